@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tonvel_ir/diag.hpp"
+
+namespace {
+
+using namespace tonvel_ir::diag;
+
+TEST(Span, ToCoversBothAndKeepsFirstFile) {
+  const Span a{3, 10, 20};
+  EXPECT_EQ(a.to(Span{7, 5, 15}), (Span{3, 5, 20}));
+  EXPECT_EQ(a.to(Span{7, 12, 14}), (Span{3, 10, 20}));
+}
+
+TEST(Diagnostic, BuildersReplaceOrAppend) {
+  auto d = Diagnostic::make(Severity::Warning, "M4001", Span{0, 1, 2}, "msg");
+  EXPECT_TRUE(d.related.empty());
+  EXPECT_FALSE(d.suggestion);
+  EXPECT_FALSE(d.fix);
+
+  d = with_suggestion(std::move(d), "first");
+  d = with_suggestion(std::move(d), "second");
+  EXPECT_EQ(d.suggestion, "second");
+
+  d = with_fix(std::move(d), "a", Span{0, 1, 1}, "x");
+  d = with_fix(std::move(d), "b", Span{0, 2, 3}, "y");
+  ASSERT_TRUE(d.fix);
+  EXPECT_EQ(d.fix->title, "b");
+  EXPECT_EQ(d.fix->span, (Span{0, 2, 3}));
+  EXPECT_EQ(d.fix->replacement, "y");
+
+  d = with_related(std::move(d), Span{0, 4, 5}, "one");
+  d = with_related(std::move(d), Span{0, 6, 7}, "two");
+  ASSERT_EQ(d.related.size(), 2u);
+  EXPECT_EQ(d.related[0].message, "one");
+  EXPECT_EQ(d.related[1].message, "two");
+}
+
+TEST(Diagnostic, SeverityNamesAndErrors) {
+  EXPECT_EQ(severity_name(Severity::Error), "error");
+  EXPECT_EQ(severity_name(Severity::Warning), "warning");
+  EXPECT_EQ(severity_name(Severity::Info), "info");
+  EXPECT_EQ(severity_name(Severity::Hint), "hint");
+  std::vector<Diagnostic> ds{Diagnostic::warning("M4001", {}, "w")};
+  EXPECT_FALSE(has_errors(ds));
+  ds.push_back(Diagnostic::error("L0001", {}, "e"));
+  EXPECT_TRUE(has_errors(ds));
+}
+
+struct LineColCase {
+  std::string text;
+  uint32_t offset;
+  uint32_t line;
+  uint32_t column;
+};
+
+TEST(LineIndex, LineColTable) {
+  const std::string four_byte = "\xF0\x9F\x8E\xB5";  // one character, four bytes
+  std::string forty;
+  for (int i = 0; i < 20; ++i) forty += "a" + four_byte;
+  const LineColCase cases[] = {
+      {"", 0, 1, 1},
+      {"", 5, 1, 1},
+      {"a\nb", 0, 1, 1},
+      {"a\nb", 1, 1, 2},    // the line feed ends line 1
+      {"a\nb", 2, 2, 1},
+      {"a\nb", 3, 2, 2},
+      {"a\nb", 100, 2, 2},  // clamped to the length
+      {"\xC3\xA9\n", 1, 1, 1},  // inside a two-byte character
+      {"\xC3\xA9\n", 2, 1, 2},
+      {"x\r\ny", 2, 1, 3},  // a carriage return is a character
+      {"x\r\ny", 3, 2, 1},
+      {forty, static_cast<uint32_t>(forty.size()), 1, 41},
+      {"\xFF\xFEz", 2, 1, 3},   // invalid bytes count one each
+      {"\xF0\x9F\x8E", 3, 1, 4},  // a truncated sequence: three invalid bytes
+  };
+  for (const auto& c : cases) {
+    LineIndex index(c.text);
+    auto [line, column] = line_col(index, c.text, c.offset);
+    EXPECT_EQ(line, c.line) << "offset " << c.offset << " in '" << c.text << "'";
+    EXPECT_EQ(column, c.column) << "offset " << c.offset << " in '" << c.text << "'";
+  }
+}
+
+TEST(LineIndex, LineStarts) {
+  EXPECT_EQ(LineIndex("").line_starts(), (std::vector<uint32_t>{0}));
+  EXPECT_EQ(LineIndex("ab\n\ncd\n").line_starts(), (std::vector<uint32_t>{0, 3, 4, 7}));
+}
+
+}  // namespace
