@@ -1,13 +1,17 @@
 # Helpers shared by every engine module.
 #
-# tonvel_module(<target> SOURCES ... [DEPS ...])
-#   A static library whose public headers live in include/<target>/.
-# tonvel_module_tests(<target> SOURCES ... [DEPS ...])
-#   One GoogleTest binary per module, registered with CTest as one test.
+# tonvel_module(<target> [DEPS ...])
+#   A static library of every src/**/*.cpp of the module; public headers live
+#   in include/<target>/.
+# tonvel_module_tests(<target> [DEPS ...])
+#   One GoogleTest binary of every tests/**/*.cpp, registered with CTest.
+# Sources are globbed (re-checked at each build) so that new files need no
+# edit of the module's CMakeLists.txt.
 
 function(tonvel_module target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${target} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -17,8 +21,9 @@ function(tonvel_module_tests target)
   if(NOT TONVEL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${target}_tests ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  add_executable(${target}_tests ${sources})
   target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS}
