@@ -1,0 +1,83 @@
+#include "tonvel_dsp/core/lfo.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonvel_dsp::core {
+
+namespace {
+// 2π as the single-precision constant the per-sample code uses.
+constexpr float kTwoPi = 6.2831855f;
+}  // namespace
+
+Lfo::Lfo() { seed(kSeeds[0]); }
+
+std::uint32_t Lfo::xorshift32(std::uint32_t s) {
+  s ^= s << 13;
+  s ^= s >> 17;
+  s ^= s << 5;
+  return s;
+}
+
+float Lfo::held_from(std::uint32_t state) {
+  return static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
+}
+
+void Lfo::seed(std::uint32_t state) {
+  state_ = state;
+  held_ = held_from(state);
+}
+
+float Lfo::value() const {
+  const float p = phase_;
+  switch (shape_) {
+    case LfoShape::Sine:
+      return std::sin(kTwoPi * p);
+    case LfoShape::Triangle: {
+      // Shifted a quarter cycle so the triangle is in phase with the sine:
+      // 0 at p = 0, +1 at 0.25, 0 at 0.5, −1 at 0.75.
+      float t = p - 0.25f;
+      t -= std::trunc(t);
+      if (t < 0.0f) t += 1.0f;
+      return 1.0f - 4.0f * std::fmin(std::fabs(std::fmin(t, 1.0f - t)), 0.5f);
+    }
+    case LfoShape::RisingSaw:
+      return 2.0f * p - 1.0f;
+    case LfoShape::FallingSaw:
+      return 1.0f - 2.0f * p;
+    case LfoShape::Square:
+      return p < 0.5f ? 1.0f : -1.0f;
+    case LfoShape::SampleHold:
+      break;
+  }
+  return held_;
+}
+
+void Lfo::advance(float cycles) {
+  phase_ += cycles;
+  if (phase_ >= 1.0f) {
+    phase_ -= std::floor(phase_);
+    state_ = xorshift32(state_);
+    held_ = held_from(state_);
+  }
+}
+
+void Lfo::set_rate(float rate_hz) { set_increment(std::fmax(rate_hz, 0.0f) / sample_rate_); }
+
+void Lfo::set_increment(float cycles_per_sample) {
+  increment_ = std::isfinite(cycles_per_sample) ? cycles_per_sample : 0.0f;
+}
+
+void Lfo::set_phase(float cycles) {
+  if (!std::isfinite(cycles)) {
+    phase_ = 0.0f;
+    return;
+  }
+  float p = cycles - std::trunc(cycles);
+  if (p < 0.0f) p += 1.0f;
+  // A tiny negative value plus 1 rounds to exactly 1, which is outside the
+  // cycle: that is the start of the next cycle.
+  phase_ = p < 1.0f ? p : 0.0f;
+}
+
+}  // namespace tonvel_dsp::core
