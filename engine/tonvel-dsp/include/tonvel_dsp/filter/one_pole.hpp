@@ -1,0 +1,27 @@
+#pragma once
+// A one-pole low-pass smoother: state += coefficient · (x - state).
+
+#include <cmath>
+
+#include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_ir/util/fault.hpp"
+
+namespace tonvel_dsp::filter {
+
+struct OnePole {
+  float coefficient = 1.0f;
+  float state = 0.0f;
+
+  // Cutoff in Hz limited to [0.1, 0.49·rate]; state 0.
+  OnePole(float cutoff, float rate)
+      : coefficient(1.0f - std::exp(-6.2831855f *
+                                    tonvel_ir::util::clamp(cutoff, 0.1f, 0.49f * rate) / rate)) {}
+  OnePole() = default;
+
+  float tick(float x) {
+    state = core::flush(state + coefficient * (x - state));
+    return state;
+  }
+};
+
+}  // namespace tonvel_dsp::filter

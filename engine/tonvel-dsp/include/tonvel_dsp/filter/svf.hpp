@@ -1,0 +1,54 @@
+#pragma once
+// The trapezoidal (zero-delay feedback) state-variable filter. It gives
+// low-pass, band-pass and high-pass at once and stays stable when its cutoff
+// is modulated every sample, because set keeps the integrator states.
+
+#include <cmath>
+
+#include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_ir/util/fault.hpp"
+
+namespace tonvel_dsp::filter {
+
+struct SvfOutput {
+  float low;
+  float band;
+  float high;
+};
+
+struct Svf {
+  float g = 0.0f;  // tan of the warped cutoff
+  float k = 1.4144272f;  // damping, 1/Q
+  float a1 = 0.0f;
+  float a2 = 0.0f;
+  float a3 = 0.0f;
+  float ic1eq = 0.0f;
+  float ic2eq = 0.0f;
+  float sample_rate = 48000.0f;
+
+  // Cutoff min(0.49·rate, 1000) Hz, Q 0.707, states 0.
+  explicit Svf(float rate);
+  Svf() : Svf(48000.0f) {}
+
+  // Cutoff in Hz, limited to [5, 0.49·rate] (the caller guarantees a rate of at
+  // least about 10.2 Hz); k = 1/Q. The states are kept.
+  void set(float cutoff, float damping) {
+    const float fc = tonvel_ir::util::clamp(cutoff, 5.0f, 0.49f * sample_rate);
+    g = std::tan(3.1415927f * fc / sample_rate);
+    k = damping;
+    a1 = 1.0f / (1.0f + g * (g + k));
+    a2 = g * a1;
+    a3 = g * a2;
+  }
+
+  SvfOutput tick(float x) {
+    const float e3 = x - ic2eq;
+    const float e1 = a1 * ic1eq + a2 * e3;
+    const float e2 = ic2eq + a2 * ic1eq + a3 * e3;
+    ic1eq = core::flush(2.0f * e1 - ic1eq);
+    ic2eq = core::flush(2.0f * e2 - ic2eq);
+    return {e2, e1, x - k * e1 - e2};
+  }
+};
+
+}  // namespace tonvel_dsp::filter
