@@ -1,0 +1,36 @@
+#pragma once
+// The engines' own sine and soft clipper: short polynomials evaluated in
+// 32-bit floats, so that every engine sounds the same on every platform
+// (library sin and tanh differ between C libraries).
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonvel_instruments::engines::common {
+
+// sin(2π·p) for a phase p in turns: the phase is folded into a quarter wave
+// and fed to a 9th-order Taylor polynomial.
+inline float sin_turns(float p) {
+  float x = p - std::floor(p + 0.5f);
+  if (x > 0.25f) {
+    x = 0.5f - x;
+  } else if (x < -0.25f) {
+    x = -0.5f - x;
+  }
+  const float t = 6.2831855f * x;
+  const float t2 = t * t;
+  return t * (1.0f + t2 * (-0.16666667f + t2 * (0.008333334f + t2 * (-0.0001984127f +
+                                                                      t2 * 2.7557319e-6f))));
+}
+
+// tanh(x) by its 7/6 Padé approximant; the input is limited to where the
+// approximant stays below 1 and the result is clamped to [-1, 1].
+inline float tanh_pade(float x) {
+  x = std::clamp(x, -4.97f, 4.97f);
+  const float u = x * x;
+  const float y = x * (((u + 378.0f) * u + 17325.0f) * u + 135135.0f) /
+                  (((28.0f * u + 3150.0f) * u + 62370.0f) * u + 135135.0f);
+  return std::clamp(y, -1.0f, 1.0f);
+}
+
+}  // namespace tonvel_instruments::engines::common
