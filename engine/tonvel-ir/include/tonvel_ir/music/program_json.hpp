@@ -1,0 +1,27 @@
+#pragma once
+// The program document: the JSON form of a compiled Program, written only
+// (the compiler inspector reads it). Keys follow the records' field order;
+// absent optionals are null except `patch`, `preset`, `tied_from_previous`
+// (written only when true) and `bend` (only when not empty), which are left
+// out. Written by streaming, never through a DOM: a program may hold a
+// million notes.
+
+#include <string>
+
+#include "tonvel_ir/music/program.hpp"
+#include "tonvel_ir/util/json_writer.hpp"
+
+namespace tonvel_ir::music {
+
+// The whole document; the engine library interface uses the pretty layout.
+std::string program_json(const Program& program,
+                         util::JsonLayout layout = util::JsonLayout::Pretty);
+
+// Writes the document as the next value of `w`.
+void write_program(util::JsonWriter& w, const Program& program);
+
+// One effect object, as the program document and the mixing-graph document
+// write it.
+void write_effect_spec(util::JsonWriter& w, const EffectSpec& effect);
+
+}  // namespace tonvel_ir::music

@@ -1,0 +1,119 @@
+#include "tonvel_ir/util/json_writer.hpp"
+
+#include <charconv>
+
+#include "tonvel_ir/util/json_write.hpp"
+#include "tonvel_ir/util/number_text.hpp"
+
+namespace tonvel_ir::util {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+template <typename Int>
+void append_int(std::string& out, Int v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+
+JsonWriter::JsonWriter(std::string& out, JsonLayout layout) : out_(out), layout_(layout) {}
+
+JsonWriter::JsonWriter(Sink sink, JsonLayout layout)
+    : out_(own_), sink_(std::move(sink)), layout_(layout) {
+  own_.reserve(kChunk + 4096);
+}
+
+void JsonWriter::newline_indent(std::size_t depth) {
+  if (layout_ == JsonLayout::Compact) return;
+  out_ += '\n';
+  out_.append(2 * depth, ' ');
+}
+
+void JsonWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (empty_.empty()) return;  // the document's top value
+  if (!empty_.back()) out_ += ',';
+  empty_.back() = false;
+  newline_indent(empty_.size());
+}
+
+void JsonWriter::key(std::string_view name) {
+  if (!empty_.back()) out_ += ',';
+  empty_.back() = false;
+  newline_indent(empty_.size());
+  append_json_string(out_, name);
+  out_ += layout_ == JsonLayout::Pretty ? ": " : ":";
+  after_key_ = true;
+}
+
+void JsonWriter::open(char bracket) {
+  before_value();
+  out_ += bracket;
+  empty_.push_back(true);
+}
+
+void JsonWriter::close(char bracket) {
+  bool was_empty = empty_.back();
+  empty_.pop_back();
+  if (!was_empty) newline_indent(empty_.size());
+  out_ += bracket;
+  maybe_flush();
+}
+
+void JsonWriter::begin_object() { open('{'); }
+void JsonWriter::end_object() { close('}'); }
+void JsonWriter::begin_array() { open('['); }
+void JsonWriter::end_array() { close(']'); }
+
+void JsonWriter::string(std::string_view s) {
+  before_value();
+  append_json_string(out_, s);
+}
+
+void JsonWriter::number(double v) {
+  before_value();
+  out_ += json_number_text(v);
+}
+
+void JsonWriter::float32(float v) {
+  before_value();
+  out_ += json_float_text(v);
+}
+
+void JsonWriter::integer(std::int64_t v) {
+  before_value();
+  append_int(out_, v);
+}
+
+void JsonWriter::unsigned_integer(std::uint64_t v) {
+  before_value();
+  append_int(out_, v);
+}
+
+void JsonWriter::boolean(bool v) {
+  before_value();
+  out_ += v ? "true" : "false";
+}
+
+void JsonWriter::null() {
+  before_value();
+  out_ += "null";
+}
+
+void JsonWriter::maybe_flush() {
+  if (sink_ && out_.size() >= kChunk) finish();
+}
+
+void JsonWriter::finish() {
+  if (!sink_ || out_.empty()) return;
+  sink_(out_);
+  out_.clear();
+}
+
+}  // namespace tonvel_ir::util
