@@ -42,15 +42,28 @@ uint8_t PitchClassLit::pitch_class(uint8_t letter, int8_t accidental) {
   return static_cast<uint8_t>(semitone);
 }
 
+namespace {
+
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back('\'');
+  out.append(text);
+  out.push_back('\'');
+  return out;
+}
+
+}  // namespace
+
 std::string describe(const Token& token) {
   switch (token.kind) {
-    case TokenKind::Ident: return "'" + token.text + "'";
+    case TokenKind::Ident: return quoted(token.text);
     case TokenKind::Number: return "a number";
     case TokenKind::Str: return "a string";
     case TokenKind::Note: return "a note";
     case TokenKind::PitchClass: return "a pitch class";
     case TokenKind::Eof: return "end of file";
-    default: return "'" + std::string(punctuation_text(token.kind)) + "'";
+    default: return quoted(punctuation_text(token.kind));
   }
 }
 
