@@ -2,7 +2,7 @@
 // space, decay and brightness shape the synthesised responses and are not
 // automatable.
 
-#include "time_desc_builders.hpp"
+#include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/effects/convolution.hpp"
 
 namespace tonvel_dsp::effects::convolution {
@@ -10,10 +10,9 @@ namespace tonvel_dsp::effects::convolution {
 using tonvel_ir::registry::EffectDesc;
 using tonvel_ir::registry::ParamDesc;
 using tonvel_ir::registry::ParamUnit;
-using tmp::preset;
 
 EffectDesc Convolution::desc() {
-  return tmp::desc(
+  return effects::desc(
       "convolution", "Convolution Reverb", "space",
       "Zero-latency partitioned convolution with synthetic impulse responses (decaying filtered "
       "noise with early reflections) generated deterministically at prepare time. No recorded "

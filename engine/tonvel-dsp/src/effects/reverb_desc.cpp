@@ -1,6 +1,6 @@
 // Descriptor of the algorithmic reverb: parameter table and presets.
 
-#include "time_desc_builders.hpp"
+#include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/effects/reverb.hpp"
 
 namespace tonvel_dsp::effects::reverb {
@@ -8,10 +8,9 @@ namespace tonvel_dsp::effects::reverb {
 using tonvel_ir::registry::EffectDesc;
 using tonvel_ir::registry::ParamDesc;
 using tonvel_ir::registry::ParamUnit;
-using tmp::preset;
 
 EffectDesc Reverb::desc() {
-  return tmp::desc(
+  return effects::desc(
       "reverb", "Reverb", "space",
       "Algorithmic reverberation (8-line feedback delay network). `decay` is the mid-frequency "
       "RT60; `damping` is the frequency above which the tail dies faster.",

@@ -1,7 +1,7 @@
 // Descriptors of the stereo width, auto-pan and tremolo: parameter tables and
 // presets.
 
-#include "time_desc_builders.hpp"
+#include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/effects/spatial.hpp"
 
 namespace tonvel_dsp::effects::spatial {
@@ -9,10 +9,9 @@ namespace tonvel_dsp::effects::spatial {
 using tonvel_ir::registry::EffectDesc;
 using tonvel_ir::registry::ParamDesc;
 using tonvel_ir::registry::ParamUnit;
-using tmp::preset;
 
 EffectDesc StereoWidth::desc() {
-  return tmp::desc(
+  return effects::desc(
       "stereo_width", "Stereo Width", "stereo",
       "Scales the side (L - R) signal: 0 is mono, 1 leaves the image unchanged, 2 doubles the side "
       "level. `mono_below` removes side content under a frequency.",
@@ -30,7 +29,7 @@ EffectDesc StereoWidth::desc() {
 }
 
 EffectDesc AutoPan::desc() {
-  return tmp::desc(
+  return effects::desc(
       "autopan", "Auto Pan", "modulation",
       "Periodic left-right movement with a constant-power balance law. At depth 0 the signal is "
       "unchanged.",
@@ -48,7 +47,7 @@ EffectDesc AutoPan::desc() {
 }
 
 EffectDesc Tremolo::desc() {
-  return tmp::desc(
+  return effects::desc(
       "tremolo", "Tremolo", "modulation",
       "Periodic change of level. The modulator is smoothed over 2 ms so the square shape does not "
       "click.",

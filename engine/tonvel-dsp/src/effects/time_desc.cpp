@@ -2,7 +2,7 @@
 // presets. Pure data; the registry lists them and the factory applies their
 // defaults.
 
-#include "time_desc_builders.hpp"
+#include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/effects/time.hpp"
 
 namespace tonvel_dsp::effects::time {
@@ -10,10 +10,9 @@ namespace tonvel_dsp::effects::time {
 using tonvel_ir::registry::EffectDesc;
 using tonvel_ir::registry::ParamDesc;
 using tonvel_ir::registry::ParamUnit;
-using tmp::preset;
 
 EffectDesc Delay::desc() {
-  return tmp::desc(
+  return effects::desc(
       "delay", "Delay", "time",
       "Stereo or ping-pong delay with filtered feedback. A musical duration given as `time` is "
       "converted at the tempo in effect at position 0.",
@@ -40,7 +39,7 @@ EffectDesc Delay::desc() {
 }
 
 EffectDesc Chorus::desc() {
-  return tmp::desc(
+  return effects::desc(
       "chorus", "Chorus", "modulation",
       "Two detuned voices per channel from slowly modulated delays; left and right move in "
       "quadrature for width.",
@@ -61,7 +60,7 @@ EffectDesc Chorus::desc() {
 }
 
 EffectDesc Flanger::desc() {
-  return tmp::desc(
+  return effects::desc(
       "flanger", "Flanger", "modulation",
       "Swept comb filter from a short modulated delay with feedback (negative feedback inverts the "
       "comb).",
@@ -85,7 +84,7 @@ EffectDesc Flanger::desc() {
 }
 
 EffectDesc Phaser::desc() {
-  return tmp::desc(
+  return effects::desc(
       "phaser", "Phaser", "modulation",
       "Swept all-pass chain with feedback. At depth 1 the corner moves two octaves either side of "
       "the centre.",

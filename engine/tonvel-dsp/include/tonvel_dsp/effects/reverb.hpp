@@ -49,12 +49,12 @@ class Reverb final : public effect::Effect {
  private:
   void recompute();
   void set_filter_coefficients();
-  void reset_modulation();
-  float render(float xl, float xr, float predelay, float diffusion, float& yl);
 
   std::array<core::DelayLine, kLines> lines_;
   std::array<core::DelayLine, 2> predelay_;
   std::array<std::array<core::DelayLine, kDiffusers>, 2> diffusers_;
+  // Delay of each all-pass section in samples, at least 1.
+  std::array<std::array<uint32_t, kDiffusers>, 2> diffuser_delays_{};
   std::array<float, kLines> lengths_;
   std::array<float, kLines> gains_;
   std::array<filter::OnePole, kLines> damping_;

@@ -1,0 +1,119 @@
+// Phaser: a chain of first-order all-passes whose common corner is swept by
+// a sine, with signed feedback around the chain.
+
+#include <algorithm>
+#include <cmath>
+
+#include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/effects/block.hpp"
+#include "tonvel_dsp/effects/time.hpp"
+#include "tonvel_ir/util/saturate.hpp"
+
+namespace tonvel_dsp::effects::time {
+
+namespace {
+constexpr float kPi = 3.1415927f;
+constexpr float kMaxFeedback = 0.9f;
+constexpr float kMinCorner = 20.0f;  // Hz
+// The corner stays below this fraction of the rate, where tan is still tame.
+constexpr float kMaxCornerRatio = 0.45f;
+// The all-pass coefficient is recomputed every this many samples.
+constexpr size_t kUpdateInterval = 4;
+
+// trunc(stages) limited to [2, 12] and rounded down to even: two stages make
+// one notch.
+uint32_t stage_count(float stages) {
+  int32_t n = tonvel_ir::util::saturating_cast<int32_t>(stages);
+  n = std::min<int32_t>(std::max<int32_t>(n, 2), static_cast<int32_t>(Phaser::kMaxStages));
+  return static_cast<uint32_t>(n) & ~1u;
+}
+}  // namespace
+
+Phaser::Phaser() {
+  for (size_t k = 0; k < lfos_.size(); ++k) {
+    lfos_[k].set_sample_rate(sample_rate_);
+    lfos_[k].seed(core::Lfo::kSeeds[k]);
+  }
+  reset();
+}
+
+void Phaser::prepare(float sample_rate, uint32_t /*max_block*/) {
+  sample_rate_ = sample_rate;
+  for (size_t k = 0; k < lfos_.size(); ++k) {
+    lfos_[k].set_sample_rate(sample_rate);
+    lfos_[k].seed(core::Lfo::kSeeds[k]);
+  }
+  reset();
+}
+
+void Phaser::reset() {
+  for (core::Lfo& lfo : lfos_) {
+    lfo.set_shape(core::LfoShape::Sine);
+    lfo.set_rate(rate_);
+  }
+  for (auto& channel : states_) channel.fill(0.0f);
+  last_ = {0.0f, 0.0f};
+  lfos_[0].set_phase(0.0f);
+  lfos_[1].set_phase(stereo_phase_ / 360.0f);
+}
+
+void Phaser::set_param(uint32_t index, float value) {
+  switch (index) {
+    case 0:
+      rate_ = value;
+      for (core::Lfo& lfo : lfos_) lfo.set_rate(value);
+      break;
+    case 1:
+      depth_ = value;
+      break;
+    case 2:
+      centre_ = value;
+      break;
+    case 3:
+      feedback_ = value;
+      break;
+    case 4:
+      stages_ = value;
+      break;
+    case 5:
+      // Takes effect at the next reset or prepare.
+      stereo_phase_ = value;
+      break;
+    default:
+      break;
+  }
+}
+
+void Phaser::process(std::span<float> left, std::span<float> right) {
+  const size_t frames = block_frames(left, right);
+  const uint32_t n = stage_count(stages_);
+  const float fb = std::fmin(std::fmax(feedback_, -kMaxFeedback), kMaxFeedback);
+  const float top = kMaxCornerRatio * sample_rate_;
+  std::span<float> io[2] = {left, right};
+  for (size_t i = 0; i < frames; ++i) {
+    for (size_t c = 0; c < 2; ++c) {
+      const float v = lfos_[c].next();
+      if (i % kUpdateInterval == 0) {
+        // At depth 1 the corner moves two octaves either side of the centre.
+        const float fc =
+            std::fmin(std::fmax(centre_ * std::exp2(2.0f * depth_ * v), kMinCorner), top);
+        const float t = std::tan(kPi * fc / sample_rate_);
+        coefficient_[c] = (t - 1.0f) / (t + 1.0f);
+      }
+      const float a = coefficient_[c];
+      float x = io[c][i] + fb * last_[c];
+      std::array<float, kMaxStages>& s = states_[c];
+      for (uint32_t k = 0; k < n; ++k) {
+        const float y = a * x + s[k];
+        s[k] = core::flush(x - a * y);
+        x = y;
+      }
+      // The feedback state is flushed like every other stored state, so one
+      // non-finite input sample cannot keep the chain non-finite for good.
+      last_[c] = core::flush(x);
+      io[c][i] = x;
+    }
+  }
+}
+
+}  // namespace tonvel_dsp::effects::time
