@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "tonvel_dsp/osc/oscillator.hpp"
+
+namespace {
+
+using tonvel_dsp::osc::Oscillator;
+
+Oscillator make(uint8_t shape, float increment, float width = 0.5f) {
+  Oscillator o;
+  o.shape = shape;
+  o.increment = increment;
+  o.pulse_width = width;
+  return o;
+}
+
+TEST(OscOscillator, SetFreqClampsIncrement) {
+  struct Case {
+    float freq;
+    float expected;
+  };
+  const Case cases[] = {
+      {480.0f, 0.01f}, {30000.0f, 0.49f}, {-100.0f, 0.0f}, {NAN, 0.0f}, {INFINITY, 0.49f}};
+  for (const Case& c : cases) {
+    Oscillator o;
+    o.sample_rate = 48000.0f;
+    o.set_freq(c.freq);
+    EXPECT_EQ(o.increment, c.expected) << c.freq;
+  }
+}
+
+TEST(OscOscillator, NegativeFrequencyStopsThePhase) {
+  Oscillator o;
+  o.phase = 0.25f;
+  o.set_freq(-5.0f);
+  for (int i = 0; i < 10; ++i) o.tick_pm();
+  EXPECT_EQ(o.phase, 0.25f);
+}
+
+TEST(OscOscillator, SetPulseWidthClamps) {
+  Oscillator o;
+  o.set_pulse_width(0.0f);
+  EXPECT_EQ(o.pulse_width, 0.02f);
+  o.set_pulse_width(1.0f);
+  EXPECT_EQ(o.pulse_width, 0.98f);
+  o.set_pulse_width(0.3f);
+  EXPECT_EQ(o.pulse_width, 0.3f);
+}
+
+TEST(OscOscillator, TickReturnsCurrentPhaseThenAdvancesWithOneWrap) {
+  Oscillator o = make(Oscillator::kSine, 0.25f);
+  EXPECT_EQ(o.tick_pm(), 0.0f);  // sin(0)
+  EXPECT_EQ(o.phase, 0.25f);
+  EXPECT_EQ(o.tick_pm(), std::sin(6.2831855f * 0.25f));
+  o.phase = 0.9f;
+  o.tick_pm();
+  EXPECT_FLOAT_EQ(o.phase, 0.15f);
+}
+
+TEST(OscOscillator, SawStartsAtZeroAndStaysInRange) {
+  Oscillator o = make(Oscillator::kSaw, 0.01f);
+  EXPECT_EQ(o.tick_pm(), 0.0f);  // naive -1 plus the step correction +1
+  for (int i = 0; i < 1000; ++i) {
+    const float v = o.tick_pm();
+    EXPECT_GE(v, -1.0001f);
+    EXPECT_LE(v, 1.0001f);
+  }
+}
+
+TEST(OscOscillator, SquareEqualsPulseOfHalfWidth) {
+  Oscillator sq = make(Oscillator::kSquare, 0.013f);
+  Oscillator pu = make(Oscillator::kPulse, 0.013f, 0.5f);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(sq.tick_pm(), pu.tick_pm()) << i;
+}
+
+TEST(OscOscillator, PulseOfAnyWidthHasZeroMean) {
+  for (float width : {0.1f, 0.3f, 0.9f}) {
+    Oscillator o = make(Oscillator::kPulse, 0.0123f, width);
+    double sum = 0.0;
+    for (int i = 0; i < 100000; ++i) sum += o.tick_pm();
+    EXPECT_NEAR(sum / 100000.0, 0.0, 1e-3) << width;
+  }
+}
+
+TEST(OscOscillator, ShapesAboveFourArePulses) {
+  Oscillator a = make(Oscillator::kPulse, 0.02f, 0.2f);
+  Oscillator b = make(200, 0.02f, 0.2f);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(a.tick_pm(), b.tick_pm());
+}
+
+TEST(OscOscillator, TrianglePeaksAtPhaseZeroAndTroughsAtHalf) {
+  Oscillator o = make(Oscillator::kTriangle, 0.001f);
+  o.phase = 0.25f;
+  EXPECT_NEAR(o.tick_pm(), 0.0f, 1e-6f);
+  o.phase = 0.5f;
+  EXPECT_NEAR(o.tick_pm(), -1.0f, 2e-3f);  // the other corner's correction
+  o.phase = 0.1f;
+  EXPECT_NEAR(o.tick_pm(), 0.6f, 1e-5f);
+  // Near phase 0 the corner is rounded by the ramp correction, staying below 1.
+  o.phase = 0.0f;
+  const float top = o.tick_pm();
+  EXPECT_LT(top, 1.0f);
+  EXPECT_GT(top, 0.99f);
+}
+
+}  // namespace
