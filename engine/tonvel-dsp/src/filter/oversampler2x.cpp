@@ -2,29 +2,14 @@
 
 #include <cmath>
 
+#include "core/bessel_i0.hpp"
+
 namespace tonvel_dsp::filter {
-namespace {
-
-// Modified Bessel function of the first kind, order 0, by its power series;
-// stops after the first term that no longer adds 1e-12 of the sum.
-double bessel_i0(double z) {
-  double sum = 1.0;
-  double term = 1.0;
-  for (int m = 1;; ++m) {
-    const double r = z / (2.0 * m);
-    term = term * (r * r);
-    sum = sum + term;
-    if (!(term > 1e-12 * sum)) break;
-  }
-  return sum;
-}
-
-}  // namespace
 
 std::vector<float> Oversampler2x::half_band_taps(uint32_t n) {
   constexpr double kPi = 3.141592653589793;
   constexpr double kBeta = 8.0;
-  const double i0_beta = bessel_i0(kBeta);
+  const double i0_beta = core::bessel_i0(kBeta, 1e-12);
   const double centre = (static_cast<double>(n) - 1.0) / 2.0;
   std::vector<double> h(n);
   double total = 0.0;
@@ -33,7 +18,7 @@ std::vector<float> Oversampler2x::half_band_taps(uint32_t n) {
     const double sinc = m == 0.0 ? 0.5 : std::sin(kPi * m * 0.5) / (kPi * m);
     const double x = n > 1 ? 2.0 * i / (static_cast<double>(n) - 1.0) - 1.0 : 0.0;
     const double z = kBeta * std::sqrt(std::fmax(1.0 - x * x, 0.0));
-    h[i] = sinc * (bessel_i0(z) / i0_beta);
+    h[i] = sinc * (core::bessel_i0(z, 1e-12) / i0_beta);
     total += h[i];
   }
   std::vector<float> taps(n);

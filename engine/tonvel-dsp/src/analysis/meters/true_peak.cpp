@@ -1,0 +1,53 @@
+#include "tonvel_dsp/analysis/true_peak.hpp"
+
+#include <cmath>
+
+#include "core/bessel_i0.hpp"
+
+namespace tonvel_dsp::analysis::meters {
+
+TruePeak::TruePeak(float rate) : active_(rate < kMaxInterpolatedRate) {
+  constexpr double kPi = 3.141592653589793;
+  const double i0_beta = core::bessel_i0(8.0, 1e-16);
+  for (uint32_t i = 0; i < kPhases; ++i) {
+    double sum = 0.0;
+    for (uint32_t j = 0; j < kTaps; ++j) {
+      const double a = static_cast<double>(4 * j + i) - 23.5;
+      // Low-pass at 0.98 of the original Nyquist frequency.
+      const double x = 0.98 * a / 4.0;
+      const double h = std::fabs(x) < 1e-12 ? 0.98 : 0.98 * std::sin(kPi * x) / (kPi * x);
+      const double r = a / 24.0;
+      const double w = core::bessel_i0(8.0 * std::sqrt(std::fmax(1.0 - r * r, 0.0)), 1e-16) / i0_beta;
+      taps_[i][j] = static_cast<float>(h * w);
+      sum += taps_[i][j];
+    }
+    // Each phase on its own has unity gain at 0 Hz.
+    for (uint32_t j = 0; j < kTaps; ++j) taps_[i][j] = static_cast<float>(taps_[i][j] / sum);
+  }
+}
+
+void TruePeak::process(std::span<const float> samples) {
+  for (float x : samples) {
+    peak_ = std::fmax(peak_, std::fabs(x));
+    if (!active_) continue;
+    ring_[write_] = x;
+    const uint32_t newest = write_;
+    write_ = (write_ + 1) % kTaps;
+    for (uint32_t i = 0; i < kPhases; ++i) {
+      float y = 0.0f;
+      for (uint32_t j = 0; j < kTaps; ++j) y += taps_[i][j] * ring_[(newest + kTaps - j) % kTaps];
+      peak_ = std::fmax(peak_, std::fabs(y));
+    }
+  }
+}
+
+float true_peak_dbtp(std::span<const float> samples, float rate) {
+  TruePeak detector(rate);
+  detector.process(samples);
+  const std::array<float, TruePeak::kTaps> zeros{};
+  detector.process(zeros);
+  const float peak = detector.peak();
+  return peak > 1e-10f ? 20.0f * std::log10(peak) : -200.0f;
+}
+
+}  // namespace tonvel_dsp::analysis::meters

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tonvel_dsp/analysis/levels.hpp"
+#include "tonvel_dsp/analysis/true_peak.hpp"
+
+namespace {
+
+using namespace tonvel_dsp::analysis::meters;
+
+TEST(MetersTruePeak, EachPhaseHasUnityGain) {
+  const TruePeak tp(48000.0f);
+  EXPECT_TRUE(tp.active());
+  for (const auto& phase : tp.taps()) {
+    double sum = 0;
+    for (float t : phase) sum += t;
+    EXPECT_NEAR(sum, 1.0, 1e-6);
+  }
+  EXPECT_FALSE(TruePeak(176000.0f).active());
+  EXPECT_TRUE(TruePeak(175999.0f).active());
+}
+
+TEST(MetersTruePeak, SingleSampleAndSilence) {
+  std::vector<float> x(100, 0.0f);
+  x[50] = 1.0f;
+  EXPECT_GE(true_peak_dbtp(x, 48000.0f), 0.0f);
+  EXPECT_EQ(true_peak_dbtp(x, 192000.0f), 0.0f);
+  EXPECT_EQ(true_peak_dbtp(std::vector<float>(100, 0.0f), 48000.0f), -200.0f);
+  EXPECT_EQ(true_peak_dbtp({}, 48000.0f), -200.0f);
+  // The last sample is still seen through the interpolator thanks to the flush.
+  std::vector<float> end(10, 0.0f);
+  end.back() = -0.5f;
+  EXPECT_GE(true_peak_dbtp(end, 48000.0f), 20.0f * std::log10(0.5f));
+}
+
+TEST(MetersTruePeak, FindsTheInterSamplePeak) {
+  // A sine at fs/4 sampled 45 degrees off its crests: samples reach only
+  // 0.7071 of the amplitude, the true peak is the amplitude.
+  std::vector<float> x(4800);
+  for (size_t i = 0; i < x.size(); ++i) {
+    x[i] = static_cast<float>(0.5 * std::sin(M_PI / 2.0 * static_cast<double>(i) + M_PI / 4.0));
+  }
+  EXPECT_NEAR(sample_peak(x), 0.5f * 0.70710678f, 1e-6f);
+  EXPECT_NEAR(true_peak_dbtp(x, 48000.0f), 20.0f * std::log10(0.5f), 0.3f);
+  EXPECT_NEAR(true_peak_dbtp(x, 192000.0f), 20.0f * std::log10(0.5f * 0.70710678f), 1e-4f);
+}
+
+TEST(MetersTruePeak, NanDoesNotRaiseThePeak) {
+  TruePeak tp(192000.0f);
+  const std::vector<float> x = {0.25f, NAN, -0.5f};
+  tp.process(x);
+  EXPECT_EQ(tp.peak(), 0.5f);
+}
+
+TEST(MetersLevels, EmptyAndSimpleBuffers) {
+  const std::vector<float> empty;
+  EXPECT_EQ(sample_peak(empty), 0.0f);
+  EXPECT_EQ(rms(empty), 0.0f);
+  EXPECT_EQ(dc_offset(empty), 0.0f);
+  EXPECT_EQ(dc_offset(std::vector<float>(1000, 0.25f)), 0.25f);
+  std::vector<float> square(1000);
+  for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 50) % 2 ? -1.0f : 1.0f;
+  EXPECT_EQ(rms(square), 1.0f);
+  EXPECT_EQ(dc_offset(square), 0.0f);
+  EXPECT_EQ(sample_peak(std::vector<float>{0.1f, NAN, -0.7f, 0.3f}), 0.7f);
+  EXPECT_EQ(sample_peak(std::vector<float>{NAN}), 0.0f);
+}
+
+}  // namespace
