@@ -76,9 +76,17 @@ std::optional<double> decimal_to_double(const std::string& digits, bool integer_
   return value;
 }
 
+constexpr size_t kBytesPerTokenEstimate = 4;
+
 class Lexer {
  public:
-  Lexer(std::string_view text, uint32_t file) : text_(text), file_(file) {}
+  Lexer(std::string_view text, uint32_t file) : text_(text), file_(file) {
+    // Scores average five or more bytes per token, white space included.
+    // Reserving for one token per four bytes avoids regrowing the list,
+    // which copies every token and touches fresh memory each time; pages
+    // of the reserve that are never written cost nothing.
+    out_.tokens.reserve(text.size() / kBytesPerTokenEstimate + 1);
+  }
 
   Lexed run() {
     const size_t n = text_.size();
