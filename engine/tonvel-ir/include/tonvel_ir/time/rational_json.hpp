@@ -1,11 +1,21 @@
 #pragma once
-// The JSON form of a Rational: {"num": integer, "den": integer}.
+// The JSON forms of a Rational. Written as {"num": integer, "den": integer};
+// read from that object (other keys ignored) or from an array [num, den],
+// then normalised: [2, 4] reads as 1/2, [1, -2] as -1/2.
+
+#include <expected>
+#include <string>
 
 #include "tonvel_ir/time/rational.hpp"
+#include "tonvel_ir/util/json_read.hpp"
 #include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ir::time {
 
 void write_rational(util::JsonWriter& w, Rational r);
+
+// Fails with the readers' standard messages, or with "rational with a zero
+// denominator or out of range" when the pair does not normalise.
+std::expected<Rational, std::string> read_rational(util::JsonValue v);
 
 }  // namespace tonvel_ir::time
