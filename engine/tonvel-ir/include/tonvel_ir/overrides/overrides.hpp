@@ -1,0 +1,100 @@
+#pragma once
+// Studio overrides: edits the user makes to a compiled composition without
+// touching its source (fader, pan, mute and solo of strips; moved,
+// re-pitched or deleted notes; notes added in the piano roll). They are
+// stored beside the code and applied to each freshly compiled program before
+// it is shared. A note edit carries the note's original position and pitch,
+// so an edit made against older code is refused, not applied to the wrong
+// note.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tonvel_ir/music/program.hpp"
+#include "tonvel_ir/time/rational.hpp"
+#include "tonvel_ir/util/json_read.hpp"
+
+namespace tonvel_ir::overrides {
+
+// A mixer edit of a track or bus by name, or of "master".
+struct StripOverride {
+  std::string strip;
+  std::optional<double> gain_db;
+  std::optional<double> pan;
+  std::optional<bool> mute;
+  std::optional<bool> solo;
+
+  bool operator==(const StripOverride&) const = default;
+};
+
+// An edit of one compiled note.
+struct NoteOverride {
+  std::string track;
+  // The lower 32 bits of the note's id: its number within the track.
+  std::uint32_t index = 0;
+  // The note's notated_start and pitch when the edit was made.
+  time::Rational original_start;
+  double original_pitch = 0.0;
+  std::optional<time::Rational> start;
+  std::optional<time::Rational> duration;
+  std::optional<double> pitch;
+  std::optional<float> velocity;
+  bool deleted = false;
+
+  bool operator==(const NoteOverride&) const = default;
+};
+
+// A note added in the studio.
+struct AddedNote {
+  std::string track;
+  time::Rational start;
+  time::Rational duration;
+  double pitch = 60.0;
+  float velocity = 0.8f;
+
+  bool operator==(const AddedNote&) const = default;
+};
+
+// An override that no longer fits the code and was not applied.
+struct OverrideConflict {
+  // "strip", "note" or "added": the list the override came from.
+  std::string kind;
+  // Its position in that list.
+  std::uint32_t index = 0;
+  std::string reason;
+
+  bool operator==(const OverrideConflict&) const = default;
+};
+
+struct Overrides {
+  std::vector<StripOverride> strips;
+  std::vector<NoteOverride> notes;
+  std::vector<AddedNote> added;
+
+  // Applies every override that still fits, recomputes the seconds of edited
+  // and added notes from the tempo map, orders the notes again when notes
+  // were edited or added, and refreshes the statistics (always). Returns the
+  // conflicts of strips, then notes, then added notes, each in list order.
+  // Never fails. Runs in time linear in the program plus n log n sorts.
+  std::vector<OverrideConflict> apply(music::Program& program) const;
+
+  bool operator==(const Overrides&) const = default;
+};
+
+// Reads the overrides document. Any problem fails the whole document with the
+// JSON readers' message; nothing of a failed document is used.
+std::expected<Overrides, std::string> read_overrides(std::string_view json_text);
+std::expected<Overrides, std::string> read_overrides(util::JsonValue document);
+
+// The conflicts as a compact JSON array of {"index", "kind", "reason"}
+// objects (keys in byte order).
+std::string conflicts_json(const std::vector<OverrideConflict>& conflicts);
+
+// What the engine reports when the overrides cannot be read.
+std::string unreadable_overrides_message(std::string_view reader_error);
+
+}  // namespace tonvel_ir::overrides
