@@ -1,0 +1,127 @@
+#pragma once
+// The parser's working state for one parse and the grammar's operations.
+// The cursor and reporting operations live in cursor.cpp, expressions in
+// expressions.cpp, the file and its items in items.cpp, blocks and
+// statements in statements.cpp, and the small grammars inside statements
+// (play modifiers, point lists, automation targets, effect chains) in
+// music.cpp.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tonvel_ir/diag/diagnostic.hpp"
+#include "tonvel_lexer/lexer.hpp"
+#include "tonvel_parser/ast.hpp"
+
+namespace tonvel_parser::parser {
+
+using tonvel_ir::diag::Diagnostic;
+using tonvel_lexer::Token;
+using tonvel_lexer::TokenKind;
+
+class Parser {
+ public:
+  Parser(std::string_view text, uint32_t file, const std::vector<Token>& tokens);
+
+  // The version line and the top-level items up to the end of file.
+  ast::File parse_file();
+  std::vector<Diagnostic> take_diagnostics() { return std::move(diags_); }
+
+ private:
+  // ---- cursor (cursor.cpp) ----
+  const Token& peek() const { return tokens_[pos_]; }
+  const Token& peek_at() const { return tokens_[pos_ + 1 < tokens_.size() ? pos_ + 1 : pos_]; }
+  const Token& bump();
+  bool at(TokenKind kind) const { return peek().kind == kind; }
+  bool at_word(std::string_view word) const;
+  bool at_ident() const { return peek().kind == TokenKind::Ident; }
+  bool at_eof() const { return peek().kind == TokenKind::Eof; }
+  bool eat(TokenKind kind);
+  bool eat_word(std::string_view word);
+  bool same_line() const;
+  // True when the token after the current one is `kind` and on the same line.
+  bool next_on_line_is(TokenKind kind) const;
+  // End offset of the last consumed token (0 before the first).
+  uint32_t prev_end() const { return prev_end_; }
+  ast::Span span_from(uint32_t start) const;
+  ast::Span empty_span(uint32_t at) const { return ast::Span{file_, at, at}; }
+  std::string_view source_text(const Token& t) const;
+  std::optional<uint32_t> small_int();
+
+  // ---- reporting ----
+  void report(Diagnostic d) { diags_.push_back(std::move(d)); }
+  size_t diag_count() const { return diags_.size(); }
+  bool expect(TokenKind kind);
+  bool expect_word(std::string_view word);
+  std::optional<ast::Ident> any_word();
+  std::optional<ast::Ident> any_word_or_err(std::string_view what);
+  std::optional<ast::Ident> ident(std::string_view what);
+  void err(ast::Span span, std::string message);
+  void close_brace(ast::Span open);
+  void sync();
+  // Enters one nesting level; false (after reporting P1004 once per parse)
+  // when the limit is exceeded. Every enter is matched by a leave, also on
+  // failure: use Level.
+  bool enter();
+  void leave() { --depth_; }
+  struct Level {
+    explicit Level(Parser& p) : p(p), ok(p.enter()) {}
+    ~Level() { p.leave(); }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    Parser& p;
+    bool ok;
+  };
+  ast::Expr error_expr(ast::Span span) { return ast::Expr(ast::ErrorExpr{}, span); }
+  // An `error` expression at the current token, after a failed level entry.
+  ast::Expr failed_entry();
+
+  // ---- expressions (expressions.cpp) ----
+  ast::Expr expr();
+  ast::Expr binary(int min_level);
+  ast::Expr unary();
+  ast::Expr postfix(ast::Expr base);
+  ast::Expr primary();
+  std::vector<ast::Arg> args();
+  std::optional<ast::TypeExpr> type_expr();
+
+  // ---- items (items.cpp) ----
+  std::optional<ast::Version> version_line();
+  std::optional<ast::Item> item();
+  std::optional<ast::Item> import_item();
+  std::optional<ast::Item> instrument_item();
+  std::optional<ast::InstrMember> graph_member();
+  std::optional<ast::LetDecl> let_decl();
+  std::vector<ast::Param> params();
+
+  // ---- statements (statements.cpp) ----
+  ast::Block block();
+  std::optional<ast::Block> opt_block();
+  std::optional<ast::StmtKind> stmt_kind();
+  std::optional<ast::StmtKind> if_rest();
+
+  // ---- inside statements (music.cpp) ----
+  std::vector<ast::Modifier> modifiers();
+  std::vector<ast::AutoPoint> points();
+  std::optional<ast::StmtKind> automate_stmt();
+  ast::StmtKind effects_stmt();
+
+  std::string_view text_;
+  uint32_t file_;
+  const std::vector<Token>& tokens_;
+  size_t pos_ = 0;
+  uint32_t prev_end_ = 0;
+  uint32_t depth_ = 0;
+  bool nesting_reported_ = false;
+  std::vector<Diagnostic> diags_;
+};
+
+// The did-you-mean rule of item words and play modifiers: the limit is 1 for
+// a word of at most 1 byte, 2 for 2 bytes and 3 otherwise; a candidate
+// qualifies below the limit; the closest wins and ties go to the earlier one.
+std::optional<std::string_view> closest_word(std::string_view word,
+                                             const std::vector<std::string_view>& candidates);
+
+}  // namespace tonvel_parser::parser

@@ -1,0 +1,332 @@
+// Blocks and statements: statement separation by line breaks or `;`, the
+// statement forms, and `if` chains.
+
+#include <fmt/format.h>
+
+#include "parser/parser_impl.hpp"
+
+namespace tonvel_parser::parser {
+
+using tonvel_ir::diag::with_fix;
+using tonvel_ir::diag::with_suggestion;
+
+namespace {
+
+bool is_top_level_word(std::string_view w) {
+  return w == "fn" || w == "import" || w == "pattern" || w == "composition";
+}
+
+bool is_instrument_word(std::string_view w) {
+  return w == "out" || w == "node" || w == "model" || w == "preset" || w == "graph";
+}
+
+}  // namespace
+
+ast::Block Parser::block() {
+  const ast::Span open = peek().span;
+  if (!expect(TokenKind::LBrace)) return ast::Block{{}, empty_span(peek().span.start)};
+  Level level(*this);
+  if (!level.ok) {
+    // Too deep to descend: skip to the matching brace.
+    uint32_t braces = 1;
+    while (!at_eof()) {
+      const TokenKind k = bump().kind;
+      if (k == TokenKind::LBrace) ++braces;
+      if (k == TokenKind::RBrace && --braces == 0) break;
+    }
+    return ast::Block{{}, span_from(open.start)};
+  }
+  std::vector<ast::Stmt> stmts;
+  for (;;) {
+    while (eat(TokenKind::Semicolon)) {
+    }
+    if (at(TokenKind::RBrace) || at_eof()) {
+      close_brace(open);
+      return ast::Block{std::move(stmts), span_from(open.start)};
+    }
+    const size_t diags0 = diag_count();
+    const size_t pos0 = pos_;
+    const uint32_t start = peek().span.start;
+    auto kind = stmt_kind();
+    if (kind) {
+      stmts.push_back(ast::Stmt{std::move(*kind), span_from(start)});
+      if (diag_count() > diags0) {
+        if (same_line() && !at(TokenKind::RBrace) && !at(TokenKind::Semicolon)) sync();
+      } else if (same_line() && !at(TokenKind::RBrace) && !at(TokenKind::Semicolon)) {
+        auto d = Diagnostic::error(
+            "P1013", peek().span,
+            fmt::format("expected a new line or ';' before {}", describe(peek())));
+        report(with_fix(std::move(d), "insert ';'", empty_span(prev_end()), ";"));
+      }
+    } else {
+      if (pos_ == pos0) bump();
+      sync();
+    }
+  }
+}
+
+std::optional<ast::Block> Parser::opt_block() {
+  if (!at(TokenKind::LBrace)) return std::nullopt;
+  return block();
+}
+
+std::optional<ast::StmtKind> Parser::stmt_kind() {
+  const Token& t = peek();
+  const uint32_t start = t.span.start;
+  if (t.kind != TokenKind::Ident) {
+    auto d = Diagnostic::error("P1001", t.span,
+                               fmt::format("expected a statement, found {}", describe(t)));
+    report(with_suggestion(std::move(d), "to sound a note write: play D4 duration 1/4"));
+    return std::nullopt;
+  }
+  const std::string& w = t.text;
+  // True when the rest of the line holds a value (not a line end, `}` or `;`).
+  auto value_follows = [this] {
+    return same_line() && !at(TokenKind::RBrace) && !at(TokenKind::Semicolon);
+  };
+
+  if (w == "let" || w == "const") {
+    if (auto d = let_decl()) return ast::StmtKind(std::move(*d));
+    return std::nullopt;
+  }
+  if (w == "tempo") {
+    bump();
+    ast::Expr value = expr();
+    std::optional<ast::Expr> ramp;
+    if (same_line() && eat_word("ramp")) ramp = expr();
+    return ast::TempoStmt{std::move(value), std::move(ramp)};
+  }
+  if (w == "key") {
+    bump();
+    if (!at(TokenKind::PitchClass)) {
+      auto d = Diagnostic::error(
+          "P1002", peek().span,
+          fmt::format("expected a tonic such as D or Bb, found {}", describe(peek())));
+      report(with_suggestion(std::move(d), "write: key D minor"));
+      return std::nullopt;
+    }
+    const Token& tonic = bump();
+    ast::Ident mode{"major", empty_span(tonic.span.end)};
+    if (at_ident() && same_line()) mode = *any_word();
+    return ast::KeyStmt{tonic.pitch_class, tonic.span, std::move(mode)};
+  }
+  if (w == "signature") {
+    bump();
+    std::optional<uint32_t> num = small_int();
+    std::optional<uint32_t> den;
+    if (num && eat(TokenKind::Slash)) den = small_int();
+    if (!num || !den) {
+      auto d = Diagnostic::error("P1006", span_from(start),
+                                 "a signature is written as two integers: signature 4/4");
+      report(with_suggestion(std::move(d), "for example: signature 7/8"));
+      return std::nullopt;
+    }
+    return ast::SignatureStmt{*num, *den};
+  }
+  if (w == "seed") {
+    bump();
+    return ast::SeedStmt{expr()};
+  }
+  if (w == "tuning") {
+    bump();
+    return ast::TuningStmt{expr()};
+  }
+  if (w == "swing") {
+    bump();
+    ast::Expr ratio = expr();
+    std::optional<ast::Expr> unit;
+    if (same_line() && eat_word("of")) unit = expr();
+    auto body = opt_block();
+    return ast::SwingStmt{std::move(ratio), std::move(unit), std::move(body)};
+  }
+  if (w == "instrument") {
+    bump();
+    auto name = ident("a track name");
+    if (!name) return std::nullopt;
+    if (!eat(TokenKind::Colon)) {
+      auto d = Diagnostic::error("P1002", empty_span(name->span.end),
+                                 "expected ':' and an instrument type after the track name");
+      report(with_suggestion(std::move(d), "write: instrument piano: GrandPiano { … }"));
+      return std::nullopt;
+    }
+    auto ty = ident("an instrument type");
+    if (!ty) return std::nullopt;
+    ast::Block body = block();
+    return ast::TrackStmt{std::move(*name), std::move(*ty), std::move(body)};
+  }
+  if (w == "audio" || w == "bus") {
+    const bool is_bus = w == "bus";
+    bump();
+    auto name = ident(is_bus ? "a bus name" : "a track name");
+    if (!name) return std::nullopt;
+    ast::Block body = block();
+    if (is_bus) return ast::BusStmt{std::move(*name), std::move(body)};
+    return ast::AudioTrackStmt{std::move(*name), std::move(body)};
+  }
+  if (w == "clip") {
+    bump();
+    if (!at(TokenKind::Str)) {
+      err(peek().span,
+          fmt::format("expected the asset path as a string, found {}", describe(peek())));
+      return std::nullopt;
+    }
+    const Token& s = bump();
+    ast::ClipStmt clip{ast::StrLit{s.text, s.span}, {}};
+    while (at_ident() && same_line()) {
+      ast::Ident name = *any_word();
+      ast::Expr value = expr();
+      clip.options.push_back(ast::ClipOption{std::move(name), std::move(value)});
+    }
+    return clip;
+  }
+  if (w == "master") {
+    bump();
+    return ast::MasterStmt{block()};
+  }
+  if (w == "marker") {
+    bump();
+    ast::Expr name = expr();
+    std::optional<ast::Expr> pos;
+    if (same_line() && eat_word("at")) pos = expr();
+    return ast::MarkerStmt{std::move(name), std::move(pos)};
+  }
+  if (w == "play" || w == "chord") {
+    const bool is_chord = w == "chord";
+    bump();
+    ast::Expr what = expr();
+    auto mods = modifiers();
+    return ast::PlayStmt{is_chord, std::move(what), std::move(mods)};
+  }
+  if (w == "rest") {
+    bump();
+    return ast::RestStmt{expr()};
+  }
+  if (w == "sequence") {
+    bump();
+    return ast::SequenceStmt{block()};
+  }
+  if (w == "voice") {
+    bump();
+    return ast::VoiceStmt{block()};
+  }
+  if (w == "parallel") {
+    bump();
+    return ast::ParallelStmt{block()};
+  }
+  if (w == "at") {
+    bump();
+    ast::Expr position = expr();
+    ast::Block body = block();
+    return ast::AtStmt{std::move(position), std::move(body)};
+  }
+  if (w == "repeat") {
+    bump();
+    ast::Expr count = expr();
+    ast::Block body = block();
+    return ast::RepeatStmt{std::move(count), std::move(body)};
+  }
+  if (w == "for") {
+    bump();
+    auto var = ident("a loop variable");
+    if (!var) return std::nullopt;
+    if (!expect_word("in")) return std::nullopt;
+    ast::Expr iter = expr();
+    ast::Block body = block();
+    return ast::ForStmt{std::move(*var), std::move(iter), std::move(body)};
+  }
+  if (w == "if") {
+    bump();
+    return if_rest();
+  }
+  if (w == "tuplet") {
+    bump();
+    ast::Expr n = expr();
+    if (!expect_word("in")) return std::nullopt;
+    ast::Expr m = expr();
+    ast::Block body = block();
+    return ast::TupletStmt{std::move(n), std::move(m), std::move(body)};
+  }
+  if (w == "transpose") {
+    bump();
+    ast::Expr interval = expr();
+    auto body = opt_block();
+    return ast::TransposeStmt{std::move(interval), std::move(body)};
+  }
+  if (w == "return") {
+    bump();
+    std::optional<ast::Expr> value;
+    if (value_follows()) value = expr();
+    return ast::ReturnStmt{std::move(value)};
+  }
+  if (w == "effects") return effects_stmt();
+  if (w == "automate") return automate_stmt();
+  if (w == "send") {
+    bump();
+    auto bus = ident("a bus name");
+    if (!bus) return std::nullopt;
+    ast::SendStmt send{std::move(*bus), std::nullopt, false};
+    if (same_line() && eat_word("pre")) {
+      send.pre_fader = true;
+    } else if (value_follows()) {
+      send.gain = expr();
+      if (same_line() && eat_word("pre")) send.pre_fader = true;
+    }
+    return send;
+  }
+  if (w == "default") {
+    bump();
+    auto what = any_word_or_err("'duration' or 'velocity'");
+    if (!what) return std::nullopt;
+    ast::Expr value = expr();
+    return ast::DefaultStmt{std::move(*what), std::move(value)};
+  }
+  if (is_top_level_word(w) || is_instrument_word(w) || tonvel_lexer::is_keyword(w)) {
+    std::string message =
+        is_top_level_word(w)    ? fmt::format("'{}' is only allowed at the top level of a file", w)
+        : is_instrument_word(w) ? fmt::format("'{}' is only allowed inside an instrument definition", w)
+                                : fmt::format("'{}' cannot start a statement", w);
+    report(Diagnostic::error(is_top_level_word(w) || is_instrument_word(w) ? "P1009" : "P1001",
+                             t.span, std::move(message)));
+    bump();
+    return std::nullopt;
+  }
+  if (next_on_line_is(TokenKind::Assign)) {
+    auto target = ident("a variable name");
+    bump();  // the `=`
+    ast::Expr value = expr();
+    return ast::AssignStmt{std::move(*target), std::move(value)};
+  }
+  if (next_on_line_is(TokenKind::LParen)) return ast::ExprStmt{expr()};
+  auto name = ident("a setting name");
+  std::optional<ast::Expr> value;
+  if (value_follows()) value = expr();
+  return ast::SettingStmt{std::move(*name), std::move(value)};
+}
+
+std::optional<ast::StmtKind> Parser::if_rest() {
+  ast::Expr cond = expr();
+  ast::Block then = block();
+  std::optional<ast::Block> otherwise;
+  if (eat_word("else")) {
+    if (at_word("if")) {
+      const uint32_t start = bump().span.start;
+      Level level(*this);
+      if (!level.ok) {
+        sync();
+        return std::nullopt;
+      }
+      auto nested = if_rest();
+      if (!nested) return std::nullopt;
+      // The chain's shape: a block whose only statement has the block's span.
+      const ast::Span span = span_from(start);
+      std::vector<ast::Stmt> stmts;
+      stmts.push_back(ast::Stmt{std::move(*nested), span});
+      otherwise = ast::Block{std::move(stmts), span};
+    } else {
+      otherwise = block();
+    }
+  }
+  return ast::IfStmt{std::move(cond), std::move(then), std::move(otherwise)};
+}
+
+}  // namespace tonvel_parser::parser
