@@ -1,0 +1,165 @@
+// The shared Lfo and the flush rule.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/core/lfo.hpp"
+
+namespace tonvel_dsp::core {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+TEST(FlushRule, ReplacesNonFiniteAndTinyValues) {
+  struct Case {
+    float in;
+    float out;
+  };
+  const Case cases[] = {
+      {kNaN, 0.0f},         {kInf, 0.0f},          {-kInf, 0.0f},
+      {1e-20f, 0.0f},       {-1e-20f, 0.0f},       {1e-30f, 0.0f},
+      {1e-40f, 0.0f},  // denormal
+      {1e-19f, 1e-19f},     {-1e-19f, -1e-19f},    {0.5f, 0.5f},
+      {-3.0e38f, -3.0e38f}, {0.0f, 0.0f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(flush(c.in), c.out) << c.in;
+}
+
+// Value at a phase for every shape, read with a zero increment.
+TEST(Lfo, ShapeValuesOverOneCycle) {
+  struct Case {
+    LfoShape shape;
+    float phase;
+    float value;
+  };
+  const Case cases[] = {
+      {LfoShape::Sine, 0.0f, 0.0f},         {LfoShape::Sine, 0.25f, 1.0f},
+      {LfoShape::Sine, 0.75f, -1.0f},       {LfoShape::Triangle, 0.0f, 0.0f},
+      {LfoShape::Triangle, 0.125f, 0.5f},   {LfoShape::Triangle, 0.25f, 1.0f},
+      {LfoShape::Triangle, 0.5f, 0.0f},     {LfoShape::Triangle, 0.75f, -1.0f},
+      {LfoShape::Triangle, 0.875f, -0.5f},  {LfoShape::RisingSaw, 0.0f, -1.0f},
+      {LfoShape::RisingSaw, 0.75f, 0.5f},   {LfoShape::FallingSaw, 0.0f, 1.0f},
+      {LfoShape::FallingSaw, 0.75f, -0.5f}, {LfoShape::Square, 0.0f, 1.0f},
+      {LfoShape::Square, 0.4999f, 1.0f},    {LfoShape::Square, 0.5f, -1.0f},
+  };
+  for (const Case& c : cases) {
+    Lfo lfo;
+    lfo.set_shape(c.shape);
+    lfo.set_phase(c.phase);
+    EXPECT_NEAR(lfo.next(), c.value, 1e-6f)
+        << "shape " << static_cast<int>(c.shape) << " phase " << c.phase;
+  }
+}
+
+TEST(Lfo, SeedsGiveTheirHeldValues) {
+  // held = (s >> 8) / 2^24 · 2 − 1 for the four owner seeds.
+  const float expected[] = {0.13945532f, -0.50331688f, 0.41769505f, 0.98617315f};
+  for (size_t k = 0; k < 4; ++k) {
+    Lfo lfo;
+    lfo.seed(Lfo::kSeeds[k]);
+    EXPECT_FLOAT_EQ(lfo.held(), expected[k]) << k;
+  }
+  // A fresh Lfo is seeded with the first state.
+  Lfo fresh;
+  EXPECT_EQ(fresh.state(), 0x91D9AC0Cu);
+  EXPECT_FLOAT_EQ(fresh.held(), expected[0]);
+  EXPECT_EQ(fresh.phase(), 0.0f);
+  EXPECT_EQ(fresh.increment(), 0.0f);
+}
+
+TEST(Lfo, ReadsThenAdvancesAndStepsTheGeneratorOnEachWrap) {
+  Lfo lfo;
+  lfo.set_sample_rate(48000.0f);
+  lfo.set_rate(12000.0f);  // a quarter cycle per sample
+  EXPECT_FLOAT_EQ(lfo.increment(), 0.25f);
+  lfo.set_shape(LfoShape::SampleHold);
+  const float first = lfo.held();
+  // The value of a read is the one before the advance: four reads stay in
+  // the first cycle, the fourth advance wraps.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(lfo.next(), first) << i;
+  EXPECT_EQ(lfo.phase(), 0.0f);
+  EXPECT_EQ(lfo.state(), 0x2F57BA20u);  // one xorshift32 step of the seed
+  EXPECT_FLOAT_EQ(lfo.held(), -0.6301353f);
+  EXPECT_EQ(lfo.next(), lfo.held());
+}
+
+TEST(Lfo, SineSequenceAtAQuarterCyclePerSample) {
+  Lfo lfo;
+  lfo.set_increment(0.25f);
+  const float expected[] = {0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 1.0f};
+  for (float e : expected) EXPECT_NEAR(lfo.next(), e, 1e-6f);
+}
+
+TEST(Lfo, AdvanceKeepsTheFractionOfALargeStep) {
+  Lfo lfo;
+  lfo.set_phase(0.5f);
+  lfo.advance(2.25f);
+  EXPECT_FLOAT_EQ(lfo.phase(), 0.75f);
+  EXPECT_NE(lfo.state(), Lfo::kSeeds[0]);  // the generator stepped once
+  EXPECT_EQ(lfo.state(), Lfo::xorshift32(Lfo::kSeeds[0]));
+}
+
+TEST(Lfo, SetPhaseKeepsTheFractionWithinOneCycle) {
+  struct Case {
+    float in;
+    float phase;
+  };
+  const Case cases[] = {
+      {0.25f, 0.25f}, {1.25f, 0.25f}, {-0.25f, 0.75f}, {-1.75f, 0.25f}, {3.0f, 0.0f},
+      {180.0f / 360.0f, 0.5f},
+      // −1e-9 + 1 rounds to exactly 1, which is the start of the next cycle.
+      {-1e-9f, 0.0f}, {kNaN, 0.0f}, {kInf, 0.0f},
+  };
+  for (const Case& c : cases) {
+    Lfo lfo;
+    lfo.set_phase(c.in);
+    EXPECT_EQ(lfo.phase(), c.phase) << c.in;
+  }
+}
+
+TEST(Lfo, RateIsClampedAtZeroAndUsesTheStoredSampleRate) {
+  struct Case {
+    float rate;
+    float sample_rate;
+    float increment;
+  };
+  const Case cases[] = {
+      {480.0f, 48000.0f, 0.01f}, {441.0f, 44100.0f, 0.01f}, {-5.0f, 48000.0f, 0.0f},
+      {kNaN, 48000.0f, 0.0f},    {kInf, 48000.0f, 0.0f},    {1.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    Lfo lfo;
+    lfo.set_sample_rate(c.sample_rate);
+    lfo.set_rate(c.rate);
+    EXPECT_FLOAT_EQ(lfo.increment(), c.increment) << c.rate << " at " << c.sample_rate;
+  }
+  // Changing the sample rate alone leaves the increment as it is.
+  Lfo lfo;
+  lfo.set_rate(480.0f);
+  lfo.set_sample_rate(96000.0f);
+  EXPECT_FLOAT_EQ(lfo.increment(), 0.01f);
+  lfo.set_rate(480.0f);
+  EXPECT_FLOAT_EQ(lfo.increment(), 0.005f);
+}
+
+TEST(Lfo, TriangleStaysInPhaseWithTheSine) {
+  Lfo sine;
+  Lfo triangle;
+  triangle.set_shape(LfoShape::Triangle);
+  sine.set_increment(1.0f / 64.0f);
+  triangle.set_increment(1.0f / 64.0f);
+  for (int i = 0; i < 256; ++i) {
+    const float s = sine.next();
+    const float t = triangle.next();
+    // Both cross zero and peak at the same phases, so they share the sign.
+    if (std::fabs(s) > 1e-5f) EXPECT_EQ(std::signbit(s), std::signbit(t)) << i;
+    EXPECT_LE(std::fabs(t), 1.0f);
+  }
+}
+
+}  // namespace
+}  // namespace tonvel_dsp::core

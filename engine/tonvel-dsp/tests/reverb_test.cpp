@@ -1,0 +1,217 @@
+// The algorithmic reverb.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "effect_registry_support.hpp"
+#include "tonvel_dsp/effects/reverb.hpp"
+
+namespace tonvel_dsp::effects::reverb {
+namespace {
+
+using testing::noise;
+using testing::run;
+
+// A reverb prepared at `rate`, with its structure recomputed (one silent
+// sample processed).
+Reverb ready(float rate = 48000.0f) {
+  Reverb fx;
+  fx.prepare(rate, 64);
+  fx.reset();
+  return fx;
+}
+
+void apply(Reverb& fx) {
+  float l = 0.0f, r = 0.0f;
+  fx.process(std::span<float>(&l, 1), std::span<float>(&r, 1));
+}
+
+size_t first_above(const std::vector<float>& v, float floor) {
+  for (size_t i = 0; i < v.size(); ++i)
+    if (std::fabs(v[i]) > floor) return i;
+  return v.size();
+}
+
+TEST(ReverbDescriptor, TableAndPresets) {
+  const EffectDesc d = Reverb::desc();
+  EXPECT_EQ(d.kind, "reverb");
+  EXPECT_EQ(d.title, "Reverb");
+  EXPECT_EQ(d.category, "space");
+  EXPECT_EQ(d.default_mix, 0.25);
+  const std::vector<std::string> names{"decay",     "size",    "damping", "predelay",
+                                       "diffusion", "low_cut", "width"};
+  const std::vector<double> defaults{1.8, 0.6, 6000, 0.01, 0.8, 100, 1};
+  ASSERT_EQ(d.params.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(d.params[i].name, names[i]);
+    EXPECT_EQ(d.params[i].default_value, defaults[i]);
+    EXPECT_TRUE(d.params[i].automatable);
+  }
+  EXPECT_EQ(d.params[0].max, 30.0);
+  ASSERT_EQ(d.presets.size(), 5u);
+  EXPECT_EQ(d.presets[3].name, "plate");
+  EXPECT_EQ(d.presets[3].values,
+            (std::vector<std::pair<std::string, double>>{{"decay", 1.6},
+                                                         {"size", 0.45},
+                                                         {"damping", 12000},
+                                                         {"predelay", 0},
+                                                         {"diffusion", 1},
+                                                         {"low_cut", 200}}));
+  EXPECT_EQ(d.presets[4].doc, "Very long, dark.");
+}
+
+TEST(Reverb, LineLengthsFollowTheSize) {
+  struct Case {
+    float size;
+    std::array<float, 8> lengths;
+  };
+  const Case cases[] = {
+      {0.6f, {1198, 1496, 1657, 1762, 2149, 2415, 2730, 2947}},
+      {0.0f, {428, 534, 592, 629, 768, 863, 975, 1053}},
+      {1.0f, {1711, 2137, 2367, 2517, 3070, 3450, 3900, 4211}},
+      {-3.0f, {428, 534, 592, 629, 768, 863, 975, 1053}},  // clamped to 0
+      {7.0f, {1711, 2137, 2367, 2517, 3070, 3450, 3900, 4211}},
+  };
+  for (const Case& c : cases) {
+    Reverb fx = ready();
+    fx.set_param(1, c.size);
+    apply(fx);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(fx.line_lengths()[i], c.lengths[i]) << c.size << " " << i;
+  }
+  // At a very low rate no line falls below 8 samples.
+  Reverb slow = ready(100.0f);
+  slow.set_param(1, 0.0f);
+  apply(slow);
+  for (float len : slow.line_lengths()) EXPECT_GE(len, 8.0f);
+  EXPECT_EQ(slow.line_lengths()[0], 8.0f);
+}
+
+TEST(Reverb, LoopGainsFallSixtyDecibelsInTheDecayTime) {
+  Reverb fx = ready();
+  apply(fx);
+  EXPECT_NEAR(fx.loop_gains()[0], 0.9087f, 1e-4f);
+  EXPECT_NEAR(fx.loop_gains()[7], 0.7901f, 1e-4f);
+  for (size_t i = 0; i < 8; ++i)
+    EXPECT_NEAR(fx.loop_gains()[i], std::pow(10.0, -3.0 * fx.line_lengths()[i] / (1.8 * 48000.0)),
+                1e-5);
+  // A decay below 0.05 s counts as 0.05 s.
+  fx.set_param(0, 0.0f);
+  apply(fx);
+  EXPECT_NEAR(fx.loop_gains()[0], std::pow(10.0, -3.0 * 1198 / (0.05 * 48000.0)), 1e-6);
+}
+
+TEST(Reverb, ParametersApplyAtTheNextBlockAndResetKeepsThem) {
+  Reverb fx = ready();
+  apply(fx);
+  fx.set_param(1, 0.0f);
+  EXPECT_EQ(fx.line_lengths()[0], 1198.0f);  // not before the next block
+  fx.reset();
+  apply(fx);
+  EXPECT_EQ(fx.line_lengths()[0], 428.0f);
+  fx.set_param(7, 0.5f);  // no such parameter
+  fx.set_param(1000, 0.5f);
+  apply(fx);
+  EXPECT_EQ(fx.line_lengths()[0], 428.0f);
+}
+
+TEST(Reverb, TailIsDecayPlusPredelay) {
+  Reverb fx;
+  EXPECT_FLOAT_EQ(fx.tail_seconds(), 1.81f);
+  fx.set_param(0, 6.5f);
+  fx.set_param(3, 0.04f);
+  EXPECT_FLOAT_EQ(fx.tail_seconds(), 6.54f);
+}
+
+TEST(Reverb, WidthZeroIsMonoAndOneKeepsTheTaps) {
+  auto render = [](float width) {
+    Reverb fx = ready();
+    fx.set_param(6, width);
+    std::vector<float> l = noise(9600, 41), r = noise(9600, 42);
+    run(fx, l, r);
+    return std::pair(l, r);
+  };
+  const auto [ml, mr] = render(0.0f);
+  EXPECT_EQ(0, std::memcmp(ml.data(), mr.data(), ml.size() * sizeof(float)));
+  const auto [wl, wr] = render(1.0f);
+  const auto [hl, hr] = render(0.5f);
+  double diff_wide = 0.0, diff_half = 0.0, mid_error = 0.0;
+  for (size_t i = 0; i < wl.size(); ++i) {
+    diff_wide += std::fabs(wl[i] - wr[i]);
+    diff_half += std::fabs(hl[i] - hr[i]);
+    // The mid signal does not depend on the width.
+    mid_error = std::fmax(mid_error, std::fabs((wl[i] + wr[i]) - (ml[i] + mr[i])));
+  }
+  EXPECT_NEAR(diff_half / diff_wide, 0.5, 1e-3);
+  EXPECT_LT(mid_error, 1e-5);
+}
+
+TEST(Reverb, PredelayShiftsTheOnset) {
+  auto onset = [](float predelay, float diffusion) {
+    Reverb fx = ready();
+    fx.set_param(3, predelay);
+    fx.set_param(4, diffusion);
+    std::vector<float> l(6000, 0.0f), r(6000, 0.0f);
+    l[0] = 1.0f;
+    run(fx, l, r);
+    return first_above(l, 1e-7f);
+  };
+  // The earliest path is line 0: about 1198 samples, modulated by ±12.
+  const size_t direct = onset(0.0f, 0.8f);
+  EXPECT_GE(direct, 1186u);
+  EXPECT_LE(direct, 1210u);
+  // 10 ms of predelay: 480 samples later.
+  const size_t delayed = onset(0.01f, 0.8f);
+  EXPECT_NEAR(static_cast<double>(delayed), static_cast<double>(direct) + 480.0, 1.0);
+  // Without diffusion the all-pass sections are pure delays of 228 + 172 +
+  // 611 + 446 samples (left).
+  const size_t undiffused = onset(0.0f, 0.0f);
+  EXPECT_NEAR(static_cast<double>(undiffused), static_cast<double>(direct) + 1457.0, 1.0);
+}
+
+TEST(Reverb, ConstantInputLeavesNoLastingOffset) {
+  Reverb fx = ready();
+  std::vector<float> l(5 * 48000, 0.5f), r(5 * 48000, 0.5f);
+  run(fx, l, r);
+  double mean = 0.0;
+  for (size_t i = l.size() - 24000; i < l.size(); ++i) mean += l[i];
+  mean /= 24000.0;
+  EXPECT_LT(std::fabs(mean), 2e-3);
+}
+
+TEST(Reverb, DecaysAndStaysFinite) {
+  Reverb fx = ready();
+  fx.set_param(0, 0.5f);
+  std::vector<float> l = noise(4800, 43), r = noise(4800, 44);
+  l[100] = std::numeric_limits<float>::quiet_NaN();
+  r[200] = std::numeric_limits<float>::infinity();
+  l.resize(4 * 48000, 0.0f);
+  r.resize(4 * 48000, 0.0f);
+  run(fx, l, r);
+  float early = 0.0f, late = 0.0f;
+  for (size_t i = 0; i < l.size(); ++i) {
+    ASSERT_TRUE(std::isfinite(l[i]) && std::isfinite(r[i])) << i;
+    if (i < 9600) early = std::fmax(early, std::fabs(l[i]));
+    if (i >= 3 * 48000) late = std::fmax(late, std::fabs(l[i]));
+  }
+  // Three seconds after the input stops a 0.5 s reverb is far below 60 dB.
+  EXPECT_GT(early, 0.01f);
+  EXPECT_LT(late, early * 1e-4f);
+}
+
+TEST(Reverb, SameInputGivesBitIdenticalOutputAcrossRatesAndBlocks) {
+  for (float rate : {44100.0f, 96000.0f}) {
+    Reverb a = ready(rate), b = ready(rate);
+    std::vector<float> l1 = noise(10000, 45), r1 = noise(10000, 46), l2 = l1, r2 = r1;
+    run(a, l1, r1, 64);
+    run(b, l2, r2, 64);
+    EXPECT_EQ(0, std::memcmp(l1.data(), l2.data(), l1.size() * sizeof(float))) << rate;
+    EXPECT_EQ(0, std::memcmp(r1.data(), r2.data(), r1.size() * sizeof(float))) << rate;
+  }
+}
+
+}  // namespace
+}  // namespace tonvel_dsp::effects::reverb
