@@ -61,9 +61,9 @@ constexpr size_t kMaxEscapeDigits = 6;
 // none when the value is not finite.
 std::optional<double> decimal_to_double(const std::string& digits, bool integer_part_is_zero) {
   double value = 0.0;
-  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                   std::chars_format::fixed);
-  (void)ptr;
+  const std::errc ec = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                       std::chars_format::fixed)
+                           .ec;
   if (ec == std::errc{}) {
     if (!std::isfinite(value)) return std::nullopt;
     return value;
