@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tonvel_ir::overrides {
@@ -280,6 +281,33 @@ TEST(OverridesApply, NotesSortByPitchInTotalOrder) {
   std::vector<std::uint64_t> ids;
   for (const auto& n : notes) ids.push_back(n.id);
   EXPECT_EQ(ids, (std::vector<std::uint64_t>{3, 2, 1, 0}));
+}
+
+TEST(OverridesApply, ReorderingKeepsEveryNote) {
+  Program p = fixture();
+  auto& notes = p.tracks[0].notes;
+  notes.clear();
+  std::uint64_t state = 12345;
+  for (std::uint32_t i = 0; i < 5000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    notes.push_back(note(0, i, {static_cast<std::int64_t>((state >> 40) % 64), 8},
+                         60.0 + static_cast<double>((state >> 20) % 5)));
+  }
+  Overrides o;
+  o.notes = {{"lead", 99999, {0, 1}, 0, {}, {}, {}, {}, false}};
+  o.apply(p);
+  ASSERT_EQ(notes.size(), 5000u);
+  std::vector<bool> seen(5000, false);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    seen[notes[i].id] = true;
+    if (i == 0) continue;
+    const NoteEvent& a = notes[i - 1];
+    const NoteEvent& b = notes[i];
+    bool ordered = a.start < b.start ||
+                   (a.start == b.start && (a.pitch < b.pitch || (a.pitch == b.pitch && a.id < b.id)));
+    ASSERT_TRUE(ordered) << i;
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 5000);
 }
 
 TEST(Overrides, UnreadableMessage) {

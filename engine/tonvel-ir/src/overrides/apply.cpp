@@ -65,6 +65,34 @@ bool note_before(const NoteEvent& a, const NoteEvent& b) {
   return a.id < b.id;
 }
 
+// Stable sort by (start, pitch, id). Notes are large records, so positions
+// are sorted and each note is then moved once.
+void sort_notes(std::vector<NoteEvent>& notes) {
+  if (std::is_sorted(notes.begin(), notes.end(), note_before)) return;
+  std::vector<std::size_t> order(notes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return note_before(notes[a], notes[b]); });
+  // Apply the permutation in place, cycle by cycle: position j receives the
+  // note at order[j].
+  std::vector<bool> placed(notes.size(), false);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (placed[i]) continue;
+    NoteEvent held = std::move(notes[i]);
+    std::size_t j = i;
+    while (true) {
+      placed[j] = true;
+      std::size_t from = order[j];
+      if (from == i) {
+        notes[j] = std::move(held);
+        break;
+      }
+      notes[j] = std::move(notes[from]);
+      j = from;
+    }
+  }
+}
+
 // Finds a track's notes by the lower 32 bits of their ids, built on first
 // use so that a hundred thousand edits cost one pass per edited track.
 class NoteFinder {
@@ -217,9 +245,7 @@ std::vector<OverrideConflict> Overrides::apply(Program& program) const {
 
   // 5. Order, whenever notes were edited or added (applied or not).
   if (!notes.empty() || !added.empty()) {
-    for (Track& track : program.tracks) {
-      std::stable_sort(track.notes.begin(), track.notes.end(), note_before);
-    }
+    for (Track& track : program.tracks) sort_notes(track.notes);
   }
 
   program.refresh_stats();
