@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "tonvel_ir/util/fault.hpp"
+
 namespace tonvel_ir::util {
 namespace {
 
@@ -45,6 +47,23 @@ TEST(JsonWriter, TopLevelScalarAndNonFinite) {
   JsonWriter w(out, JsonLayout::Pretty);
   w.number(std::nan(""));
   EXPECT_EQ(out, "null");
+}
+
+}  // namespace
+}  // namespace tonvel_ir::util
+
+namespace tonvel_ir::util {
+namespace {
+
+TEST(JsonWriter, MisuseIsAnInternalFault) {
+  std::string out;
+  JsonWriter top(out, JsonLayout::Compact);
+  EXPECT_THROW(top.key("a"), InternalFault);
+  EXPECT_THROW(top.end_object(), InternalFault);
+  JsonWriter dangling(out, JsonLayout::Compact);
+  dangling.begin_object();
+  dangling.key("a");
+  EXPECT_THROW(dangling.end_object(), InternalFault);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "tonvel_ir/util/fault.hpp"
 #include "tonvel_ir/util/json_write.hpp"
 #include "tonvel_ir/util/number_text.hpp"
 
@@ -44,6 +45,7 @@ void JsonWriter::before_value() {
 }
 
 void JsonWriter::key(std::string_view name) {
+  if (empty_.empty() || after_key_) internal_fault("JSON key written outside an object");
   if (!empty_.back()) out_ += ',';
   empty_.back() = false;
   newline_indent(empty_.size());
@@ -59,6 +61,7 @@ void JsonWriter::open(char bracket) {
 }
 
 void JsonWriter::close(char bracket) {
+  if (empty_.empty() || after_key_) internal_fault("JSON object or array closed without a value");
   bool was_empty = empty_.back();
   empty_.pop_back();
   if (!was_empty) newline_indent(empty_.size());

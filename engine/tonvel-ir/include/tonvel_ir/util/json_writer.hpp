@@ -25,12 +25,16 @@ class JsonWriter {
   // Hands the document to `sink` in chunks of about 64 KiB; call finish()
   // after the last value.
   JsonWriter(Sink sink, JsonLayout layout);
+  // The writer may refer to its own buffer: it stays where it was made.
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
 
   void begin_object();
   void end_object();
   void begin_array();
   void end_array();
-  // The key of the next member of the current object.
+  // The key of the next member of the current object. Keys outside an object
+  // and unbalanced closes are internal faults of the calling writer.
   void key(std::string_view name);
 
   void string(std::string_view s);
