@@ -6,8 +6,12 @@
 #include <string>
 
 #include "tonvel_dsp/effects/color.hpp"
+#include "tonvel_dsp/effects/convolution.hpp"
 #include "tonvel_dsp/effects/dynamics.hpp"
 #include "tonvel_dsp/effects/eq.hpp"
+#include "tonvel_dsp/effects/reverb.hpp"
+#include "tonvel_dsp/effects/spatial.hpp"
+#include "tonvel_dsp/effects/time.hpp"
 
 namespace tonvel_dsp::effects {
 
@@ -37,9 +41,18 @@ constexpr std::array kEntries{
     entry<dynamics::Limiter>("limiter"),
     entry<dynamics::Gate>("gate"),
     entry<dynamics::Expander>("expander"),
+    entry<time::Delay>("delay"),
+    entry<time::Chorus>("chorus"),
+    entry<time::Flanger>("flanger"),
+    entry<time::Phaser>("phaser"),
+    entry<reverb::Reverb>("reverb"),
+    entry<convolution::Convolution>("convolution"),
     entry<color::Distortion>("distortion"),
     entry<color::Saturation>("saturation"),
     entry<color::BitCrusher>("bitcrusher"),
+    entry<spatial::StereoWidth>("stereo_width"),
+    entry<spatial::Tremolo>("tremolo"),
+    entry<spatial::AutoPan>("autopan"),
 };
 
 }  // namespace

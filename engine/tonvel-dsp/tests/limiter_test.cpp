@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core_alloc_counter.hpp"
+#include "effect_registry_support.hpp"
+#include "tonvel_dsp/effects/dynamics.hpp"
+#include "tonvel_dsp/effects/level.hpp"
+#include "tonvel_dsp/effects/limiter_core.hpp"
+
+namespace {
+
+using tonvel_dsp::effects::db_to_gain;
+using tonvel_dsp::effects::limiter_core::LimiterCore;
+using tonvel_dsp::testing::AllocationCounter;
+using tonvel_dsp::testing::noise;
+using tonvel_dsp::testing::prepared;
+using tonvel_dsp::testing::run;
+
+TEST(LimiterEffect, ImpulseComesOutAfterTheLookAheadExactlyAtTheCeiling) {
+  struct Case {
+    float rate;
+    std::size_t lookahead;
+  };
+  for (const Case c : {Case{48000.0f, 240}, Case{44100.0f, 221}}) {
+    auto fx = prepared("limiter", c.rate);
+    ASSERT_EQ(fx->latency(), c.lookahead);
+    std::vector<float> l(4096, 0.0f), r(4096, 0.0f);
+    l[0] = 2.0f;
+    run(*fx, l, r);
+    const float ceiling = db_to_gain(-1.0f);
+    EXPECT_EQ(l[c.lookahead], ceiling) << c.rate;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      if (i != c.lookahead) EXPECT_EQ(l[i], 0.0f) << i;
+      EXPECT_EQ(r[i], 0.0f);
+    }
+  }
+}
+
+TEST(LimiterEffect, OutputNeverExceedsTheCeiling) {
+  for (const float ceiling_db : {-1.0f, -0.3f, -12.0f, 0.0f}) {
+    auto fx = prepared("limiter");
+    fx->set_param(0, 12.0f);  // input +12 dB
+    fx->set_param(1, ceiling_db);
+    std::vector<float> l = noise(48000, 1, 1.5f), r = noise(48000, 2, 3.0f);
+    run(*fx, l, r, 37);
+    const float ceiling = db_to_gain(ceiling_db);
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      peak = std::max({peak, std::fabs(l[i]), std::fabs(r[i])});
+    }
+    EXPECT_LE(peak, ceiling) << ceiling_db;
+    EXPECT_GT(peak, 0.9f * ceiling) << "the limiter drives into the ceiling";
+  }
+}
+
+TEST(LimiterEffect, SingleFrameBlockRampsTheInputGainFully) {
+  auto fx = prepared("limiter");
+  fx->set_param(0, 6.0f);
+  std::vector<float> l(300, 0.1f), r(300, 0.1f);
+  run(*fx, l, r, 1);
+  // Below the ceiling nothing is limited: frame 0 comes out 240 frames later
+  // at the full +6 dB.
+  EXPECT_EQ(l[240], 0.1f * db_to_gain(6.0f));
+}
+
+TEST(LimiterEffect, InputGainRampsLinearlyAcrossTheBlock) {
+  auto fx = prepared("limiter");
+  std::vector<float> warm_l(64, 0.0f), warm_r(64, 0.0f);
+  run(*fx, warm_l, warm_r);
+  fx->set_param(0, -6.0f);
+  std::vector<float> l(400, 0.5f), r(400, 0.5f);
+  run(*fx, l, r, 100);
+  const float target = db_to_gain(-6.0f);
+  // Frame i of this run comes out 240 frames later.
+  for (std::size_t i = 0; i < 100; ++i) {
+    const float g = 1.0f + static_cast<float>(i + 1) * (target - 1.0f) / 100.0f;
+    EXPECT_FLOAT_EQ(l[240 + i], 0.5f * g) << i;
+  }
+  EXPECT_EQ(l[240 + 150], 0.5f * target);
+}
+
+TEST(LimiterEffect, BeforePrepareOnlyTheInputGainApplies) {
+  auto fx = tonvel_dsp::effect::create_effect("limiter");
+  EXPECT_EQ(fx->latency(), 0u);
+  fx->set_param(0, 6.0f);
+  std::vector<float> l(8, 2.0f), r(8, 2.0f);
+  fx->process(std::span<float>(l).first(1), std::span<float>(r).first(1));
+  EXPECT_EQ(l[0], 2.0f * db_to_gain(6.0f));
+}
+
+TEST(LimiterEffect, CeilingAndReleaseChangesReachTheCore) {
+  auto fx = prepared("limiter");
+  fx->set_param(1, -6.0f);
+  std::vector<float> l(1000, 0.0f), r(1000, 0.0f);
+  l[0] = 1.0f;
+  run(*fx, l, r);
+  EXPECT_EQ(l[240], db_to_gain(-6.0f));
+}
+
+TEST(LimiterCoreTest, ZeroLookAheadLimitsWithoutDelay) {
+  LimiterCore core(0, 48000.0f, 0.05f, -1.0f);
+  EXPECT_EQ(core.lookahead(), 0u);
+  std::vector<float> l(100, 0.0f), r(100, 0.0f);
+  l[0] = 2.0f;
+  r[3] = -4.0f;
+  core.process(l, r);
+  const float ceiling = db_to_gain(-1.0f);
+  EXPECT_EQ(l[0], ceiling);
+  EXPECT_GE(r[3], -ceiling);
+  EXPECT_LT(r[3], -0.5f * ceiling);
+  std::vector<float> nl = noise(10000, 5, 4.0f), nr = noise(10000, 6, 4.0f);
+  core.process(nl, nr);
+  for (std::size_t i = 0; i < nl.size(); ++i) {
+    ASSERT_LE(std::fabs(nl[i]), ceiling);
+    ASSERT_LE(std::fabs(nr[i]), ceiling);
+  }
+}
+
+TEST(LimiterCoreTest, ReportsTheLastBlocksReduction) {
+  for (const uint32_t lookahead : {0u, 240u}) {
+    LimiterCore core(lookahead, 48000.0f, 0.08f, 0.0f);
+    std::vector<float> quiet = noise(512, 7, 0.9f), quiet_r = quiet;
+    core.process(quiet, quiet_r);
+    EXPECT_EQ(core.last_reduction_db(), 0.0f);
+    std::vector<float> l(512, 0.0f), r(512, 0.0f);
+    l[0] = 2.0f;  // needs a gain of 0.5
+    core.process(l, r);
+    EXPECT_NEAR(core.last_reduction_db(), 6.0206, 1e-3) << lookahead;
+    std::vector<float> empty;
+    core.process(empty, empty);
+    EXPECT_EQ(core.last_reduction_db(), 0.0f);
+  }
+}
+
+TEST(LimiterCoreTest, CeilingIsClampedToMinusSixtyToZeroDb) {
+  LimiterCore low(16, 48000.0f, 0.05f, -100.0f);
+  EXPECT_EQ(low.ceiling(), db_to_gain(-60.0f));
+  LimiterCore high(16, 48000.0f, 0.05f, 5.0f);
+  EXPECT_EQ(high.ceiling(), 1.0f);
+  high.set_ceiling_db(-3.0f);
+  EXPECT_EQ(high.ceiling(), db_to_gain(-3.0f));
+}
+
+TEST(LimiterCoreTest, GainRampsInOverTheLookAheadAndRecovers) {
+  LimiterCore core(240, 48000.0f, 0.005f, 0.0f);
+  std::vector<float> l(4000, 0.5f), r(4000, 0.5f);
+  l[1000] = 2.0f;
+  core.process(l, r);
+  // The gain falls smoothly over the 240 frames before the peak leaves the
+  // delay (frame 1240), then recovers towards 1 with the release.
+  for (std::size_t i = 1001; i < 1240; ++i) ASSERT_LE(l[i], l[i - 1]) << i;
+  EXPECT_LT(l[1239], 0.5f * 0.6f);
+  EXPECT_EQ(l[1240], 1.0f);
+  EXPECT_GE(l[1241], 0.25f);
+  EXPECT_NEAR(l[3999], 0.5f, 1e-3);
+  EXPECT_EQ(l[999], 0.5f);
+}
+
+TEST(LimiterCoreTest, ResetRestartsFromSilenceWithoutAllocating) {
+  LimiterCore core(240, 48000.0f, 0.08f, -1.0f);
+  const std::vector<float> in_l = noise(2000, 9, 3.0f), in_r = noise(2000, 10, 3.0f);
+  std::vector<float> l1 = in_l, r1 = in_r, l2 = in_l, r2 = in_r;
+  core.process(l1, r1);
+  AllocationCounter counter;
+  core.reset();
+  core.process(l2, r2);
+  core.set_ceiling_db(-1.0f);
+  core.set_release(0.08f, 48000.0f);
+  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(l1, l2);
+  EXPECT_EQ(r1, r2);
+}
+
+}  // namespace
