@@ -1,0 +1,240 @@
+#include "tonvel_parser/expr_text.hpp"
+
+#include <fmt/format.h>
+
+#include "tonvel_ir/util/number_text.hpp"
+#include "tonvel_ir/util/utf8.hpp"
+
+namespace tonvel_parser::format {
+
+namespace {
+
+std::string_view bin_op_text(ast::BinOp op) {
+  static constexpr std::string_view kTexts[] = {"or", "and", "==", "!=", "<", "<=", ">",
+                                                ">=", "+",   "-",  "*",  "/", "%"};
+  return kTexts[static_cast<size_t>(op)];
+}
+
+bool is_plain_int(const ast::Expr& e) {
+  const auto* n = std::get_if<ast::NumberExpr>(&e.kind);
+  return n != nullptr && n->value.is_int() && !n->unit;
+}
+
+std::string number_text(const ast::NumberExpr& n) {
+  std::string out = n.value.is_int() ? std::to_string(n.value.int_value)
+                                     : tonvel_ir::util::expr_number_text(n.value.float_value);
+  if (!n.unit) return out;
+  const bool one = n.value.is_int() && n.value.int_value == 1;
+  switch (*n.unit) {
+    case ast::UnitSuffix::Bars:
+      out += one ? "bar" : "bars";
+      break;
+    case ast::UnitSuffix::Beats:
+      out += one ? "beat" : "beats";
+      break;
+    default:
+      out += n.unit->text();
+      break;
+  }
+  return out;
+}
+
+void append_expr(std::string& out, const ast::Expr& e);
+
+void append_args(std::string& out, const std::vector<ast::Arg>& args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) out += ", ";
+    if (args[i].name) {
+      out += args[i].name->name;
+      out += ": ";
+    }
+    append_expr(out, args[i].value);
+  }
+}
+
+void append_expr(std::string& out, const ast::Expr& e) {
+  std::visit(
+      [&](const auto& k) {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, ast::NumberExpr>) {
+          out += number_text(k);
+        } else if constexpr (std::is_same_v<K, ast::StrExpr>) {
+          out += string_text(k.value);
+        } else if constexpr (std::is_same_v<K, ast::BoolExpr>) {
+          out += k.value ? "true" : "false";
+        } else if constexpr (std::is_same_v<K, ast::NoteExpr>) {
+          out += note_text(k.note);
+        } else if constexpr (std::is_same_v<K, ast::PitchClassExpr>) {
+          out += pitch_class_text(k.pitch_class.letter, k.pitch_class.accidental);
+        } else if constexpr (std::is_same_v<K, ast::IdentExpr>) {
+          out += k.name;
+        } else if constexpr (std::is_same_v<K, ast::ListExpr>) {
+          out += '[';
+          for (size_t i = 0; i < k.items.size(); ++i) {
+            if (i > 0) out += ", ";
+            append_expr(out, k.items[i]);
+          }
+          out += ']';
+        } else if constexpr (std::is_same_v<K, ast::RangeExpr>) {
+          append_expr(out, *k.start);
+          out += k.inclusive ? "..=" : "..";
+          append_expr(out, *k.end);
+        } else if constexpr (std::is_same_v<K, ast::UnaryExpr>) {
+          out += k.op == ast::UnaryOp::Neg ? "-" : "not ";
+          append_expr(out, *k.operand);
+        } else if constexpr (std::is_same_v<K, ast::BinaryExpr>) {
+          append_expr(out, *k.left);
+          // Note values such as 1/4 keep their compact form.
+          if (k.op == ast::BinOp::Div && is_plain_int(*k.left) && is_plain_int(*k.right)) {
+            out += '/';
+          } else {
+            out += ' ';
+            out += bin_op_text(k.op);
+            out += ' ';
+          }
+          append_expr(out, *k.right);
+        } else if constexpr (std::is_same_v<K, ast::CallExpr>) {
+          out += k.callee.name;
+          out += '(';
+          append_args(out, k.args);
+          out += ')';
+        } else if constexpr (std::is_same_v<K, ast::IndexExpr>) {
+          append_expr(out, *k.base);
+          out += '[';
+          append_expr(out, *k.index);
+          out += ']';
+        } else if constexpr (std::is_same_v<K, ast::MemberExpr>) {
+          append_expr(out, *k.base);
+          out += '.';
+          out += k.name.name;
+        } else if constexpr (std::is_same_v<K, ast::IfElseExpr>) {
+          out += "if ";
+          append_expr(out, *k.cond);
+          out += " then ";
+          append_expr(out, *k.then);
+          out += " else ";
+          append_expr(out, *k.otherwise);
+        } else if constexpr (std::is_same_v<K, ast::ParenExpr>) {
+          out += '(';
+          append_expr(out, *k.inner);
+          out += ')';
+        } else {
+          out += "<error>";
+        }
+      },
+      e.kind);
+}
+
+}  // namespace
+
+std::string expr_text(const ast::Expr& e) {
+  std::string out;
+  append_expr(out, e);
+  return out;
+}
+
+std::string pitch_class_text(uint8_t letter, int8_t accidental) {
+  static constexpr char kLetters[] = {'C', 'D', 'E', 'F', 'G', 'A', 'B'};
+  std::string out(1, kLetters[letter % 7]);
+  switch (accidental) {
+    case -2: out += "bb"; break;
+    case -1: out += "b"; break;
+    case 1: out += "#"; break;
+    case 2: out += "##"; break;
+    default: break;
+  }
+  return out;
+}
+
+std::string note_text(const ast::NoteLit& note) {
+  return pitch_class_text(note.letter, note.accidental) + std::to_string(note.octave);
+}
+
+std::string string_text(std::string_view value) {
+  std::string out = "\"";
+  for (size_t i = 0; i < value.size();) {
+    const auto d = tonvel_ir::util::decode_utf8(value, i);
+    const char32_t c = d.cp;
+    if (!d.valid) {
+      // Bytes that are not UTF-8 came from the source unchanged; keep them.
+      out.append(value.substr(i, d.length));
+    } else if (c == U'"') {
+      out += "\\\"";
+    } else if (c == U'\\') {
+      out += "\\\\";
+    } else if (c == U'\t') {
+      out += "\\t";
+    } else if (c == U'\n') {
+      out += "\\n";
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      out += fmt::format("\\u{{{:X}}}", static_cast<uint32_t>(c));
+    } else {
+      out.append(value.substr(i, d.length));
+    }
+    i += d.length;
+  }
+  out += '"';
+  return out;
+}
+
+std::string type_text(const ast::TypeExpr& t) {
+  std::string out = t.name.name;
+  if (t.args.empty()) return out;
+  out += '<';
+  for (size_t i = 0; i < t.args.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += type_text(t.args[i]);
+  }
+  out += '>';
+  return out;
+}
+
+std::string args_text(const std::vector<ast::Arg>& args) {
+  std::string out;
+  append_args(out, args);
+  return out;
+}
+
+std::string params_text(const std::vector<ast::Param>& params) {
+  std::string out;
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (i > 0) out += ", ";
+    const auto& p = params[i];
+    out += p.name.name;
+    if (p.ty) {
+      out += ": ";
+      out += type_text(*p.ty);
+    }
+    if (p.default_value) {
+      out += " = ";
+      append_expr(out, *p.default_value);
+    }
+  }
+  return out;
+}
+
+std::string let_text(const ast::LetDecl& decl) {
+  std::string out = decl.is_const ? "const " : "let ";
+  out += decl.name.name;
+  if (decl.ty) {
+    out += ": ";
+    out += type_text(*decl.ty);
+  }
+  out += " = ";
+  append_expr(out, decl.value);
+  return out;
+}
+
+std::string point_text(const ast::AutoPoint& point) {
+  std::string out;
+  append_expr(out, point.at);
+  out += ": ";
+  append_expr(out, point.value);
+  if (point.curve) {
+    out += ' ';
+    out += point.curve->name;
+  }
+  return out;
+}
+
+}  // namespace tonvel_parser::format
