@@ -1,0 +1,68 @@
+#pragma once
+// The four-operator FM (phase-modulation) synthesizer: six fixed routings,
+// self-feedback on operator 4, one envelope per operator, velocity-dependent
+// modulation depth and a master amplitude envelope after the operators.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "tonvel_dsp/env/adsr.hpp"
+#include "tonvel_instruments/engines/build.hpp"
+#include "tonvel_instruments/engines/common/env_settings.hpp"
+#include "tonvel_instruments/params/resolved.hpp"
+#include "tonvel_ir/registry.hpp"
+
+namespace tonvel_instruments::engines::fm {
+
+inline constexpr size_t kOperators = 4;
+// Parameters per operator: ratio, level, attack, decay, sustain.
+inline constexpr size_t kOperatorParams = 5;
+
+tonvel_ir::registry::EngineDesc desc();
+BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+
+// Operator N (0-based here) is stored at index N of each array.
+struct Voice {
+  std::array<float, kOperators> phase{};
+  std::array<float, kOperators> last{};     // last output
+  std::array<float, kOperators> before{};   // the output before it
+  std::array<float, kOperators> increment{};
+  float freq = 220.0f;
+  float bend = 1.0f;
+  float velocity = 0.0f;
+  std::array<tonvel_dsp::env::Adsr, kOperators> op_env;
+  tonvel_dsp::env::Adsr master;
+};
+
+class Fm {
+ public:
+  using Voice = fm::Voice;
+
+  Fm(params::Resolved resolved, common::EnvSettings env);
+
+  params::Resolved params;
+  // Position of `op1.ratio`; operator N's five parameters follow from
+  // op_base + 5·(N − 1).
+  size_t op_base;
+  common::EnvSettings env;
+  float rate = 48000.0f;
+
+  void prepare(float sample_rate) { rate = sample_rate; }
+  Voice make_voice(float sample_rate) const;
+  void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
+  bool render(Voice& v, std::span<float> left, std::span<float> right) const;
+  void release(Voice& v) const;
+  void bend(Voice& v, float ratio) const { v.bend = ratio; }
+  void reset() {}
+  float tail_seconds() const { return 0.0f; }
+  bool frees_silent_voices() const { return true; }
+
+ private:
+  size_t algorithm_index_;
+  size_t feedback_index_;
+  size_t velocity_to_index_index_;
+};
+
+}  // namespace tonvel_instruments::engines::fm

@@ -1,0 +1,40 @@
+#include "engines/desc_util.hpp"
+#include "tonvel_instruments/engines/common/vibrato_params.hpp"
+#include "tonvel_instruments/engines/voice.hpp"
+
+namespace tonvel_instruments::engines::voice {
+
+EngineDesc desc() {
+  EngineDesc d = engine_desc({
+      "voice", "Formant Voice", "voice",
+      "Source-filter synthesis: band-limited glottal pulse train with spectral tilt and aspiration "
+      "noise, five parallel two-pole formant filters",
+      "Sustained sung vowels. It synthesises vowel colour from published average formant tables; "
+      "it does not sing words and does not imitate any person.",
+      36, 84, true, {"normal", "legato", "staccato", "accent"}});
+  d.params = {
+      ParamDesc::num("vowel", U::Scalar, true,
+                     "Vowel position, continuous: 0 = a, 1 = e, 2 = i, 3 = o, 4 = u.", 0, 4, 0),
+      ParamDesc::choice("voice", {"soprano", "alto", "tenor", "bass"}, "tenor",
+                        "Voice type: scales the formants for the size of the vocal tract."),
+      ParamDesc::num("breath", U::Ratio, true, "Aspiration noise mixed into the glottal source.", 0, 1, 0.1),
+      ParamDesc::num("tension", U::Ratio, true,
+                     "Vocal effort: a pressed voice has a brighter source spectrum.", 0, 1, 0.5),
+  };
+  append(d.params, common::vibrato_params(5.5, 0.25, 0.35));
+  append(d.params, params::envelope_params(false, 0.08, 0.1, 0.9, 0.16));
+  using params::preset;
+  d.presets = {
+      preset("aah", "Open 'a'.", {}),
+      preset("ooh", "Rounded 'u', soft.", {{"vowel", 4}, {"tension", 0.35}, {"breath", 0.15}}),
+      preset("eeh", "Bright 'i'.", {{"vowel", 2}, {"tension", 0.6}}),
+      preset("soprano", "Soprano 'a' with wide vibrato.",
+             {{"vibrato.depth", 0.35}, {"vibrato.rate", 5.9}}, {{"voice", "soprano"}}),
+      preset("bass_ooh", "Low 'o'.", {{"vowel", 3}, {"tension", 0.45}, {"vibrato.depth", 0.15}},
+             {{"voice", "bass"}}),
+      preset("whisper", "Mostly breath.", {{"breath", 0.9}, {"tension", 0.2}, {"vibrato.depth", 0}}),
+  };
+  return d;
+}
+
+}  // namespace tonvel_instruments::engines::voice

@@ -1,0 +1,164 @@
+#include "tonvel_instruments/patch/node_kinds.hpp"
+
+namespace tonvel_instruments::patch {
+
+namespace {
+
+using tonvel_ir::registry::ParamUnit;
+using tonvel_ir::registry::Rate;
+using U = ParamUnit;
+
+constexpr std::string_view kFreqDoc = "Frequency in Hz. 0 (the default) follows the note, pitch bend included.";
+constexpr std::string_view kAmpDoc = "Output amplitude.";
+constexpr std::string_view kInDoc = "Input signal.";
+constexpr std::string_view kPmDoc = "Phase modulation in radians.";
+
+constexpr PortSpec kFreq{"freq", U::Hertz, 0, 0, 24000, false, kFreqDoc};
+constexpr PortSpec kAmp{"amp", U::Scalar, 1, -16, 16, false, kAmpDoc};
+constexpr PortSpec kIn{"in", U::Scalar, 0, -1000, 1000, false, kInDoc};
+
+constexpr PortSpec kSinePorts[] = {kFreq, {"pm", U::Scalar, 0, -100, 100, false, kPmDoc}, kAmp};
+constexpr PortSpec kOscPorts[] = {kFreq, kAmp};
+constexpr PortSpec kPulsePorts[] = {kFreq, {"width", U::Ratio, 0.5, 0.02, 0.98, false, "Duty cycle."}, kAmp};
+constexpr PortSpec kNoisePorts[] = {kAmp};
+constexpr PortSpec kWavetablePorts[] = {
+    kFreq,
+    {"shape", U::Count, 0, 0, 2, true, "Table: 0 sawtooth (1/n), 1 square (odd 1/n), 2 soft (1/n^2)."},
+    kAmp};
+constexpr PortSpec kFmPorts[] = {
+    kFreq,
+    {"ratio", U::Scalar, 1, 0, 64, false, "Frequency multiplier."},
+    {"pm", U::Scalar, 0, -100, 100, false, kPmDoc},
+    {"feedback", U::Scalar, 0, 0, 6, false, "Self-modulation in radians."},
+    kAmp};
+constexpr PortSpec kAdsrPorts[] = {
+    {"gate", U::Scalar, -1, -1, 1, false,
+     "Opens above 0.5. A negative constant (the default) follows the note's gate."},
+    {"attack", U::Seconds, 0.01, 0, 20, false, "Attack time."},
+    {"decay", U::Seconds, 0.1, 0, 20, false, "Decay time (60 dB)."},
+    {"sustain", U::Ratio, 0.7, 0, 1, false, "Sustain level."},
+    {"release", U::Seconds, 0.2, 0.001, 30, false, "Release time (60 dB)."}};
+constexpr PortSpec kLfoPorts[] = {
+    {"rate", U::Hertz, 5, 0, 200, false, "Rate."},
+    {"shape", U::Count, 0, 0, 4, true, "0 sine, 1 triangle, 2 rising saw, 3 square, 4 sample and hold."},
+    {"amp", U::Scalar, 1, -100000, 100000, false, kAmpDoc}};
+constexpr PortSpec kPassPorts[] = {
+    kIn,
+    {"cutoff", U::Hertz, 1000, 5, 24000, false, "Cutoff frequency."},
+    {"q", U::Scalar, 0.707, 0.3, 40, false, "Resonance (Q)."}};
+constexpr PortSpec kBandpassPorts[] = {
+    kIn,
+    {"cutoff", U::Hertz, 1000, 5, 24000, false, "Centre frequency."},
+    {"q", U::Scalar, 2, 0.3, 40, false, "Resonance (Q)."}};
+constexpr PortSpec kSvfPorts[] = {
+    kIn,
+    {"cutoff", U::Hertz, 1000, 5, 24000, false, "Cutoff frequency."},
+    {"q", U::Scalar, 0.707, 0.3, 40, false, "Resonance (Q)."},
+    {"mode", U::Count, 0, 0, 3, true, "0 low-pass, 1 band-pass, 2 high-pass, 3 notch."}};
+constexpr PortSpec kGainPorts[] = {kIn, {"db", U::Decibel, 0, -120, 36, false, "Gain in dB."}};
+constexpr PortSpec kAddPorts[] = {
+    {"a", U::Scalar, 0, -1000000, 1000000, false, "First operand."},
+    {"b", U::Scalar, 0, -1000000, 1000000, false, "Second operand."}};
+constexpr PortSpec kMulPorts[] = {
+    {"a", U::Scalar, 0, -1000000, 1000000, false, "First operand."},
+    {"b", U::Scalar, 1, -1000000, 1000000, false, "Second operand."}};
+constexpr PortSpec kMixPorts[] = {
+    {"a", U::Scalar, 0, -1000000, 1000000, false, "Signal at t = 0."},
+    {"b", U::Scalar, 0, -1000000, 1000000, false, "Signal at t = 1."},
+    {"t", U::Ratio, 0.5, 0, 1, false, "Crossfade position."}};
+constexpr PortSpec kDelayPorts[] = {
+    kIn,
+    {"time", U::Seconds, 0.01, 0, 4, false, "Delay time; at least one sample, at most `max`."},
+    {"feedback", U::Scalar, 0, -0.999, 0.999, false, "Internal feedback gain."},
+    {"max", U::Seconds, 1, 0.001, 4, true, "Memory reserved per voice, in seconds."}};
+constexpr PortSpec kSaturatePorts[] = {kIn, {"drive", U::Scalar, 1, 0, 100, false, "Input gain before the curve."}};
+constexpr PortSpec kClipPorts[] = {
+    {"in", U::Scalar, 0, -1000000, 1000000, false, kInDoc},
+    {"lo", U::Scalar, -1, -1000000, 1000000, false, "Lower bound."},
+    {"hi", U::Scalar, 1, -1000000, 1000000, false, "Upper bound."}};
+constexpr PortSpec kModalPorts[] = {
+    kIn,
+    kFreq,
+    {"decay", U::Seconds, 0.5, 0.001, 60, false, "Decay time of the mode (60 dB)."},
+    {"gain", U::Scalar, 1, -1000, 1000, false, "Output gain."}};
+
+constexpr KindSpec kKinds[kKindCount] = {
+    {"sine", "Sine", "source", "Sine oscillator with a phase-modulation input.", kSinePorts, Rate::Audio},
+    {"saw", "Sawtooth", "source", "Band-limited (polyBLEP) sawtooth.", kOscPorts, Rate::Audio},
+    {"square", "Square", "source", "Band-limited (polyBLEP) square.", kOscPorts, Rate::Audio},
+    {"pulse", "Pulse", "source", "Band-limited pulse with variable width, DC removed.", kPulsePorts, Rate::Audio},
+    {"triangle", "Triangle", "source", "Band-limited (polyBLAMP) triangle.", kOscPorts, Rate::Audio},
+    {"noise", "White Noise", "source", "Uniform white noise, seeded per note.", kNoisePorts, Rate::Audio},
+    {"pink", "Pink Noise", "source", "Pink (-3 dB/octave) noise, seeded per note.", kNoisePorts, Rate::Audio},
+    {"wavetable", "Wavetable", "source", "Alias-free mip-mapped wavetable oscillator.", kWavetablePorts,
+     Rate::Audio},
+    {"fm", "FM Operator", "source",
+     "Sine operator at `freq * ratio` with phase modulation and self-feedback.", kFmPorts, Rate::Audio},
+    {"adsr", "ADSR Envelope", "envelope",
+     "Envelope from 0 to 1. Times are read at note start and every 32 samples.", kAdsrPorts,
+     Rate::Control},
+    {"lfo", "LFO", "modulator", "Low-frequency oscillator in [-amp, amp], restarted at each note.",
+     kLfoPorts, Rate::Control},
+    {"lowpass", "Low-pass", "filter", "12 dB/octave state-variable low-pass.", kPassPorts, Rate::Audio},
+    {"highpass", "High-pass", "filter", "12 dB/octave state-variable high-pass.", kPassPorts, Rate::Audio},
+    {"bandpass", "Band-pass", "filter", "State-variable band-pass (peak gain Q).", kBandpassPorts,
+     Rate::Audio},
+    {"svf", "State-Variable Filter", "filter", "State-variable filter with a selectable response.",
+     kSvfPorts, Rate::Audio},
+    {"gain", "Gain", "math", "Scales the input by a level in decibels.", kGainPorts, Rate::Audio},
+    {"add", "Add", "math", "a + b.", kAddPorts, Rate::Audio},
+    {"sub", "Subtract", "math", "a - b.", kAddPorts, Rate::Audio},
+    {"mul", "Multiply", "math", "a * b (amplitude modulation, envelopes, scaling).", kMulPorts,
+     Rate::Audio},
+    {"mix", "Crossfade", "math", "a (1 - t) + b t.", kMixPorts, Rate::Audio},
+    {"delay", "Delay", "delay",
+     "Interpolated delay line with internal feedback. The only node whose `in` may read a later "
+     "node: a feedback loop must pass through it.",
+     kDelayPorts, Rate::Audio},
+    {"saturate", "Saturate", "shaper",
+     "tanh(drive * in): soft saturation, bounded to [-1, 1]. Not oversampled.", kSaturatePorts,
+     Rate::Audio},
+    {"clip", "Clip", "shaper", "Hard limits the input to [lo, hi].", kClipPorts, Rate::Audio},
+    {"modal", "Modal Resonator", "resonator",
+     "Two-pole resonator with unit peak gain: one mode of a vibrating body.", kModalPorts,
+     Rate::Audio},
+};
+
+}  // namespace
+
+std::span<const KindSpec, kKindCount> node_kinds() { return kKinds; }
+
+int find_kind(std::string_view name) {
+  for (size_t i = 0; i < kKindCount; ++i) {
+    if (kKinds[i].kind == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<tonvel_ir::registry::PatchNodeDesc> patch_node_registry() {
+  std::vector<tonvel_ir::registry::PatchNodeDesc> out;
+  out.reserve(kKindCount);
+  for (const KindSpec& k : kKinds) {
+    tonvel_ir::registry::PatchNodeDesc d;
+    d.kind = std::string(k.kind);
+    d.title = std::string(k.title);
+    d.category = std::string(k.category);
+    d.doc = std::string(k.doc);
+    d.output_rate = k.output_rate;
+    for (const PortSpec& p : k.ports) {
+      d.ports.push_back(tonvel_ir::registry::PortDesc{
+          .name = std::string(p.name),
+          .unit = p.unit,
+          .default_value = p.default_value,
+          .min = p.min,
+          .max = p.max,
+          .constant_only = p.constant_only,
+          .doc = std::string(p.doc),
+      });
+    }
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+}  // namespace tonvel_instruments::patch
