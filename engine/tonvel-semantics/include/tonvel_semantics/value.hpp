@@ -1,0 +1,169 @@
+#pragma once
+// Value: the run-time value of the Tonvel language while a composition is
+// evaluated, with the operations every part of the evaluator applies to
+// values (type names, display texts, arithmetic between kinds and units,
+// equality and ordering).
+//
+// A value is a tag and a small payload. Text and list payloads are shared and
+// immutable, so copying a value only adds a reference; operations never
+// change a value in place, they build new ones.
+
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tonvel_ir/time/rational.hpp"
+#include "tonvel_parser/ast.hpp"
+
+namespace tonvel_semantics::value {
+
+using tonvel_ir::time::Rational;
+
+// The fifteen kinds, in their fixed order.
+enum class Tag : uint8_t {
+  Exact,  // Number held as an exact rational
+  Float,  // Number held as a 64-bit float
+  Bool,
+  Str,
+  Pitch,       // MIDI note number, fractional for microtones
+  PitchClass,  // letter C=0..B=6 and accidental -2..2
+  Interval,    // semitones
+  Duration,    // exact whole notes
+  Time,        // seconds
+  Frequency,   // hertz
+  Gain,        // decibels
+  Tempo,       // beats per minute
+  Angle,       // degrees
+  List,
+  Nothing,
+};
+
+class Value;
+using ValueList = std::vector<Value>;
+using SharedList = std::shared_ptr<const ValueList>;
+using SharedText = std::shared_ptr<const std::string>;
+
+struct PitchClassVal {
+  uint8_t letter = 0;
+  int8_t accidental = 0;
+};
+
+class Value {
+ public:
+  Value() = default;  // Nothing
+
+  static Value exact(Rational r) { return Value(Tag::Exact, r); }
+  static Value exact_int(int64_t n) { return Value(Tag::Exact, Rational::integer(n)); }
+  static Value number(double x) { return Value(Tag::Float, x); }
+  static Value boolean(bool b) { return Value(Tag::Bool, b); }
+  // A String holding a new shared copy of the text.
+  static Value str(std::string_view text);
+  static Value pitch(double midi) { return Value(Tag::Pitch, midi); }
+  static Value pitch_class(uint8_t letter, int8_t accidental) {
+    return Value(Tag::PitchClass, PitchClassVal{letter, accidental});
+  }
+  static Value interval(double st) { return Value(Tag::Interval, st); }
+  static Value duration(Rational r) { return Value(Tag::Duration, r); }
+  static Value time(double s) { return Value(Tag::Time, s); }
+  static Value frequency(double hz) { return Value(Tag::Frequency, hz); }
+  static Value gain(double db) { return Value(Tag::Gain, db); }
+  static Value tempo(double bpm) { return Value(Tag::Tempo, bpm); }
+  static Value angle(double deg) { return Value(Tag::Angle, deg); }
+  // A value of one of the float-payload kinds (Float, Pitch, Interval, Time,
+  // Frequency, Gain, Tempo, Angle).
+  static Value of_float_kind(Tag tag, double x) { return Value(tag, x); }
+  // A List that takes the elements over.
+  static Value list(ValueList items);
+  static Value list(SharedList items);
+  static Value nothing() { return Value(); }
+
+  Tag tag() const { return tag_; }
+  bool is(Tag t) const { return tag_ == t; }
+  bool is_number() const { return tag_ == Tag::Exact || tag_ == Tag::Float; }
+  // Pitch, Interval, Time, Frequency, Gain, Tempo, Angle, and the float Number.
+  bool has_float_payload() const { return std::holds_alternative<double>(payload_); }
+
+  // Payload accessors; each is valid only for the kinds named.
+  const Rational& rational() const { return std::get<Rational>(payload_); }  // Exact, Duration
+  double real() const { return std::get<double>(payload_); }                 // the float kinds
+  bool as_bool() const { return std::get<bool>(payload_); }
+  const std::string& text() const { return *std::get<SharedText>(payload_); }
+  const ValueList& items() const { return *std::get<SharedList>(payload_); }
+  const SharedList& shared_items() const { return std::get<SharedList>(payload_); }
+  PitchClassVal pc() const { return std::get<PitchClassVal>(payload_); }
+
+  // A Number as a float (an exact one as numerator ÷ denominator).
+  double number_as_double() const { return tag_ == Tag::Exact ? rational().to_double() : real(); }
+
+  // The language type name: "Number", "Pitch", "List<Pitch>", ...
+  std::string type_name() const;
+  // The text used in messages: "1/3", "0.333333", "C#4+25cents", "[1, a]".
+  std::string display() const;
+
+ private:
+  using Payload =
+      std::variant<std::monostate, Rational, double, bool, PitchClassVal, SharedText, SharedList>;
+  template <typename P>
+  Value(Tag tag, P payload) : tag_(tag), payload_(std::move(payload)) {}
+
+  Tag tag_ = Tag::Nothing;
+  Payload payload_;
+};
+
+// The failure of an operation; the evaluator turns it into a diagnostic.
+struct Unsupported {};
+struct DivisionByZero {};
+struct Overflow {};
+// The operator does not apply; the text tells the writer what to do instead.
+struct Message {
+  std::string text;
+};
+using OpError = std::variant<Unsupported, DivisionByZero, Overflow, Message>;
+
+// A value or the reason there is none.
+using OpResult = std::variant<Value, OpError>;
+
+// The Message case holding a copy of the text.
+OpError type_err(std::string_view text);
+
+// The name of a MIDI pitch: "C4", "A4+25cents", "C#4-50cents", "B-2".
+std::string pitch_name(double midi);
+
+// The octave of a pitch, ⌊r / 12⌋ − 1 with r the pitch rounded halves away
+// from zero (C4 = 60 is in octave 4, 59 in octave 3).
+int64_t pitch_octave(double midi);
+// The pitch class 0-11 of a pitch (0 = C), rounded as for pitch_octave.
+int64_t pitch_class_number(double midi);
+// The frequency of a pitch in twelve-tone equal temperament, A4 = 440 Hz.
+double pitch_hz(double midi);
+
+// Equality of the language's == (C# equals Db, lists elementwise, exact 1
+// equals float 1.0, Nothing never equals anything).
+bool equal(const Value& a, const Value& b);
+
+// The order of <, <=, >, >=; nothing when the two cannot be ordered.
+std::optional<std::partial_ordering> compare(const Value& a, const Value& b);
+
+// + - * / % between any two values.
+OpResult arithmetic(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);
+
+// + - * / % between two Numbers: exact while the result fits, else floats.
+OpResult num_arith(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);
+
+// A Duration multiplied (or divided, with `divide`) by a Number factor.
+OpResult dur_scale(const Value& d, const Value& factor, bool divide);
+
+// The integer of an integer-valued Number: exact with denominator 1, or a
+// float without fraction whose magnitude is below 9e15. Ranges, indices,
+// repeat counts and the built-ins' integer arguments use this test.
+std::optional<int64_t> integer_value(const Value& v);
+
+// The text of an operator in messages: "+", "-", "*", "/", "%", "==", ...
+std::string_view op_symbol(tonvel_parser::ast::BinOp op);
+
+}  // namespace tonvel_semantics::value

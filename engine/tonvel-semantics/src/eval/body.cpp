@@ -1,0 +1,119 @@
+// Statements of function bodies: functions are pure, so only declarations,
+// assignments, loops, conditions, returns and expressions may appear.
+
+#include <fmt/format.h>
+
+#include "eval/guards.hpp"
+#include "tonvel_semantics/analyzer.hpp"
+
+namespace tonvel_semantics::eval {
+
+Result<Flow> Analyzer::exec_fn_block(const ast::Block& block) {
+  if (!check_nesting(block.span)) return kStop;
+  NestingGuard nest(*this);
+  ScopePush scope(*this);
+  return exec_fn_stmts(block.stmts);
+}
+
+Result<Flow> Analyzer::exec_fn_stmts(const std::vector<ast::Stmt>& stmts) {
+  for (const ast::Stmt& s : stmts) {
+    if (stopped) return kStop;
+    if (!step(s.span)) return kStop;
+    auto flow = exec_fn_stmt(s);
+    if (!flow || std::holds_alternative<Return>(*flow)) return flow;
+  }
+  return Normal{};
+}
+
+Result<Flow> Analyzer::exec_fn_stmt(const ast::Stmt& s) {
+  if (const auto* let = std::get_if<ast::LetDecl>(&s.kind)) {
+    if (!exec_let(*let)) return kStop;
+    return Normal{};
+  }
+  if (const auto* as = std::get_if<ast::AssignStmt>(&s.kind)) {
+    if (!exec_assign(as->target, as->value)) return kStop;
+    return Normal{};
+  }
+  if (const auto* rep = std::get_if<ast::RepeatStmt>(&s.kind)) {
+    auto n = count(rep->count);
+    if (!n) return kStop;
+    for (uint64_t i = 0; i < *n; ++i) {
+      if (stopped || !step(s.span)) return kStop;
+      auto flow = exec_fn_block(rep->body);
+      if (!flow || std::holds_alternative<Return>(*flow)) return flow;
+    }
+    return Normal{};
+  }
+  if (const auto* loop = std::get_if<ast::ForStmt>(&s.kind)) {
+    auto xs = iterable(loop->iter);
+    if (!xs) return kStop;
+    const value::SharedList keep = *xs;  // the list stays alive while the body runs
+    for (const Value& x : *keep) {
+      if (stopped || !step(s.span)) return kStop;
+      ScopePush scope(*this);
+      declare(loop->var.name, x, true);
+      auto flow = exec_fn_stmts(loop->body.stmts);
+      if (!flow || std::holds_alternative<Return>(*flow)) return flow;
+    }
+    return Normal{};
+  }
+  if (const auto* cond = std::get_if<ast::IfStmt>(&s.kind)) {
+    auto t = truth(cond->cond);
+    if (!t) return kStop;
+    if (*t) return exec_fn_block(cond->then);
+    if (cond->otherwise) return exec_fn_block(*cond->otherwise);
+    return Normal{};
+  }
+  if (const auto* ret = std::get_if<ast::ReturnStmt>(&s.kind)) {
+    if (!ret->value) return Return{Value::nothing(), s.span};
+    auto v = eval(*ret->value);
+    if (!v) return kStop;
+    return Return{std::move(*v), ret->value->span};
+  }
+  if (const auto* ex = std::get_if<ast::ExprStmt>(&s.kind)) {
+    if (!eval(ex->expr)) return kStop;
+    return Normal{};
+  }
+  return err_hint("S2008", s.span, "this statement is not allowed in a function",
+                  "functions are pure: they compute and return a value; use a pattern to "
+                  "produce notes");
+}
+
+Status Analyzer::exec_let(const ast::LetDecl& decl) {
+  auto v = eval(decl.value);
+  if (!v) return kStop;
+  if (decl.ty) {
+    v = check_type(*decl.ty, *v, decl.value.span);
+    if (!v) return kStop;
+  }
+  if (v->is(value::Tag::Nothing)) {
+    return err("T3001", decl.value.span, "this expression produces no value");
+  }
+  declare(decl.name.name, std::move(*v), decl.is_const);
+  return {};
+}
+
+Status Analyzer::exec_assign(const ast::Ident& target, const ast::Expr& value) {
+  auto v = eval(value);
+  if (!v) return kStop;
+  const std::string& name = target.name;
+  for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+    auto found = it->find(name);
+    if (found == it->end()) continue;
+    if (found->second.constant) {
+      return err_hint("S2007", target.span,
+                      fmt::format("'{}' is constant and cannot be assigned", name),
+                      "declare it with 'let' to make it assignable");
+    }
+    found->second.value = std::move(*v);
+    return {};
+  }
+  if (globals.contains(name)) {
+    return err("S2007", target.span,
+               fmt::format("'{}' is a top-level definition and cannot be assigned", name));
+  }
+  return err_hint("S2001", target.span, fmt::format("'{}' is not defined", name),
+                  fmt::format("declare it first: let {} = …", name));
+}
+
+}  // namespace tonvel_semantics::eval

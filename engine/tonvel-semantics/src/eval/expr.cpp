@@ -1,0 +1,332 @@
+// Evaluation of expressions into values.
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "eval/guards.hpp"
+#include "tonvel_semantics/analyzer.hpp"
+
+namespace tonvel_semantics::eval {
+namespace {
+
+using value::Tag;
+using BinOp = ast::BinOp;
+
+__extension__ using i128 = __int128;
+
+Value number_of(const ast::NumberExpr& n) {
+  return n.value.is_int() ? Value::exact_int(n.value.int_value)
+                          : Value::number(n.value.float_value);
+}
+
+// Semitone of each letter C D E F G A B above C.
+constexpr int kLetterSteps[7] = {0, 2, 4, 5, 7, 9, 11};
+
+}  // namespace
+
+Analyzer::Analyzer(std::shared_ptr<const modules::ModuleSet> modules_in,
+                   std::shared_ptr<const tonvel_ir::registry::Registry> registry_in,
+                   Limits limits_in)
+    : scopes(1),
+      signatures{SignatureAt{Rational::integer(0), 4, 4, Span{}}},
+      modules(std::move(modules_in)),
+      registry(std::move(registry_in)),
+      limits(limits_in) {}
+
+Status Analyzer::check_nesting(Span span) {
+  if (nesting < kMaxNesting) return {};
+  return abort(
+      "Q6003", span,
+      fmt::format("blocks, calls and expressions are nested deeper than {} levels", kMaxNesting));
+}
+
+Result<Value> Analyzer::eval(const ast::Expr& e) {
+  if (!check_nesting(e.span)) return kStop;
+  NestingGuard guard(*this);
+  return eval_inner(e);
+}
+
+Result<Value> Analyzer::eval_inner(const ast::Expr& e) {
+  const Span span = e.span;
+  return std::visit(
+      [&](const auto& k) -> Result<Value> {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, ast::NumberExpr>) {
+          return eval_number(k, span);
+        } else if constexpr (std::is_same_v<K, ast::StrExpr>) {
+          return Value::str(k.value);
+        } else if constexpr (std::is_same_v<K, ast::BoolExpr>) {
+          return Value::boolean(k.value);
+        } else if constexpr (std::is_same_v<K, ast::NoteExpr>) {
+          const auto& n = k.note;
+          return Value::pitch(kLetterSteps[n.letter % 7] + n.accidental + 12.0 * (n.octave + 1));
+        } else if constexpr (std::is_same_v<K, ast::PitchClassExpr>) {
+          return Value::pitch_class(k.pitch_class.letter, k.pitch_class.accidental);
+        } else if constexpr (std::is_same_v<K, ast::IdentExpr>) {
+          return lookup(k.name, span);
+        } else if constexpr (std::is_same_v<K, ast::ListExpr>) {
+          value::ValueList items;
+          items.reserve(k.items.size());
+          for (const ast::Expr& x : k.items) {
+            auto v = eval(x);
+            if (!v) return kStop;
+            items.push_back(std::move(*v));
+          }
+          return Value::list(std::move(items));
+        } else if constexpr (std::is_same_v<K, ast::RangeExpr>) {
+          return eval_range(k, span);
+        } else if constexpr (std::is_same_v<K, ast::UnaryExpr>) {
+          return eval_unary(k, span);
+        } else if constexpr (std::is_same_v<K, ast::BinaryExpr>) {
+          return eval_binary(k, span);
+        } else if constexpr (std::is_same_v<K, ast::CallExpr>) {
+          return call(k, span);
+        } else if constexpr (std::is_same_v<K, ast::IndexExpr>) {
+          return eval_index(k);
+        } else if constexpr (std::is_same_v<K, ast::MemberExpr>) {
+          return eval_member(k, span);
+        } else if constexpr (std::is_same_v<K, ast::IfElseExpr>) {
+          auto c = truth(*k.cond);
+          if (!c) return kStop;
+          return eval(*c ? *k.then : *k.otherwise);
+        } else if constexpr (std::is_same_v<K, ast::ParenExpr>) {
+          return eval(*k.inner);
+        } else {
+          // An error expression left by the parser: already reported there.
+          return kStop;
+        }
+      },
+      e.kind);
+}
+
+Result<Value> Analyzer::eval_number(const ast::NumberExpr& n, Span span) {
+  using U = tonvel_lexer::UnitSuffix;
+  const double x = n.value.as_double();
+  if (!n.unit) return number_of(n);
+  switch (n.unit->value) {
+    case U::Bpm:
+      return Value::tempo(x);
+    case U::Hz:
+      return Value::frequency(x);
+    case U::KHz:
+      return Value::frequency(x * 1000.0);
+    case U::Db:
+      return Value::gain(x);
+    case U::Ms:
+      return Value::time(x / 1000.0);
+    case U::S:
+      return Value::time(x);
+    case U::St:
+      return Value::interval(x);
+    case U::Cents:
+      return Value::interval(x / 100.0);
+    case U::Deg:
+      return Value::angle(x);
+    case U::Percent:
+      if (n.value.is_int()) return Value::exact(*Rational::make(n.value.int_value, 100));
+      return Value::number(x / 100.0);
+    case U::Bars:
+    case U::Beats: {
+      std::optional<Rational> amount = n.value.is_int()
+                                           ? std::optional(Rational::integer(n.value.int_value))
+                                           : tonvel_ir::time::approximate(40320, x);
+      if (!amount) return overflow(span);
+      const SignatureAt* sig = signature_point_at(position);
+      const uint32_t num = sig ? sig->numerator : 4;
+      const uint32_t den = sig ? sig->denominator : 4;
+      auto unit = n.unit->value == U::Bars ? Rational::make(num, den) : Rational::make(1, den);
+      auto r = unit ? tonvel_ir::time::checked_mul(*amount, *unit) : std::nullopt;
+      if (!r) return overflow(span);
+      return Value::duration(*r);
+    }
+  }
+  return number_of(n);
+}
+
+Result<Value> Analyzer::eval_range(const ast::RangeExpr& r, Span span) {
+  auto a = eval(*r.start);
+  if (!a) return kStop;
+  auto b = eval(*r.end);
+  if (!b) return kStop;
+  auto lo = value::integer_value(*a);
+  auto hi = value::integer_value(*b);
+  if (!lo || !hi) {
+    return err(
+        "T3001", span,
+        fmt::format("a range needs two integers, found {} and {}", a->type_name(), b->type_name()));
+  }
+  i128 end = static_cast<i128>(*hi) + (r.inclusive ? 1 : 0);
+  if (end > INT64_MAX) end = INT64_MAX;  // the inclusive end saturates
+  i128 n = end - *lo;
+  const uint64_t count = n <= 0 ? 0 : static_cast<uint64_t>(n);
+  if (count > limits.max_list_len) {
+    return abort("Q6004", span,
+                 fmt::format("this range has {} elements; lists are limited to {}", count,
+                             limits.max_list_len));
+  }
+  value::ValueList items;
+  items.reserve(count);
+  for (uint64_t i = 0; i < count; ++i)
+    items.push_back(Value::exact_int(*lo + static_cast<int64_t>(i)));
+  return Value::list(std::move(items));
+}
+
+Result<Value> Analyzer::eval_unary(const ast::UnaryExpr& u, Span span) {
+  auto v = eval(*u.operand);
+  if (!v) return kStop;
+  if (u.op == ast::UnaryOp::Not) {
+    if (v->is(Tag::Bool)) return Value::boolean(!v->as_bool());
+    return err("T3001", u.operand->span,
+               fmt::format("'not' needs a Bool, found {}", v->type_name()));
+  }
+  switch (v->tag()) {
+    case Tag::Exact: {
+      auto r = tonvel_ir::time::checked_sub(Rational::integer(0), v->rational());
+      if (r) return Value::exact(*r);
+      return Value::number(-v->rational().to_double());
+    }
+    case Tag::Float:
+    case Tag::Interval:
+    case Tag::Time:
+    case Tag::Gain:
+    case Tag::Angle:
+      return Value::of_float_kind(v->tag(), -v->real());
+    case Tag::Duration: {
+      auto r = tonvel_ir::time::checked_sub(Rational::integer(0), v->rational());
+      if (!r) return overflow(span);
+      return Value::duration(*r);
+    }
+    default:
+      return err("T3001", span, fmt::format("cannot negate a {}", v->type_name()));
+  }
+}
+
+Result<Value> Analyzer::eval_binary(const ast::BinaryExpr& b, Span span) {
+  if (b.op == BinOp::Or || b.op == BinOp::And) {
+    auto l = truth(*b.left);
+    if (!l) return kStop;
+    if (*l == (b.op == BinOp::Or)) return Value::boolean(*l);
+    auto r = truth(*b.right);
+    if (!r) return kStop;
+    return Value::boolean(*r);
+  }
+  auto l = eval(*b.left);
+  if (!l) return kStop;
+  auto r = eval(*b.right);
+  if (!r) return kStop;
+  switch (b.op) {
+    case BinOp::Eq:
+      return Value::boolean(value::equal(*l, *r));
+    case BinOp::Ne:
+      return Value::boolean(!value::equal(*l, *r));
+    case BinOp::Lt:
+    case BinOp::Le:
+    case BinOp::Gt:
+    case BinOp::Ge: {
+      auto o = value::compare(*l, *r);
+      if (!o) {
+        return err("T3001", span,
+                   fmt::format("cannot compare {} with {}", l->type_name(), r->type_name()));
+      }
+      switch (b.op) {
+        case BinOp::Lt:
+          return Value::boolean(*o < 0);
+        case BinOp::Le:
+          return Value::boolean(*o <= 0);
+        case BinOp::Gt:
+          return Value::boolean(*o > 0);
+        default:
+          return Value::boolean(*o >= 0);
+      }
+    }
+    default:
+      break;
+  }
+  value::OpResult res = value::arithmetic(b.op, *l, *r);
+  if (auto* v = std::get_if<Value>(&res)) {
+    if (v->is(Tag::List) && v->items().size() > limits.max_list_len) {
+      return abort("Q6004", span,
+                   fmt::format("lists are limited to {} elements", limits.max_list_len));
+    }
+    return std::move(*v);
+  }
+  const auto& e = std::get<value::OpError>(res);
+  std::string msg = fmt::format("cannot apply '{}' to {} and {}", value::op_symbol(b.op),
+                                l->type_name(), r->type_name());
+  if (const auto* m = std::get_if<value::Message>(&e)) {
+    return err_hint("T3001", span, std::move(msg), m->text);
+  }
+  if (std::holds_alternative<value::Unsupported>(e)) return err("T3001", span, std::move(msg));
+  if (std::holds_alternative<value::DivisionByZero>(e)) {
+    return err("T3007", b.right->span, "division by zero");
+  }
+  return overflow(span);
+}
+
+Result<Value> Analyzer::eval_index(const ast::IndexExpr& ix) {
+  auto base = eval(*ix.base);
+  if (!base) return kStop;
+  auto index = eval(*ix.index);
+  if (!index) return kStop;
+  if (!base->is(Tag::List)) {
+    return err("T3001", ix.base->span,
+               fmt::format("only lists can be indexed, found {}", base->type_name()));
+  }
+  auto i = value::integer_value(*index);
+  if (!i) {
+    return err("T3001", ix.index->span,
+               fmt::format("a list index is an integer, found {}", index->type_name()));
+  }
+  const auto& xs = base->items();
+  const auto len = static_cast<int64_t>(xs.size());
+  int64_t at = *i < 0 ? *i + len : *i;
+  if (at < 0 || at >= len) {
+    return err_hint("T3008", ix.index->span,
+                    fmt::format("index {} is outside the list of {} elements", *i, len),
+                    "indices start at 0; negative indices count from the end");
+  }
+  return xs[static_cast<size_t>(at)];
+}
+
+Result<Value> Analyzer::eval_member(const ast::MemberExpr& m, Span span) {
+  auto base = eval(*m.base);
+  if (!base) return kStop;
+  const std::string& name = m.name.name;
+  if (base->is(Tag::List)) {
+    const auto& xs = base->items();
+    if (name == "len") return Value::exact_int(static_cast<int64_t>(xs.size()));
+    if (name == "first" || name == "last") {
+      if (xs.empty()) return err("T3008", span, "the list is empty");
+      return name == "first" ? xs.front() : xs.back();
+    }
+  }
+  if (base->is(Tag::Pitch)) {
+    const double p = base->real();
+    if (name == "hz") return Value::frequency(value::pitch_hz(p));
+    if (name == "midi") return Value::number(p);
+    if (name == "class") return Value::exact_int(value::pitch_class_number(p));
+    if (name == "octave") return Value::exact_int(value::pitch_octave(p));
+  }
+  const char* members = base->is(Tag::List)    ? "len, first, last"
+                        : base->is(Tag::Pitch) ? "midi, octave, class, hz"
+                                               : "none";
+  return err_hint("T3013", m.name.span,
+                  fmt::format("{} has no member '{}'", base->type_name(), name),
+                  fmt::format("available members: {}", members));
+}
+
+uint32_t Analyzer::signature_at(const Rational& pos) const {
+  const SignatureAt* s = signature_point_at(pos);
+  return s ? s->denominator : 4;
+}
+
+const SignatureAt* Analyzer::signature_point_at(const Rational& pos) const {
+  const SignatureAt* found = nullptr;
+  for (const auto& s : signatures) {
+    if (s.position <= pos) found = &s;
+  }
+  return found;
+}
+
+}  // namespace tonvel_semantics::eval

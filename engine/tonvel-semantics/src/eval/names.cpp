@@ -1,0 +1,271 @@
+// Names, calls, argument binding and function bodies.
+
+#include <fmt/format.h>
+
+#include "eval/guards.hpp"
+#include "tonvel_semantics/analyzer.hpp"
+#include "tonvel_semantics/builtins.hpp"
+
+namespace tonvel_semantics::eval {
+namespace {
+
+using value::Tag;
+
+template <typename T>
+const T& item_as(const Global& g) {
+  return std::get<T>(*g.item);
+}
+
+}  // namespace
+
+void Analyzer::declare(const std::string& name, Value v, bool constant) {
+  if (scopes.empty()) return;
+  scopes.back()[name] = Var{std::move(v), constant};
+}
+
+Status Analyzer::step(Span span) {
+  ++steps;
+  if (steps > limits.max_steps) {
+    return abort(
+        "Q6002", span,
+        fmt::format("the composition needs more than {} evaluation steps", limits.max_steps));
+  }
+  return {};
+}
+
+bool Analyzer::enter_call(Span span) {
+  if (call_depth >= limits.max_call_depth) {
+    abort("Q6003", span,
+          fmt::format("calls are nested deeper than {} levels (unbounded recursion?)",
+                      limits.max_call_depth));
+    return false;
+  }
+  ++call_depth;
+  return true;
+}
+
+std::vector<std::string_view> Analyzer::name_candidates() const {
+  std::vector<std::string_view> out;
+  for (const Scope& s : scopes) {
+    for (const auto& [name, var] : s) out.push_back(name);
+  }
+  for (const auto& [name, g] : globals) out.push_back(name);
+  for (std::string_view w : builtins::words()) out.push_back(w);
+  for (const auto& b : builtins::table()) out.push_back(b.name);
+  return out;
+}
+
+Result<Value> Analyzer::lookup(const std::string& name, Span span) {
+  for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+    auto found = it->find(name);
+    if (found != it->end()) return found->second.value;
+  }
+  if (auto g = globals.find(name); g != globals.end()) return lookup_global(name, g->second, span);
+  if (auto c = builtins::constant(name)) return *c;
+  if (names_as_text) return Value::str(name);
+  return unknown("S2001", "name", name, span, name_candidates());
+}
+
+Result<Value> Analyzer::lookup_global(const std::string& name, const Global& g, Span span) {
+  switch (g.kind) {
+    case Global::Kind::Function:
+      return err_hint("S2003", span, fmt::format("'{}' is a function", name),
+                      fmt::format("call it: {}(…)", name));
+    case Global::Kind::Pattern:
+      return err_hint("S2003", span, fmt::format("'{}' is a pattern", name),
+                      fmt::format("call it as a statement: {}(…)", name));
+    case Global::Kind::Instrument:
+      if (names_as_text) return Value::str(name);
+      return err("S2003", span, fmt::format("'{}' is an instrument, not a value", name));
+    case Global::Kind::Constant:
+      break;
+  }
+  if (auto st = global_values.find(name); st != global_values.end()) {
+    if (const auto* ready = std::get_if<Ready>(&st->second)) return ready->value;
+    if (std::holds_alternative<Failed>(st->second)) return kStop;
+    return err("S2006", g.name_span, fmt::format("'{}' depends on itself", name));
+  }
+  // First use: evaluate the declaration once, in its own empty scope.
+  global_values[name] = InProgress{};
+  const auto& decl = item_as<ast::LetDecl>(g);
+  Result<Value> v;
+  {
+    ScopeSwap swap(*this, std::vector<Scope>(1), true);
+    v = eval(decl.value);
+    if (v && decl.ty) v = check_type(*decl.ty, *v, decl.value.span);
+  }
+  if (v) {
+    global_values[name] = Ready{*v};
+  } else {
+    global_values[name] = Failed{};
+  }
+  return v;
+}
+
+Result<Value> Analyzer::call(const ast::CallExpr& c, Span span) {
+  if (stopped) return kStop;
+  if (!step(span)) return kStop;
+  const std::string& name = c.callee.name;
+  if (auto g = globals.find(name); g != globals.end()) {
+    switch (g->second.kind) {
+      case Global::Kind::Function:
+        return call_function(item_as<ast::FnItem>(g->second), c, span);
+      case Global::Kind::Pattern:
+        return err_hint("S2003", c.callee.span,
+                        fmt::format("pattern '{}' produces notes, not a value", name),
+                        "call a pattern as a statement on its own line inside a track");
+      default:
+        return err("S2003", c.callee.span, fmt::format("'{}' is not a function", name));
+    }
+  }
+  if (builtins::find(name)) return call_builtin(c, span);
+  std::vector<std::string_view> candidates;
+  for (const auto& b : builtins::table()) candidates.push_back(b.name);
+  for (const auto& [n, g] : globals) candidates.push_back(n);
+  return unknown("S2001", "function", name, c.callee.span, candidates);
+}
+
+Result<Value> Analyzer::call_builtin(const ast::CallExpr& c, Span span) {
+  std::vector<ArgValue> args;
+  args.reserve(c.args.size());
+  for (const ast::Arg& a : c.args) {
+    if (a.name) {
+      return err_hint(
+          "S2005", a.span,
+          fmt::format("built-in function '{}' takes positional arguments only", c.callee.name),
+          "remove the argument name");
+    }
+    auto v = eval(a.value);
+    if (!v) return kStop;
+    args.push_back(ArgValue{std::move(*v), a.value.span});
+  }
+  auto r = builtins::call(*this, c.callee.name, args, span);
+  if (!r) return kStop;
+  return std::move(*r);
+}
+
+Result<Value> Analyzer::call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span) {
+  auto scope = bind("function", fn.name.name, fn.params, c.args, span);
+  if (!scope) return kStop;
+  if (call_depth >= limits.max_call_depth) {
+    return abort("Q6003", span,
+                 fmt::format("calls are nested deeper than {} levels (unbounded recursion?)",
+                             limits.max_call_depth));
+  }
+  Result<Flow> flow;
+  {
+    ++call_depth;
+    std::vector<Scope> fresh;
+    fresh.push_back(std::move(*scope));
+    ScopeSwap swap(*this, std::move(fresh), true);
+    flow = exec_fn_block(fn.body);
+    --call_depth;
+  }
+  if (!flow) return kStop;
+  Value result;
+  Span result_span = fn.name.span;
+  if (auto* ret = std::get_if<Return>(&*flow)) {
+    result = std::move(ret->value);
+    result_span = ret->span;
+  }
+  if (!fn.ret) return result;
+  if (result.is(Tag::Nothing)) {
+    return err("T3009", fn.name.span,
+               fmt::format("function '{}' must return a {} on every path", fn.name.name,
+                           fn.ret->name.name));
+  }
+  return check_type(*fn.ret, result, result_span);
+}
+
+Result<Scope> Analyzer::bind(std::string_view kind_word, std::string_view callee,
+                             const std::vector<ast::Param>& params,
+                             const std::vector<ast::Arg>& args, Span call_span) {
+  Scope scope;
+  bool seen_named = false;
+  size_t positional = 0;
+  for (const ast::Arg& a : args) {
+    auto v = eval(a.value);
+    if (!v) return kStop;
+    const ast::Param* param = nullptr;
+    if (!a.name) {
+      if (seen_named) {
+        return err("S2005", a.span, "positional arguments must come before named ones");
+      }
+      if (positional >= params.size()) {
+        return err("S2005", a.span,
+                   fmt::format("{} '{}' takes {} argument{}, but {} were given", kind_word, callee,
+                               params.size(), params.size() == 1 ? "" : "s", args.size()));
+      }
+      param = &params[positional++];
+    } else {
+      seen_named = true;
+      for (const ast::Param& p : params) {
+        if (p.name.name == a.name->name) param = &p;
+      }
+      if (!param) {
+        std::vector<std::string_view> names;
+        for (const ast::Param& p : params) names.push_back(p.name.name);
+        return unknown("S2005", fmt::format("parameter of {} '{}'", kind_word, callee),
+                       a.name->name, a.name->span, names);
+      }
+    }
+    if (scope.contains(param->name.name)) {
+      return err("S2005", a.span, fmt::format("parameter '{}' is given twice", param->name.name));
+    }
+    if (param->ty) {
+      v = check_type(*param->ty, *v, a.value.span);
+      if (!v) return kStop;
+    }
+    scope.emplace(param->name.name, Var{std::move(*v), false});
+  }
+  for (const ast::Param& p : params) {
+    if (scope.contains(p.name.name)) continue;
+    if (!p.default_value) {
+      return err(
+          "S2005", call_span,
+          fmt::format("{} '{}' is missing its argument '{}'", kind_word, callee, p.name.name));
+    }
+    Result<Value> v;
+    {
+      // Defaults see the top-level definitions, never the caller's names or
+      // the other parameters.
+      ScopeSwap swap(*this, std::vector<Scope>(1), false);
+      v = eval(*p.default_value);
+    }
+    if (!v) return kStop;
+    if (p.ty) {
+      v = check_type(*p.ty, *v, p.default_value->span);
+      if (!v) return kStop;
+    }
+    scope.emplace(p.name.name, Var{std::move(*v), false});
+  }
+  return scope;
+}
+
+Result<bool> Analyzer::truth(const ast::Expr& e) {
+  auto v = eval(e);
+  if (!v) return kStop;
+  if (v->is(Tag::Bool)) return v->as_bool();
+  return err_hint("T3011", e.span,
+                  fmt::format("a condition must be a Bool, found {}", v->type_name()),
+                  "compare explicitly, for example: x > 0");
+}
+
+Result<uint64_t> Analyzer::count(const ast::Expr& e) {
+  auto v = eval(e);
+  if (!v) return kStop;
+  if (auto n = value::integer_value(*v); n && *n >= 0) return static_cast<uint64_t>(*n);
+  return err("T3001", e.span,
+             fmt::format("a repeat count is a non-negative integer, found {}", v->display()));
+}
+
+Result<value::SharedList> Analyzer::iterable(const ast::Expr& e) {
+  auto v = eval(e);
+  if (!v) return kStop;
+  if (v->is(Tag::List)) return v->shared_items();
+  return err_hint("T3012", e.span,
+                  fmt::format("'for' iterates over a list or a range, found {}", v->type_name()),
+                  "for example: for i in 0..4 { … }");
+}
+
+}  // namespace tonvel_semantics::eval

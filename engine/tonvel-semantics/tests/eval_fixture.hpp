@@ -1,0 +1,120 @@
+#pragma once
+// Evaluates Tonvel expressions for table-driven tests: a source with optional
+// definitions, the expression bound to a top-level constant, the module set
+// loaded with the standard modules, and the constant looked up.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tonvel_semantics/analyzer.hpp"
+#include "tonvel_semantics/modules.hpp"
+
+namespace tonvel_semantics::testing {
+
+class NoModules : public modules::SourceLoader {
+ public:
+  std::optional<std::string> load(std::string_view) override { return std::nullopt; }
+};
+
+// The top-level definitions of every loaded file, standard modules first so
+// that a project definition takes the place of a standard one.
+inline void collect_definitions(eval::Analyzer& a) {
+  namespace ast = tonvel_parser::ast;
+  std::vector<const modules::SourceFile*> order;
+  for (const auto& f : a.modules->files) {
+    if (f.is_std) order.push_back(&f);
+  }
+  for (const auto& f : a.modules->files) {
+    if (!f.is_std) order.push_back(&f);
+  }
+  for (const auto* f : order) {
+    for (const ast::Item& item : f->parsed->file.items) {
+      eval::Global g;
+      g.item = &item;
+      g.file = f->id;
+      g.is_std = f->is_std;
+      std::string name;
+      if (const auto* let = std::get_if<ast::LetDecl>(&item)) {
+        g.kind = eval::Global::Kind::Constant;
+        name = let->name.name;
+        g.name_span = let->name.span;
+      } else if (const auto* fn = std::get_if<ast::FnItem>(&item)) {
+        g.kind = eval::Global::Kind::Function;
+        name = fn->name.name;
+        g.name_span = fn->name.span;
+      } else if (const auto* pat = std::get_if<ast::PatternItem>(&item)) {
+        g.kind = eval::Global::Kind::Pattern;
+        name = pat->name.name;
+        g.name_span = pat->name.span;
+      } else if (const auto* ins = std::get_if<ast::InstrumentItem>(&item)) {
+        g.kind = eval::Global::Kind::Instrument;
+        name = ins->name.name;
+        g.name_span = ins->name.span;
+      } else {
+        continue;
+      }
+      a.globals[name] = g;
+    }
+  }
+}
+
+// An analyzer over one entry source (plus the standard modules).
+struct Session {
+  std::shared_ptr<const modules::ModuleSet> set;
+  std::unique_ptr<eval::Analyzer> analyzer;
+
+  explicit Session(std::string source, Limits limits = {}) {
+    NoModules loader;
+    set = std::make_shared<const modules::ModuleSet>(
+        modules::load_modules("main.tonvel", std::move(source), loader, 16));
+    for (const auto& f : set->files) {
+      for (const auto& d : f.parsed->diagnostics) {
+        ADD_FAILURE() << f.name << ": unexpected parse diagnostic " << d.code << " " << d.message;
+      }
+    }
+    analyzer = std::make_unique<eval::Analyzer>(
+        set, std::make_shared<const tonvel_ir::registry::Registry>(), limits);
+    collect_definitions(*analyzer);
+  }
+
+  eval::Analyzer& a() { return *analyzer; }
+
+  // The value of a top-level constant, or nothing after a Stop.
+  std::optional<value::Value> constant(const std::string& name) {
+    auto v = analyzer->lookup(name, tonvel_ir::diag::Span{});
+    if (!v) return std::nullopt;
+    return *v;
+  }
+
+  const std::vector<tonvel_ir::diag::Diagnostic>& diagnostics() const {
+    return analyzer->diagnostics;
+  }
+};
+
+// The outcome of evaluating `expr` after `prelude`: the value's display text,
+// or "code: message" of the first diagnostic.
+struct Outcome {
+  std::optional<value::Value> value;
+  std::vector<tonvel_ir::diag::Diagnostic> diagnostics;
+
+  std::string text() const {
+    if (!diagnostics.empty()) return diagnostics.front().code + ": " + diagnostics.front().message;
+    if (value) return value->display();
+    return "<stop without diagnostic>";
+  }
+};
+
+inline Outcome evaluate(std::string_view expr, std::string_view prelude = "", Limits limits = {}) {
+  Session s(std::string(prelude) + "\nconst probe = " + std::string(expr) + "\n", limits);
+  Outcome out;
+  out.value = s.constant("probe");
+  out.diagnostics = s.diagnostics();
+  return out;
+}
+
+}  // namespace tonvel_semantics::testing

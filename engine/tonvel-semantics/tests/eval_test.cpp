@@ -1,0 +1,347 @@
+// Expressions, names, calls and function bodies: each case is an expression
+// (after optional definitions) and either its value's display text or the
+// first diagnostic as "code: message".
+
+#include <gtest/gtest.h>
+
+#include "eval_fixture.hpp"
+
+namespace tonvel_semantics::testing {
+namespace {
+
+using tonvel_ir::time::Rational;
+
+struct Case {
+  const char* expr;
+  const char* expected;
+  const char* prelude = "";
+};
+
+void run_table(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(evaluate(c.expr, c.prelude).text(), c.expected) << c.expr;
+  }
+}
+
+TEST(Eval, LiteralsAndUnits) {
+  run_table({
+      {"3", "3"},
+      {"2.50", "2.5"},
+      {"C4", "C4"},
+      {"A#4", "A#4"},
+      {"Bb3", "A#3"},
+      {"Eb", "Eb"},
+      {"\"hi\"", "hi"},
+      {"true", "true"},
+      {"120bpm", "120bpm"},
+      {"2kHz", "2000Hz"},
+      {"-3dB", "-3dB"},
+      {"250ms", "0.25s"},
+      {"25cents", "0.25st"},
+      {"50%", "1/2"},
+      {"12.5%", "0.125"},
+      {"90deg", "90deg"},
+      {"2bars", "2 of a whole note"},
+      {"1.5beats", "3/8 of a whole note"},
+      {"[1, 2.5, C4]", "[1, 2.5, C4]"},
+      {"(1 + 2) * 3", "9"},
+      {"if 1 < 2 then \"a\" else \"b\"", "a"},
+  });
+}
+
+TEST(Eval, BarsAndBeatsFollowTheSignatureInForce) {
+  Session s("const probe = 3bars\nconst probe2 = 2beats\n");
+  s.a().signatures = {eval::SignatureAt{Rational::integer(0), 6, 8, {}}};
+  EXPECT_EQ(s.constant("probe")->display(), "9/4 of a whole note");
+  EXPECT_EQ(s.constant("probe2")->display(), "1/4 of a whole note");
+  EXPECT_EQ(s.a().signature_at(Rational::integer(0)), 8u);
+}
+
+TEST(Eval, SignatureAtBeforeTheFirstPointAndWithoutPoints) {
+  Session s("");
+  s.a().signatures = {eval::SignatureAt{Rational::integer(1), 3, 8, {}}};
+  EXPECT_EQ(s.a().signature_at(*Rational::make(1, 2)), 4u);
+  EXPECT_EQ(s.a().signature_at(Rational::integer(1)), 8u);
+  EXPECT_EQ(s.a().signature_at(Rational::integer(5)), 8u);
+  s.a().signatures.clear();
+  EXPECT_EQ(s.a().signature_at(Rational::integer(0)), 4u);
+}
+
+TEST(Eval, OperatorsAndTheirErrors) {
+  run_table({
+      {"-(1/3)", "-1/3"},
+      {"-(2st)", "-2st"},
+      {"-(1/4 + 0bars)", "-1/4 of a whole note"},
+      {"-C4", "T3001: cannot negate a Pitch"},
+      {"-(440Hz)", "T3001: cannot negate a Frequency"},
+      {"not true", "false"},
+      {"not 1", "T3001: 'not' needs a Bool, found Number"},
+      {"true or 1", "true"},
+      {"false and 1", "false"},
+      {"false or 1", "T3011: a condition must be a Bool, found Number"},
+      {"1 == 1.0", "true"},
+      {"C# == Db", "true"},
+      {"[1] != [1, 2]", "true"},
+      {"1 < 2", "true"},
+      {"C4 >= C4", "true"},
+      {"C4 < 1", "T3001: cannot compare Pitch with Number"},
+      {"7 % 0", "T3007: division by zero"},
+      {"\"a\" + 1", "T3001: cannot apply '+' to String and Number"},
+      {"true * 2", "T3001: cannot apply '*' to Bool and Number"},
+  });
+  // The help of an arithmetic message travels with the diagnostic.
+  auto out = evaluate("-6dB + 3");
+  ASSERT_EQ(out.diagnostics.size(), 1u);
+  EXPECT_EQ(out.diagnostics[0].suggestion,
+            "gains combine with gains: -6dB + 3dB; use linear(g) or db(x) to convert");
+}
+
+TEST(Eval, DivisionByZeroPointsAtTheRightOperand) {
+  auto out = evaluate("10 / (2 - 2)");
+  ASSERT_EQ(out.diagnostics.size(), 1u);
+  const auto& d = out.diagnostics[0];
+  EXPECT_EQ(d.code, "T3007");
+  // "const probe = 10 / (2 - 2)": the right operand is "(2 - 2)".
+  const std::string src = "\nconst probe = 10 / (2 - 2)\n";
+  EXPECT_EQ(src.substr(d.span.start, d.span.end - d.span.start), "(2 - 2)");
+}
+
+TEST(Eval, NumberOverflowStopsTheAnalysis) {
+  Session s("const a = pow(10, 308) * 10\nconst b = 1 / 0\n");
+  EXPECT_FALSE(s.constant("a"));
+  EXPECT_FALSE(s.constant("b"));
+  ASSERT_EQ(s.diagnostics().size(), 1u);
+  EXPECT_EQ(s.diagnostics()[0].code, "Q6005");
+  EXPECT_EQ(s.diagnostics()[0].message, "musical time overflowed the exact 64-bit rational range");
+  EXPECT_TRUE(s.a().stopped);
+}
+
+TEST(Eval, RangesIndicesAndMembers) {
+  run_table({
+      {"0..3", "[0, 1, 2]"},
+      {"0..=3", "[0, 1, 2, 3]"},
+      {"3..0", "[]"},
+      {"-2..1.0", "[-2, -1, 0]"},
+      {"0..2.5", "T3001: a range needs two integers, found Number and Number"},
+      {"0..\"a\"", "T3001: a range needs two integers, found Number and String"},
+      {"[1, 2, 3][-1]", "3"},
+      {"[1, 2, 3][0]", "1"},
+      {"[1, 2, 3][3]", "T3008: index 3 is outside the list of 3 elements"},
+      {"[1, 2, 3][-4]", "T3008: index -4 is outside the list of 3 elements"},
+      {"[1][0.5]", "T3001: a list index is an integer, found Number"},
+      {"5[0]", "T3001: only lists can be indexed, found Number"},
+      {"[4, 5].len", "2"},
+      {"[4, 5].last", "5"},
+      {"[].first", "T3008: the list is empty"},
+      {"C4.hz", "261.625565Hz"},
+      {"A4.midi", "69"},
+      {"B3.class", "11"},
+      {"C0.octave", "0"},
+      {"B3.octave", "3"},
+      {"C4.name", "T3013: Pitch has no member 'name'"},
+      {"3.len", "T3013: Number has no member 'len'"},
+  });
+  auto out = evaluate("[1].size");
+  ASSERT_EQ(out.diagnostics.size(), 1u);
+  EXPECT_EQ(out.diagnostics[0].suggestion, "available members: len, first, last");
+  EXPECT_EQ(evaluate("C4.x").diagnostics[0].suggestion,
+            "available members: midi, octave, class, hz");
+  EXPECT_EQ(evaluate("1.x").diagnostics[0].suggestion, "available members: none");
+  // The float midi of a pitch is a float Number.
+  EXPECT_EQ(evaluate("A4.midi").value->tag(), value::Tag::Float);
+}
+
+TEST(Eval, RangeAboveTheListLimitStopsTheAnalysis) {
+  Limits limits;
+  auto out = evaluate("0..100001", "", limits);
+  ASSERT_EQ(out.diagnostics.size(), 1u);
+  EXPECT_EQ(out.text(), "Q6004: this range has 100001 elements; lists are limited to 100000");
+  EXPECT_EQ(evaluate("0..100000").value->items().size(), 100000u);
+  limits.max_list_len = 3;
+  EXPECT_EQ(evaluate("[1, 2] + [3, 4]", "", limits).text(),
+            "Q6004: lists are limited to 3 elements");
+}
+
+TEST(Eval, Names) {
+  run_table({
+      {"quarter", "1/4 of a whole note"},
+      {"octave_up", "12st"},
+      {"mf", "0.7"},
+      {"minor", "minor"},
+      {"pi", "3.141593"},
+      {"on", "true"},
+      {"x", "S2001: unknown name 'x'"},
+      {"cents_ratio", "S2003: 'cents_ratio' is a function"},
+      {"arpeggio", "S2003: 'arpeggio' is a pattern"},
+      {"GrandPiano", "S2003: 'GrandPiano' is an instrument, not a value"},
+      {"quartr", "S2001: unknown name 'quartr'"},
+  });
+  auto out = evaluate("quartr");
+  EXPECT_EQ(out.diagnostics[0].suggestion, "did you mean 'quarter'?");
+  ASSERT_TRUE(out.diagnostics[0].fix);
+  EXPECT_EQ(out.diagnostics[0].fix->title, "replace with 'quarter'");
+  EXPECT_EQ(out.diagnostics[0].fix->replacement, "quarter");
+  // A built-in function's name is no value; the report suggests the name itself.
+  auto len = evaluate("len");
+  EXPECT_EQ(len.text(), "S2001: unknown name 'len'");
+  EXPECT_EQ(len.diagnostics[0].suggestion, "did you mean 'len'?");
+  EXPECT_EQ(evaluate("pi").value->tag(), value::Tag::Float);
+  EXPECT_EQ(evaluate("pi").value->real(), 3.141592653589793);
+}
+
+TEST(Eval, ConstantsAreEvaluatedOnceInTheirOwnScope) {
+  Session s("const a = b + 1\nconst b = 2\nconst c = random()\n");
+  EXPECT_EQ(s.constant("a")->display(), "3");
+  s.a().push_scope();
+  s.a().declare("b", value::Value::exact_int(100), false);  // a caller's b is not seen
+  EXPECT_EQ(s.constant("a")->display(), "3");
+  EXPECT_EQ(s.constant("c")->display(), s.constant("c")->display());
+  EXPECT_TRUE(s.diagnostics().empty());
+}
+
+TEST(Eval, SelfReferenceIsReportedOnceAtTheDeclaration) {
+  const std::string src = "const a = b\nconst b = a + 1\n";
+  Session s(src);
+  EXPECT_FALSE(s.constant("a"));
+  EXPECT_FALSE(s.constant("b"));
+  EXPECT_FALSE(s.constant("a"));
+  ASSERT_EQ(s.diagnostics().size(), 1u);
+  EXPECT_EQ(s.diagnostics()[0].code, "S2006");
+  EXPECT_EQ(s.diagnostics()[0].message, "'a' depends on itself");
+  EXPECT_EQ(s.diagnostics()[0].span.start, 6u);  // the name in "const a"
+  EXPECT_EQ(s.diagnostics()[0].span.end, 7u);
+}
+
+TEST(Eval, DeclaredTypeOfAConstantConverts) {
+  run_table({
+      {"q", "1/8 of a whole note", "const q: Duration = 1/8"},
+      {"v", "T3009: expected Velocity in [0, 1], found Number (1.2)", "const v: Velocity = 1.2"},
+  });
+}
+
+TEST(Eval, UserFunctions) {
+  const char* fns =
+      "fn double(x: Number) -> Number {\n    return x * 2\n}\n"
+      "fn greet(name, greeting = \"hello\") {\n    return greeting + \" \" + name\n}\n"
+      "fn nothing_back() {\n    let x = 1\n}\n"
+      "fn typed_nothing() -> Number {\n    let x = 1\n}\n"
+      "fn bare_return() {\n    return\n}\n"
+      "fn uses_other(a, b = a) {\n    return b\n}\n"
+      "fn loops(n) {\n    let acc = 0\n    repeat n {\n        acc = acc + 1\n    }\n"
+      "    for i in 0..n {\n        acc = acc + i\n    }\n    return acc\n}\n"
+      "fn early(xs) {\n    for x in xs {\n        if x > 2 {\n            return x\n        }\n"
+      "    }\n    return 0\n}\n"
+      "fn assign_loop_var() {\n    for i in [1] {\n        i = 2\n    }\n}\n"
+      "fn assign_const() {\n    const k = 1\n    k = 2\n}\n"
+      "fn assign_global() {\n    quarter = 2\n}\n"
+      "fn assign_unknown() {\n    zz = 2\n}\n"
+      "fn plays() {\n    play C4\n}\n"
+      "fn len(xs) {\n    return \"mine\"\n}\n"
+      "fn let_nothing() {\n    let x = bare_return()\n}\n";
+  run_table({
+      {"double(4)", "8", fns},
+      {"double(x: 4)", "8", fns},
+      {"greet(\"you\")", "hello you", fns},
+      {"greet(greeting: \"hi\", name: \"you\")", "hi you", fns},
+      {"nothing_back()", "nothing", fns},
+      {"typed_nothing()", "T3009: function 'typed_nothing' must return a Number on every path",
+       fns},
+      {"bare_return()", "nothing", fns},
+      {"loops(3)", "6", fns},
+      {"loops(-1)", "T3001: a repeat count is a non-negative integer, found -1", fns},
+      {"early([1, 5, 7])", "5", fns},
+      {"early(3)", "T3012: 'for' iterates over a list or a range, found Number", fns},
+      {"len([1])", "mine", fns},
+      {"double(\"a\")", "T3009: expected Number, found String (a)", fns},
+      {"double(x: 1, 2)", "S2005: positional arguments must come before named ones", fns},
+      {"double(1, 2)", "S2005: function 'double' takes 1 argument, but 2 were given", fns},
+      {"greet(1, 2, 3)", "S2005: function 'greet' takes 2 arguments, but 3 were given", fns},
+      {"double(1, x: 2)", "S2005: parameter 'x' is given twice", fns},
+      {"double(y: 2)", "S2005: unknown parameter of function 'double' 'y'", fns},
+      {"greet()", "S2005: function 'greet' is missing its argument 'name'", fns},
+      {"uses_other(1)", "S2001: unknown name 'a'", fns},
+      {"assign_loop_var()", "S2007: 'i' is constant and cannot be assigned", fns},
+      {"assign_const()", "S2007: 'k' is constant and cannot be assigned", fns},
+      {"assign_global()", "S2007: 'quarter' is a top-level definition and cannot be assigned", fns},
+      {"assign_unknown()", "S2001: 'zz' is not defined", fns},
+      {"plays()", "S2008: this statement is not allowed in a function", fns},
+      {"let_nothing()", "T3001: this expression produces no value", fns},
+      {"arpeggio([C4])", "S2003: pattern 'arpeggio' produces notes, not a value"},
+      {"mf(1)", "S2003: 'mf' is not a function"},
+      {"nosuch(1)", "S2001: unknown function 'nosuch'"},
+      {"lenn([1])", "S2001: unknown function 'lenn'"},
+      {"len(xs: [1])", "S2005: built-in function 'len' takes positional arguments only"},
+  });
+  auto out = evaluate("double(z: 1)", fns);
+  EXPECT_EQ(out.diagnostics[0].suggestion, "did you mean 'x'?");
+}
+
+TEST(Eval, StandardLibraryFunctions) {
+  run_table({
+      {"cents_ratio(1200)", "2"},
+      {"scale_run(C4, \"major\", 1)", "[C4, D4, E4, F4, G4, A4, B4, C5]"},
+      {"up_down([C4, D4, E4, F4])", "[C4, D4, E4, F4, E4, D4]"},
+      {"up_down([C4, D4])", "[C4, D4]"},
+      {"split_level(1)", "0dB"},
+      {"split_level(2)", "-3.0103dB"},
+  });
+}
+
+TEST(Eval, ProjectDefinitionReplacesAStandardOne) {
+  EXPECT_EQ(evaluate("quarter", "const quarter = 3").text(), "3");
+}
+
+TEST(Eval, DuplicateMessagesAtOneSpanAreListedOnce) {
+  Session s("fn f(xs) {\n    for x in xs {\n        let y = x + \"a\"\n    }\n}\n");
+  EXPECT_FALSE(s.constant("nope"));
+  // Two iterations raise the same message at the same span; f stops at the first.
+  const size_t before = s.diagnostics().size();
+  s.a().err("T3001", {0, 1, 2}, "same");
+  s.a().err("T3001", {0, 1, 2}, "same");
+  s.a().err("T3001", {0, 3, 4}, "same");
+  EXPECT_EQ(s.diagnostics().size(), before + 2);
+}
+
+TEST(Report, CapTurnsTheNextDiagnosticIntoQ6008) {
+  Limits limits;
+  limits.max_diagnostics = 3;
+  Session s("", limits);
+  auto& a = s.a();
+  a.warn("M4001", {0, 0, 1}, "w");  // warnings count too
+  a.err("T3001", {0, 1, 2}, "e1");
+  a.err("T3001", {0, 2, 3}, "e2");
+  a.err("T3001", {0, 7, 9}, "e3");
+  a.abort("Q6002", {0, 9, 9}, "late");
+  a.err("T3001", {0, 9, 10}, "e4");
+  ASSERT_EQ(a.diagnostics.size(), 4u);
+  EXPECT_EQ(a.diagnostics[3].code, "Q6008");
+  EXPECT_EQ(a.diagnostics[3].message, "more than 3 diagnostics; analysis stopped");
+  EXPECT_EQ(a.diagnostics[3].span, (tonvel_ir::diag::Span{0, 7, 9}));
+  EXPECT_TRUE(a.stopped);
+}
+
+TEST(Report, AbortBypassesDuplicatesButNotStopped) {
+  Session s("");
+  auto& a = s.a();
+  a.err("Q6004", {0, 1, 2}, "x");
+  a.abort("Q6004", {0, 1, 2}, "x");
+  EXPECT_EQ(a.diagnostics.size(), 2u);
+  a.abort("Q6004", {0, 1, 2}, "y");
+  EXPECT_EQ(a.diagnostics.size(), 2u);
+}
+
+TEST(Closest, LimitGrowsWithTheNameAndTiesGoToTheSmallerName) {
+  using eval::closest;
+  std::vector<std::string_view> c = {"maj7", "min7", "abc", "abd"};
+  EXPECT_EQ(closest("mj7", c), "maj7");
+  EXPECT_EQ(closest("abx", c), "abc");                 // abc and abd tie at 1: the smaller name
+  EXPECT_EQ(closest("ab", {"abcd"}), std::nullopt);    // 2 edits, limit 1
+  EXPECT_EQ(closest("abcdef", {"abcdxy"}), "abcdxy");  // 6 characters: limit 2
+  EXPECT_EQ(closest("abcdefghi", {"abcdefxyz"}), "abcdefxyz");           // 9: limit 3
+  EXPECT_EQ(closest("abcdefghijklm", {"abcdefghiwxyz"}), std::nullopt);  // capped at 3
+  EXPECT_EQ(closest("len", {"len"}), "len");
+  EXPECT_EQ(closest("x", {}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tonvel_semantics::testing
