@@ -31,8 +31,16 @@ std::vector<float> test_signal(uint32_t seed) {
   return out;
 }
 
-void run_effect(benchmark::State& state, const std::string& name) {
+// Parameter index and value applied after creation.
+struct Setting {
+  uint32_t index;
+  float value;
+};
+
+void run_effect(benchmark::State& state, const std::string& name,
+                const std::vector<Setting>& settings) {
   tonvel_dsp::effect::EffectPtr fx = tonvel_dsp::effect::create_effect(name);
+  for (const Setting& s : settings) fx->set_param(s.index, s.value);
   fx->prepare(kRate, kBlock);
   fx->reset();
   const std::vector<float> source_l = test_signal(0x1234567u);
@@ -56,11 +64,18 @@ void run_effect(benchmark::State& state, const std::string& name) {
 }
 
 // One benchmark per registry entry, so new effects appear without edits.
+// A flat equaliser processes nothing, so it is also measured with all seven
+// bands in the chain.
 const bool registered = [] {
   for (const auto& d : tonvel_dsp::effect::effect_registry()) {
     benchmark::RegisterBenchmark(("effect/" + d.kind).c_str(),
-                                 [name = d.kind](benchmark::State& s) { run_effect(s, name); });
+                                 [name = d.kind](benchmark::State& s) { run_effect(s, name, {}); });
   }
+  const std::vector<Setting> all_bands = {{0, 40.0f},  {2, 3.0f},   {4, -4.0f}, {7, 2.0f},
+                                          {10, 5.0f}, {13, -2.0f}, {14, 16000.0f}};
+  benchmark::RegisterBenchmark("effect/eq_all_bands", [all_bands](benchmark::State& s) {
+    run_effect(s, "eq", all_bands);
+  });
   return true;
 }();
 

@@ -9,6 +9,7 @@
 #include "effect_registry_support.hpp"
 #include "tonvel_dsp/effect.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
+#include "tonvel_ir/util/fault.hpp"
 
 namespace {
 
@@ -233,29 +234,53 @@ TEST(EffectFactory, LatencyAfterPrepareMatchesTheDescriptor) {
   EXPECT_EQ(prepared("limiter", 44100.0f)->latency(), 221u);
 }
 
-TEST(EffectFactory, EmptyBlocksAndUnknownIndicesChangeNothing) {
-  for (const std::string& name : all_names()) {
-    SCOPED_TRACE(name);
-    const std::size_t params = [&] {
-      for (const EffectDesc& d : effect_registry()) {
-        if (d.kind == name) return d.params.size();
-      }
-      return std::size_t{0};
-    }();
-    auto plain = prepared(name);
-    auto poked = prepared(name);
+// Indices past the end, set_choice on numeric parameters and set_param on
+// choice parameters are all ignored; an empty block does nothing.
+TEST(EffectFactory, EmptyBlocksAndIndicesThatDoNotApplyChangeNothing) {
+  for (const EffectDesc& d : effect_registry()) {
+    SCOPED_TRACE(d.kind);
+    auto plain = prepared(d.kind);
+    auto poked = prepared(d.kind);
     std::span<float> empty;
     poked->process(empty, empty);
-    poked->set_param(static_cast<uint32_t>(params), 0.5f);
+    const auto count = static_cast<uint32_t>(d.params.size());
+    poked->set_param(count, 0.5f);
     poked->set_param(1000, 0.5f);
-    poked->set_choice(static_cast<uint32_t>(params), 1);
+    poked->set_choice(count, 1);
     poked->set_choice(0xFFFFFFFFu, 1);
+    for (uint32_t i = 0; i < count; ++i) {
+      if (d.params[i].unit == ParamUnit::Choice) {
+        poked->set_param(i, 1.0f);
+      } else {
+        poked->set_choice(i, 1);
+      }
+    }
     std::vector<float> l1 = noise(2048, 1, 0.5f), r1 = noise(2048, 2, 0.5f);
     std::vector<float> l2 = l1, r2 = r1;
     run(*plain, l1, r1);
     run(*poked, l2, r2);
     EXPECT_EQ(0, std::memcmp(l1.data(), l2.data(), l1.size() * sizeof(float)));
     EXPECT_EQ(0, std::memcmp(r1.data(), r2.data(), r1.size() * sizeof(float)));
+  }
+}
+
+// A rate too low for the filter designers is refused by prepare, off the
+// audio thread, instead of faulting later inside process or set_param.
+TEST(EffectFactory, PrepareRefusesRatesTheFilterDesignersCannotServe) {
+  struct Case {
+    const char* name;
+    float too_low;
+    float lowest_fine;
+  };
+  for (const Case& c : {Case{"eq", 2.0f, 2.05f}, Case{"filter", 10.0f, 10.25f},
+                        Case{"distortion", 0.2f, 0.21f}}) {
+    SCOPED_TRACE(c.name);
+    auto fx = create_effect(c.name);
+    EXPECT_THROW(fx->prepare(c.too_low, 64), tonvel_ir::util::InternalFault);
+    EXPECT_NO_THROW(fx->prepare(c.lowest_fine, 64));
+    fx->reset();
+    std::vector<float> l = noise(64, 1), r = noise(64, 2);
+    EXPECT_NO_THROW(fx->process(l, r));
   }
 }
 

@@ -32,7 +32,9 @@ TEST(LimiterEffect, ImpulseComesOutAfterTheLookAheadExactlyAtTheCeiling) {
     const float ceiling = db_to_gain(-1.0f);
     EXPECT_EQ(l[c.lookahead], ceiling) << c.rate;
     for (std::size_t i = 0; i < l.size(); ++i) {
-      if (i != c.lookahead) EXPECT_EQ(l[i], 0.0f) << i;
+      if (i != c.lookahead) {
+        EXPECT_EQ(l[i], 0.0f) << i;
+      }
       EXPECT_EQ(r[i], 0.0f);
     }
   }
