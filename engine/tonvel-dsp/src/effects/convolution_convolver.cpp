@@ -4,24 +4,25 @@
 #include "tonvel_dsp/effects/convolution_convolver.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace tonvel_dsp::effects::convolution {
 
 Convolver::Convolver(uint32_t n)
-    : n_(n),
-      fft_(2 * static_cast<size_t>(n)),
-      head_(n, 0.0f),
-      head_history_(2 * static_cast<size_t>(n), 0.0f),
-      part_re_(static_cast<size_t>(kMaxPartitions) * (n + 1), 0.0f),
+    : n_(std::bit_ceil(std::max(n, kMinPartition))),
+      fft_(2 * static_cast<size_t>(n_)),
+      head_(n_, 0.0f),
+      head_history_(2 * static_cast<size_t>(n_), 0.0f),
+      part_re_(static_cast<size_t>(kMaxPartitions) * (n_ + 1), 0.0f),
       part_im_(part_re_.size(), 0.0f),
       fdl_re_(part_re_.size(), 0.0f),
       fdl_im_(part_re_.size(), 0.0f),
-      input_(2 * static_cast<size_t>(n), 0.0f),
-      work_re_(2 * static_cast<size_t>(n), 0.0f),
-      work_im_(2 * static_cast<size_t>(n), 0.0f),
-      acc_re_(n + 1, 0.0f),
-      acc_im_(n + 1, 0.0f),
-      output_(n, 0.0f) {}
+      input_(2 * static_cast<size_t>(n_), 0.0f),
+      work_re_(2 * static_cast<size_t>(n_), 0.0f),
+      work_im_(2 * static_cast<size_t>(n_), 0.0f),
+      acc_re_(n_ + 1, 0.0f),
+      acc_im_(n_ + 1, 0.0f),
+      output_(n_, 0.0f) {}
 
 void Convolver::load(std::span<const float> response) {
   const size_t n = n_;
@@ -64,8 +65,16 @@ float Convolver::tick(float x) {
   head_history_[head_pos_] = x;
   head_history_[head_pos_ + n] = x;
   const float* newest = head_history_.data() + head_pos_ + n;
-  float h = 0.0f;
-  for (uint32_t k = 0; k < n; ++k) h += head_[k] * newest[-static_cast<std::ptrdiff_t>(k)];
+  // Eight interleaved partial sums (tap k goes to sum k mod 8), added in a
+  // fixed order at the end: the dot product vectorises and the result is
+  // the same on every run. N is a power of two of at least 8.
+  constexpr uint32_t kLanes = 8;
+  float lanes[kLanes] = {};
+  for (uint32_t k = 0; k < n; k += kLanes)
+    for (uint32_t j = 0; j < kLanes; ++j)
+      lanes[j] += head_[k + j] * newest[-static_cast<std::ptrdiff_t>(k + j)];
+  const float h = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
+                  ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
   head_pos_ = head_pos_ + 1 == n ? 0 : head_pos_ + 1;
 
   // Tail: computed one block ahead, so this sample's share is ready.

@@ -25,8 +25,12 @@ class Convolver {
   // (4.005 s at 48000 Hz with N = 256).
   static constexpr uint32_t kMaxPartitions = 750;
 
-  // A convolver of partition size n (a power of two) with no response
-  // loaded: it outputs silence.
+  // Smallest partition size; the head's dot product runs in lanes of 8.
+  static constexpr uint32_t kMinPartition = 8;
+
+  // A convolver of partition size n (raised to a power of two of at least
+  // kMinPartition; the reverb uses 256 and more) with no response loaded:
+  // it outputs silence.
   explicit Convolver(uint32_t n);
 
   // Loads a response: the first N samples (zero-padded) become the head, the
