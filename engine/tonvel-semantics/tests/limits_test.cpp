@@ -1,0 +1,108 @@
+// The limits that bound a composition's work: steps, call depth, nesting and
+// list length. The deep cases run on a large stack, as the compiler's worker
+// thread does.
+
+#include <gtest/gtest.h>
+
+#include "big_stack.hpp"
+#include "eval_fixture.hpp"
+#include "tonvel_semantics/split_mix.hpp"
+
+namespace tonvel_semantics::testing {
+namespace {
+
+const char* kRecursive =
+    "fn down(n) {\n    if n == 0 {\n        return 0\n    }\n    return down(n - 1)\n}\n";
+
+TEST(Limits, DefaultsAreThoseEveryFrontEndPasses) {
+  Limits l;
+  EXPECT_EQ(l.max_notes, 1000000u);
+  EXPECT_EQ(l.max_steps, 10000000u);
+  EXPECT_EQ(l.max_list_len, 100000u);
+  EXPECT_EQ(l.max_graph_nodes, 4096u);
+  EXPECT_EQ(l.max_diagnostics, 200u);
+  EXPECT_EQ(l.max_call_depth, 64u);
+  EXPECT_EQ(l.max_import_depth, 16u);
+  EXPECT_EQ(l.max_tracks, 256u);
+}
+
+TEST(Limits, RecursionSixtyFiveCallsDeepStopsTheAnalysis) {
+  on_big_stack([] {
+    // 64 nested calls are allowed (down(63) calls down down to down(0)).
+    EXPECT_EQ(evaluate("down(63)", kRecursive).text(), "0");
+    auto out = evaluate("down(64)", kRecursive);
+    EXPECT_EQ(out.text(), "Q6003: calls are nested deeper than 64 levels (unbounded recursion?)");
+    EXPECT_EQ(out.diagnostics.size(), 1u);
+  });
+}
+
+TEST(Limits, CallDepthIsRestoredAfterEveryCall) {
+  Session s(std::string(kRecursive) + "const a = down(10)\nconst b = down(\"x\" + 1)\n");
+  EXPECT_TRUE(s.constant("a"));
+  EXPECT_FALSE(s.constant("b"));
+  EXPECT_EQ(s.a().call_depth, 0u);
+  EXPECT_EQ(s.a().nesting, 0u);
+  EXPECT_EQ(s.a().scopes.size(), 1u);
+}
+
+TEST(Limits, NestingOfBlocksCallsAndExpressionsStopsAt4096) {
+  on_big_stack([] {
+    Limits limits;
+    limits.max_call_depth = 1000000;
+    auto out = evaluate("down(100000)", kRecursive, limits);
+    EXPECT_EQ(out.text(),
+              "Q6003: blocks, calls and expressions are nested deeper than 4096 levels");
+    EXPECT_EQ(out.diagnostics.size(), 1u);
+  });
+}
+
+TEST(Limits, StepLimitStopsAnEndlessLoop) {
+  Limits limits;
+  limits.max_steps = 1000;
+  const char* spin =
+      "fn spin() {\n    let i = 0\n    repeat 1000000 {\n        i = i + 1\n    }\n    return "
+      "i\n}\n";
+  Session s(std::string(spin) + "const probe = spin()\nconst later = 1 + 1\n", limits);
+  EXPECT_FALSE(s.constant("probe"));
+  ASSERT_EQ(s.diagnostics().size(), 1u);
+  EXPECT_EQ(s.diagnostics()[0].code, "Q6002");
+  EXPECT_EQ(s.diagnostics()[0].message, "the composition needs more than 1000 evaluation steps");
+  EXPECT_EQ(s.a().steps, 1001u);
+  // Calls give Stop at once after the analysis stopped.
+  EXPECT_FALSE(s.a().call(
+      std::get<tonvel_parser::ast::CallExpr>(
+          std::get<tonvel_parser::ast::LetDecl>(s.set->files[0].parsed->file.items[1]).value.kind),
+      {}));
+  EXPECT_EQ(s.a().steps, 1001u);
+}
+
+TEST(Limits, StepsCountCallsStatementsAndLoopTurns) {
+  const char* f =
+      "fn f() {\n    let n = 0\n    for i in [1, 2] {\n        n = n + i\n    }\n"
+      "    repeat 2 {\n        n = n + 1\n    }\n    return n\n}\n";
+  Session s(std::string(f) + "const probe = f()\n");
+  EXPECT_EQ(s.constant("probe")->display(), "5");
+  // 1 call + 4 statements + 2 for turns with 1 statement each + 2 repeat turns with 1 each.
+  EXPECT_EQ(s.a().steps, 1u + 4u + 2u * 2u + 2u * 2u);
+}
+
+TEST(SplitMix64, KnownOutputsFromStateZero) {
+  eval::SplitMix64 g{0};
+  EXPECT_EQ(g.next(), 0xe220a8397b1dcdafULL);
+  EXPECT_EQ(g.next(), 0x6e789e6aa1b965f4ULL);
+  EXPECT_EQ(g.next(), 0x06c45d188009454fULL);
+}
+
+TEST(SplitMix64, BelowZeroKeepsTheStateAndBelowOneAdvancesIt) {
+  eval::SplitMix64 g{0};
+  EXPECT_EQ(g.below(0), 0u);
+  EXPECT_EQ(g.state, 0u);
+  EXPECT_EQ(g.below(1), 0u);
+  EXPECT_EQ(g.state, eval::SplitMix64::kGamma);
+  // The high 64 bits of z × n: the first output from 0 is about 0.883 of 2^64.
+  eval::SplitMix64 h{0};
+  EXPECT_EQ(h.below(1000), 883u);
+}
+
+}  // namespace
+}  // namespace tonvel_semantics::testing
