@@ -1,0 +1,218 @@
+#include "tonvel_instruments/engines/plucked.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "engines/common/selected_choice.hpp"
+#include "tonvel_instruments/params/resolve.hpp"
+#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_ir/util/saturate.hpp"
+
+namespace tonvel_instruments::engines::plucked {
+
+namespace {
+
+using tonvel_ir::util::clamp;
+
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kSqrt2 = 1.4142135f;
+
+constexpr uint8_t kMarcato = 5;
+constexpr uint8_t kAccent = 6;
+constexpr uint8_t kPizzicato = 7;
+
+// Guitar-like body modes (Hz) of the `body` resonator.
+constexpr float kBodyModes[] = {98.0f, 204.0f, 287.0f, 414.0f, 592.0f};
+
+// Limits a velocity to [0, 1]; NaN counts as silence.
+float unit_velocity(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
+
+}  // namespace
+
+ParamIndex ParamIndex::find(const params::Resolved& p) {
+  return ParamIndex{
+      .damping = p.index("damping"),
+      .brightness = p.index("brightness"),
+      .stiffness = p.index("stiffness"),
+      .position = p.index("excitation.position"),
+      .hardness = p.index("excitation.hardness"),
+      .mix = p.index("resonance.mix"),
+      .decay = p.index("resonance.decay"),
+      .width = p.index("width"),
+  };
+}
+
+BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
+  const auto d = desc();
+  auto resolved = params::resolve(d, spec);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  std::vector<float> modes;
+  const auto resonance = common::selected_choice(d, *resolved, "resonance");
+  if (resonance == "body") {
+    modes.assign(std::begin(kBodyModes), std::end(kBodyModes));
+  } else if (resonance == "modal") {
+    modes = params::list(spec, "resonance.frequencies");
+    if (modes.empty()) {
+      return std::unexpected(
+          fmt::format("instrument '{}': `resonance modal` needs `frequencies`", spec.name));
+    }
+    if (modes.size() > kMaxModes) modes.resize(kMaxModes);
+  }
+  const auto env = common::EnvSettings::read(*resolved, true);
+  const bool strike = common::selected_choice(d, *resolved, "excitation") == "strike";
+  return boxed(Plucked(std::move(*resolved), env, std::move(modes), strike), seed);
+}
+
+Plucked::Plucked(params::Resolved resolved, common::EnvSettings env_settings,
+                 std::vector<float> modes, bool strike_excitation)
+    : params(std::move(resolved)),
+      env(env_settings),
+      mode_freqs(std::move(modes)),
+      strike(strike_excitation),
+      idx_(ParamIndex::find(params)) {}
+
+void Plucked::prepare(float sample_rate) {
+  rate = sample_rate;
+  const float decay = params.values[idx_.decay];
+  bank.clear();
+  for (const float f : mode_freqs) {
+    if (!(f < 0.45f * rate)) continue;
+    tonvel_dsp::filter::Biquad b;
+    b.set_now(tonvel_dsp::filter::BiquadCoefs::resonator(f, decay, rate));
+    bank.push_back(b);
+  }
+}
+
+Voice Plucked::make_voice(float sample_rate) const {
+  const float line = std::floor(sample_rate / 20.0f) + 8.0f;
+  Voice v{
+      .string = common::StringLoop(tonvel_ir::util::saturating_cast<size_t>(line), sample_rate),
+      .amp = tonvel_dsp::env::Adsr(sample_rate),
+      .excitation_lp = tonvel_dsp::filter::OnePole(8000.0f, sample_rate),
+      // 1 - 2π·15 / rate: a 15 Hz DC blocker.
+      .dc_pole = 1.0f - kTwoPi * 15.0f / sample_rate,
+  };
+  return v;
+}
+
+void Plucked::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*/) const {
+  const auto& val = params.values;
+  const float vel = unit_velocity(note.velocity);
+  v.string.clear();
+  v.excitation_lp.state = 0.0f;
+  v.dc_x1 = 0.0f;
+  v.dc_y1 = 0.0f;
+
+  const float f = note.freq;
+  v.note_freq = f;
+  // 0.06 / damping seconds at 220 Hz, shorter as 1/sqrt(f) above.
+  float t = std::sqrt(220.0f / std::fmax(f, 20.0f)) * (0.06f / val[idx_.damping]);
+  if (note.articulation == kPizzicato) t *= 0.12f;
+  v.decay_time = t;
+
+  const float dull = 1.0f - val[idx_.brightness];
+  v.string.loss = std::min(dull * dull * 0.45f + 0.004f, 0.5f);
+  v.string.dispersion.a = -clamp(0.6f * val[idx_.stiffness], 0.0f, 0.9f);
+  v.string.t60 = std::max(t, 0.005f);
+  v.string.retune(f);
+
+  v.excitation_length = rate / v.string.freq;
+  v.position = val[idx_.position];
+  const float h = clamp((0.5f * vel + 0.5f) * val[idx_.hardness], 0.0f, 1.0f);
+  v.hardness = h;
+  const float cutoff = clamp(std::min(f * (60.0f * h * h + 3.0f), 0.45f * rate), 0.1f, 0.49f * rate);
+  v.excitation_lp.coefficient = 1.0f - std::exp(-kTwoPi * cutoff / rate);
+  float gain = std::pow(vel, 1.3f) * 0.3f;
+  if (note.articulation == kMarcato || note.articulation == kAccent) gain *= 1.15f;
+  v.excitation_gain = gain;
+  v.counter = 0;
+
+  float p = clamp((note.pitch - 60.0f) / 36.0f, -1.0f, 1.0f);
+  p = clamp(p * val[idx_.width], -1.0f, 1.0f);
+  const float angle = (p + 1.0f) * kPi / 4.0f;
+  v.gain_left = std::cos(angle) * kSqrt2;
+  v.gain_right = std::sin(angle) * kSqrt2;
+
+  v.amp.reset();
+  if (env.natural) {
+    v.amp.set(0.0f, 0.0f, 1.0f, env.release);
+  } else {
+    v.amp.set(env.attack, env.decay, env.sustain, env.release);
+  }
+  v.amp.trigger();
+}
+
+bool Plucked::render(Voice& v, std::span<float> left, std::span<float> right) const {
+  const float e_len = v.excitation_length;
+  const float p = v.position;
+  const float h = v.hardness;
+  // Samples of excitation: one period for a pluck; a strike also lets the
+  // pulse's reflection from the excitation point arrive.
+  const float span = std::floor(e_len * (strike ? p + 1.0f : 1.0f)) + 1.0f;
+  const float width = (1.0f - h) * 0.35f + 0.08f;
+  const size_t n = std::min(left.size(), right.size());
+  for (size_t i = 0; i < n; ++i) {
+    float e = 0.0f;
+    if (static_cast<float>(v.counter) < span) {
+      const float g = static_cast<float>(v.counter) / e_len;  // time in periods
+      float e0 = 0.0f;
+      if (strike) {
+        // A half-sine velocity pulse and its inverted reflection.
+        const float m1 = g >= 0.0f && g < width ? std::sin(g * kPi / width) : 0.0f;
+        const float gr = g - p;
+        const float m2 = gr >= 0.0f && gr < width ? std::sin(gr * kPi / width) : 0.0f;
+        e0 = (m1 - m2) * 0.6f;
+      } else if (g < 1.0f) {
+        // A triangular displacement blended with its zero-mean slope.
+        const float tri = g < p ? g / p : (1.0f - g) / (1.0f - p);
+        const float step = g < p ? 1.0f - p : -p;
+        e0 = (1.0f - h) * (2.0f * tri - 1.0f) + step * (1.6f * h);
+      }
+      v.counter += 1;
+      e = v.excitation_gain * v.excitation_lp.tick(e0);
+    }
+    const float y = v.string.tick(e);
+    float o = y - v.dc_x1 + v.dc_pole * v.dc_y1;
+    v.dc_x1 = y;
+    v.dc_y1 = tonvel_dsp::core::flush(o);
+    o = o * v.amp.next();
+    left[i] = o * v.gain_left;
+    right[i] = o * v.gain_right;
+  }
+  return !v.amp.idle();
+}
+
+void Plucked::release(Voice& v) const {
+  v.amp.release();
+  // The string itself is damped: it dies within the release time.
+  v.string.t60 = std::max(std::min(env.release, v.decay_time), 0.005f);
+  v.string.solve();
+}
+
+void Plucked::bend(Voice& v, float ratio) const { v.string.retune(ratio * v.note_freq); }
+
+void Plucked::post(std::span<float> left, std::span<float> right, bool /*pedal*/) {
+  if (bank.empty()) return;
+  const float g = params.values[idx_.mix] * 1.5f / std::sqrt(static_cast<float>(bank.size()));
+  const size_t n = std::min(left.size(), right.size());
+  for (size_t i = 0; i < n; ++i) {
+    const float x = (left[i] + right[i]) * 0.5f;
+    float r = 0.0f;
+    for (auto& b : bank) r += b.tick(x);
+    left[i] += g * r;
+    right[i] += g * r;
+  }
+}
+
+void Plucked::reset() {
+  for (auto& b : bank) {
+    b.z1 = 0.0f;
+    b.z2 = 0.0f;
+  }
+}
+
+float Plucked::tail_seconds() const { return bank.empty() ? 0.0f : params.values[idx_.decay]; }
+
+}  // namespace tonvel_instruments::engines::plucked
