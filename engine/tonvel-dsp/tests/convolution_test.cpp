@@ -302,7 +302,8 @@ TEST(Convolution, ABlockBeforeTheFirstResetDoesNotSilenceItForGood) {
   for (float x : l) EXPECT_EQ(x, 0.0f);
   fx.set_param(1, 0.5f);  // still accepted: nothing is running
   fx.reset();
-  EXPECT_GT(fx.response_length(), 0u);
+  // The hall at decay 0.5: trunc(48000 × (0.088 + 1.2 × 1.1)).
+  EXPECT_EQ(fx.response_length(), 67584u);
   std::vector<float> il(4096, 0.0f), ir(4096, 0.0f);
   il[0] = ir[0] = 1.0f;
   run(fx, il, ir);

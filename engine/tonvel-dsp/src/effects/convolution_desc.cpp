@@ -2,14 +2,11 @@
 // space, decay and brightness shape the synthesised responses and are not
 // automatable.
 
-#include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/effects/convolution.hpp"
 
-namespace tonvel_dsp::effects::convolution {
+#include "tonvel_dsp/effects/registry.hpp"
 
-using tonvel_ir::registry::EffectDesc;
-using tonvel_ir::registry::ParamDesc;
-using tonvel_ir::registry::ParamUnit;
+namespace tonvel_dsp::effects::convolution {
 
 EffectDesc Convolution::desc() {
   return effects::desc(

@@ -1,13 +1,10 @@
 // Descriptor of the algorithmic reverb: parameter table and presets.
 
-#include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/effects/reverb.hpp"
 
-namespace tonvel_dsp::effects::reverb {
+#include "tonvel_dsp/effects/registry.hpp"
 
-using tonvel_ir::registry::EffectDesc;
-using tonvel_ir::registry::ParamDesc;
-using tonvel_ir::registry::ParamUnit;
+namespace tonvel_dsp::effects::reverb {
 
 EffectDesc Reverb::desc() {
   return effects::desc(

@@ -1,14 +1,11 @@
 // Descriptors of the stereo width, auto-pan and tremolo: parameter tables and
 // presets.
 
-#include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/effects/spatial.hpp"
 
-namespace tonvel_dsp::effects::spatial {
+#include "tonvel_dsp/effects/registry.hpp"
 
-using tonvel_ir::registry::EffectDesc;
-using tonvel_ir::registry::ParamDesc;
-using tonvel_ir::registry::ParamUnit;
+namespace tonvel_dsp::effects::spatial {
 
 EffectDesc StereoWidth::desc() {
   return effects::desc(

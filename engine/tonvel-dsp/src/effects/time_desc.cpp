@@ -2,14 +2,11 @@
 // presets. Pure data; the registry lists them and the factory applies their
 // defaults.
 
-#include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/effects/time.hpp"
 
-namespace tonvel_dsp::effects::time {
+#include "tonvel_dsp/effects/registry.hpp"
 
-using tonvel_ir::registry::EffectDesc;
-using tonvel_ir::registry::ParamDesc;
-using tonvel_ir::registry::ParamUnit;
+namespace tonvel_dsp::effects::time {
 
 EffectDesc Delay::desc() {
   return effects::desc(
