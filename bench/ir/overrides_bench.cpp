@@ -73,3 +73,26 @@ void BM_OverridesApply(benchmark::State& state) {
 BENCHMARK(BM_OverridesApply)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Reading a document of 100,000 note edits, as the studio sends it with
+// every compile.
+void BM_OverridesRead(benchmark::State& state) {
+  std::string text = R"({"strips": [{"strip": "lead", "gain_db": -6.0, "mute": false}], "notes": [)";
+  for (std::int64_t k = 0; k < state.range(0); ++k) {
+    if (k) text += ',';
+    text += R"({"track": "track )" + std::to_string(k % 16) + R"(", "index": )" +
+            std::to_string(k) + R"(, "original_start": {"num": )" + std::to_string(k) +
+            R"(, "den": 16}, "original_pitch": 60.0, "pitch": 61.5, "velocity": 0.5})";
+  }
+  text += R"(], "added": [["track 0", [1, 4], [1, 8], 64, 0.8]]})";
+  for (auto _ : state) {
+    auto o = tonvel_ir::overrides::read_overrides(text);
+    benchmark::DoNotOptimize(o);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_OverridesRead)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

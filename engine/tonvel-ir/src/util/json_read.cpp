@@ -14,8 +14,9 @@ namespace tonvel_ir::util {
 std::vector<JsonValue> JsonValue::children() const {
   std::vector<JsonValue> out;
   out.reserve(node().size);
-  for (std::uint32_t i = node().first_child; i != JsonNode::kNone; i = (*nodes_)[i].next_sibling) {
-    out.emplace_back(*nodes_, i);
+  for (std::uint32_t i = node().first_child; i != JsonNode::kNone;
+       i = doc_->nodes_[i].next_sibling) {
+    out.emplace_back(*doc_, i);
   }
   return out;
 }
@@ -31,14 +32,15 @@ class JsonTreeBuilder {
   using string_t = json::string_t;
   using binary_t = json::binary_t;
 
-  explicit JsonTreeBuilder(std::vector<JsonNode>& nodes) : nodes_(nodes) {}
+  explicit JsonTreeBuilder(JsonDocument& doc) : nodes_(doc.nodes_), pool_(doc.pool_) {}
 
   bool null() { return add(JsonNode{}); }
+  // Values are small plain records; `add` takes them by value.
   bool boolean(bool v) {
     JsonNode n;
     n.kind = JsonKind::Boolean;
     n.boolean = v;
-    return add(std::move(n));
+    return add(n);
   }
   bool number_integer(number_integer_t v) {
     JsonNode n;
@@ -49,35 +51,32 @@ class JsonTreeBuilder {
       n.kind = JsonKind::Unsigned;
       n.unsigned_integer = static_cast<std::uint64_t>(v);
     }
-    return add(std::move(n));
+    return add(n);
   }
   bool number_unsigned(number_unsigned_t v) {
     JsonNode n;
     n.kind = JsonKind::Unsigned;
     n.unsigned_integer = v;
-    return add(std::move(n));
+    return add(n);
   }
   bool number_float(number_float_t v, const string_t&) {
     JsonNode n;
     n.kind = JsonKind::Float;
     n.number = v;
-    return add(std::move(n));
+    return add(n);
   }
   bool string(string_t& v) {
     JsonNode n;
     n.kind = JsonKind::String;
-    n.text = std::move(v);
-    return add(std::move(n));
+    if (!to_pool(v, n.text_offset, n.text_size)) return false;
+    return add(n);
   }
   bool binary(binary_t&) { return false; }
   bool start_object(std::size_t) { return open(JsonKind::Object); }
   bool end_object() { return close(); }
   bool start_array(std::size_t) { return open(JsonKind::Array); }
   bool end_array() { return close(); }
-  bool key(string_t& k) {
-    pending_key_ = std::move(k);
-    return true;
-  }
+  bool key(string_t& k) { return to_pool(k, key_offset_, key_size_); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
     // Drop the library's "[json.exception.parse_error.101] " tag.
     std::string what = ex.what();
@@ -89,6 +88,18 @@ class JsonTreeBuilder {
   const std::string& error() const { return error_; }
 
  private:
+  // Texts and keys are ranges of 32-bit offsets into one pool.
+  bool to_pool(const std::string& s, std::uint32_t& offset, std::uint32_t& size) {
+    if (s.size() >= JsonNode::kNone - pool_.size()) {
+      error_ = "the document's texts are too long";
+      return false;
+    }
+    offset = static_cast<std::uint32_t>(pool_.size());
+    size = static_cast<std::uint32_t>(s.size());
+    pool_ += s;
+    return true;
+  }
+
   bool add(JsonNode n) {
     if (nodes_.size() >= JsonNode::kNone) {
       error_ = "the document has too many values";
@@ -97,7 +108,10 @@ class JsonTreeBuilder {
     auto index = static_cast<std::uint32_t>(nodes_.size());
     if (!stack_.empty()) {
       JsonNode& parent = nodes_[stack_.back()];
-      if (parent.kind == JsonKind::Object) n.key = std::move(pending_key_);
+      if (parent.kind == JsonKind::Object) {
+        n.key_offset = key_offset_;
+        n.key_size = key_size_;
+      }
       if (parent.last_child == JsonNode::kNone) {
         parent.first_child = index;
       } else {
@@ -106,7 +120,7 @@ class JsonTreeBuilder {
       parent.last_child = index;
       ++parent.size;
     }
-    nodes_.push_back(std::move(n));
+    nodes_.push_back(n);
     return true;
   }
   bool open(JsonKind kind) {
@@ -122,14 +136,17 @@ class JsonTreeBuilder {
   }
 
   std::vector<JsonNode>& nodes_;
+  std::string& pool_;
   std::vector<std::uint32_t> stack_;
-  std::string pending_key_;
+  // The key just read, waiting for its value.
+  std::uint32_t key_offset_ = 0;
+  std::uint32_t key_size_ = 0;
   std::string error_;
 };
 
 std::expected<JsonDocument, std::string> JsonDocument::parse(std::string_view text) {
   JsonDocument doc;
-  JsonTreeBuilder builder(doc.nodes_);
+  JsonTreeBuilder builder(doc);
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                       nlohmann::json::input_format_t::json, true);
   if (!ok) {
@@ -175,7 +192,7 @@ std::string json_found_text(JsonValue v) {
     case JsonKind::Integer: return fmt::format("integer `{}`", n.integer);
     case JsonKind::Unsigned: return fmt::format("integer `{}`", n.unsigned_integer);
     case JsonKind::Float: return "floating point `" + expr_number_text(n.number) + "`";
-    case JsonKind::String: return "string " + debug_quoted(n.text);
+    case JsonKind::String: return "string " + debug_quoted(v.text());
     case JsonKind::Array: return "sequence";
     case JsonKind::Object: return "map";
   }
@@ -262,7 +279,7 @@ std::expected<bool, std::string> read_bool(JsonValue v) {
 
 std::expected<std::string, std::string> read_string(JsonValue v) {
   if (v.kind() != JsonKind::String) return std::unexpected(invalid_type(v, "a string"));
-  return v.node().text;
+  return std::string(v.text());
 }
 
 std::expected<std::vector<JsonValue>, std::string> read_sequence(JsonValue v) {

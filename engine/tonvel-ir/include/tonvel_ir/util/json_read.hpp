@@ -32,20 +32,26 @@ enum class JsonKind : std::uint8_t {
   Object,
 };
 
-// One value of a parsed document. Children are linked by index, so the tree
-// is one flat vector and freeing a deeply nested document needs no recursion.
+// One value of a parsed document. Children are linked by index and texts
+// live in one pool, so the tree is two flat buffers: building it moves no
+// strings around and freeing a deeply nested document needs no recursion.
 struct JsonNode {
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
   JsonKind kind = JsonKind::Null;
   bool boolean = false;
-  std::int64_t integer = 0;
-  std::uint64_t unsigned_integer = 0;
-  double number = 0.0;
-  // The value of a string.
-  std::string text;
-  // The key of this value inside its parent object.
-  std::string key;
+  // The number, by kind: Integer, Unsigned or Float.
+  union {
+    std::int64_t integer = 0;
+    std::uint64_t unsigned_integer;
+    double number;
+  };
+  // The value of a string, and the key of this value inside its parent
+  // object, as ranges of the document's text pool.
+  std::uint32_t text_offset = 0;
+  std::uint32_t text_size = 0;
+  std::uint32_t key_offset = 0;
+  std::uint32_t key_size = 0;
   std::uint32_t first_child = kNone;
   std::uint32_t last_child = kNone;
   std::uint32_t next_sibling = kNone;
@@ -53,22 +59,25 @@ struct JsonNode {
   std::uint32_t size = 0;
 };
 
+class JsonDocument;
+
 // A handle to one value of a JsonDocument; valid while the document lives.
 class JsonValue {
  public:
-  JsonValue(const std::vector<JsonNode>& nodes, std::uint32_t index)
-      : nodes_(&nodes), index_(index) {}
+  JsonValue(const JsonDocument& doc, std::uint32_t index) : doc_(&doc), index_(index) {}
 
-  const JsonNode& node() const { return (*nodes_)[index_]; }
+  const JsonNode& node() const;
   JsonKind kind() const { return node().kind; }
   bool is_null() const { return kind() == JsonKind::Null; }
+  // The value of a string.
+  std::string_view text() const;
   // The key of an object member.
-  std::string_view key() const { return node().key; }
+  std::string_view key() const;
   // The elements of an array or members of an object, in document order.
   std::vector<JsonValue> children() const;
 
  private:
-  const std::vector<JsonNode>* nodes_;
+  const JsonDocument* doc_;
   std::uint32_t index_;
 };
 
@@ -78,12 +87,24 @@ class JsonDocument {
   // The error is the parser's description of the first syntax problem.
   static std::expected<JsonDocument, std::string> parse(std::string_view text);
 
-  JsonValue root() const { return JsonValue(nodes_, 0); }
+  JsonValue root() const { return JsonValue(*this, 0); }
 
  private:
   std::vector<JsonNode> nodes_;
+  std::string pool_;
   friend class JsonTreeBuilder;
+  friend class JsonValue;
 };
+
+inline const JsonNode& JsonValue::node() const { return doc_->nodes_[index_]; }
+
+inline std::string_view JsonValue::text() const {
+  return std::string_view(doc_->pool_).substr(node().text_offset, node().text_size);
+}
+
+inline std::string_view JsonValue::key() const {
+  return std::string_view(doc_->pool_).substr(node().key_offset, node().key_size);
+}
 
 // The found value as the messages render it: string "abc", integer `5`,
 // floating point `1.5`, boolean `true`, null, sequence or map.
