@@ -156,7 +156,9 @@ TEST(Lfo, TriangleStaysInPhaseWithTheSine) {
     const float s = sine.next();
     const float t = triangle.next();
     // Both cross zero and peak at the same phases, so they share the sign.
-    if (std::fabs(s) > 1e-5f) EXPECT_EQ(std::signbit(s), std::signbit(t)) << i;
+    if (std::fabs(s) > 1e-5f) {
+      EXPECT_EQ(std::signbit(s), std::signbit(t)) << i;
+    }
     EXPECT_LE(std::fabs(t), 1.0f);
   }
 }

@@ -173,8 +173,11 @@ TEST(Delay, PingPongAlternatesSides) {
   EXPECT_EQ(l[480], 0.5f);
   EXPECT_EQ(r[960], 0.5f);
   for (size_t i = 0; i < 960; ++i) EXPECT_EQ(r[i], 0.0f) << i;
-  for (size_t i = 0; i < 1440; ++i)
-    if (i != 480) EXPECT_EQ(l[i], 0.0f) << i;
+  for (size_t i = 0; i < 1440; ++i) {
+    if (i != 480) {
+      EXPECT_EQ(l[i], 0.0f) << i;
+    }
+  }
   // Then back on the left after three times `time`, scaled by the feedback
   // and filtered (the filters smear it over the following samples).
   EXPECT_GT(l[1440], 0.0f);
