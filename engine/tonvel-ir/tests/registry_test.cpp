@@ -12,7 +12,8 @@ namespace {
 
 std::string param_json(const ParamDesc& p) {
   std::string out;
-  append_param_json(out, p);
+  util::JsonWriter w(out, util::JsonLayout::Compact);
+  write_param(w, p);
   return out;
 }
 

@@ -1,188 +1,176 @@
 #include "registry/registry_json.hpp"
 
-#include "tonvel_ir/util/json_write.hpp"
-
 namespace tonvel_ir::registry {
 namespace {
 
-using util::append_json_bool;
-using util::append_json_number;
-using util::append_json_string;
-
-// Writes `"key":` (the key never needs escapes).
-void key(std::string& out, std::string_view k, bool first = false) {
-  if (!first) out += ',';
-  out += '"';
-  out += k;
-  out += "\":";
-}
+using util::JsonWriter;
 
 template <typename T, typename F>
-void append_array(std::string& out, const std::vector<T>& items, F&& one) {
-  out += '[';
-  bool first = true;
-  for (const T& item : items) {
-    if (!first) out += ',';
-    first = false;
-    one(out, item);
-  }
-  out += ']';
+void write_list(JsonWriter& w, const std::vector<T>& items, F&& one) {
+  w.begin_array();
+  for (const T& item : items) one(w, item);
+  w.end_array();
 }
 
-void append_text(std::string& out, const std::string& s) { append_json_string(out, s); }
+void write_text(JsonWriter& w, const std::string& s) { w.string(s); }
 
-// The opening of an effect or patch-node object: `{"kind":…,"title":…,
-// "category":…,"doc":…`.
-void append_catalogue_head(std::string& out, const std::string& kind, const std::string& title,
-                           const std::string& category, const std::string& doc) {
-  out += '{';
-  key(out, "kind", true);
-  append_json_string(out, kind);
-  key(out, "title");
-  append_json_string(out, title);
-  key(out, "category");
-  append_json_string(out, category);
-  key(out, "doc");
-  append_json_string(out, doc);
+template <typename Second, typename F>
+void write_pairs(JsonWriter& w, const std::vector<std::pair<std::string, Second>>& pairs,
+                 F&& second) {
+  w.begin_array();
+  for (const auto& [name, value] : pairs) {
+    w.begin_array();
+    w.string(name);
+    second(w, value);
+    w.end_array();
+  }
+  w.end_array();
+}
+
+// The opening members of an effect or patch-node object.
+void write_catalogue_head(JsonWriter& w, const std::string& kind, const std::string& title,
+                          const std::string& category, const std::string& doc) {
+  w.key("kind");
+  w.string(kind);
+  w.key("title");
+  w.string(title);
+  w.key("category");
+  w.string(category);
+  w.key("doc");
+  w.string(doc);
 }
 
 }  // namespace
 
-void append_param_json(std::string& out, const ParamDesc& p) {
-  out += '{';
-  key(out, "name", true);
-  append_json_string(out, p.name);
-  key(out, "unit");
-  append_json_string(out, param_unit_name(p.unit));
-  key(out, "min");
-  append_json_number(out, p.min);
-  key(out, "max");
-  append_json_number(out, p.max);
-  key(out, "default");
-  append_json_number(out, p.default_value);
+void write_param(JsonWriter& w, const ParamDesc& p) {
+  w.begin_object();
+  w.key("name");
+  w.string(p.name);
+  w.key("unit");
+  w.string(param_unit_name(p.unit));
+  w.key("min");
+  w.number(p.min);
+  w.key("max");
+  w.number(p.max);
+  w.key("default");
+  w.number(p.default_value);
   if (p.default_choice) {
-    key(out, "default_choice");
-    append_json_string(out, *p.default_choice);
+    w.key("default_choice");
+    w.string(*p.default_choice);
   }
   if (!p.choices.empty()) {
-    key(out, "choices");
-    append_array(out, p.choices, append_text);
+    w.key("choices");
+    write_list(w, p.choices, write_text);
   }
-  key(out, "automatable");
-  append_json_bool(out, p.automatable);
-  key(out, "doc");
-  append_json_string(out, p.doc);
-  out += '}';
+  w.key("automatable");
+  w.boolean(p.automatable);
+  w.key("doc");
+  w.string(p.doc);
+  w.end_object();
 }
 
-void append_preset_json(std::string& out, const PresetDesc& p) {
-  out += '{';
-  key(out, "name", true);
-  append_json_string(out, p.name);
-  key(out, "doc");
-  append_json_string(out, p.doc);
-  key(out, "values");
-  append_array(out, p.values, [](std::string& o, const std::pair<std::string, double>& v) {
-    o += '[';
-    append_json_string(o, v.first);
-    o += ',';
-    append_json_number(o, v.second);
-    o += ']';
-  });
+void write_preset(JsonWriter& w, const PresetDesc& p) {
+  w.begin_object();
+  w.key("name");
+  w.string(p.name);
+  w.key("doc");
+  w.string(p.doc);
+  w.key("values");
+  write_pairs(w, p.values, [](JsonWriter& ww, double v) { ww.number(v); });
   if (!p.choices.empty()) {
-    key(out, "choices");
-    append_array(out, p.choices,
-                 [](std::string& o, const std::pair<std::string, std::string>& v) {
-                   o += '[';
-                   append_json_string(o, v.first);
-                   o += ',';
-                   append_json_string(o, v.second);
-                   o += ']';
-                 });
+    w.key("choices");
+    write_pairs(w, p.choices, write_text);
   }
-  out += '}';
+  w.end_object();
 }
 
-void append_port_json(std::string& out, const PortDesc& p) {
-  out += '{';
-  key(out, "name", true);
-  append_json_string(out, p.name);
-  key(out, "unit");
-  append_json_string(out, param_unit_name(p.unit));
-  key(out, "default");
-  append_json_number(out, p.default_value);
-  key(out, "min");
-  append_json_number(out, p.min);
-  key(out, "max");
-  append_json_number(out, p.max);
-  key(out, "constant_only");
-  append_json_bool(out, p.constant_only);
-  key(out, "doc");
-  append_json_string(out, p.doc);
-  out += '}';
+void write_port(JsonWriter& w, const PortDesc& p) {
+  w.begin_object();
+  w.key("name");
+  w.string(p.name);
+  w.key("unit");
+  w.string(param_unit_name(p.unit));
+  w.key("default");
+  w.number(p.default_value);
+  w.key("min");
+  w.number(p.min);
+  w.key("max");
+  w.number(p.max);
+  w.key("constant_only");
+  w.boolean(p.constant_only);
+  w.key("doc");
+  w.string(p.doc);
+  w.end_object();
 }
 
-void append_engine_json(std::string& out, const EngineDesc& e) {
-  out += '{';
-  key(out, "model", true);
-  append_json_string(out, e.model);
-  key(out, "title");
-  append_json_string(out, e.title);
-  key(out, "family");
-  append_json_string(out, e.family);
-  key(out, "method");
-  append_json_string(out, e.method);
-  key(out, "doc");
-  append_json_string(out, e.doc);
-  key(out, "range");
-  out += '[' + std::to_string(e.range[0]) + ',' + std::to_string(e.range[1]) + ']';
-  key(out, "params");
-  append_array(out, e.params, append_param_json);
-  key(out, "presets");
-  append_array(out, e.presets, append_preset_json);
-  key(out, "articulations");
-  append_array(out, e.articulations, append_text);
-  key(out, "pitched");
-  append_json_bool(out, e.pitched);
-  out += '}';
+void write_engine(JsonWriter& w, const EngineDesc& e) {
+  w.begin_object();
+  w.key("model");
+  w.string(e.model);
+  w.key("title");
+  w.string(e.title);
+  w.key("family");
+  w.string(e.family);
+  w.key("method");
+  w.string(e.method);
+  w.key("doc");
+  w.string(e.doc);
+  w.key("range");
+  w.begin_array();
+  w.unsigned_integer(e.range[0]);
+  w.unsigned_integer(e.range[1]);
+  w.end_array();
+  w.key("params");
+  write_list(w, e.params, write_param);
+  w.key("presets");
+  write_list(w, e.presets, write_preset);
+  w.key("articulations");
+  write_list(w, e.articulations, write_text);
+  w.key("pitched");
+  w.boolean(e.pitched);
+  w.end_object();
 }
 
-void append_effect_json(std::string& out, const EffectDesc& e) {
-  append_catalogue_head(out, e.kind, e.title, e.category, e.doc);
-  key(out, "params");
-  append_array(out, e.params, append_param_json);
-  key(out, "presets");
-  append_array(out, e.presets, append_preset_json);
-  key(out, "latency");
-  out += '{';
-  key(out, "seconds", true);
-  append_json_number(out, e.latency.seconds);
-  key(out, "samples");
-  out += std::to_string(e.latency.samples);
-  out += '}';
-  key(out, "default_mix");
-  append_json_number(out, e.default_mix);
-  out += '}';
+void write_effect(JsonWriter& w, const EffectDesc& e) {
+  w.begin_object();
+  write_catalogue_head(w, e.kind, e.title, e.category, e.doc);
+  w.key("params");
+  write_list(w, e.params, write_param);
+  w.key("presets");
+  write_list(w, e.presets, write_preset);
+  w.key("latency");
+  w.begin_object();
+  w.key("seconds");
+  w.number(e.latency.seconds);
+  w.key("samples");
+  w.unsigned_integer(e.latency.samples);
+  w.end_object();
+  w.key("default_mix");
+  w.number(e.default_mix);
+  w.end_object();
 }
 
-void append_patch_node_json(std::string& out, const PatchNodeDesc& n) {
-  append_catalogue_head(out, n.kind, n.title, n.category, n.doc);
-  key(out, "ports");
-  append_array(out, n.ports, append_port_json);
-  key(out, "output_rate");
-  append_json_string(out, rate_name(n.output_rate));
-  out += '}';
+void write_patch_node(JsonWriter& w, const PatchNodeDesc& n) {
+  w.begin_object();
+  write_catalogue_head(w, n.kind, n.title, n.category, n.doc);
+  w.key("ports");
+  write_list(w, n.ports, write_port);
+  w.key("output_rate");
+  w.string(rate_name(n.output_rate));
+  w.end_object();
 }
 
 std::string Registry::to_json() const {
-  std::string out = "{";
-  key(out, "engines", true);
-  append_array(out, engines, append_engine_json);
-  key(out, "effects");
-  append_array(out, effects, append_effect_json);
-  key(out, "patch_nodes");
-  append_array(out, patch_nodes, append_patch_node_json);
-  out += '}';
+  std::string out;
+  JsonWriter w(out, util::JsonLayout::Compact);
+  w.begin_object();
+  w.key("engines");
+  write_list(w, engines, write_engine);
+  w.key("effects");
+  write_list(w, effects, write_effect);
+  w.key("patch_nodes");
+  write_list(w, patch_nodes, write_patch_node);
+  w.end_object();
   return out;
 }
 

@@ -1,18 +1,17 @@
 #pragma once
-// Compact JSON objects of single registry records, the pieces of the registry
+// JSON objects of single registry records, the pieces of the registry
 // document; exposed inside the module for the document's tests.
 
-#include <string>
-
 #include "tonvel_ir/registry.hpp"
+#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ir::registry {
 
-void append_param_json(std::string& out, const ParamDesc& p);
-void append_preset_json(std::string& out, const PresetDesc& p);
-void append_port_json(std::string& out, const PortDesc& p);
-void append_engine_json(std::string& out, const EngineDesc& e);
-void append_effect_json(std::string& out, const EffectDesc& e);
-void append_patch_node_json(std::string& out, const PatchNodeDesc& n);
+void write_param(util::JsonWriter& w, const ParamDesc& p);
+void write_preset(util::JsonWriter& w, const PresetDesc& p);
+void write_port(util::JsonWriter& w, const PortDesc& p);
+void write_engine(util::JsonWriter& w, const EngineDesc& e);
+void write_effect(util::JsonWriter& w, const EffectDesc& e);
+void write_patch_node(util::JsonWriter& w, const PatchNodeDesc& n);
 
 }  // namespace tonvel_ir::registry

@@ -3,13 +3,42 @@
 #include <charconv>
 
 #include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/json_write.hpp"
 #include "tonvel_ir/util/number_text.hpp"
 
 namespace tonvel_ir::util {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+
+// Escapes \" \\ \b \f \n \r \t; other control characters as \u00xx in lower
+// case; every other byte raw, so invalid UTF-8 copied from source text passes
+// through instead of failing the document.
+void append_json_string(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20) {
+          out += "\\u00";
+          out += kHex[u >> 4];
+          out += kHex[u & 0xF];
+        } else {
+          out += c;
+        }
+      }
+    }
+  }
+  out += '"';
+}
 
 template <typename Int>
 void append_int(std::string& out, Int v) {
