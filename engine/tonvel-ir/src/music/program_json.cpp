@@ -8,12 +8,7 @@ namespace {
 using time::write_rational;
 using util::JsonWriter;
 
-template <typename T, typename F>
-void write_list(JsonWriter& w, const std::vector<T>& items, F&& one) {
-  w.begin_array();
-  for (const T& item : items) one(w, item);
-  w.end_array();
-}
+using util::write_array;
 
 void write_span(JsonWriter& w, const diag::Span& s) {
   w.begin_object();
@@ -41,7 +36,7 @@ void write_params(JsonWriter& w, const ParamMap& params) {
     if (const auto* n = std::get_if<NumberValue>(&value)) {
       w.number(*n);
     } else if (const auto* list = std::get_if<ListValue>(&value)) {
-      write_list(w, *list, [](JsonWriter& ww, double x) { ww.number(x); });
+      write_array(w, *list, [](JsonWriter& ww, double x) { ww.number(x); });
     } else {
       w.string(std::get<ChoiceValue>(value));
     }
@@ -52,7 +47,7 @@ void write_params(JsonWriter& w, const ParamMap& params) {
 void write_patch(JsonWriter& w, const patch::PatchSpec& patch) {
   w.begin_object();
   w.key("nodes");
-  write_list(w, patch.nodes, [](JsonWriter& ww, const patch::PatchNode& node) {
+  write_array(w, patch.nodes, [](JsonWriter& ww, const patch::PatchNode& node) {
     ww.begin_object();
     ww.key("name");
     ww.string(node.name);
@@ -162,7 +157,7 @@ void write_lane(JsonWriter& w, const AutomationLane& lane) {
   w.key("target");
   write_target(w, lane.target);
   w.key("points");
-  write_list(w, lane.points, [](JsonWriter& ww, const AutomationPoint& p) {
+  write_array(w, lane.points, [](JsonWriter& ww, const AutomationPoint& p) {
     ww.begin_object();
     ww.key("at");
     write_rational(ww, p.at);
@@ -209,7 +204,7 @@ void write_note(JsonWriter& w, const NoteEvent& note) {
   }
   if (!note.bend.empty()) {
     w.key("bend");
-    write_list(w, note.bend, [](JsonWriter& ww, const BendPoint& b) {
+    write_array(w, note.bend, [](JsonWriter& ww, const BendPoint& b) {
       ww.begin_object();
       ww.key("offset_sec");
       ww.number(b.offset_sec);
@@ -250,9 +245,9 @@ void write_clip(JsonWriter& w, const AudioClip& clip) {
 void write_routing(JsonWriter& w, const std::vector<EffectSpec>& effects,
                    const std::vector<Send>& sends, const Output& output) {
   w.key("effects");
-  write_list(w, effects, write_effect_spec);
+  write_array(w, effects, write_effect_spec);
   w.key("sends");
-  write_list(w, sends, write_send);
+  write_array(w, sends, write_send);
   w.key("output");
   write_output(w, output);
 }
@@ -281,11 +276,11 @@ void write_track(JsonWriter& w, const Track& track) {
   w.boolean(track.solo);
   write_routing(w, track.effects, track.sends, track.output);
   w.key("notes");
-  write_list(w, track.notes, write_note);
+  write_array(w, track.notes, write_note);
   w.key("clips");
-  write_list(w, track.clips, write_clip);
+  write_array(w, track.clips, write_clip);
   w.key("automation");
-  write_list(w, track.automation, write_lane);
+  write_array(w, track.automation, write_lane);
   w.key("score_transposition");
   w.integer(track.score_transposition);
   w.key("span");
@@ -307,7 +302,7 @@ void write_bus(JsonWriter& w, const Bus& bus) {
   w.boolean(bus.mute);
   write_routing(w, bus.effects, bus.sends, bus.output);
   w.key("automation");
-  write_list(w, bus.automation, write_lane);
+  write_array(w, bus.automation, write_lane);
   w.key("span");
   write_span(w, bus.span);
   w.end_object();
@@ -333,7 +328,7 @@ void write_key(JsonWriter& w, const std::optional<Key>& key) {
 void write_tempo_map(JsonWriter& w, const time::TempoMap& map) {
   w.begin_object();
   w.key("points");
-  write_list(w, map.points, [](JsonWriter& ww, const time::TempoPoint& p) {
+  write_array(w, map.points, [](JsonWriter& ww, const time::TempoPoint& p) {
     ww.begin_object();
     ww.key("at");
     write_rational(ww, p.at);
@@ -357,9 +352,9 @@ void write_master(JsonWriter& w, const MasterSpec& master) {
   w.key("peak_limit_db");
   write_optional_number(w, master.peak_limit_db);
   w.key("effects");
-  write_list(w, master.effects, write_effect_spec);
+  write_array(w, master.effects, write_effect_spec);
   w.key("automation");
-  write_list(w, master.automation, write_lane);
+  write_array(w, master.automation, write_lane);
   w.end_object();
 }
 
@@ -416,7 +411,7 @@ void write_program(JsonWriter& w, const Program& p) {
   w.key("tempo_map");
   write_tempo_map(w, p.tempo_map);
   w.key("signatures");
-  write_list(w, p.signatures, [](JsonWriter& ww, const time::SignaturePoint& s) {
+  write_array(w, p.signatures, [](JsonWriter& ww, const time::SignaturePoint& s) {
     ww.begin_object();
     ww.key("at");
     write_rational(ww, s.at);
@@ -427,13 +422,13 @@ void write_program(JsonWriter& w, const Program& p) {
     ww.end_object();
   });
   w.key("tracks");
-  write_list(w, p.tracks, write_track);
+  write_array(w, p.tracks, write_track);
   w.key("buses");
-  write_list(w, p.buses, write_bus);
+  write_array(w, p.buses, write_bus);
   w.key("master");
   write_master(w, p.master);
   w.key("markers");
-  write_list(w, p.markers, [](JsonWriter& ww, const Marker& m) {
+  write_array(w, p.markers, [](JsonWriter& ww, const Marker& m) {
     ww.begin_object();
     ww.key("name");
     ww.string(m.name);

@@ -5,12 +5,7 @@ namespace {
 
 using util::JsonWriter;
 
-template <typename T, typename F>
-void write_list(JsonWriter& w, const std::vector<T>& items, F&& one) {
-  w.begin_array();
-  for (const T& item : items) one(w, item);
-  w.end_array();
-}
+using util::write_array;
 
 void write_text(JsonWriter& w, const std::string& s) { w.string(s); }
 
@@ -60,7 +55,7 @@ void write_param(JsonWriter& w, const ParamDesc& p) {
   }
   if (!p.choices.empty()) {
     w.key("choices");
-    write_list(w, p.choices, write_text);
+    write_array(w, p.choices, write_text);
   }
   w.key("automatable");
   w.boolean(p.automatable);
@@ -121,11 +116,11 @@ void write_engine(JsonWriter& w, const EngineDesc& e) {
   w.unsigned_integer(e.range[1]);
   w.end_array();
   w.key("params");
-  write_list(w, e.params, write_param);
+  write_array(w, e.params, write_param);
   w.key("presets");
-  write_list(w, e.presets, write_preset);
+  write_array(w, e.presets, write_preset);
   w.key("articulations");
-  write_list(w, e.articulations, write_text);
+  write_array(w, e.articulations, write_text);
   w.key("pitched");
   w.boolean(e.pitched);
   w.end_object();
@@ -135,9 +130,9 @@ void write_effect(JsonWriter& w, const EffectDesc& e) {
   w.begin_object();
   write_catalogue_head(w, e.kind, e.title, e.category, e.doc);
   w.key("params");
-  write_list(w, e.params, write_param);
+  write_array(w, e.params, write_param);
   w.key("presets");
-  write_list(w, e.presets, write_preset);
+  write_array(w, e.presets, write_preset);
   w.key("latency");
   w.begin_object();
   w.key("seconds");
@@ -154,7 +149,7 @@ void write_patch_node(JsonWriter& w, const PatchNodeDesc& n) {
   w.begin_object();
   write_catalogue_head(w, n.kind, n.title, n.category, n.doc);
   w.key("ports");
-  write_list(w, n.ports, write_port);
+  write_array(w, n.ports, write_port);
   w.key("output_rate");
   w.string(rate_name(n.output_rate));
   w.end_object();
@@ -165,11 +160,11 @@ std::string Registry::to_json() const {
   JsonWriter w(out, util::JsonLayout::Compact);
   w.begin_object();
   w.key("engines");
-  write_list(w, engines, write_engine);
+  write_array(w, engines, write_engine);
   w.key("effects");
-  write_list(w, effects, write_effect);
+  write_array(w, effects, write_effect);
   w.key("patch_nodes");
-  write_list(w, patch_nodes, write_patch_node);
+  write_array(w, patch_nodes, write_patch_node);
   w.end_object();
   return out;
 }

@@ -67,4 +67,12 @@ class JsonWriter {
   bool after_key_ = false;
 };
 
+// Writes `items` as an array, each element by `one(w, item)`.
+template <typename Items, typename One>
+void write_array(JsonWriter& w, const Items& items, One&& one) {
+  w.begin_array();
+  for (const auto& item : items) one(w, item);
+  w.end_array();
+}
+
 }  // namespace tonvel_ir::util
