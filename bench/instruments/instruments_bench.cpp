@@ -1,0 +1,96 @@
+// How many voices of an engine one core renders in real time at 48 kHz.
+// Each benchmark holds `voices` notes and renders 64-frame blocks, as the
+// runtime does; the counter "realtime_voices" is voices × audio seconds per
+// second of CPU time.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tonvel_instruments/engine_registry.hpp"
+
+namespace {
+
+using tonvel_ir::music::InstrumentSpec;
+using tonvel_ir::patch::NoteControl;
+using tonvel_ir::patch::PatchInput;
+using tonvel_ir::patch::PatchNode;
+
+constexpr float kRate = 48000.0f;
+constexpr size_t kBlock = 64;
+
+PatchNode node(std::string name, std::string kind, std::map<std::string, PatchInput> inputs = {}) {
+  PatchNode n;
+  n.name = std::move(name);
+  n.kind = std::move(kind);
+  n.inputs = std::move(inputs);
+  return n;
+}
+
+// Two oscillators, an envelope-swept resonant low-pass, an amplitude
+// envelope and a short feedback delay: eleven nodes.
+InstrumentSpec typical_patch() {
+  const auto k = PatchInput::constant;
+  const auto at = PatchInput::node;
+  InstrumentSpec s{.name = "bench", .model = "patch", .params = {}, .patch = {}};
+  s.patch = tonvel_ir::patch::PatchSpec{
+      {node("o1", "saw"),
+       node("o2", "pulse", {{"freq", PatchInput::note(NoteControl::Freq)}, {"width", k(0.3)}}),
+       node("mix", "mix", {{"a", at(0)}, {"b", at(1)}}),
+       node("fenv", "adsr", {{"attack", k(0.01)}, {"decay", k(0.3)}, {"sustain", k(0.2)}}),
+       node("cut", "mul", {{"a", at(3)}, {"b", k(3000)}}),
+       node("cut2", "add", {{"a", at(4)}, {"b", k(200)}}),
+       node("lp", "lowpass", {{"in", at(2)}, {"cutoff", at(5)}, {"q", k(3)}}),
+       node("env", "adsr", {{"attack", k(0.005)}, {"release", k(0.1)}}),
+       node("vca", "mul", {{"a", at(6)}, {"b", at(7)}}),
+       node("echo", "delay", {{"in", at(8)}, {"time", k(0.013)}, {"feedback", k(0.4)}, {"max", k(0.05)}}),
+       node("out", "mix", {{"a", at(8)}, {"b", at(9)}, {"t", k(0.3)}})},
+      10,
+      7};
+  return s;
+}
+
+void render_voices(benchmark::State& state, const InstrumentSpec& spec) {
+  const auto voices = static_cast<size_t>(state.range(0));
+  auto made = tonvel_instruments::instrument::create_instrument(spec, 440.0, 1);
+  if (!made) {
+    state.SkipWithError(made.error().c_str());
+    return;
+  }
+  auto& inst = **made;
+  inst.prepare(kRate, kBlock, voices);
+  for (size_t i = 0; i < voices; ++i) {
+    const float pitch = 48.0f + static_cast<float>(i % 24);
+    inst.note_on({.id = i + 1,
+                  .pitch = pitch,
+                  .freq = 440.0f * std::exp2((pitch - 69.0f) / 12.0f),
+                  .velocity = 0.8f,
+                  .articulation = 0});
+  }
+  std::vector<float> left(kBlock), right(kBlock);
+  for (auto _ : state) {
+    inst.process(left, right);
+    benchmark::DoNotOptimize(left.data());
+  }
+  if (inst.active_voices() != voices) state.SkipWithError("voices ended during the run");
+  state.counters["realtime_voices"] = benchmark::Counter(
+      static_cast<double>(voices) * static_cast<double>(kBlock) / kRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+InstrumentSpec engine(std::string model, tonvel_ir::music::ParamMap params = {}) {
+  return InstrumentSpec{.name = "bench", .model = std::move(model), .params = std::move(params), .patch = {}};
+}
+
+void BM_Synth(benchmark::State& state) { render_voices(state, engine("synth")); }
+void BM_SynthUnisonPad(benchmark::State& state) { render_voices(state, engine("synth", {{"preset", "pad"}})); }
+void BM_Fm(benchmark::State& state) { render_voices(state, engine("fm", {{"preset", "organ"}})); }
+void BM_PatchTypical(benchmark::State& state) { render_voices(state, typical_patch()); }
+
+BENCHMARK(BM_Synth)->Arg(1)->Arg(16);
+BENCHMARK(BM_SynthUnisonPad)->Arg(16);
+BENCHMARK(BM_Fm)->Arg(1)->Arg(16);
+BENCHMARK(BM_PatchTypical)->Arg(1)->Arg(16);
+
+}  // namespace
