@@ -5,6 +5,7 @@
 #include "tonvel_dsp/filter/allpass1.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/filter/svf.hpp"
+#include "core_alloc_counter.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
 namespace {
@@ -30,6 +31,8 @@ TEST(FilterSvf, SetClampsCutoffKeepsStatesAndDerivesCoefficients) {
   f.ic1eq = 0.5f;
   f.ic2eq = -0.25f;
   f.set(1.0f, 0.5f);
+  EXPECT_EQ(f.g, svf_g(5.0f, 48000.0f));
+  f.set(NAN, 0.5f);
   EXPECT_EQ(f.g, svf_g(5.0f, 48000.0f));
   f.set(40000.0f, 0.5f);
   EXPECT_EQ(f.g, svf_g(0.49f * 48000.0f, 48000.0f));
@@ -88,6 +91,7 @@ TEST(FilterOnePole, CoefficientAndStep) {
   EXPECT_EQ(p.state, 0.0f);
   EXPECT_EQ(p.tick(1.0f), p.coefficient);
   EXPECT_EQ(OnePole(0.0f, 48000.0f).coefficient, OnePole(0.1f, 48000.0f).coefficient);
+  EXPECT_EQ(OnePole(NAN, 48000.0f).coefficient, OnePole(0.1f, 48000.0f).coefficient);
   EXPECT_EQ(OnePole(1e6f, 48000.0f).coefficient, OnePole(0.49f * 48000.0f, 48000.0f).coefficient);
   p.state = 1e-21f;
   EXPECT_EQ(p.tick(0.0f), 0.0f);  // flushed
@@ -132,6 +136,20 @@ TEST(FilterAllpass1, PhaseDelay) {
     prev_out = y;
   }
   EXPECT_NEAR(cross_out - cross_in, expected, 0.05);
+}
+
+TEST(FilterSvf, PerSampleStepsDoNotAllocate) {
+  Svf svf(48000.0f);
+  OnePole smooth(10.0f, 48000.0f);
+  Allpass1 ap(0.3f);
+  tonvel_dsp::testing::AllocationCounter counter;
+  float acc = 0.0f;
+  for (int i = 0; i < 1000; ++i) {
+    svf.set(200.0f + static_cast<float>(i), 0.7f);
+    acc += svf.tick(0.5f).band + smooth.tick(1.0f) + ap.tick(0.25f);
+  }
+  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_NE(acc, 0.0f);
 }
 
 }  // namespace

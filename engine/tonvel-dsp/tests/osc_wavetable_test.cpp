@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core_alloc_counter.hpp"
+#include "tonvel_dsp/osc/oscillator.hpp"
 #include "tonvel_dsp/osc/wavetable.hpp"
 
 namespace {
@@ -94,6 +96,23 @@ TEST(OscWavetable, ReadChoosesLevelByIncrementAndInterpolates) {
   const float end = 0.99999f;
   const float xe = end * 2048.0f;
   EXPECT_EQ(wt.read(end, 0.0f), t[2047] + (xe - 2047.0f) * (t[2048] - t[2047]));
+}
+
+TEST(OscWavetable, ReadAndOscillatorTicksDoNotAllocate) {
+  const std::vector<float> amps(64, 0.5f);
+  const Wavetable wt = Wavetable::from_harmonics(amps);
+  tonvel_dsp::osc::Oscillator osc;
+  osc.shape = tonvel_dsp::osc::Oscillator::kTriangle;
+  osc.set_freq(440.0f);
+  tonvel_dsp::testing::AllocationCounter counter;
+  float acc = 0.0f;
+  for (int i = 0; i < 1000; ++i) acc += wt.read(osc.phase, osc.increment) + osc.tick_pm();
+  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_TRUE(std::isfinite(acc));
+}
+
+TEST(OscWavetable, EmptyTableReadsZero) {
+  EXPECT_EQ(Wavetable{}.read(0.5f, 0.01f), 0.0f);
 }
 
 }  // namespace

@@ -12,10 +12,12 @@ struct OnePole {
   float coefficient = 1.0f;
   float state = 0.0f;
 
-  // Cutoff in Hz limited to [0.1, 0.49·rate]; state 0.
+  // Cutoff in Hz limited to [0.1, 0.49·rate] (a NaN cutoff counts as 0.1 Hz);
+  // state 0.
   OnePole(float cutoff, float rate)
       : coefficient(1.0f - std::exp(-6.2831855f *
-                                    tonvel_ir::util::clamp(cutoff, 0.1f, 0.49f * rate) / rate)) {}
+                                    tonvel_ir::util::clamp(std::fmax(cutoff, 0.1f), 0.1f, 0.49f * rate) /
+                                    rate)) {}
   OnePole() = default;
 
   float tick(float x) {

@@ -31,9 +31,10 @@ struct Svf {
   Svf() : Svf(48000.0f) {}
 
   // Cutoff in Hz, limited to [5, 0.49·rate] (the caller guarantees a rate of at
-  // least about 10.2 Hz); k = 1/Q. The states are kept.
+  // least about 10.2 Hz; a NaN cutoff counts as 5 Hz); k = 1/Q. The states are
+  // kept.
   void set(float cutoff, float damping) {
-    const float fc = tonvel_ir::util::clamp(cutoff, 5.0f, 0.49f * sample_rate);
+    const float fc = tonvel_ir::util::clamp(std::fmax(cutoff, 5.0f), 5.0f, 0.49f * sample_rate);
     g = std::tan(3.1415927f * fc / sample_rate);
     k = damping;
     a1 = 1.0f / (1.0f + g * (g + k));
