@@ -64,11 +64,14 @@ TEST(MeasurePitch, NothingForSilenceShortBuffersOrNoise) {
     v = static_cast<float>(s >> 8) / 16777216.0f - 0.5f;
   }
   EXPECT_FALSE(estimate_pitch(noise, 48000.0f, 20.0f, 5000.0f));
-  // A range with no room (min above max) or nonsense bounds never crashes.
-  EXPECT_FALSE(estimate_pitch(sine(220.0, 0.5, 4800, 48000.0), 48000.0f, 5000.0f, 20.0f).has_value() &&
-               false);
-  (void)estimate_pitch(sine(220.0, 0.5, 4800, 48000.0), 48000.0f, NAN, NAN);
-  (void)estimate_pitch(sine(220.0, 0.5, 4800, 48000.0), 0.0f, 20.0f, 5000.0f);
+  const auto a220 = sine(220.0, 0.5, 4800, 48000.0);
+  // Bounds the wrong way round leave no lags to search; a rate of 0 none either.
+  EXPECT_FALSE(estimate_pitch(a220, 48000.0f, 5000.0f, 20.0f));
+  EXPECT_FALSE(estimate_pitch(a220, 0.0f, 20.0f, 5000.0f));
+  // NaN bounds open the whole range rather than failing.
+  const auto open = estimate_pitch(a220, 48000.0f, NAN, NAN);
+  ASSERT_TRUE(open.has_value());
+  EXPECT_NEAR(open->frequency, 220.0f, 0.5f);
 }
 
 TEST(MeasureStereo, Cases) {
