@@ -345,3 +345,48 @@ TEST(Closest, LimitGrowsWithTheNameAndTiesGoToTheSmallerName) {
 
 }  // namespace
 }  // namespace tonvel_semantics::testing
+
+namespace tonvel_semantics::testing {
+namespace {
+
+TEST(Eval, NamesAsTextTurnsUnknownNamesAndInstrumentsIntoStrings) {
+  Session s("");
+  s.a().names_as_text = true;
+  EXPECT_EQ(s.a().lookup("hall", {})->display(), "hall");
+  EXPECT_EQ(s.a().lookup("GrandPiano", {})->display(), "GrandPiano");
+  EXPECT_EQ(s.a().lookup("quarter", {})->display(), "1/4 of a whole note");
+  EXPECT_TRUE(s.diagnostics().empty());
+}
+
+TEST(Eval, EnterCallStopsAtTheCallDepthLimit) {
+  Limits limits;
+  limits.max_call_depth = 2;
+  Session s("", limits);
+  EXPECT_TRUE(s.a().enter_call({0, 1, 2}));
+  EXPECT_TRUE(s.a().enter_call({0, 1, 2}));
+  EXPECT_FALSE(s.a().enter_call({0, 3, 4}));
+  EXPECT_EQ(s.a().call_depth, 2u);
+  ASSERT_EQ(s.diagnostics().size(), 1u);
+  EXPECT_EQ(s.diagnostics()[0].message,
+            "calls are nested deeper than 2 levels (unbounded recursion?)");
+  EXPECT_TRUE(s.a().stopped);
+}
+
+TEST(Eval, ScopesDeclareReplaceAndPop) {
+  Session s("");
+  auto& a = s.a();
+  a.declare("x", value::Value::exact_int(1), false);
+  a.push_scope();
+  a.declare("x", value::Value::exact_int(2), true);
+  a.declare("x", value::Value::exact_int(3), true);  // replaces in the innermost scope
+  EXPECT_EQ(a.lookup("x", {})->display(), "3");
+  a.pop_scope();
+  EXPECT_EQ(a.lookup("x", {})->display(), "1");
+  a.pop_scope();
+  a.pop_scope();                                      // popping an empty stack does nothing
+  a.declare("y", value::Value::exact_int(1), false);  // with no scope the value is dropped
+  EXPECT_TRUE(a.scopes.empty());
+}
+
+}  // namespace
+}  // namespace tonvel_semantics::testing
