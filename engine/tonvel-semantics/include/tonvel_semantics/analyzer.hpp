@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tonvel_ir/diag/diagnostic.hpp"
+#include "tonvel_ir/music/instrument.hpp"
 #include "tonvel_ir/registry.hpp"
 #include "tonvel_ir/time/rational.hpp"
 #include "tonvel_parser/ast.hpp"
@@ -182,6 +183,14 @@ class Analyzer {
   uint8_t key_tonic = 0;  // semitone of the key's tonic, 0 = C
   bool stopped = false;
   bool names_as_text = false;
+
+  // ---- Instruments (instr/) ----
+  // The outcome of every instrument name resolved so far: the shared
+  // specification, or nullptr when resolving it failed (later uses stay
+  // silent). The names of the definitions being resolved, innermost last.
+  std::unordered_map<std::string, std::shared_ptr<const tonvel_ir::music::InstrumentSpec>>
+      instrument_cache;
+  std::vector<std::string> instrument_stack;
 
  private:
   Result<Value> eval_inner(const ast::Expr& e);
