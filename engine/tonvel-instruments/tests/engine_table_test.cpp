@@ -147,7 +147,6 @@ TEST(CreateInstrument, TuningAndModel) {
       {nan, "synth", "tuning NaN Hz is outside [200, 1000]"},
       {std::numeric_limits<double>::infinity(), "synth", "tuning inf Hz is outside [200, 1000]"},
       {440, "Piano", "instrument 'lead': unknown model 'Piano'"},
-      {440, "piano", "instrument 'lead': model 'piano' is not available in this build"},
   };
   for (const auto& c : cases) {
     auto made = instrument::create_instrument(spec_of(c.model), c.tuning, 1);
@@ -158,6 +157,14 @@ TEST(CreateInstrument, TuningAndModel) {
       EXPECT_EQ(made.error(), c.error);
     }
   }
+}
+
+TEST(CreateInstrument, EnginesNotInThisBuildStillResolveTheirParameters) {
+  const auto d = engines::synth::desc();
+  EXPECT_EQ(engines::not_built(d, spec_of("synth")).error(),
+            "instrument 'lead': model 'synth' is not available in this build");
+  EXPECT_EQ(engines::not_built(d, spec_of("synth", {{"drive", "x"}})).error(),
+            "instrument 'lead': parameter 'drive' needs a finite number");
 }
 
 TEST(Resolve, PresetThenExplicitValues) {

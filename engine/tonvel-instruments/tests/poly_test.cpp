@@ -348,6 +348,41 @@ TEST(Poly, AllNotesOffAndReset) {
   for (float x : run(p, 64)) EXPECT_EQ(x, 0.0f);
 }
 
+// An engine with a post hook: it sees the summed mix of each sub-block and
+// the pedal, before the clamp and the non-finite check.
+struct PostEngine : TestEngine {
+  bool last_pedal = false;
+  size_t post_samples = 0;
+  void post(std::span<float> l, std::span<float> r, bool pedal) {
+    last_pedal = pedal;
+    post_samples += l.size();
+    for (size_t i = 0; i < l.size(); ++i) {
+      l[i] *= 10.0f;
+      r[i] = -r[i];
+    }
+  }
+  float tail_seconds() const { return 2.5f; }
+};
+
+TEST(Poly, PostHookProcessesTheMix) {
+  static_assert(HasPost<PostEngine>);
+  static_assert(!HasPost<TestEngine>);
+  Poly<PostEngine> p(PostEngine{}, 0);
+  p.prepare(48000.0f, 32, 2);
+  p.sustain(true);
+  p.note_on(note(1, 0.25f));
+  std::vector<float> l(100, 0.0f), r(100, 0.0f);
+  p.process(l, r);
+  EXPECT_EQ(l[99], 2.5f);
+  EXPECT_EQ(r[99], -0.25f);
+  EXPECT_EQ(p.engine.post_samples, 100u);
+  EXPECT_TRUE(p.engine.last_pedal);
+  p.note_on(note(2, 0.5f));
+  p.process(l, r);
+  EXPECT_EQ(l[0], 2.5f + 4.0f) << "10 × 0.75 clamped to 4 after the hook";
+  EXPECT_EQ(p.tail_seconds(), 2.5f);
+}
+
 TEST(Poly, AudioThreadCallsDoNotAllocate) {
   TestPoly p(TestEngine{}, 7);
   p.prepare(48000.0f, 64, 4);
