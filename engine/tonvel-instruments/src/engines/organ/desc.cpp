@@ -1,30 +1,13 @@
+#include "tonvel_instruments/engines/organ.hpp"
+
 #include <array>
 
 #include "engines/desc_util.hpp"
 #include "tonvel_instruments/engines/common/vibrato_params.hpp"
-#include "tonvel_instruments/engines/organ.hpp"
 
 namespace tonvel_instruments::engines::organ {
 
 namespace {
-
-struct Drawbar {
-  const char* name;
-  float ratio;  // partial frequency as a multiple of the note frequency
-  const char* label;
-};
-
-constexpr std::array<Drawbar, 9> kDrawbars = {{
-    {"drawbar.f16", 0.5f, "16' sub-octave."},
-    {"drawbar.f5_1_3", 1.5f, "5 1/3' fifth above the sub-octave."},
-    {"drawbar.f8", 1.0f, "8' unison (the written pitch)."},
-    {"drawbar.f4", 2.0f, "4' octave."},
-    {"drawbar.f2_2_3", 3.0f, "2 2/3' twelfth."},
-    {"drawbar.f2", 4.0f, "2' fifteenth."},
-    {"drawbar.f1_3_5", 5.0f, "1 3/5' seventeenth."},
-    {"drawbar.f1_1_3", 6.0f, "1 1/3' nineteenth."},
-    {"drawbar.f1", 8.0f, "1' twenty-second."},
-}};
 
 constexpr std::array<double, 9> kDrawbarDefaults = {1, 1, 1, 0, 0, 0, 0, 0, 0};
 
