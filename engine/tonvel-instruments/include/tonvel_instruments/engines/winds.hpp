@@ -1,7 +1,24 @@
 #pragma once
-// The wind engines: flute, clarinet and brass waveguides.
+// The wind engines: flute, clarinet and brass as digital waveguides. A delay
+// line holds the wave's trip through the tube and back, a one-pole low-pass
+// at the far end decides which harmonics are reflected, and an excitation at
+// the near end writes the new pressure wave. The flute's jet and the brass
+// player's lips oscillate at the written pitch by construction, which keeps
+// them in tune; the clarinet is a self-oscillating reed loop whose tube
+// length sets the pitch.
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "tonvel_dsp/core/delay_line.hpp"
+#include "tonvel_dsp/env/adsr.hpp"
+#include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_instruments/engines/build.hpp"
+#include "tonvel_instruments/engines/common/env_settings.hpp"
+#include "tonvel_instruments/engines/common/noise.hpp"
+#include "tonvel_instruments/engines/common/vibrato.hpp"
+#include "tonvel_instruments/params/resolved.hpp"
 #include "tonvel_ir/registry.hpp"
 
 namespace tonvel_instruments::engines::winds {
@@ -12,5 +29,122 @@ tonvel_ir::registry::EngineDesc clarinet_desc();
 BuildResult clarinet_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 tonvel_ir::registry::EngineDesc brass_desc();
 BuildResult brass_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+
+// The far-end reflection low-pass y += t·(x − y), with pole a = 1 − t, and
+// its phase delay in samples at the tube's fundamental, which the tube's
+// read delay leaves out so that line plus filter make exactly one period.
+struct Reflection {
+  float a;
+  float t;
+  float phase_delay;
+
+  // fc in Hz (already limited by the caller); w the fundamental in radians
+  // per sample.
+  static Reflection design(float fc, float w, float rate);
+};
+
+// The DC blocker after every tube: out = x − x_prev + r·out_prev with a
+// 20 Hz corner.
+struct DcBlocker {
+  float r = 0.0f;
+  float x_prev = 0.0f;
+  float y_prev = 0.0f;
+
+  explicit DcBlocker(float rate);
+  DcBlocker() = default;
+  float tick(float x);
+};
+
+// What every wind voice has.
+struct WindVoice {
+  tonvel_dsp::core::DelayLine tube;
+  tonvel_dsp::env::Adsr env;
+  float reflection = 0.0f;  // state of the far-end low-pass
+  DcBlocker dc;
+  common::Vibrato vibrato;
+  common::Noise noise;
+  float velocity = 0.0f;
+  float bend = 1.0f;
+};
+
+struct FluteVoice : WindVoice {
+  tonvel_dsp::filter::OnePole low7000;
+  tonvel_dsp::filter::OnePole low500;
+  float jet_phase = 0.0f;  // turns
+  float freq = 440.0f;
+};
+
+struct ClarinetVoice : WindVoice {
+  float period = 100.0f;  // samples of one period of the note
+};
+
+struct BrassVoice : WindVoice {
+  tonvel_dsp::filter::OnePole low900;  // growl noise
+  float lip_phase = 0.0f;  // turns
+  float freq = 440.0f;
+};
+
+// The settings all three engines share: resolved parameters, envelope and
+// rate, with the vibrato parameters' positions.
+struct WindSettings {
+  WindSettings(params::Resolved resolved, common::EnvSettings env);
+
+  params::Resolved params;
+  common::EnvSettings env;
+  float rate = 48000.0f;
+  size_t vibrato_rate, vibrato_depth, vibrato_delay;  // positions in params
+
+  void prepare(float sample_rate) { rate = sample_rate; }
+  // Everything a note start does before the model's own fields: clears the
+  // tube and filter states, seeds the noise, starts vibrato and envelope.
+  void start_common(WindVoice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
+  void release(WindVoice& v) const { v.env.release(); }
+  void bend(WindVoice& v, float ratio) const { v.bend = ratio; }
+  void reset() {}
+  float tail_seconds() const { return 0.0f; }
+  bool frees_silent_voices() const { return false; }
+};
+
+class Flute : public WindSettings {
+ public:
+  using Voice = FluteVoice;
+
+  Flute(params::Resolved resolved, common::EnvSettings env);
+
+  Voice make_voice(float sample_rate) const;
+  void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
+  bool render(Voice& v, std::span<float> left, std::span<float> right) const;
+
+ private:
+  size_t breath_, jet_offset_, noise_, brightness_;
+};
+
+class Clarinet : public WindSettings {
+ public:
+  using Voice = ClarinetVoice;
+
+  Clarinet(params::Resolved resolved, common::EnvSettings env);
+
+  Voice make_voice(float sample_rate) const;
+  void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
+  bool render(Voice& v, std::span<float> left, std::span<float> right) const;
+
+ private:
+  size_t breath_, stiffness_, noise_, brightness_;
+};
+
+class Brass : public WindSettings {
+ public:
+  using Voice = BrassVoice;
+
+  Brass(params::Resolved resolved, common::EnvSettings env);
+
+  Voice make_voice(float sample_rate) const;
+  void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
+  bool render(Voice& v, std::span<float> left, std::span<float> right) const;
+
+ private:
+  size_t breath_, lip_tension_, brightness_, growl_;
+};
 
 }  // namespace tonvel_instruments::engines::winds

@@ -1,8 +1,9 @@
+#include "tonvel_instruments/engines/winds.hpp"
+
 #include <array>
 
 #include "engines/desc_util.hpp"
 #include "tonvel_instruments/engines/common/vibrato_params.hpp"
-#include "tonvel_instruments/engines/winds.hpp"
 
 namespace tonvel_instruments::engines::winds {
 

@@ -1,0 +1,83 @@
+// The clarinet: a cylindrical bore of half a period closed by the reed, a
+// pressure-controlled valve modelled by a linear reflection table with
+// saturation, and a one-pole bell reflection.
+
+#include "tonvel_instruments/engines/winds.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_instruments/params/resolve.hpp"
+#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_ir/util/saturate.hpp"
+
+namespace tonvel_instruments::engines::winds {
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+// The bore holds half a period down to 20 Hz.
+constexpr float kLowestHalfPeriodHz = 40.0f;
+
+}  // namespace
+
+BuildResult clarinet_build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
+  auto resolved = params::resolve(clarinet_desc(), spec);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  const auto env = common::EnvSettings::read(*resolved, false);
+  return boxed(Clarinet(std::move(*resolved), env), seed);
+}
+
+Clarinet::Clarinet(params::Resolved resolved, common::EnvSettings env_settings)
+    : WindSettings(std::move(resolved), env_settings),
+      breath_(params.index("breath")),
+      stiffness_(params.index("reed.stiffness")),
+      noise_(params.index("noise")),
+      brightness_(params.index("brightness")) {}
+
+ClarinetVoice Clarinet::make_voice(float sample_rate) const {
+  ClarinetVoice v;
+  v.tube = tonvel_dsp::core::DelayLine(
+      tonvel_ir::util::saturating_cast<size_t>(sample_rate / kLowestHalfPeriodHz));
+  v.env = tonvel_dsp::env::Adsr(sample_rate);
+  v.dc = DcBlocker(sample_rate);
+  return v;
+}
+
+void Clarinet::start(ClarinetVoice& v, const instrument::NoteOn& note, uint64_t note_seed) const {
+  start_common(v, note, note_seed);
+  v.period = rate / note.freq;
+}
+
+bool Clarinet::render(ClarinetVoice& v, std::span<float> left, std::span<float> right) const {
+  const auto& val = params.values;
+  const float breath = val[breath_];
+  // Slope of the reed table: a stiffer reed closes less easily.
+  const float k = 0.17f * val[stiffness_] - 0.44f;
+  // Mouth pressure, kept inside the narrow window where the reed oscillates.
+  const float pm = (0.247f + 0.048f * breath * (0.75f * v.velocity + 0.25f)) / (-k);
+  const float gain = (k / -0.36f) * 0.55f * (0.7f * v.velocity + 0.3f) * (0.45f * breath + 0.55f);
+  const float q = 0.2f * val[noise_];
+  const float fc = tonvel_ir::util::clamp(val[brightness_] * 7000.0f + 1500.0f, 1.0f, 0.49f * rate);
+  const Reflection refl = Reflection::design(fc, kTwoPi * v.bend / v.period, rate);
+  const float depth = val[vibrato_depth];
+  for (size_t i = 0; i < left.size(); ++i) {
+    const float env_level = v.env.next();
+    const float m = v.vibrato.step(depth);
+    const float n = v.noise.bipolar();
+    const float d = v.period / (v.bend * m) * 0.5f - refl.phase_delay;
+    const float y = v.tube.read_linear(std::max(d, 2.0f));
+    v.reflection = tonvel_dsp::core::flush(v.reflection + refl.t * (y - v.reflection));
+    const float p = pm * env_level * (1.0f + q * n);
+    const float delta = -0.95f * v.reflection - p;
+    const float r = std::clamp(k * delta + 0.7f, -1.0f, 1.0f);
+    v.tube.write(p + delta * r);
+    const float out = v.dc.tick(y) * gain;
+    left[i] = out;
+    right[i] = out;
+  }
+  return !v.env.idle();
+}
+
+}  // namespace tonvel_instruments::engines::winds

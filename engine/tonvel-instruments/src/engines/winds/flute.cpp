@@ -1,0 +1,95 @@
+// The flute: an air jet oscillating at the note frequency, switched by the
+// edge's tanh nonlinearity and carrying turbulence noise, drives a
+// one-period tube closed by a low-pass end reflection.
+
+#include "tonvel_instruments/engines/winds.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "tonvel_instruments/params/resolve.hpp"
+#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_ir/util/saturate.hpp"
+
+namespace tonvel_instruments::engines::winds {
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+// The tube holds one period down to 60 Hz.
+constexpr float kLowestHz = 60.0f;
+constexpr float kOutputGain = 0.085f;
+
+}  // namespace
+
+BuildResult flute_build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
+  auto resolved = params::resolve(flute_desc(), spec);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  const auto env = common::EnvSettings::read(*resolved, false);
+  return boxed(Flute(std::move(*resolved), env), seed);
+}
+
+Flute::Flute(params::Resolved resolved, common::EnvSettings env_settings)
+    : WindSettings(std::move(resolved), env_settings),
+      breath_(params.index("breath")),
+      jet_offset_(params.index("jet.offset")),
+      noise_(params.index("noise")),
+      brightness_(params.index("brightness")) {}
+
+FluteVoice Flute::make_voice(float sample_rate) const {
+  FluteVoice v;
+  v.tube = tonvel_dsp::core::DelayLine(tonvel_ir::util::saturating_cast<size_t>(sample_rate / kLowestHz));
+  v.env = tonvel_dsp::env::Adsr(sample_rate);
+  v.dc = DcBlocker(sample_rate);
+  v.low7000 = tonvel_dsp::filter::OnePole(7000.0f, sample_rate);
+  v.low500 = tonvel_dsp::filter::OnePole(500.0f, sample_rate);
+  return v;
+}
+
+void Flute::start(FluteVoice& v, const instrument::NoteOn& note, uint64_t note_seed) const {
+  start_common(v, note, note_seed);
+  v.low7000.state = 0.0f;
+  v.low500.state = 0.0f;
+  v.jet_phase = 0.0f;
+  v.freq = note.freq;
+}
+
+bool Flute::render(FluteVoice& v, std::span<float> left, std::span<float> right) const {
+  const auto& val = params.values;
+  const float l = (val[breath_] * 0.75f + 0.25f) * (v.velocity * 0.6f + 0.4f);
+  const float g = 2.6f * l + 0.5f;
+  const float o = 0.6f * val[jet_offset_];
+  // Removes the jet's constant offset, so that a silent jet gives no flow.
+  const float bias = common::tanh_pade(g * o);
+  const float noise = val[noise_];
+  const float fc = tonvel_ir::util::clamp(val[brightness_] * 7000.0f + 1200.0f, 1.0f, 0.49f * rate);
+  const Reflection refl = Reflection::design(fc, kTwoPi * v.freq * v.bend / rate, rate);
+  const float depth = val[vibrato_depth];
+  const float top = 0.24f * rate;
+  for (size_t i = 0; i < left.size(); ++i) {
+    const float env_level = v.env.next();
+    const float m = v.vibrato.step(depth);
+    const float f = std::min(v.freq * v.bend * m, top);
+    v.jet_phase = v.jet_phase + f / rate;
+    if (v.jet_phase >= 1.0f) v.jet_phase -= 1.0f;
+    const float s = common::sin_turns(v.jet_phase);
+    // Breath noise band-limited to 500–7000 Hz.
+    const float n = v.noise.bipolar();
+    const float low7000 = v.low7000.tick(n);
+    const float band = low7000 - v.low500.tick(low7000);
+    const float y = v.tube.read_linear(std::max(rate / f - refl.phase_delay, 2.0f));
+    v.reflection = tonvel_dsp::core::flush(v.reflection + refl.t * (y - v.reflection));
+    const float r = v.reflection;
+    const float jet = env_level * env_level * l * (common::tanh_pade(g * (o + s)) - bias);
+    const float breath = (0.5f * std::fabs(s) + 0.5f) * env_level * l * 0.5f * noise * band;
+    v.tube.write(jet + breath + 0.93f * r);
+    const float out = v.dc.tick(y - 0.465f * r) * kOutputGain;
+    left[i] = out;
+    right[i] = out;
+  }
+  return !v.env.idle();
+}
+
+}  // namespace tonvel_instruments::engines::winds

@@ -1,0 +1,205 @@
+#include "tonvel_instruments/engines/winds.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine_checks.hpp"
+#include "render_util.hpp"
+
+namespace tonvel_instruments::engines::winds {
+namespace {
+
+using testing::make;
+using testing::make_spec;
+using testing::checks::note_at;
+using testing::peak;
+using testing::poly_of;
+using testing::render;
+using tonvel_ir::music::ParamMap;
+
+instrument::NoteOn note_hz(uint64_t id, float freq, float velocity = 0.8f) {
+  return instrument::NoteOn{.id = id, .pitch = 69.0f, .freq = freq, .velocity = velocity};
+}
+
+// Magnitude of the component at `hz` (a single-bin DFT).
+double magnitude_at(const std::vector<float>& x, double hz, double rate = 48000.0) {
+  double re = 0.0;
+  double im = 0.0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double w = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate;
+    re += x[i] * std::cos(w);
+    im -= x[i] * std::sin(w);
+  }
+  return std::hypot(re, im) / static_cast<double>(x.size());
+}
+
+// The steady part of a held note: 0.5 s in, 0.25 s long (110 periods of
+// 440 Hz, so harmonics fall on whole cycles).
+std::vector<float> steady(const std::string& model, ParamMap params, float freq = 440.0f,
+                          float velocity = 0.8f) {
+  auto inst = make(make_spec(model, std::move(params)));
+  inst->note_on(note_hz(1, freq, velocity));
+  render(*inst, 24000);
+  return render(*inst, 12000).left;
+}
+
+template <typename E>
+float attack_step(const std::string& model, uint8_t articulation) {
+  auto inst = make(make_spec(model, {{"envelope.attack", 0.1}}));
+  inst->note_on(note_at(1, 69.0f, 0.8f, articulation));
+  return poly_of<E>(*inst).slots[0].voice.env.attack_step;
+}
+
+TEST(Winds, ArticulationScalesTheAttack) {
+  struct Case {
+    uint8_t articulation;
+    float scale;
+  };
+  for (const Case c : {Case{0, 1.0f}, Case{1, 1.4f}, Case{2, 0.4f}, Case{3, 0.4f}, Case{4, 1.0f},
+                       Case{5, 0.4f}, Case{6, 0.4f}, Case{7, 1.0f}}) {
+    const float expected = 1.0f / (0.1f * c.scale * 48000.0f);
+    EXPECT_FLOAT_EQ(attack_step<Flute>("flute", c.articulation), expected) << int(c.articulation);
+    EXPECT_FLOAT_EQ(attack_step<Clarinet>("clarinet", c.articulation), expected)
+        << int(c.articulation);
+    EXPECT_FLOAT_EQ(attack_step<Brass>("brass", c.articulation), expected) << int(c.articulation);
+  }
+}
+
+// The vibrato runs every sample, but at depth 0 its factor is exactly 1.
+TEST(Winds, VibratoDepthZeroLeavesThePitchExact) {
+  auto inst = make(make_spec("flute", {{"vibrato.depth", 0.0}, {"vibrato.delay", 0.0}}));
+  inst->note_on(note_hz(1, 440.0f));
+  render(*inst, 100);
+  const auto& v = poly_of<Flute>(*inst).slots[0].voice;
+  float phase = 0.0f;
+  for (int i = 0; i < 100; ++i) {
+    phase += 440.0f / 48000.0f;
+    if (phase >= 1.0f) phase -= 1.0f;
+  }
+  EXPECT_EQ(v.jet_phase, phase);
+  EXPECT_GT(v.vibrato.phase, 0.0f);
+}
+
+// Neither the jet nor the lips are driven above 0.24 of the rate, whatever
+// the note or the bend.
+TEST(Winds, ExcitationStaysBelowAQuarterOfTheRate) {
+  auto flute = make(make_spec("flute"));
+  flute->note_on(note_hz(1, 15000.0f));
+  render(*flute, 1);
+  EXPECT_FLOAT_EQ(poly_of<Flute>(*flute).slots[0].voice.jet_phase, 0.24f);
+
+  auto brass = make(make_spec("brass"));
+  brass->note_on(note_hz(1, 8000.0f));
+  brass->pitch_bend(1, 12.0f);
+  render(*brass, 1);
+  EXPECT_FLOAT_EQ(poly_of<Brass>(*brass).slots[0].voice.lip_phase, 0.24f);
+  const auto out = render(*brass, 4800);
+  EXPECT_TRUE(testing::checks::all_finite(out));
+}
+
+// The tube's read delay leaves out the reflection filter's phase delay, so
+// that line plus filter make one period.
+TEST(Winds, ReflectionPhaseDelay) {
+  const float w = 2.0f * 3.1415927f * 440.0f / 48000.0f;
+  const Reflection r = Reflection::design(1500.0f, w, 48000.0f);
+  EXPECT_FLOAT_EQ(r.a + r.t, 1.0f);
+  // The phase delay of y += t·(x − y) at w, in samples.
+  const double a = r.a;
+  const double expected = std::atan2(a * std::sin(w), 1.0 - a * std::cos(w)) / w;
+  EXPECT_NEAR(r.phase_delay, expected, 1e-5);
+  // At w = 0 the group delay a / (1 − a).
+  EXPECT_FLOAT_EQ(Reflection::design(1500.0f, 0.0f, 48000.0f).phase_delay, r.a / (1.0f - r.a));
+}
+
+// A centred jet is odd in the jet signal: odd harmonics only.
+TEST(Winds, CentredJetGivesOddHarmonics) {
+  const auto centred = steady("flute", {{"jet.offset", 0.0}, {"noise", 0.0}, {"vibrato.depth", 0.0}});
+  const auto aimed = steady("flute", {{"jet.offset", 0.5}, {"noise", 0.0}, {"vibrato.depth", 0.0}});
+  const double f1 = magnitude_at(centred, 440.0);
+  EXPECT_LT(magnitude_at(centred, 880.0), 0.001 * f1);
+  EXPECT_GT(magnitude_at(centred, 1320.0), 0.01 * f1);
+  EXPECT_GT(magnitude_at(aimed, 880.0), 0.05 * magnitude_at(aimed, 440.0));
+}
+
+TEST(Winds, LouderBrassIsBrighter) {
+  const ParamMap base = {{"vibrato.depth", 0.0}};
+  ParamMap loud = base;
+  loud["breath"] = 1.0;
+  ParamMap soft = base;
+  soft["breath"] = 0.1;
+  const auto a = steady("brass", loud, 233.0f, 1.0f);
+  const auto b = steady("brass", soft, 233.0f, 0.3f);
+  const double bright_a = magnitude_at(a, 5 * 233.0) / magnitude_at(a, 233.0);
+  const double bright_b = magnitude_at(b, 5 * 233.0) / magnitude_at(b, 233.0);
+  EXPECT_GT(bright_a, 2.0 * bright_b);
+}
+
+TEST(Winds, ClarinetFavoursOddHarmonics) {
+  const auto x = steady("clarinet", {{"vibrato.depth", 0.0}, {"noise", 0.0}}, 220.0f);
+  EXPECT_LT(magnitude_at(x, 440.0), 0.3 * magnitude_at(x, 660.0));
+}
+
+TEST(Winds, ReleaseLetsTheTubeRingOut) {
+  for (const char* model : {"flute", "clarinet", "brass"}) {
+    auto inst = make(make_spec(model));
+    inst->note_on(note_hz(1, 440.0f));
+    render(*inst, 9600);
+    EXPECT_EQ(inst->active_voices(), 1u) << model;
+    inst->note_off(1);
+    render(*inst, 9600);
+    EXPECT_EQ(inst->active_voices(), 0u) << model;
+  }
+}
+
+TEST(Winds, PlayInTune) {
+  for (const char* model : {"flute", "clarinet", "brass"}) {
+    EXPECT_NEAR(testing::checks::a4_cents({{"vibrato.depth", 0.0}}, model), 0.0f, 3.0f) << model;
+  }
+  // Lower notes of each range too.
+  for (const auto& [model, pitch] : {std::pair{"clarinet", 50.0f}, std::pair{"brass", 46.0f},
+                                     std::pair{"flute", 62.0f}}) {
+    auto inst = make(make_spec(model, {{"vibrato.depth", 0.0}}));
+    inst->note_on(note_at(1, pitch));
+    render(*inst, 24000);
+    const auto out = render(*inst, 8192);
+    EXPECT_NEAR(testing::checks::cents_off(out.left, 440.0f * std::exp2((pitch - 69.0f) / 12.0f)), 0.0f,
+                3.0f)
+        << model << " " << pitch;
+  }
+}
+
+TEST(Winds, PresetsPlay) {
+  testing::checks::expect_presets_play("flute", 74.0f);
+  testing::checks::expect_presets_play("clarinet", 60.0f);
+  testing::checks::expect_presets_play("brass", 58.0f);
+}
+
+TEST(Winds, GoldenRenders) {
+  struct Case {
+    const char* model;
+    const char* preset;
+    uint64_t hash;
+  };
+  for (const Case c : {Case{"flute", "breathy", 0xe5bc5515d8d019b5ull},
+                       Case{"clarinet", "bright", 0xf4c75a71ec2b9b09ull},
+                       Case{"brass", "growl", 0x6334747fe24681edull},
+                       Case{"brass", "horn", 0x27d8e6e1b00a25d5ull}}) {
+    auto inst = make(make_spec(c.model, {{"preset", c.preset}}), 5);
+    const auto out = testing::checks::play_phrase(*inst, 62.0f);
+    EXPECT_EQ(testing::hash_of(out), c.hash)
+        << c.model << " " << c.preset << " 0x" << std::hex << testing::hash_of(out);
+  }
+}
+
+TEST(Winds, AudioThreadCallsDoNotAllocate) {
+  testing::checks::expect_audio_thread_does_not_allocate("flute");
+  testing::checks::expect_audio_thread_does_not_allocate("clarinet");
+  testing::checks::expect_audio_thread_does_not_allocate("brass", {{"growl", 0.5}});
+}
+
+}  // namespace
+}  // namespace tonvel_instruments::engines::winds
