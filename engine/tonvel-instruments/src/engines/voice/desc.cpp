@@ -1,6 +1,7 @@
+#include "tonvel_instruments/engines/voice.hpp"
+
 #include "engines/desc_util.hpp"
 #include "tonvel_instruments/engines/common/vibrato_params.hpp"
-#include "tonvel_instruments/engines/voice.hpp"
 
 namespace tonvel_instruments::engines::voice {
 
