@@ -1,5 +1,6 @@
-#include "engines/desc_util.hpp"
 #include "tonvel_instruments/engines/drums.hpp"
+
+#include "engines/desc_util.hpp"
 
 namespace tonvel_instruments::engines::drums {
 
