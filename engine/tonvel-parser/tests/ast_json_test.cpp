@@ -9,16 +9,14 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "test_support.hpp"
+#include "json_support.hpp"
 #include "tonvel_parser/ast_json.hpp"
 
 namespace tonvel_parser::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -37,7 +35,7 @@ TEST(AstJson, GoldenFiles) {
     if (entry.path().extension() != ".tv") continue;
     const std::string src = read_file(entry.path());
     const auto p = parser::parse(src, 0);
-    const std::string got = ast::file_json_text(p.file, 2) + "\n";
+    const std::string got = ast::file_json_text(p.file, tonvel_ir::util::JsonLayout::Pretty) + "\n";
     fs::path golden = entry.path();
     golden.replace_extension(".json");
     if (update) {
@@ -49,7 +47,7 @@ TEST(AstJson, GoldenFiles) {
   EXPECT_GE(checked, 4u);
 }
 
-Json doc(std::string_view src) { return ast::to_json(parser::parse(src, 0).file); }
+Json doc(std::string_view src) { return to_json(parser::parse(src, 0).file); }
 
 std::vector<std::string> keys(const Json& j) {
   std::vector<std::string> out;
@@ -97,7 +95,7 @@ TEST(AstJson, LiteralsAndOperators) {
             (Keys{"name", "span"}));
   // A non-finite float (never produced by the lexer) is written as null.
   ast::Expr inf(ast::NumberExpr{tonvel_lexer::NumLit::make_float(INFINITY), std::nullopt}, {});
-  EXPECT_EQ(ast::to_json(inf)["kind"]["value"].dump(), R"({"Float":null})");
+  EXPECT_EQ(to_json(inf)["kind"]["value"].dump(), R"({"Float":null})");
 }
 
 TEST(AstJson, StatementShapes) {
@@ -113,10 +111,11 @@ TEST(AstJson, StatementShapes) {
   EXPECT_EQ(keys(opt[1]), (Keys{"kind", "span"}));
 }
 
-TEST(AstJson, InvalidUtf8IsReplacedNotThrown) {
+TEST(AstJson, InvalidUtf8IsWrittenThrough) {
+  // String literals copy source bytes unchanged; writing them never fails.
   const auto p = parser::parse("let v = \"a\xff\"", 0);
   const std::string text = ast::file_json_text(p.file);
-  EXPECT_NE(text.find("a\xEF\xBF\xBD"), std::string::npos);
+  EXPECT_NE(text.find("\"a\xff\""), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Table-driven checks of diagnostics: code, message and the source text the
 // span covers (an empty span is written "@offset").
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +19,7 @@ struct ExpectedDiag {
 };
 
 inline std::string covered(std::string_view src, const tonvel_ir::diag::Span& s) {
-  if (s.empty()) return "@" + std::to_string(s.start);
+  if (s.empty()) return fmt::format("@{}", s.start);
   return std::string(src.substr(s.start, s.end - s.start));
 }
 

@@ -9,6 +9,7 @@
 #include "big_stack.hpp"
 #include "test_support.hpp"
 #include "tonvel_parser/ast_json.hpp"
+#include "tonvel_parser/format.hpp"
 
 
 namespace tonvel_parser::testing {
@@ -73,6 +74,7 @@ TEST(Nesting, AThousandLevelsReportOnce) {
       EXPECT_EQ(count_code(p, "P1004"), 1u) << src.substr(0, 40);
       // The tree is complete and every later walk copes with it.
       (void)ast::file_json_text(p.file);
+      EXPECT_FALSE(format::format(src).has_value());
     }
     // Braces where no block may start are skipped by recovery, not nested.
     for (const auto& src : {"composition \"t\" {\n" + repeat("{", n) + repeat("}", n) + "\n}\n",

@@ -8,11 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "corpus_gen.hpp"
 #include "test_support.hpp"
-#include "tonvel_parser/ast_json.hpp"
+#include "json_support.hpp"
 #include "tonvel_parser/expr_text.hpp"
 #include "tonvel_parser/format.hpp"
 
@@ -20,7 +18,6 @@ namespace tonvel_parser::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 // Removes every "span" and "tonic_span" key (the formatter moves text).
 Json without_spans(const Json& j) {
@@ -81,14 +78,14 @@ TEST(Properties, GeneratedSourcesParseCleanly) {
 TEST(Properties, FormatterIsIdempotentAndKeepsTreeAndComments) {
   for (const std::string& src : corpus()) {
     const auto p = parser::parse(src, 0);
-    EXPECT_TRUE(spans_inside(ast::to_json(p.file), src.size())) << src;
+    EXPECT_TRUE(spans_inside(to_json(p.file), src.size())) << src;
     auto once = format::format(src);
     if (!once) continue;  // fixtures with errors are refused; nothing to compare
     auto twice = format::format(*once);
     ASSERT_TRUE(twice.has_value()) << src << "\n---\n" << *once << twice.error()[0].message;
     EXPECT_EQ(*twice, *once) << src;
     const auto q = parser::parse(*once, 0);
-    EXPECT_EQ(without_spans(ast::to_json(q.file)), without_spans(ast::to_json(p.file))) << src;
+    EXPECT_EQ(without_spans(to_json(q.file)), without_spans(to_json(p.file))) << src;
     ASSERT_EQ(q.comments.size(), p.comments.size()) << src << "\n---\n" << *once;
     for (size_t i = 0; i < p.comments.size(); ++i) {
       EXPECT_EQ(q.comments[i].text, p.comments[i].text) << src;
@@ -107,7 +104,7 @@ TEST(Properties, ExpressionTextReadsBack) {
     std::vector<Json> shapes;
     auto collect = [&](const ast::Expr& e) {
       texts.push_back(format::expr_text(e));
-      shapes.push_back(without_spans(ast::to_json(e)));
+      shapes.push_back(without_spans(to_json(e)));
     };
     for (const auto& item : p.file.items) {
       if (const auto* let = std::get_if<ast::LetDecl>(&item)) collect(let->value);
@@ -129,7 +126,7 @@ TEST(Properties, ExpressionTextReadsBack) {
     for (size_t i = 0; i < texts.size(); ++i) {
       const auto back = parser::parse("let v = " + texts[i], 0);
       ASSERT_FALSE(back.has_errors()) << texts[i];
-      EXPECT_EQ(without_spans(ast::to_json(let_value(back))), shapes[i]) << texts[i];
+      EXPECT_EQ(without_spans(to_json(let_value(back))), shapes[i]) << texts[i];
       ++checked;
     }
   }
@@ -145,8 +142,8 @@ TEST(Properties, GeneratedExpressionsReadBack) {
     const std::string text = format::expr_text(let_value(p));
     const auto back = parser::parse("let v = " + text, 0);
     ASSERT_FALSE(back.has_errors()) << src << " -> " << text;
-    EXPECT_EQ(without_spans(ast::to_json(let_value(back))),
-              without_spans(ast::to_json(let_value(p))))
+    EXPECT_EQ(without_spans(to_json(let_value(back))),
+              without_spans(to_json(let_value(p))))
         << src << " -> " << text;
     // The canonical text is its own canonical text.
     EXPECT_EQ(format::expr_text(let_value(back)), text);

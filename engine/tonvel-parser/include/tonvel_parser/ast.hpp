@@ -125,7 +125,7 @@ struct Expr {
   ExprKind kind;
   Span span;
 
-  Expr(ExprKind k, Span s) : kind(std::move(k)), span(s) {}
+  Expr(ExprKind k, Span s);
   Expr(Expr&&) noexcept = default;
   Expr& operator=(Expr&&) noexcept = default;
   // Long left-leaning chains (`1 + 1 + ... + 1`, `a.b.c...`) are as deep as
@@ -139,6 +139,9 @@ struct Arg {
   Expr value;
   Span span;
 };
+
+// Defined once every alternative of ExprKind is complete.
+inline Expr::Expr(ExprKind k, Span s) : kind(std::move(k)), span(s) {}
 
 // ---- Declarations -----------------------------------------------------------
 

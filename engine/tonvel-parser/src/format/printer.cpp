@@ -296,7 +296,10 @@ class Printer {
             line(t, span);
           } else if constexpr (std::is_same_v<K, ast::PlayStmt>) {
             std::string t = (k.is_chord ? "chord " : "play ") + expr_text(k.what);
-            for (const auto& m : k.modifiers) t += " " + modifier_text(m);
+            for (const auto& m : k.modifiers) {
+              t += ' ';
+              t += modifier_text(m);
+            }
             line(t, span);
           } else if constexpr (std::is_same_v<K, ast::RestStmt>) {
             line("rest " + expr_text(k.duration), span);
@@ -331,7 +334,11 @@ class Printer {
               std::string t = e.bypass ? "bypass " : "";
               t += e.kind.name;
               if (e.preset) t += " " + e.preset->name;
-              if (!e.args.empty()) t += "(" + args_text(e.args) + ")";
+              if (!e.args.empty()) {
+                t += '(';
+                t += args_text(e.args);
+                t += ')';
+              }
               line(t, e.span);
             }
             close(span.end);
