@@ -100,6 +100,24 @@ TEST(Voice, VowelChangeGlidesOverOneBlock) {
   EXPECT_EQ(v.sections[1].current, v.sections[1].target);
 }
 
+// Automation may write a vowel outside 0..4: the table lookup clamps it,
+// and the raw value is what later blocks compare with.
+TEST(Voice, VowelOutsideTheTableIsClampedForTheLookup) {
+  auto inst = make(make_spec("voice"));
+  const auto& v = started(*inst);
+  render(*inst, 64);
+  inst->set_param(0, 7.0f);
+  render(*inst, 64);
+  EXPECT_EQ(v.vowel, 7.0f);
+  EXPECT_NEAR(centre_hz(v.sections[0].current), 350.0, 0.5);
+  EXPECT_NEAR(20.0 * std::log10(v.gains[4]), -36.0, 1e-4);
+  inst->set_param(0, 4.0f);
+  std::vector<float> l(10), r(10);
+  inst->process(l, r);
+  EXPECT_EQ(v.vowel, 4.0f);
+  EXPECT_EQ(v.sections[0].current, v.sections[0].target);
+}
+
 // Without vibrato and breath the sound does not depend on the note seed;
 // with breath it does.
 TEST(Voice, BreathZeroHasNoNoise) {
