@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "engines/common/selected_choice.hpp"
+#include "engines/common/voice_start.hpp"
+#include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_ir/util/fault.hpp"
 #include "tonvel_ir/util/saturate.hpp"
@@ -17,7 +19,6 @@ using tonvel_ir::util::clamp;
 
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kSqrt2 = 1.4142135f;
 
 constexpr uint8_t kMarcato = 5;
 constexpr uint8_t kAccent = 6;
@@ -25,9 +26,6 @@ constexpr uint8_t kPizzicato = 7;
 
 // Guitar-like body modes (Hz) of the `body` resonator.
 constexpr float kBodyModes[] = {98.0f, 204.0f, 287.0f, 414.0f, 592.0f};
-
-// Limits a velocity to [0, 1]; NaN counts as silence.
-float unit_velocity(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
 
 }  // namespace
 
@@ -99,7 +97,7 @@ Voice Plucked::make_voice(float sample_rate) const {
 
 void Plucked::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*/) const {
   const auto& val = params.values;
-  const float vel = unit_velocity(note.velocity);
+  const float vel = common::unit_velocity(note.velocity);
   v.string.clear();
   v.excitation_lp.state = 0.0f;
   v.dc_x1 = 0.0f;
@@ -131,17 +129,11 @@ void Plucked::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_se
 
   float p = clamp((note.pitch - 60.0f) / 36.0f, -1.0f, 1.0f);
   p = clamp(p * val[idx_.width], -1.0f, 1.0f);
-  const float angle = (p + 1.0f) * kPi / 4.0f;
-  v.gain_left = std::cos(angle) * kSqrt2;
-  v.gain_right = std::sin(angle) * kSqrt2;
+  const auto pan = common::equal_power_pan(p);
+  v.gain_left = pan.left;
+  v.gain_right = pan.right;
 
-  v.amp.reset();
-  if (env.natural) {
-    v.amp.set(0.0f, 0.0f, 1.0f, env.release);
-  } else {
-    v.amp.set(env.attack, env.decay, env.sustain, env.release);
-  }
-  v.amp.trigger();
+  common::start_envelope(v.amp, env);
 }
 
 bool Plucked::render(Voice& v, std::span<float> left, std::span<float> right) const {

@@ -1,0 +1,36 @@
+#pragma once
+// Helpers of the string-engine tests (plucked, bass, bowed, piano) on top of
+// the shared engine checks: the pitch of a stretch of a render, and its level.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <span>
+
+#include "engine_checks.hpp"
+#include "render_util.hpp"
+
+namespace tonvel_instruments::testing {
+
+using checks::all_finite;
+using checks::expect_audio_thread_does_not_allocate;
+using checks::note_at;
+
+// Cents between `freq` and the pitch estimated over `count` samples from
+// `from` of the left channel; absent when no clear pitch is found.
+inline std::optional<float> cents_off(const Stereo& s, size_t from, size_t count, float freq) {
+  const float c = checks::cents_off(std::span<const float>(s.left).subspan(from, count), freq);
+  if (std::isnan(c)) return std::nullopt;
+  return c;
+}
+
+// Largest absolute sample of both channels in [from, from + count).
+inline float peak_in(const Stereo& s, size_t from, size_t count) {
+  float p = 0.0f;
+  for (size_t i = from; i < from + count && i < s.left.size(); ++i) {
+    p = std::max({p, std::fabs(s.left[i]), std::fabs(s.right[i])});
+  }
+  return p;
+}
+
+}  // namespace tonvel_instruments::testing
