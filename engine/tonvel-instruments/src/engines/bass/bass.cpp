@@ -1,0 +1,218 @@
+#include "tonvel_instruments/engines/bass.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engines/common/selected_choice.hpp"
+#include "engines/common/voice_start.hpp"
+#include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "tonvel_instruments/params/resolve.hpp"
+#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_ir/util/saturate.hpp"
+
+namespace tonvel_instruments::engines::bass {
+
+namespace {
+
+using tonvel_ir::util::clamp;
+
+constexpr float kTwoPi = 6.2831855f;
+
+}  // namespace
+
+float tone_cutoff(float tone, float rate) {
+  return clamp(250.0f * std::exp2(4.6f * tone), 0.1f, 0.49f * rate);
+}
+
+ParamIndex ParamIndex::find(const params::Resolved& p) {
+  return ParamIndex{
+      .tone = p.index("tone"),
+      .drive = p.index("drive"),
+      .damping = p.index("damping"),
+      .position = p.index("excitation.position"),
+      .hardness = p.index("excitation.hardness"),
+      .pickup = p.index("pickup.position"),
+      .shape = p.index("shape"),
+      .sub = p.index("sub"),
+      .resonance = p.index("filter.resonance"),
+      .filter_envelope = p.index("filter.envelope"),
+      .filter_decay = p.index("filter.decay"),
+  };
+}
+
+BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
+  const auto d = desc();
+  auto resolved = params::resolve(d, spec);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  const auto env = common::EnvSettings::read(*resolved, true);
+  const bool synth = common::selected_choice(d, *resolved, "type") == "synth";
+  return boxed(Bass(std::move(*resolved), env, synth), seed);
+}
+
+Bass::Bass(params::Resolved resolved, common::EnvSettings env_settings, bool synth_type)
+    : params(std::move(resolved)), env(env_settings), synth(synth_type), idx_(ParamIndex::find(params)) {}
+
+Voice Bass::make_voice(float sample_rate) const {
+  const float line = std::floor(sample_rate / 18.0f);
+  const auto line_samples = tonvel_ir::util::saturating_cast<size_t>(line);
+  Voice v{
+      .string = common::StringLoop(line_samples + 8, sample_rate),
+      .pickup = tonvel_dsp::core::DelayLine(line_samples),
+      .excitation_lp = tonvel_dsp::filter::OnePole(2000.0f, sample_rate),
+      .tone_lp = tonvel_dsp::filter::OnePole(2000.0f, sample_rate),
+      .filter1 = tonvel_dsp::filter::Svf(sample_rate),
+      .filter2 = tonvel_dsp::filter::Svf(sample_rate),
+      .amp = tonvel_dsp::env::Adsr(sample_rate),
+      // 1 - 2π·12 / rate: a 12 Hz DC blocker.
+      .dc_pole = 1.0f - kTwoPi * 12.0f / sample_rate,
+  };
+  for (auto* osc : {&v.saw, &v.square}) {
+    osc->sample_rate = sample_rate;
+    osc->pulse_width = 0.5f;
+  }
+  v.saw.shape = tonvel_dsp::osc::Oscillator::kSaw;
+  v.square.shape = tonvel_dsp::osc::Oscillator::kSquare;
+  return v;
+}
+
+void Bass::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*/) const {
+  const auto& val = params.values;
+  const float vel = common::unit_velocity(note.velocity);
+  const float f = note.freq;
+  v.velocity = vel;
+  v.note_freq = f;
+  v.bend = 1.0f;
+  v.dc_x1 = 0.0f;
+  v.dc_y1 = 0.0f;
+  if (synth) {
+    v.saw.phase = 0.0f;
+    v.square.phase = 0.0f;
+    v.sub_phase = 0.0f;
+    v.filter_level = 1.0f;
+    for (auto* svf : {&v.filter1, &v.filter2}) {
+      svf->ic1eq = 0.0f;
+      svf->ic2eq = 0.0f;
+    }
+    // About 60 dB in `filter.decay` seconds.
+    v.filter_multiplier = std::exp(-6.9f / (rate * val[idx_.filter_decay]));
+  } else {
+    v.string.clear();
+    v.pickup.clear();
+    v.excitation_lp.state = 0.0f;
+    v.tone_lp.state = 0.0f;
+    const float t = std::sqrt(110.0f / std::fmax(f, 20.0f)) * (0.06f / val[idx_.damping]);
+    v.decay_time = t;
+    v.string.loss = clamp((1.0f - val[idx_.tone]) * 0.2f + 0.12f, 0.0f, 0.5f);
+    v.string.dispersion.a = -0.12f;
+    v.string.t60 = std::max(t, 0.005f);
+    v.string.retune(f);
+    v.excitation_length = rate / v.string.freq;
+    v.position = val[idx_.position];
+    const float h = clamp(val[idx_.hardness] * (0.4f * vel + 0.6f), 0.0f, 1.0f);
+    v.hardness = h;
+    const float c = clamp(std::min(f * (50.0f * h * h + 4.0f), 0.45f * rate), 0.1f, 0.49f * rate);
+    v.excitation_lp.coefficient = 1.0f - std::exp(-kTwoPi * c / rate);
+    v.excitation_gain = std::pow(vel, 1.2f);
+    v.counter = 0;
+  }
+  common::start_envelope(v.amp, env);
+}
+
+bool Bass::render(Voice& v, std::span<float> left, std::span<float> right) const {
+  if (synth) {
+    render_synth(v, left, right);
+  } else {
+    render_electric(v, left, right);
+  }
+  return !v.amp.idle();
+}
+
+void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> right) const {
+  const auto& val = params.values;
+  const float drive = val[idx_.drive];
+  const auto [pre, post] = AmpGains::of(drive);
+  const float cutoff = tone_cutoff(val[idx_.tone], rate);
+  v.tone_lp.coefficient = 1.0f - std::exp(-kTwoPi * cutoff / rate);
+  // The pickup's distance from the bridge in samples of the comb.
+  const float pickup_delay = std::max(v.excitation_length * val[idx_.pickup] / v.bend, 1.0f);
+  const float e_len = v.excitation_length;
+  const float p = v.position;
+  const float h = v.hardness;
+  const size_t n = std::min(left.size(), right.size());
+  for (size_t i = 0; i < n; ++i) {
+    float e = 0.0f;
+    if (static_cast<float>(v.counter) < e_len) {
+      // A triangular displacement blended with its zero-mean slope.
+      const float g = static_cast<float>(v.counter) / e_len;
+      const float tri = g < p ? g / p : (1.0f - g) / (1.0f - p);
+      const float step = g < p ? 1.0f - p : -p;
+      const float e0 = (1.0f - h) * (2.0f * tri - 1.0f) + step * (1.6f * h);
+      v.counter += 1;
+      e = v.excitation_gain * v.excitation_lp.tick(e0);
+    }
+    const float y = v.string.tick(e);
+    const float c = y - v.pickup.read_linear(pickup_delay);
+    v.pickup.write(y);
+    const float o = c - v.dc_x1 + v.dc_pole * v.dc_y1;
+    v.dc_x1 = c;
+    v.dc_y1 = tonvel_dsp::core::flush(o);
+    const float t = v.tone_lp.tick(o);
+    const float a = common::tanh_pade(0.5f * pre * t);
+    const float out = a * post * 0.6f * v.amp.next();
+    left[i] = out;
+    right[i] = out;
+  }
+}
+
+void Bass::render_synth(Voice& v, std::span<float> left, std::span<float> right) const {
+  const auto& val = params.values;
+  const float drive = val[idx_.drive];
+  const auto [pre, post] = AmpGains::of(drive);
+  const float f = v.note_freq * v.bend;
+  v.saw.set_freq(f);
+  v.square.set_freq(f);
+  const float sub_increment = 0.5f * f / rate;
+  const float c0 = synth_base_cutoff(val[idx_.tone]);
+  const float depth = val[idx_.filter_envelope] * (0.5f * v.velocity + 0.5f);
+  const float res = val[idx_.resonance];
+  const float k1 = 1.0f / std::max(9.0f * res * res + 0.6f, 0.3f);
+  constexpr float k2 = 1.6666666f;  // 1 / 0.6
+  const float shape = val[idx_.shape];
+  const float sub = val[idx_.sub];
+  const float loudness = 0.7f * v.velocity + 0.3f;
+  const size_t n = std::min(left.size(), right.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (i % kFilterRefresh == 0) {
+      const float cutoff = clamp(c0 * std::exp2(depth * v.filter_level), 30.0f, 0.45f * rate);
+      v.filter1.set(cutoff, k1);
+      v.filter2.set(cutoff, k2);
+    }
+    v.filter_level = v.filter_level * v.filter_multiplier;
+    v.sub_phase += sub_increment;
+    if (v.sub_phase >= 1.0f) v.sub_phase -= 1.0f;
+    float x = (1.0f - shape) * v.saw.tick_pm() + shape * 0.8f * v.square.tick_pm();
+    x = v.filter1.tick(x).low;
+    x = v.filter2.tick(x).low;
+    x = x + sub * common::sin_turns(v.sub_phase);
+    const float a = common::tanh_pade(pre * x);
+    const float out = a * post * 0.45f * loudness * v.amp.next();
+    left[i] = out;
+    right[i] = out;
+  }
+}
+
+void Bass::release(Voice& v) const {
+  v.amp.release();
+  if (synth) return;
+  // The string itself is damped: it dies within the release time.
+  v.string.t60 = std::max(std::min(env.release, v.decay_time), 0.005f);
+  v.string.solve();
+}
+
+void Bass::bend(Voice& v, float ratio) const {
+  v.bend = ratio;
+  if (!synth) v.string.retune(ratio * v.note_freq);
+}
+
+}  // namespace tonvel_instruments::engines::bass
