@@ -202,14 +202,7 @@ TEST(Bass, PresetsRenderFiniteAndReproducibly) {
   };
   for (const auto& c : cases) {
     auto f = bass({{"preset", std::string(c.preset)}}, 4);
-    f.inst->note_on(note_at(1, 28, 0.9f));
-    f.inst->note_on(note_at(2, 43, 0.6f, 6));
-    auto out = render(*f.inst, 2400);
-    f.inst->note_off(1);
-    f.inst->pitch_bend(2, 2.0f);
-    const auto rest = render(*f.inst, 2400);
-    out.left.insert(out.left.end(), rest.left.begin(), rest.left.end());
-    out.right.insert(out.right.end(), rest.right.begin(), rest.right.end());
+    const auto out = testing::golden_phrase(*f.inst, 28, 43, 6, 2.0f);
     EXPECT_TRUE(testing::all_finite(out)) << c.preset;
     EXPECT_GT(testing::peak(out.left), 0.01f) << c.preset;
     EXPECT_EQ(testing::hash_of(out), c.hash)

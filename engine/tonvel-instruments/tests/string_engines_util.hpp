@@ -33,4 +33,20 @@ inline float peak_in(const Stereo& s, size_t from, size_t count) {
   return p;
 }
 
+// The phrase behind the golden hashes: two notes (the second with an
+// articulation) for 2400 frames, then the first ends and the second is bent
+// by `bend` semitones for 2400 more.
+inline Stereo golden_phrase(instrument::Instrument& inst, float low, float high,
+                            uint8_t articulation, float bend) {
+  inst.note_on(note_at(1, low, 0.9f));
+  inst.note_on(note_at(2, high, 0.6f, articulation));
+  Stereo out = render(inst, 2400);
+  inst.note_off(1);
+  inst.pitch_bend(2, bend);
+  const Stereo rest = render(inst, 2400);
+  out.left.insert(out.left.end(), rest.left.begin(), rest.left.end());
+  out.right.insert(out.right.end(), rest.right.begin(), rest.right.end());
+  return out;
+}
+
 }  // namespace tonvel_instruments::testing

@@ -63,6 +63,8 @@ Voice Bass::make_voice(float sample_rate) const {
       .tone_lp = tonvel_dsp::filter::OnePole(2000.0f, sample_rate),
       .filter1 = tonvel_dsp::filter::Svf(sample_rate),
       .filter2 = tonvel_dsp::filter::Svf(sample_rate),
+      .saw = tonvel_dsp::osc::Oscillator{},
+      .square = tonvel_dsp::osc::Oscillator{},
       .amp = tonvel_dsp::env::Adsr(sample_rate),
       // 1 - 2π·12 / rate: a 12 Hz DC blocker.
       .dc_pole = 1.0f - kTwoPi * 12.0f / sample_rate,

@@ -1,0 +1,258 @@
+#include "tonvel_instruments/engines/bowed.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "engines/common/voice_start.hpp"
+#include "tonvel_instruments/engines/common/noise.hpp"
+#include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "tonvel_instruments/params/resolve.hpp"
+#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_ir/util/saturate.hpp"
+
+namespace tonvel_instruments::engines::bowed {
+
+namespace {
+
+using tonvel_ir::util::clamp;
+
+constexpr float kTwoPi = 6.2831855f;
+
+constexpr uint8_t kLegato = 1;
+constexpr uint8_t kStaccato = 2;
+constexpr uint8_t kStaccatissimo = 3;
+constexpr uint8_t kMarcato = 5;
+constexpr uint8_t kAccent = 6;
+constexpr uint8_t kTremolo = 8;
+
+// Tremolo rate, Hz.
+constexpr float kTremoloHz = 11.0f;
+
+struct CorrectionPoint {
+  float note, cents;
+};
+constexpr CorrectionPoint kCorrection[] = {{48, 0.1f}, {60, 0.5f}, {72, 0.9f},
+                                           {80, 1.3f}, {84, 2.3f}, {88, 4.8f},
+                                           {92, 6.5f}, {96, 6.8f}, {100, 12.0f}};
+
+struct BodyMode {
+  float freq;  // Hz at body.size 1
+  float t60;   // seconds at body.size 1
+};
+constexpr BodyMode kBodyModes[] = {{278, 0.12f}, {455, 0.10f}, {540, 0.08f},
+                                   {712, 0.07f}, {1090, 0.05f}, {2420, 0.03f}};
+
+}  // namespace
+
+float correction_cents(float note) {
+  if (!(note > kCorrection[0].note)) return kCorrection[0].cents;
+  for (size_t i = 1; i < std::size(kCorrection); ++i) {
+    const auto& hi = kCorrection[i];
+    if (note <= hi.note) {
+      const auto& lo = kCorrection[i - 1];
+      return lo.cents + (hi.cents - lo.cents) * (note - lo.note) / (hi.note - lo.note);
+    }
+  }
+  return kCorrection[std::size(kCorrection) - 1].cents;
+}
+
+size_t player_count(float players) {
+  const float n = clamp(std::round(players), 1.0f, static_cast<float>(kMaxPlayers));
+  return tonvel_ir::util::saturating_cast<size_t>(n);
+}
+
+ParamIndex ParamIndex::find(const params::Resolved& p) {
+  return ParamIndex{
+      .pressure = p.index("bow.pressure"),
+      .speed = p.index("bow.speed"),
+      .position = p.index("bow.position"),
+      .brightness = p.index("brightness"),
+      .body_mix = p.index("body.mix"),
+      .body_size = p.index("body.size"),
+      .detune = p.index("players.detune"),
+      .width = p.index("width"),
+      .vibrato_rate = p.index("vibrato.rate"),
+      .vibrato_depth = p.index("vibrato.depth"),
+      .vibrato_delay = p.index("vibrato.delay"),
+  };
+}
+
+BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
+  const auto d = desc();
+  auto resolved = params::resolve(d, spec);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  const auto env = common::EnvSettings::read(*resolved, false);
+  const size_t n = player_count(resolved->value("players"));
+  return boxed(Bowed(std::move(*resolved), env, n), seed);
+}
+
+Bowed::Bowed(params::Resolved resolved, common::EnvSettings env_settings, size_t player_count)
+    : params(std::move(resolved)), env(env_settings), players(player_count), idx_(ParamIndex::find(params)) {}
+
+void Bowed::prepare(float sample_rate) {
+  rate = sample_rate;
+  const float s = params.values[idx_.body_size];
+  body.clear();
+  for (const BodyMode& m : kBodyModes) {
+    tonvel_dsp::filter::Biquad b;
+    b.set_now(tonvel_dsp::filter::BiquadCoefs::resonator(m.freq / s, m.t60 * std::sqrt(s), rate));
+    body.push_back(b);
+  }
+}
+
+Voice Bowed::make_voice(float sample_rate) const {
+  const size_t nut = tonvel_ir::util::saturating_cast<size_t>(std::floor(sample_rate / 20.0f));
+  const Player player{.nut = tonvel_dsp::core::DelayLine(nut),
+                      .bridge = tonvel_dsp::core::DelayLine(nut / 2)};
+  return Voice{.players = {player, player, player, player},
+               .amp = tonvel_dsp::env::Adsr(sample_rate)};
+}
+
+void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const {
+  const auto& val = params.values;
+  using common::unit_of;
+  using common::xorshift32;
+  uint32_t c = common::noise_state(note_seed);
+  const float k = std::exp2(-correction_cents(note.pitch) / 1200.0f);
+  const size_t n = players;
+  const float spread = val[idx_.detune];
+  const float width = val[idx_.width];
+  const float vib_rate = val[idx_.vibrato_rate];
+  const float vib_ramp = 1.0f / (rate * std::max(val[idx_.vibrato_delay], 0.001f));
+  for (size_t h = 0; h < n; ++h) {
+    Player& p = v.players[h];
+    p.nut.clear();
+    p.bridge.clear();
+    p.loss = 0.0f;
+    // Position of the player in the section, -0.5 to 0.5.
+    const float place = n == 1 ? 0.0f
+                               : static_cast<float>(h) / static_cast<float>(n - 1);
+    if (n == 1) {
+      p.detune = 1.0f;
+    } else {
+      c = xorshift32(c);
+      const float r = 2.0f * unit_of(c) - 1.0f;
+      p.detune = std::exp2((spread * (place - 0.5f) + 0.02f * r) / 12.0f);
+    }
+    p.period = rate / (k * note.freq * p.detune);
+    const uint32_t t = xorshift32(c);
+    p.vibrato.increment = vib_rate * (1.0f + 0.08f * (2.0f * unit_of(t) - 1.0f)) / rate;
+    c = xorshift32(t);
+    p.vibrato.phase = unit_of(c);
+    p.vibrato.amount = 1.0f;
+    p.vibrato.ramp = 0.0f;
+    p.vibrato.ramp_increment = vib_ramp;
+    const float pan = n == 1 ? 0.0f : width * (2.0f * place - 1.0f);
+    const auto gains = common::equal_power_pan(clamp(pan, -1.0f, 1.0f));
+    p.gain_left = gains.left;
+    p.gain_right = gains.right;
+  }
+  v.velocity = common::unit_velocity(note.velocity);
+  v.bend = 1.0f;
+  v.high = clamp((note.pitch - 82.0f) / 10.0f, 0.0f, 1.0f);
+  v.tremolo = note.articulation == kTremolo;
+  v.tremolo_phase = 0.0f;
+  const bool sharp = note.articulation == kMarcato || note.articulation == kAccent;
+  v.accent = sharp ? 0.15f : 0.0f;
+  float attack = env.attack;
+  if (note.articulation == kLegato) {
+    attack = attack * 1.5f;
+  } else if (note.articulation == kStaccato || note.articulation == kStaccatissimo || sharp) {
+    attack = attack * 0.35f;
+  }
+  common::EnvSettings shaped = env;
+  shaped.attack = attack;
+  common::start_envelope(v.amp, shaped);
+}
+
+bool Bowed::render(Voice& v, std::span<float> left, std::span<float> right) const {
+  const auto& val = params.values;
+  const size_t n = players;
+  const float pressure = clamp(val[idx_.pressure] + v.accent, 0.0f, 1.0f);
+  // Friction slope: more pressure widens the sticking region.
+  const float slope = 5.0f - 4.0f * pressure;
+  const float bow = (0.2f * val[idx_.speed] + 0.03f) * (0.65f * v.velocity + 0.35f) *
+                    (1.0f - 0.55f * v.high);
+  const float position = val[idx_.position];
+  const float depth = val[idx_.vibrato_depth];
+  const float cutoff = clamp(9000.0f * val[idx_.brightness] + 2200.0f, 1.0f, 0.49f * rate);
+  const float alpha = 1.0f - std::exp(-kTwoPi * cutoff / rate);
+  const float m = 1.0f - alpha;
+  for (size_t h = 0; h < n; ++h) {
+    Player& p = v.players[h];
+    const float w = kTwoPi * v.bend / p.period;
+    p.loss_delay = w > 0.0f ? std::atan2(m * std::sin(w), 1.0f - m * std::cos(w)) / w
+                            : m / (1.0f - m);
+  }
+  const float gain = 0.7f / std::sqrt(static_cast<float>(n));
+  const float tremolo_step = kTremoloHz / rate;
+  const size_t frames = std::min(left.size(), right.size());
+  for (size_t i = 0; i < frames; ++i) {
+    float e = v.amp.next();
+    if (v.tremolo) {
+      v.tremolo_phase += tremolo_step;
+      if (v.tremolo_phase >= 1.0f) v.tremolo_phase -= 1.0f;
+      e = e * (0.55f + 0.45f * common::sin_turns(v.tremolo_phase));
+    }
+    float sum_left = 0.0f;
+    float sum_right = 0.0f;
+    for (size_t h = 0; h < n; ++h) {
+      Player& p = v.players[h];
+      const float mv = p.vibrato.step(depth);
+      const float loop = std::max(p.period / (v.bend * mv) - p.loss_delay, 4.0f);
+      const float a = std::max(position * loop, 1.0f);
+      const float from_bridge = p.bridge.read_linear(a);
+      p.loss = tonvel_dsp::core::flush(p.loss + alpha * (from_bridge - p.loss));
+      const float reflected = -0.95f * p.loss;
+      const float b = std::max(loop - a, 1.0f);
+      // The nut inverts: the wave arriving from it is -from_nut.
+      const float from_nut = p.nut.read_linear(b);
+      float delta = bow * e - (reflected - from_nut);
+      // Stick-slip friction as a function of the velocity difference.
+      const float q = std::fabs(slope * (delta + 0.001f)) + 0.75f;
+      const float q2 = q * q;
+      delta = delta * std::min(1.0f / (q2 * q2), 1.0f);
+      p.nut.write(reflected + delta);
+      p.bridge.write(delta - from_nut);
+      sum_left += p.gain_left * from_bridge;
+      sum_right += p.gain_right * from_bridge;
+    }
+    left[i] = gain * sum_left;
+    right[i] = gain * sum_right;
+  }
+  return !v.amp.idle();
+}
+
+void Bowed::post(std::span<float> left, std::span<float> right, bool /*pedal*/) {
+  const float mix = params.values[idx_.body_mix];
+  const float wet = 0.9f * mix;
+  const float dry = 1.0f - 0.4f * mix;
+  const size_t n = std::min(left.size(), right.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (body.empty()) {
+      left[i] = dry * left[i];
+      right[i] = dry * right[i];
+      continue;
+    }
+    const float x = (left[i] + right[i]) * 0.5f;
+    float r = 0.0f;
+    for (auto& b : body) r += b.tick(x);
+    left[i] = wet * r + dry * left[i];
+    right[i] = wet * r + dry * right[i];
+  }
+}
+
+void Bowed::reset() {
+  for (auto& b : body) {
+    b.z1 = 0.0f;
+    b.z2 = 0.0f;
+  }
+}
+
+float Bowed::tail_seconds() const {
+  return std::sqrt(params.values[idx_.body_size]) * 0.12f * 1.5f;
+}
+
+}  // namespace tonvel_instruments::engines::bowed

@@ -1,0 +1,211 @@
+// The bowed-string engine: players per note and their random detune,
+// vibrato and pan, the pitch-correction table, articulations, the body and
+// its mix, tuning of the rendered pitch, presets, and that the audio-thread
+// calls never allocate.
+
+#include "tonvel_instruments/engines/bowed.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "render_util.hpp"
+#include "string_engines_util.hpp"
+#include "tonvel_instruments/engines/common/noise.hpp"
+
+namespace tonvel_instruments::engines::bowed {
+namespace {
+
+using testing::make;
+using testing::make_spec;
+using testing::note_at;
+using testing::poly_of;
+using testing::render;
+using tonvel_ir::music::ParamMap;
+
+constexpr float kRate = 48000.0f;
+
+struct Fixture {
+  instrument::InstrumentPtr inst;
+  poly::Poly<Bowed>& poly() { return poly_of<Bowed>(*inst); }
+  Bowed& engine() { return poly().engine; }
+  Voice& voice(size_t slot = 0) { return poly().slots[slot].voice; }
+};
+
+Fixture bowed(ParamMap params = {}, uint64_t seed = 1) {
+  return Fixture{make(make_spec("bowed_string", std::move(params)), seed, kRate, 4)};
+}
+
+TEST(Bowed, PlayersAreRoundedAndLimited) {
+  for (const auto& [value, count] : std::vector<std::pair<double, size_t>>{
+           {0.4, 1}, {1, 1}, {2.5, 3}, {3.49, 3}, {4, 4}, {7, 4}}) {
+    EXPECT_EQ(bowed({{"players", value}}).engine().players, count) << value;
+  }
+  // Set directly past the descriptor's range, as a preset could.
+  EXPECT_EQ(player_count(0.4f), 1u);
+  EXPECT_EQ(player_count(7.0f), 4u);
+}
+
+TEST(Bowed, OnePlayerDrawsOnlyForTheVibrato) {
+  auto f = bowed({{"vibrato.rate", 6.0}}, 11);
+  f.inst->note_on(note_at(3, 69));
+  const Player& p = f.voice().players[0];
+  EXPECT_EQ(p.detune, 1.0f);
+  EXPECT_NEAR(p.gain_left, 1.0f, 1e-6f);
+  EXPECT_NEAR(p.gain_right, 1.0f, 1e-6f);
+  const uint32_t s0 = common::noise_state(poly::note_seed(11, 3));
+  const uint32_t t = common::xorshift32(s0);
+  EXPECT_EQ(p.vibrato.increment, 6.0f * (1.0f + 0.08f * (2.0f * common::unit_of(t) - 1.0f)) / kRate);
+  EXPECT_EQ(p.vibrato.phase, common::unit_of(common::xorshift32(t)));
+  EXPECT_EQ(p.vibrato.ramp_increment, 1.0f / (kRate * 0.3f));
+}
+
+TEST(Bowed, SectionPlayersDrawDetuneThenVibrato) {
+  auto f = bowed({{"players", 3.0}, {"players.detune", 0.2}, {"width", 1.0}}, 5);
+  f.inst->note_on(note_at(2, 60));
+  uint32_t c = common::noise_state(poly::note_seed(5, 2));
+  const float k = std::exp2(-0.5f / 1200.0f);
+  for (size_t h = 0; h < 3; ++h) {
+    const Player& p = f.voice().players[h];
+    c = common::xorshift32(c);
+    const float r = 2.0f * common::unit_of(c) - 1.0f;
+    const float place = static_cast<float>(h) / 2.0f;
+    EXPECT_EQ(p.detune, std::exp2((0.2f * (place - 0.5f) + 0.02f * r) / 12.0f)) << h;
+    EXPECT_EQ(p.period, kRate / (k * note_at(2, 60).freq * p.detune)) << h;
+    const uint32_t t = common::xorshift32(c);
+    c = common::xorshift32(t);
+    EXPECT_EQ(p.vibrato.phase, common::unit_of(c)) << h;
+  }
+  // Spread from left to right across the section.
+  EXPECT_NEAR(f.voice().players[0].gain_right, 0.0f, 1e-6f);
+  EXPECT_NEAR(f.voice().players[1].gain_left, 1.0f, 1e-6f);
+  EXPECT_NEAR(f.voice().players[2].gain_left, 0.0f, 1e-6f);
+}
+
+TEST(Bowed, PitchCorrectionTable) {
+  struct Case {
+    float note, cents;
+  };
+  for (const Case& c : std::vector<Case>{
+           {20, 0.1f}, {48, 0.1f}, {54, 0.3f}, {76, 1.1f}, {86, 3.55f}, {100, 12}, {110, 12}}) {
+    EXPECT_NEAR(correction_cents(c.note), c.cents, 1e-5f) << c.note;
+  }
+}
+
+TEST(Bowed, Articulations) {
+  struct Case {
+    uint8_t articulation;
+    float attack_scale, accent;
+    bool tremolo;
+  };
+  for (const Case& c : std::vector<Case>{{0, 1.0f, 0.0f, false},
+                                         {1, 1.5f, 0.0f, false},
+                                         {2, 0.35f, 0.0f, false},
+                                         {3, 0.35f, 0.0f, false},
+                                         {4, 1.0f, 0.0f, false},
+                                         {5, 0.35f, 0.15f, false},
+                                         {6, 0.35f, 0.15f, false},
+                                         {8, 1.0f, 0.0f, true}}) {
+    auto f = bowed({{"envelope.attack", 0.1}});
+    f.inst->note_on(note_at(1, 69, 0.8f, c.articulation));
+    const Voice& v = f.voice();
+    EXPECT_EQ(v.amp.attack_step, 1.0f / (0.1f * c.attack_scale * kRate)) << int(c.articulation);
+    EXPECT_EQ(v.accent, c.accent) << int(c.articulation);
+    EXPECT_EQ(v.tremolo, c.tremolo) << int(c.articulation);
+  }
+  // High notes bow more gently.
+  auto f = bowed();
+  f.inst->note_on(note_at(1, 87));
+  f.inst->note_on(note_at(2, 95));
+  EXPECT_FLOAT_EQ(f.voice(0).high, 0.5f);
+  EXPECT_EQ(f.voice(1).high, 1.0f);
+}
+
+TEST(Bowed, VibratoReachesFullDepthAfterItsDelay) {
+  auto f = bowed({{"vibrato.delay", 0.5}});
+  f.inst->note_on(note_at(1, 69));
+  render(*f.inst, 23936);
+  EXPECT_LT(f.voice().players[0].vibrato.ramp, 1.0f);
+  render(*f.inst, 128);
+  EXPECT_EQ(f.voice().players[0].vibrato.ramp, 1.0f);
+}
+
+TEST(Bowed, BodyScalesWithItsSize) {
+  auto f = bowed({{"body.size", 2.0}});
+  ASSERT_EQ(f.engine().body.size(), 6u);
+  EXPECT_EQ(f.engine().body[0].current,
+            tonvel_dsp::filter::BiquadCoefs::resonator(139.0f, 0.12f * std::sqrt(2.0f), kRate));
+  EXPECT_EQ(f.engine().body[5].current,
+            tonvel_dsp::filter::BiquadCoefs::resonator(1210.0f, 0.03f * std::sqrt(2.0f), kRate));
+  EXPECT_FLOAT_EQ(f.inst->tail_seconds(), std::sqrt(2.0f) * 0.12f * 1.5f);
+}
+
+TEST(Bowed, BodyMix) {
+  std::vector<float> l = {0.5f, -0.25f, 0.125f, 0.0f}, r = {0.25f, 0.5f, -0.5f, 0.0f};
+  auto dry = bowed({{"body.mix", 0.0}});
+  auto a = l, b = r;
+  dry.engine().post(a, b, false);
+  EXPECT_EQ(a, l);
+  EXPECT_EQ(b, r);
+
+  auto wet = bowed({{"body.mix", 1.0}});
+  auto body = wet.engine().body;
+  a = l;
+  b = r;
+  wet.engine().post(a, b, false);
+  for (size_t i = 0; i < l.size(); ++i) {
+    const float x = (l[i] + r[i]) * 0.5f;
+    float s = 0.0f;
+    for (auto& q : body) s += q.tick(x);
+    EXPECT_EQ(a[i], 0.9f * s + 0.6f * l[i]);
+    EXPECT_EQ(b[i], 0.9f * s + 0.6f * r[i]);
+  }
+}
+
+TEST(Bowed, PlaysA4InTune) {
+  for (const char* preset : {"violin", "viola", "cello", "sul_ponticello"}) {
+    auto f = bowed({{"preset", std::string(preset)}, {"vibrato.depth", 0.0}});
+    f.inst->note_on(note_at(1, 69));
+    const auto out = render(*f.inst, 24000);
+    const auto cents = testing::cents_off(out, 14000, 8192, 440.0f);
+    ASSERT_TRUE(cents.has_value()) << preset;
+    EXPECT_NEAR(*cents, 0.0f, 3.0f) << preset;
+  }
+}
+
+TEST(Bowed, HeldNoteSustainsAndEndsAfterRelease) {
+  auto f = bowed();
+  f.inst->note_on(note_at(1, 62));
+  const auto held = render(*f.inst, 48000);
+  EXPECT_GT(testing::peak_in(held, 40000, 8000), 0.01f) << "the bow keeps the string going";
+  f.inst->note_off(1);
+  render(*f.inst, 48000);
+  EXPECT_EQ(f.inst->active_voices(), 0u);
+}
+
+TEST(Bowed, PresetsRenderFiniteAndReproducibly) {
+  testing::checks::expect_presets_play("bowed_string", 60.0f);
+  struct Case {
+    const char* preset;
+    uint64_t hash;
+  };
+  const std::vector<Case> cases = {
+      {"violin", 0x343bd6a04d9b3341ull}, {"viola", 0x127379585ee9c69dull}, {"cello", 0x7c6d42510e34724dull}, {"double_bass", 0x6fb03c4cb065c3b5ull}, {"section", 0x3d1e83b5d3c8cdd3ull}, {"sul_ponticello", 0xb76558278c4c8975ull},
+  };
+  for (const auto& c : cases) {
+    auto f = bowed({{"preset", std::string(c.preset)}}, 7);
+    const auto out = testing::golden_phrase(*f.inst, 55, 67, 8, -1.0f);
+    EXPECT_EQ(testing::hash_of(out), c.hash)
+        << c.preset << " 0x" << std::hex << testing::hash_of(out);
+  }
+}
+
+TEST(Bowed, AudioThreadCallsDoNotAllocate) {
+  testing::expect_audio_thread_does_not_allocate("bowed_string");
+  testing::expect_audio_thread_does_not_allocate("bowed_string", {{"preset", std::string("section")}});
+}
+
+}  // namespace
+}  // namespace tonvel_instruments::engines::bowed
