@@ -175,6 +175,12 @@ TEST(Drums, GoldenRenders) {
   }
 }
 
+TEST(Drums, NanVelocityPlaysAsZero) {
+  for (const char* model : {"kick", "snare", "hihat"}) {
+    testing::checks::expect_nan_velocity_plays_as_zero(model, 36.0f);
+  }
+}
+
 TEST(Drums, AudioThreadCallsDoNotAllocate) {
   testing::checks::expect_audio_thread_does_not_allocate("kick");
   testing::checks::expect_audio_thread_does_not_allocate("snare");

@@ -97,6 +97,17 @@ inline void expect_presets_play(const std::string& model, float pitch) {
   }
 }
 
+// A NaN velocity plays as velocity 0 instead of poisoning the voice.
+inline void expect_nan_velocity_plays_as_zero(const std::string& model, float pitch) {
+  auto a = make(make_spec(model), 2);
+  auto b = make(make_spec(model), 2);
+  a->note_on(note_at(1, pitch, std::nanf("")));
+  b->note_on(note_at(1, pitch, 0.0f));
+  const Stereo x = render(*a, 4096);
+  EXPECT_TRUE(all_finite(x)) << model;
+  EXPECT_EQ(hash_of(x), hash_of(render(*b, 4096))) << model;
+}
+
 // Note starts, note-offs, bends, parameter changes, pedal and processing
 // after `prepare` allocate nothing.
 inline void expect_audio_thread_does_not_allocate(const std::string& model,

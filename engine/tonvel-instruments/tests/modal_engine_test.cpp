@@ -181,6 +181,10 @@ TEST(Modal, GoldenRenders) {
   }
 }
 
+TEST(Modal, NanVelocityPlaysAsZero) {
+  testing::checks::expect_nan_velocity_plays_as_zero("modal_percussion", 60.0f);
+}
+
 TEST(Modal, AudioThreadCallsDoNotAllocate) {
   testing::checks::expect_audio_thread_does_not_allocate("modal_percussion", {{"preset", "vibraphone"}});
 }

@@ -214,6 +214,10 @@ TEST(Organ, GoldenRenders) {
   }
 }
 
+TEST(Organ, NanVelocityPlaysAsZero) {
+  testing::checks::expect_nan_velocity_plays_as_zero("organ", 60.0f);
+}
+
 TEST(Organ, AudioThreadCallsDoNotAllocate) {
   testing::checks::expect_audio_thread_does_not_allocate("organ", {{"preset", "jazz"}, {"chiff", 0.5}});
 }

@@ -189,6 +189,10 @@ TEST(Voice, GoldenRenders) {
   }
 }
 
+TEST(Voice, NanVelocityPlaysAsZero) {
+  testing::checks::expect_nan_velocity_plays_as_zero("voice", 57.0f);
+}
+
 TEST(Voice, AudioThreadCallsDoNotAllocate) {
   testing::checks::expect_audio_thread_does_not_allocate("voice");
 }

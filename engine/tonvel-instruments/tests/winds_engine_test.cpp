@@ -195,6 +195,12 @@ TEST(Winds, GoldenRenders) {
   }
 }
 
+TEST(Winds, NanVelocityPlaysAsZero) {
+  for (const char* model : {"flute", "clarinet", "brass"}) {
+    testing::checks::expect_nan_velocity_plays_as_zero(model, 67.0f);
+  }
+}
+
 TEST(Winds, AudioThreadCallsDoNotAllocate) {
   testing::checks::expect_audio_thread_does_not_allocate("flute");
   testing::checks::expect_audio_thread_does_not_allocate("clarinet");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 
 namespace tonvel_instruments::engines::drums {
@@ -49,7 +50,7 @@ HiHatVoice HiHat::make_voice(float sample_rate) const {
 }
 
 void HiHat::start(HiHatVoice& v, const instrument::NoteOn& note, uint64_t note_seed) const {
-  v.velocity = std::clamp(note.velocity, 0.0f, 1.0f);
+  v.velocity = common::unit_velocity(note.velocity);
   // Every hit has its own phase pattern; the generator is not kept.
   common::Noise noise;
   noise.seed(note_seed);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 
@@ -49,7 +50,7 @@ KickVoice Kick::make_voice(float sample_rate) const {
 
 void Kick::start(KickVoice& v, const instrument::NoteOn& note, uint64_t note_seed) const {
   const auto& val = params.values;
-  v.velocity = std::clamp(note.velocity, 0.0f, 1.0f);
+  v.velocity = common::unit_velocity(note.velocity);
   v.phase = 0.0f;
   // A harder hit starts higher.
   v.sweep = (0.6f + 0.4f * v.velocity) * val[sweep_];

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 
@@ -49,7 +50,7 @@ SnareVoice Snare::make_voice(float sample_rate) const {
 
 void Snare::start(SnareVoice& v, const instrument::NoteOn& note, uint64_t note_seed) const {
   const float decay = params.values[decay_];
-  v.velocity = std::clamp(note.velocity, 0.0f, 1.0f);
+  v.velocity = common::unit_velocity(note.velocity);
   v.drop = kDropSemitones;
   v.drop_factor = std::exp(-1.0f / (rate * kDropSeconds));
   // The shell dies in 60 % of the wires' time.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
@@ -11,7 +12,6 @@ namespace tonvel_instruments::engines::modal {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 // Highest body row: a `body` position beyond it plays the last body.
 constexpr size_t kLastBody = 7;
 // Below this the mallet noise is no longer computed.
@@ -100,7 +100,7 @@ Voice Modal::make_voice(float sample_rate) const {
 void Modal::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const {
   const auto& val = params.values;
   const float f = note.freq;
-  const float vel = std::clamp(note.velocity, 0.0f, 1.0f);
+  const float vel = common::unit_velocity(note.velocity);
   const float h = val[hardness_];
   // Contact corner: a harder mallet, struck harder, excites higher modes.
   const float u = 1.5f * f + 300.0f + 14000.0f * h * h * (0.7f * vel + 0.3f);
@@ -133,9 +133,9 @@ void Modal::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   // Equal-power pan by pitch, spread by `width`.
   float p = std::clamp((note.pitch - 66.0f) / 36.0f, -1.0f, 1.0f);
   p = std::clamp(p * val[width_], -1.0f, 1.0f);
-  const float angle = (p + 1.0f) * kPi / 4.0f;
-  v.gain_left = std::cos(angle) * std::sqrt(2.0f);
-  v.gain_right = std::sin(angle) * std::sqrt(2.0f);
+  const common::PanGains pan = common::equal_power_pan(p);
+  v.gain_left = pan.left;
+  v.gain_right = pan.right;
   common::start_envelope(v.env, env);
 }
 

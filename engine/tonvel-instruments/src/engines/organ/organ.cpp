@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
@@ -62,7 +63,7 @@ void Organ::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.phase = 0.0f;
   v.freq = f0;
   v.bend = 1.0f;
-  v.velocity_gain = std::clamp(note.velocity, 0.0f, 1.0f) * 0.6f + 0.4f;
+  v.velocity_gain = common::unit_velocity(note.velocity) * 0.6f + 0.4f;
   v.noise.seed(note_seed);
   v.click = val[at.click];
   v.click_decay = std::exp(-1.0f / (rate * kClickSeconds));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/voice_start.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
@@ -137,7 +138,7 @@ void Formant::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed
   set_formants(v, 0, val[vowel_index]);
   v.freq = note.freq;
   v.bend = 1.0f;
-  v.velocity = std::clamp(note.velocity, 0.0f, 1.0f);
+  v.velocity = common::unit_velocity(note.velocity);
   // Each note's vibrato runs up to 5 % faster or slower, from its own phase.
   const float w = v.noise.bipolar();
   const float vibrato_rate = val[vibrato_rate_] * (1.0f + 0.05f * w);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/voice_start.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 
 namespace tonvel_instruments::engines::winds {
@@ -67,7 +68,7 @@ void WindSettings::start_common(WindVoice& v, const instrument::NoteOn& note,
   v.dc.x_prev = 0.0f;
   v.dc.y_prev = 0.0f;
   v.noise.seed(note_seed);
-  v.velocity = std::clamp(note.velocity, 0.0f, 1.0f);
+  v.velocity = common::unit_velocity(note.velocity);
   v.bend = 1.0f;
   v.vibrato.start(params.values[vibrato_rate], params.values[vibrato_delay], rate);
   v.env.reset();
