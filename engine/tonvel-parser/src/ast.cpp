@@ -60,6 +60,14 @@ Expr::~Expr() {
   }
 }
 
+const Expr* left_spine_child(const Expr& e) {
+  if (const auto* b = std::get_if<BinaryExpr>(&e.kind)) return b->left.get();
+  if (const auto* r = std::get_if<RangeExpr>(&e.kind)) return r->start.get();
+  if (const auto* i = std::get_if<IndexExpr>(&e.kind)) return i->base.get();
+  if (const auto* m = std::get_if<MemberExpr>(&e.kind)) return m->base.get();
+  return nullptr;
+}
+
 std::string Import::dotted() const {
   std::string out;
   for (size_t i = 0; i < path.size(); ++i) {

@@ -47,6 +47,10 @@ class TreeWriter {
   }
 
   void value(const Expr& e) {
+    if (left_spine_child(e) != nullptr) {
+      spine(e);
+      return;
+    }
     w_.begin_object();
     w_.key("kind");
     expr_kind(e.kind);
@@ -284,32 +288,14 @@ class TreeWriter {
           } else if constexpr (std::is_same_v<K, ListExpr>) {
             tagged("expr", "list");
             field("items", k.items);
-          } else if constexpr (std::is_same_v<K, RangeExpr>) {
-            tagged("expr", "range");
-            field("start", *k.start);
-            field("end", *k.end);
-            boolean("inclusive", k.inclusive);
           } else if constexpr (std::is_same_v<K, UnaryExpr>) {
             tagged("expr", "unary");
             text("op", k.op == UnaryOp::Neg ? "neg" : "not");
             field("operand", *k.operand);
-          } else if constexpr (std::is_same_v<K, BinaryExpr>) {
-            tagged("expr", "binary");
-            text("op", bin_name(k.op));
-            field("left", *k.left);
-            field("right", *k.right);
           } else if constexpr (std::is_same_v<K, CallExpr>) {
             tagged("expr", "call");
             field("callee", k.callee);
             field("args", k.args);
-          } else if constexpr (std::is_same_v<K, IndexExpr>) {
-            tagged("expr", "index");
-            field("base", *k.base);
-            field("index", *k.index);
-          } else if constexpr (std::is_same_v<K, MemberExpr>) {
-            tagged("expr", "member");
-            field("base", *k.base);
-            field("name", k.name);
           } else if constexpr (std::is_same_v<K, IfElseExpr>) {
             tagged("expr", "if_else");
             field("cond", *k.cond);
@@ -318,13 +304,58 @@ class TreeWriter {
           } else if constexpr (std::is_same_v<K, ParenExpr>) {
             tagged("expr", "paren");
             field("inner", *k.inner);
-          } else {
-            static_assert(std::is_same_v<K, ErrorExpr>);
+          } else if constexpr (std::is_same_v<K, ErrorExpr>) {
             tagged("expr", "error");
+          } else {
+            return;  // the left-spine kinds are written by spine()
           }
           w_.end_object();
         },
         kind);
+  }
+
+  // A chain along left operands, written with a loop: each node's object is
+  // opened on the way down, up to the key of its left child; the leaf is
+  // written; then each node's remaining fields are written on the way up.
+  void spine(const Expr& top) {
+    std::vector<const Expr*> nodes;
+    const Expr* leaf = &top;
+    while (const Expr* left = left_spine_child(*leaf)) {
+      nodes.push_back(leaf);
+      leaf = left;
+    }
+    for (const Expr* e : nodes) {
+      w_.begin_object();
+      w_.key("kind");
+      if (const auto* b = std::get_if<BinaryExpr>(&e->kind)) {
+        tagged("expr", "binary");
+        text("op", bin_name(b->op));
+        w_.key("left");
+      } else if (std::holds_alternative<RangeExpr>(e->kind)) {
+        tagged("expr", "range");
+        w_.key("start");
+      } else {
+        tagged("expr", std::holds_alternative<IndexExpr>(e->kind) ? "index" : "member");
+        w_.key("base");
+      }
+    }
+    value(*leaf);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+      const Expr* e = *it;
+      if (const auto* b = std::get_if<BinaryExpr>(&e->kind)) {
+        field("right", *b->right);
+      } else if (const auto* r = std::get_if<RangeExpr>(&e->kind)) {
+        field("end", *r->end);
+        boolean("inclusive", r->inclusive);
+      } else if (const auto* i = std::get_if<IndexExpr>(&e->kind)) {
+        field("index", *i->index);
+      } else if (const auto* m = std::get_if<MemberExpr>(&e->kind)) {
+        field("name", m->name);
+      }
+      w_.end_object();  // the kind
+      field("span", e->span);
+      w_.end_object();  // the expression
+    }
   }
 
   void stmt_kind(const StmtKind& kind) {

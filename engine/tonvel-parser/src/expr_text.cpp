@@ -1,5 +1,7 @@
 #include "tonvel_parser/expr_text.hpp"
 
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "tonvel_ir/util/number_text.hpp"
@@ -52,7 +54,44 @@ void append_args(std::string& out, const std::vector<ast::Arg>& args) {
   }
 }
 
+// The part of a left-spine expression that follows its left child.
+void append_after_left(std::string& out, const ast::Expr& e) {
+  if (const auto* b = std::get_if<ast::BinaryExpr>(&e.kind)) {
+    // Note values such as 1/4 keep their compact form.
+    if (b->op == ast::BinOp::Div && is_plain_int(*b->left) && is_plain_int(*b->right)) {
+      out += '/';
+    } else {
+      out += ' ';
+      out += bin_op_text(b->op);
+      out += ' ';
+    }
+    append_expr(out, *b->right);
+  } else if (const auto* r = std::get_if<ast::RangeExpr>(&e.kind)) {
+    out += r->inclusive ? "..=" : "..";
+    append_expr(out, *r->end);
+  } else if (const auto* i = std::get_if<ast::IndexExpr>(&e.kind)) {
+    out += '[';
+    append_expr(out, *i->index);
+    out += ']';
+  } else if (const auto* m = std::get_if<ast::MemberExpr>(&e.kind)) {
+    out += '.';
+    out += m->name.name;
+  }
+}
+
 void append_expr(std::string& out, const ast::Expr& e) {
+  if (ast::left_spine_child(e) != nullptr) {
+    // Down the left spine with a loop, then back up.
+    std::vector<const ast::Expr*> spine;
+    const ast::Expr* leaf = &e;
+    while (const ast::Expr* left = ast::left_spine_child(*leaf)) {
+      spine.push_back(leaf);
+      leaf = left;
+    }
+    append_expr(out, *leaf);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) append_after_left(out, **it);
+    return;
+  }
   std::visit(
       [&](const auto& k) {
         using K = std::decay_t<decltype(k)>;
@@ -75,38 +114,14 @@ void append_expr(std::string& out, const ast::Expr& e) {
             append_expr(out, k.items[i]);
           }
           out += ']';
-        } else if constexpr (std::is_same_v<K, ast::RangeExpr>) {
-          append_expr(out, *k.start);
-          out += k.inclusive ? "..=" : "..";
-          append_expr(out, *k.end);
         } else if constexpr (std::is_same_v<K, ast::UnaryExpr>) {
           out += k.op == ast::UnaryOp::Neg ? "-" : "not ";
           append_expr(out, *k.operand);
-        } else if constexpr (std::is_same_v<K, ast::BinaryExpr>) {
-          append_expr(out, *k.left);
-          // Note values such as 1/4 keep their compact form.
-          if (k.op == ast::BinOp::Div && is_plain_int(*k.left) && is_plain_int(*k.right)) {
-            out += '/';
-          } else {
-            out += ' ';
-            out += bin_op_text(k.op);
-            out += ' ';
-          }
-          append_expr(out, *k.right);
         } else if constexpr (std::is_same_v<K, ast::CallExpr>) {
           out += k.callee.name;
           out += '(';
           append_args(out, k.args);
           out += ')';
-        } else if constexpr (std::is_same_v<K, ast::IndexExpr>) {
-          append_expr(out, *k.base);
-          out += '[';
-          append_expr(out, *k.index);
-          out += ']';
-        } else if constexpr (std::is_same_v<K, ast::MemberExpr>) {
-          append_expr(out, *k.base);
-          out += '.';
-          out += k.name.name;
         } else if constexpr (std::is_same_v<K, ast::IfElseExpr>) {
           out += "if ";
           append_expr(out, *k.cond);
@@ -118,9 +133,10 @@ void append_expr(std::string& out, const ast::Expr& e) {
           out += '(';
           append_expr(out, *k.inner);
           out += ')';
-        } else {
+        } else if constexpr (std::is_same_v<K, ast::ErrorExpr>) {
           out += "<error>";
         }
+        // The left-spine kinds are printed above.
       },
       e.kind);
 }

@@ -86,11 +86,22 @@ TEST(Nesting, AThousandLevelsReportOnce) {
   });
 }
 
-TEST(Nesting, LongFlatChainsStayFlatInTheParser) {
-  // Binary operands and postfix chains enter no level: a long chain is not
-  // an error, and tearing it down does not recurse.
-  const auto p = parser::parse("let v = " + repeat("1 + ", 200000) + "1\nlet w = a" + repeat(".b", 200000), 0);
+TEST(Nesting, LongFlatChainsNeedNoDeepStack) {
+  // Binary operands, ranges and postfix chains enter no level: a chain as
+  // long as the source allows is no error, and parsing, printing, writing
+  // the document and tearing the tree down all walk it with loops. This
+  // runs on the ordinary test thread on purpose.
+  const size_t n = 60000;
+  const std::string src = "let v = " + repeat("1 + ", n) + "1\nlet w = a" + repeat(".b[0]", n) +
+                          "\nlet r = " + repeat("x..", n) + "y\n";
+  const auto p = parser::parse(src, 0);
   EXPECT_EQ(codes(p), "");
+  const std::string json = ast::file_json_text(p.file);
+  EXPECT_TRUE(json.ends_with(R"(],"span":{"file":0,"start":0,"end":)" +
+                            std::to_string(src.size()) + "}}"));
+  const auto formatted = format::format(src);
+  ASSERT_TRUE(formatted.has_value());
+  EXPECT_EQ(*formatted, src);
 }
 
 }  // namespace

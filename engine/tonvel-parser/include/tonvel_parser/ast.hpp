@@ -143,6 +143,12 @@ struct Arg {
 // Defined once every alternative of ExprKind is complete.
 inline Expr::Expr(ExprKind k, Span s) : kind(std::move(k)), span(s) {}
 
+// The left operand of a binary operator, the start of a range, or the base
+// of a subscript or member; null for every other kind. Chains along these
+// links grow with the length of the source, not with its nesting (`1 + 1 +
+// ... + 1`, `a.b.c...`), so walks over the tree follow them with a loop.
+const Expr* left_spine_child(const Expr& e);
+
 // ---- Declarations -----------------------------------------------------------
 
 // `let` or `const`, at top level or as a statement.
