@@ -27,12 +27,7 @@ using tonvel_ir::music::ParamMap;
 
 constexpr float kRate = 48000.0f;
 
-struct Fixture {
-  instrument::InstrumentPtr inst;
-  poly::Poly<Bass>& poly() { return poly_of<Bass>(*inst); }
-  Bass& engine() { return poly().engine; }
-  Voice& voice(size_t slot = 0) { return poly().slots[slot].voice; }
-};
+using Fixture = testing::EngineFixture<Bass>;
 
 Fixture bass(ParamMap params = {}, size_t voices = 4) {
   return Fixture{make(make_spec("bass", std::move(params)), 1, kRate, voices)};

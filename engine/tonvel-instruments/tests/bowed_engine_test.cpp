@@ -27,12 +27,7 @@ using tonvel_ir::music::ParamMap;
 
 constexpr float kRate = 48000.0f;
 
-struct Fixture {
-  instrument::InstrumentPtr inst;
-  poly::Poly<Bowed>& poly() { return poly_of<Bowed>(*inst); }
-  Bowed& engine() { return poly().engine; }
-  Voice& voice(size_t slot = 0) { return poly().slots[slot].voice; }
-};
+using Fixture = testing::EngineFixture<Bowed>;
 
 Fixture bowed(ParamMap params = {}, uint64_t seed = 1) {
   return Fixture{make(make_spec("bowed_string", std::move(params)), seed, kRate, 4)};

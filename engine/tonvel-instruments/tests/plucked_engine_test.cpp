@@ -28,11 +28,7 @@ using PluckedPoly = poly::Poly<Plucked>;
 
 constexpr float kRate = 48000.0f;
 
-struct Fixture {
-  instrument::InstrumentPtr inst;
-  PluckedPoly& poly() { return poly_of<Plucked>(*inst); }
-  Voice& voice(size_t slot = 0) { return poly().slots[slot].voice; }
-};
+using Fixture = testing::EngineFixture<Plucked>;
 
 Fixture plucked(ParamMap params = {}, size_t voices = 4) {
   return Fixture{make(make_spec("plucked_string", std::move(params)), 1, kRate, voices)};
@@ -121,13 +117,13 @@ TEST(Plucked, PluckExcitationIsSilentFromTheSecondPeriod) {
   f.inst->note_on(n);
   Voice& v = f.voice();
   std::vector<float> l(100), r(100);
-  f.poly().engine.render(v, l, r);
+  f.engine().render(v, l, r);
   const float s99 = v.excitation_lp.state;
   EXPECT_NE(s99, 0.0f);
-  f.poly().engine.render(v, std::span(l).first(1), std::span(r).first(1));
+  f.engine().render(v, std::span(l).first(1), std::span(r).first(1));
   EXPECT_EQ(v.counter, 101u);
   EXPECT_EQ(v.excitation_lp.state, s99 + v.excitation_lp.coefficient * (0.0f - s99));
-  f.poly().engine.render(v, std::span(l).first(1), std::span(r).first(1));
+  f.engine().render(v, std::span(l).first(1), std::span(r).first(1));
   EXPECT_EQ(v.counter, 101u) << "the excitation is over";
 }
 
@@ -169,22 +165,22 @@ TEST(Plucked, BendRetunesTheString) {
 
 TEST(Plucked, ResonatorBank) {
   auto none = plucked({{"resonance", std::string("none")}});
-  EXPECT_TRUE(none.poly().engine.bank.empty());
+  EXPECT_TRUE(none.engine().bank.empty());
   EXPECT_EQ(none.inst->tail_seconds(), 0.0f);
 
   auto body = plucked({{"resonance.decay", 0.4}});
-  EXPECT_EQ(body.poly().engine.mode_freqs, (std::vector<float>{98, 204, 287, 414, 592}));
-  EXPECT_EQ(body.poly().engine.bank.size(), 5u);
+  EXPECT_EQ(body.engine().mode_freqs, (std::vector<float>{98, 204, 287, 414, 592}));
+  EXPECT_EQ(body.engine().bank.size(), 5u);
   EXPECT_FLOAT_EQ(body.inst->tail_seconds(), 0.4f);
 
   ListValue twenty;
   for (int i = 0; i < 20; ++i) twenty.push_back(1000.0 * (i + 1));
   auto modal = plucked({{"resonance", std::string("modal")}, {"resonance.frequencies", twenty}});
-  EXPECT_EQ(modal.poly().engine.mode_freqs.size(), 16u) << "only the first 16 are used";
+  EXPECT_EQ(modal.engine().mode_freqs.size(), 16u) << "only the first 16 are used";
   // At 48 kHz modes at or above 21600 Hz are dropped: 1..16 kHz all stay.
-  EXPECT_EQ(modal.poly().engine.bank.size(), 16u);
+  EXPECT_EQ(modal.engine().bank.size(), 16u);
   modal.inst->prepare(32000.0f, 64, 2);
-  EXPECT_EQ(modal.poly().engine.bank.size(), 14u) << "14400 Hz is the last below 0.45·rate";
+  EXPECT_EQ(modal.engine().bank.size(), 14u) << "14400 Hz is the last below 0.45·rate";
 }
 
 TEST(Plucked, ModalWithoutFrequenciesFails) {

@@ -16,6 +16,17 @@ using checks::all_finite;
 using checks::expect_audio_thread_does_not_allocate;
 using checks::note_at;
 
+// An instrument of engine E with access to its voice manager, engine and
+// voices.
+template <typename E>
+struct EngineFixture {
+  instrument::InstrumentPtr inst;
+
+  poly::Poly<E>& poly() { return poly_of<E>(*inst); }
+  E& engine() { return poly().engine; }
+  typename E::Voice& voice(size_t slot = 0) { return poly().slots[slot].voice; }
+};
+
 // Cents between `freq` and the pitch estimated over `count` samples from
 // `from` of the left channel; absent when no clear pitch is found.
 inline std::optional<float> cents_off(const Stereo& s, size_t from, size_t count, float freq) {

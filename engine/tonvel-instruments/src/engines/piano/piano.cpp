@@ -1,0 +1,220 @@
+#include "tonvel_instruments/engines/piano.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engines/common/voice_start.hpp"
+#include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "tonvel_instruments/params/resolve.hpp"
+#include "tonvel_ir/util/fault.hpp"
+
+namespace tonvel_instruments::engines::piano {
+
+namespace {
+
+using tonvel_ir::util::clamp;
+
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+
+constexpr uint8_t kMarcato = 5;
+constexpr uint8_t kAccent = 6;
+
+// Unison strings are detuned less in the bass, where they are fewer.
+constexpr float kFewStringsBelow = 34.0f;
+
+}  // namespace
+
+Spectrum Spectrum::of(float note, float freq, float velocity, float brightness, float hardness,
+                      float strike_position, float inharmonicity, float rate) {
+  Spectrum s;
+  s.stiffness = std::max(std::exp(0.085f * (note - 60.0f)) * 0.0003f, 0.00008f) * inharmonicity;
+  const float b = s.stiffness;
+  s.f0 = freq / std::sqrt(1.0f + b);
+  const auto partial = [&](size_t k) {
+    const auto kf = static_cast<float>(k);
+    return s.f0 * kf * std::sqrt(1.0f + b * (kf * kf));
+  };
+  // Corner of the hammer's contact low-pass, Hz.
+  const float corner = 1.5f * s.f0 + (300.0f + 11000.0f * (velocity * velocity) *
+                                                   (1.5f * brightness + 0.25f)) *
+                                         (hardness + 0.5f);
+  const float limit = 0.45f * rate;
+  if (partial(1) > limit) return s;
+  for (size_t k = 1; k <= kMaxPartials; ++k) {
+    const float fk = partial(k);
+    const auto kf = static_cast<float>(k);
+    const float ratio = fk / corner;
+    const float a = std::sin(kf * kPi * strike_position) / kf / (ratio * ratio + 1.0f);
+    s.freq[k - 1] = fk;
+    s.amp[k - 1] = a;
+    s.sum += std::fabs(a);
+    s.count = k;
+    if (partial(k + 1) > limit) break;
+  }
+  return s;
+}
+
+ParamIndex ParamIndex::find(const params::Resolved& p) {
+  return ParamIndex{
+      .brightness = p.index("brightness"),
+      .hardness = p.index("hammer.hardness"),
+      .noise = p.index("hammer.noise"),
+      .strike = p.index("strike_position"),
+      .inharmonicity = p.index("inharmonicity"),
+      .detune = p.index("unison_detune"),
+      .decay = p.index("decay"),
+      .resonance = p.index("resonance"),
+      .width = p.index("width"),
+  };
+}
+
+BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
+  const auto d = desc();
+  auto resolved = params::resolve(d, spec);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  const auto env = common::EnvSettings::read(*resolved, true);
+  return boxed(Piano(std::move(*resolved), env), seed);
+}
+
+Piano::Piano(params::Resolved resolved, common::EnvSettings env_settings)
+    : params(std::move(resolved)), env(env_settings), idx_(ParamIndex::find(params)) {}
+
+void Piano::set_board(bool pedal_down) {
+  const size_t n = std::min(board.size(), board_freqs.size());
+  for (size_t i = 0; i < n; ++i) {
+    const float f = board_freqs[i];
+    // Low modes ring longer; the pedal frees the strings to ring ten times as long.
+    const float s = clamp(std::sqrt(200.0f / f), 0.3f, 1.5f);
+    const float t = pedal_down ? s * 3.5f : s * 0.35f;
+    board[i].set_target(tonvel_dsp::filter::BiquadCoefs::resonator(f, t, rate));
+  }
+  pedal = pedal_down;
+}
+
+void Piano::prepare(float sample_rate) {
+  rate = sample_rate;
+  board_freqs = kBoardFreqs;
+  board.assign(kBoardModes, tonvel_dsp::filter::Biquad{});
+  set_board(false);
+  // Start in the pedal-up state without a glide.
+  for (auto& b : board) b.set_now(b.target);
+}
+
+Voice Piano::make_voice(float sample_rate) const {
+  return Voice{.bank = tonvel_dsp::osc::AdditiveBank(2 * kMaxPartials),
+               .amp = tonvel_dsp::env::Adsr(sample_rate),
+               .knock1 = tonvel_dsp::filter::OnePole(900.0f, sample_rate),
+               .knock2 = tonvel_dsp::filter::OnePole(150.0f, sample_rate),
+               .noise = common::Noise{}};
+}
+
+void Piano::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const {
+  const auto& val = params.values;
+  float vel = common::unit_velocity(note.velocity);
+  if (note.articulation == kMarcato || note.articulation == kAccent) vel = std::min(vel * 1.1f, 1.0f);
+  const float key = note.pitch;
+  v.note = key;
+  v.damper = key < kFirstUndamped;
+  v.noise.seed(note_seed);
+  v.bank.clear();
+
+  const float hardness = val[idx_.hardness];
+  const Spectrum s = Spectrum::of(key, note.freq, vel, val[idx_.brightness], hardness,
+                                  val[idx_.strike], val[idx_.inharmonicity], rate);
+  // 12 s at A0 (times `decay`), halving every 20 semitones.
+  const float base_decay = 12.0f * val[idx_.decay] * std::exp2(-(key - 21.0f) / 20.0f);
+  float detune = val[idx_.detune];
+  if (key < kFewStringsBelow) detune = detune * 0.3f;
+  const float gain = (std::pow(vel, 1.6f) * 0.92f + 0.08f) * 0.5f / std::max(s.sum, 0.000001f);
+  for (size_t i = 0; i < s.count; ++i) {
+    const auto k = static_cast<float>(i + 1);
+    const float a = gain * s.amp[i];
+    const float t = std::max(base_decay / (0.05f * std::pow(k, 1.4f) + 1.0f), 0.05f);
+    // The prompt sound slightly sharp, the aftersound slightly flat.
+    const uint32_t peek = common::xorshift32(v.noise.state);
+    const float ratio1 = std::exp2((0.3f + 0.7f * common::unit_of(peek)) * detune / 12.0f);
+    v.noise.state = common::xorshift32(peek);
+    const float ratio2 = std::exp2(-(0.3f + 0.7f * common::unit_of(v.noise.state)) * detune / 12.0f);
+    v.bank.push(s.freq[i] * ratio1, 0.72f * a, 0.45f * t, rate);
+    v.bank.push(s.freq[i] * ratio2, 0.28f * a, 1.7f * t, rate);
+  }
+
+  v.ramp = 0.0f;
+  v.ramp_increment =
+      1.0f / std::max(rate * (0.0035f - 0.0028f * vel) * (1.3f - 0.6f * hardness), 8.0f);
+
+  v.knock_level = 1.0f;
+  v.knock_multiplier = std::exp(-1.0f / (0.012f * rate));
+  v.knock_amp = 0.25f * val[idx_.noise] * (vel * vel);
+  v.knock1.state = 0.0f;
+  v.knock2.state = 0.0f;
+  const float c = clamp(2500.0f * hardness + 600.0f + 6.0f * std::min(note.freq, 800.0f), 0.1f,
+                        0.49f * rate);
+  v.knock1.coefficient = 1.0f - std::exp(-kTwoPi * c / rate);
+
+  float p = clamp((key - 64.0f) / 44.0f, -1.0f, 1.0f);
+  p = clamp(p * val[idx_.width], -1.0f, 1.0f);
+  const auto pan = common::equal_power_pan(p);
+  v.gain_left = pan.left;
+  v.gain_right = pan.right;
+
+  common::start_envelope(v.amp, env);
+}
+
+bool Piano::render(Voice& v, std::span<float> left, std::span<float> right) const {
+  const size_t n = std::min(left.size(), right.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (v.ramp < 1.0f) v.ramp = std::min(v.ramp + v.ramp_increment, 1.0f);
+    float x = v.bank.tick() * v.ramp;
+    if (v.knock_level > 0.0001f) {
+      const float w = v.noise.bipolar();
+      const float l1 = v.knock1.tick(w);
+      const float l2 = v.knock2.tick(l1);
+      x += (l1 - l2) * v.knock_level * v.knock_amp;
+      v.knock_level = v.knock_level * v.knock_multiplier;
+    }
+    x = x * v.amp.next();
+    left[i] = v.gain_left * x;
+    right[i] = v.gain_right * x;
+  }
+  return !v.amp.idle();
+}
+
+void Piano::release(Voice& v) const {
+  if (v.damper && !v.amp.idle()) v.amp.release();
+}
+
+void Piano::post(std::span<float> left, std::span<float> right, bool pedal_down) {
+  if (pedal_down != pedal) set_board(pedal_down);
+  const float r = 0.35f * params.values[idx_.resonance];
+  if (r <= 0.0f) return;
+  const size_t n = std::min(left.size(), right.size());
+  for (size_t i = 0; i < n; ++i) {
+    const float x = (left[i] + right[i]) * 0.5f;
+    // Even modes lean left, odd modes right.
+    float even = 0.0f;
+    float odd = 0.0f;
+    for (size_t k = 0; k < board.size(); ++k) {
+      const float y = board[k].tick(x);
+      if (k % 2 == 0) {
+        even += y;
+      } else {
+        odd += y;
+      }
+    }
+    left[i] += r * (even + 0.4f * odd);
+    right[i] += r * (odd + 0.4f * even);
+  }
+}
+
+void Piano::reset() {
+  for (auto& b : board) {
+    b.z1 = 0.0f;
+    b.z2 = 0.0f;
+  }
+}
+
+float Piano::tail_seconds() const { return params.values[idx_.resonance] > 0.0f ? 5.5f : 0.0f; }
+
+}  // namespace tonvel_instruments::engines::piano
