@@ -205,6 +205,11 @@ TEST(Bass, PresetsRenderFiniteAndReproducibly) {
   }
 }
 
+TEST(Bass, NonFiniteNoteIsAbsorbed) {
+  testing::expect_nan_note_absorbed("bass");
+  testing::expect_nan_note_absorbed("bass", kSynth);
+}
+
 TEST(Bass, AudioThreadCallsDoNotAllocate) {
   testing::expect_audio_thread_does_not_allocate("bass");
   testing::expect_audio_thread_does_not_allocate("bass", kSynth);

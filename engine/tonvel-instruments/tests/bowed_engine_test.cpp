@@ -197,6 +197,8 @@ TEST(Bowed, PresetsRenderFiniteAndReproducibly) {
   }
 }
 
+TEST(Bowed, NonFiniteNoteIsAbsorbed) { testing::expect_nan_note_absorbed("bowed_string"); }
+
 TEST(Bowed, AudioThreadCallsDoNotAllocate) {
   testing::expect_audio_thread_does_not_allocate("bowed_string");
   testing::expect_audio_thread_does_not_allocate("bowed_string", {{"preset", std::string("section")}});

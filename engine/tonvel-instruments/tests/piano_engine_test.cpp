@@ -230,6 +230,8 @@ TEST(Piano, PresetsRenderFiniteAndReproducibly) {
   }
 }
 
+TEST(Piano, NonFiniteNoteIsAbsorbed) { testing::expect_nan_note_absorbed("piano"); }
+
 TEST(Piano, AudioThreadCallsDoNotAllocate) {
   testing::expect_audio_thread_does_not_allocate("piano");
 }

@@ -236,6 +236,8 @@ TEST(Plucked, PresetsRenderFiniteAndReproducibly) {
   }
 }
 
+TEST(Plucked, NonFiniteNoteIsAbsorbed) { testing::expect_nan_note_absorbed("plucked_string"); }
+
 TEST(Plucked, AudioThreadCallsDoNotAllocate) {
   testing::expect_audio_thread_does_not_allocate("plucked_string");
   testing::expect_audio_thread_does_not_allocate("plucked_string",

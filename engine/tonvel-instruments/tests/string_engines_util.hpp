@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "engine_checks.hpp"
 #include "render_util.hpp"
@@ -42,6 +43,24 @@ inline float peak_in(const Stereo& s, size_t from, size_t count) {
     p = std::max({p, std::fabs(s.left[i]), std::fabs(s.right[i])});
   }
   return p;
+}
+
+// A note with a NaN frequency and velocity neither crashes nor leaves
+// anything non-finite in the output, and a later note plays normally.
+inline void expect_nan_note_absorbed(const std::string& model, const tonvel_ir::music::ParamMap& params = {}) {
+  auto inst = make(make_spec(model, params));
+  ASSERT_TRUE(inst);
+  auto bad = note_at(1, 60);
+  bad.freq = std::nanf("");
+  bad.velocity = std::nanf("");
+  inst->note_on(bad);
+  inst->pitch_bend(1, std::nanf(""));
+  const Stereo a = render(*inst, 2048);
+  EXPECT_TRUE(all_finite(a)) << model;
+  inst->note_on(note_at(2, 60));
+  const Stereo b = render(*inst, 4800);
+  EXPECT_TRUE(all_finite(b)) << model;
+  EXPECT_GT(peak(b.left), 1e-3f) << model;
 }
 
 // The phrase behind the golden hashes: two notes (the second with an

@@ -112,6 +112,8 @@ TEST(StringLoop, FrequencyIsLimitedToThePlayableRange) {
   EXPECT_NEAR(s.freq, 11.74f, 0.01f);
   // The longest delay still leaves room for the interpolation taps.
   EXPECT_LE(s.delay + 3.0f, static_cast<float>(s.line.size()));
+  s.retune(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(s.freq, kRate / 4088.0f);
 }
 
 TEST(StringLoop, GainNeverExceedsOne) {

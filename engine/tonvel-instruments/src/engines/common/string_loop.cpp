@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::common {
 
@@ -19,7 +19,8 @@ void StringLoop::clear() {
 }
 
 void StringLoop::retune(float f) {
-  freq = tonvel_ir::util::clamp(f, lowest_freq(), highest_freq());
+  // A NaN frequency plays the lowest note rather than poisoning the loop.
+  freq = std::fmin(std::fmax(f, lowest_freq()), highest_freq());
   solve();
 }
 
@@ -50,7 +51,7 @@ void StringLoop::solve() {
 float StringLoop::tick(float x) {
   const float d_total = std::max(delay, 2.0f);
   const float n = std::floor(d_total);
-  const auto k = static_cast<uint32_t>(n);
+  const auto k = tonvel_ir::util::saturating_cast<uint32_t>(n);
   const Lagrange3 h = Lagrange3::at(d_total - n);
   const float y = h.h0 * line.read(k - 1) + h.h1 * line.read(k) + h.h2 * line.read(k + 1) +
                   h.h3 * line.read(k + 2);
