@@ -15,8 +15,10 @@
 namespace tonvel_parser::parser {
 
 // Deepest nesting of expressions, blocks and value positions the parser
-// descends into. The parser recurses once per level; 96 is far beyond any
-// score a person writes and keeps every later tree walk shallow as well.
+// descends into. The parser recurses a few frames per level; 96 is far beyond
+// any score a person writes and bounds the recursion of every tree walk too
+// (chains along left operands, which enter no level, are walked with loops:
+// see ast::left_spine_child).
 inline constexpr uint32_t kMaxNesting = 96;
 
 struct Parsed {
