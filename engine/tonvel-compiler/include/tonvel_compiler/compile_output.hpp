@@ -1,0 +1,66 @@
+#pragma once
+// What one compile hands back: the loaded sources, the diagnostics, the
+// program and its mixing graph when they could be made, the symbol index
+// for the editor services, and timings and statistics. Every large part is
+// shared and immutable, so copies are cheap and may go to other threads.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tonvel_ir/diag/diagnostic.hpp"
+#include "tonvel_ir/diag/line_index.hpp"
+#include "tonvel_ir/graph/dsp_graph.hpp"
+#include "tonvel_ir/music/program.hpp"
+#include "tonvel_semantics/modules.hpp"
+#include "tonvel_semantics/resolve/symbol_index.hpp"
+
+namespace tonvel_compiler {
+
+struct SourceEntry {
+  std::string path;
+  std::shared_ptr<const std::string> text;
+  std::shared_ptr<const tonvel_ir::diag::LineIndex> lines;
+  bool is_std = false;
+};
+
+// One entry per loaded file, in file-id order.
+struct SourceMap {
+  std::vector<SourceEntry> entries;
+};
+
+struct CompileOutput {
+  SourceMap sources;
+  // Microseconds. Lexing and parsing count only files the parse cache did
+  // not serve.
+  double lex_us = 0.0;
+  double parse_us = 0.0;
+  double sema_us = 0.0;
+  double graph_us = 0.0;
+  double total_us = 0.0;
+  std::uint64_t events = 0;  // the program's notes
+  std::uint64_t steps = 0;   // evaluation steps used
+  std::uint64_t estimated_memory_bytes = 0;
+  std::uint32_t files = 0;
+  std::uint32_t cached_files = 0;
+  std::uint32_t max_polyphony = 0;
+  std::uint32_t tracks = 0;
+  std::uint32_t nodes = 0;  // of the mixing graph
+  bool cache_hit = false;
+  // Analysis diagnostics, then graph diagnostics.
+  std::shared_ptr<const std::vector<tonvel_ir::diag::Diagnostic>> diagnostics;
+  std::shared_ptr<const tonvel_semantics::resolve::SymbolIndex> index;
+  std::shared_ptr<const tonvel_semantics::modules::ModuleSet> modules;
+  // Present only when no diagnostic is an error.
+  std::shared_ptr<const tonvel_ir::music::Program> program;
+  std::shared_ptr<const tonvel_ir::graph::DspGraph> graph;
+  bool has_composition = false;
+
+  // The syntax tree of the entry file as pretty JSON (two spaces per
+  // level), even when the file has errors; "null" when there is no file.
+  std::string ast_json() const;
+};
+
+}  // namespace tonvel_compiler

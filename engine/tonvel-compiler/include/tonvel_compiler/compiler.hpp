@@ -1,0 +1,83 @@
+#pragma once
+// A compile session: turns an entry source file into a CompileOutput on the
+// large-stack worker thread, keeping two caches between compiles. Parses are
+// kept per file, so unchanged files (the standard modules above all) are
+// parsed once per session; whole outputs are kept for the last few distinct
+// compiles, so an unchanged compile skips analysis and graph building.
+// One caller at a time: compile blocks until the job is done.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "tonvel_compiler/compile_output.hpp"
+#include "tonvel_ir/registry.hpp"
+#include "tonvel_parser/parser.hpp"
+#include "tonvel_semantics/limits.hpp"
+#include "tonvel_semantics/modules.hpp"
+
+namespace tonvel_compiler {
+
+struct CompileOptions {
+  // Title of the composition to compile; absent: the entry file's first.
+  std::optional<std::string> composition;
+  // Rate of the mixing graph; absent: the program's own.
+  std::optional<std::uint32_t> sample_rate;
+  tonvel_semantics::Limits limits;
+  // Build the graph from the audible strips only.
+  bool apply_mute_solo = false;
+
+  // Field by field, all eight limits included.
+  bool operator==(const CompileOptions& other) const;
+};
+
+struct ParseEntry {
+  std::string path;
+  std::shared_ptr<const std::string> text;
+  std::uint32_t file_id = 0;
+  std::shared_ptr<const tonvel_parser::parser::Parsed> parsed;
+};
+
+struct CachedOutput {
+  CompileOutput output;
+  CompileOptions options;
+  std::uint64_t key = 0;  // hash_of the paths and texts of the loaded files
+};
+
+class Compiler {
+ public:
+  // The parse cache is trimmed once it holds more entries than this.
+  static constexpr std::size_t kParseCacheLimit = 256;
+
+  // Compiles with the shared registry. Never fails for bad input: problems
+  // are diagnostics of the output. An exception from inside the job (an
+  // internal fault) reaches the caller; that compile is not cached.
+  CompileOutput compile(std::string_view path, std::string text,
+                        tonvel_semantics::modules::SourceLoader& loader,
+                        const CompileOptions& options);
+
+  // The same with an explicit registry, which must outlive the call.
+  CompileOutput run(std::string_view path, std::string text,
+                    tonvel_semantics::modules::SourceLoader& loader, const CompileOptions& options,
+                    const tonvel_ir::registry::Registry& registry);
+
+  // Least recently used first.
+  std::list<CachedOutput> outputs;
+  // Keyed by hash_of(path, file id in decimal, text); the entry's own fields
+  // are compared on every hit.
+  std::unordered_map<std::uint64_t, ParseEntry> parse_cache;
+  // Capacity of `outputs`; 0 acts as 1.
+  std::size_t max_outputs = 8;
+
+ private:
+  CompileOutput run_here(std::string_view path, std::string text,
+                         tonvel_semantics::modules::SourceLoader& loader,
+                         const CompileOptions& options,
+                         const tonvel_ir::registry::Registry& registry);
+};
+
+}  // namespace tonvel_compiler

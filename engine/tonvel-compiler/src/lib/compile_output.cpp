@@ -1,0 +1,18 @@
+#include "tonvel_compiler/compile_output.hpp"
+
+#include "tonvel_parser/ast_json.hpp"
+
+namespace tonvel_compiler {
+
+std::string CompileOutput::ast_json() const {
+  if (!modules || modules->files.empty() || !modules->files.front().parsed) return "null";
+  try {
+    return tonvel_parser::ast::file_json_text(modules->files.front().parsed->file,
+                                              tonvel_ir::util::JsonLayout::Pretty);
+  } catch (const std::exception&) {
+    // A writer that cannot finish the document gives no partial text.
+    return "null";
+  }
+}
+
+}  // namespace tonvel_compiler
