@@ -76,6 +76,10 @@ TEST(NumberText, Spellings) {
       {-0.0, "-0.0", "-0.0", "-0"},
       {1e22, "10000000000000000000000.0", "1e+22", "10000000000000000000000"},
       {0.1, "0.1", "0.1", "0.1"},
+      {1e23, "100000000000000000000000.0", "1e+23", "100000000000000000000000"},
+      {-1.5e-7, "-0.00000015", "-1.5e-07", "-0.00000015"},
+      {123.456, "123.456", "123.456", "123.456"},
+
       {inf, "inf", "null", "inf"},
       {-inf, "-inf", "null", "-inf"},
       {nan, "NaN", "null", "NaN"},
@@ -85,6 +89,8 @@ TEST(NumberText, Spellings) {
     EXPECT_EQ(json_number_text(c.v), c.json);
     EXPECT_EQ(message_number_text(c.v), c.message);
   }
+  // The smallest double written out: 323 zeros after the point, then 5.
+  EXPECT_EQ(expr_number_text(5e-324), "0." + std::string(323, '0') + "5");
   EXPECT_EQ(json_float_text(0.8f), "0.8");
   EXPECT_EQ(json_float_text(1.0f), "1.0");
   EXPECT_EQ(json_float_text(std::nanf("")), "null");
