@@ -23,6 +23,7 @@
 #include "tonvel_ir/registry.hpp"
 #include "tonvel_ir/time/rational.hpp"
 #include "tonvel_parser/ast.hpp"
+#include "tonvel_semantics/exec/state.hpp"
 #include "tonvel_semantics/limits.hpp"
 #include "tonvel_semantics/modules.hpp"
 #include "tonvel_semantics/split_mix.hpp"
@@ -191,6 +192,14 @@ class Analyzer {
   std::unordered_map<std::string, std::shared_ptr<const tonvel_ir::music::InstrumentSpec>>
       instrument_cache;
   std::vector<std::string> instrument_stack;
+
+  // ---- The composition under construction (see exec/state.hpp) ----
+  exec::Comp comp;
+  // The track whose body is running, if any.
+  std::optional<exec::TrackBuild> track;
+  // The strip that effects, sends, settings and automation write to.
+  exec::Strip strip;
+  // ---- end of the composition under construction ----
 
  private:
   Result<Value> eval_inner(const ast::Expr& e);

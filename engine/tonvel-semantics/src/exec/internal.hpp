@@ -1,0 +1,102 @@
+#pragma once
+// The statement handlers behind the dispatcher, and the seam to the
+// instrument and effect resolution.
+
+#include "tonvel_semantics/exec/run.hpp"
+
+namespace tonvel_semantics::exec {
+
+// Saves the cursor fields that a block, a repeat or a pattern call give back
+// (swing, transposition, time scale, voice) and restores them on every exit.
+class CursorFields {
+ public:
+  explicit CursorFields(Cursor& c)
+      : c_(c),
+        active_(c.swing_active),
+        ratio_(c.swing_ratio),
+        unit_(c.swing_unit),
+        transposition_(c.transposition),
+        scale_(c.time_scale),
+        voice_(c.voice) {}
+  ~CursorFields() {
+    c_.swing_active = active_;
+    c_.swing_ratio = ratio_;
+    c_.swing_unit = unit_;
+    c_.transposition = transposition_;
+    c_.time_scale = scale_;
+    c_.voice = voice_;
+  }
+  CursorFields(const CursorFields&) = delete;
+  CursorFields& operator=(const CursorFields&) = delete;
+
+ private:
+  Cursor& c_;
+  bool active_;
+  Rational ratio_;
+  Rational unit_;
+  double transposition_;
+  Rational scale_;
+  uint32_t voice_;
+};
+
+// A cursor at the start of the composition with nothing in force.
+inline Cursor fresh_cursor() { return Cursor{}; }
+
+// The next voice number of the current track (0 outside a track).
+uint32_t fresh_voice(Analyzer& a);
+
+// ---- Music statements ----
+void exec_play(Analyzer& a, const ast::Stmt& s, const ast::PlayStmt& p, Cursor& cur);
+void exec_rest(Analyzer& a, const ast::RestStmt& r, Cursor& cur);
+void exec_default(Analyzer& a, const ast::DefaultStmt& d);
+void exec_parallel(Analyzer& a, const ast::ParallelStmt& p, ExecContext ctx, Cursor& cur);
+void exec_at(Analyzer& a, const ast::AtStmt& s, ExecContext ctx, Cursor& cur);
+void exec_repeat(Analyzer& a, const ast::Stmt& s, const ast::RepeatStmt& r, ExecContext ctx,
+                 Cursor& cur);
+void exec_for(Analyzer& a, const ast::Stmt& s, const ast::ForStmt& f, ExecContext ctx,
+              Cursor& cur);
+void exec_if(Analyzer& a, const ast::IfStmt& s, ExecContext ctx, Cursor& cur);
+void exec_tuplet(Analyzer& a, const ast::TupletStmt& t, Cursor& cur);
+void exec_transpose(Analyzer& a, const ast::TransposeStmt& t, Cursor& cur);
+// A pattern call when the expression calls a top-level pattern; false when it
+// does not (the caller then evaluates it as an expression).
+bool is_pattern_call(const Analyzer& a, const ast::Expr& e);
+void exec_pattern_call(Analyzer& a, const ast::CallExpr& c, Span span, ExecContext ctx,
+                       Cursor& cur);
+
+// ---- Composition-level statements and strip settings ----
+void exec_tempo(Analyzer& a, const ast::TempoStmt& t, Span span, Cursor& cur);
+void exec_key(Analyzer& a, const ast::KeyStmt& k);
+void exec_signature(Analyzer& a, const ast::SignatureStmt& sig, Span span, Cursor& cur);
+void exec_seed(Analyzer& a, const ast::SeedStmt& s);
+void exec_tuning(Analyzer& a, const ast::TuningStmt& t);
+void exec_swing(Analyzer& a, const ast::SwingStmt& s, ExecContext ctx, Cursor& cur);
+void exec_bus(Analyzer& a, const ast::BusStmt& b, Span span);
+void exec_master(Analyzer& a, const ast::MasterStmt& m);
+void exec_marker(Analyzer& a, const ast::MarkerStmt& m, Span span, Cursor& cur);
+void exec_effects(Analyzer& a, const ast::EffectsStmt& e);
+void exec_send(Analyzer& a, const ast::SendStmt& s);
+void exec_setting(Analyzer& a, const ast::SettingStmt& s, ExecContext ctx);
+
+// ---- Clips and automation ----
+void exec_clip(Analyzer& a, const ast::ClipStmt& c, Span span, Cursor& cur);
+void exec_automate(Analyzer& a, const ast::AutomateStmt& m, Span span, ExecContext ctx,
+                   const Cursor& cur);
+tonvel_ir::music::AudioClip to_audio_clip(const PendingClip& c, const tonvel_ir::time::TempoMap& m);
+tonvel_ir::music::AutomationLane to_lane(const PendingLane& l, const tonvel_ir::time::TempoMap& m);
+
+// ---- Tracks ----
+void exec_track(Analyzer& a, const ast::Stmt& s, ExecContext ctx);
+
+// ---- Seam to instrument and effect resolution ----
+// A value converted to a number in a parameter unit; reports and fails when
+// it cannot be.
+Result<double> canonical(Analyzer& a, tonvel_ir::registry::ParamUnit unit, const value::Value& v,
+                         Span span, std::string_view label);
+// One line of an effects block; nothing when it was reported.
+std::optional<tonvel_ir::music::EffectSpec> effect_line(Analyzer& a, const ast::EffectItem& item);
+// The instrument of an instrument track; null when it was reported.
+std::shared_ptr<const tonvel_ir::music::InstrumentSpec> track_instrument(Analyzer& a,
+                                                                         const ast::Ident& ty);
+
+}  // namespace tonvel_semantics::exec

@@ -1,0 +1,95 @@
+// One track: its own strip, random stream, cursor and notes, built from its
+// body and appended to the composition.
+
+#include <fmt/format.h>
+
+#include "eval/guards.hpp"
+#include "exec/internal.hpp"
+
+namespace tonvel_semantics::exec {
+
+namespace {
+
+constexpr uint64_t kTrackMultiplier = 0xD6E8FEB86659FD93ULL;
+
+void run_track(Analyzer& a, const ast::Stmt& s, const ast::Ident& name, TrackKind kind,
+               std::shared_ptr<const tonvel_ir::music::InstrumentSpec> instrument,
+               const tonvel_ir::registry::EngineDesc* engine, const ast::Block& body,
+               ExecContext ctx) {
+  for (const TrackBuild& t : a.comp.tracks) {
+    if (t.name == name.name) {
+      a.report(tonvel_ir::diag::with_related(
+          tonvel_ir::diag::Diagnostic::error(
+              "S2011", name.span, fmt::format("track '{}' is declared twice", name.name)),
+          t.name_span, "first declared here"));
+      return;
+    }
+  }
+  if (a.comp.tracks.size() >= a.limits.max_tracks) {
+    a.abort("Q6006", s.span,
+            fmt::format("a composition is limited to {} tracks", a.limits.max_tracks));
+    return;
+  }
+  TrackBuild t;
+  t.name = name.name;
+  t.name_span = name.span;
+  t.kind = kind;
+  t.instrument = std::move(instrument);
+  if (engine != nullptr) {
+    t.has_range = true;
+    t.range_low = engine->range[0];
+    t.range_high = engine->range[1];
+  }
+  t.index = static_cast<uint32_t>(a.comp.tracks.size());
+  t.span = s.span;
+  a.track = std::move(t);
+  Strip saved_strip = std::exchange(a.strip, Strip{});
+
+  // Each track draws from its own stream, a function of the seed and its
+  // index only, so tracks do not disturb one another.
+  const uint64_t saved_rng = a.rng.state;
+  const uint64_t index = a.track->index;
+  a.rng.state = (((index + 1) * kTrackMultiplier) ^ a.comp.seed) + eval::SplitMix64::kGamma;
+
+  Cursor cur;
+  cur.swing_active = a.comp.swing_active;
+  cur.swing_ratio = a.comp.swing_ratio;
+  cur.swing_unit = a.comp.swing_unit;
+  if (a.nesting >= eval::kMaxNesting) {
+    a.abort("Q6003", body.span,
+            fmt::format("blocks, calls and expressions are nested deeper than {} levels",
+                        eval::kMaxNesting));
+  } else {
+    eval::NestingGuard nest(a);
+    eval::ScopePush scope(a);
+    exec_stmts(a, body.stmts, ctx, cur);
+  }
+
+  a.rng.state = saved_rng;
+  TrackBuild done = std::move(*a.track);
+  a.track.reset();
+  done.strip = std::exchange(a.strip, std::move(saved_strip));
+  for (const auto& [key, idx] : done.ties) {
+    a.warn("M4005", done.notes[idx].span,
+           "this tie has no continuation: no note of the same pitch follows in the same voice");
+  }
+  done.ties.clear();
+  a.comp.tracks.push_back(std::move(done));
+}
+
+}  // namespace
+
+void exec_track(Analyzer& a, const ast::Stmt& s, ExecContext) {
+  if (const auto* t = std::get_if<ast::TrackStmt>(&s.kind)) {
+    auto instrument = track_instrument(a, t->ty);
+    const tonvel_ir::registry::EngineDesc* engine =
+        instrument ? a.registry->engine(instrument->model) : nullptr;
+    run_track(a, s, t->name, TrackKind::Instrument, std::move(instrument), engine, t->body,
+              ExecContext::InstrumentTrack);
+  } else if (const auto* at = std::get_if<ast::AudioTrackStmt>(&s.kind)) {
+    run_track(a, s, at->name, TrackKind::Audio, nullptr, nullptr, at->body,
+              ExecContext::AudioTrack);
+  }
+}
+
+}  // namespace tonvel_semantics::exec

@@ -1,0 +1,97 @@
+#pragma once
+// Runs a Tonvel source's composition for tests: the module set with the
+// standard modules, a small registry (one engine with a playable range, two
+// effects), the top-level definitions, and the program or the diagnostics.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "eval_fixture.hpp"
+#include "tonvel_ir/music/program.hpp"
+#include "tonvel_semantics/exec/run.hpp"
+
+namespace tonvel_semantics::testing {
+
+inline std::shared_ptr<const tonvel_ir::registry::Registry> exec_registry() {
+  using tonvel_ir::registry::ParamDesc;
+  using tonvel_ir::registry::ParamUnit;
+  auto r = std::make_shared<tonvel_ir::registry::Registry>();
+  tonvel_ir::registry::EngineDesc synth;
+  synth.model = "synth";
+  synth.range = {48, 72};
+  synth.params.push_back(ParamDesc::num("cutoff", ParamUnit::Hertz, true, "", 20, 20000, 1000));
+  synth.params.push_back(ParamDesc::num("voices", ParamUnit::Count, false, "", 1, 16, 8));
+  r->engines.push_back(synth);
+  tonvel_ir::registry::EffectDesc eq;
+  eq.kind = "eq";
+  eq.params.push_back(ParamDesc::num("gain", ParamUnit::Decibel, true, "", -24, 24, 0));
+  r->effects.push_back(eq);
+  tonvel_ir::registry::EffectDesc reverb;
+  reverb.kind = "reverb";
+  reverb.params.push_back(ParamDesc::num("size", ParamUnit::Ratio, true, "", 0, 1, 0.5));
+  reverb.params.push_back(
+      ParamDesc::choice("mode", {"hall", "room"}, "hall", ""));
+  reverb.default_mix = 0.3;
+  r->effects.push_back(reverb);
+  return r;
+}
+
+struct Piece {
+  std::shared_ptr<const modules::ModuleSet> set;
+  std::unique_ptr<eval::Analyzer> analyzer;
+  std::optional<tonvel_ir::music::Program> program;
+
+  explicit Piece(std::string source, Limits limits = {}) {
+    NoModules loader;
+    set = std::make_shared<const modules::ModuleSet>(
+        modules::load_modules("main.tonvel", std::move(source), loader, 16));
+    for (const auto& f : set->files) {
+      for (const auto& d : f.parsed->diagnostics) {
+        ADD_FAILURE() << f.name << ": unexpected parse diagnostic " << d.code << " " << d.message;
+      }
+    }
+    analyzer = std::make_unique<eval::Analyzer>(set, exec_registry(), limits);
+    collect_definitions(*analyzer);
+    for (const auto& item : set->files.front().parsed->file.items) {
+      if (const auto* c = std::get_if<tonvel_parser::ast::CompositionItem>(&item)) {
+        program = exec::run_composition(*analyzer, *c);
+        break;
+      }
+    }
+  }
+
+  const std::vector<tonvel_ir::diag::Diagnostic>& diagnostics() const {
+    return analyzer->diagnostics;
+  }
+  // "code message" of every diagnostic, in order.
+  std::vector<std::string> codes() const {
+    std::vector<std::string> out;
+    for (const auto& d : analyzer->diagnostics) out.push_back(d.code + " " + d.message);
+    return out;
+  }
+  bool has(const std::string& code) const {
+    for (const auto& d : analyzer->diagnostics) {
+      if (d.code == code) return true;
+    }
+    return false;
+  }
+  const tonvel_ir::music::Track& track(size_t i) const { return program->tracks.at(i); }
+};
+
+// A composition holding `body`, with an instrument track type `synth`.
+inline std::string comp(const std::string& body) {
+  return "composition \"t\" {\n" + body + "\n}\n";
+}
+
+// One instrument track named `lead` playing `body`.
+inline std::string lead(const std::string& body, const std::string& before = "") {
+  return comp(before + "\ninstrument lead: synth {\n" + body + "\n}");
+}
+
+inline tonvel_ir::time::Rational R(int64_t n, int64_t d) { return *tonvel_ir::time::Rational::make(n, d); }
+
+}  // namespace tonvel_semantics::testing
