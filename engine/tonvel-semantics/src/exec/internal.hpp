@@ -88,7 +88,7 @@ tonvel_ir::music::AutomationLane to_lane(const PendingLane& l, const tonvel_ir::
 // ---- Tracks ----
 void exec_track(Analyzer& a, const ast::Stmt& s, ExecContext ctx);
 
-// ---- Seam to instrument and effect resolution ----
+// ---- Instrument and effect resolution (the instr module) ----
 // A value converted to a number in a parameter unit; reports and fails when
 // it cannot be.
 Result<double> canonical(Analyzer& a, tonvel_ir::registry::ParamUnit unit, const value::Value& v,
