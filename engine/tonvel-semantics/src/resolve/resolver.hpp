@@ -1,0 +1,78 @@
+#pragma once
+// The working state of one resolution walk (see resolve/resolve.hpp).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tonvel_semantics/resolve/resolve.hpp"
+
+namespace tonvel_semantics::resolve {
+
+namespace ast = tonvel_parser::ast;
+using tonvel_ir::diag::Diagnostic;
+
+class Resolver {
+ public:
+  Resolver(const tonvel_ir::registry::Registry& registry, const Globals& globals)
+      : registry_(registry), globals_(globals) {}
+
+  Resolution run(const modules::ModuleSet& modules);
+
+ private:
+  using ScopeMap = std::unordered_map<std::string, uint32_t>;
+
+  // ---- Items and statements (resolver.cpp) ----
+  void top_level_defs();
+  void item(const ast::Item& it);
+  void callable(const ast::Item& it, const std::string& name,
+                const std::vector<ast::Param>& params, const ast::Block& body);
+  void instrument(const ast::InstrumentItem& ins);
+  void graph(const ast::GraphMember& g);
+  void composition(const ast::CompositionItem& comp);
+  void block(const ast::Block& b);
+  void stmt(const ast::Stmt& s, const Span& enclosing);
+  void track(const std::string& name, Span name_span, Span span, Span enclosing,
+             std::string detail, const ast::Block& body);
+  void bus_use(const ast::Ident& name);
+
+  // ---- Expressions and calls (exprs.cpp) ----
+  void expr(const ast::Expr& e, bool bare_words);
+  void ident(const std::string& name, Span span, bool bare_words);
+  void call(const ast::CallExpr& c);
+  void graph_expr(const ast::Expr& e);
+  void check_call(std::string_view word, const std::string& name, Span name_span,
+                  const std::vector<ast::Param>& params, const std::vector<ast::Arg>& args);
+  void undefined(std::string_view word, const std::string& name, Span span,
+                 const std::vector<std::string_view>& further = {});
+
+  // ---- Definitions and scopes ----
+  uint32_t add_def(Def d);
+  // Adds a definition with the current owner and enters it in the innermost
+  // open scope.
+  uint32_t define(const ast::Ident& name, DefKind kind, Span scope, Span span, std::string detail);
+  std::optional<uint32_t> in_scopes(const std::string& name) const;
+  std::optional<uint32_t> global_def(const std::string& name) const;
+  const eval::Global* global(const std::string& name) const;
+  void add_ref(uint32_t def, Span span) { index_.refs.push_back(Reference{def, span}); }
+  void open() { scopes_.emplace_back(); }
+  void close() { scopes_.pop_back(); }
+
+  const tonvel_ir::registry::Registry& registry_;
+  const Globals& globals_;
+  SymbolIndex index_;
+  std::vector<Diagnostic> diagnostics_;
+  std::optional<uint32_t> owner_;
+  std::vector<ScopeMap> scopes_;
+  std::unordered_map<std::string, uint32_t> global_defs_;
+  std::unordered_map<std::string, uint32_t> buses_;
+  bool report_ = false;
+};
+
+// Hover texts of the top-level items (details.cpp).
+std::string let_detail(const ast::LetDecl& decl);
+std::string item_detail(const ast::Item& item);
+
+}  // namespace tonvel_semantics::resolve
