@@ -46,7 +46,7 @@ struct Case {
   std::string expect;
 };
 
-TEST(InstrEffect, Specifications) {
+TEST(InstrEffect, EffectRecords) {
   const std::vector<Case> cases = {
       {"delay", R"({"kind":"delay","params":{},"mix":0.3,"bypass":false})"},
       {"delay(time: 100ms, mode: pingpong, mix: 0.5)",

@@ -164,7 +164,7 @@ TEST(InstrResolve, OutcomesAreCachedFailuresIncluded) {
   auto g1 = instr::resolve_instrument(a, name_at("Good"));
   auto g2 = instr::resolve_instrument(a, name_at("Good", 50));
   ASSERT_NE(g1, nullptr);
-  EXPECT_EQ(g1, g2);  // one shared specification
+  EXPECT_EQ(g1, g2);  // one shared InstrumentSpec
   auto p1 = instr::resolve_instrument(a, name_at("piano"));
   EXPECT_EQ(p1, instr::resolve_instrument(a, name_at("piano", 9)));
 

@@ -19,7 +19,7 @@ namespace tonvel_instruments::instrument {
 std::vector<tonvel_ir::registry::EngineDesc> engine_registry();
 
 // One instrument for a track: the engine named by `spec.model`, with the
-// specification's parameters resolved, or the message for the user. The
+// `InstrumentSpec`'s parameters resolved, or the message for the user. The
 // tuning reference (Hz) must be finite and within [200, 1000].
 std::expected<InstrumentPtr, std::string> create_instrument(const tonvel_ir::music::InstrumentSpec& spec,
                                                             double tuning, uint64_t seed);

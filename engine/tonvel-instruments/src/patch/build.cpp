@@ -39,7 +39,7 @@ Source source_of(NoteControl c) {
   return Source::Time;
 }
 
-// One node of the spec into its compiled form, or the message (not yet
+// One node of the `PatchSpec` into its compiled form, or the message (not yet
 // prefixed with the instrument's name).
 std::expected<Node, std::string> compile_node(const PatchNode& pn) {
   const int kind = find_kind(pn.kind);

@@ -187,7 +187,7 @@ class Analyzer {
 
   // ---- Instruments (instr/) ----
   // The outcome of every instrument name resolved so far: the shared
-  // specification, or nullptr when resolving it failed (later uses stay
+  // `InstrumentSpec`, or nullptr when resolving it failed (later uses stay
   // silent). The names of the definitions being resolved, innermost last.
   std::unordered_map<std::string, std::shared_ptr<const tonvel_ir::music::InstrumentSpec>>
       instrument_cache;

@@ -1,6 +1,6 @@
 #pragma once
 // What every engine's build function returns, and its shared signature:
-// (specification, tuning reference in Hz, instrument seed). Notes arrive
+// (`InstrumentSpec`, tuning reference in Hz, instrument seed). Notes arrive
 // already tuned, so the tuning reference is informational for the engines.
 
 #include <cstdint>
@@ -20,7 +20,7 @@ using BuildResult = std::expected<instrument::InstrumentPtr, std::string>;
 using BuildFn = BuildResult (*)(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // The instrument of an engine whose voice model is not in this build yet:
-// the specification is still resolved against the descriptor, so its
+// the `InstrumentSpec` is still resolved against the descriptor, so its
 // mistakes are reported as usual; a sound one gets the message that the
 // model cannot be played.
 BuildResult not_built(const tonvel_ir::registry::EngineDesc& desc, const InstrumentSpec& spec);

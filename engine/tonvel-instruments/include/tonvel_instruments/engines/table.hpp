@@ -21,7 +21,7 @@ std::vector<EngineRow> table();
 std::vector<tonvel_ir::registry::EngineDesc> descriptors();
 
 // Checks the tuning reference (finite, within [200, 1000] Hz), then builds
-// the engine whose model is the specification's, matched byte for byte.
+// the engine whose model is the `InstrumentSpec`'s, matched byte for byte.
 BuildResult create(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 }  // namespace tonvel_instruments::engines

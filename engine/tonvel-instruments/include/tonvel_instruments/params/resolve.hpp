@@ -1,5 +1,5 @@
 #pragma once
-// Parameter resolution: an instrument specification's named values (and its
+// Parameter resolution: an `InstrumentSpec`'s named values (and its
 // preset) checked against an engine descriptor and turned into the engine's
 // `Resolved` set, with the exact messages the user sees when something does
 // not fit. Also the small builders the engine descriptors share.
@@ -26,7 +26,7 @@ using tonvel_ir::registry::PresetDesc;
 // it with the message for the user.
 std::expected<Resolved, std::string> resolve(const EngineDesc& desc, const InstrumentSpec& spec);
 
-// The specification's list value for `name`, element by element as 32-bit
+// The `InstrumentSpec`'s list value for `name`, element by element as 32-bit
 // floats; empty when the name is absent or its value is not a list.
 std::vector<float> list(const InstrumentSpec& spec, std::string_view name);
 

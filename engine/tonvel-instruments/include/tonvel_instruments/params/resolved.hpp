@@ -11,7 +11,7 @@
 namespace tonvel_instruments::params {
 
 struct Resolved {
-  // Descriptor default, then the preset's value, then the specification's
+  // Descriptor default, then the preset's value, then the `InstrumentSpec`'s
   // (clamped); `Instrument::set_param` overwrites entries later.
   std::vector<float> values;
   // For choice parameters, the position of the selected choice; 0 otherwise.

@@ -15,7 +15,7 @@ namespace tonvel_semantics::instr {
 
 using tonvel_ir::music::InstrumentSpec;
 
-// The shared specification of the instrument `name`, or nullptr when there
+// The shared `InstrumentSpec` of the instrument `name`, or nullptr when there
 // is none; the problem has then been reported (now or at the first use).
 std::shared_ptr<const InstrumentSpec> resolve_instrument(eval::Analyzer& a,
                                                          const tonvel_parser::ast::Ident& name);
