@@ -1,5 +1,7 @@
 #include "tonvel_semantics/value.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "tonvel_ir/util/number_text.hpp"
@@ -218,9 +220,8 @@ std::string pitch_name(double x) {
   const int64_t oct = pitch_octave(x);
   const int64_t cents =
       tonvel_ir::util::saturating_cast<int64_t>(std::round((x - rounded) * 100.0));
-  std::string out = std::string(kNames[cls]) + std::to_string(oct);
-  if (cents > 0) out += "+" + std::to_string(cents) + "cents";
-  if (cents < 0) out += std::to_string(cents) + "cents";
+  std::string out = fmt::format("{}{}", kNames[cls], oct);
+  if (cents != 0) out += fmt::format("{:+}cents", cents);
   return out;
 }
 

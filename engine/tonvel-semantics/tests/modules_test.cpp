@@ -1,5 +1,6 @@
 #include "tonvel_semantics/modules.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ TEST(LoadModules, SharedModuleKeepsTheNumberOfItsFirstImport) {
 TEST(LoadModules, NestingDepthSixteenIsLoadedAndSeventeenRefused) {
   FakeLoader loader;
   for (int i = 1; i <= 17; ++i) {
-    loader.texts["m" + std::to_string(i)] = "import m" + std::to_string(i + 1) + "\n";
+    loader.texts[fmt::format("m{}", i)] = fmt::format("import m{}\n", i + 1);
   }
   ModuleSet set = load_modules("main", "import m1\n", loader, 16);
   ASSERT_EQ(set.files.size(), 4u + 16u);

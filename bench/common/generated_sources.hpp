@@ -1,0 +1,109 @@
+#pragma once
+// Tonvel sources generated for the end-to-end benchmarks: a composition that
+// places about a million notes, and a project of about a thousand lines
+// spread over an entry file and imported modules.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tonvel_semantics/modules.hpp"
+
+namespace tonvel_bench {
+
+// Serves the imported modules of a generated project from memory.
+class MapLoader : public tonvel_semantics::modules::SourceLoader {
+ public:
+  std::map<std::string, std::string, std::less<>> modules;
+  std::optional<std::string> load(std::string_view name) override {
+    if (auto it = modules.find(name); it != modules.end()) return it->second;
+    return std::nullopt;
+  }
+};
+
+// 16 tracks, each repeating a pattern of four single notes and a
+// four-note chord (eight notes) `turns` times: 16 × 8 × turns notes. The
+// default of 7812 turns gives 999,936 notes, just under the note limit,
+// in well under the step limit.
+inline std::string million_note_composition(std::uint32_t turns = 7812) {
+  std::string s =
+      "pattern figure(root, step) {\n"
+      "    play root duration 1/16\n"
+      "    play root + step duration 1/16\n"
+      "    play root + 7st duration 1/16\n"
+      "    rest 1/16\n"
+      "    play root + step + 12st velocity 0.7 duration 1/16\n"
+      "    play [root, root + 4st, root + 7st, root + 11st] duration 1/4\n"
+      "}\n"
+      "composition \"Million\" {\n"
+      "    tempo 132bpm\n";
+  const char* roots[] = {"C3", "D3", "E3", "F3", "G3", "A3", "B3", "C4"};
+  for (int t = 0; t < 16; ++t) {
+    s += "    instrument part" + std::to_string(t) + ": synth {\n";
+    s += "        repeat " + std::to_string(turns) + " {\n";
+    s += "            figure(" + std::string(roots[t % 8]) + ", " + std::to_string(1 + t % 5) +
+         "st)\n";
+    s += "        }\n";
+    s += "    }\n";
+  }
+  s += "}\n";
+  return s;
+}
+
+// Lines in a generated module: constants, functions and patterns.
+inline std::string project_module(int m, int groups) {
+  std::string s;
+  const std::string p = "m" + std::to_string(m) + "_";
+  for (int g = 0; g < groups; ++g) {
+    const std::string n = std::to_string(g);
+    s += "// group " + n + "\n";
+    s += "const " + p + "base" + n + " = " + std::to_string(g % 12) + "\n";
+    s += "fn " + p + "shift" + n + "(x) {\n";
+    s += "    let y = x + " + p + "base" + n + "\n";
+    s += "    return y % 12\n";
+    s += "}\n";
+    s += "pattern " + p + "motif" + n + "(root) {\n";
+    s += "    play root + " + p + "shift" + n + "(" + n + ") * 1st duration 1/8\n";
+    s += "    play root duration 1/8\n";
+    s += "}\n";
+  }
+  return s;
+}
+
+// An entry file importing `modules` generated modules of `groups` groups of
+// ten lines each, with one track per module calling every motif of it.
+// The defaults make 1,027 lines: 4 modules of 230 and an entry of 107.
+struct Project {
+  std::string entry;
+  MapLoader loader;
+  std::uint32_t lines = 0;
+};
+
+inline Project thousand_line_project(int modules = 4, int groups = 23) {
+  Project project;
+  std::string& e = project.entry;
+  for (int m = 0; m < modules; ++m) e += "import lib" + std::to_string(m) + "\n";
+  e += "composition \"Project\" {\n";
+  e += "    tempo 110bpm\n";
+  for (int m = 0; m < modules; ++m) {
+    project.loader.modules["lib" + std::to_string(m)] = project_module(m, groups);
+    e += "    instrument voice" + std::to_string(m) + ": synth {\n";
+    for (int g = 0; g < groups; ++g) {
+      e += "        m" + std::to_string(m) + "_motif" + std::to_string(g) + "(C4)\n";
+    }
+    e += "    }\n";
+  }
+  e += "}\n";
+  auto count = [](const std::string& text) {
+    std::uint32_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+  };
+  project.lines = count(e);
+  for (const auto& [name, text] : project.loader.modules) project.lines += count(text);
+  return project;
+}
+
+}  // namespace tonvel_bench

@@ -1,0 +1,46 @@
+// End to end from source text to Program: parsing the entry file and the
+// standard modules, then running a composition of 999,936 notes, within the
+// default limits (a million notes, ten million steps).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "common/generated_sources.hpp"
+#include "tonvel_compiler/registry.hpp"
+#include "tonvel_semantics/analyze.hpp"
+
+namespace {
+
+using namespace tonvel_semantics;
+
+void BM_MillionNoteComposition(benchmark::State& state) {
+  const std::string source = tonvel_bench::million_note_composition();
+  // The registry is process-wide and built once; keep its construction out
+  // of the timing.
+  auto registry = std::make_shared<const tonvel_ir::registry::Registry>(tonvel_compiler::registry());
+  tonvel_bench::MapLoader loader;
+  std::uint64_t notes = 0;
+  std::uint64_t steps = 0;
+  for (auto _ : state) {
+    auto set = std::make_shared<const modules::ModuleSet>(
+        modules::load_modules("million.tonvel", source, loader, 16));
+    Analysis result = analyze(set, registry, std::nullopt, Limits{});
+    if (!result.program) {
+      state.SkipWithError(result.diagnostics.empty() ? "no program"
+                                                     : result.diagnostics.front().message.c_str());
+      break;
+    }
+    notes = result.program->stats.notes;
+    steps = result.steps;
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["notes"] = static_cast<double>(notes);
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["notes_per_second"] =
+      benchmark::Counter(static_cast<double>(notes), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MillionNoteComposition)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
