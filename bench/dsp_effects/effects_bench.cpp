@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_dsp/core/noise.hpp"
 #include "tonvel_dsp/effect.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 
@@ -19,15 +20,11 @@ constexpr uint32_t kBlock = 64;
 // delays see a varied input.
 constexpr std::size_t kSignalFrames = 48000;
 
+// Half-scale white noise from the xorshift generator started at `seed`.
 std::vector<float> test_signal(uint32_t seed) {
   std::vector<float> out(kSignalFrames);
-  uint32_t s = seed;
-  for (float& x : out) {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    x = 0.5f * (static_cast<float>(s >> 8) / 8388608.0f - 1.0f);
-  }
+  tonvel_dsp::core::Noise gen{seed};
+  for (float& x : out) x = 0.5f * gen.bipolar();
   return out;
 }
 

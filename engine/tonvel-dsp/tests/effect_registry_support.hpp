@@ -10,21 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "tonvel_dsp/core/noise.hpp"
 #include "tonvel_dsp/effect.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 
 namespace tonvel_dsp::testing {
 
-// Uniform noise in [-amplitude, amplitude) from a fixed xorshift seed.
+// Uniform noise in [-amplitude, amplitude) from the xorshift generator
+// started at `seed` itself (1 for seed 0, which xorshift never leaves).
 inline std::vector<float> noise(std::size_t n, uint32_t seed, float amplitude = 1.0f) {
   std::vector<float> out(n);
-  uint32_t s = seed == 0 ? 1 : seed;
-  for (float& x : out) {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    x = amplitude * (static_cast<float>(s >> 8) / 8388608.0f - 1.0f);
-  }
+  core::Noise gen{seed == 0 ? 1u : seed};
+  for (float& x : out) x = amplitude * gen.bipolar();
   return out;
 }
 

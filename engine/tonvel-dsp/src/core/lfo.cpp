@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_dsp/core/noise.hpp"
+
 namespace tonvel_dsp::core {
 
 namespace {
@@ -12,16 +14,9 @@ constexpr float kTwoPi = 6.2831855f;
 
 Lfo::Lfo() { seed(kSeeds[0]); }
 
-std::uint32_t Lfo::xorshift32(std::uint32_t s) {
-  s ^= s << 13;
-  s ^= s >> 17;
-  s ^= s << 5;
-  return s;
-}
+std::uint32_t Lfo::xorshift32(std::uint32_t s) { return core::xorshift32(s); }
 
-float Lfo::held_from(std::uint32_t state) {
-  return static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
-}
+float Lfo::held_from(std::uint32_t state) { return 2.0f * unit_of(state) - 1.0f; }
 
 void Lfo::seed(std::uint32_t state) {
   state_ = state;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_dsp/core/lfo.hpp"
+#include "tonvel_dsp/core/noise.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_dsp::effects::convolution {
@@ -32,27 +32,6 @@ constexpr Space kSpaces[kSpaceCount] = {
     {16, 4.5f, 0.035f, 0.11f, 0.35f, 1.35f},
 };
 
-// The 32-bit xorshift stream seeded by one SplitMix64 step of the seed.
-class Draws {
- public:
-  explicit Draws(uint64_t seed) {
-    uint64_t x = seed + 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    state_ = static_cast<uint32_t>(x);
-    if (state_ == 0) state_ = 0x6D2B79F5u;  // xorshift never leaves 0
-  }
-  // A value in [0, 1).
-  float next() {
-    state_ = core::Lfo::xorshift32(state_);
-    return static_cast<float>(state_ >> 8) / 16777216.0f;
-  }
-
- private:
-  uint32_t state_;
-};
-
 float clamp_float(float v, float lo, float hi) { return std::fmin(std::fmax(v, lo), hi); }
 
 }  // namespace
@@ -66,20 +45,21 @@ std::vector<float> synth_ir(uint32_t space, uint64_t seed, uint32_t max_length, 
       saturating_cast<uint32_t>(fs * (s.first + s.spread + 1.2f * t60)), 64,
       std::max<uint32_t>(max_length, 64));
   std::vector<float> ir(length, 0.0f);
-  Draws draws(seed);
+  core::Noise noise;
+  noise.seed(seed);
 
   // Early reflections, denser towards the end of the spread, alternating
   // randomly in sign and getting weaker.
   if (s.reflections > 0) {
     const float n = static_cast<float>(s.reflections);
     for (uint32_t j = 0; j < s.reflections; ++j) {
-      const float r = draws.next();
+      const float r = noise.unit();
       const float jf = static_cast<float>(j);
       const uint32_t p =
           saturating_cast<uint32_t>(fs * (s.first + s.spread * std::pow((r + jf) / n, 1.3f)));
       if (p >= length) continue;
       const float amplitude = 0.8f * (1.0f - 0.6f * jf / n);
-      ir[p] += draws.next() < 0.5f ? -amplitude : amplitude;
+      ir[p] += noise.unit() < 0.5f ? -amplitude : amplitude;
     }
   }
 
@@ -96,10 +76,10 @@ std::vector<float> synth_ir(uint32_t space, uint64_t seed, uint32_t max_length, 
   float low = 0.0f;
   float low_mid = 0.0f;
   for (uint32_t k = 0; start + k < length; ++k) {
-    const float a = draws.next();
-    const float b = draws.next();
-    const float c = draws.next();
-    const float v = 0.577f * ((2.0f * b - 1.0f) + (2.0f * a - 1.0f) + (2.0f * c - 1.0f));
+    const float a = noise.bipolar();
+    const float b = noise.bipolar();
+    const float c = noise.bipolar();
+    const float v = 0.577f * (b + a + c);
     low = v + c400 * (low - v);
     low_mid = v + c4000 * (low_mid - v);
     const float kf = static_cast<float>(k);

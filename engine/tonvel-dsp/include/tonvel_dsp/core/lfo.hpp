@@ -4,9 +4,9 @@
 //
 // The phase is in cycles, in [0, 1); the increment is cycles per sample
 // (rate in Hz / sample rate). Reading yields the value at the current phase
-// and then advances. Each time the phase wraps, a 32-bit xorshift generator
-// steps and gives the next sample-and-hold value, so the held value changes
-// once per cycle.
+// and then advances. Each time the phase wraps, the 32-bit xorshift generator
+// of core/noise.hpp steps and gives the next sample-and-hold value, so the
+// held value changes once per cycle.
 
 #include <array>
 #include <cstdint>
