@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "time_cubic.hpp"
-#include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/time.hpp"
 
@@ -14,10 +12,9 @@ namespace {
 constexpr float kMaxFeedback = 0.95f;
 // Longest delay plus sweep the lines hold, in seconds.
 constexpr float kLineSeconds = 0.025f;
-constexpr float kMinDelay = 2.0f;  // samples
 }  // namespace
 
-Flanger::Flanger() : left_(16), right_(16) {
+Flanger::Flanger() {
   for (size_t k = 0; k < lfos_.size(); ++k) {
     lfos_[k].set_sample_rate(sample_rate_);
     lfos_[k].seed(core::Lfo::kSeeds[k]);
@@ -27,9 +24,7 @@ Flanger::Flanger() : left_(16), right_(16) {
 
 void Flanger::prepare(float sample_rate, uint32_t /*max_block*/) {
   sample_rate_ = sample_rate;
-  const size_t n = tonvel_ir::util::saturating_cast<size_t>(kLineSeconds * sample_rate) + 8;
-  left_ = core::DelayLine(n);
-  right_ = core::DelayLine(n);
+  lines_.prepare(kLineSeconds, sample_rate);
   for (size_t k = 0; k < lfos_.size(); ++k) {
     lfos_[k].set_sample_rate(sample_rate);
     lfos_[k].seed(core::Lfo::kSeeds[k]);
@@ -38,9 +33,7 @@ void Flanger::prepare(float sample_rate, uint32_t /*max_block*/) {
 }
 
 void Flanger::reset() {
-  left_.clear();
-  right_.clear();
-  last_ = {0.0f, 0.0f};
+  lines_.reset();
   for (core::Lfo& lfo : lfos_) {
     lfo.set_shape(core::LfoShape::Triangle);
     lfo.set_rate(rate_);
@@ -78,18 +71,14 @@ void Flanger::process(std::span<float> left, std::span<float> right) {
   const float fb = std::fmin(std::fmax(feedback_, -kMaxFeedback), kMaxFeedback);
   const float sweep = depth_ * sample_rate_;
   const float shortest = delay_ * sample_rate_;
-  core::DelayLine* lines[2] = {&left_, &right_};
   std::span<float> io[2] = {left, right};
   for (size_t i = 0; i < frames; ++i) {
     for (size_t c = 0; c < 2; ++c) {
-      core::DelayLine& line = *lines[c];
       const float v = lfos_[c].next();
       // From `delay` at the bottom of the triangle to `delay` + `depth` at
       // the top.
-      const float d = std::fmax(shortest + sweep * (0.5f * v + 0.5f), kMinDelay);
-      const float y = read_cubic(line, d);
-      line.write(core::flush(io[c][i] + fb * last_[c]));
-      last_[c] = y;
+      const float y = lines_.read(c, shortest + sweep * (0.5f * v + 0.5f));
+      lines_.write(c, io[c][i], fb, y);
       io[c][i] = y;
     }
   }

@@ -10,6 +10,7 @@
 #include "tonvel_dsp/core/delay_line.hpp"
 #include "tonvel_dsp/core/lfo.hpp"
 #include "tonvel_dsp/effect.hpp"
+#include "tonvel_dsp/effects/time_modulated_delay.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_ir/registry.hpp"
 
@@ -70,15 +71,13 @@ class Chorus final : public effect::Effect {
  private:
   void set_increments();
 
-  core::DelayLine left_;
-  core::DelayLine right_;
+  ModulatedDelay lines_;
   // Voice A left, voice B left, voice A right, voice B right.
   std::array<core::Lfo, 4> lfos_;
   float rate_ = 0.8f;
   float depth_ = 0.003f;
   float delay_ = 0.012f;
   float feedback_ = 0.0f;
-  std::array<float, 2> last_{0.0f, 0.0f};  // previous output per channel
   float sample_rate_ = 48000.0f;
 };
 
@@ -97,10 +96,8 @@ class Flanger final : public effect::Effect {
   void process(std::span<float> left, std::span<float> right) override;
 
  private:
-  core::DelayLine left_;
-  core::DelayLine right_;
+  ModulatedDelay lines_;
   std::array<core::Lfo, 2> lfos_;  // left, right
-  std::array<float, 2> last_{0.0f, 0.0f};
   float sample_rate_ = 48000.0f;
   float rate_ = 0.25f;
   float depth_ = 0.002f;
