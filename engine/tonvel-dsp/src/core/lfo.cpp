@@ -1,6 +1,7 @@
 #include "tonvel_dsp/core/lfo.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "tonvel_dsp/core/noise.hpp"
@@ -73,6 +74,14 @@ void Lfo::set_phase(float cycles) {
   // A tiny negative value plus 1 rounds to exactly 1, which is outside the
   // cycle: that is the start of the next cycle.
   phase_ = p < 1.0f ? p : 0.0f;
+}
+
+void prepare_lfos(std::span<Lfo> lfos, float sample_rate) {
+  assert(lfos.size() <= Lfo::kSeeds.size() && "one seed per Lfo");
+  for (size_t k = 0; k < lfos.size(); ++k) {
+    lfos[k].set_sample_rate(sample_rate);
+    lfos[k].seed(Lfo::kSeeds[k]);
+  }
 }
 
 }  // namespace tonvel_dsp::core

@@ -17,7 +17,7 @@ constexpr float kStartPhase = 0.25f;
 }  // namespace
 
 Tremolo::Tremolo() {
-  for (size_t k = 0; k < lfos_.size(); ++k) lfos_[k].seed(core::Lfo::kSeeds[k]);
+  core::prepare_lfos(lfos_, 48000.0f);
   for (Smoother& g : gains_) g.coefficient = std::exp(-1.0f / (kSmoothSeconds * 48000.0f));
   reset();
 }
@@ -31,10 +31,7 @@ void Tremolo::apply_shape_and_rate() {
 }
 
 void Tremolo::prepare(float sample_rate, uint32_t /*max_block*/) {
-  for (size_t k = 0; k < lfos_.size(); ++k) {
-    lfos_[k].set_sample_rate(sample_rate);
-    lfos_[k].seed(core::Lfo::kSeeds[k]);
-  }
+  core::prepare_lfos(lfos_, sample_rate);
   for (Smoother& g : gains_) g.coefficient = std::exp(-1.0f / (kSmoothSeconds * sample_rate));
   reset();
 }

@@ -18,10 +18,7 @@ constexpr float kStartPhases[4] = {0.0f, 0.5f, 0.25f, 0.75f};
 }  // namespace
 
 Chorus::Chorus() {
-  for (size_t k = 0; k < lfos_.size(); ++k) {
-    lfos_[k].set_sample_rate(sample_rate_);
-    lfos_[k].seed(core::Lfo::kSeeds[k]);
-  }
+  core::prepare_lfos(lfos_, sample_rate_);
   reset();
 }
 
@@ -35,10 +32,7 @@ void Chorus::set_increments() {
 void Chorus::prepare(float sample_rate, uint32_t /*max_block*/) {
   sample_rate_ = sample_rate;
   lines_.prepare(kLineSeconds, sample_rate);
-  for (size_t k = 0; k < lfos_.size(); ++k) {
-    lfos_[k].set_sample_rate(sample_rate);
-    lfos_[k].seed(core::Lfo::kSeeds[k]);
-  }
+  core::prepare_lfos(lfos_, sample_rate);
   reset();
 }
 

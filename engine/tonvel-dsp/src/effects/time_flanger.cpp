@@ -15,20 +15,14 @@ constexpr float kLineSeconds = 0.025f;
 }  // namespace
 
 Flanger::Flanger() {
-  for (size_t k = 0; k < lfos_.size(); ++k) {
-    lfos_[k].set_sample_rate(sample_rate_);
-    lfos_[k].seed(core::Lfo::kSeeds[k]);
-  }
+  core::prepare_lfos(lfos_, sample_rate_);
   reset();
 }
 
 void Flanger::prepare(float sample_rate, uint32_t /*max_block*/) {
   sample_rate_ = sample_rate;
   lines_.prepare(kLineSeconds, sample_rate);
-  for (size_t k = 0; k < lfos_.size(); ++k) {
-    lfos_[k].set_sample_rate(sample_rate);
-    lfos_[k].seed(core::Lfo::kSeeds[k]);
-  }
+  core::prepare_lfos(lfos_, sample_rate);
   reset();
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace tonvel_dsp::core {
 
@@ -86,5 +87,9 @@ class Lfo {
   std::uint32_t state_ = 0;
   LfoShape shape_ = LfoShape::Sine;
 };
+
+// Sets the sample rate of each of an owner's Lfos (at most four) and seeds
+// the k-th with Lfo::kSeeds[k], as the owner's constructor and prepare do.
+void prepare_lfos(std::span<Lfo> lfos, float sample_rate);
 
 }  // namespace tonvel_dsp::core
