@@ -188,7 +188,7 @@ void Gate::process(std::span<float> left, std::span<float> right) {
   const float closed_gain = db_to_gain(range_);
   const float a = time_coefficient(attack_, sample_rate_);
   const float r = time_coefficient(release_, sample_rate_);
-  const float fall = std::exp(-1.0f / (kEnvelopeFallSeconds * sample_rate_));
+  const float fall = time_coefficient(kEnvelopeFallSeconds, sample_rate_);
   const uint32_t hold_length = tonvel_ir::util::saturating_cast<uint32_t>(sample_rate_ * hold_);
   for (std::size_t i = 0; i < n; ++i) {
     envelope_ = follow_peak(envelope_, std::max(std::fabs(left[i]), std::fabs(right[i])), fall);
@@ -267,7 +267,7 @@ void Expander::process(std::span<float> left, std::span<float> right) {
   const std::size_t n = block_frames(left, right);
   const float a = time_coefficient(attack_, sample_rate_);
   const float r = time_coefficient(release_, sample_rate_);
-  const float fall = std::exp(-1.0f / (kEnvelopeFallSeconds * sample_rate_));
+  const float fall = time_coefficient(kEnvelopeFallSeconds, sample_rate_);
   const float slope = std::max(ratio_, 1.0f) - 1.0f;
   for (std::size_t i = 0; i < n; ++i) {
     envelope_ = follow_peak(envelope_, std::max(std::fabs(left[i]), std::fabs(right[i])), fall);

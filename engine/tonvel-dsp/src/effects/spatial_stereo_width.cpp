@@ -5,6 +5,7 @@
 
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
+#include "tonvel_dsp/effects/level.hpp"
 #include "tonvel_dsp/effects/spatial.hpp"
 
 namespace tonvel_dsp::effects::spatial {
@@ -18,7 +19,7 @@ constexpr float kMinCorner = 1.0f;  // Hz
 }  // namespace
 
 StereoWidth::StereoWidth() {
-  smoothing_ = std::exp(-1.0f / (kGlideSeconds * sample_rate_));
+  smoothing_ = time_coefficient(kGlideSeconds, sample_rate_);
   update_side_filter();
 }
 
@@ -29,7 +30,7 @@ void StereoWidth::update_side_filter() {
 
 void StereoWidth::prepare(float sample_rate, uint32_t /*max_block*/) {
   sample_rate_ = sample_rate;
-  smoothing_ = std::exp(-1.0f / (kGlideSeconds * sample_rate));
+  smoothing_ = time_coefficient(kGlideSeconds, sample_rate);
   current_ = target_;
   update_side_filter();
   side_low_.state = 0.0f;

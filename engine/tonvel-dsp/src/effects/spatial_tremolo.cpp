@@ -4,6 +4,7 @@
 
 #include "spatial_shape.hpp"
 #include "tonvel_dsp/effects/block.hpp"
+#include "tonvel_dsp/effects/level.hpp"
 #include "tonvel_dsp/effects/spatial.hpp"
 
 namespace tonvel_dsp::effects::spatial {
@@ -18,7 +19,7 @@ constexpr float kStartPhase = 0.25f;
 
 Tremolo::Tremolo() {
   core::prepare_lfos(lfos_, 48000.0f);
-  for (Smoother& g : gains_) g.coefficient = std::exp(-1.0f / (kSmoothSeconds * 48000.0f));
+  for (Smoother& g : gains_) g.coefficient = time_coefficient(kSmoothSeconds, 48000.0f);
   reset();
 }
 
@@ -32,7 +33,7 @@ void Tremolo::apply_shape_and_rate() {
 
 void Tremolo::prepare(float sample_rate, uint32_t /*max_block*/) {
   core::prepare_lfos(lfos_, sample_rate);
-  for (Smoother& g : gains_) g.coefficient = std::exp(-1.0f / (kSmoothSeconds * sample_rate));
+  for (Smoother& g : gains_) g.coefficient = time_coefficient(kSmoothSeconds, sample_rate);
   reset();
 }
 

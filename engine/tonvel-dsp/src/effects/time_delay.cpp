@@ -4,6 +4,7 @@
 
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
+#include "tonvel_dsp/effects/level.hpp"
 #include "tonvel_dsp/effects/time.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
@@ -29,7 +30,7 @@ size_t line_length(float seconds, float rate) {
 }  // namespace
 
 Delay::Delay() : left_(16), right_(16) {
-  glide_ = std::exp(-1.0f / (kGlideSeconds * sample_rate_));
+  glide_ = time_coefficient(kGlideSeconds, sample_rate_);
   current_ = target_ = time_ * sample_rate_;
   update_low_cut();
   update_high_cut();
@@ -49,7 +50,7 @@ void Delay::prepare(float sample_rate, uint32_t /*max_block*/) {
   sample_rate_ = sample_rate;
   left_ = core::DelayLine(line_length(kMaxTime, sample_rate));
   right_ = core::DelayLine(line_length(kMaxTime, sample_rate));
-  glide_ = std::exp(-1.0f / (kGlideSeconds * sample_rate));
+  glide_ = time_coefficient(kGlideSeconds, sample_rate);
   current_ = target_ = time_ * sample_rate;
   update_low_cut();
   update_high_cut();
