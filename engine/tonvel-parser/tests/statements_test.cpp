@@ -103,6 +103,14 @@ TEST(Statements, OptionalPartsAreRead) {
     EXPECT_EQ(tree_text(*s.value), "1");
   }
   {
+    // `output master` names the master, although `master` is a reserved word.
+    const auto p = stmt_of("output master");
+    EXPECT_TRUE(p.diagnostics.empty());
+    const auto& s = std::get<ast::SettingStmt>(only_stmt(p).kind);
+    EXPECT_EQ(s.name.name, "output");
+    EXPECT_EQ(tree_text(*s.value), "master");
+  }
+  {
     const auto p = stmt_of("return x * 2");
     EXPECT_EQ(tree_text(*std::get<ast::ReturnStmt>(only_stmt(p).kind).value), "mul(x, 2)");
   }
@@ -149,6 +157,10 @@ TEST(Statements, Diagnostics) {
   expect_diags(wrap("out x"),
                {{"P1009", "'out' is only allowed inside an instrument definition", "out"}});
   expect_diags(wrap("then x"), {{"P1001", "'then' cannot start a statement", "then"}});
+  // Only `output` takes the reserved word `master` as its value.
+  expect_diags(wrap("gain master"),
+               {{"P1005", "expected an expression, found the reserved word 'master'", "master"}});
+  expect_diags(wrap("output master x"), {{"P1013", "expected a new line or ';' before 'x'", "x"}});
   expect_diags(wrap("4 bars"),
                {{"P1001", "expected a statement, found a number", "4"}});
   expect_diags(wrap("clip x"),

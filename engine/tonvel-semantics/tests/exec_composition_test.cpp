@@ -131,6 +131,15 @@ TEST(ExecComposition, RoutingResolvesLaterBusesAndRefusesSelfSends) {
                                                  "G5001 bus 'verb' cannot output to itself"}));
 }
 
+TEST(ExecComposition, OutputMasterClearsAnEarlierOutput) {
+  Piece r(comp("bus verb { }\ninstrument a: synth { output verb\noutput master }\n"
+             "bus group { output master }"));
+  ASSERT_TRUE(r.program);
+  EXPECT_TRUE(r.diagnostics().empty());
+  EXPECT_EQ(r.track(0).output, Output::master());
+  EXPECT_EQ(r.program->buses[1].output, Output::master());
+}
+
 TEST(ExecComposition, UnknownBusSuggestsTheClosest) {
   Piece r(comp("bus hall { }\ninstrument a: synth { send hal }"));
   ASSERT_TRUE(r.program);

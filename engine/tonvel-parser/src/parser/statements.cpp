@@ -299,7 +299,15 @@ std::optional<ast::StmtKind> Parser::stmt_kind() {
   if (next_on_line_is(TokenKind::LParen)) return ast::ExprStmt{expr()};
   auto name = ident("a setting name");
   std::optional<ast::Expr> value;
-  if (value_follows()) value = expr();
+  if (name && name->name == "output" && same_line() && at_word("master")) {
+    // `output master` routes the strip back to the master. `master` is a
+    // reserved word, which no expression may be, so it is read here as the
+    // plain name the setting expects.
+    const Token& t = bump();
+    value = ast::Expr(ast::IdentExpr{t.text}, t.span);
+  } else if (value_follows()) {
+    value = expr();
+  }
   return ast::SettingStmt{std::move(*name), std::move(value)};
 }
 
