@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,16 +16,13 @@
 namespace tonvel_dsp::effects::convolution {
 namespace {
 
+using testing::bit_equal;
 using testing::noise;
 using testing::run;
 
 constexpr float kRate = 48000.0f;
 constexpr uint32_t kRoom = 0, kHall = 2, kPlate = 3, kCathedral = 4;
 constexpr uint64_t kSeed = 0x5EED0000u;
-
-bool bit_equal(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
 
 double energy(const std::vector<float>& v) {
   double e = 0.0;

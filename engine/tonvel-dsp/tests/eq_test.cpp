@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <vector>
 
 #include "effect_registry_support.hpp"
@@ -15,6 +14,7 @@ namespace {
 using tonvel_dsp::filter::Biquad;
 using tonvel_dsp::filter::BiquadCoefs;
 using tonvel_dsp::testing::amplitude_at;
+using tonvel_dsp::testing::bit_equal;
 using tonvel_dsp::testing::noise;
 using tonvel_dsp::testing::prepared;
 using tonvel_dsp::testing::run;
@@ -34,10 +34,6 @@ enum : uint32_t {
   kHighGain = 13,
   kHighCut = 14,
 };
-
-bool bit_equal(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
 
 // Whether the equaliser with one parameter changed from its default alters
 // a noise signal at all.

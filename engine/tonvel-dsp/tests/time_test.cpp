@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -13,6 +12,7 @@
 namespace tonvel_dsp::effects::time {
 namespace {
 
+using testing::bit_equal;
 using testing::noise;
 using testing::prepared;
 using testing::run;
@@ -31,10 +31,6 @@ std::vector<size_t> nonzero(const std::vector<float>& v, float floor = 1e-9f) {
   for (size_t i = 0; i < v.size(); ++i)
     if (std::fabs(v[i]) > floor) out.push_back(i);
   return out;
-}
-
-bool bit_equal(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 // ---- descriptors ----------------------------------------------------------
