@@ -84,4 +84,14 @@ void prepare_lfos(std::span<Lfo> lfos, float sample_rate) {
   }
 }
 
+void start_stereo_lfos(std::span<Lfo, 2> lfos, LfoShape shape, float rate_hz,
+                       float stereo_phase) {
+  for (Lfo& lfo : lfos) {
+    lfo.set_shape(shape);
+    lfo.set_rate(rate_hz);
+  }
+  lfos[0].set_phase(0.0f);
+  lfos[1].set_phase(stereo_phase / 360.0f);
+}
+
 }  // namespace tonvel_dsp::core

@@ -28,12 +28,7 @@ void Flanger::prepare(float sample_rate, uint32_t /*max_block*/) {
 
 void Flanger::reset() {
   lines_.reset();
-  for (core::Lfo& lfo : lfos_) {
-    lfo.set_shape(core::LfoShape::Triangle);
-    lfo.set_rate(rate_);
-  }
-  lfos_[0].set_phase(0.0f);
-  lfos_[1].set_phase(stereo_phase_ / 360.0f);
+  core::start_stereo_lfos(lfos_, core::LfoShape::Triangle, rate_, stereo_phase_);
 }
 
 void Flanger::set_param(uint32_t index, float value) {

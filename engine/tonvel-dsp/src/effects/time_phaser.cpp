@@ -41,14 +41,9 @@ void Phaser::prepare(float sample_rate, uint32_t /*max_block*/) {
 }
 
 void Phaser::reset() {
-  for (core::Lfo& lfo : lfos_) {
-    lfo.set_shape(core::LfoShape::Sine);
-    lfo.set_rate(rate_);
-  }
+  core::start_stereo_lfos(lfos_, core::LfoShape::Sine, rate_, stereo_phase_);
   for (auto& channel : states_) channel.fill(0.0f);
   last_ = {0.0f, 0.0f};
-  lfos_[0].set_phase(0.0f);
-  lfos_[1].set_phase(stereo_phase_ / 360.0f);
 }
 
 void Phaser::set_param(uint32_t index, float value) {

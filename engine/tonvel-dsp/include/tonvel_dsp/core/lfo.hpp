@@ -92,4 +92,9 @@ class Lfo {
 // the k-th with Lfo::kSeeds[k], as the owner's constructor and prepare do.
 void prepare_lfos(std::span<Lfo> lfos, float sample_rate);
 
+// Restarts a left/right pair of Lfos with one shape and rate: the left at
+// phase 0, the right `stereo_phase` degrees ahead.
+void start_stereo_lfos(std::span<Lfo, 2> lfos, LfoShape shape, float rate_hz,
+                       float stereo_phase);
+
 }  // namespace tonvel_dsp::core
