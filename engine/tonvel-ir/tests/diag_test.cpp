@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tonvel_ir/diag.hpp"
+#include "tonvel_ir/diag/span_json.hpp"
 
 namespace {
 
@@ -12,6 +13,13 @@ TEST(Span, ToCoversBothAndKeepsFirstFile) {
   const Span a{3, 10, 20};
   EXPECT_EQ(a.to(Span{7, 5, 15}), (Span{3, 5, 20}));
   EXPECT_EQ(a.to(Span{7, 12, 14}), (Span{3, 10, 20}));
+}
+
+TEST(Span, WrittenAsObjectOfFileStartEnd) {
+  std::string out;
+  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  write_span(w, Span{2, 7, 4294967295u});
+  EXPECT_EQ(out, R"({"file":2,"start":7,"end":4294967295})");
 }
 
 TEST(Diagnostic, BuildersReplaceOrAppend) {

@@ -1,5 +1,7 @@
 #include "tonvel_parser/ast_json.hpp"
 
+#include "tonvel_ir/diag/span_json.hpp"
+
 namespace tonvel_parser::ast {
 
 using tonvel_ir::util::JsonLayout;
@@ -13,16 +15,7 @@ class TreeWriter {
  public:
   explicit TreeWriter(JsonWriter& w) : w_(w) {}
 
-  void value(const Span& s) {
-    w_.begin_object();
-    w_.key("file");
-    w_.unsigned_integer(s.file);
-    w_.key("start");
-    w_.unsigned_integer(s.start);
-    w_.key("end");
-    w_.unsigned_integer(s.end);
-    w_.end_object();
-  }
+  void value(const Span& s) { tonvel_ir::diag::write_span(w_, s); }
 
   void value(const Ident& i) {
     w_.begin_object();

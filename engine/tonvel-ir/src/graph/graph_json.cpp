@@ -5,6 +5,7 @@ namespace tonvel_ir::graph {
 namespace {
 
 using util::JsonWriter;
+using util::write_array;
 
 void write_strip(JsonWriter& w, const Strip& strip) {
   w.begin_object();
@@ -94,24 +95,18 @@ void write_graph(JsonWriter& w, const DspGraph& graph) {
   w.key("sample_rate");
   w.unsigned_integer(graph.sample_rate);
   w.key("nodes");
-  w.begin_array();
-  for (const DspNode& node : graph.nodes) write_node(w, node);
-  w.end_array();
+  write_array(w, graph.nodes, write_node);
   w.key("edges");
-  w.begin_array();
-  for (const Edge& e : graph.edges) {
-    w.begin_object();
-    w.key("from");
-    w.unsigned_integer(e.from);
-    w.key("to");
-    w.unsigned_integer(e.to);
-    w.end_object();
-  }
-  w.end_array();
+  write_array(w, graph.edges, [](JsonWriter& ww, const Edge& e) {
+    ww.begin_object();
+    ww.key("from");
+    ww.unsigned_integer(e.from);
+    ww.key("to");
+    ww.unsigned_integer(e.to);
+    ww.end_object();
+  });
   w.key("order");
-  w.begin_array();
-  for (std::uint32_t id : graph.order) w.unsigned_integer(id);
-  w.end_array();
+  write_array(w, graph.order, [](JsonWriter& ww, std::uint32_t id) { ww.unsigned_integer(id); });
   w.key("output");
   w.unsigned_integer(graph.output);
   w.key("total_latency");

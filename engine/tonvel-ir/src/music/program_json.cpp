@@ -1,33 +1,18 @@
 #include "tonvel_ir/music/program_json.hpp"
 
+#include "tonvel_ir/diag/span_json.hpp"
 #include "tonvel_ir/time/rational_json.hpp"
 
 namespace tonvel_ir::music {
 namespace {
 
+using diag::write_span;
 using time::write_rational;
 using util::JsonWriter;
 
 using util::write_array;
-
-void write_span(JsonWriter& w, const diag::Span& s) {
-  w.begin_object();
-  w.key("file");
-  w.unsigned_integer(s.file);
-  w.key("start");
-  w.unsigned_integer(s.start);
-  w.key("end");
-  w.unsigned_integer(s.end);
-  w.end_object();
-}
-
-void write_optional_number(JsonWriter& w, const std::optional<double>& v) {
-  if (v) {
-    w.number(*v);
-  } else {
-    w.null();
-  }
-}
+using util::write_number;
+using util::write_optional;
 
 void write_params(JsonWriter& w, const ParamMap& params) {
   w.begin_object();
@@ -36,7 +21,7 @@ void write_params(JsonWriter& w, const ParamMap& params) {
     if (const auto* n = std::get_if<NumberValue>(&value)) {
       w.number(*n);
     } else if (const auto* list = std::get_if<ListValue>(&value)) {
-      write_array(w, *list, [](JsonWriter& ww, double x) { ww.number(x); });
+      write_array(w, *list, write_number);
     } else {
       w.string(std::get<ChoiceValue>(value));
     }
@@ -84,11 +69,8 @@ void write_patch(JsonWriter& w, const patch::PatchSpec& patch) {
   w.key("output");
   w.unsigned_integer(patch.output);
   w.key("amp_envelope");
-  if (patch.amp_envelope) {
-    w.unsigned_integer(*patch.amp_envelope);
-  } else {
-    w.null();
-  }
+  write_optional(w, patch.amp_envelope,
+                 [](JsonWriter& ww, std::uint32_t node) { ww.unsigned_integer(node); });
   w.end_object();
 }
 
@@ -229,7 +211,7 @@ void write_clip(JsonWriter& w, const AudioClip& clip) {
   w.key("offset_sec");
   w.number(clip.offset_sec);
   w.key("length_sec");
-  write_optional_number(w, clip.length_sec);
+  write_optional(w, clip.length_sec, write_number);
   w.key("gain_db");
   w.number(clip.gain_db);
   w.key("fade_in_sec");
@@ -261,11 +243,7 @@ void write_track(JsonWriter& w, const Track& track) {
   w.key("kind");
   w.string(track_kind_name(track.kind));
   w.key("instrument");
-  if (track.instrument) {
-    write_instrument(w, *track.instrument);
-  } else {
-    w.null();
-  }
+  write_optional(w, track.instrument, write_instrument);
   w.key("gain_db");
   w.number(track.gain_db);
   w.key("pan");
@@ -308,20 +286,16 @@ void write_bus(JsonWriter& w, const Bus& bus) {
   w.end_object();
 }
 
-void write_key(JsonWriter& w, const std::optional<Key>& key) {
-  if (!key) {
-    w.null();
-    return;
-  }
+void write_key(JsonWriter& w, const Key& key) {
   w.begin_object();
   w.key("tonic");
-  w.unsigned_integer(key->tonic);
+  w.unsigned_integer(key.tonic);
   w.key("tonic_accidental");
-  w.integer(key->tonic_accidental);
+  w.integer(key.tonic_accidental);
   w.key("tonic_letter");
-  w.unsigned_integer(key->tonic_letter);
+  w.unsigned_integer(key.tonic_letter);
   w.key("mode");
-  w.string(mode_name(key->mode));
+  w.string(mode_name(key.mode));
   w.end_object();
 }
 
@@ -350,7 +324,7 @@ void write_master(JsonWriter& w, const MasterSpec& master) {
   w.key("gain_db");
   w.number(master.gain_db);
   w.key("peak_limit_db");
-  write_optional_number(w, master.peak_limit_db);
+  write_optional(w, master.peak_limit_db, write_number);
   w.key("effects");
   write_array(w, master.effects, write_effect_spec);
   w.key("automation");
@@ -407,7 +381,7 @@ void write_program(JsonWriter& w, const Program& p) {
   w.key("tuning_hz");
   w.number(p.tuning_hz);
   w.key("key");
-  write_key(w, p.key);
+  write_optional(w, p.key, write_key);
   w.key("tempo_map");
   write_tempo_map(w, p.tempo_map);
   w.key("signatures");

@@ -255,18 +255,16 @@ std::vector<OverrideConflict> Overrides::apply(Program& program) const {
 std::string conflicts_json(const std::vector<OverrideConflict>& conflicts) {
   std::string out;
   util::JsonWriter w(out, util::JsonLayout::Compact);
-  w.begin_array();
-  for (const OverrideConflict& c : conflicts) {
-    w.begin_object();
-    w.key("index");
-    w.unsigned_integer(c.index);
-    w.key("kind");
-    w.string(c.kind);
-    w.key("reason");
-    w.string(c.reason);
-    w.end_object();
-  }
-  w.end_array();
+  util::write_array(w, conflicts, [](util::JsonWriter& ww, const OverrideConflict& c) {
+    ww.begin_object();
+    ww.key("index");
+    ww.unsigned_integer(c.index);
+    ww.key("kind");
+    ww.string(c.kind);
+    ww.key("reason");
+    ww.string(c.reason);
+    ww.end_object();
+  });
   return out;
 }
 

@@ -6,8 +6,8 @@ namespace {
 using util::JsonWriter;
 
 using util::write_array;
-
-void write_text(JsonWriter& w, const std::string& s) { w.string(s); }
+using util::write_number;
+using util::write_string;
 
 template <typename Second, typename F>
 void write_pairs(JsonWriter& w, const std::vector<std::pair<std::string, Second>>& pairs,
@@ -55,7 +55,7 @@ void write_param(JsonWriter& w, const ParamDesc& p) {
   }
   if (!p.choices.empty()) {
     w.key("choices");
-    write_array(w, p.choices, write_text);
+    write_array(w, p.choices, write_string);
   }
   w.key("automatable");
   w.boolean(p.automatable);
@@ -71,10 +71,10 @@ void write_preset(JsonWriter& w, const PresetDesc& p) {
   w.key("doc");
   w.string(p.doc);
   w.key("values");
-  write_pairs(w, p.values, [](JsonWriter& ww, double v) { ww.number(v); });
+  write_pairs(w, p.values, write_number);
   if (!p.choices.empty()) {
     w.key("choices");
-    write_pairs(w, p.choices, write_text);
+    write_pairs(w, p.choices, write_string);
   }
   w.end_object();
 }
@@ -120,7 +120,7 @@ void write_engine(JsonWriter& w, const EngineDesc& e) {
   w.key("presets");
   write_array(w, e.presets, write_preset);
   w.key("articulations");
-  write_array(w, e.articulations, write_text);
+  write_array(w, e.articulations, write_string);
   w.key("pitched");
   w.boolean(e.pitched);
   w.end_object();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,5 +75,19 @@ void write_array(JsonWriter& w, const Items& items, One&& one) {
   for (const auto& item : items) one(w, item);
   w.end_array();
 }
+
+// Writes the value by `one(w, *value)`, or null when there is none.
+template <typename T, typename One>
+void write_optional(JsonWriter& w, const std::optional<T>& value, One&& one) {
+  if (value) {
+    one(w, *value);
+  } else {
+    w.null();
+  }
+}
+
+// Element writers of plain values, for write_array and write_optional.
+inline void write_number(JsonWriter& w, double v) { w.number(v); }
+inline void write_string(JsonWriter& w, std::string_view s) { w.string(s); }
 
 }  // namespace tonvel_ir::util
