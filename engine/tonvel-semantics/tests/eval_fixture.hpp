@@ -63,12 +63,18 @@ inline void collect_definitions(eval::Analyzer& a) {
   }
 }
 
-// An analyzer over one entry source (plus the standard modules).
+// An analyzer over one entry source (plus the standard modules) and a
+// registry, empty unless one is given. A parse diagnostic fails the test.
 struct Session {
   std::shared_ptr<const modules::ModuleSet> set;
   std::unique_ptr<eval::Analyzer> analyzer;
 
-  explicit Session(std::string source, Limits limits = {}) {
+  explicit Session(std::string source, Limits limits = {})
+      : Session(std::move(source), std::make_shared<const tonvel_ir::registry::Registry>(),
+                limits) {}
+
+  Session(std::string source, std::shared_ptr<const tonvel_ir::registry::Registry> registry,
+          Limits limits = {}) {
     NoModules loader;
     set = std::make_shared<const modules::ModuleSet>(
         modules::load_modules("main.tonvel", std::move(source), loader, 16));
@@ -77,8 +83,7 @@ struct Session {
         ADD_FAILURE() << f.name << ": unexpected parse diagnostic " << d.code << " " << d.message;
       }
     }
-    analyzer = std::make_unique<eval::Analyzer>(
-        set, std::make_shared<const tonvel_ir::registry::Registry>(), limits);
+    analyzer = std::make_unique<eval::Analyzer>(set, std::move(registry), limits);
     collect_definitions(*analyzer);
   }
 

@@ -40,22 +40,13 @@ inline std::shared_ptr<const tonvel_ir::registry::Registry> exec_registry() {
   return r;
 }
 
-struct Piece {
-  std::shared_ptr<const modules::ModuleSet> set;
-  std::unique_ptr<eval::Analyzer> analyzer;
+// A session over the small registry that has run the entry file's first
+// composition.
+struct Piece : Session {
   std::optional<tonvel_ir::music::Program> program;
 
-  explicit Piece(std::string source, Limits limits = {}) {
-    NoModules loader;
-    set = std::make_shared<const modules::ModuleSet>(
-        modules::load_modules("main.tonvel", std::move(source), loader, 16));
-    for (const auto& f : set->files) {
-      for (const auto& d : f.parsed->diagnostics) {
-        ADD_FAILURE() << f.name << ": unexpected parse diagnostic " << d.code << " " << d.message;
-      }
-    }
-    analyzer = std::make_unique<eval::Analyzer>(set, exec_registry(), limits);
-    collect_definitions(*analyzer);
+  explicit Piece(std::string source, Limits limits = {})
+      : Session(std::move(source), exec_registry(), limits) {
     for (const auto& item : set->files.front().parsed->file.items) {
       if (const auto* c = std::get_if<tonvel_parser::ast::CompositionItem>(&item)) {
         program = exec::run_composition(*analyzer, *c);
@@ -64,9 +55,6 @@ struct Piece {
     }
   }
 
-  const std::vector<tonvel_ir::diag::Diagnostic>& diagnostics() const {
-    return analyzer->diagnostics;
-  }
   // "code message" of every diagnostic, in order.
   std::vector<std::string> codes() const {
     std::vector<std::string> out;

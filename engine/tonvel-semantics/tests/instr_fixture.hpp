@@ -128,25 +128,10 @@ inline reg::Registry test_registry_with_sub() {
 }
 
 // An analyzer over one entry source and a registry.
-struct InstrSession {
-  std::shared_ptr<const modules::ModuleSet> set;
-  std::unique_ptr<eval::Analyzer> analyzer;
-
+struct InstrSession : Session {
   InstrSession(std::string source, std::shared_ptr<const reg::Registry> registry,
-               Limits limits = {}) {
-    NoModules loader;
-    set = std::make_shared<const modules::ModuleSet>(
-        modules::load_modules("main.tonvel", std::move(source), loader, 16));
-    for (const auto& f : set->files) {
-      for (const auto& d : f.parsed->diagnostics) {
-        ADD_FAILURE() << f.name << ": unexpected parse diagnostic " << d.code << " " << d.message;
-      }
-    }
-    analyzer = std::make_unique<eval::Analyzer>(set, std::move(registry), limits);
-    collect_definitions(*analyzer);
-  }
-
-  eval::Analyzer& a() { return *analyzer; }
+               Limits limits = {})
+      : Session(std::move(source), std::move(registry), limits) {}
 
   // The entry file's text under a span (for checking where a diagnostic points).
   std::string text_at(tonvel_ir::diag::Span s) const {
