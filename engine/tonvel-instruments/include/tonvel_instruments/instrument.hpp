@@ -26,7 +26,14 @@ struct NoteOn {
   uint8_t articulation = 0;
 };
 
+// The codes of `NoteOn::articulation` that engines act on.
+inline constexpr uint8_t kArticulationLegato = 1;
+inline constexpr uint8_t kArticulationStaccato = 2;
+inline constexpr uint8_t kArticulationStaccatissimo = 3;
+inline constexpr uint8_t kArticulationMarcato = 5;
 inline constexpr uint8_t kArticulationAccent = 6;
+inline constexpr uint8_t kArticulationPizzicato = 7;
+inline constexpr uint8_t kArticulationTremolo = 8;
 
 // Everything but `prepare` runs on the audio thread: no allocation, no lock,
 // no exception.

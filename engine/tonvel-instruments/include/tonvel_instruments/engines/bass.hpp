@@ -18,6 +18,7 @@
 #include "tonvel_dsp/filter/svf.hpp"
 #include "tonvel_dsp/osc/oscillator.hpp"
 #include "tonvel_instruments/engines/build.hpp"
+#include "tonvel_instruments/engines/common/dc_blocker.hpp"
 #include "tonvel_instruments/engines/common/env_settings.hpp"
 #include "tonvel_instruments/engines/common/string_loop.hpp"
 #include "tonvel_instruments/params/resolved.hpp"
@@ -68,10 +69,8 @@ struct Voice {
   float filter_multiplier = 0.999f;
   // Shared.
   tonvel_dsp::env::Adsr amp;
-  // DC blocker at 12 Hz: pole, previous input, previous output.
-  float dc_pole = 0.0f;
-  float dc_x1 = 0.0f;
-  float dc_y1 = 0.0f;
+  // DC blocker at 12 Hz.
+  common::DcBlocker dc;
   uint32_t counter = 0;            // samples of excitation produced
   float excitation_length = 100;   // one period, samples
   float position = 0.2f;

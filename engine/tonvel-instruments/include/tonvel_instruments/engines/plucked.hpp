@@ -13,6 +13,7 @@
 #include "tonvel_dsp/filter/biquad.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_instruments/engines/build.hpp"
+#include "tonvel_instruments/engines/common/dc_blocker.hpp"
 #include "tonvel_instruments/engines/common/env_settings.hpp"
 #include "tonvel_instruments/engines/common/string_loop.hpp"
 #include "tonvel_instruments/params/resolved.hpp"
@@ -39,10 +40,8 @@ struct Voice {
   tonvel_dsp::env::Adsr amp;
   // Smooths the excitation; its cutoff follows the hardness.
   tonvel_dsp::filter::OnePole excitation_lp;
-  // DC blocker at 15 Hz: pole, previous input, previous output.
-  float dc_pole = 0.0f;
-  float dc_x1 = 0.0f;
-  float dc_y1 = 0.0f;
+  // DC blocker at 15 Hz.
+  common::DcBlocker dc;
   uint32_t counter = 0;           // samples of excitation produced
   float excitation_length = 100;  // one period, samples
   float position = 0.2f;          // excitation point, fraction of the string

@@ -15,6 +15,7 @@
 #include "tonvel_dsp/env/adsr.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_instruments/engines/build.hpp"
+#include "tonvel_instruments/engines/common/dc_blocker.hpp"
 #include "tonvel_instruments/engines/common/env_settings.hpp"
 #include "tonvel_instruments/engines/common/noise.hpp"
 #include "tonvel_instruments/engines/common/vibrato.hpp"
@@ -43,24 +44,12 @@ struct Reflection {
   static Reflection design(float fc, float w, float rate);
 };
 
-// The DC blocker after every tube: out = x − x_prev + r·out_prev with a
-// 20 Hz corner.
-struct DcBlocker {
-  float r = 0.0f;
-  float x_prev = 0.0f;
-  float y_prev = 0.0f;
-
-  explicit DcBlocker(float rate);
-  DcBlocker() = default;
-  float tick(float x);
-};
-
 // What every wind voice has.
 struct WindVoice {
   tonvel_dsp::core::DelayLine tube;
   tonvel_dsp::env::Adsr env;
   float reflection = 0.0f;  // state of the far-end low-pass
-  DcBlocker dc;
+  common::DcBlocker dc;  // 20 Hz; the engines flush its output
   common::Vibrato vibrato;
   common::Noise noise;
   float velocity = 0.0f;
@@ -95,6 +84,9 @@ struct WindSettings {
   size_t vibrato_rate, vibrato_depth, vibrato_delay;  // positions in params
 
   void prepare(float sample_rate) { rate = sample_rate; }
+  // Everything make_voice does before the model's own fields: a tube long
+  // enough for the delay at `lowest_hz`, the envelope and the DC blocker.
+  static void make_common(WindVoice& v, float sample_rate, float lowest_hz);
   // Everything a note start does before the model's own fields: clears the
   // tube and filter states, seeds the noise, starts vibrato and envelope.
   void start_common(WindVoice& v, const instrument::NoteOn& note, uint64_t note_seed) const;

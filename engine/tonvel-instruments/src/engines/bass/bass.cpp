@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/pluck_shape.hpp"
 #include "engines/common/selected_choice.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
@@ -66,8 +67,7 @@ Voice Bass::make_voice(float sample_rate) const {
       .saw = tonvel_dsp::osc::Oscillator{},
       .square = tonvel_dsp::osc::Oscillator{},
       .amp = tonvel_dsp::env::Adsr(sample_rate),
-      // 1 - 2π·12 / rate: a 12 Hz DC blocker.
-      .dc_pole = 1.0f - kTwoPi * 12.0f / sample_rate,
+      .dc = common::DcBlocker(12.0f, sample_rate),
   };
   for (auto* osc : {&v.saw, &v.square}) {
     osc->sample_rate = sample_rate;
@@ -85,8 +85,7 @@ void Bass::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*
   v.velocity = vel;
   v.note_freq = f;
   v.bend = 1.0f;
-  v.dc_x1 = 0.0f;
-  v.dc_y1 = 0.0f;
+  v.dc.clear();
   if (synth) {
     v.saw.phase = 0.0f;
     v.square.phase = 0.0f;
@@ -145,21 +144,15 @@ void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> rig
   for (size_t i = 0; i < n; ++i) {
     float e = 0.0f;
     if (static_cast<float>(v.counter) < e_len) {
-      // A triangular displacement blended with its zero-mean slope.
       const float g = static_cast<float>(v.counter) / e_len;
-      const float tri = g < p ? g / p : (1.0f - g) / (1.0f - p);
-      const float step = g < p ? 1.0f - p : -p;
-      const float e0 = (1.0f - h) * (2.0f * tri - 1.0f) + step * (1.6f * h);
+      const float e0 = common::pluck_shape(g, p, h);
       v.counter += 1;
       e = v.excitation_gain * v.excitation_lp.tick(e0);
     }
     const float y = v.string.tick(e);
     const float c = y - v.pickup.read_linear(pickup_delay);
     v.pickup.write(y);
-    const float o = c - v.dc_x1 + v.dc_pole * v.dc_y1;
-    v.dc_x1 = c;
-    v.dc_y1 = tonvel_dsp::core::flush(o);
-    const float t = v.tone_lp.tick(o);
+    const float t = v.tone_lp.tick(v.dc.tick(c));
     const float a = common::tanh_pade(0.5f * pre * t);
     const float out = a * post * 0.6f * v.amp.next();
     left[i] = out;
@@ -208,8 +201,7 @@ void Bass::release(Voice& v) const {
   v.amp.release();
   if (synth) return;
   // The string itself is damped: it dies within the release time.
-  v.string.t60 = std::max(std::min(env.release, v.decay_time), 0.005f);
-  v.string.solve();
+  v.string.damp(std::min(env.release, v.decay_time));
 }
 
 void Bass::bend(Voice& v, float ratio) const {

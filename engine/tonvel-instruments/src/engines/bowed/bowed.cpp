@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "engines/common/articulation.hpp"
+#include "engines/common/resonator_bank.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/noise.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
@@ -19,13 +21,6 @@ namespace {
 using tonvel_ir::util::clamp;
 
 constexpr float kTwoPi = 6.2831855f;
-
-constexpr uint8_t kLegato = 1;
-constexpr uint8_t kStaccato = 2;
-constexpr uint8_t kStaccatissimo = 3;
-constexpr uint8_t kMarcato = 5;
-constexpr uint8_t kAccent = 6;
-constexpr uint8_t kTremolo = 8;
 
 // Tremolo rate, Hz.
 constexpr float kTremoloHz = 11.0f;
@@ -96,9 +91,7 @@ void Bowed::prepare(float sample_rate) {
   const float s = params.values[idx_.body_size];
   body.clear();
   for (const BodyMode& m : kBodyModes) {
-    tonvel_dsp::filter::Biquad b;
-    b.set_now(tonvel_dsp::filter::BiquadCoefs::resonator(m.freq / s, m.t60 * std::sqrt(s), rate));
-    body.push_back(b);
+    body.push_back(common::resonator(m.freq / s, m.t60 * std::sqrt(s), rate));
   }
 }
 
@@ -152,18 +145,11 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.velocity = common::unit_velocity(note.velocity);
   v.bend = 1.0f;
   v.high = clamp((note.pitch - 82.0f) / 10.0f, 0.0f, 1.0f);
-  v.tremolo = note.articulation == kTremolo;
+  v.tremolo = note.articulation == instrument::kArticulationTremolo;
   v.tremolo_phase = 0.0f;
-  const bool sharp = note.articulation == kMarcato || note.articulation == kAccent;
-  v.accent = sharp ? 0.15f : 0.0f;
-  float attack = env.attack;
-  if (note.articulation == kLegato) {
-    attack = attack * 1.5f;
-  } else if (note.articulation == kStaccato || note.articulation == kStaccatissimo || sharp) {
-    attack = attack * 0.35f;
-  }
+  v.accent = common::accented(note.articulation) ? 0.15f : 0.0f;
   common::EnvSettings shaped = env;
-  shaped.attack = attack;
+  shaped.attack = env.attack * common::attack_scale(note.articulation, 1.5f, 0.35f);
   common::start_envelope(v.amp, shaped);
 }
 
@@ -244,12 +230,7 @@ void Bowed::post(std::span<float> left, std::span<float> right, bool /*pedal*/) 
   }
 }
 
-void Bowed::reset() {
-  for (auto& b : body) {
-    b.z1 = 0.0f;
-    b.z2 = 0.0f;
-  }
-}
+void Bowed::reset() { common::silence(body); }
 
 float Bowed::tail_seconds() const {
   return std::sqrt(params.values[idx_.body_size]) * 0.12f * 1.5f;

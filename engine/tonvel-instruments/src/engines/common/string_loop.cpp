@@ -48,6 +48,11 @@ void StringLoop::solve() {
   gain = std::min(g60 / (m1 * std::max(m2, 0.5f)), 1.0f);
 }
 
+void StringLoop::damp(float seconds) {
+  t60 = std::max(seconds, 0.005f);
+  solve();
+}
+
 float StringLoop::tick(float x) {
   const float d_total = std::max(delay, 2.0f);
   const float n = std::floor(d_total);

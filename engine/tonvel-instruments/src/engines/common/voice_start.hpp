@@ -1,8 +1,10 @@
 #pragma once
-// Small note-start steps shared by the string and piano engines: the
-// velocity limit and equal-power panning.
+// Small note-start steps shared by the engines: the velocity limit and
+// equal-power panning, by position or by pitch.
 
 #include <cmath>
+
+#include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_instruments::engines::common {
 
@@ -18,6 +20,15 @@ struct PanGains {
 inline PanGains equal_power_pan(float p) {
   const float angle = (p + 1.0f) * 3.1415927f / 4.0f;
   return {std::cos(angle) * 1.4142135f, std::sin(angle) * 1.4142135f};
+}
+
+// Equal-power gains for a note placed by its pitch: `centre` sits in the
+// middle and `spread` semitones either side reach the edges; `width` then
+// narrows or widens the placement, limited to the edges again.
+inline PanGains pitch_pan(float pitch, float centre, float spread, float width) {
+  using tonvel_ir::util::clamp;
+  const float p = clamp((pitch - centre) / spread, -1.0f, 1.0f);
+  return equal_power_pan(clamp(p * width, -1.0f, 1.0f));
 }
 
 }  // namespace tonvel_instruments::engines::common

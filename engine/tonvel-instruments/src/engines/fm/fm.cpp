@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_instruments/params/resolve.hpp"
+#include "engines/common/build_with_envelope.hpp"
+#include "tonvel_instruments/engines/common/start_envelope.hpp"
 
 namespace tonvel_instruments::engines::fm {
 
@@ -25,10 +26,7 @@ int algorithm_of(float value) {
 }  // namespace
 
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
-  auto resolved = params::resolve(desc(), spec);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const auto env = common::EnvSettings::read(*resolved, false);
-  return boxed(Fm(std::move(*resolved), env), seed);
+  return common::build_with_envelope<Fm>(desc(), spec, false, seed);
 }
 
 Fm::Fm(params::Resolved resolved, common::EnvSettings env_settings)
@@ -65,9 +63,7 @@ void Fm::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*/)
     const float f = v.freq * val[at + kRatio];
     v.increment[i] = f < 0.45f * rate ? f / rate : 0.0f;
   }
-  v.master.reset();
-  v.master.set(env.attack, env.decay, env.sustain, env.release);
-  v.master.trigger();
+  common::start_envelope(v.master, env);
 }
 
 bool Fm::render(Voice& v, std::span<float> left, std::span<float> right) const {

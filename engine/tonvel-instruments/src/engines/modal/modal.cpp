@@ -130,10 +130,7 @@ void Modal::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.mallet.ic1eq = 0.0f;
   v.mallet.ic2eq = 0.0f;
   v.mallet.set(std::min(5000.0f * h + 800.0f, 0.4f * rate), 0.8333333f);
-  // Equal-power pan by pitch, spread by `width`.
-  float p = std::clamp((note.pitch - 66.0f) / 36.0f, -1.0f, 1.0f);
-  p = std::clamp(p * val[width_], -1.0f, 1.0f);
-  const common::PanGains pan = common::equal_power_pan(p);
+  const common::PanGains pan = common::pitch_pan(note.pitch, 66.0f, 36.0f, val[width_]);
   v.gain_left = pan.left;
   v.gain_right = pan.right;
   common::start_envelope(v.env, env);

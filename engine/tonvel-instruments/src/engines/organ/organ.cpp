@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/build_with_envelope.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
 
 namespace tonvel_instruments::engines::organ {
 
@@ -40,10 +40,7 @@ ParamIndex ParamIndex::find(const params::Resolved& p) {
 }
 
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
-  auto resolved = params::resolve(desc(), spec);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const auto env = common::EnvSettings::read(*resolved, false);
-  return boxed(Organ(std::move(*resolved), env), seed);
+  return common::build_with_envelope<Organ>(desc(), spec, false, seed);
 }
 
 Organ::Organ(params::Resolved resolved, common::EnvSettings env_settings)

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/articulation.hpp"
+#include "engines/common/build_with_envelope.hpp"
+#include "engines/common/resonator_bank.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_instruments::engines::piano {
@@ -16,9 +18,6 @@ using tonvel_ir::util::clamp;
 
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
-
-constexpr uint8_t kMarcato = 5;
-constexpr uint8_t kAccent = 6;
 
 // Unison strings are detuned less in the bass, where they are fewer.
 constexpr float kFewStringsBelow = 34.0f;
@@ -70,11 +69,7 @@ ParamIndex ParamIndex::find(const params::Resolved& p) {
 }
 
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
-  const auto d = desc();
-  auto resolved = params::resolve(d, spec);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const auto env = common::EnvSettings::read(*resolved, true);
-  return boxed(Piano(std::move(*resolved), env), seed);
+  return common::build_with_envelope<Piano>(desc(), spec, true, seed);
 }
 
 Piano::Piano(params::Resolved resolved, common::EnvSettings env_settings)
@@ -112,7 +107,7 @@ Voice Piano::make_voice(float sample_rate) const {
 void Piano::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const {
   const auto& val = params.values;
   float vel = common::unit_velocity(note.velocity);
-  if (note.articulation == kMarcato || note.articulation == kAccent) vel = std::min(vel * 1.1f, 1.0f);
+  if (common::accented(note.articulation)) vel = std::min(vel * 1.1f, 1.0f);
   const float key = note.pitch;
   v.note = key;
   v.damper = key < kFirstUndamped;
@@ -153,9 +148,7 @@ void Piano::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
                         0.49f * rate);
   v.knock1.coefficient = 1.0f - std::exp(-kTwoPi * c / rate);
 
-  float p = clamp((key - 64.0f) / 44.0f, -1.0f, 1.0f);
-  p = clamp(p * val[idx_.width], -1.0f, 1.0f);
-  const auto pan = common::equal_power_pan(p);
+  const auto pan = common::pitch_pan(key, 64.0f, 44.0f, val[idx_.width]);
   v.gain_left = pan.left;
   v.gain_right = pan.right;
 
@@ -208,12 +201,7 @@ void Piano::post(std::span<float> left, std::span<float> right, bool pedal_down)
   }
 }
 
-void Piano::reset() {
-  for (auto& b : board) {
-    b.z1 = 0.0f;
-    b.z2 = 0.0f;
-  }
-}
+void Piano::reset() { common::silence(board); }
 
 float Piano::tail_seconds() const { return params.values[idx_.resonance] > 0.0f ? 5.5f : 0.0f; }
 

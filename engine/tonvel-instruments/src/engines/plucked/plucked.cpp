@@ -4,6 +4,9 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "engines/common/articulation.hpp"
+#include "engines/common/pluck_shape.hpp"
+#include "engines/common/resonator_bank.hpp"
 #include "engines/common/selected_choice.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
@@ -19,10 +22,6 @@ using tonvel_ir::util::clamp;
 
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
-
-constexpr uint8_t kMarcato = 5;
-constexpr uint8_t kAccent = 6;
-constexpr uint8_t kPizzicato = 7;
 
 // Guitar-like body modes (Hz) of the `body` resonator.
 constexpr float kBodyModes[] = {98.0f, 204.0f, 287.0f, 414.0f, 592.0f};
@@ -77,9 +76,7 @@ void Plucked::prepare(float sample_rate) {
   bank.clear();
   for (const float f : mode_freqs) {
     if (!(f < 0.45f * rate)) continue;
-    tonvel_dsp::filter::Biquad b;
-    b.set_now(tonvel_dsp::filter::BiquadCoefs::resonator(f, decay, rate));
-    bank.push_back(b);
+    bank.push_back(common::resonator(f, decay, rate));
   }
 }
 
@@ -89,8 +86,7 @@ Voice Plucked::make_voice(float sample_rate) const {
       .string = common::StringLoop(tonvel_ir::util::saturating_cast<size_t>(line), sample_rate),
       .amp = tonvel_dsp::env::Adsr(sample_rate),
       .excitation_lp = tonvel_dsp::filter::OnePole(8000.0f, sample_rate),
-      // 1 - 2π·15 / rate: a 15 Hz DC blocker.
-      .dc_pole = 1.0f - kTwoPi * 15.0f / sample_rate,
+      .dc = common::DcBlocker(15.0f, sample_rate),
   };
   return v;
 }
@@ -100,14 +96,13 @@ void Plucked::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_se
   const float vel = common::unit_velocity(note.velocity);
   v.string.clear();
   v.excitation_lp.state = 0.0f;
-  v.dc_x1 = 0.0f;
-  v.dc_y1 = 0.0f;
+  v.dc.clear();
 
   const float f = note.freq;
   v.note_freq = f;
   // 0.06 / damping seconds at 220 Hz, shorter as 1/sqrt(f) above.
   float t = std::sqrt(220.0f / std::fmax(f, 20.0f)) * (0.06f / val[idx_.damping]);
-  if (note.articulation == kPizzicato) t *= 0.12f;
+  if (note.articulation == instrument::kArticulationPizzicato) t *= 0.12f;
   v.decay_time = t;
 
   const float dull = 1.0f - val[idx_.brightness];
@@ -123,13 +118,11 @@ void Plucked::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_se
   const float cutoff = clamp(std::min(f * (60.0f * h * h + 3.0f), 0.45f * rate), 0.1f, 0.49f * rate);
   v.excitation_lp.coefficient = 1.0f - std::exp(-kTwoPi * cutoff / rate);
   float gain = std::pow(vel, 1.3f) * 0.3f;
-  if (note.articulation == kMarcato || note.articulation == kAccent) gain *= 1.15f;
+  if (common::accented(note.articulation)) gain *= 1.15f;
   v.excitation_gain = gain;
   v.counter = 0;
 
-  float p = clamp((note.pitch - 60.0f) / 36.0f, -1.0f, 1.0f);
-  p = clamp(p * val[idx_.width], -1.0f, 1.0f);
-  const auto pan = common::equal_power_pan(p);
+  const auto pan = common::pitch_pan(note.pitch, 60.0f, 36.0f, val[idx_.width]);
   v.gain_left = pan.left;
   v.gain_right = pan.right;
 
@@ -157,19 +150,12 @@ bool Plucked::render(Voice& v, std::span<float> left, std::span<float> right) co
         const float m2 = gr >= 0.0f && gr < width ? std::sin(gr * kPi / width) : 0.0f;
         e0 = (m1 - m2) * 0.6f;
       } else if (g < 1.0f) {
-        // A triangular displacement blended with its zero-mean slope.
-        const float tri = g < p ? g / p : (1.0f - g) / (1.0f - p);
-        const float step = g < p ? 1.0f - p : -p;
-        e0 = (1.0f - h) * (2.0f * tri - 1.0f) + step * (1.6f * h);
+        e0 = common::pluck_shape(g, p, h);
       }
       v.counter += 1;
       e = v.excitation_gain * v.excitation_lp.tick(e0);
     }
-    const float y = v.string.tick(e);
-    float o = y - v.dc_x1 + v.dc_pole * v.dc_y1;
-    v.dc_x1 = y;
-    v.dc_y1 = tonvel_dsp::core::flush(o);
-    o = o * v.amp.next();
+    const float o = v.dc.tick(v.string.tick(e)) * v.amp.next();
     left[i] = o * v.gain_left;
     right[i] = o * v.gain_right;
   }
@@ -179,8 +165,7 @@ bool Plucked::render(Voice& v, std::span<float> left, std::span<float> right) co
 void Plucked::release(Voice& v) const {
   v.amp.release();
   // The string itself is damped: it dies within the release time.
-  v.string.t60 = std::max(std::min(env.release, v.decay_time), 0.005f);
-  v.string.solve();
+  v.string.damp(std::min(env.release, v.decay_time));
 }
 
 void Plucked::bend(Voice& v, float ratio) const { v.string.retune(ratio * v.note_freq); }
@@ -198,12 +183,7 @@ void Plucked::post(std::span<float> left, std::span<float> right, bool /*pedal*/
   }
 }
 
-void Plucked::reset() {
-  for (auto& b : bank) {
-    b.z1 = 0.0f;
-    b.z2 = 0.0f;
-  }
-}
+void Plucked::reset() { common::silence(bank); }
 
 float Plucked::tail_seconds() const { return bank.empty() ? 0.0f : params.values[idx_.decay]; }
 

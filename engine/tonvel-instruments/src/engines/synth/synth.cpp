@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
@@ -183,9 +184,7 @@ void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.filter_env.set(val[idx_.filter_attack], val[idx_.filter_decay], val[idx_.filter_sustain],
                    val[idx_.filter_release]);
   v.filter_env.trigger();
-  v.amp.reset();
-  v.amp.set(env.attack, env.decay, env.sustain, env.release);
-  v.amp.trigger();
+  common::start_envelope(v.amp, env);
   v.counter = 0;
 }
 

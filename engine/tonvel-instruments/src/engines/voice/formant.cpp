@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/build_with_envelope.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_ir/util/fault.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
@@ -73,10 +73,7 @@ float FormantSection::tick(float x) {
 }
 
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
-  auto resolved = params::resolve(desc(), spec);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const auto env = common::EnvSettings::read(*resolved, false);
-  return boxed(Formant(std::move(*resolved), env), seed);
+  return common::build_with_envelope<Formant>(desc(), spec, false, seed);
 }
 
 Formant::Formant(params::Resolved resolved, common::EnvSettings env_settings)

@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/build_with_envelope.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::winds {
 
@@ -28,10 +27,7 @@ constexpr float kTubeMargin = 6.0f;
 }  // namespace
 
 BuildResult brass_build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
-  auto resolved = params::resolve(brass_desc(), spec);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const auto env = common::EnvSettings::read(*resolved, false);
-  return boxed(Brass(std::move(*resolved), env), seed);
+  return common::build_with_envelope<Brass>(brass_desc(), spec, false, seed);
 }
 
 Brass::Brass(params::Resolved resolved, common::EnvSettings env_settings)
@@ -43,9 +39,7 @@ Brass::Brass(params::Resolved resolved, common::EnvSettings env_settings)
 
 BrassVoice Brass::make_voice(float sample_rate) const {
   BrassVoice v;
-  v.tube = tonvel_dsp::core::DelayLine(tonvel_ir::util::saturating_cast<size_t>(sample_rate / kLowestHz));
-  v.env = tonvel_dsp::env::Adsr(sample_rate);
-  v.dc = DcBlocker(sample_rate);
+  make_common(v, sample_rate, kLowestHz);
   v.low900 = tonvel_dsp::filter::OnePole(900.0f, sample_rate);
   return v;
 }
@@ -91,7 +85,7 @@ bool Brass::render(BrassVoice& v, std::span<float> left, std::span<float> right)
     const float flow = w * (open * open) / ((1.0f - x) * (1.0f - x)) *
                        (1.0f - 0.25f * std::clamp(y, -1.0f, 1.0f));
     v.tube.write(flow + 0.8f * q);
-    const float out = v.dc.tick(y - 0.64f * q) * kOutputGain;
+    const float out = tonvel_dsp::core::flush(v.dc.tick(y - 0.64f * q)) * kOutputGain;
     left[i] = out;
     right[i] = out;
   }

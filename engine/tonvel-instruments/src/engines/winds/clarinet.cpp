@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/build_with_envelope.hpp"
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::winds {
 
@@ -23,10 +22,7 @@ constexpr float kLowestHalfPeriodHz = 40.0f;
 }  // namespace
 
 BuildResult clarinet_build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
-  auto resolved = params::resolve(clarinet_desc(), spec);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const auto env = common::EnvSettings::read(*resolved, false);
-  return boxed(Clarinet(std::move(*resolved), env), seed);
+  return common::build_with_envelope<Clarinet>(clarinet_desc(), spec, false, seed);
 }
 
 Clarinet::Clarinet(params::Resolved resolved, common::EnvSettings env_settings)
@@ -38,10 +34,7 @@ Clarinet::Clarinet(params::Resolved resolved, common::EnvSettings env_settings)
 
 ClarinetVoice Clarinet::make_voice(float sample_rate) const {
   ClarinetVoice v;
-  v.tube = tonvel_dsp::core::DelayLine(
-      tonvel_ir::util::saturating_cast<size_t>(sample_rate / kLowestHalfPeriodHz));
-  v.env = tonvel_dsp::env::Adsr(sample_rate);
-  v.dc = DcBlocker(sample_rate);
+  make_common(v, sample_rate, kLowestHalfPeriodHz);
   return v;
 }
 
@@ -73,7 +66,7 @@ bool Clarinet::render(ClarinetVoice& v, std::span<float> left, std::span<float> 
     const float delta = -0.95f * v.reflection - p;
     const float r = std::clamp(k * delta + 0.7f, -1.0f, 1.0f);
     v.tube.write(p + delta * r);
-    const float out = v.dc.tick(y) * gain;
+    const float out = tonvel_dsp::core::flush(v.dc.tick(y)) * gain;
     left[i] = out;
     right[i] = out;
   }

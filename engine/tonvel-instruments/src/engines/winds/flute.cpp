@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/build_with_envelope.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::winds {
 
@@ -25,10 +24,7 @@ constexpr float kOutputGain = 0.085f;
 }  // namespace
 
 BuildResult flute_build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
-  auto resolved = params::resolve(flute_desc(), spec);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const auto env = common::EnvSettings::read(*resolved, false);
-  return boxed(Flute(std::move(*resolved), env), seed);
+  return common::build_with_envelope<Flute>(flute_desc(), spec, false, seed);
 }
 
 Flute::Flute(params::Resolved resolved, common::EnvSettings env_settings)
@@ -40,9 +36,7 @@ Flute::Flute(params::Resolved resolved, common::EnvSettings env_settings)
 
 FluteVoice Flute::make_voice(float sample_rate) const {
   FluteVoice v;
-  v.tube = tonvel_dsp::core::DelayLine(tonvel_ir::util::saturating_cast<size_t>(sample_rate / kLowestHz));
-  v.env = tonvel_dsp::env::Adsr(sample_rate);
-  v.dc = DcBlocker(sample_rate);
+  make_common(v, sample_rate, kLowestHz);
   v.low7000 = tonvel_dsp::filter::OnePole(7000.0f, sample_rate);
   v.low500 = tonvel_dsp::filter::OnePole(500.0f, sample_rate);
   return v;
@@ -85,7 +79,7 @@ bool Flute::render(FluteVoice& v, std::span<float> left, std::span<float> right)
     const float jet = env_level * env_level * l * (common::tanh_pade(g * (o + s)) - bias);
     const float breath = (0.5f * std::fabs(s) + 0.5f) * env_level * l * 0.5f * noise * band;
     v.tube.write(jet + breath + 0.93f * r);
-    const float out = v.dc.tick(y - 0.465f * r) * kOutputGain;
+    const float out = tonvel_dsp::core::flush(v.dc.tick(y - 0.465f * r)) * kOutputGain;
     left[i] = out;
     right[i] = out;
   }

@@ -59,6 +59,10 @@ struct StringLoop {
   // and t60.
   void solve();
 
+  // Damps the string so that it dies within `seconds` (at least 5 ms):
+  // sets t60, then solves.
+  void damp(float seconds);
+
   // One sample with excitation x; returns the interpolated read of this
   // tick, taken before the loss filter.
   float tick(float x);
