@@ -5,21 +5,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "tonvel_instruments/engine_registry.hpp"
+#include "common/instrument_setup.hpp"
 
 namespace {
 
+using tonvel_bench::engine_spec;
+using tonvel_bench::kBlock;
 using tonvel_ir::music::InstrumentSpec;
 using tonvel_ir::patch::NoteControl;
 using tonvel_ir::patch::PatchInput;
 using tonvel_ir::patch::PatchNode;
-
-constexpr float kRate = 48000.0f;
-constexpr size_t kBlock = 64;
 
 PatchNode node(std::string name, std::string kind, std::map<std::string, PatchInput> inputs = {}) {
   PatchNode n;
@@ -54,38 +52,22 @@ InstrumentSpec typical_patch() {
 
 void render_voices(benchmark::State& state, const InstrumentSpec& spec) {
   const auto voices = static_cast<size_t>(state.range(0));
-  auto made = tonvel_instruments::instrument::create_instrument(spec, 440.0, 1);
-  if (!made) {
-    state.SkipWithError(made.error().c_str());
-    return;
-  }
-  auto& inst = **made;
-  inst.prepare(kRate, kBlock, voices);
-  for (size_t i = 0; i < voices; ++i) {
-    const float pitch = 48.0f + static_cast<float>(i % 24);
-    inst.note_on({.id = i + 1,
-                  .pitch = pitch,
-                  .freq = 440.0f * std::exp2((pitch - 69.0f) / 12.0f),
-                  .velocity = 0.8f,
-                  .articulation = 0});
-  }
+  auto made = tonvel_bench::prepared_instrument(state, spec, voices);
+  if (!made) return;
+  auto& inst = *made;
+  tonvel_bench::start_notes(inst, voices, 48.0f);
   std::vector<float> left(kBlock), right(kBlock);
   for (auto _ : state) {
     inst.process(left, right);
     benchmark::DoNotOptimize(left.data());
   }
   if (inst.active_voices() != voices) state.SkipWithError("voices ended during the run");
-  state.counters["realtime_voices"] = benchmark::Counter(
-      static_cast<double>(voices) * static_cast<double>(kBlock) / kRate, benchmark::Counter::kIsIterationInvariantRate);
+  tonvel_bench::count_realtime_voices(state, voices);
 }
 
-InstrumentSpec engine(std::string model, tonvel_ir::music::ParamMap params = {}) {
-  return InstrumentSpec{.name = "bench", .model = std::move(model), .params = std::move(params), .patch = {}};
-}
-
-void BM_Synth(benchmark::State& state) { render_voices(state, engine("synth")); }
-void BM_SynthUnisonPad(benchmark::State& state) { render_voices(state, engine("synth", {{"preset", "pad"}})); }
-void BM_Fm(benchmark::State& state) { render_voices(state, engine("fm", {{"preset", "organ"}})); }
+void BM_Synth(benchmark::State& state) { render_voices(state, engine_spec("synth")); }
+void BM_SynthUnisonPad(benchmark::State& state) { render_voices(state, engine_spec("synth", {{"preset", "pad"}})); }
+void BM_Fm(benchmark::State& state) { render_voices(state, engine_spec("fm", {{"preset", "organ"}})); }
 void BM_PatchTypical(benchmark::State& state) { render_voices(state, typical_patch()); }
 
 BENCHMARK(BM_Synth)->Arg(1)->Arg(16);

@@ -8,59 +8,40 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "tonvel_instruments/engine_registry.hpp"
+#include "common/instrument_setup.hpp"
 
 namespace {
 
-using tonvel_ir::music::InstrumentSpec;
+using tonvel_bench::kBlock;
 using tonvel_ir::music::ParamMap;
 
-constexpr float kRate = 48000.0f;
-constexpr size_t kBlock = 64;
 // Blocks in one second of audio: the notes restart this often.
 constexpr size_t kRestartBlocks = 750;
-
-void start_notes(tonvel_instruments::instrument::Instrument& inst, size_t voices) {
-  for (size_t i = 0; i < voices; ++i) {
-    const float pitch = 36.0f + static_cast<float>(i % 24);
-    inst.note_on({.id = i + 1,
-                  .pitch = pitch,
-                  .freq = 440.0f * std::exp2((pitch - 69.0f) / 12.0f),
-                  .velocity = 0.8f,
-                  .articulation = 0});
-  }
-}
+// The notes start from C2.
+constexpr float kLowest = 36.0f;
 
 void render_voices(benchmark::State& state, const std::string& model, const ParamMap& params) {
   const auto voices = static_cast<size_t>(state.range(0));
-  const InstrumentSpec spec{.name = "bench", .model = model, .params = params, .patch = {}};
-  auto made = tonvel_instruments::instrument::create_instrument(spec, 440.0, 1);
-  if (!made) {
-    state.SkipWithError(made.error().c_str());
-    return;
-  }
-  auto& inst = **made;
-  inst.prepare(kRate, kBlock, voices);
+  auto made = tonvel_bench::prepared_instrument(state, tonvel_bench::engine_spec(model, params), voices);
+  if (!made) return;
+  auto& inst = *made;
   std::vector<float> left(kBlock), right(kBlock);
   size_t block = 0;
   size_t fewest = voices;
   for (auto _ : state) {
     if (block % kRestartBlocks == 0) {
       inst.reset();
-      start_notes(inst, voices);
+      tonvel_bench::start_notes(inst, voices, kLowest);
     }
     inst.process(left, right);
     benchmark::DoNotOptimize(left.data());
     ++block;
     if (block % kRestartBlocks == kRestartBlocks - 1) fewest = std::min(fewest, inst.active_voices());
   }
-  state.counters["realtime_voices"] =
-      benchmark::Counter(static_cast<double>(voices) * static_cast<double>(kBlock) / kRate,
-                         benchmark::Counter::kIsIterationInvariantRate);
+  tonvel_bench::count_realtime_voices(state, voices);
   // Voices still sounding at the end of each second (the fewest seen).
   state.counters["voices_at_restart"] = static_cast<double>(fewest);
 }
