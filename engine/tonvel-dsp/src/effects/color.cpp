@@ -183,32 +183,31 @@ EffectDesc Saturation::desc() {
 
 Saturation::Saturation()
     : left_(filter::Oversampler2x::with_taps(kTaps)),
-      right_(filter::Oversampler2x::with_taps(kTaps)),
-      coefficient_(time_coefficient(kGlideSeconds, 48000.0f)) {
+      right_(filter::Oversampler2x::with_taps(kTaps)) {
+  drive_.coefficient = time_coefficient(kGlideSeconds, 48000.0f);
   apply_defaults(*this, desc());
-  drive_ = drive_target_;
+  drive_.current = drive_.target;
 }
 
 void Saturation::prepare(float sample_rate, uint32_t /*max_block*/) {
-  coefficient_ = time_coefficient(kGlideSeconds, sample_rate);
-  drive_ = drive_target_;
+  drive_.coefficient = time_coefficient(kGlideSeconds, sample_rate);
+  drive_.current = drive_.target;
 }
 
 void Saturation::reset() {
   left_.clear();
   right_.clear();
-  drive_ = drive_target_;
+  drive_.current = drive_.target;
 }
 
 void Saturation::set_param(uint32_t index, float value) {
-  if (index == 0) drive_target_ = db_to_gain(value);
+  if (index == 0) drive_.target = db_to_gain(value);
 }
 
 void Saturation::process(std::span<float> left, std::span<float> right) {
   const std::size_t n = block_frames(left, right);
   for (std::size_t i = 0; i < n; ++i) {
-    drive_ = drive_target_ + coefficient_ * (drive_ - drive_target_);
-    const float g = drive_;
+    const float g = drive_.next();
     // tanh(g·v)/g tends to v as g → 0; a drive so low that its gain
     // underflows to 0 passes the signal instead of dividing by zero.
     const auto curve = [g](float v) { return g != 0.0f ? std::tanh(g * v) / g : v; };

@@ -210,8 +210,8 @@ EffectDesc Filter::desc() {
 
 Filter::Filter() {
   apply_defaults(*this, desc());
-  smoothing_ = time_coefficient(0.005f, sample_rate_);
-  smoothed_cutoff_ = cutoff_;
+  cutoff_.coefficient = time_coefficient(0.005f, sample_rate_);
+  cutoff_.current = cutoff_.target;
 }
 
 void Filter::prepare(float sample_rate, uint32_t /*max_block*/) {
@@ -221,8 +221,8 @@ void Filter::prepare(float sample_rate, uint32_t /*max_block*/) {
     tonvel_ir::util::internal_fault("sample rate too low for the filter effect");
   }
   sample_rate_ = sample_rate;
-  smoothing_ = time_coefficient(0.005f, sample_rate);
-  smoothed_cutoff_ = cutoff_;
+  cutoff_.coefficient = time_coefficient(0.005f, sample_rate);
+  cutoff_.current = cutoff_.target;
   for (filter::Svf& s : svf_) s = filter::Svf(sample_rate);
 }
 
@@ -231,11 +231,11 @@ void Filter::reset() {
     s.ic1eq = 0.0f;
     s.ic2eq = 0.0f;
   }
-  smoothed_cutoff_ = cutoff_;
+  cutoff_.current = cutoff_.target;
 }
 
 void Filter::set_param(uint32_t index, float value) {
-  if (index == 1) cutoff_ = value;
+  if (index == 1) cutoff_.target = value;
   if (index == 2) resonance_ = value;
 }
 
@@ -256,9 +256,9 @@ void Filter::process(std::span<float> left, std::span<float> right) {
     }
   };
   for (std::size_t i = 0; i < n; ++i) {
-    smoothed_cutoff_ = cutoff_ + (smoothed_cutoff_ - cutoff_) * smoothing_;
+    const float cutoff = cutoff_.next();
     if (i % kCoefficientInterval == 0) {
-      for (filter::Svf& s : svf_) s.set(smoothed_cutoff_, k);
+      for (filter::Svf& s : svf_) s.set(cutoff, k);
     }
     float l = pick(svf_[0].tick(left[i]));
     float r = pick(svf_[1].tick(right[i]));

@@ -19,7 +19,7 @@ constexpr float kMinCorner = 1.0f;  // Hz
 }  // namespace
 
 StereoWidth::StereoWidth() {
-  smoothing_ = time_coefficient(kGlideSeconds, sample_rate_);
+  width_.coefficient = time_coefficient(kGlideSeconds, sample_rate_);
   update_side_filter();
 }
 
@@ -30,20 +30,20 @@ void StereoWidth::update_side_filter() {
 
 void StereoWidth::prepare(float sample_rate, uint32_t /*max_block*/) {
   sample_rate_ = sample_rate;
-  smoothing_ = time_coefficient(kGlideSeconds, sample_rate);
-  current_ = target_;
+  width_.coefficient = time_coefficient(kGlideSeconds, sample_rate);
+  width_.current = width_.target;
   update_side_filter();
   side_low_.state = 0.0f;
 }
 
 void StereoWidth::reset() {
   side_low_.state = 0.0f;
-  current_ = target_;
+  width_.current = width_.target;
 }
 
 void StereoWidth::set_param(uint32_t index, float value) {
   if (index == 0) {
-    target_ = value;
+    width_.target = value;
   } else if (index == 1) {
     mono_below_ = value;
     update_side_filter();
@@ -54,11 +54,11 @@ void StereoWidth::process(std::span<float> left, std::span<float> right) {
   const size_t frames = block_frames(left, right);
   const bool filter_side = mono_below_ >= kMinCorner;
   for (size_t i = 0; i < frames; ++i) {
-    current_ = target_ + smoothing_ * (current_ - target_);
+    const float width = width_.next();
     const float m = (left[i] + right[i]) * 0.5f;
     float s = (left[i] - right[i]) * 0.5f;
     if (filter_side) s -= side_low_.tick(s);
-    s *= current_;
+    s *= width;
     left[i] = m + s;
     right[i] = m - s;
   }

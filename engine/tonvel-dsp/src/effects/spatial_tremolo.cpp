@@ -79,8 +79,7 @@ void Tremolo::process(std::span<float> left, std::span<float> right) {
       Smoother& g = gains_[c];
       // 1 at the top of the wave, 1 − depth at the bottom.
       g.target = 1.0f - d * (0.5f - 0.5f * v);
-      g.current = g.target + g.coefficient * (g.current - g.target);
-      io[c][i] = g.current * io[c][i];
+      io[c][i] = g.next() * io[c][i];
     }
   }
 }

@@ -30,8 +30,8 @@ size_t line_length(float seconds, float rate) {
 }  // namespace
 
 Delay::Delay() : left_(16), right_(16) {
-  glide_ = time_coefficient(kGlideSeconds, sample_rate_);
-  current_ = target_ = time_ * sample_rate_;
+  delay_samples_.coefficient = time_coefficient(kGlideSeconds, sample_rate_);
+  delay_samples_.current = delay_samples_.target = time_ * sample_rate_;
   update_low_cut();
   update_high_cut();
 }
@@ -50,8 +50,8 @@ void Delay::prepare(float sample_rate, uint32_t /*max_block*/) {
   sample_rate_ = sample_rate;
   left_ = core::DelayLine(line_length(kMaxTime, sample_rate));
   right_ = core::DelayLine(line_length(kMaxTime, sample_rate));
-  glide_ = time_coefficient(kGlideSeconds, sample_rate);
-  current_ = target_ = time_ * sample_rate;
+  delay_samples_.coefficient = time_coefficient(kGlideSeconds, sample_rate);
+  delay_samples_.current = delay_samples_.target = time_ * sample_rate;
   update_low_cut();
   update_high_cut();
   low_cut_left_.state = low_cut_right_.state = 0.0f;
@@ -61,7 +61,7 @@ void Delay::prepare(float sample_rate, uint32_t /*max_block*/) {
 void Delay::reset() {
   left_.clear();
   right_.clear();
-  current_ = target_ = time_ * sample_rate_;
+  delay_samples_.current = delay_samples_.target = time_ * sample_rate_;
   low_cut_left_.state = low_cut_right_.state = 0.0f;
   high_cut_left_.state = high_cut_right_.state = 0.0f;
 }
@@ -70,7 +70,7 @@ void Delay::set_param(uint32_t index, float value) {
   switch (index) {
     case 0:
       time_ = clamp_value(value, kMinTime, kMaxTime);
-      target_ = time_ * sample_rate_;
+      delay_samples_.target = time_ * sample_rate_;
       break;
     case 1:
       feedback_ = clamp_value(value, 0.0f, kMaxFeedback);
@@ -104,8 +104,7 @@ void Delay::process(std::span<float> left, std::span<float> right) {
   for (size_t i = 0; i < frames; ++i) {
     const float xl = left[i];
     const float xr = right[i];
-    current_ = target_ + glide_ * (current_ - target_);
-    const float d = std::fmin(std::fmax(current_, 1.0f), max_delay);
+    const float d = std::fmin(std::fmax(delay_samples_.next(), 1.0f), max_delay);
     const float yl = left_.read_linear(d);
     const float yr = right_.read_linear(d);
     // Feedback path: 6 dB/octave high-pass (the read minus its low-pass),

@@ -7,6 +7,7 @@
 
 #include "tonvel_dsp/effect.hpp"
 #include "tonvel_dsp/effects/color_oversampler4x.hpp"
+#include "tonvel_dsp/effects/smoother.hpp"
 #include "tonvel_dsp/filter/oversampler2x.hpp"
 #include "tonvel_ir/registry.hpp"
 
@@ -29,12 +30,6 @@ class Distortion final : public effect::Effect {
   uint32_t latency() const override { return filter::Oversampler4x::kLatency; }
 
  private:
-  struct Smoother {
-    float coefficient;
-    float current;
-    float target;
-    float next() { return current = target + coefficient * (current - target); }
-  };
   struct Channel {
     filter::Oversampler4x oversampler;
     float tone_state = 0.0f;
@@ -75,9 +70,7 @@ class Saturation final : public effect::Effect {
  private:
   filter::Oversampler2x left_;
   filter::Oversampler2x right_;
-  float coefficient_ = 0.0f;
-  float drive_ = 1.0f;         // current linear gain
-  float drive_target_ = 1.0f;  // linear
+  Smoother drive_;  // linear gain
 };
 
 // Word-length reduction and sample holding without any anti-aliasing filter.

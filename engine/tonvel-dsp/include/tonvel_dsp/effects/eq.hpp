@@ -7,6 +7,7 @@
 #include <span>
 
 #include "tonvel_dsp/effect.hpp"
+#include "tonvel_dsp/effects/smoother.hpp"
 #include "tonvel_dsp/filter/biquad.hpp"
 #include "tonvel_dsp/filter/svf.hpp"
 #include "tonvel_ir/registry.hpp"
@@ -68,9 +69,7 @@ class Filter final : public effect::Effect {
   uint32_t mode_ = 0;  // 0 low-pass, 1 high-pass, 2 band-pass, 3 and above notch
   std::array<filter::Svf, 4> svf_{};  // stage 1 left, stage 1 right, stage 2 left, stage 2 right
   float sample_rate_ = 48000.0f;
-  float smoothing_ = 0.0f;
-  float smoothed_cutoff_ = 1000.0f;
-  float cutoff_ = 1000.0f;
+  Smoother cutoff_{0.0f, 1000.0f, 1000.0f};  // Hz, gliding towards the parameter
   float resonance_ = 0.70710677f;
   bool two_stage_ = false;
 };

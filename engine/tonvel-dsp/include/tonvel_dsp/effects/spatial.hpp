@@ -9,6 +9,7 @@
 
 #include "tonvel_dsp/core/lfo.hpp"
 #include "tonvel_dsp/effect.hpp"
+#include "tonvel_dsp/effects/smoother.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_ir/registry.hpp"
 
@@ -32,9 +33,7 @@ class StereoWidth final : public effect::Effect {
 
   filter::OnePole side_low_;  // its low-pass output is subtracted from the side
   float sample_rate_ = 48000.0f;
-  float smoothing_ = 0.0f;
-  float current_ = 1.0f;
-  float target_ = 1.0f;
+  Smoother width_;
   float mono_below_ = 0.0f;
 };
 
@@ -74,11 +73,6 @@ class Tremolo final : public effect::Effect {
   void process(std::span<float> left, std::span<float> right) override;
 
  private:
-  struct Smoother {
-    float coefficient = 0.0f;
-    float current = 1.0f;
-    float target = 1.0f;
-  };
   void apply_shape_and_rate();
 
   std::array<core::Lfo, 2> lfos_;  // left, right

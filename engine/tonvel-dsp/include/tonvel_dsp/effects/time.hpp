@@ -10,6 +10,7 @@
 #include "tonvel_dsp/core/delay_line.hpp"
 #include "tonvel_dsp/core/lfo.hpp"
 #include "tonvel_dsp/effect.hpp"
+#include "tonvel_dsp/effects/smoother.hpp"
 #include "tonvel_dsp/effects/time_modulated_delay.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_ir/registry.hpp"
@@ -45,9 +46,7 @@ class Delay final : public effect::Effect {
   filter::OnePole high_cut_left_;
   filter::OnePole high_cut_right_;
   float sample_rate_ = 48000.0f;
-  float glide_ = 0.0f;    // per-sample smoothing coefficient of the delay time
-  float current_ = 0.0f;  // delay in samples, gliding towards target_
-  float target_ = 0.0f;
+  Smoother delay_samples_;  // the delay time in samples, gliding
   float time_ = 0.25f;
   float feedback_ = 0.35f;
   float low_cut_ = 20.0f;
