@@ -8,7 +8,6 @@
 // 0.0001.
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -33,9 +32,6 @@ tonvel_ir::registry::EngineDesc snare_desc();
 BuildResult snare_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 tonvel_ir::registry::EngineDesc hihat_desc();
 BuildResult hihat_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
-
-// Per-sample factor of a fall of about 60 dB over `seconds`.
-inline float decay_factor(float seconds, float rate) { return std::exp(-6.9f / (rate * seconds)); }
 
 // What the three drum engines share: the resolved parameters and the rate;
 // note-offs and bends do nothing, and silent voices are freed.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/decay.hpp"
+#include "engines/common/one_pole_coefficient.hpp"
 #include "engines/common/pluck_shape.hpp"
 #include "engines/common/selected_choice.hpp"
 #include "engines/common/voice_start.hpp"
@@ -17,8 +19,6 @@ namespace tonvel_instruments::engines::bass {
 namespace {
 
 using tonvel_ir::util::clamp;
-
-constexpr float kTwoPi = 6.2831855f;
 
 }  // namespace
 
@@ -95,8 +95,7 @@ void Bass::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*
       svf->ic1eq = 0.0f;
       svf->ic2eq = 0.0f;
     }
-    // About 60 dB in `filter.decay` seconds.
-    v.filter_multiplier = std::exp(-6.9f / (rate * val[idx_.filter_decay]));
+    v.filter_multiplier = common::decay_factor(val[idx_.filter_decay], rate);
   } else {
     v.string.clear();
     v.pickup.clear();
@@ -113,7 +112,7 @@ void Bass::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*
     const float h = clamp(val[idx_.hardness] * (0.4f * vel + 0.6f), 0.0f, 1.0f);
     v.hardness = h;
     const float c = clamp(std::min(f * (50.0f * h * h + 4.0f), 0.45f * rate), 0.1f, 0.49f * rate);
-    v.excitation_lp.coefficient = 1.0f - std::exp(-kTwoPi * c / rate);
+    v.excitation_lp.coefficient = common::one_pole_coefficient(c, rate);
     v.excitation_gain = std::pow(vel, 1.2f);
     v.counter = 0;
   }
@@ -134,7 +133,7 @@ void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> rig
   const float drive = val[idx_.drive];
   const auto [pre, post] = AmpGains::of(drive);
   const float cutoff = tone_cutoff(val[idx_.tone], rate);
-  v.tone_lp.coefficient = 1.0f - std::exp(-kTwoPi * cutoff / rate);
+  v.tone_lp.coefficient = common::one_pole_coefficient(cutoff, rate);
   // The pickup's distance from the bridge in samples of the comb.
   const float pickup_delay = std::max(v.excitation_length * val[idx_.pickup] / v.bend, 1.0f);
   const float e_len = v.excitation_length;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engines/common/articulation.hpp"
+#include "engines/common/one_pole_coefficient.hpp"
 #include "engines/common/resonator_bank.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/noise.hpp"
@@ -164,7 +165,7 @@ bool Bowed::render(Voice& v, std::span<float> left, std::span<float> right) cons
   const float position = val[idx_.position];
   const float depth = val[idx_.vibrato_depth];
   const float cutoff = clamp(9000.0f * val[idx_.brightness] + 2200.0f, 1.0f, 0.49f * rate);
-  const float alpha = 1.0f - std::exp(-kTwoPi * cutoff / rate);
+  const float alpha = common::one_pole_coefficient(cutoff, rate);
   const float m = 1.0f - alpha;
   for (size_t h = 0; h < n; ++h) {
     Player& p = v.players[h];

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/decay.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 
@@ -60,7 +61,7 @@ void HiHat::start(HiHatVoice& v, const instrument::NoteOn& note, uint64_t note_s
     f->ic2eq = 0.0f;
   }
   v.amp = 1.0f;
-  v.amp_factor = decay_factor(params.values[decay_], rate);
+  v.amp_factor = common::decay_factor(params.values[decay_], rate);
   v.ramp = 0.0f;
 }
 

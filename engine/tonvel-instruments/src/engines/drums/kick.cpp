@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/decay.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
@@ -54,11 +55,11 @@ void Kick::start(KickVoice& v, const instrument::NoteOn& note, uint64_t note_see
   v.phase = 0.0f;
   // A harder hit starts higher.
   v.sweep = (0.6f + 0.4f * v.velocity) * val[sweep_];
-  v.sweep_factor = std::exp(-1.0f / (rate * val[sweep_time_]));
+  v.sweep_factor = common::time_constant_factor(val[sweep_time_], rate);
   v.amp = 1.0f;
-  v.amp_factor = decay_factor(val[decay_], rate);
+  v.amp_factor = common::decay_factor(val[decay_], rate);
   v.click = val[click_];
-  v.click_factor = std::exp(-1.0f / (rate * kClickSeconds));
+  v.click_factor = common::time_constant_factor(kClickSeconds, rate);
   v.click_filter.state = 0.0f;
   v.noise.seed(note_seed);
 }

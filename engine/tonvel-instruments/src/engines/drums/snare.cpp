@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/decay.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
@@ -52,12 +53,12 @@ void Snare::start(SnareVoice& v, const instrument::NoteOn& note, uint64_t note_s
   const float decay = params.values[decay_];
   v.velocity = common::unit_velocity(note.velocity);
   v.drop = kDropSemitones;
-  v.drop_factor = std::exp(-1.0f / (rate * kDropSeconds));
+  v.drop_factor = common::time_constant_factor(kDropSeconds, rate);
   // The shell dies in 60 % of the wires' time.
   v.shell = 1.0f;
-  v.shell_factor = decay_factor(0.6f * decay, rate);
+  v.shell_factor = common::decay_factor(0.6f * decay, rate);
   v.wires = 1.0f;
-  v.wire_factor = decay_factor(decay, rate);
+  v.wire_factor = common::decay_factor(decay, rate);
   v.phase1 = 0.0f;
   v.phase2 = 0.0f;
   v.wire_band.ic1eq = 0.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/decay.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
@@ -126,7 +127,7 @@ void Modal::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.noise.seed(note_seed);
   // Contact noise with a time constant from 4 ms (hardest) to 16 ms (softest).
   v.noise_amp = vel * val[strike_noise_] * 0.6f * 0.42f;
-  v.noise_mult = std::exp(-1.0f / (rate * ((1.0f - h) * 0.012f + 0.004f)));
+  v.noise_mult = common::time_constant_factor((1.0f - h) * 0.012f + 0.004f, rate);
   v.mallet.ic1eq = 0.0f;
   v.mallet.ic2eq = 0.0f;
   v.mallet.set(std::min(5000.0f * h + 800.0f, 0.4f * rate), 0.8333333f);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engines/common/build_with_envelope.hpp"
+#include "engines/common/decay.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
@@ -63,13 +64,12 @@ void Organ::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.velocity_gain = common::unit_velocity(note.velocity) * 0.6f + 0.4f;
   v.noise.seed(note_seed);
   v.click = val[at.click];
-  v.click_decay = std::exp(-1.0f / (rate * kClickSeconds));
+  v.click_decay = common::time_constant_factor(kClickSeconds, rate);
   v.click_filter.state = 0.0f;
   v.percussion = val[at.percussion];
-  // About 60 dB over the decay time.
-  v.percussion_decay = std::exp(-6.9f / (rate * val[at.percussion_decay]));
+  v.percussion_decay = common::decay_factor(val[at.percussion_decay], rate);
   v.chiff = val[at.chiff];
-  v.chiff_decay = std::exp(-1.0f / (rate * kChiffSeconds));
+  v.chiff_decay = common::time_constant_factor(kChiffSeconds, rate);
   v.chiff_filter.ic1eq = 0.0f;
   v.chiff_filter.ic2eq = 0.0f;
   // Q 3 around the third harmonic: the pipe's speech.

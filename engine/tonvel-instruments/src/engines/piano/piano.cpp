@@ -5,6 +5,8 @@
 
 #include "engines/common/articulation.hpp"
 #include "engines/common/build_with_envelope.hpp"
+#include "engines/common/decay.hpp"
+#include "engines/common/one_pole_coefficient.hpp"
 #include "engines/common/resonator_bank.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
@@ -17,7 +19,6 @@ namespace {
 using tonvel_ir::util::clamp;
 
 constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 // Unison strings are detuned less in the bass, where they are fewer.
 constexpr float kFewStringsBelow = 34.0f;
@@ -140,13 +141,13 @@ void Piano::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
       1.0f / std::max(rate * (0.0035f - 0.0028f * vel) * (1.3f - 0.6f * hardness), 8.0f);
 
   v.knock_level = 1.0f;
-  v.knock_multiplier = std::exp(-1.0f / (0.012f * rate));
+  v.knock_multiplier = common::time_constant_factor(0.012f, rate);
   v.knock_amp = 0.25f * val[idx_.noise] * (vel * vel);
   v.knock1.state = 0.0f;
   v.knock2.state = 0.0f;
   const float c = clamp(2500.0f * hardness + 600.0f + 6.0f * std::min(note.freq, 800.0f), 0.1f,
                         0.49f * rate);
-  v.knock1.coefficient = 1.0f - std::exp(-kTwoPi * c / rate);
+  v.knock1.coefficient = common::one_pole_coefficient(c, rate);
 
   const auto pan = common::pitch_pan(key, 64.0f, 44.0f, val[idx_.width]);
   v.gain_left = pan.left;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engines/common/articulation.hpp"
+#include "engines/common/one_pole_coefficient.hpp"
 #include "engines/common/pluck_shape.hpp"
 #include "engines/common/resonator_bank.hpp"
 #include "engines/common/selected_choice.hpp"
@@ -21,7 +22,6 @@ namespace {
 using tonvel_ir::util::clamp;
 
 constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 // Guitar-like body modes (Hz) of the `body` resonator.
 constexpr float kBodyModes[] = {98.0f, 204.0f, 287.0f, 414.0f, 592.0f};
@@ -116,7 +116,7 @@ void Plucked::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_se
   const float h = clamp((0.5f * vel + 0.5f) * val[idx_.hardness], 0.0f, 1.0f);
   v.hardness = h;
   const float cutoff = clamp(std::min(f * (60.0f * h * h + 3.0f), 0.45f * rate), 0.1f, 0.49f * rate);
-  v.excitation_lp.coefficient = 1.0f - std::exp(-kTwoPi * cutoff / rate);
+  v.excitation_lp.coefficient = common::one_pole_coefficient(cutoff, rate);
   float gain = std::pow(vel, 1.3f) * 0.3f;
   if (common::accented(note.articulation)) gain *= 1.15f;
   v.excitation_gain = gain;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engines/common/build_with_envelope.hpp"
+#include "engines/common/one_pole_coefficient.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
@@ -17,7 +18,6 @@ namespace {
 using tonvel_dsp::core::flush;
 using tonvel_dsp::filter::BiquadCoefs;
 
-constexpr float kTwoPi = 6.2831855f;
 // ln 10 / 20: decibels to a natural-log gain.
 constexpr float kDbToLog = 0.115129255f;
 // Formants stay below this fraction of the rate.
@@ -155,7 +155,7 @@ bool Formant::render(Voice& v, std::span<float> left, std::span<float> right) co
   // Vocal effort brightens the source: the tilt low-pass opens.
   const float e = val[tension_] * (0.4f * v.velocity + 0.6f);
   const float cutoff = tonvel_ir::util::clamp(500.0f + 5500.0f * e * e, 0.1f, 0.49f * rate);
-  v.tilt.coefficient = 1.0f - std::exp(-kTwoPi * cutoff / rate);
+  v.tilt.coefficient = common::one_pole_coefficient(cutoff, rate);
   const float out_gain = (0.75f * v.velocity + 0.25f) * 0.9f;
   const float source_weight = 1.0f - 0.6f * breath;
   const float depth = val[vibrato_depth_];

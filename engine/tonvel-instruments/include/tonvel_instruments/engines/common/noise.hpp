@@ -1,46 +1,15 @@
 #pragma once
-// The engines' white-noise generator: a 32-bit xorshift seeded by one
-// SplitMix64 step of a note seed, so that each note's random choices are
-// reproducible from the instrument seed and the note id.
+// The engines' white noise is the dsp core's generator: a 32-bit xorshift
+// seeded by one SplitMix64 step of a note seed, so that each note's random
+// choices are reproducible from the instrument seed and the note id.
 
-#include <cstdint>
+#include "tonvel_dsp/core/noise.hpp"
 
 namespace tonvel_instruments::engines::common {
 
-// One SplitMix64 mixing step of `seed`, keeping the low 32 bits; 0 (the one
-// state xorshift never leaves) is replaced.
-constexpr uint32_t noise_state(uint64_t seed) {
-  uint64_t z = seed + 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  const auto s = static_cast<uint32_t>(z ^ (z >> 31));
-  return s == 0 ? 0x6D2B79F5u : s;
-}
-
-// One xorshift32 step (13, 17, 5).
-constexpr uint32_t xorshift32(uint32_t x) {
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  return x;
-}
-
-// The unit value of a state: its top 24 bits as a number in [0, 1).
-constexpr float unit_of(uint32_t x) {
-  return static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
-}
-
-struct Noise {
-  uint32_t state = 0x6D2B79F5u;
-
-  void seed(uint64_t s) { state = noise_state(s); }
-  // Draws once; the result is in [0, 1).
-  float unit() {
-    state = xorshift32(state);
-    return unit_of(state);
-  }
-  // Draws once; the result is in [-1, 1).
-  float bipolar() { return 2.0f * unit() - 1.0f; }
-};
+using tonvel_dsp::core::noise_state;
+using tonvel_dsp::core::Noise;
+using tonvel_dsp::core::unit_of;
+using tonvel_dsp::core::xorshift32;
 
 }  // namespace tonvel_instruments::engines::common
