@@ -5,26 +5,19 @@
 #include <cmath>
 
 #include "alloc_counter.hpp"
+#include "engine_checks.hpp"
 #include "render_util.hpp"
 #include "tonvel_instruments/engines/common/noise.hpp"
 
 namespace tonvel_instruments::engines::synth {
 namespace {
 
-using instrument::NoteOn;
 using testing::make;
 using testing::make_spec;
+using testing::checks::note_at;
 using testing::poly_of;
 using testing::render;
 using SynthPoly = poly::Poly<Synth>;
-
-NoteOn note(uint64_t id, float pitch, float velocity = 0.8f, uint8_t articulation = 0) {
-  return NoteOn{.id = id,
-                .pitch = pitch,
-                .freq = 440.0f * std::exp2((pitch - 69.0f) / 12.0f),
-                .velocity = velocity,
-                .articulation = articulation};
-}
 
 TEST(Synth, UnisonIsRoundedHalfAwayAndLimited) {
   auto inst = make(make_spec("synth"));
@@ -33,7 +26,7 @@ TEST(Synth, UnisonIsRoundedHalfAwayAndLimited) {
   for (const auto& [value, copies] : std::vector<std::pair<float, size_t>>{
            {0.4f, 1}, {1.0f, 1}, {2.5f, 3}, {3.49f, 3}, {7.0f, 7}, {9.0f, 7}}) {
     inst->set_param(unison, value);
-    inst->note_on(note(1, 60));
+    inst->note_on(note_at(1, 60));
     EXPECT_EQ(p.slots[0].voice.unison, copies) << value;
     inst->reset();
   }
@@ -42,7 +35,7 @@ TEST(Synth, UnisonIsRoundedHalfAwayAndLimited) {
 TEST(Synth, OscillatorPhasesComeFromTheNoteSeed) {
   auto inst = make(make_spec("synth"), 9);
   auto& p = poly_of<Synth>(*inst);
-  inst->note_on(note(5, 60));
+  inst->note_on(note_at(5, 60));
   const Voice& v = p.slots[0].voice;
   common::Noise n;
   n.seed(poly::note_seed(9, 5));
@@ -51,7 +44,7 @@ TEST(Synth, OscillatorPhasesComeFromTheNoteSeed) {
   EXPECT_EQ(v.lfo.state(), common::xorshift32(common::noise_state(poly::note_seed(9, 5))));
 
   auto three = make(make_spec("synth", {{"unison", 3.0}}), 9);
-  three->note_on(note(5, 60));
+  three->note_on(note_at(5, 60));
   const Voice& w = poly_of<Synth>(*three).slots[0].voice;
   common::Noise m;
   m.seed(poly::note_seed(9, 5));
@@ -68,32 +61,32 @@ TEST(Synth, OscillatorPhasesComeFromTheNoteSeed) {
 
 TEST(Synth, GlideStartsFromThePreviousNoteOfAnyVoice) {
   auto plain = make(make_spec("synth"));
-  plain->note_on(note(1, 60));
-  plain->note_on(note(2, 72));
-  EXPECT_EQ(poly_of<Synth>(*plain).slots[1].voice.current_freq, note(2, 72).freq);
+  plain->note_on(note_at(1, 60));
+  plain->note_on(note_at(2, 72));
+  EXPECT_EQ(poly_of<Synth>(*plain).slots[1].voice.current_freq, note_at(2, 72).freq);
 
   auto inst = make(make_spec("synth", {{"glide", 0.1}}));
   auto& p = poly_of<Synth>(*inst);
-  inst->note_on(note(1, 60));
-  EXPECT_EQ(p.slots[0].voice.current_freq, note(1, 60).freq) << "the first note has no glide";
-  inst->note_on(note(2, 72));
+  inst->note_on(note_at(1, 60));
+  EXPECT_EQ(p.slots[0].voice.current_freq, note_at(1, 60).freq) << "the first note has no glide";
+  inst->note_on(note_at(2, 72));
   const Voice& v = p.slots[1].voice;
-  EXPECT_EQ(v.current_freq, note(1, 60).freq);
+  EXPECT_EQ(v.current_freq, note_at(1, 60).freq);
   EXPECT_FLOAT_EQ(v.glide_coef, std::exp(-16.0f / (48000.0f * 0.1f * 0.3f)));
   render(*inst, 48000);
   EXPECT_NEAR(v.current_freq, v.target_freq, 0.01f);
   inst->reset();
-  inst->note_on(note(3, 48));
-  EXPECT_EQ(p.slots[0].voice.current_freq, note(3, 48).freq) << "reset forgets the last note";
+  inst->note_on(note_at(3, 48));
+  EXPECT_EQ(p.slots[0].voice.current_freq, note_at(3, 48).freq) << "reset forgets the last note";
 }
 
 TEST(Synth, AccentRaisesVelocityOnly) {
   auto inst = make(make_spec("synth"));
   auto& p = poly_of<Synth>(*inst);
-  inst->note_on(note(1, 60, 0.95f, instrument::kArticulationAccent));
-  inst->note_on(note(2, 60, 0.5f, instrument::kArticulationAccent));
-  inst->note_on(note(3, 60, 0.95f, 5));
-  inst->note_on(note(4, 60, 1.7f));
+  inst->note_on(note_at(1, 60, 0.95f, instrument::kArticulationAccent));
+  inst->note_on(note_at(2, 60, 0.5f, instrument::kArticulationAccent));
+  inst->note_on(note_at(3, 60, 0.95f, 5));
+  inst->note_on(note_at(4, 60, 1.7f));
   EXPECT_EQ(p.slots[0].voice.velocity, 1.0f);
   EXPECT_EQ(p.slots[1].voice.velocity, 1.15f * 0.5f);
   EXPECT_EQ(p.slots[2].voice.velocity, 0.95f);
@@ -106,7 +99,7 @@ TEST(Synth, CutoffStaysWithinItsLimits) {
                                          {"filter.cutoff", amount < 0 ? 20.0 : 20000.0},
                                          {"mod.lfo_cutoff", 4.0}}));
     auto& p = poly_of<Synth>(*inst);
-    inst->note_on(note(1, amount < 0 ? 12.0f : 120.0f, 1.0f));
+    inst->note_on(note_at(1, amount < 0 ? 12.0f : 120.0f, 1.0f));
     for (int block = 0; block < 50; ++block) {
       render(*inst, 64);
       const float fc = p.slots[0].voice.cutoff;
@@ -119,8 +112,8 @@ TEST(Synth, CutoffStaysWithinItsLimits) {
 TEST(Synth, DriveBypassAndSoftClip) {
   auto clean = make(make_spec("synth", {{"drive", 0.0}}));
   auto driven = make(make_spec("synth", {{"drive", 1.0}}));
-  clean->note_on(note(1, 48, 1.0f));
-  driven->note_on(note(1, 48, 1.0f));
+  clean->note_on(note_at(1, 48, 1.0f));
+  driven->note_on(note_at(1, 48, 1.0f));
   const auto a = render(*clean, 4800);
   const auto b = render(*driven, 4800);
   // Output gain 0.22/3 and the soft clip's ±1: the driven voice never
@@ -133,7 +126,7 @@ TEST(Synth, DriveBypassAndSoftClip) {
 TEST(Synth, SampleAndHoldChangesOnlyWhenTheLfoWraps) {
   auto inst = make(make_spec("synth", {{"lfo.shape", "sample_hold"}, {"lfo.rate", 40.0}}));
   auto& p = poly_of<Synth>(*inst);
-  inst->note_on(note(1, 60));
+  inst->note_on(note_at(1, 60));
   const Voice& v = p.slots[0].voice;
   EXPECT_EQ(v.lfo.shape(), tonvel_dsp::core::LfoShape::SampleHold);
   // 40 Hz at 48 kHz: 1/75 of a cycle per 16-sample tick, a wrap every 75 ticks.
@@ -151,7 +144,7 @@ TEST(Synth, SampleAndHoldChangesOnlyWhenTheLfoWraps) {
 
 TEST(Synth, ChoicesMapToShapesByName) {
   auto inst = make(make_spec("synth", {{"osc1.wave", "sine"}, {"osc2.wave", "pulse"}, {"lfo.shape", "square"}}));
-  inst->note_on(note(1, 60));
+  inst->note_on(note_at(1, 60));
   const Voice& v = poly_of<Synth>(*inst).slots[0].voice;
   EXPECT_EQ(v.copies[0].osc1.shape, tonvel_dsp::osc::Oscillator::kSine);
   EXPECT_EQ(v.copies[0].osc2.shape, tonvel_dsp::osc::Oscillator::kPulse);
@@ -161,7 +154,7 @@ TEST(Synth, ChoicesMapToShapesByName) {
 TEST(Synth, EmptyBlockReportsTheEnvelopeState) {
   auto inst = make(make_spec("synth"));
   auto& p = poly_of<Synth>(*inst);
-  inst->note_on(note(1, 60));
+  inst->note_on(note_at(1, 60));
   std::span<float> none;
   EXPECT_TRUE(p.engine.render(p.slots[0].voice, none, none));
   Voice idle = p.engine.make_voice(48000.0f);
@@ -170,7 +163,7 @@ TEST(Synth, EmptyBlockReportsTheEnvelopeState) {
 
 TEST(Synth, HeldSilentVoiceStaysUntilItsEnvelopeEnds) {
   auto inst = make(make_spec("synth", {{"osc1.level", 0.0}, {"osc2.level", 0.0}}));
-  inst->note_on(note(1, 60));
+  inst->note_on(note_at(1, 60));
   render(*inst, 48000);
   EXPECT_EQ(inst->active_voices(), 1u);
   inst->note_off(1);
@@ -187,8 +180,8 @@ TEST(Synth, GoldenRenders) {
   for (const Case c : {Case{"lead", 0x99515d18f4b8a24full}, Case{"pad", 0x437f741cd188b355ull},
                        Case{"wobble", 0x4ba33dc6e78a6265ull}}) {
     auto inst = make(make_spec("synth", {{"preset", c.preset}}), 42);
-    inst->note_on(note(1, 60));
-    inst->note_on(note(2, 67, 0.6f));
+    inst->note_on(note_at(1, 60));
+    inst->note_on(note_at(2, 67, 0.6f));
     auto first = render(*inst, 2400);
     inst->note_off(1);
     inst->pitch_bend(2, 1.5f);
@@ -197,8 +190,8 @@ TEST(Synth, GoldenRenders) {
     first.right.insert(first.right.end(), second.right.begin(), second.right.end());
     EXPECT_EQ(testing::hash_of(first), c.hash) << c.preset << " 0x" << std::hex << testing::hash_of(first);
     auto again = make(make_spec("synth", {{"preset", c.preset}}), 42);
-    again->note_on(note(1, 60));
-    again->note_on(note(2, 67, 0.6f));
+    again->note_on(note_at(1, 60));
+    again->note_on(note_at(2, 67, 0.6f));
     EXPECT_EQ(testing::hash_of(render(*again, 2400)),
               testing::hash_of(testing::Stereo{
                   std::vector<float>(first.left.begin(), first.left.begin() + 2400),
@@ -211,7 +204,7 @@ TEST(Synth, AudioThreadCallsDoNotAllocate) {
   std::vector<float> l(64), r(64);
   testing::AllocationScope scope;
   for (uint64_t id = 1; id < 40; ++id) {
-    inst->note_on(note(id, 40.0f + static_cast<float>(id)));
+    inst->note_on(note_at(id, 40.0f + static_cast<float>(id)));
     inst->set_param(12, 1000.0f + static_cast<float>(id));
     inst->pitch_bend(id, 0.3f);
     inst->process(l, r);
