@@ -3,7 +3,10 @@
 // places about a million notes, and a project of about a thousand lines
 // spread over an entry file and imported modules.
 
+#include <fmt/format.h>
+
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,12 +44,13 @@ inline std::string million_note_composition(std::uint32_t turns = 7812) {
       "    tempo 132bpm\n";
   const char* roots[] = {"C3", "D3", "E3", "F3", "G3", "A3", "B3", "C4"};
   for (int t = 0; t < 16; ++t) {
-    s += "    instrument part" + std::to_string(t) + ": synth {\n";
-    s += "        repeat " + std::to_string(turns) + " {\n";
-    s += "            figure(" + std::string(roots[t % 8]) + ", " + std::to_string(1 + t % 5) +
-         "st)\n";
-    s += "        }\n";
-    s += "    }\n";
+    fmt::format_to(std::back_inserter(s),
+                   "    instrument part{}: synth {{\n"
+                   "        repeat {} {{\n"
+                   "            figure({}, {}st)\n"
+                   "        }}\n"
+                   "    }}\n",
+                   t, turns, roots[t % 8], 1 + t % 5);
   }
   s += "}\n";
   return s;
@@ -55,19 +59,19 @@ inline std::string million_note_composition(std::uint32_t turns = 7812) {
 // Lines in a generated module: constants, functions and patterns.
 inline std::string project_module(int m, int groups) {
   std::string s;
-  const std::string p = "m" + std::to_string(m) + "_";
   for (int g = 0; g < groups; ++g) {
-    const std::string n = std::to_string(g);
-    s += "// group " + n + "\n";
-    s += "const " + p + "base" + n + " = " + std::to_string(g % 12) + "\n";
-    s += "fn " + p + "shift" + n + "(x) {\n";
-    s += "    let y = x + " + p + "base" + n + "\n";
-    s += "    return y % 12\n";
-    s += "}\n";
-    s += "pattern " + p + "motif" + n + "(root) {\n";
-    s += "    play root + " + p + "shift" + n + "(" + n + ") * 1st duration 1/8\n";
-    s += "    play root duration 1/8\n";
-    s += "}\n";
+    fmt::format_to(std::back_inserter(s),
+                   "// group {1}\n"
+                   "const m{0}_base{1} = {2}\n"
+                   "fn m{0}_shift{1}(x) {{\n"
+                   "    let y = x + m{0}_base{1}\n"
+                   "    return y % 12\n"
+                   "}}\n"
+                   "pattern m{0}_motif{1}(root) {{\n"
+                   "    play root + m{0}_shift{1}({1}) * 1st duration 1/8\n"
+                   "    play root duration 1/8\n"
+                   "}}\n",
+                   m, g, g % 12);
   }
   return s;
 }
@@ -84,15 +88,14 @@ struct Project {
 inline Project thousand_line_project(int modules = 4, int groups = 23) {
   Project project;
   std::string& e = project.entry;
-  for (int m = 0; m < modules; ++m) e += "import lib" + std::to_string(m) + "\n";
+  auto out = std::back_inserter(e);
+  for (int m = 0; m < modules; ++m) fmt::format_to(out, "import lib{}\n", m);
   e += "composition \"Project\" {\n";
   e += "    tempo 110bpm\n";
   for (int m = 0; m < modules; ++m) {
-    project.loader.modules["lib" + std::to_string(m)] = project_module(m, groups);
-    e += "    instrument voice" + std::to_string(m) + ": synth {\n";
-    for (int g = 0; g < groups; ++g) {
-      e += "        m" + std::to_string(m) + "_motif" + std::to_string(g) + "(C4)\n";
-    }
+    project.loader.modules[fmt::format("lib{}", m)] = project_module(m, groups);
+    fmt::format_to(out, "    instrument voice{}: synth {{\n", m);
+    for (int g = 0; g < groups; ++g) fmt::format_to(out, "        m{}_motif{}(C4)\n", m, g);
     e += "    }\n";
   }
   e += "}\n";
