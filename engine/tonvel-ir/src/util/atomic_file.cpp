@@ -1,0 +1,104 @@
+#include "tonvel_ir/util/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace tonvel_ir::util {
+namespace {
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+// A per-process counter makes temporary names unique between threads; the
+// process id makes them unique between processes writing into one folder.
+std::atomic<unsigned long> temp_counter{0};
+
+bool names_no_file(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  return name.empty() || name == "." || name == "..";
+}
+
+// RENAME_NOREPLACE through the raw system call: glibc's wrapper is recent and
+// the flag is what guarantees that a concurrent writer's file is kept.
+int rename_noreplace(const char* from, const char* to) {
+#ifdef SYS_renameat2
+  const long rc = ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  if (rc == 0) return 0;
+  if (errno != ENOSYS && errno != EINVAL) return -1;
+#endif
+  // The file system cannot rename without replacing: link refuses an
+  // existing destination just as well.
+  if (::link(from, to) != 0) return -1;
+  ::unlink(from);
+  return 0;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& path,
+                                                   std::string_view bytes, bool overwrite) {
+  if (names_no_file(path)) return std::unexpected(AtomicWriteError{AtomicWriteFailure::NoFileName, {}});
+  struct stat st {};
+  if (!overwrite && ::lstat(path.c_str(), &st) == 0) {
+    return std::unexpected(AtomicWriteError{AtomicWriteFailure::Exists, {}});
+  }
+
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = folder / fmt::format(".{}.tmp-{}-{}", path.filename().string(), ::getpid(),
+                                temp_counter.fetch_add(1, std::memory_order_relaxed));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd < 0) return std::unexpected(AtomicWriteError{AtomicWriteFailure::Write, errno_text(errno)});
+
+  auto fail = [&](AtomicWriteFailure failure, int err) {
+    ::unlink(temp.c_str());
+    return std::unexpected(AtomicWriteError{failure, errno_text(err)});
+  };
+  if (!write_all(fd, bytes) || ::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(AtomicWriteFailure::Write, err);
+  }
+  if (::close(fd) != 0) return fail(AtomicWriteFailure::Write, errno);
+
+  if (overwrite) {
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(AtomicWriteFailure::Replace, errno);
+    return {};
+  }
+  if (rename_noreplace(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    if (err == EEXIST) return std::unexpected(AtomicWriteError{AtomicWriteFailure::Exists, {}});
+    return std::unexpected(AtomicWriteError{AtomicWriteFailure::Replace, errno_text(err)});
+  }
+  return {};
+}
+
+}  // namespace tonvel_ir::util

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tonvel_ir/util/atomic_file.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tonvel_ir::util;
+
+class AtomicFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "tonvel-atomic-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir = templ;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Only the destination may remain: no temporary file is ever left behind.
+  std::size_t entries() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+
+  fs::path dir;
+};
+
+TEST_F(AtomicFile, WritesNewFileAndRefusesToReplaceUnlessAsked) {
+  const fs::path p = dir / "a.wav";
+  ASSERT_TRUE(write_atomic(p, "first", false));
+  EXPECT_EQ(read(p), "first");
+
+  auto again = write_atomic(p, "second", false);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().failure, AtomicWriteFailure::Exists);
+  EXPECT_EQ(read(p), "first");
+
+  ASSERT_TRUE(write_atomic(p, std::string("x\0y", 3), true));
+  EXPECT_EQ(read(p), std::string("x\0y", 3));
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicFile, ADanglingLinkAtTheDestinationCountsAsExisting) {
+  const fs::path p = dir / "link";
+  fs::create_symlink(dir / "nowhere", p);
+  auto r = write_atomic(p, "data", false);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().failure, AtomicWriteFailure::Exists);
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+TEST_F(AtomicFile, FailuresSayWhichStepAndLeaveNothing) {
+  for (const fs::path& p : {fs::path(""), dir / ".", dir / ".."}) {
+    auto r = write_atomic(p, "x", true);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().failure, AtomicWriteFailure::NoFileName) << p;
+  }
+  auto missing = write_atomic(dir / "no-such-folder" / "f", "x", true);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().failure, AtomicWriteFailure::Write);
+  EXPECT_FALSE(missing.error().reason.empty());
+
+  // A folder in the way of the final rename: the temporary file is removed.
+  fs::create_directory(dir / "taken");
+  fs::create_directory(dir / "taken" / "child");
+  auto replace = write_atomic(dir / "taken", "x", true);
+  ASSERT_FALSE(replace);
+  EXPECT_EQ(replace.error().failure, AtomicWriteFailure::Replace);
+  EXPECT_EQ(entries(), 1u);
+}
+
+}  // namespace
