@@ -1,4 +1,4 @@
-#include "tonvel_ir/graph/dsp_graph.hpp"
+#include "tonvel_ir/graph/graph_json.hpp"
 
 #include <gtest/gtest.h>
 

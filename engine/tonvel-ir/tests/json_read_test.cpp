@@ -30,7 +30,9 @@ TEST(JsonRead, FoundValueTexts) {
       {"2.0", "floating point `2.0`"},
       {"1e22", "floating point `10000000000000000000000.0`"},
       {"1e-7", "floating point `0.0000001`"},
-      {"99999999999999999999", "floating point `100000000000000000000.0`"},
+      // Integers beyond 64 bits stay integers, as written.
+      {"99999999999999999999", "integer `99999999999999999999`"},
+      {"-99999999999999999999", "integer `-99999999999999999999`"},
       {"true", "boolean `true`"},
       {"false", "boolean `false`"},
       {"null", "null"},
@@ -54,6 +56,14 @@ TEST(JsonRead, TypedReaders) {
             "invalid value: integer `4294967296`, expected u32");
   EXPECT_EQ(err(read_u32(parse("-1").root())), "invalid value: integer `-1`, expected u32");
   EXPECT_EQ(err(read_u32(parse("\"1\"").root())), R"(invalid type: string "1", expected u32)");
+  // Beyond 64 bits: out of range like any other integer, not a float.
+  EXPECT_EQ(err(read_i64(parse("18446744073709551616").root())),
+            "invalid value: integer `18446744073709551616`, expected i64");
+  EXPECT_EQ(err(read_i64(parse("-9223372036854775809").root())),
+            "invalid value: integer `-9223372036854775809`, expected i64");
+  EXPECT_EQ(err(read_u32(parse("123456789012345678901234567890").root())),
+            "invalid value: integer `123456789012345678901234567890`, expected u32");
+  EXPECT_EQ(*read_f64(parse("100000000000000000000").root()), 1e20);
   EXPECT_EQ(*read_f64(parse("3").root()), 3.0);
   EXPECT_EQ(*read_f64(parse("-3").root()), -3.0);
   EXPECT_EQ(err(read_f64(parse("null").root())), "invalid type: null, expected f64");

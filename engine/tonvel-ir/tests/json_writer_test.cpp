@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tonvel_ir/util/fault.hpp"
+#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_ir::util {
 namespace {
@@ -35,11 +36,44 @@ TEST(JsonWriter, PrettyAndCompactLayouts) {
   sample(p);
   EXPECT_EQ(pretty,
             "{\n  \"a\": [\n    -1,\n    {},\n    [],\n    1e+22,\n    -0.0,\n    0.1\n  ],\n"
-            "  \"b\\u001f\": \"\xff\\\"\\\\\\t\",\n  \"c\": null\n}");
+            "  \"b\\u001f\": \"\xEF\xBF\xBD\\\"\\\\\\t\",\n  \"c\": null\n}");
   std::string compact;
   JsonWriter c(compact, JsonLayout::Compact);
   sample(c);
-  EXPECT_EQ(compact, "{\"a\":[-1,{},[],1e+22,-0.0,0.1],\"b\\u001f\":\"\xff\\\"\\\\\\t\",\"c\":null}");
+  EXPECT_EQ(compact, "{\"a\":[-1,{},[],1e+22,-0.0,0.1],\"b\\u001f\":\"\xEF\xBF\xBD\\\"\\\\\\t\",\"c\":null}");
+}
+
+TEST(JsonWriter, InvalidUtf8BecomesReplacementCharacters) {
+  // Each byte outside a valid sequence is one U+FFFD; valid characters pass.
+  struct Case {
+    std::string_view text;
+    std::string_view written;
+  } cases[] = {
+      {"t\xff\xfe", "\"t\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xC3\xA9 \xF0\x9D\x84\x9E", "\"\xC3\xA9 \xF0\x9D\x84\x9E\""},
+      {"a\xC3", "\"a\xEF\xBF\xBD\""},                         // truncated
+      {"\xC0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},           // overlong NUL
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
+      {"\xE2\x82x", "\"\xEF\xBF\xBD\xEF\xBF\xBDx\""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    JsonWriter w(out, JsonLayout::Compact);
+    w.begin_array();
+    w.string(c.text);
+    w.end_array();
+    EXPECT_EQ(out, "[" + std::string(c.written) + "]");
+    // A strict reader takes the document.
+    EXPECT_TRUE(JsonDocument::parse(out).has_value()) << out;
+  }
+  // Keys go through the same path.
+  std::string out;
+  JsonWriter w(out, JsonLayout::Compact);
+  w.begin_object();
+  w.key("k\x80");
+  w.null();
+  w.end_object();
+  EXPECT_EQ(out, "{\"k\xEF\xBF\xBD\":null}");
 }
 
 TEST(JsonWriter, TopLevelScalarAndNonFinite) {

@@ -1,4 +1,4 @@
-#include "tonvel_ir/overrides/overrides.hpp"
+#include "tonvel_ir/overrides/overrides_json.hpp"
 
 #include <gtest/gtest.h>
 

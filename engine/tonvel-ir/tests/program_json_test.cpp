@@ -32,6 +32,15 @@ TEST(ProgramJson, CompactLayoutHasTheSameKeys) {
   EXPECT_TRUE(compact.ends_with(R"("max_polyphony":0,"duration_sec":0.0}})"));
 }
 
+TEST(ProgramJson, InvalidUtf8TitleIsWrittenAsReplacementCharacters) {
+  // A title from a string literal may hold any bytes; the document does not.
+  Program p = Program::empty("t\xff\xfe");
+  const std::string compact = program_json(p, util::JsonLayout::Compact);
+  EXPECT_TRUE(compact.starts_with(
+      "{\"ir_version\":1,\"language_version\":\"0.1\",\"title\":\"t\xEF\xBF\xBD\xEF\xBF\xBD\","));
+  EXPECT_EQ(p.title, "t\xff\xfe");
+}
+
 // A program with one of each record, written compactly so the expectations
 // stay readable.
 Program rich_program() {

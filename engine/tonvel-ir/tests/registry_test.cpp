@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "registry/registry_json.hpp"
+#include "registry_json.hpp"
 
 namespace tonvel_ir::registry {
 namespace {
@@ -47,7 +47,7 @@ TEST(RegistryParam, NonFiniteNumbersAndEscapes) {
                           -std::numeric_limits<double>::infinity(), 1e22, std::nan(""));
   EXPECT_EQ(param_json(p),
             "{\"name\":\"q\\\"\\n\\u0001\",\"unit\":\"scalar\",\"min\":null,\"max\":1e+22,"
-            "\"default\":null,\"automatable\":false,\"doc\":\"caf\xc3\xa9 \xff\"}");
+            "\"default\":null,\"automatable\":false,\"doc\":\"caf\xc3\xa9 \xEF\xBF\xBD\"}");
 }
 
 TEST(RegistryUnits, NamesInOrder) {

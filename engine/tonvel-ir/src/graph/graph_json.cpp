@@ -1,4 +1,5 @@
-#include "tonvel_ir/graph/dsp_graph.hpp"
+#include "tonvel_ir/graph/graph_json.hpp"
+
 #include "tonvel_ir/music/program_json.hpp"
 
 namespace tonvel_ir::graph {

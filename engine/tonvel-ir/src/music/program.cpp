@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "tonvel_ir/util/fault.hpp"
+
 namespace tonvel_ir::music {
 
 Program Program::empty(std::string_view title) {
@@ -86,6 +88,14 @@ void Program::refresh_stats() {
       std::min<std::size_t>(tracks.size(), std::numeric_limits<std::uint32_t>::max()));
   stats.max_polyphony = static_cast<std::uint32_t>(
       std::min<std::int64_t>(most, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::string_view track_kind_name(TrackKind kind) {
+  switch (kind) {
+    case TrackKind::Instrument: return "instrument";
+    case TrackKind::Audio: return "audio";
+  }
+  util::internal_fault("unknown track kind");
 }
 
 }  // namespace tonvel_ir::music

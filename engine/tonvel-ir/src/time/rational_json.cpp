@@ -13,19 +13,24 @@ void write_rational(util::JsonWriter& w, Rational r) {
   w.end_object();
 }
 
+namespace {
+
+// A rational as written, before it is checked and reduced.
+struct Raw {
+  std::int64_t num = 0;
+  std::int64_t den = 0;
+};
+
+}  // namespace
+
 std::expected<Rational, std::string> read_rational(util::JsonValue v) {
-  static constexpr std::array<util::JsonField, 2> kFields{{{"num", true}, {"den", true}}};
-  std::int64_t parts[2] = {0, 0};
-  auto read = util::read_record(v, "Raw", kFields,
-                                [&](std::size_t field, util::JsonValue value)
-                                    -> std::expected<void, std::string> {
-                                  auto n = util::read_i64(value);
-                                  if (!n) return std::unexpected(std::move(n.error()));
-                                  parts[field] = *n;
-                                  return {};
-                                });
-  if (!read) return std::unexpected(std::move(read.error()));
-  auto r = Rational::make(parts[0], parts[1]);
+  static constexpr std::array<util::JsonField<Raw>, 2> kFields{
+      util::required_field<&Raw::num, util::read_i64>("num"),
+      util::required_field<&Raw::den, util::read_i64>("den"),
+  };
+  auto raw = util::read_record(v, "Raw", kFields);
+  if (!raw) return std::unexpected(std::move(raw.error()));
+  auto r = Rational::make(raw->num, raw->den);
   if (!r) return std::unexpected("rational with a zero denominator or out of range");
   return *r;
 }

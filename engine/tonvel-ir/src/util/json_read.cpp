@@ -59,10 +59,16 @@ class JsonTreeBuilder {
     n.unsigned_integer = v;
     return add(n);
   }
-  bool number_float(number_float_t v, const string_t&) {
+  bool number_float(number_float_t v, const string_t& text) {
     JsonNode n;
     n.kind = JsonKind::Float;
     n.number = v;
+    // The parser hands integers beyond 64 bits over as floats; they stay
+    // integers, so that readers can name them as written.
+    if (text.find_first_of(".eE") == string_t::npos) {
+      n.kind = JsonKind::BigInteger;
+      if (!to_pool(text, n.text_offset, n.text_size)) return false;
+    }
     return add(n);
   }
   bool string(string_t& v) {
@@ -192,6 +198,7 @@ std::string json_found_text(JsonValue v) {
     case JsonKind::Integer: return fmt::format("integer `{}`", n.integer);
     case JsonKind::Unsigned: return fmt::format("integer `{}`", n.unsigned_integer);
     case JsonKind::Float: return "floating point `" + expr_number_text(n.number) + "`";
+    case JsonKind::BigInteger: return fmt::format("integer `{}`", v.text());
     case JsonKind::String: return "string " + debug_quoted(v.text());
     case JsonKind::Array: return "sequence";
     case JsonKind::Object: return "map";
@@ -226,12 +233,15 @@ std::expected<std::int64_t, std::string> read_i64(JsonValue v) {
     }
     return static_cast<std::int64_t>(n.unsigned_integer);
   }
+  if (n.kind == JsonKind::BigInteger) return std::unexpected(invalid_value(v, "i64"));
   return std::unexpected(invalid_type(v, "i64"));
 }
 
 std::expected<std::uint32_t, std::string> read_u32(JsonValue v) {
   const JsonNode& n = v.node();
-  if (n.kind == JsonKind::Integer) return std::unexpected(invalid_value(v, "u32"));
+  if (n.kind == JsonKind::Integer || n.kind == JsonKind::BigInteger) {
+    return std::unexpected(invalid_value(v, "u32"));
+  }
   if (n.kind == JsonKind::Unsigned) {
     if (n.unsigned_integer > std::numeric_limits<std::uint32_t>::max()) {
       return std::unexpected(invalid_value(v, "u32"));
@@ -248,7 +258,8 @@ std::expected<double, std::string> read_number(JsonValue v, std::string_view exp
   switch (n.kind) {
     case JsonKind::Integer: return static_cast<double>(n.integer);
     case JsonKind::Unsigned: return static_cast<double>(n.unsigned_integer);
-    case JsonKind::Float: return n.number;
+    case JsonKind::Float:
+    case JsonKind::BigInteger: return n.number;
     default: return std::unexpected(invalid_type(v, expected));
   }
 }
@@ -289,39 +300,22 @@ std::expected<std::vector<JsonValue>, std::string> read_sequence(JsonValue v) {
 
 namespace json_read_detail {
 
-RecordPlan plan_record(JsonValue v, std::string_view name, std::span<const JsonField> fields) {
-  RecordPlan plan;
-  if (v.kind() == JsonKind::Object) {
-    for (JsonValue member : v.children()) {
-      for (std::size_t f = 0; f < fields.size(); ++f) {
-        if (fields[f].name == member.key()) {
-          plan.given.emplace_back(f, member);
-          break;
-        }
-      }
-    }
-  } else if (v.kind() == JsonKind::Array) {
-    std::vector<JsonValue> elements = v.children();
-    for (std::size_t i = 0; i < elements.size() && i < fields.size(); ++i) {
-      plan.given.emplace_back(i, elements[i]);
-    }
-  } else {
-    plan.error = invalid_type(v, fmt::format("struct {}", name));
-  }
-  return plan;
+std::string not_a_record(JsonValue v, std::string_view name) {
+  return invalid_type(v, fmt::format("struct {}", name));
 }
 
-std::string missing_after(std::string_view name, std::span<const JsonField> fields,
-                          const std::vector<bool>& seen, bool array_form, std::size_t length) {
-  for (std::size_t f = 0; f < fields.size(); ++f) {
-    if (seen[f] || !fields[f].required) continue;
+std::string missing_after(std::string_view name, std::size_t field_count,
+                          std::string_view first_missing, std::size_t first_missing_index,
+                          bool array_form, std::size_t length) {
+  if (first_missing_index < field_count) {
     if (array_form) {
       // Elements are taken in field order, so this is the first one missing.
-      return invalid_length(f, fmt::format("struct {} with {} elements", name, fields.size()));
+      return invalid_length(first_missing_index,
+                            fmt::format("struct {} with {} elements", name, field_count));
     }
-    return missing_field(fields[f].name);
+    return missing_field(first_missing);
   }
-  if (array_form && length > fields.size()) return invalid_length(length, "fewer elements in array");
+  if (array_form && length > field_count) return invalid_length(length, "fewer elements in array");
   return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include "tonvel_ir/util/fault.hpp"
 #include "tonvel_ir/util/number_text.hpp"
+#include "tonvel_ir/util/utf8.hpp"
 
 namespace tonvel_ir::util {
 namespace {
@@ -11,12 +12,25 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 
 // Escapes \" \\ \b \f \n \r \t; other control characters as \u00xx in lower
-// case; every other byte raw, so invalid UTF-8 copied from source text passes
-// through instead of failing the document.
+// case; every other character raw. A document must be valid UTF-8 whatever
+// its texts hold (string literals keep the source's bytes), so each byte
+// that is not part of a valid UTF-8 sequence is written as U+FFFD.
 void append_json_string(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (char c : s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80) {
+      const Decoded d = decode_utf8(s, i);
+      if (d.valid) {
+        out.append(s.substr(i, d.length));
+      } else {
+        append_utf8(out, kReplacementChar);
+      }
+      i += d.length;
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -25,8 +39,7 @@ void append_json_string(std::string& out, std::string_view s) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default: {
-        auto u = static_cast<unsigned char>(c);
+      default:
         if (u < 0x20) {
           out += "\\u00";
           out += kHex[u >> 4];
@@ -34,8 +47,8 @@ void append_json_string(std::string& out, std::string_view s) {
         } else {
           out += c;
         }
-      }
     }
+    ++i;
   }
   out += '"';
 }

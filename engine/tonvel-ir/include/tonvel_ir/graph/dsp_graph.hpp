@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "tonvel_ir/music/strip.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ir::graph {
 
@@ -144,9 +143,5 @@ struct DspGraph {
 
   bool operator==(const DspGraph&) const = default;
 };
-
-// The "graph" document.
-std::string graph_json(const DspGraph& graph, util::JsonLayout layout = util::JsonLayout::Pretty);
-void write_graph(util::JsonWriter& w, const DspGraph& graph);
 
 }  // namespace tonvel_ir::graph

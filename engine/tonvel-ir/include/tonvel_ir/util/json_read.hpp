@@ -9,9 +9,10 @@
 // where <found> renders the offending value as string "abc", integer `5`,
 // floating point `1.5`, boolean `true`, null, sequence or map.
 
+#include <array>
 #include <cstdint>
 #include <expected>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,11 @@ enum class JsonKind : std::uint8_t {
   Integer,
   // An integer at or above zero (held in `unsigned_integer`).
   Unsigned,
-  // A number with a fraction or exponent, or an integer beyond 64 bits.
+  // A number with a fraction or exponent.
   Float,
+  // An integer beyond the 64-bit range: `number` holds the nearest double,
+  // and the text, as written, is kept for messages.
+  BigInteger,
   String,
   Array,
   Object,
@@ -40,13 +44,14 @@ struct JsonNode {
 
   JsonKind kind = JsonKind::Null;
   bool boolean = false;
-  // The number, by kind: Integer, Unsigned or Float.
+  // The number, by kind: Integer, Unsigned, or Float and BigInteger.
   union {
     std::int64_t integer = 0;
     std::uint64_t unsigned_integer;
     double number;
   };
-  // The value of a string, and the key of this value inside its parent
+  // The value of a string (the text of a BigInteger), and the key of this
+  // value inside its parent
   // object, as ranges of the document's text pool.
   std::uint32_t text_offset = 0;
   std::uint32_t text_size = 0;
@@ -69,7 +74,7 @@ class JsonValue {
   const JsonNode& node() const;
   JsonKind kind() const { return node().kind; }
   bool is_null() const { return kind() == JsonKind::Null; }
-  // The value of a string.
+  // The value of a string, or the text of a BigInteger.
   std::string_view text() const;
   // The key of an object member.
   std::string_view key() const;
@@ -128,56 +133,134 @@ std::expected<std::string, std::string> read_string(JsonValue v);
 // The elements of an array ("invalid type: …, expected a sequence").
 std::expected<std::vector<JsonValue>, std::string> read_sequence(JsonValue v);
 
+// One field of a record type: its name, whether it must be given, and how
+// its value is read into the record. A record's fields are one table of
+// these rows, in field order; required_field and optional_field make them.
+template <typename Record>
 struct JsonField {
   std::string_view name;
-  // A required field must be given; the others default when missing.
   bool required;
+  std::expected<void, std::string> (*read)(JsonValue value, Record& into);
 };
 
-// Reads a record given as an object of its fields or as an array of them in
-// field order. Calls `on_field(field position, value)` for each field given,
-// in document order, and stops at its first error. Object form: unknown keys
-// are ignored, a repeated key fails with duplicate field, and afterwards the
-// first missing required field fails with missing field. Array form: a
-// missing required element fails with "invalid length {n}, expected struct
-// {name} with {field count} elements"; extra elements with "invalid length
-// {n}, expected fewer elements in array". Anything else fails with
-// "invalid type: {found}, expected struct {name}".
-template <typename OnField>
-std::expected<void, std::string> read_record(JsonValue v, std::string_view name,
-                                             std::span<const JsonField> fields,
-                                             OnField&& on_field);
+namespace json_read_detail {
+template <typename T>
+struct MemberOf;
+template <typename R, typename M>
+struct MemberOf<M R::*> {
+  using Record = R;
+  using Member = M;
+};
+template <typename T>
+inline constexpr bool kIsOptional = false;
+template <typename T>
+inline constexpr bool kIsOptional<std::optional<T>> = true;
+
+// Reads `value` by `Read` into the member; an optional member takes null as
+// absent.
+template <auto Member, auto Read>
+std::expected<void, std::string> read_member(JsonValue value,
+                                             typename MemberOf<decltype(Member)>::Record& into) {
+  auto& member = into.*Member;
+  if constexpr (kIsOptional<typename MemberOf<decltype(Member)>::Member>) {
+    if (value.is_null()) {
+      member.reset();
+      return {};
+    }
+  }
+  auto read = Read(value);
+  if (!read) return std::unexpected(std::move(read.error()));
+  member = std::move(*read);
+  return {};
+}
+}  // namespace json_read_detail
+
+// The row of a field read by `Read` (JsonValue -> std::expected<T,
+// std::string>) into `Member`: `required_field<&Note::pitch, read_f64>("pitch")`.
+template <auto Member, auto Read>
+constexpr auto required_field(std::string_view name) {
+  using Record = typename json_read_detail::MemberOf<decltype(Member)>::Record;
+  return JsonField<Record>{name, true, &json_read_detail::read_member<Member, Read>};
+}
+template <auto Member, auto Read>
+constexpr auto optional_field(std::string_view name) {
+  using Record = typename json_read_detail::MemberOf<decltype(Member)>::Record;
+  return JsonField<Record>{name, false, &json_read_detail::read_member<Member, Read>};
+}
+
+// The elements of an array, each read by `Read`.
+template <auto Read>
+auto read_list(JsonValue v)
+    -> std::expected<std::vector<typename decltype(Read(v))::value_type>, std::string> {
+  auto elements = read_sequence(v);
+  if (!elements) return std::unexpected(std::move(elements.error()));
+  std::vector<typename decltype(Read(v))::value_type> out;
+  out.reserve(elements->size());
+  for (JsonValue e : *elements) {
+    auto item = Read(e);
+    if (!item) return std::unexpected(std::move(item.error()));
+    out.push_back(std::move(*item));
+  }
+  return out;
+}
 
 // Not part of the interface: the non-template half of read_record.
 namespace json_read_detail {
-struct RecordPlan {
-  // For the array form: the values by field position (missing ones absent).
-  std::vector<std::pair<std::size_t, JsonValue>> given;
-  std::string error;
-};
-RecordPlan plan_record(JsonValue v, std::string_view name, std::span<const JsonField> fields);
-std::string missing_after(std::string_view name, std::span<const JsonField> fields,
-                          const std::vector<bool>& seen, bool array_form, std::size_t length);
+std::string not_a_record(JsonValue v, std::string_view name);
+// The first required field not seen, or too many elements in array form; empty
+// when nothing is wrong.
+std::string missing_after(std::string_view name, std::size_t field_count,
+                          std::string_view first_missing, std::size_t first_missing_index,
+                          bool array_form, std::size_t length);
 }  // namespace json_read_detail
 
-template <typename OnField>
-std::expected<void, std::string> read_record(JsonValue v, std::string_view name,
-                                             std::span<const JsonField> fields,
-                                             OnField&& on_field) {
-  json_read_detail::RecordPlan plan = json_read_detail::plan_record(v, name, fields);
-  if (!plan.error.empty()) return std::unexpected(std::move(plan.error));
-  std::vector<bool> seen(fields.size(), false);
-  for (const auto& [field, value] : plan.given) {
-    if (seen[field]) return std::unexpected(duplicate_field(fields[field].name));
-    seen[field] = true;
-    std::expected<void, std::string> r = on_field(field, value);
-    if (!r) return r;
+// Reads a record given as an object of its fields or as an array of them in
+// field order, each field by its row of `fields`, stopping at the first
+// error. Object form: unknown keys are ignored, a repeated key fails with
+// duplicate field, and afterwards the first missing required field fails
+// with missing field. Array form: a missing required element fails with
+// "invalid length {n}, expected struct {name} with {field count} elements";
+// extra elements with "invalid length {n}, expected fewer elements in
+// array". Anything else fails with "invalid type: {found}, expected struct
+// {name}". Fields not given keep the record's default values.
+template <typename Record, std::size_t N>
+std::expected<Record, std::string> read_record(JsonValue v, std::string_view name,
+                                               const std::array<JsonField<Record>, N>& fields) {
+  const bool array_form = v.kind() == JsonKind::Array;
+  if (!array_form && v.kind() != JsonKind::Object) {
+    return std::unexpected(json_read_detail::not_a_record(v, name));
   }
-  bool array_form = v.kind() == JsonKind::Array;
-  std::string missing =
-      json_read_detail::missing_after(name, fields, seen, array_form, v.node().size);
-  if (!missing.empty()) return std::unexpected(std::move(missing));
-  return {};
+  Record record{};
+  std::array<bool, N> seen{};
+  auto take = [&](std::size_t f, JsonValue value) -> std::expected<void, std::string> {
+    if (seen[f]) return std::unexpected(duplicate_field(fields[f].name));
+    seen[f] = true;
+    return fields[f].read(value, record);
+  };
+  std::size_t position = 0;
+  for (JsonValue member : v.children()) {
+    std::size_t f = N;
+    if (array_form) {
+      f = position++;
+    } else {
+      for (std::size_t i = 0; i < N; ++i) {
+        if (fields[i].name == member.key()) {
+          f = i;
+          break;
+        }
+      }
+    }
+    if (f >= N) continue;
+    auto r = take(f, member);
+    if (!r) return std::unexpected(std::move(r.error()));
+  }
+  std::size_t missing = 0;
+  while (missing < N && (seen[missing] || !fields[missing].required)) ++missing;
+  std::string error = json_read_detail::missing_after(
+      name, N, missing < N ? fields[missing].name : std::string_view(), missing, array_form,
+      v.node().size);
+  if (!error.empty()) return std::unexpected(std::move(error));
+  return record;
 }
 
 }  // namespace tonvel_ir::util

@@ -8,7 +8,6 @@
 
 #include "tonvel_ir/overrides/overrides.hpp"
 #include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ir::overrides {
 namespace {
@@ -250,22 +249,6 @@ std::vector<OverrideConflict> Overrides::apply(Program& program) const {
 
   program.refresh_stats();
   return conflicts;
-}
-
-std::string conflicts_json(const std::vector<OverrideConflict>& conflicts) {
-  std::string out;
-  util::JsonWriter w(out, util::JsonLayout::Compact);
-  util::write_array(w, conflicts, [](util::JsonWriter& ww, const OverrideConflict& c) {
-    ww.begin_object();
-    ww.key("index");
-    ww.unsigned_integer(c.index);
-    ww.key("kind");
-    ww.string(c.kind);
-    ww.key("reason");
-    ww.string(c.reason);
-    ww.end_object();
-  });
-  return out;
 }
 
 }  // namespace tonvel_ir::overrides

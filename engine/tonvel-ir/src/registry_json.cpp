@@ -1,4 +1,4 @@
-#include "registry/registry_json.hpp"
+#include "registry_json.hpp"
 
 namespace tonvel_ir::registry {
 namespace {
