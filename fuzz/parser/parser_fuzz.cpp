@@ -1,6 +1,6 @@
-// Parses arbitrary bytes and formats what parses cleanly. Checks: nothing
-// crashes; every span of the tree and of the diagnostics lies inside the
-// text; formatted text parses without errors and formats to itself.
+// Parses arbitrary bytes. Checks: nothing crashes; every span of the tree
+// and of the diagnostics lies inside the text. The formatter has its own
+// target (fuzz/format).
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "format/printer.hpp"
 #include "span_walk.hpp"
 #include "tonvel_parser/parser.hpp"
 
@@ -31,12 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& d : parsed.diagnostics) {
     if (d.span.start > d.span.end || d.span.end > size) fail("diagnostic span outside", text);
   }
-  if (parsed.has_errors()) return 0;
-
-  const std::string once = tonvel_parser::format::print_file(text, parsed);
-  const auto again = tonvel_parser::parser::parse(once, 0);
-  if (again.has_errors()) fail("formatted text does not parse", text);
-  if (again.comments.size() != parsed.comments.size()) fail("a comment was lost", text);
-  if (tonvel_parser::format::print_file(once, again) != once) fail("format is not idempotent", text);
   return 0;
 }

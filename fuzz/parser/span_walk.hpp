@@ -76,6 +76,11 @@ inline void walk(const ast::Expr& e, const SpanFn& f) {
           walk(*k.otherwise, f);
         } else if constexpr (std::is_same_v<K, ast::ParenExpr>) {
           walk(*k.inner, f);
+        } else {
+          // No child expression and no span beyond the expression's own.
+          static_assert(ast::kIsOneOf<K, ast::NumberExpr, ast::StrExpr, ast::BoolExpr,
+                                      ast::NoteExpr, ast::PitchClassExpr, ast::IdentExpr,
+                                      ast::ErrorExpr>);
         }
       },
       e.kind);
@@ -131,6 +136,15 @@ inline void walk(const ast::Stmt& s, const SpanFn& f) {
           walk_all(k.points, f);
         } else {
           // The remaining kinds: names, expressions and blocks in fields.
+          static_assert(ast::kIsOneOf<K, ast::AssignStmt, ast::TempoStmt, ast::SignatureStmt,
+                                      ast::SeedStmt, ast::TuningStmt, ast::SwingStmt,
+                                      ast::TrackStmt, ast::AudioTrackStmt, ast::BusStmt,
+                                      ast::MasterStmt, ast::MarkerStmt, ast::RestStmt,
+                                      ast::SequenceStmt, ast::VoiceStmt, ast::ParallelStmt,
+                                      ast::AtStmt, ast::RepeatStmt, ast::ForStmt, ast::IfStmt,
+                                      ast::TupletStmt, ast::TransposeStmt, ast::ReturnStmt,
+                                      ast::SendStmt, ast::DefaultStmt, ast::SettingStmt,
+                                      ast::ExprStmt>);
           if constexpr (requires { k.name; }) walk_any(k.name, f);
           if constexpr (requires { k.target; }) walk(k.target, f);
           if constexpr (requires { k.value; }) walk_any(k.value, f);
@@ -199,6 +213,7 @@ inline void walk(const ast::File& file, const SpanFn& f) {
             f(it.title.span);
             walk(it.body, f);
           } else {
+            static_assert(std::is_same_v<K, ast::InstrumentItem>);
             walk(it.name, f);
             walk_opt(it.base, f);
             for (const auto& m : it.members) {
@@ -219,6 +234,8 @@ inline void walk(const ast::File& file, const SpanFn& f) {
                       }
                       walk_opt(mk.out, f);
                     } else {
+                      static_assert(ast::kIsOneOf<M, ast::ModelMember, ast::PresetMember,
+                                                  ast::ParamMember>);
                       walk(mk.name, f);
                       if constexpr (std::is_same_v<M, ast::ParamMember>) walk(mk.value, f);
                     }

@@ -42,6 +42,11 @@ void take_children(ExprKind& kind, std::vector<ExprPtr>& pending) {
           push_if_deep(pending, k.otherwise);
         } else if constexpr (std::is_same_v<K, ParenExpr>) {
           push_if_deep(pending, k.inner);
+        } else {
+          // No child through a pointer (list items and arguments are held by
+          // value and torn down by their own destructors).
+          static_assert(kIsOneOf<K, NumberExpr, StrExpr, BoolExpr, NoteExpr, PitchClassExpr,
+                                 IdentExpr, ListExpr, CallExpr, ErrorExpr>);
         }
       },
       kind);

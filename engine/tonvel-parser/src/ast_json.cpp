@@ -300,7 +300,8 @@ class TreeWriter {
           } else if constexpr (std::is_same_v<K, ErrorExpr>) {
             tagged("expr", "error");
           } else {
-            return;  // the left-spine kinds are written by spine()
+            static_assert(kIsLeftSpineKind<K>);
+            return;  // written by spine()
           }
           w_.end_object();
         },

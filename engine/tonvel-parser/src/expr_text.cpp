@@ -135,8 +135,9 @@ void append_expr(std::string& out, const ast::Expr& e) {
           out += ')';
         } else if constexpr (std::is_same_v<K, ast::ErrorExpr>) {
           out += "<error>";
+        } else {
+          static_assert(ast::kIsLeftSpineKind<K>);  // printed above
         }
-        // The left-spine kinds are printed above.
       },
       e.kind);
 }

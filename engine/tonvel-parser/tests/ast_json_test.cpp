@@ -32,7 +32,7 @@ TEST(AstJson, GoldenFiles) {
   const bool update = std::getenv("TONVEL_UPDATE_GOLDEN") != nullptr;
   size_t checked = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() != ".tv") continue;
+    if (entry.path().extension() != ".tonvel") continue;
     const std::string src = read_file(entry.path());
     const auto p = parser::parse(src, 0);
     const std::string got = ast::file_json_text(p.file, tonvel_ir::util::JsonLayout::Pretty) + "\n";
@@ -111,11 +111,17 @@ TEST(AstJson, StatementShapes) {
   EXPECT_EQ(keys(opt[1]), (Keys{"kind", "span"}));
 }
 
-TEST(AstJson, InvalidUtf8IsWrittenThrough) {
-  // String literals copy source bytes unchanged; writing them never fails.
-  const auto p = parser::parse("let v = \"a\xff\"", 0);
+TEST(AstJson, InvalidUtf8IsWrittenAsReplacementCharacters) {
+  // The tree keeps the literal's bytes; its document stays valid UTF-8, with
+  // U+FFFD for each invalid byte, so a strict reader takes it.
+  const auto p = parser::parse("composition \"t\xff\xfe\" {\n}\nlet v = \"a\xff\"", 0);
+  ASSERT_FALSE(p.has_errors());
+  EXPECT_EQ(std::get<ast::CompositionItem>(p.file.items[0]).title.value, "t\xff\xfe");
   const std::string text = ast::file_json_text(p.file);
-  EXPECT_NE(text.find("\"a\xff\""), std::string::npos);
+  EXPECT_NE(text.find("\"t\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos);
+  EXPECT_NE(text.find("\"a\xEF\xBF\xBD\""), std::string::npos);
+  EXPECT_EQ(text.find('\xff'), std::string::npos);
+  EXPECT_NO_THROW((void)Json::parse(text));
 }
 
 }  // namespace

@@ -2,11 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include "json_support.hpp"
 #include "test_support.hpp"
 #include "tonvel_parser/format.hpp"
 
 namespace tonvel_parser::testing {
 namespace {
+
+// The tree's document with every span member removed.
+std::string tree_without_spans(const ast::File& file) {
+  Json doc = to_json(file);
+  std::vector<Json*> pending{&doc};
+  while (!pending.empty()) {
+    Json* j = pending.back();
+    pending.pop_back();
+    if (j->is_object()) {
+      j->erase("span");
+      j->erase("tonic_span");
+    }
+    if (j->is_structured()) {
+      for (auto& child : *j) pending.push_back(&child);
+    }
+  }
+  return doc.dump();
+}
 
 std::string fmt_ok(std::string_view src) {
   auto r = format::format(src);
@@ -63,6 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"CommentInsideOneLineConstruct",
                    "let a = f(1, /* x */ 2)\nlet b = [1,\n  // y\n  2]\n",
                    "let a = f(1, 2)  /* x */\nlet b = [1, 2]\n// y\n"},
+        // A blank line comes only from the source between two elements;
+        // a comment moved out of an element brings none with it.
+        LayoutCase{"MovedTrailingCommentAddsNoBlankLine",
+                   "let x = [\n    1, // one\n    2\n]\nlet y = 1",
+                   "let x = [1, 2]  // one\nlet y = 1\n"},
+        LayoutCase{"MovedOwnLineCommentAddsNoBlankLine",
+                   "let b = [1,\n// y\n\n2]\nlet c = 1\n",
+                   "let b = [1, 2]\n// y\nlet c = 1\n"},
+        LayoutCase{"MovedCommentKeepsTheSourceBlankLine",
+                   "let x = [\n    1, // one\n    2\n]\n\nlet y = 1",
+                   "let x = [1, 2]  // one\n\nlet y = 1\n"},
+        LayoutCase{"MovedCommentInBlock",
+                   "composition \"t\" {\n  play [C4, // low\n    E4]\n  rest 1\n}\n",
+                   "composition \"t\" {\n    play [C4, E4]  // low\n    rest 1\n}\n"},
         LayoutCase{"ElseIfChain",
                    "composition \"t\" {\nif a { play C4 } else if b { rest 1 } else if c { } else { rest 2 }\n}",
                    "composition \"t\" {\n    if a {\n        play C4\n    } else if b {\n        rest 1\n"
@@ -127,6 +160,33 @@ TEST(Format, RefusesTextWithErrors) {
   // A number too large for a double is an error, so nothing prints `inf`.
   const std::string big = "let x = " + std::string(400, '9') + ".0";
   EXPECT_FALSE(format::format(big).has_value());
+}
+
+// A unary plus builds no node, so the printed text may need one back where
+// a name and the value's first token would read as something else.
+TEST(Format, KeepsTheTreeWhereAPlusSeparatesNameAndValue) {
+  struct Case {
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {"fn f() {\n    a +(1)\n}", "fn f() {\n    a +(1)\n}\n"},
+      {"fn f() {\nreturnnf+  ( 1)\n}", "fn f() {\n    returnnf +(1)\n}\n"},
+      {"fn f() {\n    gain +(1)[0] + 2\n}", "fn f() {\n    gain +(1)[0] + 2\n}\n"},
+      {"fn f() {\n    gain -(1)\n}", "fn f() {\n    gain -(1)\n}\n"},
+      {"instrument I {\n    osc +saw()\n}", "instrument I {\n    osc +saw()\n}\n"},
+      {"instrument I {\n    cutoff +f(1) * 2\n}", "instrument I {\n    cutoff +f(1) * 2\n}\n"},
+      {"instrument I {\n    cutoff (1)\n}", "instrument I {\n    cutoff (1)\n}\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string once = fmt_ok(c.input);
+    EXPECT_EQ(once, c.output) << c.input;
+    EXPECT_EQ(fmt_ok(once), once) << c.input;
+    // Same tree: the formatted text's document equals the input's once spans
+    // are set aside.
+    EXPECT_EQ(tree_without_spans(parser::parse(once, 0).file),
+              tree_without_spans(parser::parse(c.input, 0).file))
+        << c.input;
+  }
 }
 
 TEST(Format, CommentAfterOwnLineCommentStaysStable) {

@@ -40,7 +40,7 @@ Json without_spans(const Json& j) {
 std::vector<std::string> corpus() {
   std::vector<std::string> out;
   for (const auto& entry : fs::recursive_directory_iterator(TONVEL_FIXTURES)) {
-    if (entry.path().extension() != ".tv") continue;
+    if (entry.path().extension() != ".tonvel") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();

@@ -67,6 +67,7 @@ std::string tree_text(const ast::Expr& e) {
         } else if constexpr (std::is_same_v<K, ast::ParenExpr>) {
           return fmt::format("paren({})", tree_text(*k.inner));
         } else {
+          static_assert(std::is_same_v<K, ast::ErrorExpr>);
           return "error";
         }
       },

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -142,6 +143,17 @@ struct Arg {
 
 // Defined once every alternative of ExprKind is complete.
 inline Expr::Expr(ExprKind k, Span s) : kind(std::move(k)), span(s) {}
+
+// Visitors over a tagged kind end in a compile-time check, so a kind added
+// to a variant without a case in every visitor does not compile: the last
+// branch is `else { static_assert(kIsOneOf<K, ...>); }` naming the kinds the
+// visitor skips on purpose (or `static_assert(std::is_same_v<K, Last>)`).
+template <typename K, typename... Ks>
+inline constexpr bool kIsOneOf = (std::is_same_v<K, Ks> || ...);
+
+// The kinds with a left child (see left_spine_child).
+template <typename K>
+inline constexpr bool kIsLeftSpineKind = kIsOneOf<K, RangeExpr, BinaryExpr, IndexExpr, MemberExpr>;
 
 // The left operand of a binary operator, the start of a range, or the base
 // of a subscript or member; null for every other kind. Chains along these

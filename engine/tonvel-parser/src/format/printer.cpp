@@ -103,7 +103,10 @@ class Printer {
         out_ += '\n';
         last_line_has_code_ = false;
       }
-      last_end_ = c.span.end;
+      // A comment moved out of the element it sat in must not pull the
+      // blank-line rule back inside that element: blank lines are counted
+      // from the end of whatever was written last in source order.
+      last_end_ = std::max(last_end_, c.span.end);
       at_block_start_ = false;
     }
   }
@@ -188,7 +191,7 @@ class Printer {
           } else if constexpr (std::is_same_v<K, ast::PresetMember>) {
             line("preset " + k.name.name, m.span);
           } else if constexpr (std::is_same_v<K, ast::ParamMember>) {
-            line(k.name.name + " " + expr_text(k.value), m.span);
+            line(k.name.name + " " + value_after_name<ast::CallExpr>(k.value), m.span);
           } else if constexpr (std::is_same_v<K, ast::SlotMember>) {
             line(fmt::format("{} {}({})", k.slot.name, k.kind.name, args_text(k.args)), m.span);
           } else {
@@ -357,7 +360,9 @@ class Printer {
           } else if constexpr (std::is_same_v<K, ast::DefaultStmt>) {
             line(fmt::format("default {} {}", k.what.name, expr_text(k.value)), span);
           } else if constexpr (std::is_same_v<K, ast::SettingStmt>) {
-            line(k.value ? k.name.name + " " + expr_text(*k.value) : k.name.name, span);
+            line(k.value ? k.name.name + " " + value_after_name<ast::ParenExpr>(*k.value)
+                        : k.name.name,
+                 span);
           } else {
             static_assert(std::is_same_v<K, ast::ExprStmt>);
             line(expr_text(k.expr), span);
@@ -365,6 +370,25 @@ class Printer {
         },
         s.kind);
     after(span);
+  }
+
+  // The expression a value's text starts with.
+  static const ast::Expr& leftmost(const ast::Expr& e) {
+    const ast::Expr* leaf = &e;
+    while (const ast::Expr* left = ast::left_spine_child(*leaf)) leaf = left;
+    return *leaf;
+  }
+
+  // The value after a name, with a unary plus before it where the name and
+  // the value's first token would otherwise read as something else; the plus
+  // builds no node, so the tree is unchanged. In a block, a name followed by
+  // `(` is a call (`gain +(1)`); in an instrument, a name followed by a call
+  // is a slot (`osc +saw()`).
+  template <typename Kind>
+  static std::string value_after_name(const ast::Expr& value) {
+    std::string text = expr_text(value);
+    if (std::holds_alternative<Kind>(leftmost(value).kind)) text.insert(0, 1, '+');
+    return text;
   }
 
   // True when `b` is the stored form of an `else if`: one `if` statement

@@ -132,7 +132,7 @@ std::optional<ast::StmtKind> Parser::automate_stmt() {
   return ast::AutomateStmt{std::move(target), std::move(pts)};
 }
 
-ast::StmtKind Parser::effects_stmt() {
+std::optional<ast::StmtKind> Parser::effects_stmt() {
   bump();
   const ast::Span open = peek().span;
   ast::EffectsStmt effects;

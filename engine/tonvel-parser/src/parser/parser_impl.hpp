@@ -99,14 +99,46 @@ class Parser {
   // ---- statements (statements.cpp) ----
   ast::Block block();
   std::optional<ast::Block> opt_block();
+  // Dispatches on the statement's first word through the table of keyword
+  // forms; each form below reads its statement from the keyword on.
   std::optional<ast::StmtKind> stmt_kind();
+  // True when the rest of the line holds a value (not a line end, `}` or `;`).
+  bool value_follows() const;
+  std::optional<ast::StmtKind> let_stmt();
+  std::optional<ast::StmtKind> tempo_stmt();
+  std::optional<ast::StmtKind> key_stmt();
+  std::optional<ast::StmtKind> signature_stmt();
+  std::optional<ast::StmtKind> seed_stmt();
+  std::optional<ast::StmtKind> tuning_stmt();
+  std::optional<ast::StmtKind> swing_stmt();
+  std::optional<ast::StmtKind> track_stmt();
+  std::optional<ast::StmtKind> audio_stmt();
+  std::optional<ast::StmtKind> bus_stmt();
+  std::optional<ast::StmtKind> clip_stmt();
+  std::optional<ast::StmtKind> master_stmt();
+  std::optional<ast::StmtKind> marker_stmt();
+  std::optional<ast::StmtKind> play_stmt();
+  std::optional<ast::StmtKind> rest_stmt();
+  std::optional<ast::StmtKind> sequence_stmt();
+  std::optional<ast::StmtKind> voice_stmt();
+  std::optional<ast::StmtKind> parallel_stmt();
+  std::optional<ast::StmtKind> at_stmt();
+  std::optional<ast::StmtKind> repeat_stmt();
+  std::optional<ast::StmtKind> for_stmt();
+  std::optional<ast::StmtKind> if_stmt();
   std::optional<ast::StmtKind> if_rest();
+  std::optional<ast::StmtKind> tuplet_stmt();
+  std::optional<ast::StmtKind> transpose_stmt();
+  std::optional<ast::StmtKind> return_stmt();
+  std::optional<ast::StmtKind> send_stmt();
+  std::optional<ast::StmtKind> default_stmt();
+  std::optional<ast::StmtKind> setting_stmt();
 
   // ---- inside statements (music.cpp) ----
   std::vector<ast::Modifier> modifiers();
   std::vector<ast::AutoPoint> points();
   std::optional<ast::StmtKind> automate_stmt();
-  ast::StmtKind effects_stmt();
+  std::optional<ast::StmtKind> effects_stmt();
 
   std::string_view text_;
   uint32_t file_;

@@ -72,213 +72,55 @@ std::optional<ast::Block> Parser::opt_block() {
 
 std::optional<ast::StmtKind> Parser::stmt_kind() {
   const Token& t = peek();
-  const uint32_t start = t.span.start;
   if (t.kind != TokenKind::Ident) {
     auto d = Diagnostic::error("P1001", t.span,
                                fmt::format("expected a statement, found {}", describe(t)));
     report(with_suggestion(std::move(d), "to sound a note write: play D4 duration 1/4"));
     return std::nullopt;
   }
-  const std::string& w = t.text;
-  // True when the rest of the line holds a value (not a line end, `}` or `;`).
-  auto value_follows = [this] {
-    return same_line() && !at(TokenKind::RBrace) && !at(TokenKind::Semicolon);
+  // The statement forms that start with a keyword: one row per keyword.
+  // Every other statement starts with a name: an assignment, a call or a
+  // setting (below).
+  struct Form {
+    std::string_view keyword;
+    std::optional<ast::StmtKind> (Parser::*parse)();
   };
-
-  if (w == "let" || w == "const") {
-    if (auto d = let_decl()) return ast::StmtKind(std::move(*d));
-    return std::nullopt;
-  }
-  if (w == "tempo") {
-    bump();
-    ast::Expr value = expr();
-    std::optional<ast::Expr> ramp;
-    if (same_line() && eat_word("ramp")) ramp = expr();
-    return ast::TempoStmt{std::move(value), std::move(ramp)};
-  }
-  if (w == "key") {
-    bump();
-    if (!at(TokenKind::PitchClass)) {
-      auto d = Diagnostic::error(
-          "P1002", peek().span,
-          fmt::format("expected a tonic such as D or Bb, found {}", describe(peek())));
-      report(with_suggestion(std::move(d), "write: key D minor"));
-      return std::nullopt;
-    }
-    const Token& tonic = bump();
-    ast::Ident mode{"major", empty_span(tonic.span.end)};
-    if (at_ident() && same_line()) mode = *any_word();
-    return ast::KeyStmt{tonic.pitch_class, tonic.span, std::move(mode)};
-  }
-  if (w == "signature") {
-    bump();
-    std::optional<uint32_t> num = small_int();
-    std::optional<uint32_t> den;
-    if (num && eat(TokenKind::Slash)) den = small_int();
-    if (!num || !den) {
-      auto d = Diagnostic::error("P1006", span_from(start),
-                                 "a signature is written as two integers: signature 4/4");
-      report(with_suggestion(std::move(d), "for example: signature 7/8"));
-      return std::nullopt;
-    }
-    return ast::SignatureStmt{*num, *den};
-  }
-  if (w == "seed") {
-    bump();
-    return ast::SeedStmt{expr()};
-  }
-  if (w == "tuning") {
-    bump();
-    return ast::TuningStmt{expr()};
-  }
-  if (w == "swing") {
-    bump();
-    ast::Expr ratio = expr();
-    std::optional<ast::Expr> unit;
-    if (same_line() && eat_word("of")) unit = expr();
-    auto body = opt_block();
-    return ast::SwingStmt{std::move(ratio), std::move(unit), std::move(body)};
-  }
-  if (w == "instrument") {
-    bump();
-    auto name = ident("a track name");
-    if (!name) return std::nullopt;
-    if (!eat(TokenKind::Colon)) {
-      auto d = Diagnostic::error("P1002", empty_span(name->span.end),
-                                 "expected ':' and an instrument type after the track name");
-      report(with_suggestion(std::move(d), "write: instrument piano: GrandPiano { … }"));
-      return std::nullopt;
-    }
-    auto ty = ident("an instrument type");
-    if (!ty) return std::nullopt;
-    ast::Block body = block();
-    return ast::TrackStmt{std::move(*name), std::move(*ty), std::move(body)};
-  }
-  if (w == "audio" || w == "bus") {
-    const bool is_bus = w == "bus";
-    bump();
-    auto name = ident(is_bus ? "a bus name" : "a track name");
-    if (!name) return std::nullopt;
-    ast::Block body = block();
-    if (is_bus) return ast::BusStmt{std::move(*name), std::move(body)};
-    return ast::AudioTrackStmt{std::move(*name), std::move(body)};
-  }
-  if (w == "clip") {
-    bump();
-    if (!at(TokenKind::Str)) {
-      err(peek().span,
-          fmt::format("expected the asset path as a string, found {}", describe(peek())));
-      return std::nullopt;
-    }
-    const Token& s = bump();
-    ast::ClipStmt clip{ast::StrLit{s.text, s.span}, {}};
-    while (at_ident() && same_line()) {
-      ast::Ident name = *any_word();
-      ast::Expr value = expr();
-      clip.options.push_back(ast::ClipOption{std::move(name), std::move(value)});
-    }
-    return clip;
-  }
-  if (w == "master") {
-    bump();
-    return ast::MasterStmt{block()};
-  }
-  if (w == "marker") {
-    bump();
-    ast::Expr name = expr();
-    std::optional<ast::Expr> pos;
-    if (same_line() && eat_word("at")) pos = expr();
-    return ast::MarkerStmt{std::move(name), std::move(pos)};
-  }
-  if (w == "play" || w == "chord") {
-    const bool is_chord = w == "chord";
-    bump();
-    ast::Expr what = expr();
-    auto mods = modifiers();
-    return ast::PlayStmt{is_chord, std::move(what), std::move(mods)};
-  }
-  if (w == "rest") {
-    bump();
-    return ast::RestStmt{expr()};
-  }
-  if (w == "sequence") {
-    bump();
-    return ast::SequenceStmt{block()};
-  }
-  if (w == "voice") {
-    bump();
-    return ast::VoiceStmt{block()};
-  }
-  if (w == "parallel") {
-    bump();
-    return ast::ParallelStmt{block()};
-  }
-  if (w == "at") {
-    bump();
-    ast::Expr position = expr();
-    ast::Block body = block();
-    return ast::AtStmt{std::move(position), std::move(body)};
-  }
-  if (w == "repeat") {
-    bump();
-    ast::Expr count = expr();
-    ast::Block body = block();
-    return ast::RepeatStmt{std::move(count), std::move(body)};
-  }
-  if (w == "for") {
-    bump();
-    auto var = ident("a loop variable");
-    if (!var) return std::nullopt;
-    if (!expect_word("in")) return std::nullopt;
-    ast::Expr iter = expr();
-    ast::Block body = block();
-    return ast::ForStmt{std::move(*var), std::move(iter), std::move(body)};
-  }
-  if (w == "if") {
-    bump();
-    return if_rest();
-  }
-  if (w == "tuplet") {
-    bump();
-    ast::Expr n = expr();
-    if (!expect_word("in")) return std::nullopt;
-    ast::Expr m = expr();
-    ast::Block body = block();
-    return ast::TupletStmt{std::move(n), std::move(m), std::move(body)};
-  }
-  if (w == "transpose") {
-    bump();
-    ast::Expr interval = expr();
-    auto body = opt_block();
-    return ast::TransposeStmt{std::move(interval), std::move(body)};
-  }
-  if (w == "return") {
-    bump();
-    std::optional<ast::Expr> value;
-    if (value_follows()) value = expr();
-    return ast::ReturnStmt{std::move(value)};
-  }
-  if (w == "effects") return effects_stmt();
-  if (w == "automate") return automate_stmt();
-  if (w == "send") {
-    bump();
-    auto bus = ident("a bus name");
-    if (!bus) return std::nullopt;
-    ast::SendStmt send{std::move(*bus), std::nullopt, false};
-    if (same_line() && eat_word("pre")) {
-      send.pre_fader = true;
-    } else if (value_follows()) {
-      send.gain = expr();
-      if (same_line() && eat_word("pre")) send.pre_fader = true;
-    }
-    return send;
-  }
-  if (w == "default") {
-    bump();
-    auto what = any_word_or_err("'duration' or 'velocity'");
-    if (!what) return std::nullopt;
-    ast::Expr value = expr();
-    return ast::DefaultStmt{std::move(*what), std::move(value)};
+  static constexpr Form kForms[] = {
+      {"let", &Parser::let_stmt},
+      {"const", &Parser::let_stmt},
+      {"tempo", &Parser::tempo_stmt},
+      {"key", &Parser::key_stmt},
+      {"signature", &Parser::signature_stmt},
+      {"seed", &Parser::seed_stmt},
+      {"tuning", &Parser::tuning_stmt},
+      {"swing", &Parser::swing_stmt},
+      {"instrument", &Parser::track_stmt},
+      {"audio", &Parser::audio_stmt},
+      {"bus", &Parser::bus_stmt},
+      {"clip", &Parser::clip_stmt},
+      {"master", &Parser::master_stmt},
+      {"marker", &Parser::marker_stmt},
+      {"play", &Parser::play_stmt},
+      {"chord", &Parser::play_stmt},
+      {"rest", &Parser::rest_stmt},
+      {"sequence", &Parser::sequence_stmt},
+      {"voice", &Parser::voice_stmt},
+      {"parallel", &Parser::parallel_stmt},
+      {"at", &Parser::at_stmt},
+      {"repeat", &Parser::repeat_stmt},
+      {"for", &Parser::for_stmt},
+      {"if", &Parser::if_stmt},
+      {"tuplet", &Parser::tuplet_stmt},
+      {"transpose", &Parser::transpose_stmt},
+      {"return", &Parser::return_stmt},
+      {"effects", &Parser::effects_stmt},
+      {"automate", &Parser::automate_stmt},
+      {"send", &Parser::send_stmt},
+      {"default", &Parser::default_stmt},
+  };
+  const std::string& w = t.text;
+  for (const Form& form : kForms) {
+    if (form.keyword == w) return (this->*form.parse)();
   }
   if (is_top_level_word(w) || is_instrument_word(w) || tonvel_lexer::is_keyword(w)) {
     std::string message =
@@ -297,6 +139,239 @@ std::optional<ast::StmtKind> Parser::stmt_kind() {
     return ast::AssignStmt{std::move(*target), std::move(value)};
   }
   if (next_on_line_is(TokenKind::LParen)) return ast::ExprStmt{expr()};
+  return setting_stmt();
+}
+
+bool Parser::value_follows() const {
+  return same_line() && !at(TokenKind::RBrace) && !at(TokenKind::Semicolon);
+}
+
+std::optional<ast::StmtKind> Parser::let_stmt() {
+  if (auto d = let_decl()) return ast::StmtKind(std::move(*d));
+  return std::nullopt;
+}
+
+std::optional<ast::StmtKind> Parser::tempo_stmt() {
+  bump();
+  ast::Expr value = expr();
+  std::optional<ast::Expr> ramp;
+  if (same_line() && eat_word("ramp")) ramp = expr();
+  return ast::TempoStmt{std::move(value), std::move(ramp)};
+}
+
+std::optional<ast::StmtKind> Parser::key_stmt() {
+  bump();
+  if (!at(TokenKind::PitchClass)) {
+    auto d = Diagnostic::error(
+        "P1002", peek().span,
+        fmt::format("expected a tonic such as D or Bb, found {}", describe(peek())));
+    report(with_suggestion(std::move(d), "write: key D minor"));
+    return std::nullopt;
+  }
+  const Token& tonic = bump();
+  ast::Ident mode{"major", empty_span(tonic.span.end)};
+  if (at_ident() && same_line()) mode = *any_word();
+  return ast::KeyStmt{tonic.pitch_class, tonic.span, std::move(mode)};
+}
+
+std::optional<ast::StmtKind> Parser::signature_stmt() {
+  const uint32_t start = bump().span.start;
+  std::optional<uint32_t> num = small_int();
+  std::optional<uint32_t> den;
+  if (num && eat(TokenKind::Slash)) den = small_int();
+  if (!num || !den) {
+    auto d = Diagnostic::error("P1006", span_from(start),
+                               "a signature is written as two integers: signature 4/4");
+    report(with_suggestion(std::move(d), "for example: signature 7/8"));
+    return std::nullopt;
+  }
+  return ast::SignatureStmt{*num, *den};
+}
+
+std::optional<ast::StmtKind> Parser::seed_stmt() {
+  bump();
+  return ast::SeedStmt{expr()};
+}
+
+std::optional<ast::StmtKind> Parser::tuning_stmt() {
+  bump();
+  return ast::TuningStmt{expr()};
+}
+
+std::optional<ast::StmtKind> Parser::swing_stmt() {
+  bump();
+  ast::Expr ratio = expr();
+  std::optional<ast::Expr> unit;
+  if (same_line() && eat_word("of")) unit = expr();
+  auto body = opt_block();
+  return ast::SwingStmt{std::move(ratio), std::move(unit), std::move(body)};
+}
+
+std::optional<ast::StmtKind> Parser::track_stmt() {
+  bump();
+  auto name = ident("a track name");
+  if (!name) return std::nullopt;
+  if (!eat(TokenKind::Colon)) {
+    auto d = Diagnostic::error("P1002", empty_span(name->span.end),
+                               "expected ':' and an instrument type after the track name");
+    report(with_suggestion(std::move(d), "write: instrument piano: GrandPiano { … }"));
+    return std::nullopt;
+  }
+  auto ty = ident("an instrument type");
+  if (!ty) return std::nullopt;
+  ast::Block body = block();
+  return ast::TrackStmt{std::move(*name), std::move(*ty), std::move(body)};
+}
+
+std::optional<ast::StmtKind> Parser::audio_stmt() {
+  bump();
+  auto name = ident("a track name");
+  if (!name) return std::nullopt;
+  ast::Block body = block();
+  return ast::AudioTrackStmt{std::move(*name), std::move(body)};
+}
+
+std::optional<ast::StmtKind> Parser::bus_stmt() {
+  bump();
+  auto name = ident("a bus name");
+  if (!name) return std::nullopt;
+  ast::Block body = block();
+  return ast::BusStmt{std::move(*name), std::move(body)};
+}
+
+std::optional<ast::StmtKind> Parser::clip_stmt() {
+  bump();
+  if (!at(TokenKind::Str)) {
+    err(peek().span,
+        fmt::format("expected the asset path as a string, found {}", describe(peek())));
+    return std::nullopt;
+  }
+  const Token& s = bump();
+  ast::ClipStmt clip{ast::StrLit{s.text, s.span}, {}};
+  while (at_ident() && same_line()) {
+    ast::Ident name = *any_word();
+    ast::Expr value = expr();
+    clip.options.push_back(ast::ClipOption{std::move(name), std::move(value)});
+  }
+  return clip;
+}
+
+std::optional<ast::StmtKind> Parser::master_stmt() {
+  bump();
+  return ast::MasterStmt{block()};
+}
+
+std::optional<ast::StmtKind> Parser::marker_stmt() {
+  bump();
+  ast::Expr name = expr();
+  std::optional<ast::Expr> pos;
+  if (same_line() && eat_word("at")) pos = expr();
+  return ast::MarkerStmt{std::move(name), std::move(pos)};
+}
+
+// `play` and `chord`.
+std::optional<ast::StmtKind> Parser::play_stmt() {
+  const bool is_chord = bump().text == "chord";
+  ast::Expr what = expr();
+  auto mods = modifiers();
+  return ast::PlayStmt{is_chord, std::move(what), std::move(mods)};
+}
+
+std::optional<ast::StmtKind> Parser::rest_stmt() {
+  bump();
+  return ast::RestStmt{expr()};
+}
+
+std::optional<ast::StmtKind> Parser::sequence_stmt() {
+  bump();
+  return ast::SequenceStmt{block()};
+}
+
+std::optional<ast::StmtKind> Parser::voice_stmt() {
+  bump();
+  return ast::VoiceStmt{block()};
+}
+
+std::optional<ast::StmtKind> Parser::parallel_stmt() {
+  bump();
+  return ast::ParallelStmt{block()};
+}
+
+std::optional<ast::StmtKind> Parser::at_stmt() {
+  bump();
+  ast::Expr position = expr();
+  ast::Block body = block();
+  return ast::AtStmt{std::move(position), std::move(body)};
+}
+
+std::optional<ast::StmtKind> Parser::repeat_stmt() {
+  bump();
+  ast::Expr count = expr();
+  ast::Block body = block();
+  return ast::RepeatStmt{std::move(count), std::move(body)};
+}
+
+std::optional<ast::StmtKind> Parser::for_stmt() {
+  bump();
+  auto var = ident("a loop variable");
+  if (!var) return std::nullopt;
+  if (!expect_word("in")) return std::nullopt;
+  ast::Expr iter = expr();
+  ast::Block body = block();
+  return ast::ForStmt{std::move(*var), std::move(iter), std::move(body)};
+}
+
+std::optional<ast::StmtKind> Parser::if_stmt() {
+  bump();
+  return if_rest();
+}
+
+std::optional<ast::StmtKind> Parser::tuplet_stmt() {
+  bump();
+  ast::Expr n = expr();
+  if (!expect_word("in")) return std::nullopt;
+  ast::Expr m = expr();
+  ast::Block body = block();
+  return ast::TupletStmt{std::move(n), std::move(m), std::move(body)};
+}
+
+std::optional<ast::StmtKind> Parser::transpose_stmt() {
+  bump();
+  ast::Expr interval = expr();
+  auto body = opt_block();
+  return ast::TransposeStmt{std::move(interval), std::move(body)};
+}
+
+std::optional<ast::StmtKind> Parser::return_stmt() {
+  bump();
+  std::optional<ast::Expr> value;
+  if (value_follows()) value = expr();
+  return ast::ReturnStmt{std::move(value)};
+}
+
+std::optional<ast::StmtKind> Parser::send_stmt() {
+  bump();
+  auto bus = ident("a bus name");
+  if (!bus) return std::nullopt;
+  ast::SendStmt send{std::move(*bus), std::nullopt, false};
+  if (same_line() && eat_word("pre")) {
+    send.pre_fader = true;
+  } else if (value_follows()) {
+    send.gain = expr();
+    if (same_line() && eat_word("pre")) send.pre_fader = true;
+  }
+  return send;
+}
+
+std::optional<ast::StmtKind> Parser::default_stmt() {
+  bump();
+  auto what = any_word_or_err("'duration' or 'velocity'");
+  if (!what) return std::nullopt;
+  ast::Expr value = expr();
+  return ast::DefaultStmt{std::move(*what), std::move(value)};
+}
+
+std::optional<ast::StmtKind> Parser::setting_stmt() {
   auto name = ident("a setting name");
   std::optional<ast::Expr> value;
   if (name && name->name == "output" && same_line() && at_word("master")) {
