@@ -1,11 +1,15 @@
 # Thin wrapper over CMake. `make` builds everything (optimised);
 # `make test` installs dependencies and builds and runs every test in the
 # sanitizer build; `make bench` runs the benchmarks; `make fuzz` builds the
-# libFuzzer targets with clang.
+# libFuzzer targets with clang; `make ci` is what CI runs (the tests, and the
+# benchmarks and fuzz targets built, not run, all with warnings as errors).
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
+# Extra CMake options of the test and fuzz builds (`make ci` sets them).
+TEST_OPTIONS ?=
+FUZZ_OPTIONS ?=
 
-.PHONY: all deps release test test-release bench fuzz clean
+.PHONY: all deps release test test-release bench fuzz ci clean
 
 all: release
 
@@ -18,7 +22,7 @@ release: deps
 
 test: deps
 	$(CMAKE) -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTONVEL_SANITIZE=ON -DTONVEL_BENCH=OFF
+	  -DTONVEL_SANITIZE=ON -DTONVEL_BENCH=OFF -DTONVEL_WERROR=OFF $(TEST_OPTIONS)
 	$(CMAKE) --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
@@ -30,8 +34,15 @@ bench: release
 
 fuzz: deps
 	$(CMAKE) -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++ -DTONVEL_FUZZ=ON -DTONVEL_TESTS=OFF -DTONVEL_BENCH=OFF
+	  -DCMAKE_CXX_COMPILER=clang++ -DTONVEL_FUZZ=ON -DTONVEL_TESTS=OFF -DTONVEL_BENCH=OFF \
+	  -DTONVEL_WERROR=OFF $(FUZZ_OPTIONS)
 	$(CMAKE) --build build/fuzz -j $(JOBS) --target tonvel_fuzz_all
+
+# The benchmarks are built in the test build (sanitizers on, not run), which
+# compiles every benchmark without a second build of the engine.
+ci:
+	$(MAKE) test TEST_OPTIONS="-DTONVEL_BENCH=ON -DTONVEL_WERROR=ON"
+	$(MAKE) fuzz FUZZ_OPTIONS="-DTONVEL_WERROR=ON"
 
 clean:
 	rm -rf build
