@@ -22,7 +22,8 @@ release: deps
 
 test: deps
 	$(CMAKE) -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTONVEL_SANITIZE=ON -DTONVEL_BENCH=OFF -DTONVEL_WERROR=OFF $(TEST_OPTIONS)
+	  -DTONVEL_SANITIZE=ON -DTONVEL_BENCH=OFF -DTONVEL_WERROR=OFF -DTONVEL_PCH=ON \
+	  $(TEST_OPTIONS)
 	$(CMAKE) --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 

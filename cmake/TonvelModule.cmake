@@ -7,6 +7,14 @@
 #   One GoogleTest binary of every tests/**/*.cpp, registered with CTest.
 # Sources are globbed (re-checked at each build) so that new files need no
 # edit of the module's CMakeLists.txt.
+#
+# With TONVEL_PCH (`make test` and CI turn it on), libraries and test
+# binaries precompile the heavy headers nearly every unit includes: {fmt}
+# with the standard containers, and GoogleTest for tests. Off by default:
+# ccache does not cache units built with a precompiled header unless told to.
+
+set(TONVEL_PCH_HEADERS <algorithm> <cstdint> <expected> <memory> <optional> <string>
+    <string_view> <variant> <vector> <fmt/format.h>)
 
 function(tonvel_module target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -22,6 +30,9 @@ function(tonvel_module target)
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  if(TONVEL_PCH)
+    target_precompile_headers(${target} PRIVATE ${TONVEL_PCH_HEADERS})
+  endif()
 endfunction()
 
 function(tonvel_module_tests target)
@@ -38,6 +49,9 @@ function(tonvel_module_tests target)
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS}
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(TONVEL_PCH)
+    target_precompile_headers(${target}_tests PRIVATE ${TONVEL_PCH_HEADERS} <gtest/gtest.h>)
+  endif()
   target_compile_definitions(${target}_tests PRIVATE
     TONVEL_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
   add_test(NAME ${target} COMMAND ${target}_tests --gtest_brief=1
