@@ -121,7 +121,7 @@ TEST(AstJson, InvalidUtf8IsWrittenAsReplacementCharacters) {
   EXPECT_NE(text.find("\"t\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos);
   EXPECT_NE(text.find("\"a\xEF\xBF\xBD\""), std::string::npos);
   EXPECT_EQ(text.find('\xff'), std::string::npos);
-  EXPECT_NO_THROW((void)Json::parse(text));
+  EXPECT_TRUE(Json::accept(text));
 }
 
 }  // namespace
