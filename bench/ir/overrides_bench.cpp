@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "generated_program.hpp"
-#include "tonvel_ir/overrides/overrides.hpp"
+#include "tonvel_ir/overrides/overrides_json.hpp"
 
 namespace {
 
