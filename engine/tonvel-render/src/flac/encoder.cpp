@@ -1,0 +1,463 @@
+#include "flac/encoder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include <fmt/format.h>
+
+#include "flac/bit_writer.hpp"
+#include "flac/crc.hpp"
+#include "flac/stream_info.hpp"
+#include "md5.hpp"
+
+namespace tonvel_render::flac {
+namespace {
+
+// A residual of this magnitude or more does not fit the 32-bit Rice
+// alphabet, so its predictor order is not a candidate.
+constexpr uint64_t kMaxResidualMagnitude = uint64_t{1} << 31;
+// Subframe header (8 bits), coding method (2) and partition order (4).
+constexpr uint64_t kFixedHeaderBits = 14;
+
+uint32_t largest_rice_parameter(uint32_t bits) { return bits <= 16 ? 14 : 30; }
+uint32_t rice_parameter_bits(uint32_t bits) { return bits <= 16 ? 4 : 5; }
+
+// Candidate Rice parameters of one partition and their exact costs, filled
+// for every parameter any partition of any order needs.
+struct Partition {
+  uint64_t count = 0;
+  uint64_t sum = 0;  // sum of the folded residuals
+  uint32_t k0 = 0;
+  std::array<uint32_t, 3> k{};       // k0, k0 - 1, min(k0 + 1, largest)
+  std::array<uint64_t, 3> cost{};    // bits of the partition's residuals
+  uint32_t candidates = 0;
+};
+
+uint32_t floor_log2(uint64_t v) { return v <= 1 ? 0 : static_cast<uint32_t>(std::bit_width(v) - 1); }
+
+// Sets the candidate parameters of a partition from its mean, in the order
+// in which ties are broken: k0, then k0 - 1, then k0 + 1.
+void choose_candidates(Partition& part, uint32_t largest) {
+  part.k0 = std::min(floor_log2(part.sum / part.count), largest);
+  part.candidates = 0;
+  part.k[part.candidates++] = part.k0;
+  if (part.k0 > 0) part.k[part.candidates++] = part.k0 - 1;
+  const uint32_t up = std::min(part.k0 + 1, largest);
+  if (up != part.k0) part.k[part.candidates++] = up;
+}
+
+// The residual range [begin, end) of partition `index` of a level whose
+// partitions span `size` samples, as indices into the residual array (which
+// starts at sample `order`).
+std::pair<uint32_t, uint32_t> partition_range(uint32_t index, uint32_t size, uint32_t order) {
+  const uint32_t begin = index == 0 ? 0 : index * size - order;
+  return {begin, (index + 1) * size - order};
+}
+
+struct FixedCandidate {
+  uint64_t cost = 0;
+  uint32_t partition_order = 0;
+  std::vector<uint32_t> parameters;
+};
+
+// The cheapest partitioning of the folded residuals of one predictor order.
+// Sums of u >> k are additive over partitions, so they are computed once on
+// the finest level for each parameter that is a candidate anywhere, and the
+// coarser levels add them up.
+FixedCandidate best_partitioning(const uint32_t* folded, uint32_t n, uint32_t order, uint32_t bits,
+                                 PlanScratch& scratch) {
+  uint32_t max_q = 0;
+  while (max_q + 1 <= kMaxPartitionOrder && n % (1u << (max_q + 1)) == 0 &&
+         (n >> (max_q + 1)) > order) {
+    ++max_q;
+  }
+  const uint32_t largest = largest_rice_parameter(bits);
+  const uint32_t fine_count = 1u << max_q;
+  const uint32_t fine_size = n >> max_q;
+
+  // Levels stored one after the other: level q starts at 2^q - 1.
+  std::array<Partition, (2u << kMaxPartitionOrder) - 1> parts{};
+  auto level = [&](uint32_t q) { return parts.data() + ((1u << q) - 1); };
+
+  Partition* fine = level(max_q);
+  for (uint32_t j = 0; j < fine_count; ++j) {
+    const auto [begin, end] = partition_range(j, fine_size, order);
+    uint64_t sum = 0;
+    for (uint32_t i = begin; i < end; ++i) sum += folded[i];
+    fine[j].count = end - begin;
+    fine[j].sum = sum;
+  }
+  for (uint32_t q = max_q; q-- > 0;) {
+    Partition* coarse = level(q);
+    const Partition* finer = level(q + 1);
+    for (uint32_t j = 0; j < (1u << q); ++j) {
+      coarse[j].count = finer[2 * j].count + finer[2 * j + 1].count;
+      coarse[j].sum = finer[2 * j].sum + finer[2 * j + 1].sum;
+    }
+  }
+  uint32_t needed = 0;  // bit k set: some partition has k as a candidate
+  for (uint32_t q = 0; q <= max_q; ++q) {
+    for (uint32_t j = 0; j < (1u << q); ++j) {
+      Partition& part = level(q)[j];
+      choose_candidates(part, largest);
+      for (uint32_t c = 0; c < part.candidates; ++c) needed |= 1u << part.k[c];
+    }
+  }
+
+  std::vector<uint64_t>& shifted = scratch.shifted;
+  shifted.assign((2u << max_q) - 1, 0);
+  for (uint32_t k = 0; k <= largest; ++k) {
+    if (!(needed & (1u << k))) continue;
+    uint64_t* sums = shifted.data() + (fine_count - 1);
+    for (uint32_t j = 0; j < fine_count; ++j) {
+      const auto [begin, end] = partition_range(j, fine_size, order);
+      uint64_t sum = 0;
+      for (uint32_t i = begin; i < end; ++i) sum += folded[i] >> k;
+      sums[j] = sum;
+    }
+    for (uint32_t q = max_q; q-- > 0;) {
+      uint64_t* coarse = shifted.data() + ((1u << q) - 1);
+      const uint64_t* finer = shifted.data() + ((2u << q) - 1);
+      for (uint32_t j = 0; j < (1u << q); ++j) coarse[j] = finer[2 * j] + finer[2 * j + 1];
+    }
+    for (uint32_t q = 0; q <= max_q; ++q) {
+      for (uint32_t j = 0; j < (1u << q); ++j) {
+        Partition& part = level(q)[j];
+        for (uint32_t c = 0; c < part.candidates; ++c) {
+          if (part.k[c] == k) {
+            part.cost[c] = shifted[((1u << q) - 1) + j] + part.count * (uint64_t{k} + 1);
+          }
+        }
+      }
+    }
+  }
+
+  FixedCandidate best;
+  bool have = false;
+  for (uint32_t q = 0; q <= max_q; ++q) {
+    uint64_t cost = kFixedHeaderBits + uint64_t{order} * bits;
+    for (uint32_t j = 0; j < (1u << q); ++j) {
+      const Partition& part = level(q)[j];
+      uint32_t pick = 0;
+      for (uint32_t c = 1; c < part.candidates; ++c) {
+        if (part.cost[c] < part.cost[pick]) pick = c;
+      }
+      cost += rice_parameter_bits(bits) + part.cost[pick];
+    }
+    if (!have || cost < best.cost) {
+      have = true;
+      best.cost = cost;
+      best.partition_order = q;
+      best.parameters.clear();
+      for (uint32_t j = 0; j < (1u << q); ++j) {
+        const Partition& part = level(q)[j];
+        uint32_t pick = 0;
+        for (uint32_t c = 1; c < part.candidates; ++c) {
+          if (part.cost[c] < part.cost[pick]) pick = c;
+        }
+        best.parameters.push_back(part.k[pick]);
+      }
+    }
+  }
+  return best;
+}
+
+// Residuals folded to unsigned: 2r for r >= 0, -2r - 1 below. False when a
+// residual is too large for the Rice alphabet.
+bool fold_residuals(const int64_t* residual, uint32_t count, uint32_t* folded) {
+  uint64_t magnitude = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const int64_t r = residual[i];
+    const int64_t sign = r >> 63;
+    magnitude |= static_cast<uint64_t>((r ^ sign) - sign);
+    folded[i] = static_cast<uint32_t>((static_cast<uint64_t>(r) << 1) ^ static_cast<uint64_t>(sign));
+  }
+  return magnitude < kMaxResidualMagnitude;
+}
+
+}  // namespace
+
+void fixed_residual(const int64_t* s, uint32_t count, uint32_t order, int64_t* out) {
+  switch (order) {
+    case 0:
+      for (uint32_t i = 0; i < count; ++i) out[i] = s[i];
+      break;
+    case 1:
+      for (uint32_t i = 1; i < count; ++i) out[i - 1] = s[i] - s[i - 1];
+      break;
+    case 2:
+      for (uint32_t i = 2; i < count; ++i) out[i - 2] = s[i] - 2 * s[i - 1] + s[i - 2];
+      break;
+    case 3:
+      for (uint32_t i = 3; i < count; ++i) {
+        out[i - 3] = s[i] - 3 * s[i - 1] + 3 * s[i - 2] - s[i - 3];
+      }
+      break;
+    case 4:
+      for (uint32_t i = 4; i < count; ++i) {
+        out[i - 4] = s[i] - 4 * s[i - 1] + 6 * s[i - 2] - 4 * s[i - 3] + s[i - 4];
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+Subframe plan_subframe(std::span<const int64_t> block, uint32_t bits, PlanScratch& scratch) {
+  const auto n = static_cast<uint32_t>(block.size());
+  Subframe best;
+  if (std::all_of(block.begin(), block.end(), [&](int64_t v) { return v == block.front(); })) {
+    best.kind = SubframeKind::Constant;
+    best.cost_bits = uint64_t{bits} + 8;
+    return best;
+  }
+  best.kind = SubframeKind::Verbatim;
+  best.cost_bits = uint64_t{n} * bits + 8;
+
+  scratch.residual.resize(n);
+  scratch.folded.resize(n);
+  const uint32_t last_order = std::min(n - 1, kMaxPredictorOrder);
+  for (uint32_t order = 0; order <= last_order; ++order) {
+    fixed_residual(block.data(), n, order, scratch.residual.data());
+    if (!fold_residuals(scratch.residual.data(), n - order, scratch.folded.data())) continue;
+    FixedCandidate candidate = best_partitioning(scratch.folded.data(), n, order, bits, scratch);
+    if (candidate.cost < best.cost_bits) {
+      best.kind = SubframeKind::Fixed;
+      best.order = order;
+      best.partition_order = candidate.partition_order;
+      best.rice_parameters = std::move(candidate.parameters);
+      best.cost_bits = candidate.cost;
+    }
+  }
+  return best;
+}
+
+namespace {
+
+struct RateCode {
+  uint32_t rate;
+  uint8_t code;
+};
+// Sample rates the frame header can name; any other rate is code 0 (read
+// from STREAMINFO).
+constexpr std::array<RateCode, 11> kRateCodes{{{88200, 1}, {176400, 2}, {192000, 3}, {8000, 4},
+                                                {16000, 5}, {22050, 6}, {24000, 7}, {32000, 8},
+                                                {44100, 9}, {48000, 10}, {96000, 11}}};
+
+uint8_t rate_code(uint32_t rate) {
+  for (const RateCode& r : kRateCodes) {
+    if (r.rate == rate) return r.code;
+  }
+  return 0;
+}
+
+uint8_t sample_size_code(uint32_t bits) { return bits == 16 ? 4 : 6; }
+
+// The frame index in the UTF-8-like code extended to 36 bits.
+void append_frame_number(std::vector<uint8_t>& out, uint64_t value) {
+  if (value < 0x80) {
+    out.push_back(static_cast<uint8_t>(value));
+    return;
+  }
+  // Continuation bytes carry 6 bits each; the lead byte of a sequence of
+  // n + 1 bytes has n + 1 high one bits and room for 6 - n value bits.
+  unsigned continuation = 1;
+  while (continuation < 6 && value >= (uint64_t{1} << (6 - continuation + 6 * continuation))) {
+    ++continuation;
+  }
+  const auto lead_mark = static_cast<uint8_t>(0xFF00 >> (continuation + 1));
+  out.push_back(static_cast<uint8_t>(lead_mark | (value >> (6 * continuation))));
+  for (unsigned i = continuation; i-- > 0;) {
+    out.push_back(static_cast<uint8_t>(0x80 | ((value >> (6 * i)) & 0x3F)));
+  }
+}
+
+void append_frame_header(std::vector<uint8_t>& out, uint32_t block_size, uint32_t rate,
+                         uint8_t assignment, uint32_t bits, uint64_t frame_index) {
+  const size_t start = out.size();
+  out.push_back(0xFF);
+  out.push_back(0xF8);
+  const uint8_t size_code = block_size == kBlockSize ? 12 : (block_size <= 256 ? 6 : 7);
+  out.push_back(static_cast<uint8_t>((size_code << 4) | rate_code(rate)));
+  out.push_back(static_cast<uint8_t>((assignment << 4) | (sample_size_code(bits) << 1)));
+  append_frame_number(out, frame_index);
+  if (size_code == 6) {
+    out.push_back(static_cast<uint8_t>(block_size - 1));
+  } else if (size_code == 7) {
+    out.push_back(static_cast<uint8_t>((block_size - 1) >> 8));
+    out.push_back(static_cast<uint8_t>(block_size - 1));
+  }
+  out.push_back(crc8(out.data() + start, out.size() - start));
+}
+
+void write_subframe(BitWriter& writer, std::span<const int64_t> block, uint32_t bits,
+                    const Subframe& plan, PlanScratch& scratch) {
+  switch (plan.kind) {
+    case SubframeKind::Constant:
+      writer.put(0x00, 8);
+      writer.put(static_cast<uint64_t>(block.front()), bits);
+      return;
+    case SubframeKind::Verbatim:
+      writer.put(0x02, 8);
+      for (int64_t s : block) writer.put(static_cast<uint64_t>(s), bits);
+      return;
+    case SubframeKind::Fixed:
+      break;
+  }
+  const auto n = static_cast<uint32_t>(block.size());
+  writer.put(0x10 | (plan.order << 1), 8);
+  for (uint32_t i = 0; i < plan.order; ++i) writer.put(static_cast<uint64_t>(block[i]), bits);
+  writer.put(bits <= 16 ? 0 : 1, 2);
+  writer.put(plan.partition_order, 4);
+  scratch.residual.resize(n);
+  scratch.folded.resize(n);
+  fixed_residual(block.data(), n, plan.order, scratch.residual.data());
+  fold_residuals(scratch.residual.data(), n - plan.order, scratch.folded.data());
+  const uint32_t size = n >> plan.partition_order;
+  const unsigned parameter_bits = rice_parameter_bits(bits);
+  for (uint32_t j = 0; j < (1u << plan.partition_order); ++j) {
+    const uint32_t k = plan.rice_parameters[j];
+    writer.put(k, parameter_bits);
+    const auto [begin, end] = partition_range(j, size, plan.order);
+    for (uint32_t i = begin; i < end; ++i) writer.put_rice(scratch.folded[i], k);
+  }
+}
+
+// The MD5 input of one block: every sample, frame by frame, as its low
+// bytes in little-endian order.
+void feed_md5(md5::Md5& digest, std::span<const std::vector<int32_t>> channels, size_t first,
+              uint32_t count, uint32_t bytes_per_sample, std::vector<uint8_t>& buffer) {
+  buffer.resize(size_t{count} * channels.size() * bytes_per_sample);
+  uint8_t* p = buffer.data();
+  for (uint32_t i = 0; i < count; ++i) {
+    for (const std::vector<int32_t>& channel : channels) {
+      const auto v = static_cast<uint32_t>(channel[first + i]);
+      for (uint32_t b = 0; b < bytes_per_sample; ++b) *p++ = static_cast<uint8_t>(v >> (8 * b));
+    }
+  }
+  digest.update(buffer.data(), buffer.size());
+}
+
+std::expected<void, std::string> check_input(std::span<const std::vector<int32_t>> channels,
+                                             uint32_t sample_rate, uint32_t bits) {
+  if (channels.size() != 1 && channels.size() != 2) {
+    return std::unexpected(std::string("the FLAC writer supports one or two channels"));
+  }
+  if (bits != 16 && bits != 24) {
+    return std::unexpected(std::string("the FLAC writer supports 16 or 24 bits per sample"));
+  }
+  if (sample_rate == 0 || sample_rate > kMaxStreamRate) {
+    return std::unexpected(fmt::format("sample rate {} Hz cannot be stored in FLAC", sample_rate));
+  }
+  for (const std::vector<int32_t>& channel : channels) {
+    if (channel.size() != channels.front().size()) {
+      return std::unexpected(std::string("channels have different lengths"));
+    }
+  }
+  if (channels.front().size() >= kMaxTotalFrames) {
+    return std::unexpected(std::string("too many samples for a FLAC stream"));
+  }
+  const int32_t lowest = -(1 << (bits - 1));
+  const int32_t highest = (1 << (bits - 1)) - 1;
+  for (const std::vector<int32_t>& channel : channels) {
+    for (int32_t s : channel) {
+      if (s < lowest || s > highest) {
+        return std::unexpected(fmt::format("a sample does not fit {} bits", bits));
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<uint8_t>, std::string> encode(
+    std::span<const std::vector<int32_t>> channels, uint32_t sample_rate, uint32_t bits) {
+  if (auto ok = check_input(channels, sample_rate, bits); !ok) return std::unexpected(ok.error());
+
+  const uint64_t total = channels.front().size();
+  const uint32_t bytes_per_sample = (bits + 7) / 8;
+  std::vector<uint8_t> out;
+  // Room for every frame coded verbatim (the most a plan can cost) plus its
+  // header and CRC, so the stream is written without moving it.
+  const uint64_t blocks = (total + kBlockSize - 1) / kBlockSize;
+  out.reserve(kStreamHeaderBytes + total * channels.size() * (bits + 1) / 8 +
+              blocks * (kMaxFrameHeaderBytes + 2 + channels.size() * 2));
+  out.resize(kStreamHeaderBytes);
+
+  md5::Md5 digest;
+  std::vector<uint8_t> md5_buffer;
+  PlanScratch scratch;
+  std::array<std::vector<int64_t>, 4> blocks64;  // left, right, mid, side
+  uint32_t min_frame = 0;
+  uint32_t max_frame = 0;
+
+  for (uint64_t first = 0, index = 0; first < total; first += kBlockSize, ++index) {
+    const auto n = static_cast<uint32_t>(std::min<uint64_t>(kBlockSize, total - first));
+    feed_md5(digest, channels, first, n, bytes_per_sample, md5_buffer);
+    for (size_t c = 0; c < channels.size(); ++c) {
+      blocks64[c].assign(channels[c].begin() + static_cast<ptrdiff_t>(first),
+                         channels[c].begin() + static_cast<ptrdiff_t>(first + n));
+    }
+
+    std::array<std::span<const int64_t>, 2> coded;
+    std::array<uint32_t, 2> coded_bits{bits, bits};
+    std::array<Subframe, 2> plans;
+    uint8_t assignment = 0;
+    if (channels.size() == 1) {
+      coded[0] = blocks64[0];
+      plans[0] = plan_subframe(coded[0], bits, scratch);
+    } else {
+      blocks64[2].resize(n);
+      blocks64[3].resize(n);
+      for (uint32_t i = 0; i < n; ++i) {
+        blocks64[2][i] = (blocks64[0][i] + blocks64[1][i]) >> 1;
+        blocks64[3][i] = blocks64[0][i] - blocks64[1][i];
+      }
+      Subframe left = plan_subframe(blocks64[0], bits, scratch);
+      Subframe right = plan_subframe(blocks64[1], bits, scratch);
+      Subframe mid = plan_subframe(blocks64[2], bits, scratch);
+      Subframe side = plan_subframe(blocks64[3], bits + 1, scratch);
+      if (mid.cost_bits + side.cost_bits < left.cost_bits + right.cost_bits) {
+        assignment = 10;
+        coded = {blocks64[2], blocks64[3]};
+        coded_bits[1] = bits + 1;
+        plans = {std::move(mid), std::move(side)};
+      } else {
+        assignment = 1;
+        coded = {blocks64[0], blocks64[1]};
+        plans = {std::move(left), std::move(right)};
+      }
+    }
+
+    const size_t frame_start = out.size();
+    append_frame_header(out, n, sample_rate, assignment, bits, index);
+    BitWriter writer(out);
+    for (size_t c = 0; c < channels.size(); ++c) {
+      write_subframe(writer, coded[c], coded_bits[c], plans[c], scratch);
+    }
+    writer.align();
+    const uint16_t crc = crc16(out.data() + frame_start, out.size() - frame_start);
+    out.push_back(static_cast<uint8_t>(crc >> 8));
+    out.push_back(static_cast<uint8_t>(crc));
+
+    const auto frame_bytes =
+        static_cast<uint32_t>(std::min<size_t>(out.size() - frame_start, kMaxFrameSizeField));
+    min_frame = index == 0 ? frame_bytes : std::min(min_frame, frame_bytes);
+    max_frame = std::max(max_frame, frame_bytes);
+  }
+
+  StreamInfo info;
+  info.min_frame_bytes = min_frame;
+  info.max_frame_bytes = max_frame;
+  info.sample_rate = sample_rate;
+  info.channels = static_cast<uint32_t>(channels.size());
+  info.bits_per_sample = bits;
+  info.total_frames = total;
+  info.md5 = digest.finish();
+  write_stream_header(info, out.data());
+  return out;
+}
+
+}  // namespace tonvel_render::flac
