@@ -24,11 +24,23 @@ class BitReader {
 
   // An unsigned field of up to 32 bits.
   std::expected<uint32_t, std::string> get(unsigned bits) {
-    if (bits == 0) return 0u;
-    if (size_bits_ - pos_ < bits) return std::unexpected(std::string(kUnexpectedEnd));
+    uint32_t value = 0;
+    if (!try_get(bits, value)) return std::unexpected(std::string(kUnexpectedEnd));
+    return value;
+  }
+
+  // The same without building a message, for the residual loop: false at
+  // the end of the data.
+  bool try_get(unsigned bits, uint32_t& value) {
+    if (bits == 0) {
+      value = 0;
+      return true;
+    }
+    if (size_bits_ - pos_ < bits) return false;
     const uint64_t window = peek64();
     pos_ += bits;
-    return static_cast<uint32_t>(window >> (64 - bits));
+    value = static_cast<uint32_t>(window >> (64 - bits));
+    return true;
   }
 
   // An n-bit two's-complement value (n <= 32; 0 bits read as 0).
@@ -44,8 +56,19 @@ class BitReader {
   // number of zeros.
   std::expected<uint64_t, std::string> unary() {
     uint64_t zeros = 0;
+    switch (try_unary(zeros)) {
+      case UnaryResult::Ok: return zeros;
+      case UnaryResult::End: return std::unexpected(std::string(kUnexpectedEnd));
+      case UnaryResult::TooLong: break;
+    }
+    return std::unexpected(std::string("corrupt Rice code in FLAC data"));
+  }
+
+  enum class UnaryResult { Ok, End, TooLong };
+  UnaryResult try_unary(uint64_t& zeros) {
+    zeros = 0;
     while (true) {
-      if (pos_ >= size_bits_) return std::unexpected(std::string(kUnexpectedEnd));
+      if (pos_ >= size_bits_) return UnaryResult::End;
       const uint64_t available = std::min<uint64_t>(size_bits_ - pos_, 57);
       const uint64_t window = peek64() & ~(~uint64_t{0} >> available);
       if (window != 0) {
@@ -58,8 +81,7 @@ class BitReader {
       pos_ += available;
       if (zeros > kMaxUnaryZeros) break;
     }
-    if (zeros > kMaxUnaryZeros) return std::unexpected(std::string("corrupt Rice code in FLAC data"));
-    return zeros;
+    return zeros > kMaxUnaryZeros ? UnaryResult::TooLong : UnaryResult::Ok;
   }
 
   void align() { pos_ = (pos_ + 7) & ~uint64_t{7}; }

@@ -1,7 +1,7 @@
 #pragma once
 // Most-significant-bit-first writer of the FLAC bit stream. Bits collect in a
-// 64-bit accumulator; whole bytes move to the output vector as soon as eight
-// are pending.
+// 64-bit accumulator and move to the output vector four bytes at a time;
+// `align` pads the last partial byte with zero bits and flushes the rest.
 
 #include <cstdint>
 #include <vector>
@@ -17,9 +17,12 @@ class BitWriter {
     if (bits == 0) return;
     acc_ = (acc_ << bits) | (value & ((uint64_t{1} << bits) - 1));
     pending_ += bits;
-    while (pending_ >= 8) {
-      pending_ -= 8;
-      out_.push_back(static_cast<uint8_t>(acc_ >> pending_));
+    if (pending_ >= 32) {
+      pending_ -= 32;
+      const auto word = static_cast<uint32_t>(acc_ >> pending_);
+      const uint8_t bytes[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                                static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+      out_.insert(out_.end(), bytes, bytes + 4);
     }
   }
 
@@ -30,7 +33,6 @@ class BitWriter {
       put(0, 24);
       zeros -= 24;
     }
-    // zeros + 1 + k <= 24 + 1 + 30 would overflow one put; split the tail.
     if (zeros + 1 + k <= 32) {
       put((uint64_t{1} << k) | (u & ((uint64_t{1} << k) - 1)), zeros + 1 + k);
     } else {
@@ -39,15 +41,20 @@ class BitWriter {
     }
   }
 
-  // Pads the last partial byte with zero bits.
+  // Pads the last partial byte with zero bits and moves every pending byte
+  // to the output.
   void align() {
-    if (pending_ > 0) put(0, 8 - pending_);
+    if (pending_ % 8 != 0) put(0, 8 - pending_ % 8);
+    while (pending_ >= 8) {
+      pending_ -= 8;
+      out_.push_back(static_cast<uint8_t>(acc_ >> pending_));
+    }
   }
 
  private:
   std::vector<uint8_t>& out_;
   uint64_t acc_ = 0;
-  unsigned pending_ = 0;
+  unsigned pending_ = 0;  // below 32 between calls
 };
 
 }  // namespace tonvel_render::flac

@@ -7,6 +7,7 @@
 
 #include "flac/crc.hpp"
 #include "flac/stream_info.hpp"
+#include "large_buffer.hpp"
 #include "md5.hpp"
 
 namespace tonvel_render::flac {
@@ -16,13 +17,15 @@ using Error = std::unexpected<std::string>;
 
 Error fail(const char* message) { return Error(std::string(message)); }
 
-// The smallest a frame can be: a 6-byte header, one byte per subframe
-// header and the CRC-16. A frame of constant subframes may stand for
-// 65536 frames, so the bytes bound the announced length only loosely; the
-// decoder reserves what verbatim samples would need and grows from there.
+// Frames reserved up front: the announced length, but never more than twice
+// what the remaining bytes would hold as verbatim samples (more than any
+// music compresses to), so a short file announcing a huge length cannot
+// force a huge allocation. A frame of constant subframes may stand for
+// 65536 frames, so a stream can hold more than this: the channels then
+// grow as frames decode, bounded by the frame limit.
 uint64_t reservation(uint64_t announced, size_t remaining_bytes, uint32_t channels, uint32_t bits) {
   const uint64_t verbatim_frames = uint64_t{remaining_bytes} * 8 / (uint64_t{channels} * bits);
-  return std::min(announced, verbatim_frames);
+  return std::min(announced, 2 * verbatim_frames);
 }
 
 // Samples of a subframe are kept in 64 bits; predictions use wrapping
@@ -39,24 +42,31 @@ int64_t wrap_mul(int64_t a, int64_t b) {
 }
 int64_t wrap_shl(int64_t a, unsigned s) { return static_cast<int64_t>(static_cast<uint64_t>(a) << s); }
 
+template <uint32_t Order>
+int64_t fixed_prediction(const int64_t* s) {
+  if constexpr (Order == 1) return s[-1];
+  if constexpr (Order == 2) return wrap_sub(wrap_mul(2, s[-1]), s[-2]);
+  if constexpr (Order == 3) return wrap_add(wrap_sub(wrap_mul(3, s[-1]), wrap_mul(3, s[-2])), s[-3]);
+  if constexpr (Order == 4) {
+    return wrap_sub(wrap_add(wrap_sub(wrap_mul(4, s[-1]), wrap_mul(6, s[-2])), wrap_mul(4, s[-3])), s[-4]);
+  }
+  return 0;
+}
+
+template <uint32_t Order>
+void predict_fixed_order(std::vector<int64_t>& s, const std::vector<int64_t>& residual) {
+  for (size_t i = Order; i < s.size(); ++i) {
+    s[i] = wrap_add(residual[i - Order], fixed_prediction<Order>(s.data() + i));
+  }
+}
+
 void predict_fixed(std::vector<int64_t>& s, uint32_t order, const std::vector<int64_t>& residual) {
-  const size_t n = s.size();
-  for (size_t i = order; i < n; ++i) {
-    int64_t p = 0;
-    switch (order) {
-      case 1: p = s[i - 1]; break;
-      case 2: p = wrap_sub(wrap_mul(2, s[i - 1]), s[i - 2]); break;
-      case 3:
-        p = wrap_add(wrap_sub(wrap_mul(3, s[i - 1]), wrap_mul(3, s[i - 2])), s[i - 3]);
-        break;
-      case 4:
-        p = wrap_sub(wrap_add(wrap_sub(wrap_mul(4, s[i - 1]), wrap_mul(6, s[i - 2])),
-                              wrap_mul(4, s[i - 3])),
-                     s[i - 4]);
-        break;
-      default: break;
-    }
-    s[i] = wrap_add(residual[i - order], p);
+  switch (order) {
+    case 0: predict_fixed_order<0>(s, residual); break;
+    case 1: predict_fixed_order<1>(s, residual); break;
+    case 2: predict_fixed_order<2>(s, residual); break;
+    case 3: predict_fixed_order<3>(s, residual); break;
+    default: predict_fixed_order<4>(s, residual); break;
   }
 }
 
@@ -168,7 +178,8 @@ std::expected<void, std::string> read_subframe(BitReader& reader, uint32_t block
     wasted = static_cast<uint32_t>(*zeros + 1);
   }
   const uint32_t sample_bits = bits - wasted;
-  out.assign(block_size, 0);
+  // Every kind below writes all block_size samples.
+  out.resize(block_size);
 
   if (type == 0) {
     auto v = reader.signed_value(sample_bits);
@@ -321,13 +332,20 @@ std::expected<void, std::string> read_residual(BitReader& reader, uint32_t order
       }
       continue;
     }
+    const size_t at = out.size();
+    out.resize(at + count);
+    int64_t* residual = out.data() + at;
     for (uint32_t i = 0; i < count; ++i) {
-      auto quotient = reader.unary();
-      if (!quotient) return Error(quotient.error());
-      auto low = reader.get(*k);
-      if (!low) return Error(low.error());
-      const uint64_t v = (*quotient << *k) | *low;
-      out.push_back(static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1)));
+      uint64_t quotient = 0;
+      switch (reader.try_unary(quotient)) {
+        case BitReader::UnaryResult::Ok: break;
+        case BitReader::UnaryResult::End: return fail(kUnexpectedEnd);
+        case BitReader::UnaryResult::TooLong: return fail("corrupt Rice code in FLAC data");
+      }
+      uint32_t low = 0;
+      if (!reader.try_get(*k, low)) return fail(kUnexpectedEnd);
+      const uint64_t v = (quotient << *k) | low;
+      residual[i] = static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1));
     }
   }
   return {};
@@ -356,7 +374,7 @@ std::expected<Decoded, std::string> decode(std::span<const uint8_t> bytes, uint6
   decoded.channels.resize(info.channels);
   const uint64_t reserve = reservation(info.total_frames, bytes.size() - meta->frames_start,
                                        info.channels, info.bits_per_sample);
-  for (auto& channel : decoded.channels) channel.reserve(reserve);
+  for (auto& channel : decoded.channels) reserve_large(channel, reserve);
 
   const uint64_t frame_limit = std::max(info.total_frames, max_frames);
   std::array<std::vector<int64_t>, 8> subframes;
@@ -386,7 +404,9 @@ std::expected<Decoded, std::string> decode(std::span<const uint8_t> bytes, uint6
     if (header->assignment >= 8) undo_decorrelation(header->assignment, subframes[0], subframes[1]);
     for (uint32_t c = 0; c < info.channels; ++c) {
       std::vector<int32_t>& channel = decoded.channels[c];
-      for (int64_t s : subframes[c]) channel.push_back(static_cast<int32_t>(s));
+      const size_t at = channel.size();
+      channel.resize(at + n);
+      for (uint32_t i = 0; i < n; ++i) channel[at + i] = static_cast<int32_t>(subframes[c][i]);
     }
     frames += n;
     pos = crc_at + 2;

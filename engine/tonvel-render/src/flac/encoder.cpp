@@ -9,6 +9,7 @@
 #include "flac/bit_writer.hpp"
 #include "flac/crc.hpp"
 #include "flac/stream_info.hpp"
+#include "large_buffer.hpp"
 #include "md5.hpp"
 
 namespace tonvel_render::flac {
@@ -24,14 +25,16 @@ uint32_t largest_rice_parameter(uint32_t bits) { return bits <= 16 ? 14 : 30; }
 uint32_t rice_parameter_bits(uint32_t bits) { return bits <= 16 ? 4 : 5; }
 
 // Candidate Rice parameters of one partition and their exact costs, filled
-// for every parameter any partition of any order needs.
+// for every parameter any partition of any order needs. Left uninitialised
+// on purpose: planning fills every field it reads, and clearing the table
+// for each of the twenty plans of a stereo block cost more than the rest.
 struct Partition {
-  uint64_t count = 0;
-  uint64_t sum = 0;  // sum of the folded residuals
-  uint32_t k0 = 0;
-  std::array<uint32_t, 3> k{};       // k0, k0 - 1, min(k0 + 1, largest)
-  std::array<uint64_t, 3> cost{};    // bits of the partition's residuals
-  uint32_t candidates = 0;
+  uint64_t count;
+  uint64_t sum;  // sum of the folded residuals
+  uint32_t k0;
+  std::array<uint32_t, 3> k;     // k0, k0 - 1, min(k0 + 1, largest)
+  std::array<uint64_t, 3> cost;  // bits of the partition's residuals
+  uint32_t candidates;
 };
 
 uint32_t floor_log2(uint64_t v) { return v <= 1 ? 0 : static_cast<uint32_t>(std::bit_width(v) - 1); }
@@ -55,6 +58,13 @@ std::pair<uint32_t, uint32_t> partition_range(uint32_t index, uint32_t size, uin
   return {begin, (index + 1) * size - order};
 }
 
+template <class Acc>
+uint64_t sum_shifted(const uint32_t* folded, uint32_t begin, uint32_t end, uint32_t k) {
+  Acc sum = 0;
+  for (uint32_t i = begin; i < end; ++i) sum += folded[i] >> k;
+  return sum;
+}
+
 struct FixedCandidate {
   uint64_t cost = 0;
   uint32_t partition_order = 0;
@@ -66,7 +76,7 @@ struct FixedCandidate {
 // the finest level for each parameter that is a candidate anywhere, and the
 // coarser levels add them up.
 FixedCandidate best_partitioning(const uint32_t* folded, uint32_t n, uint32_t order, uint32_t bits,
-                                 PlanScratch& scratch) {
+                                 uint64_t largest_folded) {
   uint32_t max_q = 0;
   while (max_q + 1 <= kMaxPartitionOrder && n % (1u << (max_q + 1)) == 0 &&
          (n >> (max_q + 1)) > order) {
@@ -77,16 +87,22 @@ FixedCandidate best_partitioning(const uint32_t* folded, uint32_t n, uint32_t or
   const uint32_t fine_size = n >> max_q;
 
   // Levels stored one after the other: level q starts at 2^q - 1.
-  std::array<Partition, (2u << kMaxPartitionOrder) - 1> parts{};
+  std::array<Partition, (2u << kMaxPartitionOrder) - 1> parts;
   auto level = [&](uint32_t q) { return parts.data() + ((1u << q) - 1); };
 
+  // Sums over one fine partition fit 32 bits when its values are small
+  // enough, which lets the loops run four lanes wide.
+  const bool narrow = uint64_t{fine_size} * largest_folded <= 0xFFFFFFFFull;
+  auto fine_sum = [&](uint32_t j, uint32_t k) {
+    const auto [begin, end] = partition_range(j, fine_size, order);
+    return narrow ? sum_shifted<uint32_t>(folded, begin, end, k)
+                  : sum_shifted<uint64_t>(folded, begin, end, k);
+  };
   Partition* fine = level(max_q);
   for (uint32_t j = 0; j < fine_count; ++j) {
     const auto [begin, end] = partition_range(j, fine_size, order);
-    uint64_t sum = 0;
-    for (uint32_t i = begin; i < end; ++i) sum += folded[i];
     fine[j].count = end - begin;
-    fine[j].sum = sum;
+    fine[j].sum = fine_sum(j, 0);
   }
   for (uint32_t q = max_q; q-- > 0;) {
     Partition* coarse = level(q);
@@ -96,39 +112,33 @@ FixedCandidate best_partitioning(const uint32_t* folded, uint32_t n, uint32_t or
       coarse[j].sum = finer[2 * j].sum + finer[2 * j + 1].sum;
     }
   }
-  uint32_t needed = 0;  // bit k set: some partition has k as a candidate
   for (uint32_t q = 0; q <= max_q; ++q) {
-    for (uint32_t j = 0; j < (1u << q); ++j) {
-      Partition& part = level(q)[j];
-      choose_candidates(part, largest);
+    for (uint32_t j = 0; j < (1u << q); ++j) choose_candidates(level(q)[j], largest);
+  }
+  // Each fine partition sums u >> k only for the parameters that it or a
+  // partition containing it has as a candidate; a coarse partition's cost
+  // adds up its fine partitions' sums.
+  std::array<std::array<uint64_t, 32>, 1u << kMaxPartitionOrder> shifted;
+  for (uint32_t j = 0; j < fine_count; ++j) {
+    uint32_t needed = 0;
+    for (uint32_t q = 0; q <= max_q; ++q) {
+      const Partition& part = level(q)[j >> (max_q - q)];
       for (uint32_t c = 0; c < part.candidates; ++c) needed |= 1u << part.k[c];
     }
+    for (; needed != 0; needed &= needed - 1) {
+      const auto k = static_cast<uint32_t>(std::countr_zero(needed));
+      shifted[j][k] = fine_sum(j, k);
+    }
   }
-
-  std::vector<uint64_t>& shifted = scratch.shifted;
-  shifted.assign((2u << max_q) - 1, 0);
-  for (uint32_t k = 0; k <= largest; ++k) {
-    if (!(needed & (1u << k))) continue;
-    uint64_t* sums = shifted.data() + (fine_count - 1);
-    for (uint32_t j = 0; j < fine_count; ++j) {
-      const auto [begin, end] = partition_range(j, fine_size, order);
-      uint64_t sum = 0;
-      for (uint32_t i = begin; i < end; ++i) sum += folded[i] >> k;
-      sums[j] = sum;
-    }
-    for (uint32_t q = max_q; q-- > 0;) {
-      uint64_t* coarse = shifted.data() + ((1u << q) - 1);
-      const uint64_t* finer = shifted.data() + ((2u << q) - 1);
-      for (uint32_t j = 0; j < (1u << q); ++j) coarse[j] = finer[2 * j] + finer[2 * j + 1];
-    }
-    for (uint32_t q = 0; q <= max_q; ++q) {
-      for (uint32_t j = 0; j < (1u << q); ++j) {
-        Partition& part = level(q)[j];
-        for (uint32_t c = 0; c < part.candidates; ++c) {
-          if (part.k[c] == k) {
-            part.cost[c] = shifted[((1u << q) - 1) + j] + part.count * (uint64_t{k} + 1);
-          }
-        }
+  for (uint32_t q = 0; q <= max_q; ++q) {
+    const uint32_t span = 1u << (max_q - q);  // fine partitions per partition
+    for (uint32_t p = 0; p < (1u << q); ++p) {
+      Partition& part = level(q)[p];
+      for (uint32_t c = 0; c < part.candidates; ++c) {
+        const uint32_t k = part.k[c];
+        uint64_t sum = 0;
+        for (uint32_t j = p * span; j < (p + 1) * span; ++j) sum += shifted[j][k];
+        part.cost[c] = sum + part.count * (uint64_t{k} + 1);
       }
     }
   }
@@ -163,44 +173,87 @@ FixedCandidate best_partitioning(const uint32_t* folded, uint32_t n, uint32_t or
   return best;
 }
 
-// Residuals folded to unsigned: 2r for r >= 0, -2r - 1 below. False when a
-// residual is too large for the Rice alphabet.
-bool fold_residuals(const int64_t* residual, uint32_t count, uint32_t* folded) {
-  uint64_t magnitude = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const int64_t r = residual[i];
-    const int64_t sign = r >> 63;
-    magnitude |= static_cast<uint64_t>((r ^ sign) - sign);
-    folded[i] = static_cast<uint32_t>((static_cast<uint64_t>(r) << 1) ^ static_cast<uint64_t>(sign));
+// The fixed predictor of the format for one order: the residual of sample i.
+template <uint32_t Order, class S>
+S residual_at(const S* s, uint32_t i) {
+  if constexpr (Order == 0) return s[i];
+  if constexpr (Order == 1) return s[i] - s[i - 1];
+  if constexpr (Order == 2) return s[i] - 2 * s[i - 1] + s[i - 2];
+  if constexpr (Order == 3) return s[i] - 3 * s[i - 1] + 3 * s[i - 2] - s[i - 3];
+  if constexpr (Order == 4) return s[i] - 4 * s[i - 1] + 6 * s[i - 2] - 4 * s[i - 3] + s[i - 4];
+}
+
+// The residuals of one order folded to unsigned (2r for r >= 0, -2r - 1
+// below), computed in one pass, with samples held as S. Returns the bitwise
+// OR of the residuals' magnitudes (at least the largest magnitude), which
+// bounds the folded values.
+template <uint32_t Order, class S>
+uint64_t fold_order(const S* s, uint32_t n, uint32_t* folded) {
+  using U = std::make_unsigned_t<S>;
+  constexpr int kSignShift = sizeof(S) * 8 - 1;
+  U magnitude = 0;
+  for (uint32_t i = Order; i < n; ++i) {
+    const S r = residual_at<Order>(s, i);
+    const S sign = r >> kSignShift;
+    magnitude |= static_cast<U>((r ^ sign) - sign);
+    folded[i - Order] = static_cast<uint32_t>((static_cast<U>(r) << 1) ^ static_cast<U>(sign));
   }
-  return magnitude < kMaxResidualMagnitude;
+  return magnitude;
+}
+
+template <class S>
+uint64_t fold_residuals(const S* s, uint32_t n, uint32_t order, uint32_t* folded) {
+  switch (order) {
+    case 0: return fold_order<0>(s, n, folded);
+    case 1: return fold_order<1>(s, n, folded);
+    case 2: return fold_order<2>(s, n, folded);
+    case 3: return fold_order<3>(s, n, folded);
+    default: return fold_order<4>(s, n, folded);
+  }
+}
+
+// Samples below 2^26 in magnitude give fixed residuals below 16 * 2^26 =
+// 2^30 at every order, and every partial sum of the predictors stays in
+// that bound, so 32-bit arithmetic is exact and runs twice as wide. The
+// writer's samples are at most 25 bits (a 24-bit side channel).
+constexpr int64_t kNarrowSampleLimit = int64_t{1} << 26;
+
+// Copies the block to 32 bits; false when a sample is outside the narrow
+// range (the copy is then unused).
+bool narrow_copy(std::span<const int64_t> block, PlanScratch& scratch) {
+  scratch.narrow.resize(block.size());
+  uint64_t outside = 0;
+  for (size_t i = 0; i < block.size(); ++i) {
+    // Zero exactly when -2^26 <= v < 2^26.
+    outside |= static_cast<uint64_t>(block[i] + kNarrowSampleLimit) >> 27;
+    scratch.narrow[i] = static_cast<int32_t>(block[i]);
+  }
+  return outside == 0;
+}
+
+// Folds the residuals of `order`, narrowing the samples when that is exact.
+uint64_t fold_block(std::span<const int64_t> block, bool narrow, uint32_t order, PlanScratch& scratch) {
+  const auto n = static_cast<uint32_t>(block.size());
+  scratch.folded.resize(n);
+  if (narrow) return fold_residuals(scratch.narrow.data(), n, order, scratch.folded.data());
+  return fold_residuals(block.data(), n, order, scratch.folded.data());
+}
+
+template <uint32_t Order>
+void residuals_of_order(const int64_t* s, uint32_t count, int64_t* out) {
+  for (uint32_t i = Order; i < count; ++i) out[i - Order] = residual_at<Order>(s, i);
 }
 
 }  // namespace
 
 void fixed_residual(const int64_t* s, uint32_t count, uint32_t order, int64_t* out) {
   switch (order) {
-    case 0:
-      for (uint32_t i = 0; i < count; ++i) out[i] = s[i];
-      break;
-    case 1:
-      for (uint32_t i = 1; i < count; ++i) out[i - 1] = s[i] - s[i - 1];
-      break;
-    case 2:
-      for (uint32_t i = 2; i < count; ++i) out[i - 2] = s[i] - 2 * s[i - 1] + s[i - 2];
-      break;
-    case 3:
-      for (uint32_t i = 3; i < count; ++i) {
-        out[i - 3] = s[i] - 3 * s[i - 1] + 3 * s[i - 2] - s[i - 3];
-      }
-      break;
-    case 4:
-      for (uint32_t i = 4; i < count; ++i) {
-        out[i - 4] = s[i] - 4 * s[i - 1] + 6 * s[i - 2] - 4 * s[i - 3] + s[i - 4];
-      }
-      break;
-    default:
-      break;
+    case 0: residuals_of_order<0>(s, count, out); break;
+    case 1: residuals_of_order<1>(s, count, out); break;
+    case 2: residuals_of_order<2>(s, count, out); break;
+    case 3: residuals_of_order<3>(s, count, out); break;
+    case 4: residuals_of_order<4>(s, count, out); break;
+    default: break;
   }
 }
 
@@ -215,13 +268,13 @@ Subframe plan_subframe(std::span<const int64_t> block, uint32_t bits, PlanScratc
   best.kind = SubframeKind::Verbatim;
   best.cost_bits = uint64_t{n} * bits + 8;
 
-  scratch.residual.resize(n);
-  scratch.folded.resize(n);
+  const bool narrow = narrow_copy(block, scratch);
   const uint32_t last_order = std::min(n - 1, kMaxPredictorOrder);
   for (uint32_t order = 0; order <= last_order; ++order) {
-    fixed_residual(block.data(), n, order, scratch.residual.data());
-    if (!fold_residuals(scratch.residual.data(), n - order, scratch.folded.data())) continue;
-    FixedCandidate candidate = best_partitioning(scratch.folded.data(), n, order, bits, scratch);
+    const uint64_t magnitude = fold_block(block, narrow, order, scratch);
+    if (magnitude >= kMaxResidualMagnitude) continue;
+    FixedCandidate candidate =
+        best_partitioning(scratch.folded.data(), n, order, bits, 2 * magnitude + 1);
     if (candidate.cost < best.cost_bits) {
       best.kind = SubframeKind::Fixed;
       best.order = order;
@@ -310,10 +363,8 @@ void write_subframe(BitWriter& writer, std::span<const int64_t> block, uint32_t 
   for (uint32_t i = 0; i < plan.order; ++i) writer.put(static_cast<uint64_t>(block[i]), bits);
   writer.put(bits <= 16 ? 0 : 1, 2);
   writer.put(plan.partition_order, 4);
-  scratch.residual.resize(n);
-  scratch.folded.resize(n);
-  fixed_residual(block.data(), n, plan.order, scratch.residual.data());
-  fold_residuals(scratch.residual.data(), n - plan.order, scratch.folded.data());
+  const bool narrow = narrow_copy(block, scratch);
+  fold_block(block, narrow, plan.order, scratch);
   const uint32_t size = n >> plan.partition_order;
   const unsigned parameter_bits = rice_parameter_bits(bits);
   for (uint32_t j = 0; j < (1u << plan.partition_order); ++j) {
@@ -326,15 +377,24 @@ void write_subframe(BitWriter& writer, std::span<const int64_t> block, uint32_t 
 
 // The MD5 input of one block: every sample, frame by frame, as its low
 // bytes in little-endian order.
-void feed_md5(md5::Md5& digest, std::span<const std::vector<int32_t>> channels, size_t first,
-              uint32_t count, uint32_t bytes_per_sample, std::vector<uint8_t>& buffer) {
-  buffer.resize(size_t{count} * channels.size() * bytes_per_sample);
-  uint8_t* p = buffer.data();
+template <uint32_t Bytes>
+void interleave_le(std::span<const std::vector<int32_t>> channels, size_t first, uint32_t count,
+                   uint8_t* p) {
   for (uint32_t i = 0; i < count; ++i) {
     for (const std::vector<int32_t>& channel : channels) {
       const auto v = static_cast<uint32_t>(channel[first + i]);
-      for (uint32_t b = 0; b < bytes_per_sample; ++b) *p++ = static_cast<uint8_t>(v >> (8 * b));
+      for (uint32_t b = 0; b < Bytes; ++b) *p++ = static_cast<uint8_t>(v >> (8 * b));
     }
+  }
+}
+
+void feed_md5(md5::Md5& digest, std::span<const std::vector<int32_t>> channels, size_t first,
+              uint32_t count, uint32_t bytes_per_sample, std::vector<uint8_t>& buffer) {
+  buffer.resize(size_t{count} * channels.size() * bytes_per_sample);
+  if (bytes_per_sample == 2) {
+    interleave_le<2>(channels, first, count, buffer.data());
+  } else {
+    interleave_le<3>(channels, first, count, buffer.data());
   }
   digest.update(buffer.data(), buffer.size());
 }
@@ -382,7 +442,7 @@ std::expected<std::vector<uint8_t>, std::string> encode(
   // Room for every frame coded verbatim (the most a plan can cost) plus its
   // header and CRC, so the stream is written without moving it.
   const uint64_t blocks = (total + kBlockSize - 1) / kBlockSize;
-  out.reserve(kStreamHeaderBytes + total * channels.size() * (bits + 1) / 8 +
+  reserve_large(out, kStreamHeaderBytes + total * channels.size() * (bits + 1) / 8 +
               blocks * (kMaxFrameHeaderBytes + 2 + channels.size() * 2));
   out.resize(kStreamHeaderBytes);
 

@@ -31,9 +31,8 @@ struct Subframe {
 // Buffers reused for every subframe of a stream, so planning allocates
 // nothing per block.
 struct PlanScratch {
-  std::vector<int64_t> residual;
+  std::vector<int32_t> narrow;       // the block in 32 bits, when that is exact
   std::vector<uint32_t> folded;      // residuals mapped to unsigned (zig-zag)
-  std::vector<uint64_t> shifted;     // per-partition sums of u >> k
 };
 
 // The residuals of samples[order .. count) under the fixed predictor of that
