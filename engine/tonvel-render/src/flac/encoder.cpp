@@ -58,10 +58,19 @@ std::pair<uint32_t, uint32_t> partition_range(uint32_t index, uint32_t size, uin
   return {begin, (index + 1) * size - order};
 }
 
+// Sum of u >> k over [begin, end). The fixed-length inner loop lets the
+// compiler keep several vector accumulators busy at once.
 template <class Acc>
 uint64_t sum_shifted(const uint32_t* folded, uint32_t begin, uint32_t end, uint32_t k) {
+  constexpr uint32_t kChunk = 16;
+  std::array<Acc, kChunk> lanes{};
+  uint32_t i = begin;
+  for (; i + kChunk <= end; i += kChunk) {
+    for (uint32_t l = 0; l < kChunk; ++l) lanes[l] += folded[i + l] >> k;
+  }
   Acc sum = 0;
-  for (uint32_t i = begin; i < end; ++i) sum += folded[i] >> k;
+  for (; i < end; ++i) sum += folded[i] >> k;
+  for (Acc lane : lanes) sum += lane;
   return sum;
 }
 
@@ -75,8 +84,24 @@ struct FixedCandidate {
 // Sums of u >> k are additive over partitions, so they are computed once on
 // the finest level for each parameter that is a candidate anywhere, and the
 // coarser levels add them up.
+// A partition's cost with any of its candidate parameters is at least
+// min over them of (sum + count) >> k plus count * k, since u >> k >=
+// (u + 1) / 2^k - 1. Cheap, and enough to skip partition orders that
+// cannot beat the best plan so far.
+uint64_t cost_lower_bound(const Partition& part) {
+  uint64_t bound = ~uint64_t{0};
+  for (uint32_t c = 0; c < part.candidates; ++c) {
+    const uint32_t k = part.k[c];
+    bound = std::min(bound, ((part.sum + part.count) >> k) + part.count * (uint64_t{k} + 1) - part.count);
+  }
+  return bound;
+}
+
+// The cheapest partitioning of the folded residuals of one predictor order;
+// partition orders whose lower bound exceeds `beat` are never costed
+// exactly (they cannot be chosen), and a cost of ~0 means none could.
 FixedCandidate best_partitioning(const uint32_t* folded, uint32_t n, uint32_t order, uint32_t bits,
-                                 uint64_t largest_folded) {
+                                 uint64_t largest_folded, uint64_t beat) {
   uint32_t max_q = 0;
   while (max_q + 1 <= kMaxPartitionOrder && n % (1u << (max_q + 1)) == 0 &&
          (n >> (max_q + 1)) > order) {
@@ -112,41 +137,52 @@ FixedCandidate best_partitioning(const uint32_t* folded, uint32_t n, uint32_t or
       coarse[j].sum = finer[2 * j].sum + finer[2 * j + 1].sum;
     }
   }
+  const uint64_t header_bits = kFixedHeaderBits + uint64_t{order} * bits;
+  std::array<bool, kMaxPartitionOrder + 1> live{};
   for (uint32_t q = 0; q <= max_q; ++q) {
-    for (uint32_t j = 0; j < (1u << q); ++j) choose_candidates(level(q)[j], largest);
+    uint64_t lower = header_bits;
+    for (uint32_t j = 0; j < (1u << q); ++j) {
+      choose_candidates(level(q)[j], largest);
+      lower += rice_parameter_bits(bits) + cost_lower_bound(level(q)[j]);
+    }
+    live[q] = lower <= beat;
   }
   // Each fine partition sums u >> k only for the parameters that it or a
   // partition containing it has as a candidate; a coarse partition's cost
   // adds up its fine partitions' sums.
-  std::array<std::array<uint64_t, 32>, 1u << kMaxPartitionOrder> shifted;
+  std::array<std::array<uint64_t, 1u << kMaxPartitionOrder>, 32> shifted;  // [k][fine partition]
   for (uint32_t j = 0; j < fine_count; ++j) {
     uint32_t needed = 0;
     for (uint32_t q = 0; q <= max_q; ++q) {
+      if (!live[q]) continue;
       const Partition& part = level(q)[j >> (max_q - q)];
       for (uint32_t c = 0; c < part.candidates; ++c) needed |= 1u << part.k[c];
     }
     for (; needed != 0; needed &= needed - 1) {
       const auto k = static_cast<uint32_t>(std::countr_zero(needed));
-      shifted[j][k] = fine_sum(j, k);
+      shifted[k][j] = fine_sum(j, k);
     }
   }
   for (uint32_t q = 0; q <= max_q; ++q) {
+    if (!live[q]) continue;
     const uint32_t span = 1u << (max_q - q);  // fine partitions per partition
     for (uint32_t p = 0; p < (1u << q); ++p) {
       Partition& part = level(q)[p];
       for (uint32_t c = 0; c < part.candidates; ++c) {
         const uint32_t k = part.k[c];
         uint64_t sum = 0;
-        for (uint32_t j = p * span; j < (p + 1) * span; ++j) sum += shifted[j][k];
+        for (uint32_t j = p * span; j < (p + 1) * span; ++j) sum += shifted[k][j];
         part.cost[c] = sum + part.count * (uint64_t{k} + 1);
       }
     }
   }
 
   FixedCandidate best;
+  best.cost = ~uint64_t{0};
   bool have = false;
   for (uint32_t q = 0; q <= max_q; ++q) {
-    uint64_t cost = kFixedHeaderBits + uint64_t{order} * bits;
+    if (!live[q]) continue;
+    uint64_t cost = header_bits;
     for (uint32_t j = 0; j < (1u << q); ++j) {
       const Partition& part = level(q)[j];
       uint32_t pick = 0;
@@ -268,19 +304,30 @@ Subframe plan_subframe(std::span<const int64_t> block, uint32_t bits, PlanScratc
   best.kind = SubframeKind::Verbatim;
   best.cost_bits = uint64_t{n} * bits + 8;
 
+  // Every order is considered, but order 2 (usually the best for music)
+  // first, so that its cost lets the others skip hopeless partitionings.
+  // The choice below still runs in order, lowest order winning ties.
   const bool narrow = narrow_copy(block, scratch);
   const uint32_t last_order = std::min(n - 1, kMaxPredictorOrder);
-  for (uint32_t order = 0; order <= last_order; ++order) {
+  std::array<FixedCandidate, kMaxPredictorOrder + 1> candidates;
+  std::array<bool, kMaxPredictorOrder + 1> usable{};
+  uint64_t beat = best.cost_bits;
+  const uint32_t first = std::min<uint32_t>(2, last_order);
+  for (uint32_t step = 0; step <= last_order; ++step) {
+    const uint32_t order = step == 0 ? first : (step <= first ? step - 1 : step);
     const uint64_t magnitude = fold_block(block, narrow, order, scratch);
     if (magnitude >= kMaxResidualMagnitude) continue;
-    FixedCandidate candidate =
-        best_partitioning(scratch.folded.data(), n, order, bits, 2 * magnitude + 1);
-    if (candidate.cost < best.cost_bits) {
+    candidates[order] = best_partitioning(scratch.folded.data(), n, order, bits, 2 * magnitude + 1, beat);
+    usable[order] = true;
+    beat = std::min(beat, candidates[order].cost);
+  }
+  for (uint32_t order = 0; order <= last_order; ++order) {
+    if (usable[order] && candidates[order].cost < best.cost_bits) {
       best.kind = SubframeKind::Fixed;
       best.order = order;
-      best.partition_order = candidate.partition_order;
-      best.rice_parameters = std::move(candidate.parameters);
-      best.cost_bits = candidate.cost;
+      best.partition_order = candidates[order].partition_order;
+      best.rice_parameters = std::move(candidates[order].parameters);
+      best.cost_bits = candidates[order].cost;
     }
   }
   return best;
