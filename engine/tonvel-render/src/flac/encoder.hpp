@@ -28,8 +28,7 @@ struct Subframe {
   uint64_t cost_bits = 0;
 };
 
-// Buffers reused for every subframe of a stream, so planning allocates
-// nothing per block.
+// Sample and residual buffers reused for every subframe of a stream.
 struct PlanScratch {
   std::vector<int32_t> narrow;       // the block in 32 bits, when that is exact
   std::vector<uint32_t> folded;      // residuals mapped to unsigned (zig-zag)
