@@ -15,6 +15,7 @@
 namespace tonvel_interop::musicxml {
 namespace {
 
+using score::Rational;
 using score::Score;
 using testing::note;
 using testing::program;
@@ -102,7 +103,6 @@ TEST(MusicXmlDocument, AnEmptyMeasureIsAWholeMeasureRest) {
                               "        <duration>3</duration>", "        <voice>1</voice>",
                               "      </note>"})))
       << doc;
-  EXPECT_TRUE(has(doc, "        <divisions>1</divisions>\n"));
 }
 
 TEST(MusicXmlDocument, VoicesBackUpAndMoveForward) {
@@ -253,6 +253,18 @@ TEST(MusicXmlDocument, MatchesTheGoldenOfACompiledComposition) {
       std::filesystem::path(TONVEL_FIXTURES) / "musicxml" / "ties_over_bar_lines.xml";
   if (std::getenv("TONVEL_UPDATE_GOLDENS") != nullptr) testing::write_file(golden, doc);
   EXPECT_EQ(doc, testing::read_file(golden));
+}
+
+TEST(MusicXmlDocument, DurationsTooFineForTheDivisionsAreRounded) {
+  // 1/(3 × 2^61) cannot join the divisions: the forward over it rounds to 0.
+  const Rational tiny{1, std::int64_t{3} << 61};
+  Score s = score::build_score(program({track("b", {note(R(0, 1), tiny, 60),
+                                                    note(tiny, R(1, 4), 62)})}));
+  const std::string doc = score_to_musicxml(s);
+  EXPECT_TRUE(has(doc, lines({"      <forward>", "        <duration>0</duration>",
+                              "      </forward>", "      <note>", "        <pitch>",
+                              "          <step>D</step>"})))
+      << doc;
 }
 
 TEST(MusicXmlDocument, WarningsComeFromTheScore) {

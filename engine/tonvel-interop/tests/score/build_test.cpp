@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/programs.hpp"
 #include "tonvel_interop/score/build.hpp"
 
@@ -282,6 +284,27 @@ TEST(ScoreParts, TranspositionWritesPitchesAboveTheSoundingOnes) {
   const NotatedPitch& head = element(s, 0, 0, 0).pitches[0];
   EXPECT_EQ(head.midi, 60.0);
   EXPECT_EQ(head.step, 0);
+}
+
+TEST(ScoreOverflow, PositionsPastSixtyFourBitsFallBackInsteadOfFailing) {
+  constexpr std::int64_t kBig = std::numeric_limits<std::int64_t>::max() / 2;
+  // An end that does not fit: the note counts as ending at its start, and
+  // the measures stop at the cap long before reaching it.
+  Program far = program({track("a", {note(Rational{kBig, 1}, Rational{kBig + 10, 1}, 60)})});
+  const Score s = build_score(far);
+  EXPECT_EQ(s.measures.size(), 100000u);
+  EXPECT_TRUE(s.parts[0].measures.back().voices[0][0].is_rest());
+
+  // Lengths whose denominators leave no room: a 3 × 2^61 tuplet value is
+  // quantised away and reported, never written.
+  const Rational tiny{1, std::int64_t{3} << 61};
+  const Score t = build_score(program({track("b", {note(R(0, 1), tiny, 60),
+                                                   note(tiny, R(1, 4), 62)})}));
+  ASSERT_FALSE(t.warnings.empty());
+  EXPECT_TRUE(t.warnings[0].starts_with("b: durations finer than a 128th"));
+  const auto& v = t.parts[0].measures[0].voices[0];
+  EXPECT_EQ(v[0].pitches[0].midi, 62.0);
+  EXPECT_EQ(v[0].offset, tiny);
 }
 
 }  // namespace
