@@ -63,9 +63,10 @@ void split_rests_at_beats(std::vector<Element>& voice, const MeasureInfo& m, Rat
     }
     const auto in_beats = tonvel_ir::time::checked_div(e.offset, beat);
     const auto end = tonvel_ir::time::checked_add(e.offset, e.duration);
-    const auto beats_before = tonvel_ir::util::saturating_cast<std::int64_t>(
+    // The first beat after the rest's start.
+    const auto next_beat = tonvel_ir::util::saturating_cast<std::int64_t>(
         std::floor(e.offset.to_double() / beat.to_double()) + 1.0);
-    const auto next = tonvel_ir::time::checked_mul(beat, Rational::integer(beats_before));
+    const auto next = tonvel_ir::time::checked_mul(beat, Rational::integer(next_beat));
     if (!in_beats || in_beats->den == 1 || !end || !next || !(*next < *end)) {
       out.push_back(std::move(e));
       continue;
