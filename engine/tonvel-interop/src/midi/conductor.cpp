@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "midi/key_signature.hpp"
+#include "midi/meta_type.hpp"
 #include "midi/timing.hpp"
 
 namespace tonvel_interop::midi {
@@ -12,11 +13,6 @@ namespace {
 using tonvel_ir::time::Rational;
 using tonvel_ir::time::TempoPoint;
 
-constexpr std::uint8_t kMetaMarker = 0x06;
-constexpr std::uint8_t kMetaTrackName = 0x03;
-constexpr std::uint8_t kMetaTempo = 0x51;
-constexpr std::uint8_t kMetaSignature = 0x58;
-constexpr std::uint8_t kMetaKey = 0x59;
 // MIDI clocks per quarter note; a click every beat is 96 / denominator.
 constexpr std::uint32_t kClocksPerWhole = 96;
 constexpr std::uint8_t kThirtySecondsPerQuarter = 8;
@@ -28,7 +24,7 @@ Ev meta_at(std::uint32_t tick, std::uint8_t type, std::string_view data) {
 Ev tempo_event(std::uint32_t tick, double quarters_per_minute) {
   const std::uint32_t v = tempo_value(quarters_per_minute);
   const char data[3] = {static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-  return meta_at(tick, kMetaTempo, std::string_view(data, 3));
+  return meta_at(tick, meta_type::kTempo, std::string_view(data, 3));
 }
 
 // The glide from `a` to `b` as steps every 1/16 of a whole note strictly
@@ -67,23 +63,23 @@ void signature_event(const tonvel_ir::time::SignaturePoint& sig, std::vector<Ev>
       static_cast<char>(std::max<std::uint32_t>(kClocksPerWhole / denominator, 1)),
       static_cast<char>(kThirtySecondsPerQuarter),
   };
-  out.push_back(meta_at(tick_of(sig.at), kMetaSignature, std::string_view(data, 4)));
+  out.push_back(meta_at(tick_of(sig.at), meta_type::kTimeSignature, std::string_view(data, 4)));
 }
 
 }  // namespace
 
 std::vector<Ev> conductor_events(const tonvel_ir::music::Program& program) {
   std::vector<Ev> out;
-  out.push_back(meta_at(0, kMetaTrackName, program.title));
+  out.push_back(meta_at(0, meta_type::kTrackName, program.title));
   tempo_events(program.tempo_map, out);
   for (const tonvel_ir::time::SignaturePoint& sig : program.signatures) signature_event(sig, out);
   if (program.key) {
     const KeySignature k = key_signature(*program.key);
     const char data[2] = {static_cast<char>(k.accidentals), static_cast<char>(k.minor)};
-    out.push_back(meta_at(0, kMetaKey, std::string_view(data, 2)));
+    out.push_back(meta_at(0, meta_type::kKeySignature, std::string_view(data, 2)));
   }
   for (const tonvel_ir::music::Marker& m : program.markers) {
-    out.push_back(meta_at(tick_of(m.at), kMetaMarker, m.name));
+    out.push_back(meta_at(tick_of(m.at), meta_type::kMarker, m.name));
   }
   return out;
 }

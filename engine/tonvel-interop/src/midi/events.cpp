@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "midi/meta_type.hpp"
+
 namespace tonvel_interop::midi {
 
 void append_vlq(std::string& out, std::uint32_t value) {
@@ -40,7 +42,8 @@ void chunk(std::vector<Ev>& events, std::vector<std::uint8_t>& out) {
     body += e.bytes;
     previous = e.tick;
   }
-  body += std::string_view("\x00\xFF\x2F\x00", 4);
+  append_vlq(body, 0);
+  body += meta(meta_type::kEndOfTrack, {});
   out.insert(out.end(), {'M', 'T', 'r', 'k'});
   append_u32(out, static_cast<std::uint32_t>(
                       std::min<std::size_t>(body.size(), std::numeric_limits<std::uint32_t>::max())));

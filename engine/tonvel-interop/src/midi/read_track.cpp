@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "midi/meta_type.hpp"
 #include "midi/read_file.hpp"
 #include "midi/reader.hpp"
 #include "tonvel_ir/util/utf8.hpp"
@@ -12,10 +13,6 @@
 namespace tonvel_interop::midi {
 namespace {
 
-constexpr std::uint8_t kMetaTempo = 0x51;
-constexpr std::uint8_t kMetaSignature = 0x58;
-constexpr std::uint8_t kMetaTrackName = 0x03;
-constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
 // 2^6: the largest metre denominator a signature event may carry here.
 constexpr std::uint8_t kMaxDenominatorPower = 6;
 
@@ -52,15 +49,15 @@ struct TrackReader {
 
   void meta(std::uint8_t type, std::span<const std::uint8_t> data) {
     MidiFile& file = state.file;
-    if (type == kMetaTempo && data.size() == 3) {
+    if (type == meta_type::kTempo && data.size() == 3) {
       const std::uint32_t value = (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) |
                                   std::uint32_t{data[2]};
       if (value != 0) file.tempos.push_back(MidiTempo{tick, value});
-    } else if (type == kMetaSignature && data.size() >= 2) {
+    } else if (type == meta_type::kTimeSignature && data.size() >= 2) {
       if (data[0] != 0 && data[1] <= kMaxDenominatorPower) {
         file.signatures.push_back(MidiSignature{tick, data[0], 1u << data[1]});
       }
-    } else if (type == kMetaTrackName) {
+    } else if (type == meta_type::kTrackName) {
       track.name = name_text(data);
       if (file.format == 1 && file.tracks.empty() && !file.title) file.title = track.name;
     }
@@ -120,7 +117,7 @@ struct TrackReader {
         const std::uint8_t type = r.u8();
         const std::span<const std::uint8_t> data = r.take(r.vlq());
         if (r.failed()) return std::string(r.error);
-        if (type == kMetaEndOfTrack) return std::nullopt;
+        if (type == meta_type::kEndOfTrack) return std::nullopt;
         meta(type, data);
       } else if (status >= 0xF0) {
         return std::string("unexpected system message inside a track");

@@ -9,6 +9,7 @@
 
 #include "midi/conductor.hpp"
 #include "midi/events.hpp"
+#include "midi/meta_type.hpp"
 #include "midi/timing.hpp"
 #include "tonvel_ir/util/fault.hpp"
 #include "tonvel_ir/util/saturate.hpp"
@@ -21,7 +22,6 @@ using tonvel_ir::music::Program;
 using tonvel_ir::music::Track;
 using tonvel_ir::music::TrackKind;
 
-constexpr std::uint8_t kMetaTrackName = 0x03;
 // General MIDI percussion plays on channel 10 (number 9).
 constexpr std::uint8_t kDrumChannel = 9;
 // Melodic tracks share the other 15 channels in turn.
@@ -76,7 +76,7 @@ struct TrackWriter {
     const std::uint8_t channel = drum ? kDrumChannel : next_melodic_channel();
     std::vector<Ev> out;
     out.reserve(1 + 2 * track.notes.size());
-    out.push_back(Ev{meta(kMetaTrackName, track.name), 0, EvOrder::Meta});
+    out.push_back(Ev{meta(meta_type::kTrackName, track.name), 0, EvOrder::Meta});
     std::uint64_t microtonal = 0;
     std::uint64_t out_of_range = 0;
     for (const NoteEvent& n : track.notes) {
