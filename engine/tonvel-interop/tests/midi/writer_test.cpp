@@ -66,7 +66,7 @@ MidiFile reread(const MidiOutput& out) {
 TEST(MidiWriter, SmallProgramByteForByte) {
   Program p = Program::empty("T");
   p.tracks.push_back(instrument_track("Lead", "synth", {note(R(0), R(1, 4), 60, 0.8f),
-                                                        note(R(1, 4), R(1, 4), 64, 1.0f)}));
+                                                        note(R(1, 4), R(1, 4), 60, 1.0f)}));
   Bytes expected;
   test::put(expected, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x03, 0xC0});
   test::put(expected, {'M', 'T', 'r', 'k', 0, 0, 0, 24,
@@ -78,8 +78,8 @@ TEST(MidiWriter, SmallProgramByteForByte) {
                        0, 0xFF, 0x03, 4, 'L', 'e', 'a', 'd',
                        0, 0x90, 60, 102,                        // 0.8 × 127 = 101.6
                        0x87, 0x40, 0x80, 60, 64,                // at 960 the off comes first
-                       0, 0x90, 64, 127,
-                       0x87, 0x40, 0x80, 64, 64,
+                       0, 0x90, 60, 127,                        // before the next C
+                       0x87, 0x40, 0x80, 60, 64,
                        0, 0xFF, 0x2F, 0});
   const MidiOutput out = program_to_midi(p);
   EXPECT_EQ(out.bytes, expected);
