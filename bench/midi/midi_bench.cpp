@@ -54,11 +54,14 @@ Program program_of(std::uint32_t tracks, std::uint32_t per_track) {
 void BM_ReadAndImport100kNotes(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes =
       tonvel_interop::midi::program_to_midi(program_of(4, 25'000)).bytes;
+  std::size_t source_bytes = 0;
   for (auto _ : state) {
     auto file = tonvel_interop::midi::parse_midi(bytes);
     std::string source = tonvel_interop::midi::midi_to_tonvel(*file, "GrandPiano");
     benchmark::DoNotOptimize(source.data());
+    source_bytes = source.size();
   }
+  state.counters["source_bytes"] = static_cast<double>(source_bytes);
   state.SetItemsProcessed(state.iterations() * 100'000);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }

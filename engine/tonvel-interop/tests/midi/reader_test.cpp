@@ -128,6 +128,19 @@ TEST(MidiReader, PairsNoteOffsWithTheOldestOpenNote) {
             (std::vector<MidiNote>{n(0, 15, 60, 10), n(10, 10, 60, 20), n(10, 10, 60, 30, 1)}));
 }
 
+TEST(MidiReader, ManyOpenNotesOfOneKeyCloseOldestFirst) {
+  // Three Cs open, two closed, one more opened, then the rest closed: each
+  // note-off still ends the oldest C left.
+  const MidiFile f = read(smf(0, 96, {body({
+                                          0, 0x90, 60, 1, 1, 60, 2, 1, 60, 3,  // on at 0, 1, 2
+                                          1, 0x80, 60, 0, 1, 60, 0,            // off at 3, 4
+                                          1, 0x90, 60, 4,                      // on at 5
+                                          1, 0x80, 60, 0, 1, 60, 0,            // off at 6, 7
+                                      })}));
+  EXPECT_EQ(f.tracks[0].notes,
+            (std::vector<MidiNote>{n(0, 3, 60, 1), n(1, 3, 60, 2), n(2, 4, 60, 3), n(5, 2, 60, 4)}));
+}
+
 TEST(MidiReader, RunningStatusSurvivesMetaAndSysEx) {
   const MidiFile f = read(smf(0, 96, {body({
                                           0, 0x90, 60, 64,            // sets the running status
