@@ -216,7 +216,7 @@ std::expected<void, PackageError> TonvelProjectBundle::write(const fs::path& fol
     // A new package is built beside its destination (same file system) and
     // moved into place whole, so a failure never leaves half a package.
     const fs::path parent = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
-    std::string templ = (parent / ("." + folder.filename().string() + ".staging-XXXXXX")).string();
+    std::string templ = (parent / fmt::format(".{}.staging-XXXXXX", folder.filename().string())).string();
     if (::mkdtemp(templ.data()) == nullptr) return fail(write_error(folder, errno_text()));
     staging = templ;
     target = staging / folder.filename();
