@@ -1,6 +1,8 @@
 // Editor queries on a 5,000-line file that imports four modules: each
 // completion, hover and signature help loads, parses and indexes everything
-// afresh, so these figures are the whole answer time a user waits for.
+// afresh, so these figures are the whole answer time a user waits for. The
+// loading runs on the worker thread, so the CPU column counts the whole
+// process and the time column is wall-clock.
 // Highlighting is measured at several sizes to show it grows linearly.
 
 #include <benchmark/benchmark.h>
@@ -87,7 +89,7 @@ void BM_Completion(benchmark::State& state) {
     return s.completions("main.tonvel", text, at, loader);
   });
 }
-BENCHMARK(BM_Completion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Completion)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // An expression position near the end: every visible definition is offered.
 void BM_CompletionExpression(benchmark::State& state) {
@@ -95,7 +97,7 @@ void BM_CompletionExpression(benchmark::State& state) {
     return s.completions("main.tonvel", text, at, loader);
   });
 }
-BENCHMARK(BM_CompletionExpression)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompletionExpression)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // A use near the end of the file, defined at its start.
 void BM_Hover(benchmark::State& state) {
@@ -103,14 +105,32 @@ void BM_Hover(benchmark::State& state) {
     return s.hover("main.tonvel", text, at, loader);
   });
 }
-BENCHMARK(BM_Hover)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hover)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_SignatureHelp(benchmark::State& state) {
   run_query(state, offset_after("mix: 0.2", 5), [](auto& s, auto& text, auto at, auto& loader) {
     return s.signature_help("main.tonvel", text, at, loader);
   });
 }
-BENCHMARK(BM_SignatureHelp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SignatureHelp)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The shared first step alone: loading, parsing and indexing the modules.
+void BM_Index(benchmark::State& state) {
+  run_query(state, 0, [](auto& s, auto& text, auto, auto& loader) {
+    return s.index("main.tonvel", text, loader);
+  });
+}
+BENCHMARK(BM_Index)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Of which parsing the edited file.
+void BM_ParseEntry(benchmark::State& state) {
+  const std::string& text = five_thousand().project.entry;
+  for (auto _ : state) {
+    auto parsed = tonvel_parser::parser::parse(text, 0);
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+BENCHMARK(BM_ParseEntry)->Unit(benchmark::kMillisecond);
 
 // Highlighting at 1,250 to 20,000 lines; the fitted complexity should be
 // O(N) in the text's bytes.
@@ -121,7 +141,7 @@ void BM_Highlight(benchmark::State& state) {
     auto spans = tonvel_compiler::services::highlight(text);
     benchmark::DoNotOptimize(spans);
   }
-  state.SetComplexityN(static_cast<benchmark::ComplexityN>(text.size()));
+  state.SetComplexityN(static_cast<int64_t>(text.size()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_Highlight)
