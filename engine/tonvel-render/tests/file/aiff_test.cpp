@@ -104,6 +104,14 @@ TEST(Aiff, ReaderVariants) {
          return f;
        }(),
        {0.5f}, 16},
+      // Fewer bytes than a chunk header after the last chunk: the walk
+      // ends there instead of reading a header past the end.
+      {"trailing bytes", [] {
+         Bytes f = form("AIFF", {chunk("COMM", aiff_comm(1, 1, 16, 8000), true), ssnd(be(0x4000, 2))});
+         f.insert(f.end(), {'S', 'S', 'N'});
+         return f;
+       }(),
+       {0.5f}, 16},
   };
   for (const Case& c : cases) {
     auto decoded = decode_audio(c.file, ReadLimits{});
