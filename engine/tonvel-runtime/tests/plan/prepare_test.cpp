@@ -76,6 +76,14 @@ TEST(PrepareBuffers, PreparedGraphUsesTheAssignment) {
   EXPECT_EQ(s.stems[0].buffer, 1u);
   EXPECT_EQ(s.stems[1].strip, (tonvel_runtime::plan::StripId{0, 1}));
   EXPECT_EQ(s.stems[1].buffer, 2u);
+  // After a block each stem holds its strip's faded signal; the mix their sum.
+  auto shared = std::make_unique<Shared>(kRate);
+  s.render(0, 32, true, *shared);
+  const float one = factory.level * static_cast<float>(std::cos(3.141592653589793 / 4));
+  EXPECT_EQ(s.stem_chunk(0, 32).first.size(), 32u);
+  EXPECT_EQ(s.stem_chunk(0, 32).first[31], one);
+  EXPECT_EQ(s.stem_chunk(1, 32).second[0], one);
+  EXPECT_EQ(s.output(32).first[0], one + one);
 }
 
 TEST(PrepareInstruments, SeedTuningAndVoices) {

@@ -222,18 +222,20 @@ TEST(RenderScrub, NonFiniteInstrumentBlockIsSilencedCountedAndReset) {
 }
 
 TEST(RenderScrub, LimiterZeroesEachNonFiniteSample) {
+  // A finite instrument signal that the fader's gain overflows to infinity:
+  // only the limiter sees it, and counts each sample of each channel.
   Program prog = program_with({"synth"});
   prog.master.peak_limit_db = -1.0;
-  EffectSpec invert;
-  invert.kind = "invert";
-  prog.master.effects.push_back(invert);
+  prog.tracks[0].gain_db = 20.0;
   Rig rig(prog);
+  rig.factory.level = 3e38f;
   PreparedProgram& p = rig.prepare();
-  for (std::uint64_t pos = 0; pos < 4800; pos += 64) p.render(pos, 64, true, *rig.shared);
+  p.render(0, 64, true, *rig.shared);
+  EXPECT_EQ(rig.shared->scrubbed_samples(), 128u);
   auto [l, r] = p.output(64);
-  const float ceiling = std::pow(10.0f, -1.0f / 20.0f);
-  EXPECT_LE(std::fabs(l[0]), ceiling + 1e-6f);
-  EXPECT_EQ(rig.shared->scrubbed_samples(), 0u);
+  for (std::size_t k = 0; k < 64; ++k) {
+    ASSERT_TRUE(std::isfinite(l[k]) && std::isfinite(r[k])) << k;
+  }
 }
 
 TEST(RenderEvents, DispatchedAtBlockStartsOnlyWhilePlaying) {

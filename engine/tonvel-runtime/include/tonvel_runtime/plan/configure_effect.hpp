@@ -11,7 +11,7 @@
 namespace tonvel_runtime::plan {
 
 // The preset's numbers, then its choices (each in preset order), then the
-// spec's parameters by ascending name: numbers clamped to the parameter's
+// node's own parameters by ascending name: numbers clamped to the parameter's
 // range, choices by their position. Stops at the first problem.
 std::expected<void, std::string> configure_effect(tonvel_dsp::effect::Effect& effect,
                                                   const tonvel_ir::registry::EffectDesc& desc,
