@@ -49,6 +49,8 @@ Step PreparedProgram::Preparation::schedule_notes(const tonvel_ir::music::Track&
     off.node = node;
     events.push_back(off);
 
+    // Counted as they are made: the ramp between two far-apart bend points
+    // of a long note could otherwise fill memory before the check below.
     auto bend_event = [&](std::uint64_t time, double semitones) {
       ScheduledEvent bend;
       bend.kind = EventKind::Bend;
@@ -57,6 +59,10 @@ Step PreparedProgram::Preparation::schedule_notes(const tonvel_ir::music::Track&
       bend.node = node;
       bend.value = static_cast<float>(semitones);
       events.push_back(bend);
+      return events.size() <= options.max_events;
+    };
+    auto too_many = [&] {
+      return std::unexpected(fmt::format("program schedules more than {} events", options.max_events));
     };
     const auto& bends = note.bend;
     for (std::size_t i = 0; i < bends.size(); ++i) {
@@ -66,17 +72,17 @@ Step PreparedProgram::Preparation::schedule_notes(const tonvel_ir::music::Track&
       };
       const std::uint64_t a = at(i);
       const double v = bends[i].semitones;
-      bend_event(a, v);
+      if (!bend_event(a, v)) return too_many();
       if (i + 1 == bends.size()) break;
       const std::uint64_t b = at(i + 1);
       const double w = bends[i + 1].semitones;
       for (std::uint64_t t = a + kBendStep; t < b; t += kBendStep) {
-        bend_event(t, v + (w - v) * (static_cast<double>(t - a) / static_cast<double>(b - a)));
+        if (!bend_event(t, v + (w - v) * (static_cast<double>(t - a) / static_cast<double>(b - a)))) {
+          return too_many();
+        }
       }
     }
-    if (events.size() > options.max_events) {
-      return std::unexpected(fmt::format("program schedules more than {} events", options.max_events));
-    }
+    if (events.size() > options.max_events) return too_many();
   }
   return {};
 }

@@ -216,6 +216,16 @@ TEST(PrepareErrors, EachFailureWithItsMessage) {
          s.options.max_events = 3;
        },
        "program schedules more than 3 events"},
+      {"bend ramp of a very long note", nothing,
+       [](Rig& s) {
+         // Ten million seconds between two bend points: stopped at the limit,
+         // not after filling memory.
+         auto n = note(1, 60, 0.0, 1e7);
+         n.bend = {{0.0, 0.0}, {1e7, 1.0}};
+         s.program.tracks[0].notes.push_back(n);
+         s.options.max_events = 1000;
+       },
+       "program schedules more than 1000 events"},
       {"asset missing", audio_track, nothing, "track 't0': asset 'x.wav' is missing from the project"},
       {"asset with three channels", audio_track,
        [](Rig& s) { s.assets.assets["x.wav"] = std::make_shared<AudioAsset>(asset(3, 10)); },
