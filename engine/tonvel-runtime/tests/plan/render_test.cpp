@@ -269,6 +269,20 @@ TEST(RenderEvents, ChasingRestartsHeldNotesOnly) {
   EXPECT_EQ(p.event_cursor, 0u);
 }
 
+TEST(RenderTap, TheTapNodeFeedsTheTapRing) {
+  Rig rig(program_with({"synth"}));
+  PreparedProgram& p = rig.prepare();
+  p.render(0, 64, true, *rig.shared);
+  EXPECT_EQ(rig.shared->tap.frames_written(), 0u);  // no tap node yet
+  p.tap_node = p.instrument_index[0].node;
+  p.render(64, 40, true, *rig.shared);
+  EXPECT_EQ(rig.shared->tap.frames_written(), 40u);
+  std::vector<float> l(8), r(8);
+  rig.shared->tap.read_latest(l, r);
+  EXPECT_EQ(l[7], kLevel);  // the instrument before its fader
+  EXPECT_EQ(rig.shared->scope.frames_written(), 0u);  // the engine's to write
+}
+
 TEST(RenderEvents, PanicResetsEveryStatefulNode) {
   Program prog = program_with({"synth"});
   Rig rig(prog);
