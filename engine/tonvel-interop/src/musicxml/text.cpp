@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "tonvel_ir/util/utf8.hpp"
+
 namespace tonvel_interop::musicxml {
 namespace {
 
@@ -23,7 +25,18 @@ std::string fixed(double v, int precision) {
 std::string esc(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char c = text[pos];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // A document with a byte that is not UTF-8 is not XML at all: such a
+      // byte becomes U+FFFD, valid characters are copied as they are.
+      const auto d = tonvel_ir::util::decode_utf8(text, pos);
+      if (d.valid) out.append(text.substr(pos, d.length));
+      else tonvel_ir::util::append_utf8(out, tonvel_ir::util::kReplacementChar);
+      pos += d.length;
+      continue;
+    }
+    ++pos;
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

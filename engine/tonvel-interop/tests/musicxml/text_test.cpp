@@ -15,6 +15,8 @@ TEST(MusicXmlText, EscapesMarkupAndDropsControlCharacters) {
   EXPECT_EQ(esc(std::string("a\tb\nc\rd\x01\x1f" "e\x7f", 11)), std::string("a\tb\ncde\x7f"));
   EXPECT_EQ(esc("Dvořák"), "Dvořák");
   EXPECT_EQ(esc(""), "");
+  // Bytes that are not UTF-8 would make the file unreadable as XML.
+  EXPECT_EQ(esc("t\xff\xfe&\xc3"), "t\xef\xbf\xbd\xef\xbf\xbd&amp;\xef\xbf\xbd");
 }
 
 TEST(MusicXmlText, NumbersAreIntegersOrUpToFourDecimals) {
