@@ -73,13 +73,12 @@ void StatusBadge::paintEvent(QPaintEvent*) {
 
 Readout::Readout(const QString& caption, const QString& value, QWidget* parent)
     : QWidget(parent), caption_(caption), value_(value) {
+  install_accessible_values();
   setAccessibleName(caption);
-  setAccessibleDescription(value);
 }
 
 void Readout::set_value(const QString& value) {
   value_ = value;
-  setAccessibleDescription(value);
   update();
 }
 

@@ -43,6 +43,15 @@ class IndicatorsTest : public QObject {
     QVERIFY(a->state().checked);
   }
 
+  void readoutIsOneElementWithCaptionAndValue() {
+    Readout readout("Gain", "-6.0 dB");
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&readout);
+    QCOMPARE(a->text(QAccessible::Name), QString("Gain"));
+    QCOMPARE(a->text(QAccessible::Value), QString("-6.0 dB"));
+    readout.set_value("+1.0 dB");
+    QCOMPARE(a->text(QAccessible::Value), QString("+1.0 dB"));
+  }
+
   void badgeKeepsItsHeightWhenBusy() {
     StatusBadge badge("Compiling", core::color(core::ColorToken::ok, core::Appearance::light));
     const int idle_width = badge.sizeHint().width();

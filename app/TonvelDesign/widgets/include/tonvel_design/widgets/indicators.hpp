@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "tonvel_design/core/color.hpp"
+#include "tonvel_design/widgets/accessible_value.hpp"
 
 namespace tonvel_design::widgets {
 
@@ -49,14 +50,16 @@ class StatusBadge : public QWidget {
   bool busy_;
 };
 
-// A caption above a one-line value.
-class Readout : public QWidget {
+// A caption above a one-line value; one accessible element whose name is
+// the caption and whose value is the value.
+class Readout : public QWidget, public AccessibleValue {
   Q_OBJECT
 
  public:
   Readout(const QString& caption, const QString& value, QWidget* parent = nullptr);
   void set_value(const QString& value);
   QString value() const { return value_; }
+  QString accessible_value() const override { return value_; }
   QSize sizeHint() const override;
 
  protected:
