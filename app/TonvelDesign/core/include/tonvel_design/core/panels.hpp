@@ -65,7 +65,6 @@ inline constexpr double kSpacing = 8;
 inline constexpr double kPadding = 24;
 inline constexpr double kMessageWidth = 360;
 inline constexpr double kSymbolSize = 28;
-inline constexpr FontSpec kSymbolFont{28, FontWeight::light, FontDesign::standard};
 inline constexpr FontSpec kMessageFont{12, FontWeight::regular, FontDesign::standard};
 
 // The message's wrapping width in a view of the given width.
