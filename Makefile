@@ -36,7 +36,7 @@ bench: release
 fuzz: deps
 	$(CMAKE) -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DTONVEL_FUZZ=ON -DTONVEL_TESTS=OFF -DTONVEL_BENCH=OFF \
-	  -DTONVEL_WERROR=OFF $(FUZZ_OPTIONS)
+	  -DTONVEL_APP=OFF -DTONVEL_WERROR=OFF $(FUZZ_OPTIONS)
 	$(CMAKE) --build build/fuzz -j $(JOBS) --target tonvel_fuzz_all
 
 # The benchmarks are built in the test build (sanitizers on, not run), which
