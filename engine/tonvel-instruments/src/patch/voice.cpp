@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/patch/patch.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
@@ -94,7 +96,7 @@ State Patch::make_state(const Node& node, float sample_rate) const {
     case Kind::Svf:
       return SvfState{tonvel_dsp::filter::Svf(sample_rate), -1.0f, -1.0f};
     case Kind::Delay: {
-      const float m = std::clamp(node.inputs[3].value, 0.001f, 4.0f);
+      const float m = tonvel_dsp::core::clamp<0.001f, 4.0f>(node.inputs[3].value);
       return DelayState{tonvel_dsp::core::DelayLine(saturating_cast<size_t>(sample_rate * m) + 4)};
     }
     case Kind::Modal:
@@ -158,7 +160,7 @@ void Patch::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.freq = note.freq;
   v.pitch = note.pitch;
   v.bend = 1.0f;
-  v.velocity = std::clamp(note.velocity, 0.0f, 1.0f);
+  v.velocity = engines::common::unit_velocity(note.velocity);
   v.gate = 1.0f;
   v.time = 0.0f;
   v.counter = 0;
@@ -201,7 +203,7 @@ bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) cons
       switch (node.kind) {
         case Kind::Sine: {
           auto& s = *std::get_if<PhaseState>(&st);
-          const float f = std::clamp(in(0), 0.0f, 0.49f * r);
+          const float f = tonvel_dsp::core::clamp(in(0), 0.0f, 0.49f * r);
           y = in(2) * sin_turns(s.phase + in(1) / kTwoPi);
           advance(s.phase, f, r);
           break;
@@ -242,7 +244,7 @@ bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) cons
         }
         case Kind::Wavetable: {
           auto& s = *std::get_if<PhaseState>(&st);
-          const float f = std::clamp(in(0), 0.0f, 0.49f * r);
+          const float f = tonvel_dsp::core::clamp(in(0), 0.0f, 0.49f * r);
           const size_t t = std::min<size_t>(saturating_cast<size_t>(node.inputs[1].value), 2);
           y = in(2) * tables[t].read(s.phase, f / r);
           advance(s.phase, f, r);
@@ -250,7 +252,7 @@ bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) cons
         }
         case Kind::Fm: {
           auto& s = *std::get_if<FmState>(&st);
-          const float f = std::clamp(in(0) * in(1), 0.0f, 0.49f * r);
+          const float f = tonvel_dsp::core::clamp(in(0) * in(1), 0.0f, 0.49f * r);
           const float x = std::sin(kTwoPi * s.phase + in(2) + in(3) * (s.last + s.before) / 2.0f);
           s.before = s.last;
           s.last = x;
@@ -322,7 +324,7 @@ bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) cons
           y = in(0) * in(1);
           break;
         case Kind::Mix: {
-          const float t = std::clamp(in(2), 0.0f, 1.0f);
+          const float t = tonvel_dsp::core::clamp<0.0f, 1.0f>(in(2));
           y = (1.0f - t) * in(0) + t * in(1);
           break;
         }
@@ -330,13 +332,13 @@ bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) cons
           auto& s = *std::get_if<DelayState>(&st);
           auto& line = s.line;
           const float length = static_cast<float>(line.size());
-          const float d = std::clamp(in(1) * r, 1.0f, length - 5.0f);
+          const float d = tonvel_dsp::core::clamp(in(1) * r, 1.0f, length - 5.0f);
           const uint32_t k = saturating_cast<uint32_t>(d);
           const float r0 = line.read(k);
           const float r1 = line.read(k + 1);
           y = r0 + (d - static_cast<float>(k)) * (r1 - r0);
-          const float fb = std::clamp(in(2), -0.999f, 0.999f);
-          line.write(tonvel_dsp::core::flush(std::clamp(in(0) + y * fb, -64.0f, 64.0f)));
+          const float fb = tonvel_dsp::core::clamp<-0.999f, 0.999f>(in(2));
+          line.write(tonvel_dsp::core::flush(tonvel_dsp::core::clamp<-64.0f, 64.0f>(in(0) + y * fb)));
           break;
         }
         case Kind::Saturate:
@@ -345,7 +347,7 @@ bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) cons
         case Kind::Clip: {
           const float lo = in(1);
           const float hi = in(2);
-          y = lo <= hi ? std::clamp(in(0), lo, hi) : 0.0f;
+          y = lo <= hi ? tonvel_dsp::core::clamp(in(0), lo, hi) : 0.0f;
           break;
         }
         case Kind::Modal: {
@@ -366,7 +368,7 @@ bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) cons
     v.counter += 1;
     v.time += 1.0f / r;
     if (v.step > 0.0f) v.fade = std::max(v.fade - v.step, 0.0f);
-    const float x = std::clamp(g_out * v.outputs[output], -kClipInput, kClipInput);
+    const float x = tonvel_dsp::core::clamp(g_out * v.outputs[output], -kClipInput, kClipInput);
     const float sample = v.fade * (x - (4.0f / 27.0f) * (x * x * x));
     left[n] = sample;
     right[n] = sample;
