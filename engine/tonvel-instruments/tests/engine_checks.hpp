@@ -14,7 +14,7 @@
 
 #include "alloc_counter.hpp"
 #include "render_util.hpp"
-#include "tonvel_dsp/analysis/pitch.hpp"
+#include "tonvel_dsp/analysis/measure/pitch.hpp"
 #include "tonvel_instruments/engine_registry.hpp"
 
 namespace tonvel_instruments::testing::checks {

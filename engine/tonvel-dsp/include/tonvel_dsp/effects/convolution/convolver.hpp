@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "tonvel_dsp/analysis/fft.hpp"
+#include "tonvel_dsp/analysis/fft/fft.hpp"
 
 namespace tonvel_dsp::effects::convolution {
 

@@ -1,7 +1,7 @@
 // Costs that the per-effect benchmark does not show: building the
 // convolution reverb's responses (its reset after prepare), one partitioned
 // convolver on its own, and the shared Lfo per shape. The steady-state
-// processing of every effect is in the dsp_effects benchmark.
+// processing of every effect is in the effect_processing benchmark.
 
 #include <benchmark/benchmark.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "tonvel_dsp/core/lfo.hpp"
-#include "tonvel_dsp/effects/convolution.hpp"
-#include "tonvel_dsp/effects/convolution_convolver.hpp"
-#include "tonvel_dsp/effects/convolution_ir.hpp"
+#include "tonvel_dsp/effects/convolution/convolution.hpp"
+#include "tonvel_dsp/effects/convolution/convolver.hpp"
+#include "tonvel_dsp/effects/convolution/impulse_response.hpp"
 
 namespace {
 
