@@ -14,6 +14,8 @@
 
 namespace tonvel_instruments::patch::ticks {
 
+using tonvel_dsp::core::clamp;
+
 inline constexpr float kTwoPi = 6.2831855f;
 // ln(10) / 20: decibels to a natural-log gain.
 inline constexpr float kDbToLn = 0.115129255f;
@@ -61,7 +63,7 @@ inline void advance(float& phase, float f, float r) {
 
 inline float sine(const Tick& t, PhaseState& s) {
   using P = port::Sine;
-  const float f = tonvel_dsp::core::clamp(t.in(P::Freq), 0.0f, 0.49f * t.rate);
+  const float f = clamp(t.in(P::Freq), 0.0f, 0.49f * t.rate);
   const float y = t.in(P::Amp) * engines::common::sin_turns(s.phase + t.in(P::Pm) / kTwoPi);
   advance(s.phase, f, t.rate);
   return y;
@@ -104,7 +106,7 @@ inline float pink(const Tick& t, PinkState& s) {
 inline float wavetable(const Tick& t, PhaseState& s,
                        const std::array<tonvel_dsp::osc::Wavetable, 3>& tables) {
   using P = port::Wavetable;
-  const float f = tonvel_dsp::core::clamp(t.in(P::Freq), 0.0f, 0.49f * t.rate);
+  const float f = clamp(t.in(P::Freq), 0.0f, 0.49f * t.rate);
   const size_t table =
       std::min<size_t>(tonvel_ir::util::saturating_cast<size_t>(t.constant(P::Shape)), 2);
   const float y = t.in(P::Amp) * tables[table].read(s.phase, f / t.rate);
@@ -114,7 +116,7 @@ inline float wavetable(const Tick& t, PhaseState& s,
 
 inline float fm(const Tick& t, FmState& s) {
   using P = port::Fm;
-  const float f = tonvel_dsp::core::clamp(t.in(P::Freq) * t.in(P::Ratio), 0.0f, 0.49f * t.rate);
+  const float f = clamp(t.in(P::Freq) * t.in(P::Ratio), 0.0f, 0.49f * t.rate);
   const float x = std::sin(kTwoPi * s.phase + t.in(P::Pm) +
                            t.in(P::Feedback) * (s.last + s.before) / 2.0f);
   s.before = s.last;
@@ -177,7 +179,7 @@ inline float gain(const Tick& t) {
 
 inline float mix(const Tick& t) {
   using P = port::Mix;
-  const float x = tonvel_dsp::core::clamp<0.0f, 1.0f>(t.in(P::T));
+  const float x = clamp<0.0f, 1.0f>(t.in(P::T));
   return (1.0f - x) * t.in(P::A) + x * t.in(P::B);
 }
 
@@ -185,14 +187,14 @@ inline float delay(const Tick& t, DelayState& s) {
   using P = port::Delay;
   auto& line = s.line;
   const float length = static_cast<float>(line.size());
-  const float d = tonvel_dsp::core::clamp(t.in(P::Time) * t.rate, 1.0f, length - 5.0f);
+  const float d = clamp(t.in(P::Time) * t.rate, 1.0f, length - 5.0f);
   const uint32_t k = tonvel_ir::util::saturating_cast<uint32_t>(d);
   const float r0 = line.read(k);
   const float r1 = line.read(k + 1);
   const float y = r0 + (d - static_cast<float>(k)) * (r1 - r0);
-  const float fb = tonvel_dsp::core::clamp<-0.999f, 0.999f>(t.in(P::Feedback));
+  const float fb = clamp<-0.999f, 0.999f>(t.in(P::Feedback));
   line.write(
-      tonvel_dsp::core::flush(tonvel_dsp::core::clamp<-64.0f, 64.0f>(t.in(P::In) + y * fb)));
+      tonvel_dsp::core::flush(clamp<-64.0f, 64.0f>(t.in(P::In) + y * fb)));
   return y;
 }
 
@@ -205,7 +207,7 @@ inline float clip(const Tick& t) {
   using P = port::Clip;
   const float lo = t.in(P::Lo);
   const float hi = t.in(P::Hi);
-  return lo <= hi ? tonvel_dsp::core::clamp(t.in(P::In), lo, hi) : 0.0f;
+  return lo <= hi ? clamp(t.in(P::In), lo, hi) : 0.0f;
 }
 
 inline float modal(const Tick& t, ModalState& s) {

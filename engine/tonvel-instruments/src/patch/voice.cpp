@@ -11,6 +11,8 @@
 
 namespace tonvel_instruments::patch {
 
+using tonvel_dsp::core::clamp;
+
 namespace {
 
 using engines::common::noise_state;
@@ -84,7 +86,7 @@ State Patch::make_state(const Node& node, float sample_rate) const {
     case Kind::Svf:
       return SvfState{tonvel_dsp::filter::Svf(sample_rate), -1.0f, -1.0f};
     case Kind::Delay: {
-      const float m = tonvel_dsp::core::clamp<0.001f, 4.0f>(node.inputs[port::Delay::Max].value);
+      const float m = clamp<0.001f, 4.0f>(node.inputs[port::Delay::Max].value);
       return DelayState{tonvel_dsp::core::DelayLine(saturating_cast<size_t>(sample_rate * m) + 4)};
     }
     case Kind::Modal:
@@ -201,7 +203,7 @@ bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) cons
     v.counter += 1;
     v.time += 1.0f / r;
     if (v.step > 0.0f) v.fade = std::max(v.fade - v.step, 0.0f);
-    const float x = tonvel_dsp::core::clamp(g_out * v.outputs[output], -kClipInput, kClipInput);
+    const float x = clamp(g_out * v.outputs[output], -kClipInput, kClipInput);
     const float sample = v.fade * (x - (4.0f / 27.0f) * (x * x * x));
     left[n] = sample;
     right[n] = sample;

@@ -18,13 +18,14 @@
 
 namespace tonvel_instruments::engines::bass {
 
-namespace {
+using tonvel_dsp::core::clamp;
 
+namespace {
 
 }  // namespace
 
 float tone_cutoff(float tone, float rate) {
-  return tonvel_dsp::core::clamp(250.0f * std::exp2(4.6f * tone), 0.1f, 0.49f * rate);
+  return clamp(250.0f * std::exp2(4.6f * tone), 0.1f, 0.49f * rate);
 }
 
 ParamIndex ParamIndex::find(const params::Resolved& p) {
@@ -104,15 +105,15 @@ void Bass::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*
     v.tone_lp.state = 0.0f;
     const float t = std::sqrt(110.0f / std::fmax(f, 20.0f)) * (0.06f / val[idx_.damping]);
     v.decay_time = t;
-    v.string.loss = tonvel_dsp::core::clamp<0.0f, 0.5f>((1.0f - val[idx_.tone]) * 0.2f + 0.12f);
+    v.string.loss = clamp<0.0f, 0.5f>((1.0f - val[idx_.tone]) * 0.2f + 0.12f);
     v.string.dispersion.a = -0.12f;
     v.string.t60 = std::max(t, 0.005f);
     v.string.retune(f);
     v.excitation_length = rate / v.string.freq;
     v.position = val[idx_.position];
-    const float h = tonvel_dsp::core::clamp<0.0f, 1.0f>(val[idx_.hardness] * (0.4f * vel + 0.6f));
+    const float h = clamp<0.0f, 1.0f>(val[idx_.hardness] * (0.4f * vel + 0.6f));
     v.hardness = h;
-    const float c = tonvel_dsp::core::clamp(std::min(f * (50.0f * h * h + 4.0f), 0.45f * rate), 0.1f, 0.49f * rate);
+    const float c = clamp(std::min(f * (50.0f * h * h + 4.0f), 0.45f * rate), 0.1f, 0.49f * rate);
     v.excitation_lp.coefficient = common::one_pole_coefficient(c, rate);
     v.excitation_gain = std::pow(vel, 1.2f);
     v.counter = 0;
@@ -179,7 +180,7 @@ void Bass::render_synth(Voice& v, std::span<float> left, std::span<float> right)
   const size_t n = std::min(left.size(), right.size());
   for (size_t i = 0; i < n; ++i) {
     if (i % kFilterRefresh == 0) {
-      const float cutoff = tonvel_dsp::core::clamp(c0 * std::exp2(depth * v.filter_level), 30.0f, 0.45f * rate);
+      const float cutoff = clamp(c0 * std::exp2(depth * v.filter_level), 30.0f, 0.45f * rate);
       v.filter1.set(cutoff, k1);
       v.filter2.set(cutoff, k2);
     }

@@ -19,8 +19,9 @@
 
 namespace tonvel_instruments::engines::bowed {
 
-namespace {
+using tonvel_dsp::core::clamp;
 
+namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
@@ -56,7 +57,7 @@ float correction_cents(float note) {
 }
 
 size_t player_count(float players) {
-  const float n = tonvel_dsp::core::clamp(std::round(players), 1.0f, static_cast<float>(kMaxPlayers));
+  const float n = clamp(std::round(players), 1.0f, static_cast<float>(kMaxPlayers));
   return tonvel_ir::util::saturating_cast<size_t>(n);
 }
 
@@ -140,13 +141,13 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
     p.vibrato.ramp = 0.0f;
     p.vibrato.ramp_increment = vib_ramp;
     const float pan = n == 1 ? 0.0f : width * (2.0f * place - 1.0f);
-    const auto gains = common::equal_power_pan(tonvel_dsp::core::clamp<-1.0f, 1.0f>(pan));
+    const auto gains = common::equal_power_pan(clamp<-1.0f, 1.0f>(pan));
     p.gain_left = gains.left;
     p.gain_right = gains.right;
   }
   v.velocity = common::unit_velocity(note.velocity);
   v.bend = 1.0f;
-  v.high = tonvel_dsp::core::clamp<0.0f, 1.0f>((note.pitch - 82.0f) / 10.0f);
+  v.high = clamp<0.0f, 1.0f>((note.pitch - 82.0f) / 10.0f);
   v.tremolo = note.articulation == tonvel_ir::music::Articulation::Tremolo;
   v.tremolo_phase = 0.0f;
   v.accent = common::accented(note.articulation) ? 0.15f : 0.0f;
@@ -158,14 +159,14 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
 bool Bowed::render(Voice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
   const size_t n = players;
-  const float pressure = tonvel_dsp::core::clamp<0.0f, 1.0f>(val[idx_.pressure] + v.accent);
+  const float pressure = clamp<0.0f, 1.0f>(val[idx_.pressure] + v.accent);
   // Friction slope: more pressure widens the sticking region.
   const float slope = 5.0f - 4.0f * pressure;
   const float bow = (0.2f * val[idx_.speed] + 0.03f) * (0.65f * v.velocity + 0.35f) *
                     (1.0f - 0.55f * v.high);
   const float position = val[idx_.position];
   const float depth = val[idx_.vibrato_depth];
-  const float cutoff = tonvel_dsp::core::clamp(9000.0f * val[idx_.brightness] + 2200.0f, 1.0f, 0.49f * rate);
+  const float cutoff = clamp(9000.0f * val[idx_.brightness] + 2200.0f, 1.0f, 0.49f * rate);
   const float alpha = common::one_pole_coefficient(cutoff, rate);
   const float m = 1.0f - alpha;
   for (size_t h = 0; h < n; ++h) {

@@ -19,8 +19,9 @@
 
 namespace tonvel_instruments::engines::plucked {
 
-namespace {
+using tonvel_dsp::core::clamp;
 
+namespace {
 
 constexpr float kPi = 3.1415927f;
 
@@ -108,15 +109,15 @@ void Plucked::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_se
 
   const float dull = 1.0f - val[idx_.brightness];
   v.string.loss = std::min(dull * dull * 0.45f + 0.004f, 0.5f);
-  v.string.dispersion.a = -tonvel_dsp::core::clamp<0.0f, 0.9f>(0.6f * val[idx_.stiffness]);
+  v.string.dispersion.a = -clamp<0.0f, 0.9f>(0.6f * val[idx_.stiffness]);
   v.string.t60 = std::max(t, 0.005f);
   v.string.retune(f);
 
   v.excitation_length = rate / v.string.freq;
   v.position = val[idx_.position];
-  const float h = tonvel_dsp::core::clamp<0.0f, 1.0f>((0.5f * vel + 0.5f) * val[idx_.hardness]);
+  const float h = clamp<0.0f, 1.0f>((0.5f * vel + 0.5f) * val[idx_.hardness]);
   v.hardness = h;
-  const float cutoff = tonvel_dsp::core::clamp(std::min(f * (60.0f * h * h + 3.0f), 0.45f * rate), 0.1f, 0.49f * rate);
+  const float cutoff = clamp(std::min(f * (60.0f * h * h + 3.0f), 0.45f * rate), 0.1f, 0.49f * rate);
   v.excitation_lp.coefficient = common::one_pole_coefficient(cutoff, rate);
   float gain = std::pow(vel, 1.3f) * 0.3f;
   if (common::accented(note.articulation)) gain *= 1.15f;

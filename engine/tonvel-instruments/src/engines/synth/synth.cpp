@@ -13,6 +13,8 @@
 
 namespace tonvel_instruments::engines::synth {
 
+using tonvel_dsp::core::clamp;
+
 namespace {
 
 using tonvel_dsp::core::LfoShape;
@@ -126,7 +128,7 @@ namespace {
 
 // Unison copies in use: the parameter rounded half away from zero, 1 to 7.
 size_t unison_count(float value) {
-  const float n = tonvel_dsp::core::clamp(std::round(value), 1.0f, static_cast<float>(kMaxUnison));
+  const float n = clamp(std::round(value), 1.0f, static_cast<float>(kMaxUnison));
   return tonvel_ir::util::saturating_cast<size_t>(n);
 }
 
@@ -152,7 +154,7 @@ void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
     const float kk = n == 1 ? 0.0f
                             : 2.0f * static_cast<float>(k) / static_cast<float>(n - 1) - 1.0f;
     c.ratio = std::exp2(detune / 2.0f * kk / 12.0f);
-    const float angle = (tonvel_dsp::core::clamp<-1.0f, 1.0f>(spread * kk) + 1.0f) * kPi / 4.0f;
+    const float angle = (clamp<-1.0f, 1.0f>(spread * kk) + 1.0f) * kPi / 4.0f;
     c.gain_left = std::cos(angle) * kSqrt2;
     c.gain_right = std::sin(angle) * kSqrt2;
     c.osc1.shape = shape1;

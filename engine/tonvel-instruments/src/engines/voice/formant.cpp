@@ -15,6 +15,8 @@
 
 namespace tonvel_instruments::engines::voice {
 
+using tonvel_dsp::core::clamp;
+
 namespace {
 
 using tonvel_dsp::core::flush;
@@ -90,7 +92,7 @@ Formant::Formant(params::Resolved resolved, common::EnvSettings env_settings)
       vibrato_delay_(params.index("vibrato.delay")) {}
 
 void Formant::set_formants(Voice& v, uint32_t n, float x) const {
-  const float c = tonvel_dsp::core::clamp<0.0f, 4.0f>(x);
+  const float c = clamp<0.0f, 4.0f>(x);
   const size_t i = std::min<size_t>(tonvel_ir::util::saturating_cast<size_t>(c), kVowels - 2);
   const float u = c - static_cast<float>(i);
   const float scale = kVoiceScale[std::min(params.choices[voice_], kLastVoice)];
@@ -156,7 +158,7 @@ bool Formant::render(Voice& v, std::span<float> left, std::span<float> right) co
   const float breath = val[breath_];
   // Vocal effort brightens the source: the tilt low-pass opens.
   const float e = val[tension_] * (0.4f * v.velocity + 0.6f);
-  const float cutoff = tonvel_dsp::core::clamp(500.0f + 5500.0f * e * e, 0.1f, 0.49f * rate);
+  const float cutoff = clamp(500.0f + 5500.0f * e * e, 0.1f, 0.49f * rate);
   v.tilt.coefficient = common::one_pole_coefficient(cutoff, rate);
   const float out_gain = (0.75f * v.velocity + 0.25f) * 0.9f;
   const float source_weight = 1.0f - 0.6f * breath;
@@ -164,7 +166,7 @@ bool Formant::render(Voice& v, std::span<float> left, std::span<float> right) co
   for (size_t i = 0; i < n; ++i) {
     const float m = v.vibrato.step(depth);
     v.glottis.increment =
-        tonvel_dsp::core::clamp<0.0f, 0.49f>(v.freq * v.bend * m / v.glottis.sample_rate);
+        clamp<0.0f, 0.49f>(v.freq * v.bend * m / v.glottis.sample_rate);
     const float saw = v.glottis.tick_pm();
     const float tilted = v.tilt.tick(saw);
     const float source = source_weight * tilted + breath * 0.35f * v.noise.bipolar();

@@ -14,6 +14,8 @@
 
 namespace tonvel_instruments::engines::winds {
 
+using tonvel_dsp::core::clamp;
+
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
@@ -53,7 +55,7 @@ bool Clarinet::render(ClarinetVoice& v, std::span<float> left, std::span<float> 
   const float pm = (0.247f + 0.048f * breath * (0.75f * v.velocity + 0.25f)) / (-k);
   const float gain = (k / -0.36f) * 0.55f * (0.7f * v.velocity + 0.3f) * (0.45f * breath + 0.55f);
   const float q = 0.2f * val[noise_];
-  const float fc = tonvel_dsp::core::clamp(val[brightness_] * 7000.0f + 1500.0f, 1.0f, 0.49f * rate);
+  const float fc = clamp(val[brightness_] * 7000.0f + 1500.0f, 1.0f, 0.49f * rate);
   const Reflection refl = Reflection::design(fc, kTwoPi * v.bend / v.period, rate);
   const float depth = val[vibrato_depth];
   for (size_t i = 0; i < left.size(); ++i) {
@@ -65,7 +67,7 @@ bool Clarinet::render(ClarinetVoice& v, std::span<float> left, std::span<float> 
     v.reflection = tonvel_dsp::core::flush(v.reflection + refl.t * (y - v.reflection));
     const float p = pm * env_level * (1.0f + q * n);
     const float delta = -0.95f * v.reflection - p;
-    const float r = tonvel_dsp::core::clamp<-1.0f, 1.0f>(k * delta + 0.7f);
+    const float r = clamp<-1.0f, 1.0f>(k * delta + 0.7f);
     v.tube.write(p + delta * r);
     const float out = tonvel_dsp::core::flush(v.dc.tick(y)) * gain;
     left[i] = out;

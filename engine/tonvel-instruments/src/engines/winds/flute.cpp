@@ -15,6 +15,8 @@
 
 namespace tonvel_instruments::engines::winds {
 
+using tonvel_dsp::core::clamp;
+
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
@@ -59,7 +61,7 @@ bool Flute::render(FluteVoice& v, std::span<float> left, std::span<float> right)
   // Removes the jet's constant offset, so that a silent jet gives no flow.
   const float bias = common::tanh_pade(g * o);
   const float noise = val[noise_];
-  const float fc = tonvel_dsp::core::clamp(val[brightness_] * 7000.0f + 1200.0f, 1.0f, 0.49f * rate);
+  const float fc = clamp(val[brightness_] * 7000.0f + 1200.0f, 1.0f, 0.49f * rate);
   const Reflection refl = Reflection::design(fc, kTwoPi * v.freq * v.bend / rate, rate);
   const float depth = val[vibrato_depth];
   const float top = 0.24f * rate;
