@@ -25,28 +25,31 @@ constexpr std::string_view kPeakGainDoc = "Gain of the peak band.";
 constexpr std::string_view kPeakQDoc =
     "Quality factor of the peak band (centre frequency over bandwidth).";
 
-// The band a parameter belongs to: 0 low cut, 1 low shelf, 2 to 4 the
-// peaks, 5 high shelf, 6 high cut.
-constexpr uint32_t band_of(P p) {
+// The bands, in processing order.
+enum Band : uint32_t { kLowCutBand, kLowShelf, kPeak1, kPeak2, kPeak3, kHighShelf, kHighCutBand };
+static_assert(kHighCutBand + 1 == Eq::kBands);
+
+// The band a parameter belongs to.
+constexpr Band band_of(P p) {
   switch (p) {
-    case P::LowCut: return 0;
+    case P::LowCut: return kLowCutBand;
     case P::LowFreq:
-    case P::LowGain: return 1;
+    case P::LowGain: return kLowShelf;
     case P::Mid1Freq:
     case P::Mid1Gain:
-    case P::Mid1Q: return 2;
+    case P::Mid1Q: return kPeak1;
     case P::Mid2Freq:
     case P::Mid2Gain:
-    case P::Mid2Q: return 3;
+    case P::Mid2Q: return kPeak2;
     case P::Mid3Freq:
     case P::Mid3Gain:
-    case P::Mid3Q: return 4;
+    case P::Mid3Q: return kPeak3;
     case P::HighFreq:
-    case P::HighGain: return 5;
+    case P::HighGain: return kHighShelf;
     case P::HighCut:
     case P::Count: break;
   }
-  return 6;
+  return kHighCutBand;
 }
 
 constexpr std::size_t at(P p) { return static_cast<std::size_t>(p); }
@@ -135,40 +138,42 @@ void Eq::set_param(uint32_t index, float value) {
 Eq::Design Eq::design(uint32_t band) const {
   const double rate = sample_rate_;
   const auto& p = params_;
+  const auto value = [&p](P param) { return p[at(param)]; };
   using filter::BiquadCoefs;
   switch (band) {
-    case 0:
-      if (p[at(P::LowCut)] > 10.01f) {
-        return {BiquadCoefs::design(BiquadCoefs::kHighPass, p[at(P::LowCut)], kQ0, 0.0, rate), true};
+    case kLowCutBand:
+      if (value(P::LowCut) > 10.01f) {
+        return {BiquadCoefs::design(BiquadCoefs::kHighPass, value(P::LowCut), kQ0, 0.0, rate), true};
       }
       break;
-    case 1:
-      if (std::fabs(p[at(P::LowGain)]) > kFlatGainDb) {
-        return {BiquadCoefs::design(BiquadCoefs::kLowShelf, p[at(P::LowFreq)], kQ0, p[at(P::LowGain)], rate),
+    case kLowShelf:
+      if (std::fabs(value(P::LowGain)) > kFlatGainDb) {
+        return {BiquadCoefs::design(BiquadCoefs::kLowShelf, value(P::LowFreq), kQ0,
+                                    value(P::LowGain), rate),
                 true};
       }
       break;
-    case 2:
-    case 3:
-    case 4: {
+    case kPeak1:
+    case kPeak2:
+    case kPeak3: {
       // Each peak band's freq, gain and q follow the previous band's.
-      const std::size_t freq = at(P::Mid1Freq) + 3 * (band - 2);
+      const std::size_t freq = at(P::Mid1Freq) + 3 * (band - kPeak1);
       const float gain = p[freq + 1];
       if (std::fabs(gain) > kFlatGainDb) {
         return {BiquadCoefs::design(BiquadCoefs::kPeak, p[freq], p[freq + 2], gain, rate), true};
       }
       break;
     }
-    case 5:
-      if (std::fabs(p[at(P::HighGain)]) > kFlatGainDb) {
-        return {
-            BiquadCoefs::design(BiquadCoefs::kHighShelf, p[at(P::HighFreq)], kQ0, p[at(P::HighGain)], rate),
-            true};
+    case kHighShelf:
+      if (std::fabs(value(P::HighGain)) > kFlatGainDb) {
+        return {BiquadCoefs::design(BiquadCoefs::kHighShelf, value(P::HighFreq), kQ0,
+                                    value(P::HighGain), rate),
+                true};
       }
       break;
     default:
-      if (p[at(P::HighCut)] < 0.49f * sample_rate_ && p[at(P::HighCut)] < 21999.0f) {
-        return {BiquadCoefs::design(BiquadCoefs::kLowPass, p[at(P::HighCut)], kQ0, 0.0, rate), true};
+      if (value(P::HighCut) < 0.49f * sample_rate_ && value(P::HighCut) < 21999.0f) {
+        return {BiquadCoefs::design(BiquadCoefs::kLowPass, value(P::HighCut), kQ0, 0.0, rate), true};
       }
       break;
   }

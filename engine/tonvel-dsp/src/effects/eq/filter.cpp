@@ -27,7 +27,8 @@ constexpr ParamRow kParams[] = {
         1000),
     num(P::Resonance, "resonance", ParamUnit::Scalar, true,
         "Quality factor; 0.707 is maximally flat.", 0.3, 20, 0.7071067811865476),
-    choice(P::Slope, "slope", kSlopes, "12db", "Steepness per octave (one or two cascaded stages)."),
+    choice(P::Slope, "slope", kSlopes, "12db",
+           "Steepness per octave (one or two cascaded stages)."),
 };
 static_assert(follows<P>(kParams));
 
@@ -81,7 +82,9 @@ void Filter::set_param(uint32_t index, float value) {
 
 void Filter::set_choice(uint32_t index, uint32_t choice) {
   switch (param_at<P>(index)) {
-    case P::Mode: mode_ = choice < std::size(kModes) ? static_cast<Mode>(choice) : Mode::Notch; break;
+    case P::Mode:
+      mode_ = choice < std::size(kModes) ? static_cast<Mode>(choice) : Mode::Notch;
+      break;
     case P::Slope: two_stage_ = choice == 1; break;
     default: break;
   }
