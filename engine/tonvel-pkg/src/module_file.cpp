@@ -7,9 +7,7 @@
 #include "tonvel_pkg/path_within.hpp"
 
 namespace tonvel_pkg {
-namespace {
-
-bool valid_module(std::string_view module) {
+bool valid_module_name(std::string_view module) {
   if (module.empty()) return false;
   bool segment_empty = true;
   for (char c : module) {
@@ -25,11 +23,9 @@ bool valid_module(std::string_view module) {
   return !segment_empty;
 }
 
-}  // namespace
-
 std::optional<std::filesystem::path> module_file(const std::filesystem::path& root,
                                                  std::string_view package, std::string_view module) {
-  if (!valid_module(module) || !valid_name(package)) return std::nullopt;
+  if (!valid_module_name(module) || !valid_name(package)) return std::nullopt;
   std::string relative(module);
   for (char& c : relative) {
     if (c == '.') c = '/';

@@ -8,6 +8,10 @@
 
 namespace tonvel_pkg {
 
+// A dotted module name: non-empty segments of ASCII letters, digits and "_"
+// separated by single dots.
+bool valid_module_name(std::string_view module);
+
 // The canonical path of the module's source file, or nothing when the names
 // are not valid, the file does not exist, or it resolves outside the
 // package's own src folder (a link cannot lead out of it).
