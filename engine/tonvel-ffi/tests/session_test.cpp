@@ -47,16 +47,14 @@ TEST(Query, AnswersByKind) {
   TonvelCompiler* s = tonvel_compiler_new();
   EXPECT_EQ(take(tonvel_compiler_query(s, "symbols", "", 0)), "[]");
   EXPECT_EQ(take(tonvel_compiler_query(s, "HOVER", "tonvel 0.1\n", 0)), "null");
-  // After a note name the word being replaced starts before "C#".
-  std::string source = "tonvel 0.1\nlet x = C#";
-  std::string answer = take(tonvel_compiler_query(s, "completions", source.c_str(), 1000));
-  std::string end = "\"replace_end\":" + std::to_string(source.size());
-  std::string start = "\"replace_start\":" + std::to_string(source.size() - 2);
-  if (answer != "[]") {
-    EXPECT_NE(answer.find(end), std::string::npos) << answer.substr(0, 300);
-    EXPECT_NE(answer.find(start), std::string::npos) << answer.substr(0, 300);
-    EXPECT_NE(answer.find("\"doc\":null"), std::string::npos);
-  }
+  // The partial word is replaced: an offset past the end is the source's end.
+  std::string source = "composition \"t\" {\ninstrument lead: synth {\npl";
+  EXPECT_EQ(take(tonvel_compiler_query(s, "completions", source.c_str(), 1000)),
+            R"([{"detail":null,"doc":null,"insert":"play","kind":"keyword","label":"play","replace_end":45,)"
+            R"("replace_start":43}])");
+  EXPECT_EQ(take(tonvel_compiler_query(s, "symbols", "composition \"t\" {\ninstrument lead: synth {\n}\n}\n", 0)),
+            R"([{"children":[{"children":[],"detail":"instrument lead: synth","end":44,"kind":"track","name":"lead",)"
+            R"("start":18}],"detail":"composition \"t\"","end":46,"kind":"composition","name":"t","start":0}])");
   tonvel_compiler_free(s);
 }
 
