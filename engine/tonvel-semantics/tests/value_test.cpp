@@ -1,4 +1,4 @@
-#include "tonvel_semantics/value.hpp"
+#include "value.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Checking values against declared types, with the one conversion the
 // language allows: an exact Number where a Duration is expected.
 
-#include "tonvel_semantics/types.hpp"
+#include "eval/types.hpp"
 
 #include <fmt/format.h>
 
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::eval {
 namespace {
