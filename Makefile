@@ -30,7 +30,7 @@ bench: release
 
 fuzz: deps
 	$(CMAKE) -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++ -DTONVEL_FUZZ=ON -DTONVEL_TESTS=OFF -DTONVEL_BENCH=OFF
+	  -DCMAKE_CXX_COMPILER=clang++ -DTONVEL_FUZZ=ON -DTONVEL_TESTS=OFF -DTONVEL_BENCH=OFF -DTONVEL_APP=OFF
 	$(CMAKE) --build build/fuzz -j $(JOBS) --target tonvel_fuzz_all
 
 clean:

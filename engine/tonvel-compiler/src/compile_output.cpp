@@ -4,6 +4,15 @@
 
 namespace tonvel_compiler {
 
+SourceMap source_map_of(const tonvel_semantics::modules::ModuleSet& modules) {
+  SourceMap map;
+  map.entries.reserve(modules.files.size());
+  for (const auto& file : modules.files) {
+    map.entries.push_back(SourceEntry{file.name, file.source, file.lines, file.is_std});
+  }
+  return map;
+}
+
 std::string CompileOutput::ast_json() const {
   if (!modules || modules->files.empty() || !modules->files.front().parsed) return "null";
   try {

@@ -145,9 +145,7 @@ CompileOutput Compiler::run_here(std::string_view path, std::string text, Source
     out.program = std::make_shared<const tonvel_ir::music::Program>(std::move(*analysis.program));
   }
   out.graph = graph;
-  for (const auto& file : modules->files) {
-    out.sources.entries.push_back(SourceEntry{file.name, file.source, file.lines, file.is_std});
-  }
+  out.sources = source_map_of(*modules);
   out.lex_us = micros(lex_time);
   out.parse_us = micros(parse_time);
   out.sema_us = micros(sema_end - sema_start);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "map_loader.hpp"
 #include "tonvel_compiler/hash.hpp"
 
 namespace tonvel_compiler {
@@ -24,15 +25,7 @@ namespace {
 auto& outputs(Compiler& c) { return CompilerTestSeam::outputs(c); }
 auto& parse_cache(Compiler& c) { return CompilerTestSeam::parse_cache(c); }
 
-class MapLoader : public tonvel_semantics::modules::SourceLoader {
- public:
-  std::map<std::string, std::string, std::less<>> modules;
-  std::optional<std::string> load(std::string_view name) override {
-    auto it = modules.find(name);
-    if (it == modules.end()) return std::nullopt;
-    return it->second;
-  }
-};
+using testing::MapLoader;
 
 const std::string kMain =
     "import util\ncomposition \"t\" {\ninstrument lead: synth {\nplay C4\n}\n}\n";

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "builtins/table.hpp"
+#include "tonvel_semantics/builtins.hpp"
 
 namespace tonvel_semantics {
 

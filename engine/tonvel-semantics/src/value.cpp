@@ -1,4 +1,4 @@
-#include "value.hpp"
+#include "tonvel_semantics/value.hpp"
 
 #include <fmt/format.h>
 

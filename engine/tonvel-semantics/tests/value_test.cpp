@@ -1,4 +1,4 @@
-#include "value.hpp"
+#include "tonvel_semantics/value.hpp"
 
 #include <gtest/gtest.h>
 

@@ -31,6 +31,9 @@ struct SourceMap {
   std::vector<SourceEntry> entries;
 };
 
+// The entries of a loaded module set; texts and line indexes are shared.
+SourceMap source_map_of(const tonvel_semantics::modules::ModuleSet& modules);
+
 struct CompileOutput {
   SourceMap sources;
   // Microseconds. Lexing and parsing count only files the parse cache did

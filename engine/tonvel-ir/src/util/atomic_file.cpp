@@ -26,21 +26,6 @@ bool names_no_file(const std::filesystem::path& path) {
   return name.empty() || name == "." || name == "..";
 }
 
-// RENAME_NOREPLACE through the raw system call: glibc's wrapper is recent and
-// the flag is what guarantees that a concurrent writer's file is kept.
-int rename_noreplace(const char* from, const char* to) {
-#ifdef SYS_renameat2
-  const long rc = ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-  if (rc == 0) return 0;
-  if (errno != ENOSYS && errno != EINVAL) return -1;
-#endif
-  // The file system cannot rename without replacing: link refuses an
-  // existing destination just as well.
-  if (::link(from, to) != 0) return -1;
-  ::unlink(from);
-  return 0;
-}
-
 bool write_all(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
@@ -92,12 +77,27 @@ std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& 
     if (::rename(temp.c_str(), path.c_str()) != 0) return fail(AtomicWriteFailure::Replace, errno);
     return {};
   }
-  if (rename_noreplace(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
+  if (auto renamed = rename_no_replace(temp, path); !renamed) {
+    const int err = renamed.error();
     ::unlink(temp.c_str());
     if (err == EEXIST) return std::unexpected(AtomicWriteError{AtomicWriteFailure::Exists, {}});
     return std::unexpected(AtomicWriteError{AtomicWriteFailure::Replace, errno_text(err)});
   }
+  return {};
+}
+
+// RENAME_NOREPLACE through the raw system call: glibc's wrapper is recent and
+// the flag is what guarantees that a concurrent writer's file is kept.
+std::expected<void, int> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef SYS_renameat2
+  const long rc = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc == 0) return {};
+  if (errno != ENOSYS && errno != EINVAL) return std::unexpected(errno);
+#endif
+  // The file system cannot rename without replacing: link refuses an
+  // existing destination just as well (files only).
+  if (::link(from.c_str(), to.c_str()) != 0) return std::unexpected(errno);
+  ::unlink(from.c_str());
   return {};
 }
 

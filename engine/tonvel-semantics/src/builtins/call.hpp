@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "builtins/table.hpp"
+#include "tonvel_semantics/builtins.hpp"
 #include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::builtins {

@@ -5,25 +5,12 @@
 namespace tonvel_semantics::builtins {
 namespace {
 
-template <typename Row, size_t N>
-constexpr std::array<std::string_view, N> names_of(const std::array<Row, N>& rows) {
-  std::array<std::string_view, N> out{};
-  for (size_t i = 0; i < N; ++i) out[i] = rows[i].name;
-  return out;
-}
-
-constexpr auto kModeNames = names_of(kModes);
-constexpr auto kChordNames = names_of(kChords);
-
 template <typename Row>
 std::span<const uint8_t> steps_of(const Row& r) {
   return {r.steps.data(), r.count};
 }
 
 }  // namespace
-
-std::span<const std::string_view> mode_names() { return kModeNames; }
-std::span<const std::string_view> chord_names() { return kChordNames; }
 
 std::optional<std::pair<Mode, std::span<const uint8_t>>> mode_by_name(std::string_view name) {
   for (const ModeRow& m : kModes) {

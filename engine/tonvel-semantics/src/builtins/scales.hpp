@@ -74,11 +74,6 @@ inline constexpr std::array<ChordRow, 17> kChords = {{
     {"power", {0, 7}, 2},
 }};
 
-// The 14 mode names, in mode order.
-std::span<const std::string_view> mode_names();
-// The chord table's 17 names.
-std::span<const std::string_view> chord_names();
-
 // The mode of that name and its steps.
 std::optional<std::pair<Mode, std::span<const uint8_t>>> mode_by_name(std::string_view name);
 // The steps of a mode.

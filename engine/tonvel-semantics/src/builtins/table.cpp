@@ -1,6 +1,6 @@
 // The table of built-in functions, and the word constants.
 
-#include "builtins/table.hpp"
+#include "tonvel_semantics/builtins.hpp"
 
 #include <algorithm>
 #include <array>
@@ -134,6 +134,16 @@ constexpr std::array<Builtin, 47> kTable = {{
      1, 1, lists::sum},
 }};
 
+template <typename Row, size_t N>
+constexpr std::array<std::string_view, N> names_of(const std::array<Row, N>& rows) {
+  std::array<std::string_view, N> out{};
+  for (size_t i = 0; i < N; ++i) out[i] = rows[i].name;
+  return out;
+}
+
+constexpr auto kModeNames = names_of(kModes);
+constexpr auto kChordNames = names_of(kChords);
+
 constexpr std::array<std::string_view, 33> kWords = [] {
   std::array<std::string_view, 33> out{};
   size_t n = 0;
@@ -166,5 +176,7 @@ std::optional<value::Value> constant(std::string_view name) {
 }
 
 std::span<const std::string_view> words() { return kWords; }
+std::span<const std::string_view> mode_names() { return kModeNames; }
+std::span<const std::string_view> chord_names() { return kChordNames; }
 
 }  // namespace tonvel_semantics::builtins

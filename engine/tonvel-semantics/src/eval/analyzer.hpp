@@ -29,7 +29,7 @@
 #include "tonvel_semantics/limits.hpp"
 #include "tonvel_semantics/modules.hpp"
 #include "eval/split_mix.hpp"
-#include "value.hpp"
+#include "tonvel_semantics/value.hpp"
 
 namespace tonvel_semantics::eval {
 

@@ -1,7 +1,7 @@
 // Checking values against declared types, with the one conversion the
 // language allows: an exact Number where a Duration is expected.
 
-#include "eval/types.hpp"
+#include "tonvel_semantics/types.hpp"
 
 #include <fmt/format.h>
 

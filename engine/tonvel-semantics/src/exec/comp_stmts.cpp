@@ -10,6 +10,7 @@
 #include "exec/internal.hpp"
 #include "tonvel_ir/util/number_text.hpp"
 #include "builtins/scales.hpp"
+#include "tonvel_semantics/builtins.hpp"
 
 namespace tonvel_semantics::exec {
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "builtins/table.hpp"
+#include "tonvel_semantics/builtins.hpp"
 #include "eval/guards.hpp"
 #include "instr/convert.hpp"
 #include "instr/graph.hpp"

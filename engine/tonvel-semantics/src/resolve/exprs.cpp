@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "resolve/resolver.hpp"
-#include "builtins/table.hpp"
+#include "tonvel_semantics/builtins.hpp"
 #include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::resolve {

@@ -43,4 +43,9 @@ struct AtomicWriteError {
 std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& path,
                                                    std::string_view bytes, bool overwrite);
 
+// Renames `from` to `to` only when nothing exists at `to` (atomically where
+// the file system can; link + unlink elsewhere). The error is the errno
+// value: EEXIST when the destination exists.
+std::expected<void, int> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace tonvel_ir::util

@@ -1,7 +1,8 @@
 #pragma once
 // The built-in functions of the language, one row each, and the built-in
-// constants. A new built-in is one row of the table (table.cpp) and one
-// handler in the file of its family; nothing else lists built-ins.
+// constants and words; the editor services read them for completion and
+// hover. A new built-in is one row of the table (src/builtins/table.cpp) and
+// one handler in the file of its family; nothing else lists built-ins.
 
 #include <cstdint>
 #include <optional>
@@ -44,5 +45,10 @@ std::optional<value::Value> constant(std::string_view name);
 // The 33 bare words that evaluate to themselves: modes, the 15 chord
 // qualities, pi, tau, on, off.
 std::span<const std::string_view> words();
+
+// The 14 mode names, in mode order.
+std::span<const std::string_view> mode_names();
+// The chord table's 17 names: major, minor, then the 15 documented qualities.
+std::span<const std::string_view> chord_names();
 
 }  // namespace tonvel_semantics::builtins

@@ -1,0 +1,51 @@
+#pragma once
+// Typed reading of the package's JSON values and the writer settings of its
+// files. Whole numbers are checked by hand: an integral float (2.0) counts as
+// a whole number when it is exact and in range, anything with a fraction or
+// beyond the range does not (a plain get<> would truncate or wrap).
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tonvel_project::json_values {
+
+using Json = nlohmann::json;
+
+inline std::optional<std::int64_t> whole_number(const Json& v) {
+  if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    // 2^63 is the first double past the range; -2^63 is inside it.
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == static_cast<double>(static_cast<std::int64_t>(d))) {
+      return static_cast<std::int64_t>(d);
+    }
+  }
+  return std::nullopt;
+}
+
+inline std::optional<double> number(const Json& v) {
+  if (!v.is_number()) return std::nullopt;
+  return v.get<double>();
+}
+
+// Pretty-printed, keys sorted (the plain json type keeps them sorted), "/"
+// unescaped (nlohmann never escapes it); invalid UTF-8 in a text becomes
+// U+FFFD rather than failing the write.
+inline std::string pretty(const Json& document) {
+  return document.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+inline std::string compact(const Json& document) {
+  return document.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace tonvel_project::json_values

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "tonvel_ir/overrides/overrides.hpp"
+#include "tonvel_project/studio_state.hpp"
+
+namespace {
+
+using namespace tonvel_project;
+namespace engine = tonvel_ir::overrides;
+
+// Studio states that exercise every field of every record.
+std::vector<StudioState> sample_states() {
+  StudioState full;
+  full.overrides.strips = {StripOverride{"piano", -6.5, 0.25, true, false}, StripOverride{"master", 3.0},
+                           StripOverride{"bus/verb"}};
+  full.overrides.notes = {
+      NoteOverride{"piano", 4294967295u, {3, 8}, 60.5, RationalValue{1, 2}, RationalValue{2, 4}, 61.0, 0.8f, false},
+      NoteOverride{"bass", 0, {-1, 4}, 36.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true}};
+  full.overrides.added = {AddedNote{"piano", {7, 4}, {1, 16}, 72.25, 0.1f}};
+  full.loop_start = 1.5;
+  full.loop_end = 9.0;
+  full.loop_enabled = true;
+  full.metronome = true;
+  full.track_colors = {{"piano", 3}, {"bass", -1}};
+  full.track_heights = {{"piano", 48.5}};
+  return {StudioState{}, full};
+}
+
+TEST(StudioState, DefaultStateEncodesExactly) {
+  auto bytes = encode_studio_state(StudioState{});
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, R"({
+  "loopEnabled": false,
+  "metronome": false,
+  "overrides": {
+    "added": [],
+    "notes": [],
+    "strips": []
+  },
+  "trackColors": {},
+  "trackHeights": {}
+})");
+}
+
+TEST(StudioState, RoundTripsAndKeepsValuesAsGiven) {
+  for (const auto& state : sample_states()) {
+    auto bytes = encode_studio_state(state);
+    ASSERT_TRUE(bytes);
+    auto back = decode_studio_state(*bytes);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->state, state);
+    EXPECT_TRUE(back->warnings.empty());
+  }
+  // 1/2 and 2/4 are different values with one double value.
+  EXPECT_NE((RationalValue{1, 2}), (RationalValue{2, 4}));
+  EXPECT_EQ((RationalValue{1, 2}).double_value(), (RationalValue{2, 4}).double_value());
+  EXPECT_NE(std::hash<RationalValue>{}({1, 2}), std::hash<RationalValue>{}({2, 1}));
+}
+
+TEST(StudioState, WritesOnlyTheKeysThatAreSet) {
+  Overrides o;
+  o.strips = {StripOverride{"a", -3.0}, StripOverride{"b"}};
+  o.notes = {NoteOverride{"t", 2, {0, 1}, 60.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true}};
+  EXPECT_FALSE(o.strips[0].is_empty());
+  EXPECT_TRUE(o.strips[1].is_empty());
+  auto bytes = encode_overrides(o);
+  ASSERT_TRUE(bytes);
+  const auto doc = nlohmann::json::parse(*bytes);
+  EXPECT_EQ(bytes->find('\n'), std::string::npos);
+  EXPECT_EQ(doc["strips"][0], (nlohmann::json{{"strip", "a"}, {"gain_db", -3.0}}));
+  EXPECT_EQ(doc["strips"][1], (nlohmann::json{{"strip", "b"}}));
+  EXPECT_EQ(doc["notes"][0], (nlohmann::json{{"track", "t"},
+                                             {"index", 2},
+                                             {"original_start", {{"num", 0}, {"den", 1}}},
+                                             {"original_pitch", 60.0},
+                                             {"deleted", true}}));
+  EXPECT_EQ(doc["added"], nlohmann::json::array());
+  EXPECT_TRUE(Overrides{}.is_empty());
+  EXPECT_FALSE(o.is_empty());
+  // A velocity is written in its shortest float text.
+  o.added = {AddedNote{"t", {0, 1}, {1, 4}, 60.0, 0.8f}};
+  EXPECT_NE(encode_overrides(o)->find("\"velocity\":0.8}"), std::string::npos) << *encode_overrides(o);
+}
+
+TEST(StudioState, NonFiniteValuesCannotBeEncoded) {
+  const double inf = std::numeric_limits<double>::infinity();
+  StudioState heights;
+  heights.track_heights["piano"] = inf;
+  StudioState loop;
+  loop.loop_end = std::nan("");
+  StudioState velocity;
+  velocity.overrides.added = {AddedNote{"t", {0, 1}, {1, 4}, 60.0, std::numeric_limits<float>::quiet_NaN()}};
+  StudioState gain;
+  gain.overrides.strips = {StripOverride{"t", -inf}};
+  for (const auto& s : {heights, loop, velocity, gain}) {
+    EXPECT_FALSE(encode_studio_state(s));
+    EXPECT_FALSE(encode_overrides(s.overrides) && !s.overrides.is_empty());
+  }
+}
+
+TEST(StudioState, ReadingRules) {
+  struct Case {
+    const char* json;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"{}", true},
+      {R"({"overrides": null, "loopStart": null, "trackColors": null})", true},
+      {R"({"overrides": {"strips": null, "notes": [], "added": null}})", true},
+      {R"({"unknown": [1, 2], "overrides": {"strips": [{"strip": "a", "extra": 1, "gain_db": null}]}})", true},
+      {R"({"trackColors": {"a": 2.0}})", true},
+      {R"({"loopEnabled": "yes"})", false},
+      {R"({"trackColors": [1]})", false},
+      {R"({"trackColors": {"a": 1.5}})", false},
+      {R"({"trackHeights": {"a": "tall"}})", false},
+      {R"({"overrides": {"strips": [{"gain_db": 1}]}})", false},
+      {R"({"overrides": {"notes": [{"track": "t", "index": 0, "original_start": {"num": 0, "den": 1}, "original_pitch": 60}]}})", false},
+      {R"({"overrides": {"notes": [{"track": "t", "index": -1, "original_start": {"num": 0, "den": 1}, "original_pitch": 60, "deleted": false}]}})", false},
+      {R"({"overrides": {"notes": [{"track": "t", "index": 4294967296, "original_start": {"num": 0, "den": 1}, "original_pitch": 60, "deleted": false}]}})", false},
+      {R"({"overrides": {"notes": [{"track": "t", "index": 2.5, "original_start": {"num": 0, "den": 1}, "original_pitch": 60, "deleted": false}]}})", false},
+      {R"({"overrides": {"added": [{"track": "t", "start": {"num": 0, "den": 1}, "duration": {"num": 1, "den": 4}, "pitch": 60}]}})", false},
+      {R"({"overrides": {"added": [{"track": "t", "start": {"num": 9223372036854775808, "den": 1}, "duration": {"num": 1, "den": 4}, "pitch": 60, "velocity": 1}]}})", false},
+      {"[]", false},
+      {"not json", false},
+  };
+  for (const auto& c : cases) {
+    auto decoded = decode_studio_state(c.json);
+    EXPECT_EQ(decoded.has_value(), c.ok) << c.json;
+    if (c.ok && decoded) {
+      EXPECT_EQ(decoded->state.overrides.notes.size(), 0u) << c.json;
+    }
+  }
+  EXPECT_EQ(decode_studio_state("{}")->state, StudioState{});
+}
+
+// The engine refuses a whole overrides document for one zero denominator;
+// the studio leaves that one edit out with a warning and keeps the rest.
+TEST(StudioState, ZeroDenominatorEditsAreDroppedWithAWarning) {
+  const char* json = R"({"metronome": true, "overrides": {
+      "notes": [{"track": "lead", "index": 0, "original_start": {"num": 1, "den": 0}, "original_pitch": 60, "deleted": true},
+                {"track": "lead", "index": 1, "original_start": {"num": 1, "den": 4}, "original_pitch": 62, "deleted": true}],
+      "added": [{"track": "bass", "start": {"num": 0, "den": 1}, "duration": {"num": 1, "den": 0}, "pitch": 40, "velocity": 0.5}]}})";
+  auto decoded = decode_studio_state(json);
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(decoded->state.metronome);
+  ASSERT_EQ(decoded->state.overrides.notes.size(), 1u);
+  EXPECT_EQ(decoded->state.overrides.notes[0].index, 1u);
+  EXPECT_TRUE(decoded->state.overrides.added.empty());
+  EXPECT_EQ(decoded->warnings, (std::vector<std::string>{
+                                   "Skipped a studio edit of track lead: a time has a zero denominator.",
+                                   "Skipped a studio edit of track bass: a time has a zero denominator."}));
+  // What the engine would have said about the file as it was.
+  auto raw = nlohmann::json::parse(json)["overrides"].dump();
+  EXPECT_FALSE(engine::read_overrides(raw));
+}
+
+// Every document the studio writes is read by the engine's own reader, both
+// alone (sent with a compile) and as the "overrides" member of studio.json
+// (read by the command-line tool), with the same values.
+TEST(StudioState, EngineReaderAcceptsEverythingWritten) {
+  for (const auto& state : sample_states()) {
+    auto alone = encode_overrides(state.overrides);
+    auto studio = encode_studio_state(state);
+    ASSERT_TRUE(alone && studio);
+    for (const std::string& doc : {*alone, nlohmann::json::parse(*studio)["overrides"].dump()}) {
+      auto read = engine::read_overrides(doc);
+      ASSERT_TRUE(read) << read.error() << "\n" << doc;
+      ASSERT_EQ(read->strips.size(), state.overrides.strips.size());
+      ASSERT_EQ(read->notes.size(), state.overrides.notes.size());
+      ASSERT_EQ(read->added.size(), state.overrides.added.size());
+      for (std::size_t i = 0; i < read->strips.size(); ++i) {
+        const auto& s = state.overrides.strips[i];
+        EXPECT_EQ(read->strips[i], (engine::StripOverride{s.strip, s.gain_db, s.pan, s.mute, s.solo}));
+      }
+      for (std::size_t i = 0; i < read->notes.size(); ++i) {
+        const auto& n = state.overrides.notes[i];
+        const auto& r = read->notes[i];
+        EXPECT_EQ(r.track, n.track);
+        EXPECT_EQ(r.index, n.index);
+        EXPECT_EQ(r.original_start.to_double(), n.original_start.double_value());
+        EXPECT_EQ(r.original_pitch, n.original_pitch);
+        EXPECT_EQ(r.start.has_value(), n.start.has_value());
+        EXPECT_EQ(r.pitch, n.pitch);
+        EXPECT_EQ(r.velocity, n.velocity);
+        EXPECT_EQ(r.deleted, n.deleted);
+      }
+      for (std::size_t i = 0; i < read->added.size(); ++i) {
+        EXPECT_EQ(read->added[i].pitch, state.overrides.added[i].pitch);
+        EXPECT_EQ(read->added[i].velocity, state.overrides.added[i].velocity);
+        EXPECT_EQ(read->added[i].duration.to_double(), state.overrides.added[i].duration.double_value());
+      }
+    }
+  }
+}
+
+}  // namespace

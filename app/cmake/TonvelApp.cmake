@@ -1,0 +1,55 @@
+# Helpers for the application's libraries. Each layer is one folder with
+#   include/<name>/   public headers
+#   src/              sources (globbed, re-checked at each build)
+#   tests/            its test binary (GoogleTest, or QtTest for Qt layers)
+# The Qt modules a layer may use are exactly those in its link list: a layer
+# that links no Qt target cannot find a Qt header, which is how "no Qt below
+# models/" and "models/ uses QtCore only" are enforced.
+#
+# tonvel_app_library(<target> <folder> [DEPS ...])
+# tonvel_app_tests(<target> <folder> [QT] [DEPS ...])
+
+function(tonvel_app_library target folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/src/*.cpp)
+  if(NOT sources)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${folder}/include)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  # Headers are listed too, so that the meta-object compiler finds the
+  # Q_OBJECT classes declared in them.
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${folder}/include/*.hpp ${folder}/src/*.hpp)
+  add_library(${target} STATIC ${sources} ${headers})
+  target_include_directories(${target} PUBLIC ${folder}/include PRIVATE ${folder}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+endfunction()
+
+function(tonvel_app_tests target folder)
+  if(NOT TONVEL_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target}_tests ${sources})
+  target_include_directories(${target}_tests PRIVATE ${folder}/src ${folder}/tests)
+  if(ARG_QT)
+    # QtTest binaries: one QObject test class per file, each registered with
+    # a main of its own. Widgets run on the offscreen platform: no display.
+    set_target_properties(${target}_tests PROPERTIES AUTOMOC ON)
+    target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} Qt6::Test)
+    add_test(NAME ${target} COMMAND ${target}_tests)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS}
+                          GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    add_test(NAME ${target} COMMAND ${target}_tests --gtest_brief=1)
+  endif()
+  target_compile_definitions(${target}_tests PRIVATE
+    TONVEL_FIXTURES="${folder}/tests/fixtures")
+endfunction()

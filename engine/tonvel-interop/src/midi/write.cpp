@@ -1,0 +1,144 @@
+#include "tonvel_interop/midi/write.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "midi/conductor.hpp"
+#include "midi/events.hpp"
+#include "midi/meta_type.hpp"
+#include "midi/timing.hpp"
+#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_ir/util/saturate.hpp"
+
+namespace tonvel_interop::midi {
+namespace {
+
+using tonvel_ir::music::NoteEvent;
+using tonvel_ir::music::Program;
+using tonvel_ir::music::Track;
+using tonvel_ir::music::TrackKind;
+
+// General MIDI percussion plays on channel 10 (number 9).
+constexpr std::uint8_t kDrumChannel = 9;
+// Melodic tracks share the other 15 channels in turn.
+constexpr std::uint32_t kMelodicChannels = 15;
+constexpr std::uint8_t kNoteOffVelocity = 64;
+// A pitch further than this from a semitone counts as microtonal.
+constexpr double kMicrotonalTolerance = 0.000001;
+
+// The drum engines and the General MIDI key each plays on.
+struct DrumKey {
+  std::string_view model;
+  std::uint8_t key;
+};
+constexpr DrumKey kDrumKeys[] = {{"kick", 36}, {"snare", 38}, {"hihat", 42}};
+
+std::optional<std::uint8_t> drum_key(const Track& track) {
+  if (!track.instrument) return std::nullopt;
+  for (const DrumKey& d : kDrumKeys) {
+    if (track.instrument->model == d.model) return d.key;
+  }
+  return std::nullopt;
+}
+
+std::uint8_t velocity_byte(float velocity) {
+  const double v = std::round(static_cast<double>(velocity) * 127.0);
+  return static_cast<std::uint8_t>(
+      tonvel_ir::util::clamp<std::int64_t>(tonvel_ir::util::saturating_cast<std::int64_t>(v), 1, 127));
+}
+
+std::uint32_t end_tick(const NoteEvent& n) {
+  if (const std::optional<tonvel_ir::time::Rational> end =
+          tonvel_ir::time::checked_add(n.start, n.duration)) {
+    return tick_of(*end);
+  }
+  // A sum too large for an exact fraction is taken in floating point.
+  return tick_of(n.start.to_double() + n.duration.to_double());
+}
+
+struct TrackWriter {
+  std::vector<std::string>& warnings;
+  std::uint32_t melodic_counter = 0;
+
+  // Channels 0 to 8, then 10 to 15, then round again; channel 9 is the drums'.
+  std::uint8_t next_melodic_channel() {
+    const std::uint32_t c = melodic_counter;
+    melodic_counter = (melodic_counter + 1) % kMelodicChannels;
+    return static_cast<std::uint8_t>(c < kDrumChannel ? c : c + 1);
+  }
+
+  std::vector<Ev> events(const Track& track) {
+    const std::optional<std::uint8_t> drum = drum_key(track);
+    const std::uint8_t channel = drum ? kDrumChannel : next_melodic_channel();
+    std::vector<Ev> out;
+    out.reserve(1 + 2 * track.notes.size());
+    out.push_back(Ev{meta(meta_type::kTrackName, track.name), 0, EvOrder::Meta});
+    std::uint64_t microtonal = 0;
+    std::uint64_t out_of_range = 0;
+    for (const NoteEvent& n : track.notes) {
+      const double rounded = std::round(n.pitch);
+      if (std::fabs(n.pitch - rounded) > kMicrotonalTolerance) ++microtonal;
+      // NaN fails both comparisons and is left out as well.
+      if (!drum && !(rounded >= 0.0 && rounded <= 127.0)) {
+        ++out_of_range;
+        continue;
+      }
+      const auto key = drum ? *drum : static_cast<std::uint8_t>(rounded);
+      const std::uint32_t on = tick_of(n.start);
+      const std::uint32_t off = std::max(end_tick(n), on + 1);
+      const char on_bytes[3] = {static_cast<char>(0x90 | channel), static_cast<char>(key),
+                                static_cast<char>(velocity_byte(n.velocity))};
+      const char off_bytes[3] = {static_cast<char>(0x80 | channel), static_cast<char>(key),
+                                 static_cast<char>(kNoteOffVelocity)};
+      out.push_back(Ev{std::string(on_bytes, 3), on, EvOrder::NoteOn});
+      out.push_back(Ev{std::string(off_bytes, 3), off, EvOrder::NoteOff});
+    }
+    if (microtonal > 0) {
+      warnings.push_back(fmt::format("{}: {} microtonal note(s) rounded to the nearest semitone",
+                                     track.name, microtonal));
+    }
+    if (out_of_range > 0) {
+      warnings.push_back(fmt::format("{}: {} note(s) outside the MIDI range were omitted",
+                                     track.name, out_of_range));
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+MidiOutput program_to_midi(const Program& program) {
+  MidiOutput result;
+  const auto written = static_cast<std::size_t>(
+      std::count_if(program.tracks.begin(), program.tracks.end(),
+                    [](const Track& t) { return t.kind != TrackKind::Audio; }));
+  const auto chunks = static_cast<std::uint16_t>(
+      std::min<std::size_t>(written + 1, std::numeric_limits<std::uint16_t>::max()));
+  std::vector<std::uint8_t>& out = result.bytes;
+  out.insert(out.end(), {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1});
+  out.push_back(static_cast<std::uint8_t>(chunks >> 8));
+  out.push_back(static_cast<std::uint8_t>(chunks));
+  out.push_back(static_cast<std::uint8_t>(kWriteDivision >> 8));
+  out.push_back(static_cast<std::uint8_t>(kWriteDivision));
+
+  std::vector<Ev> conductor = conductor_events(program);
+  chunk(conductor, out);
+  TrackWriter tracks{result.warnings};
+  bool has_audio = false;
+  for (const Track& track : program.tracks) {
+    if (track.kind == TrackKind::Audio) {
+      has_audio = true;
+      continue;
+    }
+    std::vector<Ev> events = tracks.events(track);
+    chunk(events, out);
+  }
+  if (has_audio) result.warnings.emplace_back("audio tracks are not part of a MIDI file");
+  return result;
+}
+
+}  // namespace tonvel_interop::midi

@@ -1,0 +1,170 @@
+// MIDI files turned into Tonvel source: the exact text, identifiers, groups
+// and voices, number formatting, and that what comes out compiles.
+
+#include <gtest/gtest.h>
+
+#include "compile_source.hpp"
+#include "tonvel_interop/midi/import.hpp"
+
+namespace tonvel_interop::midi {
+namespace {
+
+MidiNote n(std::uint64_t start, std::uint64_t duration, int key, int velocity = 100) {
+  return MidiNote{start, duration, static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity), 0};
+}
+
+MidiTrack track(std::string name, std::vector<MidiNote> notes) {
+  return MidiTrack{std::move(name), std::move(notes)};
+}
+
+TEST(MidiImport, WritesTheCompositionLineByLine) {
+  MidiFile f;
+  f.division = 480;
+  f.title = "A \"B\" \\ C";
+  f.tempos = {{0, 500000}, {960, 600000}};
+  f.signatures = {{0, 3, 4}, {1440, 6, 8}};
+  f.tracks = {
+      track("Piano", {n(0, 480, 60), n(0, 480, 64), n(0, 480, 67), n(480, 480, 62)}),
+      track("", {}),
+      track("Piano", {n(0, 960, 72, 64), n(480, 480, 76, 64), n(960, 479, 79, 64)}),
+      track("1st Violin", {n(1920, 240, 0, 127), n(2160, 240, 127, 1)}),
+  };
+  const std::string expected =
+      "import std.music\n"
+      "import std.instruments\n"
+      "\n"
+      "composition \"A \\\"B\\\" \\\\ C\" {\n"
+      "    tempo 120bpm\n"
+      "    signature 3/4\n"
+      "\n"
+      "    instrument t_piano: GrandPiano {\n"
+      "        at 1/2 { tempo 100bpm }\n"
+      "        chord [C4, E4, G4] duration 1/4 velocity 0.787\n"
+      "        play D4 duration 1/4 velocity 0.787\n"
+      "    }\n"
+      "\n"
+      "    instrument t_piano_2: GrandPiano {\n"
+      "        voice {\n"
+      "            play C5 duration 1/2 velocity 0.504\n"
+      "            play G5 duration 479/1920 velocity 0.504\n"
+      "        }\n"
+      "        voice {\n"
+      "            rest 1/4\n"
+      "            play E5 duration 1/4 velocity 0.504\n"
+      "        }\n"
+      "    }\n"
+      "\n"
+      "    instrument t_track4: GrandPiano {\n"
+      "        rest 1/1\n"
+      "        play C-1 duration 1/8 velocity 1\n"
+      "        play G9 duration 1/8 velocity 0.008\n"
+      "    }\n"
+      "}\n";
+  const std::string source = midi_to_tonvel(f, "GrandPiano");
+  EXPECT_EQ(source, expected);
+  const auto out = test::compile_source(source);
+  EXPECT_EQ(test::errors_of(out), std::vector<std::string>{});
+  ASSERT_TRUE(out.program);
+  EXPECT_EQ(out.program->title, "A \"B\" \\ C");
+}
+
+TEST(MidiImport, FileWithoutNotesHasNoInstrument) {
+  MidiFile f;
+  f.title = "";
+  f.tempos = {{480, 400000}};
+  f.tracks = {track("Empty", {})};
+  EXPECT_EQ(midi_to_tonvel(f, "GrandPiano"),
+            "import std.music\n"
+            "import std.instruments\n"
+            "\n"
+            "composition \"Imported MIDI\" {\n"
+            "    tempo 120bpm\n"
+            "    signature 4/4\n"
+            "}\n");
+}
+
+TEST(MidiImport, TitleWithALineFeedStillCompiles) {
+  MidiFile f;
+  f.title = "Two\nLines";
+  f.tracks = {track("x", {n(0, 96, 60)})};
+  const std::string source = midi_to_tonvel(f, "GrandPiano");
+  EXPECT_NE(source.find("composition \"Two\\nLines\" {\n"), std::string::npos);
+  const auto out = test::compile_source(source);
+  EXPECT_EQ(test::errors_of(out), std::vector<std::string>{});
+  ASSERT_TRUE(out.program);
+  EXPECT_EQ(out.program->title, "Two\nLines");
+}
+
+TEST(MidiImport, InstrumentIdentifiersFromTrackNames) {
+  MidiFile f;
+  const std::vector<std::string> names = {
+      "Piano", "Piano", "Piano 2", "1st Violin", "!!!", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD",
+      "Lead  Synth--2", "", "T", "caf\xC3\xA9 au lait"};
+  for (const std::string& name : names) f.tracks.push_back(track(name, {n(0, 96, 60)}));
+  const std::string source = midi_to_tonvel(f, "GrandPiano");
+  std::vector<std::string> ids;
+  for (std::size_t at = source.find("instrument "); at != std::string::npos;
+       at = source.find("instrument ", at + 1)) {
+    const std::size_t begin = at + 11;
+    ids.push_back(source.substr(begin, source.find(':', begin) - begin));
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"t_piano", "t_piano_2", "t_piano_2_2", "t_track4", "t_track5",
+                                           "t_track6", "t_lead_synth_2", "t_track8", "t_t",
+                                           "t_caf_au_lait"}));
+}
+
+TEST(MidiImport, GroupsJoinOnlyTheLastGroupAndSpreadOverVoices) {
+  MidiFile f;
+  f.division = 96;
+  // The middle note is longer: three groups, three voices. Then a note at
+  // the end of the first voice's group follows it without a rest.
+  f.tracks = {track("", {n(0, 96, 60), n(0, 192, 64), n(0, 96, 67), n(96, 96, 65)})};
+  const std::string source = midi_to_tonvel(f, "Synth");
+  EXPECT_EQ(source.substr(source.find("\n    instrument")),
+            "\n"
+            "    instrument t_track1: Synth {\n"
+            "        voice {\n"
+            "            play C4 duration 1/4 velocity 0.787\n"
+            "            play F4 duration 1/4 velocity 0.787\n"
+            "        }\n"
+            "        voice {\n"
+            "            play E4 duration 1/2 velocity 0.787\n"
+            "        }\n"
+            "        voice {\n"
+            "            play G4 duration 1/4 velocity 0.787\n"
+            "        }\n"
+            "    }\n"
+            "}\n");
+}
+
+TEST(MidiImport, FirstTempoAfterZeroKeepsTheDefaultHeader) {
+  MidiFile f;
+  f.division = 96;
+  f.tempos = {{96, 1000000}, {100, 789000}};
+  f.tracks = {track("", {}), track("a", {n(0, 96, 60)}), track("b", {n(0, 96, 60)})};
+  const std::string source = midi_to_tonvel(f, "Synth");
+  EXPECT_NE(source.find("    tempo 120bpm\n"), std::string::npos);
+  // Only the first written instrument carries the changes, at exact positions.
+  EXPECT_NE(source.find("instrument t_a: Synth {\n        at 1/4 { tempo 60bpm }\n"
+                        "        at 25/96 { tempo 76.046bpm }\n        play"),
+            std::string::npos);
+  EXPECT_EQ(source.find("        at ", source.find("t_b")), std::string::npos);
+}
+
+TEST(MidiImport, TrimFloatRoundsTheExactValueToThreeDecimals) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {120.0, "120"},   {0.7874, "0.787"}, {93.75, "93.75"}, {0.0, "0"},
+      {0.0004, "0"},    {0.0625, "0.062"},  // an exact tie goes to the even digit
+      {0.1875, "0.188"}, {0.0025, "0.003"},  // 0.0025 is stored a little above the tie
+      {1.0005, "1"},     // and 1.0005 a little below it
+      {1e-300, "0"},    {3.576, "3.576"},  {60000000.0, "60000000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trim_float(c.value), c.text) << c.value;
+}
+
+}  // namespace
+}  // namespace tonvel_interop::midi

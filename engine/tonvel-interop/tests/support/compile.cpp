@@ -1,0 +1,37 @@
+#include "support/compile.hpp"
+
+#include <stdexcept>
+
+#include "tonvel_compiler/compiler.hpp"
+
+namespace tonvel_interop::testing {
+namespace {
+
+class NoModules : public tonvel_semantics::modules::SourceLoader {
+ public:
+  std::optional<std::string> load(std::string_view) override { return std::nullopt; }
+};
+
+}  // namespace
+
+tonvel_ir::music::Program compile_program(const std::string& source) {
+  tonvel_compiler::Compiler compiler;
+  NoModules loader;
+  const auto out = compiler.compile("main.tonvel", source, loader, {});
+  if (!out.program) {
+    std::string first = "no program";
+    if (out.diagnostics && !out.diagnostics->empty()) {
+      first = out.diagnostics->front().code + " " + out.diagnostics->front().message;
+    }
+    throw std::runtime_error("the source does not compile: " + first + "\n" + source);
+  }
+  return *out.program;
+}
+
+std::string one_track(const std::string& body, const std::string& before, const std::string& name,
+                      const std::string& instrument) {
+  return "composition \"t\" {\n" + before + "\ninstrument " + name + ": " + instrument + " {\n" +
+         body + "\n}\n}\n";
+}
+
+}  // namespace tonvel_interop::testing
