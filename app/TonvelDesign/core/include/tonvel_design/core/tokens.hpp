@@ -1,0 +1,86 @@
+#pragma once
+// The studio's one visual vocabulary: named colours with a light and a dark
+// value, the twelve track colours, the fonts and the metrics every view
+// draws with instead of literal values.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "tonvel_design/core/color.hpp"
+
+namespace tonvel_design::core {
+
+enum class ColorToken {
+  accent,
+  wave,
+  bloom,
+  canvas,
+  panel,
+  well,
+  hairline,
+  gridMajor,
+  gridMinor,
+  text,
+  textSecondary,
+  textTertiary,
+  ok,
+  warning,
+  danger,
+  meterLow,
+  meterMid,
+  meterHigh,
+};
+
+struct ColorTokenRow {
+  ColorToken token;
+  std::string_view name;
+  DynamicColor color;
+};
+
+// Every colour token, in the order of the enumeration.
+const std::array<ColorTokenRow, 18>& color_tokens();
+
+DynamicColor dynamic_color(ColorToken token);
+Rgba color(ColorToken token, Appearance appearance);
+
+inline constexpr std::size_t kTrackPaletteSize = 12;
+const std::array<DynamicColor, kTrackPaletteSize>& track_palette();
+
+// Palette entry of a track's colour index; every integer maps to an entry
+// (negative indices count from the end: -1 is entry 11).
+std::size_t track_palette_index(std::int64_t index);
+DynamicColor track_color(std::int64_t index);
+
+// Fonts are sized in device-independent pixels (one pixel per point).
+enum class FontWeight { regular, medium, semibold, bold, light };
+enum class FontDesign { standard, monospaced };
+
+struct FontSpec {
+  double size = 11;
+  FontWeight weight = FontWeight::regular;
+  FontDesign design = FontDesign::standard;
+
+  bool operator==(const FontSpec&) const = default;
+};
+
+namespace fonts {
+inline constexpr FontSpec label{11, FontWeight::medium, FontDesign::standard};
+inline constexpr FontSpec caption{10, FontWeight::regular, FontDesign::standard};
+// Readouts: digits keep their width as numbers change (the UI face's digits
+// are tabular).
+inline constexpr FontSpec value{11, FontWeight::regular, FontDesign::standard};
+inline constexpr FontSpec title{13, FontWeight::semibold, FontDesign::standard};
+constexpr FontSpec code(double size) { return {size, FontWeight::regular, FontDesign::monospaced}; }
+}  // namespace fonts
+
+namespace metrics {
+inline constexpr double corner = 8;        // panels and cards
+inline constexpr double cornerSmall = 5;   // small elements
+inline constexpr double gap = 8;           // between neighbouring elements
+inline constexpr double pad = 12;          // inner padding
+inline constexpr double rulerHeight = 26;  // time rulers
+inline constexpr double trackHeaderWidth = 188;
+}  // namespace metrics
+
+}  // namespace tonvel_design::core

@@ -1,0 +1,28 @@
+#pragma once
+// Replaying the core's display lists with QPainter, and the Qt forms of its
+// colours and fonts.
+
+#include <QColor>
+#include <QFont>
+
+#include "tonvel_design/core/display_list.hpp"
+
+class QPainter;
+class QWidget;
+
+namespace tonvel_design::widgets {
+
+QColor to_qcolor(core::Rgba c);
+
+// The UI face (DejaVu Sans) or the code face (DejaVu Sans Mono), sized in
+// pixels so that one point of the design is one device-independent pixel.
+QFont to_qfont(const core::FontSpec& spec);
+
+void replay(QPainter& painter, const core::DisplayList& list);
+
+// The appearance a widget is drawn in: dark when its palette's window colour
+// is dark. The theme service sets the application palette; a container can
+// set another palette to show its children in the other appearance.
+core::Appearance appearance_of(const QWidget& widget);
+
+}  // namespace tonvel_design::widgets

@@ -1,0 +1,85 @@
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "qt_test_registry.hpp"
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/level_meter.hpp"
+#include "tonvel_design/widgets/theme.hpp"
+
+using namespace tonvel_design;
+using namespace tonvel_design::widgets;
+
+class IndicatorsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void meterNamesItsLouderPeak() {
+    LevelMeter meter;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&meter);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), QString("Level"));
+    QCOMPARE(a->text(QAccessible::Value), QString::fromUtf8("-\u221E dB"));
+    meter.set_values({0.5, 1.0, 0.2, 0.2, 1.0, 1.0, true});
+    QCOMPARE(a->text(QAccessible::Value), QString("+0.0 dB"));
+    QVERIFY(!a->actionInterface() ||
+            !a->actionInterface()->actionNames().contains(QAccessibleActionInterface::increaseAction()));
+  }
+
+  void chipTogglesOncePerClickAndExposesItsState() {
+    ToggleChip chip("M", core::hex(0xFBBF24), "Mute");
+    QCOMPARE(chip.size(), QSize(20, 18));
+    QCOMPARE(chip.toolTip(), QString("Mute"));
+    QSignalSpy toggled(&chip, &QAbstractButton::toggled);
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    QVERIFY(chip.isChecked());
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    QVERIFY(!chip.isChecked());
+    QCOMPARE(toggled.size(), 2);
+    chip.setChecked(true);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&chip);
+    QCOMPARE(a->text(QAccessible::Name), QString("Mute"));
+    QVERIFY(a->state().checked);
+  }
+
+  void readoutIsOneElementWithCaptionAndValue() {
+    Readout readout("Gain", "-6.0 dB");
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&readout);
+    QCOMPARE(a->text(QAccessible::Name), QString("Gain"));
+    QCOMPARE(a->text(QAccessible::Value), QString("-6.0 dB"));
+    readout.set_value("+1.0 dB");
+    QCOMPARE(a->text(QAccessible::Value), QString("+1.0 dB"));
+  }
+
+  void badgeKeepsItsHeightWhenBusy() {
+    StatusBadge badge("Compiling", core::color(core::ColorToken::ok, core::Appearance::light));
+    const int idle_width = badge.sizeHint().width();
+    QCOMPARE(badge.sizeHint().height(), 22);
+    badge.set_busy(true);
+    QCOMPARE(badge.sizeHint().height(), 22);
+    QCOMPARE(badge.sizeHint().width(), idle_width + 5);  // spinner 12 against dot 7
+  }
+
+  void themeFollowsTheStartupPaletteUntilForced() {
+    QList<core::Appearance> applied;
+    Theme theme(palette_for(core::Appearance::dark),
+                [&](const QPalette& p) { applied << appearance_of(p); });
+    QSignalSpy changed(&theme, &Theme::appearanceChanged);
+    QCOMPARE(theme.appearance(), core::Appearance::dark);
+    theme.set_mode(AppearanceMode::system);
+    QCOMPARE(changed.size(), 0);
+    theme.set_mode(AppearanceMode::light);
+    QCOMPARE(theme.appearance(), core::Appearance::light);
+    theme.set_mode(AppearanceMode::dark);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(applied, (QList<core::Appearance>{core::Appearance::dark, core::Appearance::light,
+                                                core::Appearance::dark}));
+    // The palette's colours are the tokens'.
+    QCOMPARE(palette_for(core::Appearance::light).color(QPalette::Window), QColor(0xF3, 0xF3, 0xF7));
+    QCOMPARE(palette_for(core::Appearance::dark).color(QPalette::Highlight), QColor(0x9D, 0x8E, 0xFF));
+  }
+};
+
+TONVEL_QT_TEST(IndicatorsTest)
+#include "indicators_test.moc"

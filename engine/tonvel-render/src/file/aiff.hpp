@@ -1,0 +1,19 @@
+#pragma once
+// AIFF and AIFF-C files: big- and little-endian PCM, 32- and 64-bit float.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+
+#include "tonvel_render/file.hpp"
+
+namespace tonvel_render::file {
+
+std::expected<DecodedFile, std::string> read_aiff(std::span<const uint8_t> bytes,
+                                                  const ReadLimits& limits);
+
+// Integer formats as AIFF, float formats as AIFF-C ("fl32", "fl64").
+std::expected<Encoded, std::string> encode_aiff(const AudioData& audio, const EncodeOptions& options);
+
+}  // namespace tonvel_render::file

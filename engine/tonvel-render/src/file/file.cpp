@@ -1,0 +1,226 @@
+#include "tonvel_render/file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "file/aiff.hpp"
+#include "file/bytes.hpp"
+#include "file/pcm.hpp"
+#include "file/wav.hpp"
+#include "flac/decoder.hpp"
+#include "flac/encoder.hpp"
+#include "tonvel_ir/util/atomic_file.hpp"
+
+namespace tonvel_render::file {
+namespace {
+
+// Channels and rates a writer accepts.
+constexpr size_t kMaxWriteChannels = 8;
+constexpr uint32_t kMaxWriteRate = 768000;
+
+std::expected<DecodedFile, std::string> read_flac(std::span<const uint8_t> bytes,
+                                                  const ReadLimits& limits) {
+  auto decoded = flac::decode(bytes, limits.max_frames);
+  if (!decoded) return std::unexpected(decoded.error());
+  if (decoded->channels.size() > limits.max_channels) {
+    return std::unexpected(fmt::format("unsupported channel count {}", decoded->channels.size()));
+  }
+  // Exact for every sample size up to 24 bits.
+  const double scale = std::ldexp(1.0, -static_cast<int>(decoded->bits_per_sample - 1));
+  DecodedFile out;
+  out.audio.sample_rate = decoded->sample_rate;
+  out.audio.channels.reserve(decoded->channels.size());
+  for (const std::vector<int32_t>& channel : decoded->channels) {
+    std::vector<float>& samples = out.audio.channels.emplace_back(channel.size());
+    for (size_t i = 0; i < channel.size(); ++i) {
+      samples[i] = static_cast<float>(channel[i] * scale);
+    }
+  }
+  out.bits_per_sample = decoded->bits_per_sample;
+  out.format = FileFormat::Flac;
+  out.is_float = false;
+  return out;
+}
+
+std::expected<Encoded, std::string> encode_flac(const AudioData& audio, const EncodeOptions& options) {
+  if (options.sample_format != SampleFormat::Pcm16 && options.sample_format != SampleFormat::Pcm24) {
+    return std::unexpected(std::string("FLAC export supports 16-bit and 24-bit PCM"));
+  }
+  const uint32_t bits = sample_bits(options.sample_format);
+  Quantised q = to_pcm(audio, bits, options.dither, options.seed);
+  auto bytes = flac::encode(q.channels, audio.sample_rate, bits);
+  if (!bytes) return std::unexpected(bytes.error());
+  Encoded out;
+  out.bytes = std::move(*bytes);
+  out.frames = audio.frames();
+  out.clipped_samples = q.clipped_samples;
+  out.nonfinite_samples = q.nonfinite_samples;
+  return out;
+}
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+// Reads a whole regular file of known size; the file may have changed size
+// since it was measured, so read until the end.
+std::expected<std::vector<uint8_t>, int> read_whole(const std::filesystem::path& path, uint64_t size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  std::vector<uint8_t> bytes(size);
+  size_t got = 0;
+  while (true) {
+    if (got == bytes.size()) bytes.resize(bytes.size() + 65536);
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return std::unexpected(err);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+bool path_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  return !ec && status.type() != std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
+std::optional<FileFormat> from_extension(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  std::string ext = name.substr(dot + 1);
+  if (ext.empty()) return std::nullopt;
+  for (char& ch : ext) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  if (ext == "wav" || ext == "wave") return FileFormat::Wav;
+  if (ext == "aif" || ext == "aiff" || ext == "aifc") return FileFormat::Aiff;
+  if (ext == "flac") return FileFormat::Flac;
+  return std::nullopt;
+}
+
+std::expected<DecodedFile, std::string> decode_audio(std::span<const uint8_t> bytes,
+                                                     const ReadLimits& limits) {
+  if (bytes.size() > limits.max_bytes) {
+    return std::unexpected(
+        fmt::format("file is {} bytes, more than the limit of {}", bytes.size(), limits.max_bytes));
+  }
+  const uint8_t* b = bytes.data();
+  if (bytes.size() >= 12 && tag_is(b, "FORM") && (tag_is(b + 8, "AIFF") || tag_is(b + 8, "AIFC"))) {
+    return read_aiff(bytes, limits);
+  }
+  if (bytes.size() >= 12 && tag_is(b, "RIFF") && tag_is(b + 8, "WAVE")) return read_wav(bytes, limits);
+  if (bytes.size() >= 4 && tag_is(b, "RF64")) {
+    return std::unexpected(std::string("RF64 files are not supported"));
+  }
+  if (bytes.size() >= 4 && tag_is(b, "fLaC")) return read_flac(bytes, limits);
+  return std::unexpected(std::string("unrecognised audio file (expected WAV, AIFF or FLAC)"));
+}
+
+std::expected<DecodedFile, std::string> read_audio_file(const std::filesystem::path& path,
+                                                        const ReadLimits& limits) {
+  const std::string shown = path.string();
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec) return std::unexpected(fmt::format("cannot read {}: {}", shown, ec.message()));
+  if (status.type() != std::filesystem::file_type::regular) {
+    return std::unexpected(fmt::format("{} is not a regular file", shown));
+  }
+  const uint64_t size = std::filesystem::file_size(path, ec);
+  if (ec) return std::unexpected(fmt::format("cannot read {}: {}", shown, ec.message()));
+  if (size > limits.max_bytes) {
+    return std::unexpected(
+        fmt::format("{} is {} bytes, more than the limit of {}", shown, size, limits.max_bytes));
+  }
+  auto bytes = read_whole(path, size);
+  if (!bytes) return std::unexpected(fmt::format("cannot read {}: {}", shown, errno_text(bytes.error())));
+  auto decoded = decode_audio(*bytes, limits);
+  if (!decoded) return std::unexpected(fmt::format("{}: {}", shown, decoded.error()));
+  return decoded;
+}
+
+std::expected<Encoded, std::string> encode_audio(const AudioData& audio, const EncodeOptions& options) {
+  if (audio.channels.empty() || audio.channels.size() > kMaxWriteChannels) {
+    return std::unexpected(std::string("audio must have 1 to 8 channels"));
+  }
+  for (const std::vector<float>& channel : audio.channels) {
+    if (channel.size() != audio.channels.front().size()) {
+      return std::unexpected(std::string("channels have different lengths"));
+    }
+  }
+  if (audio.sample_rate == 0 || audio.sample_rate > kMaxWriteRate) {
+    return std::unexpected(fmt::format("invalid sample rate {}", audio.sample_rate));
+  }
+  switch (options.format) {
+    case FileFormat::Wav: return encode_wav(audio, options);
+    case FileFormat::Aiff: return encode_aiff(audio, options);
+    case FileFormat::Flac: return encode_flac(audio, options);
+  }
+  return std::unexpected(std::string("unknown audio file format"));
+}
+
+std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
+                                              std::span<const uint8_t> bytes, bool overwrite) {
+  const std::string shown = path.string();
+  if (path_exists(path)) {
+    if (!overwrite) {
+      return std::unexpected(
+          fmt::format("{} already exists (pass the overwrite option to replace it)", shown));
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
+      return std::unexpected(fmt::format("{} is a directory", shown));
+    }
+  }
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  auto written = tonvel_ir::util::write_atomic(path, data, overwrite);
+  if (written) return {};
+  switch (written.error().failure) {
+    case tonvel_ir::util::AtomicWriteFailure::NoFileName:
+      return std::unexpected(fmt::format("{} has no file name", shown));
+    case tonvel_ir::util::AtomicWriteFailure::Exists:
+      // The destination appeared while the file was being written.
+      return std::unexpected(fmt::format("cannot write {}: {}", shown, errno_text(EEXIST)));
+    case tonvel_ir::util::AtomicWriteFailure::Write:
+    case tonvel_ir::util::AtomicWriteFailure::Replace:
+      break;
+  }
+  return std::unexpected(fmt::format("cannot write {}: {}", shown, written.error().reason));
+}
+
+std::expected<WriteReport, std::string> write_audio_file(const std::filesystem::path& path,
+                                                         const AudioData& audio,
+                                                         const EncodeOptions& options) {
+  if (!options.overwrite && path_exists(path)) {
+    return std::unexpected(
+        fmt::format("{} already exists (pass the overwrite option to replace it)", path.string()));
+  }
+  auto encoded = encode_audio(audio, options);
+  if (!encoded) return std::unexpected(encoded.error());
+  if (auto ok = write_atomic(path, encoded->bytes, options.overwrite); !ok) {
+    return std::unexpected(ok.error());
+  }
+  WriteReport report;
+  report.bytes = encoded->bytes.size();
+  report.frames = encoded->frames;
+  report.clipped_samples = encoded->clipped_samples;
+  report.nonfinite_samples = encoded->nonfinite_samples;
+  return report;
+}
+
+}  // namespace tonvel_render::file

@@ -1,0 +1,179 @@
+#include "file/pcm.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace tonvel_render::file {
+namespace {
+
+// Rates a reader accepts, in hertz.
+constexpr uint64_t kMinReadRate = 1000;
+constexpr uint64_t kMaxReadRate = 768000;
+
+// SplitMix64's increment (the golden ratio in 64 bits) and its output mix.
+constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+
+uint64_t mix(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// A uniform number in [0, 1) from the top 53 bits.
+double uniform(uint64_t z) { return static_cast<double>(mix(z) >> 11) * 0x1.0p-53; }
+
+float pcm_sample(const uint8_t* p, uint32_t bytes, bool big_endian) {
+  uint32_t word = 0;
+  for (uint32_t i = 0; i < bytes; ++i) {
+    const uint8_t b = big_endian ? p[i] : p[bytes - 1 - i];
+    word |= uint32_t{b} << (24 - 8 * i);
+  }
+  return static_cast<float>(static_cast<double>(static_cast<int32_t>(word)) * 0x1.0p-31);
+}
+
+uint64_t load_word(const uint8_t* p, uint32_t bytes, bool big_endian) {
+  uint64_t v = 0;
+  for (uint32_t i = 0; i < bytes; ++i) v = (v << 8) | p[big_endian ? i : bytes - 1 - i];
+  return v;
+}
+
+void store_word(uint8_t* p, uint64_t v, uint32_t bytes, bool big_endian) {
+  for (uint32_t i = 0; i < bytes; ++i) {
+    p[big_endian ? bytes - 1 - i : i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+}
+
+}  // namespace
+
+uint32_t sample_bits(SampleFormat format) {
+  switch (format) {
+    case SampleFormat::Pcm16: return 16;
+    case SampleFormat::Pcm24: return 24;
+    case SampleFormat::Pcm32: return 32;
+    case SampleFormat::Float32: return 32;
+    case SampleFormat::Float64: return 64;
+  }
+  return 16;
+}
+
+std::expected<void, std::string> check_format(uint64_t channels, uint64_t sample_rate, uint32_t bits,
+                                              bool is_float, uint64_t max_channels) {
+  if (channels == 0 || channels > max_channels) {
+    return std::unexpected(fmt::format("unsupported channel count {}", channels));
+  }
+  if (sample_rate < kMinReadRate || sample_rate > kMaxReadRate) {
+    return std::unexpected(fmt::format("unsupported sample rate {} Hz", sample_rate));
+  }
+  const bool ok = is_float ? (bits == 32 || bits == 64)
+                           : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+  if (!ok) {
+    return std::unexpected(
+        fmt::format("unsupported sample size: {}-bit {}", bits, is_float ? "float" : "PCM"));
+  }
+  return {};
+}
+
+std::expected<std::vector<std::vector<float>>, std::string> deinterleave(
+    std::span<const uint8_t> bytes, const SampleLayout& layout, const ReadLimits& limits) {
+  const uint32_t sample_size = layout.bits / 8;
+  const size_t frame_size = size_t{layout.channels} * sample_size;
+  const uint64_t frames = bytes.size() / frame_size;
+  if (frames > limits.max_frames) {
+    return std::unexpected(
+        fmt::format("file holds {} frames, more than the limit of {}", frames, limits.max_frames));
+  }
+  std::vector<std::vector<float>> channels(layout.channels, std::vector<float>(frames));
+  const uint8_t* p = bytes.data();
+  for (uint64_t f = 0; f < frames; ++f) {
+    for (uint32_t c = 0; c < layout.channels; ++c, p += sample_size) {
+      float v = 0.0f;
+      if (!layout.is_float) {
+        v = layout.unsigned_8bit && sample_size == 1
+                ? static_cast<float>((int{p[0]} - 128) * 0x1.0p-7)
+                : pcm_sample(p, sample_size, layout.big_endian);
+      } else if (sample_size == 4) {
+        v = std::bit_cast<float>(static_cast<uint32_t>(load_word(p, 4, layout.big_endian)));
+      } else {
+        v = static_cast<float>(std::bit_cast<double>(load_word(p, 8, layout.big_endian)));
+      }
+      channels[c][f] = std::isfinite(v) ? v : 0.0f;
+    }
+  }
+  return channels;
+}
+
+Quantised to_pcm(const AudioData& audio, uint32_t bits, bool dither, uint64_t seed) {
+  const double scale = std::ldexp(1.0, static_cast<int>(bits) - 1);
+  const double lowest = -scale;
+  const double highest = scale - 1.0;
+  Quantised out;
+  out.channels.reserve(audio.channels.size());
+  for (size_t k = 0; k < audio.channels.size(); ++k) {
+    uint64_t state = seed ^ ((k + 1) * kGolden);
+    const std::vector<float>& in = audio.channels[k];
+    std::vector<int32_t>& samples = out.channels.emplace_back(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+      const float x = in[i];
+      if (!std::isfinite(x)) {
+        ++out.nonfinite_samples;
+        samples[i] = 0;
+        continue;
+      }
+      double y = static_cast<double>(x) * scale;
+      if (dither) {
+        const double u1 = uniform(state + kGolden);
+        const double u2 = uniform(state + 2 * kGolden);
+        state += 2 * kGolden;
+        y += (u1 - 0.5) + (u2 - 0.5);
+      }
+      double r = std::round(y);
+      if (r < lowest || r > highest) {
+        ++out.clipped_samples;
+        r = r < lowest ? lowest : highest;
+      }
+      samples[i] = static_cast<int32_t>(r);
+    }
+  }
+  return out;
+}
+
+Interleaved interleave(const AudioData& audio, const EncodeOptions& options, bool big_endian) {
+  Interleaved out;
+  const uint64_t frames = audio.frames();
+  const size_t channels = audio.channels.size();
+  const uint32_t bytes = sample_bytes(options.sample_format);
+  out.bytes.resize(frames * channels * bytes);
+  uint8_t* p = out.bytes.data();
+
+  if (!is_float_format(options.sample_format)) {
+    Quantised q = to_pcm(audio, sample_bits(options.sample_format), options.dither, options.seed);
+    out.clipped_samples = q.clipped_samples;
+    out.nonfinite_samples = q.nonfinite_samples;
+    for (uint64_t f = 0; f < frames; ++f) {
+      for (size_t c = 0; c < channels; ++c, p += bytes) {
+        store_word(p, static_cast<uint32_t>(q.channels[c][f]), bytes, big_endian);
+      }
+    }
+    return out;
+  }
+  for (uint64_t f = 0; f < frames; ++f) {
+    for (size_t c = 0; c < channels; ++c, p += bytes) {
+      float x = audio.channels[c][f];
+      if (!std::isfinite(x)) {
+        ++out.nonfinite_samples;
+        x = 0.0f;
+      }
+      if (bytes == 4) {
+        store_word(p, std::bit_cast<uint32_t>(x), 4, big_endian);
+      } else {
+        store_word(p, std::bit_cast<uint64_t>(static_cast<double>(x)), 8, big_endian);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace tonvel_render::file

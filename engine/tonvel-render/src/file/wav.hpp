@@ -1,0 +1,21 @@
+#pragma once
+// WAV (RIFF) files: PCM and IEEE float, plain and extensible.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+
+#include "tonvel_render/file.hpp"
+
+namespace tonvel_render::file {
+
+std::expected<DecodedFile, std::string> read_wav(std::span<const uint8_t> bytes,
+                                                 const ReadLimits& limits);
+
+// Plain 16-bit PCM for one or two channels, the extensible form for more
+// channels and for 24- and 32-bit integers, format 3 with a "fact" chunk for
+// floats.
+std::expected<Encoded, std::string> encode_wav(const AudioData& audio, const EncodeOptions& options);
+
+}  // namespace tonvel_render::file

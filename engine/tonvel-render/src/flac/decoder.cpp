@@ -1,0 +1,426 @@
+#include "flac/decoder.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "flac/crc.hpp"
+#include "flac/stream_info.hpp"
+#include "large_buffer.hpp"
+#include "md5.hpp"
+
+namespace tonvel_render::flac {
+namespace {
+
+using Error = std::unexpected<std::string>;
+
+Error fail(const char* message) { return Error(std::string(message)); }
+
+// Frames reserved up front: the announced length, but never more than twice
+// what the remaining bytes would hold as verbatim samples (more than any
+// music compresses to), so a short file announcing a huge length cannot
+// force a huge allocation. A frame of constant subframes may stand for
+// 65536 frames, so a stream can hold more than this: the channels then
+// grow as frames decode, bounded by the frame limit.
+uint64_t reservation(uint64_t announced, size_t remaining_bytes, uint32_t channels, uint32_t bits) {
+  const uint64_t verbatim_frames = uint64_t{remaining_bytes} * 8 / (uint64_t{channels} * bits);
+  return std::min(announced, 2 * verbatim_frames);
+}
+
+// Samples of a subframe are kept in 64 bits; predictions use wrapping
+// arithmetic so that a corrupt stream gives wrong samples (caught by the MD5
+// when the stream has one), never undefined behaviour.
+int64_t wrap_add(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+int64_t wrap_sub(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+int64_t wrap_mul(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
+int64_t wrap_shl(int64_t a, unsigned s) { return static_cast<int64_t>(static_cast<uint64_t>(a) << s); }
+
+template <uint32_t Order>
+int64_t fixed_prediction(const int64_t* s) {
+  if constexpr (Order == 1) return s[-1];
+  if constexpr (Order == 2) return wrap_sub(wrap_mul(2, s[-1]), s[-2]);
+  if constexpr (Order == 3) return wrap_add(wrap_sub(wrap_mul(3, s[-1]), wrap_mul(3, s[-2])), s[-3]);
+  if constexpr (Order == 4) {
+    return wrap_sub(wrap_add(wrap_sub(wrap_mul(4, s[-1]), wrap_mul(6, s[-2])), wrap_mul(4, s[-3])), s[-4]);
+  }
+  return 0;
+}
+
+template <uint32_t Order>
+void predict_fixed_order(std::vector<int64_t>& s, const std::vector<int64_t>& residual) {
+  for (size_t i = Order; i < s.size(); ++i) {
+    s[i] = wrap_add(residual[i - Order], fixed_prediction<Order>(s.data() + i));
+  }
+}
+
+void predict_fixed(std::vector<int64_t>& s, uint32_t order, const std::vector<int64_t>& residual) {
+  switch (order) {
+    case 0: predict_fixed_order<0>(s, residual); break;
+    case 1: predict_fixed_order<1>(s, residual); break;
+    case 2: predict_fixed_order<2>(s, residual); break;
+    case 3: predict_fixed_order<3>(s, residual); break;
+    default: predict_fixed_order<4>(s, residual); break;
+  }
+}
+
+void predict_lpc(std::vector<int64_t>& s, std::span<const int64_t> coefficients, unsigned shift,
+                 const std::vector<int64_t>& residual) {
+  const size_t order = coefficients.size();
+  for (size_t i = order; i < s.size(); ++i) {
+    uint64_t sum = 0;
+    for (size_t j = 0; j < order; ++j) {
+      sum += static_cast<uint64_t>(coefficients[j]) * static_cast<uint64_t>(s[i - 1 - j]);
+    }
+    s[i] = wrap_add(residual[i - order], static_cast<int64_t>(sum) >> shift);
+  }
+}
+
+struct FrameHeader {
+  uint32_t block_size = 0;
+  uint32_t assignment = 0;
+  size_t end = 0;  // offset of the first subframe byte
+};
+
+// Parses and checks the frame header at `pos`, in the order the checks are
+// documented for callers.
+std::expected<FrameHeader, std::string> read_frame_header(std::span<const uint8_t> bytes, size_t pos,
+                                                          uint32_t stream_bits,
+                                                          uint32_t stream_channels) {
+  const uint8_t* h = bytes.data() + pos;
+  const size_t left = bytes.size() - pos;
+  if (left < 4) return fail("truncated FLAC frame header");
+  if (h[0] != 0xFF || (h[1] != 0xF8 && h[1] != 0xF9)) return fail("lost synchronisation in FLAC stream");
+  const uint32_t size_code = h[2] >> 4;
+  const uint32_t rate_code = h[2] & 0x0F;
+  const uint32_t assignment = h[3] >> 4;
+  const uint32_t sample_size_code = (h[3] >> 1) & 7;
+  if ((h[3] & 1) != 0 || rate_code == 15 || sample_size_code == 3) {
+    return fail("reserved bits set in FLAC frame header");
+  }
+  if (left < 5) return fail("truncated FLAC frame header");
+  const uint8_t lead = h[4];
+  if ((lead & 0xC0) == 0x80) return fail("invalid frame number in FLAC stream");
+  const auto following = static_cast<size_t>(lead < 0x80 ? 0 : std::countl_one(lead) - 1);
+  if (following > 6) return fail("invalid frame number in FLAC stream");
+  size_t at = 5 + following;
+
+  uint32_t block_size = 0;
+  if (size_code == 0) return fail("reserved block size");
+  if (size_code == 1) {
+    block_size = 192;
+  } else if (size_code <= 5) {
+    block_size = 576u << (size_code - 2);
+  } else if (size_code == 6) {
+    if (at + 1 > left) return fail("truncated FLAC frame header");
+    block_size = uint32_t{h[at]} + 1;
+    at += 1;
+  } else if (size_code == 7) {
+    if (at + 2 > left) return fail("truncated FLAC frame header");
+    block_size = ((uint32_t{h[at]} << 8) | h[at + 1]) + 1;
+    at += 2;
+  } else {
+    block_size = 256u << (size_code - 8);
+  }
+  // The frame's own rate is skipped: the stream's rate is STREAMINFO's.
+  if (rate_code == 12) at += 1;
+  if (rate_code == 13 || rate_code == 14) at += 2;
+  if (at + 1 > left) return fail("truncated FLAC frame header");
+  if (h[at] != crc8(h, at)) return fail("FLAC frame header CRC mismatch");
+  at += 1;
+
+  static constexpr std::array<uint32_t, 8> kSampleSizes{0, 8, 12, 0, 16, 20, 24, 0};
+  if (sample_size_code == 7) return fail("unsupported sample size in FLAC frame");
+  const uint32_t bits = sample_size_code == 0 ? stream_bits : kSampleSizes[sample_size_code];
+  if (bits != stream_bits) return fail("FLAC stream changes sample size mid-stream");
+  const uint32_t channels = assignment <= 7 ? assignment + 1 : 2;
+  if (assignment > 10 || channels != stream_channels) {
+    return fail("FLAC frame channel layout does not match the stream");
+  }
+  return FrameHeader{block_size, assignment, pos + at};
+}
+
+// Scratch of one decode: the residual and the coefficients of the subframe
+// being read.
+struct SubframeScratch {
+  std::vector<int64_t> residual;
+  std::array<int64_t, 32> coefficients{};
+};
+
+std::expected<void, std::string> read_warm_up(BitReader& reader, uint32_t order, uint32_t bits,
+                                              std::vector<int64_t>& out) {
+  for (uint32_t i = 0; i < order; ++i) {
+    auto v = reader.signed_value(bits);
+    if (!v) return Error(v.error());
+    out[i] = *v;
+  }
+  return {};
+}
+
+std::expected<void, std::string> read_subframe(BitReader& reader, uint32_t block_size,
+                                               uint32_t bits, std::vector<int64_t>& out,
+                                               SubframeScratch& scratch) {
+  auto header = reader.get(8);
+  if (!header) return Error(header.error());
+  if ((*header & 0x80) != 0) return fail("subframe padding bit is set");
+  const uint32_t type = (*header >> 1) & 0x3F;
+  uint32_t wasted = 0;
+  if ((*header & 1) != 0) {
+    auto zeros = reader.unary();
+    if (!zeros) return Error(zeros.error());
+    if (*zeros + 1 >= bits) return fail("invalid wasted bits count");
+    wasted = static_cast<uint32_t>(*zeros + 1);
+  }
+  const uint32_t sample_bits = bits - wasted;
+  // Every kind below writes all block_size samples.
+  out.resize(block_size);
+
+  if (type == 0) {
+    auto v = reader.signed_value(sample_bits);
+    if (!v) return Error(v.error());
+    std::fill(out.begin(), out.end(), *v);
+  } else if (type == 1) {
+    if (auto ok = read_warm_up(reader, block_size, sample_bits, out); !ok) return ok;
+  } else if (type >= 8 && type <= 12) {
+    const uint32_t order = type - 8;
+    if (order > block_size) return fail("fixed predictor order exceeds block size");
+    if (auto ok = read_warm_up(reader, order, sample_bits, out); !ok) return ok;
+    scratch.residual.clear();
+    if (auto ok = read_residual(reader, order, block_size, scratch.residual); !ok) return ok;
+    if (scratch.residual.size() + order != block_size) return fail("subframe length mismatch");
+    predict_fixed(out, order, scratch.residual);
+  } else if (type >= 32) {
+    const uint32_t order = type - 31;
+    if (order > block_size) return fail("LPC order exceeds block size");
+    if (auto ok = read_warm_up(reader, order, sample_bits, out); !ok) return ok;
+    auto precision = reader.get(4);
+    if (!precision) return Error(precision.error());
+    if (*precision == 15) return fail("invalid LPC precision");
+    auto shift = reader.signed_value(5);
+    if (!shift) return Error(shift.error());
+    if (*shift < 0) return fail("negative LPC shift");
+    for (uint32_t j = 0; j < order; ++j) {
+      auto c = reader.signed_value(*precision + 1);
+      if (!c) return Error(c.error());
+      scratch.coefficients[j] = *c;
+    }
+    scratch.residual.clear();
+    if (auto ok = read_residual(reader, order, block_size, scratch.residual); !ok) return ok;
+    if (scratch.residual.size() + order != block_size) return fail("subframe length mismatch");
+    predict_lpc(out, std::span<const int64_t>(scratch.coefficients.data(), order),
+                static_cast<unsigned>(*shift), scratch.residual);
+  } else {
+    return fail("reserved subframe type");
+  }
+  if (wasted > 0) {
+    for (int64_t& s : out) s = wrap_shl(s, wasted);
+  }
+  return {};
+}
+
+void undo_decorrelation(uint32_t assignment, std::vector<int64_t>& a, std::vector<int64_t>& b) {
+  const size_t n = a.size();
+  switch (assignment) {
+    case 8:  // left, side
+      for (size_t i = 0; i < n; ++i) b[i] = wrap_sub(a[i], b[i]);
+      break;
+    case 9:  // side, right
+      for (size_t i = 0; i < n; ++i) a[i] = wrap_add(a[i], b[i]);
+      break;
+    case 10:  // mid, side
+      for (size_t i = 0; i < n; ++i) {
+        const int64_t side = b[i];
+        const int64_t mid = static_cast<int64_t>((static_cast<uint64_t>(a[i]) << 1) |
+                                                 static_cast<uint64_t>(side & 1));
+        a[i] = wrap_add(mid, side) >> 1;
+        b[i] = wrap_sub(mid, side) >> 1;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+md5::Digest samples_md5(const std::vector<std::vector<int32_t>>& channels, uint32_t bits) {
+  // About 64 KiB of sample bytes per update.
+  constexpr size_t kChunkBytes = 65536;
+  const uint32_t bytes_per_sample = (bits + 7) / 8;
+  const size_t frame_bytes = channels.size() * bytes_per_sample;
+  const size_t frames_per_chunk = std::max<size_t>(1, kChunkBytes / frame_bytes);
+  const size_t total = channels.front().size();
+  md5::Md5 digest;
+  std::vector<uint8_t> buffer;
+  for (size_t first = 0; first < total; first += frames_per_chunk) {
+    const size_t count = std::min(frames_per_chunk, total - first);
+    buffer.resize(count * frame_bytes);
+    uint8_t* p = buffer.data();
+    for (size_t i = first; i < first + count; ++i) {
+      for (const std::vector<int32_t>& channel : channels) {
+        const auto v = static_cast<uint32_t>(channel[i]);
+        for (uint32_t b = 0; b < bytes_per_sample; ++b) *p++ = static_cast<uint8_t>(v >> (8 * b));
+      }
+    }
+    digest.update(buffer.data(), buffer.size());
+  }
+  return digest.finish();
+}
+
+struct Metadata {
+  StreamInfo info;
+  size_t frames_start = 0;
+};
+
+std::expected<Metadata, std::string> read_metadata(std::span<const uint8_t> bytes) {
+  Metadata meta;
+  bool have_info = false;
+  size_t pos = 4;
+  while (true) {
+    const uint8_t* h = bytes.data() + pos;
+    const bool last = (h[0] & 0x80) != 0;
+    const uint32_t type = h[0] & 0x7F;
+    const size_t length = (size_t{h[1]} << 16) | (size_t{h[2]} << 8) | h[3];
+    if (length > bytes.size() - pos - 4) return fail("truncated FLAC metadata block");
+    if (type == 0) {
+      if (length != kStreamInfoBytes) return fail("invalid STREAMINFO block");
+      meta.info = read_stream_info(h + 4);
+      have_info = true;
+    }
+    pos += 4 + length;
+    if (last) {
+      if (!have_info) return fail("FLAC stream has no STREAMINFO");
+      meta.frames_start = pos;
+      return meta;
+    }
+    if (bytes.size() - pos < 4) return fail("truncated FLAC metadata");
+  }
+}
+
+}  // namespace
+
+std::expected<void, std::string> read_residual(BitReader& reader, uint32_t order,
+                                               uint32_t block_size, std::vector<int64_t>& out) {
+  auto method = reader.get(2);
+  if (!method) return Error(method.error());
+  if (*method > 1) return fail("reserved residual coding method");
+  const unsigned parameter_bits = *method == 0 ? 4 : 5;
+  const uint32_t escape = *method == 0 ? 15 : 31;
+  auto partition_order = reader.get(4);
+  if (!partition_order) return Error(partition_order.error());
+  const uint32_t q = *partition_order;
+  if (block_size % (1u << q) != 0 || (block_size >> q) < order) {
+    return fail("invalid Rice partition order");
+  }
+  const uint32_t size = block_size >> q;
+  out.reserve(out.size() + block_size - order);
+  for (uint32_t j = 0; j < (1u << q); ++j) {
+    const uint32_t count = j == 0 ? size - order : size;
+    auto k = reader.get(parameter_bits);
+    if (!k) return Error(k.error());
+    if (*k == escape) {
+      auto width = reader.get(5);
+      if (!width) return Error(width.error());
+      for (uint32_t i = 0; i < count; ++i) {
+        auto v = reader.signed_value(*width);
+        if (!v) return Error(v.error());
+        out.push_back(*v);
+      }
+      continue;
+    }
+    const size_t at = out.size();
+    out.resize(at + count);
+    int64_t* residual = out.data() + at;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint64_t quotient = 0;
+      switch (reader.try_unary(quotient)) {
+        case BitReader::UnaryResult::Ok: break;
+        case BitReader::UnaryResult::End: return fail(kUnexpectedEnd);
+        case BitReader::UnaryResult::TooLong: return fail("corrupt Rice code in FLAC data");
+      }
+      uint32_t low = 0;
+      if (!reader.try_get(*k, low)) return fail(kUnexpectedEnd);
+      const uint64_t v = (quotient << *k) | low;
+      residual[i] = static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1));
+    }
+  }
+  return {};
+}
+
+std::expected<Decoded, std::string> decode(std::span<const uint8_t> bytes, uint64_t max_frames) {
+  if (bytes.size() < kStreamHeaderBytes || bytes[0] != 'f' || bytes[1] != 'L' || bytes[2] != 'a' ||
+      bytes[3] != 'C') {
+    return fail("not a FLAC stream");
+  }
+  auto meta = read_metadata(bytes);
+  if (!meta) return Error(meta.error());
+  const StreamInfo& info = meta->info;
+  if (info.sample_rate == 0 || info.bits_per_sample < 8 || info.bits_per_sample > 24) {
+    return Error(fmt::format("unsupported FLAC format: {} Hz, {} bits", info.sample_rate,
+                             info.bits_per_sample));
+  }
+  if (info.total_frames > max_frames) {
+    return Error(fmt::format("FLAC stream holds {} frames, more than the limit of {}",
+                             info.total_frames, max_frames));
+  }
+
+  Decoded decoded;
+  decoded.sample_rate = info.sample_rate;
+  decoded.bits_per_sample = info.bits_per_sample;
+  decoded.channels.resize(info.channels);
+  const uint64_t reserve = reservation(info.total_frames, bytes.size() - meta->frames_start,
+                                       info.channels, info.bits_per_sample);
+  for (auto& channel : decoded.channels) reserve_large(channel, reserve);
+
+  const uint64_t frame_limit = std::max(info.total_frames, max_frames);
+  std::array<std::vector<int64_t>, 8> subframes;
+  SubframeScratch scratch;
+  uint64_t frames = 0;
+  size_t pos = meta->frames_start;
+  while (pos < bytes.size()) {
+    auto header = read_frame_header(bytes, pos, info.bits_per_sample, info.channels);
+    if (!header) return Error(header.error());
+    const uint32_t n = header->block_size;
+    if (frames + n > frame_limit) return fail("FLAC stream is longer than announced");
+
+    BitReader reader(bytes.data(), bytes.size(), header->end);
+    for (uint32_t c = 0; c < info.channels; ++c) {
+      const bool side = (c == 1 && (header->assignment == 8 || header->assignment == 10)) ||
+                        (c == 0 && header->assignment == 9);
+      const uint32_t bits = info.bits_per_sample + (side ? 1 : 0);
+      if (auto ok = read_subframe(reader, n, bits, subframes[c], scratch); !ok) return Error(ok.error());
+      if (subframes[c].size() != n) return fail("subframe length mismatch");
+    }
+    reader.align();
+    const size_t crc_at = reader.byte_pos();
+    if (bytes.size() - crc_at < 2) return fail("truncated FLAC frame");
+    const auto stored = static_cast<uint16_t>((bytes[crc_at] << 8) | bytes[crc_at + 1]);
+    if (stored != crc16(bytes.data() + pos, crc_at - pos)) return fail("FLAC frame CRC mismatch");
+
+    if (header->assignment >= 8) undo_decorrelation(header->assignment, subframes[0], subframes[1]);
+    for (uint32_t c = 0; c < info.channels; ++c) {
+      std::vector<int32_t>& channel = decoded.channels[c];
+      const size_t at = channel.size();
+      channel.resize(at + n);
+      for (uint32_t i = 0; i < n; ++i) channel[at + i] = static_cast<int32_t>(subframes[c][i]);
+    }
+    frames += n;
+    pos = crc_at + 2;
+  }
+
+  if (info.total_frames != 0 && info.total_frames != frames) {
+    return Error(fmt::format("FLAC stream announced {} frames but holds {}", info.total_frames, frames));
+  }
+  const bool signed_stream = std::any_of(info.md5.begin(), info.md5.end(), [](uint8_t b) { return b != 0; });
+  if (signed_stream && samples_md5(decoded.channels, info.bits_per_sample) != info.md5) {
+    return fail("FLAC MD5 signature does not match the decoded audio");
+  }
+  decoded.md5_checked = signed_stream;
+  return decoded;
+}
+
+}  // namespace tonvel_render::flac

@@ -1,0 +1,110 @@
+// Quantisation with the deterministic dither, and the sample layouts of the
+// readers.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "file/pcm.hpp"
+
+namespace tonvel_render::file {
+namespace {
+
+TEST(Pcm, QuantisesRoundingHalfAwayAndCountsClipsAndNonFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  AudioData audio;
+  audio.sample_rate = 48000;
+  audio.channels = {{1.0f, -1.0f, 0.5f / 32768, -0.5f / 32768, 1.5f / 32768, nan, -inf, 2.0f}};
+  const Quantised q = to_pcm(audio, 16, false, 0);
+  // 1.0 is 32768, out of range: clamped and counted; -1.0 fits exactly.
+  EXPECT_EQ(q.channels[0], (std::vector<int32_t>{32767, -32768, 1, -1, 2, 0, 0, 32767}));
+  EXPECT_EQ(q.clipped_samples, 2u);
+  EXPECT_EQ(q.nonfinite_samples, 2u);
+
+  const Quantised q24 = to_pcm(audio, 24, false, 0);
+  EXPECT_EQ(q24.channels[0][0], 8388607);
+  EXPECT_EQ(q24.channels[0][1], -8388608);
+  const Quantised q32 = to_pcm(audio, 32, false, 0);
+  EXPECT_EQ(q32.channels[0][0], 2147483647);
+  EXPECT_EQ(q32.channels[0][1], -2147483647 - 1);
+}
+
+TEST(Pcm, DitherIsOneSplitMixStreamPerChannel) {
+  // Values computed independently from the generator's definition, seed
+  // 0x5EED, channel 0 and channel 1.
+  AudioData audio;
+  audio.sample_rate = 48000;
+  const std::vector<float> x{0.0f, 0.1f, -0.3f, 0.00001f, 0.5f};
+  audio.channels = {x, x};
+  const Quantised q = to_pcm(audio, 16, true, 0x5EED);
+  EXPECT_EQ(q.channels[0], (std::vector<int32_t>{0, 3277, -9830, 0, 16383}));
+  EXPECT_EQ(q.channels[1], (std::vector<int32_t>{0, 3276, -9831, 1, 16384}));
+  EXPECT_EQ(to_pcm(audio, 16, true, 0x5EED).channels, q.channels);
+  EXPECT_NE(to_pcm(audio, 16, true, 1).channels, q.channels);
+}
+
+TEST(Pcm, ChecksChannelsThenRateThenSize) {
+  struct Case {
+    uint64_t channels, rate;
+    uint32_t bits;
+    bool is_float;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, 48000, 16, false, "unsupported channel count 0"},
+      {9, 1, 3, false, "unsupported channel count 9"},
+      {2, 999, 3, false, "unsupported sample rate 999 Hz"},
+      {2, 768001, 16, false, "unsupported sample rate 768001 Hz"},
+      {2, 48000, 12, false, "unsupported sample size: 12-bit PCM"},
+      {2, 48000, 16, true, "unsupported sample size: 16-bit float"},
+      {2, 48000, 64, false, "unsupported sample size: 64-bit PCM"},
+      {8, 1000, 8, false, nullptr},
+      {1, 768000, 64, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    auto result = check_format(c.channels, c.rate, c.bits, c.is_float, 8);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(result.has_value());
+    } else {
+      ASSERT_FALSE(result.has_value()) << c.message;
+      EXPECT_EQ(result.error(), c.message);
+    }
+  }
+}
+
+TEST(Pcm, DeinterleavesEveryLayout) {
+  const ReadLimits limits;
+  struct Case {
+    SampleLayout layout;
+    std::vector<uint8_t> bytes;
+    std::vector<float> expected;  // one channel
+  };
+  const Case cases[] = {
+      {{1, 8, false, false, true}, {0x80, 0x00, 0xFF}, {0.0f, -1.0f, 127.0f / 128}},
+      {{1, 8, false, false, false}, {0x80, 0x7F}, {-1.0f, 127.0f / 128}},
+      {{1, 16, false, false, false}, {0x00, 0x80, 0x01, 0x00}, {-1.0f, 1.0f / 32768}},
+      {{1, 16, false, true, false}, {0x00, 0x01, 0x80, 0x00}, {1.0f / 32768, -1.0f}},
+      {{1, 24, false, false, false}, {0xFF, 0xFF, 0x7F}, {8388607.0f / 8388608}},
+      {{1, 32, false, true, false}, {0xC0, 0, 0, 0}, {-0.5f}},
+      {{1, 32, true, false, false}, {0, 0, 0xC0, 0x3F, 0, 0, 0xC0, 0x7F}, {1.5f, 0.0f}},  // NaN -> 0
+      {{1, 64, true, true, false}, {0x3F, 0xD0, 0, 0, 0, 0, 0, 0}, {0.25f}},
+      // A trailing partial frame is dropped.
+      {{1, 16, false, false, false}, {0x00, 0x40, 0x12}, {0.5f}},
+  };
+  for (const Case& c : cases) {
+    auto channels = deinterleave(c.bytes, c.layout, limits);
+    ASSERT_TRUE(channels.has_value());
+    EXPECT_EQ((*channels)[0], c.expected);
+  }
+  ReadLimits small;
+  small.max_frames = 1;
+  auto refused = deinterleave(std::vector<uint8_t>(8), SampleLayout{2, 16, false, false, false}, small);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "file holds 2 frames, more than the limit of 1");
+}
+
+}  // namespace
+}  // namespace tonvel_render::file

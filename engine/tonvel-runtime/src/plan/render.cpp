@@ -1,0 +1,329 @@
+// One block of the whole mix: events due at the block's start, automation,
+// then every node in processing order. Runs on the audio thread: nothing
+// here allocates, locks, frees or throws.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <variant>
+
+#include "tonvel_runtime/plan/prepared_program.hpp"
+#include "tonvel_runtime/shared/shared.hpp"
+
+namespace tonvel_runtime::plan {
+
+namespace {
+
+// A channel within this of its target stores the target, so a settled fader
+// stops creeping.
+constexpr double kGainSnap = 1e-9;
+// Mean squares below this are stored as 0 (no denormal creep).
+constexpr double kMeterFloor = 1e-20;
+// A frame whose larger channel reaches full scale counts as clipped.
+constexpr float kFullScale = 1.0f;
+
+void clear(float* samples, std::uint64_t frames) {
+  std::memset(samples, 0, frames * sizeof(float));
+}
+
+// True when both channels are finite over the block.
+bool all_finite(const float* left, const float* right, std::uint64_t frames) {
+  for (std::uint64_t i = 0; i < frames; ++i) {
+    if (!std::isfinite(left[i]) || !std::isfinite(right[i])) return false;
+  }
+  return true;
+}
+
+// Clears a block that holds a non-finite sample; the block's frames are
+// counted as scrubbed.
+bool scrub(float* left, float* right, std::uint64_t frames, std::uint64_t& scrubbed) {
+  if (all_finite(left, right, frames)) return false;
+  clear(left, frames);
+  clear(right, frames);
+  scrubbed += frames;
+  return true;
+}
+
+// Adds the part of a clip that overlaps [position, position + frames).
+void add_clip(const ClipExec& clip, std::uint64_t position, std::uint64_t frames, float* left,
+              float* right) {
+  const std::uint64_t clip_end = clip.start + clip.length;
+  const std::uint64_t first = std::max(position, clip.start);
+  const std::uint64_t last = std::min(position + frames, clip_end);
+  if (first >= last) return;
+  const auto& channels = clip.asset->channels;
+  const float* ch0 = channels[0].data();
+  const float* ch1 = channels.size() > 1 ? channels[1].data() : ch0;
+  for (std::uint64_t p = first; p < last; ++p) {
+    const std::uint64_t since = p - clip.start;
+    const std::uint64_t remaining = clip_end - p;
+    float factor = clip.gain;
+    if (since < clip.fade_in) {
+      factor *= static_cast<float>(static_cast<double>(since) / static_cast<double>(clip.fade_in));
+    }
+    if (clip.fade_out >= remaining) {
+      factor *=
+          static_cast<float>(static_cast<double>(remaining) / static_cast<double>(clip.fade_out));
+    }
+    const std::uint64_t frame = p + clip.offset - clip.start;
+    const std::uint64_t j = p - position;
+    left[j] += ch0[frame] * factor;
+    right[j] += ch1[frame] * factor;
+  }
+}
+
+}  // namespace
+
+void PreparedProgram::dispatch_events(std::uint64_t position) {
+  while (event_cursor < events.size() && events[event_cursor].time <= position) {
+    const ScheduledEvent& e = events[event_cursor++];
+    auto* exec = std::get_if<InstrumentExec>(&nodes[e.node].exec);
+    if (exec == nullptr) continue;
+    auto& instrument = *exec->instrument;
+    switch (e.kind) {
+      case EventKind::NoteOn:
+        instrument.note_on({e.note_id, e.value, e.frequency, e.velocity, e.articulation});
+        break;
+      case EventKind::NoteOff:
+        instrument.note_off(e.note_id);
+        break;
+      case EventKind::Bend:
+        instrument.pitch_bend(e.note_id, e.value);
+        break;
+    }
+  }
+}
+
+void PreparedProgram::set_initial_gains(std::uint64_t position) {
+  bool pending = false;
+  for (const StripState& s : strips) pending = pending || !s.gains_valid;
+  if (!pending) return;
+  for (Lane& lane : lanes) {
+    if (lane.target != LaneTarget::StripGain && lane.target != LaneTarget::StripPan) continue;
+    StripState& s = strips[lane.index];
+    if (s.gains_valid) continue;
+    const float v = lane.value_at(position);
+    (lane.target == LaneTarget::StripGain ? s.auto_gain_db : s.auto_pan) = v;
+  }
+  for (StripState& s : strips) {
+    if (s.gains_valid) continue;
+    const StripGains g = s.target_gains(any_solo);
+    s.gain_left = g.left;
+    s.gain_right = g.right;
+    s.gains_valid = true;
+  }
+}
+
+void PreparedProgram::apply_lanes(std::uint64_t position, std::uint64_t frames, bool playing) {
+  const std::uint64_t strip_time = playing ? position + frames - 1 : position;
+  for (Lane& lane : lanes) {
+    switch (lane.target) {
+      case LaneTarget::StripGain:
+        strips[lane.index].auto_gain_db = lane.value_at(strip_time);
+        break;
+      case LaneTarget::StripPan:
+        strips[lane.index].auto_pan = lane.value_at(strip_time);
+        break;
+      case LaneTarget::EffectParam:
+        if (auto* fx = std::get_if<EffectExec>(&nodes[lane.index].exec)) {
+          fx->effect->set_param(lane.param, lane.value_at(position));
+        }
+        break;
+      case LaneTarget::EffectMix:
+        if (auto* fx = std::get_if<EffectExec>(&nodes[lane.index].exec)) {
+          const float mix = std::clamp(lane.value_at(position), 0.0f, 1.0f);
+          fx->mix = mix;
+          fx->mix_target = fx->bypass ? 0.0f : mix;
+        }
+        break;
+      case LaneTarget::InstrumentParam:
+        if (auto* in = std::get_if<InstrumentExec>(&nodes[lane.index].exec)) {
+          in->instrument->set_param(lane.param, lane.value_at(position));
+        }
+        break;
+    }
+  }
+}
+
+void PreparedProgram::run_fader(StripState& strip, const float* in_left, const float* in_right,
+                                float* out_left, float* out_right, std::uint64_t frames,
+                                shared::Shared& shared) {
+  const StripGains target = strip.target_gains(any_solo);
+  const double l0 = strip.gain_left;
+  const double r0 = strip.gain_right;
+  double l1 = target.left;
+  double r1 = target.right;
+  if (strip.silent(any_solo) || !strip.lane_driven()) {
+    const double c = fader_approach[frames];
+    l1 = l0 + (l1 - l0) * c;
+    r1 = r0 + (r1 - r0) * c;
+  }
+  // A linear ramp that reaches the end gains at the block's last frame.
+  const double n = static_cast<double>(frames);
+  float peak_l = 0.0f;
+  float peak_r = 0.0f;
+  double sum_l = 0.0;
+  double sum_r = 0.0;
+  std::uint32_t clipped = 0;
+  for (std::uint64_t k = 0; k < frames; ++k) {
+    const double t = static_cast<double>(k + 1) / n;
+    const float gl = static_cast<float>(l0 + (l1 - l0) * t);
+    const float gr = static_cast<float>(r0 + (r1 - r0) * t);
+    const float l = in_left[k] * gl;
+    const float r = in_right[k] * gr;
+    out_left[k] = l;
+    out_right[k] = r;
+    const float al = std::fabs(l);
+    const float ar = std::fabs(r);
+    peak_l = al > peak_l ? al : peak_l;
+    peak_r = ar > peak_r ? ar : peak_r;
+    clipped += (al >= kFullScale || ar >= kFullScale) ? 1 : 0;
+    sum_l += static_cast<double>(l) * l;
+    sum_r += static_cast<double>(r) * r;
+  }
+  strip.gain_left = std::fabs(l1 - target.left) <= kGainSnap ? target.left : static_cast<float>(l1);
+  strip.gain_right =
+      std::fabs(r1 - target.right) <= kGainSnap ? target.right : static_cast<float>(r1);
+
+  const double y = meter_retention[frames];
+  auto smooth = [&](float m, double sum) {
+    const double v = static_cast<double>(m) * y + (sum / n) * (1.0 - y);
+    return v < kMeterFloor ? 0.0f : static_cast<float>(v);
+  };
+  strip.mean_square_left = smooth(strip.mean_square_left, sum_l);
+  strip.mean_square_right = smooth(strip.mean_square_right, sum_r);
+  if (strip.meter_slot) {
+    shared.update_meter(static_cast<std::uint32_t>(*strip.meter_slot), peak_l, peak_r,
+                        strip.mean_square_left,
+                        strip.mean_square_right, clipped);
+  }
+}
+
+std::uint64_t PreparedProgram::render_nodes(std::uint64_t position, std::uint64_t frames,
+                                            bool playing, shared::Shared& shared) {
+  std::uint64_t scrubbed = 0;
+  float* dry_left = scratch.left;
+  float* dry_right = scratch.right;
+  for (std::size_t index = 0; index < nodes.size(); ++index) {
+    Node& node = nodes[index];
+    if (std::holds_alternative<OutputExec>(node.exec)) continue;
+    float* out_left = buffers[node.output].left;
+    float* out_right = buffers[node.output].right;
+    // Graph validation guarantees an input for every kind that reads one.
+    const float* in_left = node.inputs.empty() ? nullptr : buffers[node.inputs[0]].left;
+    const float* in_right = node.inputs.empty() ? nullptr : buffers[node.inputs[0]].right;
+
+    if (auto* in = std::get_if<InstrumentExec>(&node.exec)) {
+      clear(out_left, frames);
+      clear(out_right, frames);
+      in->instrument->process({out_left, frames}, {out_right, frames});
+      if (scrub(out_left, out_right, frames, scrubbed)) in->instrument->reset();
+    } else if (auto* clips = std::get_if<ClipsExec>(&node.exec)) {
+      clear(out_left, frames);
+      clear(out_right, frames);
+      if (playing) {
+        for (const ClipExec& clip : clips->clips) add_clip(clip, position, frames, out_left, out_right);
+      }
+      scrub(out_left, out_right, frames, scrubbed);
+    } else if (auto* fx = std::get_if<EffectExec>(&node.exec)) {
+      if (fx->latency == 0) {
+        std::memcpy(dry_left, in_left, frames * sizeof(float));
+        std::memcpy(dry_right, in_right, frames * sizeof(float));
+      } else {
+        std::uint32_t at = fx->position;
+        for (std::uint64_t k = 0; k < frames; ++k) {
+          dry_left[k] = fx->dry_left[at];
+          dry_right[k] = fx->dry_right[at];
+          fx->dry_left[at] = in_left[k];
+          fx->dry_right[at] = in_right[k];
+          if (++at == fx->latency) at = 0;
+        }
+        fx->position = at;
+      }
+      if (fx->mix_current == 0.0f && fx->mix_target == 0.0f) {
+        std::memcpy(out_left, dry_left, frames * sizeof(float));
+        std::memcpy(out_right, dry_right, frames * sizeof(float));
+      } else {
+        std::memcpy(out_left, in_left, frames * sizeof(float));
+        std::memcpy(out_right, in_right, frames * sizeof(float));
+        fx->effect->process({out_left, frames}, {out_right, frames});
+        if (scrub(out_left, out_right, frames, scrubbed)) fx->effect->reset();
+        const float from = fx->mix_current;
+        const float span = fx->mix_target - from;
+        const float n = static_cast<float>(frames);
+        for (std::uint64_t k = 0; k < frames; ++k) {
+          const float m = from + static_cast<float>(k + 1) * span / n;
+          out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
+          out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
+        }
+        fx->mix_current = fx->mix_target;
+      }
+    } else if (auto* fader = std::get_if<FaderExec>(&node.exec)) {
+      run_fader(strips[fader->strip], in_left, in_right, out_left, out_right, frames, shared);
+    } else if (auto* send = std::get_if<SendExec>(&node.exec)) {
+      for (std::uint64_t k = 0; k < frames; ++k) {
+        out_left[k] = in_left[k] * send->gain;
+        out_right[k] = in_right[k] * send->gain;
+      }
+    } else if (std::holds_alternative<SumExec>(node.exec)) {
+      clear(out_left, frames);
+      clear(out_right, frames);
+      for (std::uint32_t input : node.inputs) {
+        const StereoBuffer& b = buffers[input];
+        for (std::uint64_t k = 0; k < frames; ++k) {
+          out_left[k] += b.left[k];
+          out_right[k] += b.right[k];
+        }
+      }
+    } else if (auto* delay = std::get_if<DelayExec>(&node.exec)) {
+      const std::size_t length = delay->left.size();
+      if (length == 0) {
+        std::memcpy(out_left, in_left, frames * sizeof(float));
+        std::memcpy(out_right, in_right, frames * sizeof(float));
+      } else {
+        std::uint32_t at = delay->position;
+        for (std::uint64_t k = 0; k < frames; ++k) {
+          out_left[k] = delay->left[at];
+          out_right[k] = delay->right[at];
+          delay->left[at] = in_left[k];
+          delay->right[at] = in_right[k];
+          if (++at == length) at = 0;
+        }
+        delay->position = at;
+      }
+    } else if (auto* limiter = std::get_if<LimiterExec>(&node.exec)) {
+      for (std::uint64_t k = 0; k < frames; ++k) {
+        float l = in_left[k];
+        float r = in_right[k];
+        if (!std::isfinite(l)) {
+          l = 0.0f;
+          ++scrubbed;
+        }
+        if (!std::isfinite(r)) {
+          r = 0.0f;
+          ++scrubbed;
+        }
+        out_left[k] = l;
+        out_right[k] = r;
+      }
+      limiter->limiter->process({out_left, frames}, {out_right, frames});
+    }
+    if (tap_node && *tap_node == index) {
+      shared.tap.append({out_left, frames}, {out_right, frames});
+    }
+  }
+  return scrubbed;
+}
+
+void PreparedProgram::render(std::uint64_t position, std::uint64_t frames, bool playing,
+                             shared::Shared& shared) {
+  frames = std::min<std::uint64_t>(frames, kBlockFrames);
+  if (frames == 0) return;
+  if (playing) dispatch_events(position);
+  set_initial_gains(position);
+  apply_lanes(position, frames, playing);
+  const std::uint64_t scrubbed = render_nodes(position, frames, playing, shared);
+  if (scrubbed != 0) shared.add_scrubbed(scrubbed);
+}
+
+}  // namespace tonvel_runtime::plan
