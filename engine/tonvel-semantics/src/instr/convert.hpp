@@ -9,7 +9,7 @@
 
 #include "tonvel_ir/music/params.hpp"
 #include "tonvel_ir/registry.hpp"
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::instr {
 

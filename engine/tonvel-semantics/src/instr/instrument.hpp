@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "tonvel_ir/music/instrument.hpp"
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::instr {
 

@@ -27,13 +27,6 @@ double micros(Clock::duration d) {
          1e3;
 }
 
-bool same_limits(const tonvel_semantics::Limits& a, const tonvel_semantics::Limits& b) {
-  return a.max_notes == b.max_notes && a.max_steps == b.max_steps &&
-         a.max_list_len == b.max_list_len && a.max_graph_nodes == b.max_graph_nodes &&
-         a.max_diagnostics == b.max_diagnostics && a.max_call_depth == b.max_call_depth &&
-         a.max_import_depth == b.max_import_depth && a.max_tracks == b.max_tracks;
-}
-
 // The cache key says the sources are probably equal; this says they are.
 bool same_sources(const CompileOutput& output, const ModuleSet& modules) {
   const auto& entries = output.sources.entries;
@@ -59,7 +52,7 @@ std::uint64_t sources_key(const ModuleSet& modules) {
 
 bool CompileOptions::operator==(const CompileOptions& other) const {
   return composition == other.composition && sample_rate == other.sample_rate &&
-         same_limits(limits, other.limits) && apply_mute_solo == other.apply_mute_solo;
+         limits == other.limits && apply_mute_solo == other.apply_mute_solo;
 }
 
 CompileOutput Compiler::compile(std::string_view path, std::string text, SourceLoader& loader,
@@ -89,7 +82,7 @@ CompileOutput Compiler::run_here(std::string_view path, std::string text, Source
     const std::string id_text = std::to_string(file_id);
     const std::uint64_t key = hash_of({file_path, id_text, file_text});
     job_keys.push_back(key);
-    if (auto it = parse_cache.find(key); it != parse_cache.end()) {
+    if (auto it = parse_cache_.find(key); it != parse_cache_.end()) {
       const ParseEntry& e = it->second;
       if (e.path == file_path && e.file_id == file_id && *e.text == file_text) {
         ++cached_files;
@@ -101,7 +94,7 @@ CompileOutput Compiler::run_here(std::string_view path, std::string text, Source
     lex_time += timed.lex_time;
     parse_time += timed.parse_time;
     auto parsed = std::make_shared<const Parsed>(std::move(timed.parsed));
-    parse_cache.insert_or_assign(
+    parse_cache_.insert_or_assign(
         key, ParseEntry{std::string(file_path), std::make_shared<const std::string>(file_text),
                         file_id, parsed});
     return parsed;
@@ -109,18 +102,18 @@ CompileOutput Compiler::run_here(std::string_view path, std::string text, Source
   auto modules = std::make_shared<const ModuleSet>(tonvel_semantics::modules::load_modules_with(
       path, std::move(text), loader, options.limits.max_import_depth, parse));
 
-  if (parse_cache.size() > kParseCacheLimit) {
+  if (parse_cache_.size() > kParseCacheLimit) {
     std::unordered_set<std::uint64_t> used(job_keys.begin(), job_keys.end());
-    std::erase_if(parse_cache, [&](const auto& kv) { return !used.contains(kv.first); });
+    std::erase_if(parse_cache_, [&](const auto& kv) { return !used.contains(kv.first); });
   }
 
   const std::uint64_t key = sources_key(*modules);
-  for (auto it = outputs.begin(); it != outputs.end(); ++it) {
+  for (auto it = outputs_.begin(); it != outputs_.end(); ++it) {
     if (it->key != key || !(it->options == options) || !same_sources(it->output, *modules)) {
       continue;
     }
-    outputs.splice(outputs.end(), outputs, it);
-    CompileOutput hit = outputs.back().output;
+    outputs_.splice(outputs_.end(), outputs_, it);
+    CompileOutput hit = outputs_.back().output;
     hit.lex_us = hit.parse_us = hit.sema_us = hit.graph_us = 0.0;
     hit.cached_files = static_cast<std::uint32_t>(modules->files.size());
     hit.cache_hit = true;
@@ -129,10 +122,8 @@ CompileOutput Compiler::run_here(std::string_view path, std::string text, Source
   }
 
   const auto sema_start = Clock::now();
-  // The registry outlives the compile; analysis only borrows it.
-  std::shared_ptr<const tonvel_ir::registry::Registry> borrowed(
-      std::shared_ptr<const tonvel_ir::registry::Registry>{}, &registry);
-  auto analysis = tonvel_semantics::analyze(modules, borrowed, options.composition, options.limits);
+  auto analysis =
+      tonvel_semantics::analyze(*modules, registry, options.composition, options.limits);
   const auto sema_end = Clock::now();
 
   auto diagnostics = std::move(analysis.diagnostics);
@@ -176,8 +167,8 @@ CompileOutput Compiler::run_here(std::string_view path, std::string text, Source
   out.has_composition = analysis.has_composition;
   out.total_us = micros(Clock::now() - t0);
 
-  outputs.push_back(CachedOutput{out, options, key});
-  while (outputs.size() > std::max<std::size_t>(max_outputs, 1)) outputs.pop_front();
+  outputs_.push_back(CachedOutput{out, options, key});
+  while (outputs_.size() > std::max<std::size_t>(max_outputs_, 1)) outputs_.pop_front();
   return out;
 }
 

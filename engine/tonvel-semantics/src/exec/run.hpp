@@ -3,6 +3,7 @@
 // track runs, the statement dispatcher and the statement handlers, and the
 // small conversions of values into musical quantities they share.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,8 +13,8 @@
 #include <vector>
 
 #include "tonvel_ir/music/program.hpp"
-#include "tonvel_semantics/analyzer.hpp"
-#include "tonvel_semantics/exec/state.hpp"
+#include "eval/analyzer.hpp"
+#include "exec/state.hpp"
 
 namespace tonvel_semantics::exec {
 
@@ -47,8 +48,18 @@ Result<Rational> add(Analyzer& a, Rational x, Rational y, Span span);
 Result<Rational> mul(Analyzer& a, Rational x, Rational y, Span span);
 // n/d, or 1/1 when that is not a rational.
 Rational rat(int64_t n, int64_t d);
-// Index in the articulation table; 9 for an unknown name.
-uint8_t articulation_by_name(std::string_view name);
+using tonvel_ir::music::Articulation;
+// Every articulation of the program model, in its order; Tremolo is the
+// enum's last value.
+inline constexpr auto kArticulations = [] {
+  std::array<Articulation, static_cast<size_t>(Articulation::Tremolo) + 1> out{};
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<Articulation>(i);
+  return out;
+}();
+// The articulation of that name (the program model's names).
+std::optional<Articulation> articulation_by_name(std::string_view name);
+// All the names, for suggestions.
+std::vector<std::string_view> articulation_names();
 
 // The pitch order of the note sort: numbers ascending, NaN after every
 // number, so the order stays a strict weak ordering whatever the pitches.

@@ -90,7 +90,7 @@ struct PendingNote {
   uint32_t voice = 0;
   Span span;
   uint32_t creation = 0;
-  uint8_t articulation = 0;
+  tonvel_ir::music::Articulation articulation = tonvel_ir::music::Articulation::Normal;
 };
 
 struct PendingClip {
@@ -122,7 +122,7 @@ struct TrackBuild {
   std::map<std::pair<uint32_t, double>, size_t> ties;
   Rational default_duration{1, 4};
   double default_velocity = 0.8;
-  uint8_t default_articulation = 0;
+  tonvel_ir::music::Articulation default_articulation = tonvel_ir::music::Articulation::Normal;
   uint32_t index = 0;
   uint32_t voice_counter = 0;
   uint32_t range_warnings = 0;
@@ -168,9 +168,6 @@ struct Comp {
   uint64_t seed = 0;
   double tuning = 440.0;
   uint32_t sample_rate = 48000;
-  // The key as written (Analyzer::key_mode and key_tonic hold mode and tonic).
-  uint8_t key_letter = 0;
-  int8_t key_accidental = 0;
 };
 
 }  // namespace tonvel_semantics::exec

@@ -1,10 +1,11 @@
 // The table of top-level definitions shared by resolution and evaluation.
 
+#include "tonvel_semantics/globals.hpp"
+
 #include <fmt/format.h>
 
 #include <array>
 
-#include "tonvel_semantics/analyze.hpp"
 #include "tonvel_semantics/builtins.hpp"
 
 namespace tonvel_semantics {

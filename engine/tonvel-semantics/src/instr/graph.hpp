@@ -15,7 +15,7 @@
 
 #include "tonvel_ir/patch/patch_spec.hpp"
 #include "tonvel_ir/registry.hpp"
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::instr {
 

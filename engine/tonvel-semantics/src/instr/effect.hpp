@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "tonvel_ir/music/strip.hpp"
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::instr {
 

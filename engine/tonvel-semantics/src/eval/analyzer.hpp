@@ -20,13 +20,15 @@
 
 #include "tonvel_ir/diag/diagnostic.hpp"
 #include "tonvel_ir/music/instrument.hpp"
+#include "tonvel_ir/music/key.hpp"
 #include "tonvel_ir/registry.hpp"
 #include "tonvel_ir/time/rational.hpp"
 #include "tonvel_parser/ast.hpp"
-#include "tonvel_semantics/exec/state.hpp"
+#include "exec/state.hpp"
+#include "tonvel_semantics/globals.hpp"
 #include "tonvel_semantics/limits.hpp"
 #include "tonvel_semantics/modules.hpp"
-#include "tonvel_semantics/split_mix.hpp"
+#include "eval/split_mix.hpp"
 #include "tonvel_semantics/value.hpp"
 
 namespace tonvel_semantics::eval {
@@ -57,16 +59,6 @@ struct Var {
 };
 
 using Scope = std::unordered_map<std::string, Var>;
-
-// One top-level definition of any loaded module.
-struct Global {
-  enum class Kind : uint8_t { Constant, Function, Pattern, Instrument };
-  Kind kind = Kind::Constant;
-  const ast::Item* item = nullptr;  // lives as long as the ModuleSet
-  uint32_t file = 0;
-  Span name_span;
-  bool is_std = false;
-};
 
 // The evaluation state of a top-level constant.
 struct InProgress {};
@@ -99,8 +91,9 @@ struct ArgValue {
 
 class Analyzer {
  public:
-  Analyzer(std::shared_ptr<const modules::ModuleSet> modules,
-           std::shared_ptr<const tonvel_ir::registry::Registry> registry, Limits limits);
+  // Both the modules and the registry must outlive the analyzer.
+  Analyzer(const modules::ModuleSet& modules, const tonvel_ir::registry::Registry& registry,
+           Limits limits);
 
   // ---- Evaluation (expressions, names, calls) ----
   Result<Value> eval(const ast::Expr& e);
@@ -109,6 +102,9 @@ class Analyzer {
                      const std::vector<ast::Param>& params, const std::vector<ast::Arg>& args,
                      Span call_span);
   Result<Value> lookup(const std::string& name, Span span);
+  // An argument or parameter value: a plain name that names no value
+  // arrives as a String of itself, so a choice can be written as a bare word.
+  Result<Value> eval_word(const ast::Expr& e);
 
   // ---- Scopes ----
   void push_scope() { scopes.emplace_back(); }
@@ -168,8 +164,8 @@ class Analyzer {
   std::vector<Diagnostic> diagnostics;
   std::vector<Scope> scopes;
   std::vector<SignatureAt> signatures;
-  std::shared_ptr<const modules::ModuleSet> modules;
-  std::shared_ptr<const tonvel_ir::registry::Registry> registry;
+  const modules::ModuleSet* modules;
+  const tonvel_ir::registry::Registry* registry;
   std::unordered_map<std::string, Global> globals;
   std::unordered_map<std::string, GlobalState> global_values;
   Limits limits;
@@ -180,8 +176,8 @@ class Analyzer {
   SplitMix64 rng;
   Rational position;
   double tempo = 120.0;
-  uint8_t key_mode = 14;  // index of the key's mode; 14: no key declared
-  uint8_t key_tonic = 0;  // semitone of the key's tonic, 0 = C
+  // The key of the composition; none until a key statement runs.
+  std::optional<tonvel_ir::music::Key> key;
   bool stopped = false;
   bool names_as_text = false;
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "tonvel_semantics/analyzer.hpp"
-#include "tonvel_semantics/exec/run.hpp"
-#include "tonvel_semantics/instr/instrument.hpp"
+#include "eval/analyzer.hpp"
+#include "exec/run.hpp"
+#include "instr/instrument.hpp"
 
 namespace tonvel_semantics {
 
@@ -73,27 +73,26 @@ void sort_and_dedupe(std::vector<Diagnostic>& list) {
 
 }  // namespace
 
-Analysis analyze(std::shared_ptr<const modules::ModuleSet> modules,
-                 std::shared_ptr<const tonvel_ir::registry::Registry> registry,
+Analysis analyze(const modules::ModuleSet& modules, const tonvel_ir::registry::Registry& registry,
                  const std::optional<std::string>& composition, const Limits& limits) {
   Analysis out;
-  for (const modules::SourceFile& f : modules->files) {
+  for (const modules::SourceFile& f : modules.files) {
     out.diagnostics.insert(out.diagnostics.end(), f.parsed->diagnostics.begin(),
                            f.parsed->diagnostics.end());
   }
-  out.diagnostics.insert(out.diagnostics.end(), modules->diagnostics.begin(),
-                         modules->diagnostics.end());
+  out.diagnostics.insert(out.diagnostics.end(), modules.diagnostics.begin(),
+                         modules.diagnostics.end());
   // A syntax or loading error would make every later name check a guess.
   const bool blocked = tonvel_ir::diag::has_errors(out.diagnostics);
 
   eval::Analyzer a(modules, registry, limits);
-  a.globals = collect_globals(*modules, out.diagnostics);
-  resolve::Resolution names = resolve::resolve(*modules, *registry, a.globals);
+  a.globals = collect_globals(modules, out.diagnostics);
+  resolve::Resolution names = resolve::resolve(modules, registry, a.globals);
   out.index = std::move(names.index);
 
   std::vector<const ast::CompositionItem*> comps;
-  if (!modules->files.empty()) {
-    for (const ast::Item& item : modules->files.front().parsed->file.items) {
+  if (!modules.files.empty()) {
+    for (const ast::Item& item : modules.files.front().parsed->file.items) {
       if (const auto* c = std::get_if<ast::CompositionItem>(&item)) comps.push_back(c);
     }
   }
@@ -106,7 +105,7 @@ Analysis analyze(std::shared_ptr<const modules::ModuleSet> modules,
     if (const ast::CompositionItem* chosen = choose(a, comps, composition)) {
       candidate = exec::run_composition(a, *chosen);
     }
-    check_unused(a, *modules);
+    check_unused(a, modules);
     out.diagnostics.insert(out.diagnostics.end(), a.diagnostics.begin(), a.diagnostics.end());
   }
 
