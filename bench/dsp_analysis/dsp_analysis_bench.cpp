@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "tonvel_dsp/analysis/fft.hpp"
-#include "tonvel_dsp/analysis/loudness_meter.hpp"
-#include "tonvel_dsp/analysis/resampler.hpp"
-#include "tonvel_dsp/analysis/spectrum.hpp"
-#include "tonvel_dsp/analysis/true_peak.hpp"
+#include "tonvel_dsp/analysis/fft/fft.hpp"
+#include "tonvel_dsp/analysis/meters/loudness_meter.hpp"
+#include "tonvel_dsp/analysis/resample/resampler.hpp"
+#include "tonvel_dsp/analysis/fft/spectrum.hpp"
+#include "tonvel_dsp/analysis/meters/true_peak.hpp"
 
 namespace {
 

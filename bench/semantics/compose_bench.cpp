@@ -19,13 +19,12 @@ void BM_MillionNoteComposition(benchmark::State& state) {
   const std::string source = tonvel_bench::million_note_composition();
   // The registry is process-wide and built once; keep its construction out
   // of the timing.
-  auto registry = std::make_shared<const tonvel_ir::registry::Registry>(tonvel_compiler::registry());
+  const tonvel_ir::registry::Registry& registry = tonvel_compiler::registry();
   tonvel_bench::MapLoader loader;
   std::uint64_t notes = 0;
   std::uint64_t steps = 0;
   for (auto _ : state) {
-    auto set = std::make_shared<const modules::ModuleSet>(
-        modules::load_modules("million.tonvel", source, loader, 16));
+    const modules::ModuleSet set = modules::load_modules("million.tonvel", source, loader, 16);
     Analysis result = analyze(set, registry, std::nullopt, Limits{});
     if (!result.program) {
       state.SkipWithError(result.diagnostics.empty() ? "no program"

@@ -7,13 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "tonvel_semantics/analyzer.hpp"
+#include "tonvel_semantics/analyze.hpp"
 #include "tonvel_semantics/modules.hpp"
 
 namespace {
 
 using namespace tonvel_semantics;
-namespace ast = tonvel_parser::ast;
 
 class NoModules : public modules::SourceLoader {
  public:
@@ -34,21 +33,18 @@ constexpr const char* kSource =
 
 void BM_StepLimitLoop(benchmark::State& state) {
   NoModules loader;
-  auto set = std::make_shared<const modules::ModuleSet>(
-      modules::load_modules("bench.tonvel", kSource, loader, 16));
-  const auto& items = set->files[0].parsed->file.items;
+  const modules::ModuleSet set = modules::load_modules("bench.tonvel", kSource, loader, 16);
+  const tonvel_ir::registry::Registry registry;
   uint64_t steps = 0;
   for (auto _ : state) {
-    eval::Analyzer a(set, std::make_shared<const tonvel_ir::registry::Registry>(), Limits{});
-    a.globals["spin"] = eval::Global{eval::Global::Kind::Function, &items[0], 0, {}, false};
-    a.globals["probe"] = eval::Global{eval::Global::Kind::Constant, &items[1], 0, {}, false};
-    auto v = a.lookup("probe", {});
-    if (!v || !a.diagnostics.empty()) {
+    // Without a composition the analysis still evaluates the unused constant.
+    Analysis out = analyze(set, registry, std::nullopt, Limits{});
+    if (tonvel_ir::diag::has_errors(out.diagnostics)) {
       state.SkipWithError("the loop did not finish within the step limit");
       break;
     }
-    steps = a.steps;
-    benchmark::DoNotOptimize(v);
+    steps = out.steps;
+    benchmark::DoNotOptimize(out);
   }
   state.counters["steps"] = static_cast<double>(steps);
   state.counters["steps_per_second"] =

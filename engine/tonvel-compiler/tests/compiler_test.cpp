@@ -11,7 +11,19 @@
 #include "tonvel_compiler/hash.hpp"
 
 namespace tonvel_compiler {
+
+// The caches of a session, for the tests only.
+struct CompilerTestSeam {
+  static std::list<CachedOutput>& outputs(Compiler& c) { return c.outputs_; }
+  static std::unordered_map<std::uint64_t, ParseEntry>& parse_cache(Compiler& c) {
+    return c.parse_cache_;
+  }
+};
+
 namespace {
+
+auto& outputs(Compiler& c) { return CompilerTestSeam::outputs(c); }
+auto& parse_cache(Compiler& c) { return CompilerTestSeam::parse_cache(c); }
 
 using testing::MapLoader;
 
@@ -61,7 +73,7 @@ TEST(Compiler, UnchangedCompileComesFromTheOutputCache) {
   EXPECT_EQ(second.program, first.program);
   EXPECT_EQ(second.graph, first.graph);
   EXPECT_EQ(second.diagnostics, first.diagnostics);
-  EXPECT_EQ(s.compiler.outputs.size(), 1u);
+  EXPECT_EQ(outputs(s.compiler).size(), 1u);
 }
 
 TEST(Compiler, ChangedOptionsMissTheOutputCacheButNotTheParseCache) {
@@ -69,6 +81,7 @@ TEST(Compiler, ChangedOptionsMissTheOutputCacheButNotTheParseCache) {
       [](CompileOptions& o) { o.sample_rate = 44100; },
       [](CompileOptions& o) { o.limits.max_tracks = 17; },
       [](CompileOptions& o) { o.limits.max_steps = 99999; },
+      [](CompileOptions& o) { o.limits.max_text_len = 1000; },
       [](CompileOptions& o) { o.composition = "t"; },
       [](CompileOptions& o) { o.apply_mute_solo = true; },
   };
@@ -110,7 +123,7 @@ TEST(Compiler, OutputCacheEvictsTheLeastRecentlyUsed) {
   for (std::uint32_t r = 1; r <= 8; ++r) s.compile(kMain, at_rate(8000 * r));
   auto rates = [&] {
     std::vector<std::uint32_t> out;
-    for (const auto& c : s.compiler.outputs) out.push_back(*c.options.sample_rate / 8000);
+    for (const auto& c : outputs(s.compiler)) out.push_back(*c.options.sample_rate / 8000);
     return out;
   };
   EXPECT_EQ(rates(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -119,41 +132,44 @@ TEST(Compiler, OutputCacheEvictsTheLeastRecentlyUsed) {
   EXPECT_FALSE(s.compile(kMain, at_rate(8000 * 9)).cache_hit);
   EXPECT_EQ(rates(), (std::vector<std::uint32_t>{3, 4, 5, 6, 7, 8, 1, 9}));
 
-  s.compiler.max_outputs = 0;  // acts as 1
-  s.compile(kMain, at_rate(8000 * 10));
-  EXPECT_EQ(rates(), (std::vector<std::uint32_t>{10}));
+  Session one;
+  one.compiler = Compiler(0);  // acts as 1
+  one.compile(kMain, at_rate(8000 * 9));
+  one.compile(kMain, at_rate(8000 * 10));
+  ASSERT_EQ(outputs(one.compiler).size(), 1u);
+  EXPECT_EQ(*outputs(one.compiler).front().options.sample_rate, 8000u * 10);
 }
 
 TEST(Compiler, ParseCacheIsTrimmedPast256Entries) {
   Session s;
   // Entries of files no compile of this session loads.
   auto fill_to = [](Compiler& c, std::size_t n) {
-    for (std::uint64_t k = 1; c.parse_cache.size() < n; ++k) {
-      c.parse_cache.emplace(k, ParseEntry{"unused", nullptr, 99, nullptr});
+    for (std::uint64_t k = 1; parse_cache(c).size() < n; ++k) {
+      parse_cache(c).emplace(k, ParseEntry{"unused", nullptr, 99, nullptr});
     }
   };
   s.compile();
   fill_to(s.compiler, 256);
   s.compile("const other = 1\n" + kMain);  // a new entry text: 257 entries
-  EXPECT_EQ(s.compiler.parse_cache.size(), 5u);
+  EXPECT_EQ(parse_cache(s.compiler).size(), 5u);
 
   Session t;
   t.compile();
   fill_to(t.compiler, 256);
   t.compile();  // every file hits: still 256 entries, nothing trimmed
-  EXPECT_EQ(t.compiler.parse_cache.size(), 256u);
+  EXPECT_EQ(parse_cache(t.compiler).size(), 256u);
 }
 
 TEST(Compiler, ParseCacheEntryUnderTheSameKeyButOtherTextIsReplaced) {
   Session s;
   const std::uint64_t key = hash_of({"main.tonvel", "0", kMain});
-  s.compiler.parse_cache.emplace(
+  parse_cache(s.compiler).emplace(
       key, ParseEntry{"main.tonvel", std::make_shared<const std::string>("other"), 0, nullptr});
   CompileOutput out = s.compile();
   EXPECT_EQ(out.cached_files, 0u);
   ASSERT_NE(out.program, nullptr);
-  EXPECT_EQ(*s.compiler.parse_cache.at(key).text, kMain);
-  EXPECT_NE(s.compiler.parse_cache.at(key).parsed, nullptr);
+  EXPECT_EQ(*parse_cache(s.compiler).at(key).text, kMain);
+  EXPECT_NE(parse_cache(s.compiler).at(key).parsed, nullptr);
 }
 
 TEST(Compiler, ErrorsWithholdProgramAndGraph) {

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "effect_registry_support.hpp"
-#include "tonvel_dsp/effects/color.hpp"
-#include "tonvel_dsp/effects/color_oversampler4x.hpp"
+#include "tonvel_dsp/effects/color/bitcrusher.hpp"
+#include "tonvel_dsp/effects/color/distortion.hpp"
+#include "tonvel_dsp/effects/color/saturation.hpp"
+#include "tonvel_dsp/effects/color/oversampler4x.hpp"
 #include "tonvel_dsp/effects/level.hpp"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "core_alloc_counter.hpp"
 #include "effect_registry_support.hpp"
-#include "tonvel_dsp/effects/convolution.hpp"
-#include "tonvel_dsp/effects/convolution_convolver.hpp"
-#include "tonvel_dsp/effects/convolution_ir.hpp"
+#include "tonvel_dsp/effects/convolution/convolution.hpp"
+#include "tonvel_dsp/effects/convolution/convolver.hpp"
+#include "tonvel_dsp/effects/convolution/impulse_response.hpp"
 
 namespace tonvel_dsp::effects::convolution {
 namespace {

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "effect_registry_support.hpp"
-#include "tonvel_dsp/effects/eq.hpp"
+#include "tonvel_dsp/effects/eq/eq.hpp"
+#include "tonvel_dsp/effects/eq/filter.hpp"
 #include "tonvel_dsp/filter/biquad.hpp"
 #include "tonvel_dsp/filter/biquad_coefs.hpp"
 

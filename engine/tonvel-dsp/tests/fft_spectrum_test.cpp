@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core_alloc_counter.hpp"
-#include "tonvel_dsp/analysis/spectrum.hpp"
-#include "tonvel_dsp/analysis/window.hpp"
+#include "tonvel_dsp/analysis/fft/spectrum.hpp"
+#include "tonvel_dsp/analysis/fft/window.hpp"
 
 namespace {
 

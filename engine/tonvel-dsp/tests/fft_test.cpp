@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core_alloc_counter.hpp"
-#include "tonvel_dsp/analysis/fft.hpp"
+#include "tonvel_dsp/analysis/fft/fft.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
 namespace {

@@ -44,10 +44,15 @@ TEST(FilterSvf, SetClampsCutoffKeepsStatesAndDerivesCoefficients) {
   EXPECT_EQ(f.ic2eq, -0.25f);
 }
 
-TEST(FilterSvf, TooLowRateIsAnInternalFault) {
+// set runs on the audio thread (a patch voice retunes its filter every
+// control period), so even a rate whose cutoff range is empty must not throw:
+// the cutoff then takes the upper bound and the coefficients stay finite.
+TEST(FilterSvf, TooLowRateNeverThrows) {
   Svf f(48000.0f);
   f.sample_rate = 8.0f;  // 0.49 · rate < 5
-  EXPECT_THROW(f.set(100.0f, 1.0f), tonvel_ir::util::InternalFault);
+  EXPECT_NO_THROW(f.set(100.0f, 1.0f));
+  EXPECT_EQ(f.g, std::tan(3.1415927f * (0.49f * 8.0f) / 8.0f));
+  EXPECT_TRUE(std::isfinite(f.a1) && std::isfinite(f.a2) && std::isfinite(f.a3));
 }
 
 TEST(FilterSvf, OutputsSplitTheSpectrum) {

@@ -5,9 +5,12 @@
 
 #include "core_alloc_counter.hpp"
 #include "effect_registry_support.hpp"
-#include "tonvel_dsp/effects/dynamics.hpp"
+#include "tonvel_dsp/effects/dynamics/compressor.hpp"
+#include "tonvel_dsp/effects/dynamics/expander.hpp"
+#include "tonvel_dsp/effects/dynamics/gate.hpp"
+#include "tonvel_dsp/effects/dynamics/limiter.hpp"
+#include "tonvel_dsp/effects/dynamics/limiter_core.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/effects/limiter_core.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tonvel_dsp/analysis/envelope_measure.hpp"
+#include "tonvel_dsp/analysis/measure/envelope_measure.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tonvel_dsp/analysis/harmonics.hpp"
+#include "tonvel_dsp/analysis/measure/harmonics.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "tonvel_dsp/analysis/peak_envelope.hpp"
-#include "tonvel_dsp/analysis/pitch.hpp"
-#include "tonvel_dsp/analysis/stereo_measure.hpp"
+#include "tonvel_dsp/analysis/measure/peak_envelope.hpp"
+#include "tonvel_dsp/analysis/measure/pitch.hpp"
+#include "tonvel_dsp/analysis/measure/stereo_measure.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tonvel_dsp/analysis/loudness_meter.hpp"
+#include "tonvel_dsp/analysis/meters/loudness_meter.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "tonvel_dsp/analysis/levels.hpp"
-#include "tonvel_dsp/analysis/true_peak.hpp"
+#include "tonvel_dsp/analysis/meters/levels.hpp"
+#include "tonvel_dsp/analysis/meters/true_peak.hpp"
 
 namespace {
 

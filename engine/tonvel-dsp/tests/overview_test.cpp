@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tonvel_dsp/analysis/overview.hpp"
+#include "tonvel_dsp/analysis/overview/overview.hpp"
 
 namespace {
 

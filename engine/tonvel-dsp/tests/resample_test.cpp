@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tonvel_dsp/analysis/resampler.hpp"
+#include "tonvel_dsp/analysis/resample/resampler.hpp"
 
 namespace {
 

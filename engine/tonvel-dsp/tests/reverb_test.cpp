@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "effect_registry_support.hpp"
-#include "tonvel_dsp/effects/reverb.hpp"
+#include "tonvel_dsp/effects/reverb/reverb.hpp"
 
 namespace tonvel_dsp::effects::reverb {
 namespace {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "effect_registry_support.hpp"
-#include "tonvel_dsp/effects/spatial.hpp"
+#include "tonvel_dsp/effects/spatial/autopan.hpp"
+#include "tonvel_dsp/effects/spatial/stereo_width.hpp"
+#include "tonvel_dsp/effects/spatial/tremolo.hpp"
 
 namespace tonvel_dsp::effects::spatial {
 namespace {

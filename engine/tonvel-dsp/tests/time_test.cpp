@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "effect_registry_support.hpp"
-#include "tonvel_dsp/effects/time.hpp"
+#include "tonvel_dsp/effects/time/chorus.hpp"
+#include "tonvel_dsp/effects/time/delay.hpp"
+#include "tonvel_dsp/effects/time/flanger.hpp"
+#include "tonvel_dsp/effects/time/phaser.hpp"
 
 namespace tonvel_dsp::effects::time {
 namespace {

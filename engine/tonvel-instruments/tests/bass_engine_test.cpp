@@ -19,6 +19,7 @@ namespace tonvel_instruments::engines::bass {
 namespace {
 
 using testing::make;
+using tonvel_ir::music::Articulation;
 using testing::make_spec;
 using testing::note_at;
 using testing::poly_of;
@@ -197,7 +198,7 @@ TEST(Bass, PresetsRenderFiniteAndReproducibly) {
   };
   for (const auto& c : cases) {
     auto f = bass({{"preset", std::string(c.preset)}}, 4);
-    const auto out = testing::golden_phrase(*f.inst, 28, 43, 6, 2.0f);
+    const auto out = testing::golden_phrase(*f.inst, 28, 43, Articulation::Accent, 2.0f);
     EXPECT_TRUE(testing::all_finite(out)) << c.preset;
     EXPECT_GT(testing::peak(out.left), 0.01f) << c.preset;
     EXPECT_EQ(testing::hash_of(out), c.hash)

@@ -19,6 +19,8 @@ namespace tonvel_instruments::engines::bowed {
 namespace {
 
 using testing::make;
+using tonvel_ir::music::Articulation;
+using tonvel_ir::music::articulation_name;
 using testing::make_spec;
 using testing::note_at;
 using testing::poly_of;
@@ -91,24 +93,24 @@ TEST(Bowed, PitchCorrectionTable) {
 
 TEST(Bowed, Articulations) {
   struct Case {
-    uint8_t articulation;
+    Articulation articulation;
     float attack_scale, accent;
     bool tremolo;
   };
-  for (const Case& c : std::vector<Case>{{0, 1.0f, 0.0f, false},
-                                         {1, 1.5f, 0.0f, false},
-                                         {2, 0.35f, 0.0f, false},
-                                         {3, 0.35f, 0.0f, false},
-                                         {4, 1.0f, 0.0f, false},
-                                         {5, 0.35f, 0.15f, false},
-                                         {6, 0.35f, 0.15f, false},
-                                         {8, 1.0f, 0.0f, true}}) {
+  for (const Case& c : std::vector<Case>{{Articulation::Normal, 1.0f, 0.0f, false},
+                                         {Articulation::Legato, 1.5f, 0.0f, false},
+                                         {Articulation::Staccato, 0.35f, 0.0f, false},
+                                         {Articulation::Staccatissimo, 0.35f, 0.0f, false},
+                                         {Articulation::Tenuto, 1.0f, 0.0f, false},
+                                         {Articulation::Marcato, 0.35f, 0.15f, false},
+                                         {Articulation::Accent, 0.35f, 0.15f, false},
+                                         {Articulation::Tremolo, 1.0f, 0.0f, true}}) {
     auto f = bowed({{"envelope.attack", 0.1}});
     f.inst->note_on(note_at(1, 69, 0.8f, c.articulation));
     const Voice& v = f.voice();
-    EXPECT_EQ(v.amp.attack_step, 1.0f / (0.1f * c.attack_scale * kRate)) << int(c.articulation);
-    EXPECT_EQ(v.accent, c.accent) << int(c.articulation);
-    EXPECT_EQ(v.tremolo, c.tremolo) << int(c.articulation);
+    EXPECT_EQ(v.amp.attack_step, 1.0f / (0.1f * c.attack_scale * kRate)) << articulation_name(c.articulation);
+    EXPECT_EQ(v.accent, c.accent) << articulation_name(c.articulation);
+    EXPECT_EQ(v.tremolo, c.tremolo) << articulation_name(c.articulation);
   }
   // High notes bow more gently.
   auto f = bowed();
@@ -191,7 +193,7 @@ TEST(Bowed, PresetsRenderFiniteAndReproducibly) {
   };
   for (const auto& c : cases) {
     auto f = bowed({{"preset", std::string(c.preset)}}, 7);
-    const auto out = testing::golden_phrase(*f.inst, 55, 67, 8, -1.0f);
+    const auto out = testing::golden_phrase(*f.inst, 55, 67, Articulation::Tremolo, -1.0f);
     EXPECT_EQ(testing::hash_of(out), c.hash)
         << c.preset << " 0x" << std::hex << testing::hash_of(out);
   }

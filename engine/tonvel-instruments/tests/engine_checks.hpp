@@ -14,13 +14,13 @@
 
 #include "alloc_counter.hpp"
 #include "render_util.hpp"
-#include "tonvel_dsp/analysis/pitch.hpp"
+#include "tonvel_dsp/analysis/measure/pitch.hpp"
 #include "tonvel_instruments/engine_registry.hpp"
 
 namespace tonvel_instruments::testing::checks {
 
 inline instrument::NoteOn note_at(uint64_t id, float pitch, float velocity = 0.8f,
-                                  uint8_t articulation = 0) {
+                                  tonvel_ir::music::Articulation articulation = tonvel_ir::music::Articulation::Normal) {
   return instrument::NoteOn{.id = id,
                             .pitch = pitch,
                             .freq = 440.0f * std::exp2((pitch - 69.0f) / 12.0f),

@@ -19,7 +19,7 @@ using testing::render;
 using tonvel_ir::music::ParamMap;
 
 NoteOn note(uint64_t id, float freq, float velocity = 0.8f) {
-  return NoteOn{.id = id, .pitch = 60.0f, .freq = freq, .velocity = velocity, .articulation = 0};
+  return NoteOn{.id = id, .pitch = 60.0f, .freq = freq, .velocity = velocity};
 }
 
 uint64_t render_hash(ParamMap params, float freq = 220.0f) {

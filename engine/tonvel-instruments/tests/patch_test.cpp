@@ -45,7 +45,7 @@ tonvel_ir::music::InstrumentSpec spec_of(std::vector<PatchNode> nodes, uint32_t 
 }
 
 NoteOn note(uint64_t id, float freq = 480.0f) {
-  return NoteOn{.id = id, .pitch = 60.0f, .freq = freq, .velocity = 0.5f, .articulation = 0};
+  return NoteOn{.id = id, .pitch = 60.0f, .freq = freq, .velocity = 0.5f};
 }
 
 std::string build_error(const tonvel_ir::music::InstrumentSpec& s) {

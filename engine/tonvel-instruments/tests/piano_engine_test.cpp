@@ -18,6 +18,8 @@ namespace tonvel_instruments::engines::piano {
 namespace {
 
 using testing::make;
+using tonvel_ir::music::Articulation;
+using tonvel_ir::music::articulation_name;
 using testing::make_spec;
 using testing::note_at;
 using testing::poly_of;
@@ -126,14 +128,14 @@ TEST(Piano, UnisonDetuneIsDrawnPerPartial) {
 
 TEST(Piano, AccentsRaiseTheVelocity) {
   struct Case {
-    uint8_t articulation;
+    Articulation articulation;
     float velocity, effective;
   };
   for (const Case& c : std::vector<Case>{
-           {0, 0.5f, 0.5f}, {5, 0.5f, 0.55f}, {6, 0.5f, 0.55f}, {6, 0.95f, 1.0f}, {2, 0.5f, 0.5f}}) {
+           {Articulation::Normal, 0.5f, 0.5f}, {Articulation::Marcato, 0.5f, 0.55f}, {Articulation::Accent, 0.5f, 0.55f}, {Articulation::Accent, 0.95f, 1.0f}, {Articulation::Staccato, 0.5f, 0.5f}}) {
     auto f = piano({{"hammer.noise", 1.0}});
     f.inst->note_on(note_at(1, 60, c.velocity, c.articulation));
-    EXPECT_FLOAT_EQ(f.voice().knock_amp, 0.25f * c.effective * c.effective) << int(c.articulation);
+    EXPECT_FLOAT_EQ(f.voice().knock_amp, 0.25f * c.effective * c.effective) << articulation_name(c.articulation);
   }
 }
 
@@ -224,7 +226,7 @@ TEST(Piano, PresetsRenderFiniteAndReproducibly) {
   for (const auto& c : cases) {
     auto f = piano({{"preset", std::string(c.preset)}}, 7);
     f.inst->sustain(true);
-    const auto out = testing::golden_phrase(*f.inst, 33, 93, 6, 1.0f);
+    const auto out = testing::golden_phrase(*f.inst, 33, 93, Articulation::Accent, 1.0f);
     EXPECT_EQ(testing::hash_of(out), c.hash)
         << c.preset << " 0x" << std::hex << testing::hash_of(out);
   }

@@ -18,6 +18,7 @@ namespace tonvel_instruments::engines::plucked {
 namespace {
 
 using testing::make;
+using tonvel_ir::music::Articulation;
 using testing::make_spec;
 using testing::note_at;
 using testing::poly_of;
@@ -48,9 +49,9 @@ TEST(Plucked, NoteStartSettings) {
 
   // Decay 1/sqrt(f) above A3; pizzicato keeps 0.12 of it; accent and
   // marcato raise the excitation by 15 %.
-  f.inst->note_on(note_at(2, 69, 0.5f, 7));  // A4 pizzicato
+  f.inst->note_on(note_at(2, 69, 0.5f, Articulation::Pizzicato));  // A4
   EXPECT_NEAR(f.voice(1).decay_time, 3.0f / std::sqrt(2.0f) * 0.12f, 1e-5f);
-  for (const uint8_t art : {uint8_t{5}, uint8_t{6}}) {
+  for (const Articulation art : {Articulation::Marcato, Articulation::Accent}) {
     f.inst->reset();
     f.inst->note_on(note_at(3, 57, 0.5f, art));
     EXPECT_NEAR(f.voice().excitation_gain, std::pow(0.5f, 1.3f) * 0.3f * 1.15f, 1e-6f);
@@ -228,7 +229,7 @@ TEST(Plucked, PresetsRenderFiniteAndReproducibly) {
   };
   for (const auto& c : cases) {
     auto f = plucked({{"preset", std::string(c.preset)}}, 4);
-    const auto out = testing::golden_phrase(*f.inst, 52, 64, 6, -1.0f);
+    const auto out = testing::golden_phrase(*f.inst, 52, 64, Articulation::Accent, -1.0f);
     EXPECT_TRUE(testing::all_finite(out)) << c.preset;
     EXPECT_GT(testing::peak(out.left), 0.01f) << c.preset;
     EXPECT_EQ(testing::hash_of(out), c.hash) << c.preset << " 0x" << std::hex

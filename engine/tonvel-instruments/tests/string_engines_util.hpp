@@ -67,7 +67,7 @@ inline void expect_nan_note_absorbed(const std::string& model, const tonvel_ir::
 // articulation) for 2400 frames, then the first ends and the second is bent
 // by `bend` semitones for 2400 more.
 inline Stereo golden_phrase(instrument::Instrument& inst, float low, float high,
-                            uint8_t articulation, float bend) {
+                            tonvel_ir::music::Articulation articulation, float bend) {
   inst.note_on(note_at(1, low, 0.9f));
   inst.note_on(note_at(2, high, 0.6f, articulation));
   Stereo out = render(inst, 2400);

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "tonvel_dsp/analysis/pitch.hpp"
+#include "tonvel_dsp/analysis/measure/pitch.hpp"
 #include "tonvel_dsp/filter/allpass1.hpp"
 
 namespace tonvel_instruments::engines::common {

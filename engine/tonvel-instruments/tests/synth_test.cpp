@@ -13,6 +13,7 @@ namespace tonvel_instruments::engines::synth {
 namespace {
 
 using testing::make;
+using tonvel_ir::music::Articulation;
 using testing::make_spec;
 using testing::checks::note_at;
 using testing::poly_of;
@@ -83,9 +84,9 @@ TEST(Synth, GlideStartsFromThePreviousNoteOfAnyVoice) {
 TEST(Synth, AccentRaisesVelocityOnly) {
   auto inst = make(make_spec("synth"));
   auto& p = poly_of<Synth>(*inst);
-  inst->note_on(note_at(1, 60, 0.95f, instrument::kArticulationAccent));
-  inst->note_on(note_at(2, 60, 0.5f, instrument::kArticulationAccent));
-  inst->note_on(note_at(3, 60, 0.95f, 5));
+  inst->note_on(note_at(1, 60, 0.95f, Articulation::Accent));
+  inst->note_on(note_at(2, 60, 0.5f, Articulation::Accent));
+  inst->note_on(note_at(3, 60, 0.95f, Articulation::Marcato));
   inst->note_on(note_at(4, 60, 1.7f));
   EXPECT_EQ(p.slots[0].voice.velocity, 1.0f);
   EXPECT_EQ(p.slots[1].voice.velocity, 1.15f * 0.5f);

@@ -14,6 +14,8 @@ namespace tonvel_instruments::engines::winds {
 namespace {
 
 using testing::make;
+using tonvel_ir::music::Articulation;
+using tonvel_ir::music::articulation_name;
 using testing::make_spec;
 using testing::checks::note_at;
 using testing::peak;
@@ -48,7 +50,7 @@ std::vector<float> steady(const std::string& model, ParamMap params, float freq 
 }
 
 template <typename E>
-float attack_step(const std::string& model, uint8_t articulation) {
+float attack_step(const std::string& model, Articulation articulation) {
   auto inst = make(make_spec(model, {{"envelope.attack", 0.1}}));
   inst->note_on(note_at(1, 69.0f, 0.8f, articulation));
   return poly_of<E>(*inst).slots[0].voice.env.attack_step;
@@ -56,16 +58,16 @@ float attack_step(const std::string& model, uint8_t articulation) {
 
 TEST(Winds, ArticulationScalesTheAttack) {
   struct Case {
-    uint8_t articulation;
+    Articulation articulation;
     float scale;
   };
-  for (const Case c : {Case{0, 1.0f}, Case{1, 1.4f}, Case{2, 0.4f}, Case{3, 0.4f}, Case{4, 1.0f},
-                       Case{5, 0.4f}, Case{6, 0.4f}, Case{7, 1.0f}}) {
+  for (const Case c : {Case{Articulation::Normal, 1.0f}, Case{Articulation::Legato, 1.4f}, Case{Articulation::Staccato, 0.4f}, Case{Articulation::Staccatissimo, 0.4f}, Case{Articulation::Tenuto, 1.0f},
+                       Case{Articulation::Marcato, 0.4f}, Case{Articulation::Accent, 0.4f}, Case{Articulation::Pizzicato, 1.0f}}) {
     const float expected = 1.0f / (0.1f * c.scale * 48000.0f);
-    EXPECT_FLOAT_EQ(attack_step<Flute>("flute", c.articulation), expected) << int(c.articulation);
+    EXPECT_FLOAT_EQ(attack_step<Flute>("flute", c.articulation), expected) << articulation_name(c.articulation);
     EXPECT_FLOAT_EQ(attack_step<Clarinet>("clarinet", c.articulation), expected)
-        << int(c.articulation);
-    EXPECT_FLOAT_EQ(attack_step<Brass>("brass", c.articulation), expected) << int(c.articulation);
+        << articulation_name(c.articulation);
+    EXPECT_FLOAT_EQ(attack_step<Brass>("brass", c.articulation), expected) << articulation_name(c.articulation);
   }
 }
 

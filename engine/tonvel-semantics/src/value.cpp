@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "tonvel_ir/util/number_text.hpp"
 #include "tonvel_ir/util/saturate.hpp"
@@ -165,47 +167,83 @@ std::string Value::type_name() const {
 }
 
 std::string Value::display() const {
+  std::string out;
+  append_display(out, UINT64_MAX);
+  return out;
+}
+
+std::optional<std::string> Value::display_within(uint64_t max_bytes) const {
+  std::string out;
+  if (!append_display(out, max_bytes)) return std::nullopt;
+  return out;
+}
+
+bool Value::append_display(std::string& out, uint64_t max_bytes) const {
   switch (tag_) {
     case Tag::Exact:
-      return rational().text();
+      out += rational().text();
+      break;
     case Tag::Float:
-      return float_display(real());
+      out += float_display(real());
+      break;
     case Tag::Bool:
-      return as_bool() ? "true" : "false";
+      out += as_bool() ? "true" : "false";
+      break;
     case Tag::Str:
-      return text();
+      // Checked before the copy: the text itself may be the large part.
+      if (text().size() > max_bytes - std::min<uint64_t>(out.size(), max_bytes)) return false;
+      out += text();
+      break;
     case Tag::Pitch:
-      return pitch_name(real());
+      out += pitch_name(real());
+      break;
     case Tag::PitchClass:
-      return tonvel_parser::format::pitch_class_text(pc().letter, pc().accidental);
+      out += tonvel_parser::format::pitch_class_text(pc().letter, pc().accidental);
+      break;
     case Tag::Interval:
-      return float_display(real()) + "st";
+      out += float_display(real()) + "st";
+      break;
     case Tag::Duration:
-      return rational().text() + " of a whole note";
+      out += rational().text() + " of a whole note";
+      break;
     case Tag::Time:
-      return float_display(real()) + "s";
+      out += float_display(real()) + "s";
+      break;
     case Tag::Frequency:
-      return float_display(real()) + "Hz";
+      out += float_display(real()) + "Hz";
+      break;
     case Tag::Gain:
-      return float_display(real()) + "dB";
+      out += float_display(real()) + "dB";
+      break;
     case Tag::Tempo:
-      return float_display(real()) + "bpm";
+      out += float_display(real()) + "bpm";
+      break;
     case Tag::Angle:
-      return float_display(real()) + "deg";
+      out += float_display(real()) + "deg";
+      break;
     case Tag::List: {
-      std::string out = "[";
+      out += "[";
       bool first = true;
       for (const Value& x : items()) {
         if (!first) out += ", ";
         first = false;
-        out += x.display();
+        // Each element is checked as it is written, so a list that would
+        // make a huge text stops early.
+        if (out.size() > max_bytes || !x.append_display(out, max_bytes)) return false;
       }
-      return out + "]";
+      out += "]";
+      break;
     }
     case Tag::Nothing:
-      return "nothing";
+      out += "nothing";
+      break;
   }
-  return "nothing";
+  return out.size() <= max_bytes;
+}
+
+uint64_t text_result_len(BinOp op, const Value& a, const Value& b) {
+  if (op != BinOp::Add || !a.is(Tag::Str) || !b.is(Tag::Str)) return 0;
+  return static_cast<uint64_t>(a.text().size()) + b.text().size();
 }
 
 OpError type_err(std::string_view text) { return Message{std::string(text)}; }

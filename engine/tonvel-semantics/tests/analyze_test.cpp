@@ -23,7 +23,7 @@ Analysis run(std::string entry, std::optional<std::string> title = std::nullopt,
              std::map<std::string, std::string, std::less<>> imports = {}) {
   auto set = load(std::move(entry), std::move(imports));
   Analysis out;
-  testing::on_big_stack([&] { out = analyze(set, small_registry(), title, Limits{}); });
+  testing::on_big_stack([&] { out = analyze(*set, *small_registry(), title, Limits{}); });
   return out;
 }
 

@@ -1,7 +1,8 @@
 // The built-in functions and constants: each case is a call and either the
 // value's display text or the first diagnostic as "code: message".
 
-#include "tonvel_semantics/builtins.hpp"
+#include "builtins/call.hpp"
+#include "builtins/scales.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,25 @@ TEST(Builtins, TableOrderAndLookups) {
   EXPECT_EQ(builtins::chord_names().size(), 17u);
   auto blues = builtins::mode_by_name("blues");
   ASSERT_TRUE(blues);
-  EXPECT_EQ(blues->first, 11);
+  EXPECT_EQ(blues->first, tonvel_ir::music::Mode::Blues);
   EXPECT_EQ(blues->second.size(), 6u);
-  EXPECT_EQ(builtins::mode_steps(14).size(), 12u);  // no key: chromatic
+  EXPECT_EQ(builtins::mode_steps(tonvel_ir::music::Mode::Chromatic).size(), 12u);
   EXPECT_FALSE(builtins::constant("len"));
   EXPECT_EQ(builtins::constant("dorian")->display(), "dorian");
   EXPECT_EQ(builtins::constant("tau")->real(), 6.283185307179586);
+}
+
+// Every row has its handler and sensible counts, and the mode words are the
+// program model's own names of the modes.
+TEST(Builtins, RowsAreCompleteAndModesUseTheModelsNames) {
+  for (const auto& b : builtins::table()) {
+    EXPECT_NE(b.run, nullptr) << b.name;
+    EXPECT_LE(b.min_args, b.max_args) << b.name;
+    EXPECT_TRUE(b.signature.starts_with(std::string(b.name) + "(")) << b.name;
+  }
+  for (const auto& m : builtins::kModes) {
+    EXPECT_EQ(m.name, tonvel_ir::music::mode_name(m.mode));
+  }
 }
 
 TEST(Builtins, Numbers) {
@@ -162,15 +176,15 @@ TEST(Builtins, DegreeNeedsTheKey) {
   Session s(
       "const d1 = degree(1)\nconst d9 = degree(9)\nconst d0 = degree(0)\n"
       "const low = degree(1, -2)\nconst dm = degree(3, 3)\n");
-  s.a().key_mode = 0;  // C major
+  using tonvel_ir::music::Mode;
+  s.a().key = tonvel_ir::music::Key{0, 0, 0, Mode::Major};  // C major
   EXPECT_EQ(s.constant("d1")->display(), "C4");
   EXPECT_EQ(s.constant("d9")->display(), "D5");
   EXPECT_FALSE(s.constant("d0"));
   EXPECT_EQ(s.diagnostics().back().message,
             "degree() takes a degree from 1 and an octave from -1 to 9");
   EXPECT_FALSE(s.constant("low"));
-  s.a().key_mode = 1;  // D minor
-  s.a().key_tonic = 2;
+  s.a().key = tonvel_ir::music::Key{2, 0, 1, Mode::Minor};  // D minor
   EXPECT_EQ(s.constant("dm")->display(), "F3");
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 #include "tonvel_semantics/modules.hpp"
 
 namespace tonvel_semantics::testing {
@@ -67,14 +67,16 @@ inline void collect_definitions(eval::Analyzer& a) {
 // registry, empty unless one is given. A parse diagnostic fails the test.
 struct Session {
   std::shared_ptr<const modules::ModuleSet> set;
+  std::shared_ptr<const tonvel_ir::registry::Registry> registry;
   std::unique_ptr<eval::Analyzer> analyzer;
 
   explicit Session(std::string source, Limits limits = {})
       : Session(std::move(source), std::make_shared<const tonvel_ir::registry::Registry>(),
                 limits) {}
 
-  Session(std::string source, std::shared_ptr<const tonvel_ir::registry::Registry> registry,
-          Limits limits = {}) {
+  Session(std::string source, std::shared_ptr<const tonvel_ir::registry::Registry> registry_in,
+          Limits limits = {})
+      : registry(std::move(registry_in)) {
     NoModules loader;
     set = std::make_shared<const modules::ModuleSet>(
         modules::load_modules("main.tonvel", std::move(source), loader, 16));
@@ -83,7 +85,7 @@ struct Session {
         ADD_FAILURE() << f.name << ": unexpected parse diagnostic " << d.code << " " << d.message;
       }
     }
-    analyzer = std::make_unique<eval::Analyzer>(set, std::move(registry), limits);
+    analyzer = std::make_unique<eval::Analyzer>(*set, *registry, limits);
     collect_definitions(*analyzer);
   }
 

@@ -12,7 +12,7 @@
 
 #include "eval_fixture.hpp"
 #include "tonvel_ir/music/program.hpp"
-#include "tonvel_semantics/exec/run.hpp"
+#include "exec/run.hpp"
 
 namespace tonvel_semantics::testing {
 

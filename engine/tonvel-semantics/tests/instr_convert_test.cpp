@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "instr_fixture.hpp"
-#include "tonvel_semantics/instr/convert.hpp"
-#include "tonvel_semantics/instr/instrument.hpp"
+#include "instr/convert.hpp"
+#include "instr/instrument.hpp"
 
 namespace tonvel_semantics::testing {
 namespace {

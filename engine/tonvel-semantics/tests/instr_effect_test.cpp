@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "instr_fixture.hpp"
-#include "tonvel_semantics/instr/effect.hpp"
+#include "instr/effect.hpp"
 
 namespace tonvel_semantics::testing {
 namespace {

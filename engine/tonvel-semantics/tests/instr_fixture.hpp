@@ -17,7 +17,7 @@
 #include "tonvel_ir/music/instrument.hpp"
 #include "tonvel_ir/music/strip.hpp"
 #include "tonvel_ir/registry.hpp"
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::testing {
 

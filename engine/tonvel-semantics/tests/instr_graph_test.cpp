@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "instr_fixture.hpp"
-#include "tonvel_semantics/instr/graph.hpp"
-#include "tonvel_semantics/instr/instrument.hpp"
+#include "instr/graph.hpp"
+#include "instr/instrument.hpp"
 
 namespace tonvel_semantics::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "instr_fixture.hpp"
-#include "tonvel_semantics/instr/instrument.hpp"
+#include "instr/instrument.hpp"
 
 namespace tonvel_semantics::testing {
 namespace {

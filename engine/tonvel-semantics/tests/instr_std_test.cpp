@@ -8,8 +8,8 @@
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_instruments/engine_registry.hpp"
 #include "tonvel_instruments/patch/node_kinds.hpp"
-#include "tonvel_semantics/instr/effect.hpp"
-#include "tonvel_semantics/instr/instrument.hpp"
+#include "instr/effect.hpp"
+#include "instr/instrument.hpp"
 
 namespace tonvel_semantics::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "big_stack.hpp"
 #include "eval_fixture.hpp"
-#include "tonvel_semantics/split_mix.hpp"
+#include "eval/split_mix.hpp"
 
 namespace tonvel_semantics::testing {
 namespace {
@@ -24,6 +24,7 @@ TEST(Limits, DefaultsAreThoseEveryFrontEndPasses) {
   EXPECT_EQ(l.max_call_depth, 64u);
   EXPECT_EQ(l.max_import_depth, 16u);
   EXPECT_EQ(l.max_tracks, 256u);
+  EXPECT_EQ(l.max_text_len, 4194304u);
 }
 
 TEST(Limits, RecursionSixtyFiveCallsDeepStopsTheAnalysis) {
@@ -84,6 +85,64 @@ TEST(Limits, StepsCountCallsStatementsAndLoopTurns) {
   EXPECT_EQ(s.constant("probe")->display(), "5");
   // 1 call + 4 statements + 2 for turns with 1 statement each + 2 repeat turns with 1 each.
   EXPECT_EQ(s.a().steps, 1u + 4u + 2u * 2u + 2u * 2u);
+}
+
+// Each way a text value is made is checked before the text exists: joining
+// two texts, a sum of texts, and str() of any value, which stops writing
+// as soon as the text passes the limit.
+TEST(Limits, TextsAreLimitedWhereverTheyAreMade) {
+  Limits small;
+  small.max_text_len = 10;
+  struct Case {
+    const char* expr;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"\"abcde\" + \"abcde\"", "abcdeabcde"},
+      {"\"abcde\" + \"abcdef\"", "Q6009: texts are limited to 10 bytes"},
+      {"str([1, 2, 3])", "[1, 2, 3]"},
+      {"str([1, 2, 3, 4])", "Q6009: texts are limited to 10 bytes"},
+      {"str(\"abcdefghijk\")", "Q6009: texts are limited to 10 bytes"},
+      {"sum([\"abc\", \"def\", \"ghij\"])", "abcdefghij"},
+      {"sum([\"abc\", \"def\", \"ghijk\"])", "Q6009: texts are limited to 10 bytes"},
+  };
+  for (const Case& c : cases) {
+    auto out = evaluate(c.expr, "", small);
+    EXPECT_EQ(out.text(), c.expected) << c.expr;
+    EXPECT_LE(out.diagnostics.size(), 1u) << c.expr;
+  }
+}
+
+TEST(Limits, DoublingATextStopsAtTheLimitAndTheAnalysis) {
+  // Without the limit the text reaches gigabytes within a few dozen steps.
+  const std::string grow =
+      "fn grow() {\n    let s = \"ab\"\n    repeat 64 {\n        s = s + s\n    }\n"
+      "    return s\n}\n";
+  Session s(grow + "const probe = grow()\nconst later = \"x\" + 1\n");
+  EXPECT_FALSE(s.constant("probe"));
+  EXPECT_FALSE(s.constant("later"));
+  ASSERT_EQ(s.diagnostics().size(), 1u);
+  const auto& d = s.diagnostics()[0];
+  EXPECT_EQ(d.code, "Q6009");
+  EXPECT_EQ(d.message, "texts are limited to 4194304 bytes");
+  // At the joining expression.
+  EXPECT_EQ(d.span.start, grow.find("s + s"));
+  EXPECT_EQ(d.span.end, grow.find("s + s") + 5);
+  // 2 bytes doubled 21 times is exactly the limit; the 22nd doubling stops.
+  EXPECT_EQ(s.a().steps, 1u + 2u + 22u * 2u);
+}
+
+TEST(Limits, TheTextOfAHugeListStopsEarly) {
+  // A list of 100000 references to one list of 100000 numbers: its text
+  // would hold ten billion numbers.
+  for (const char* huge : {"str(cycle([0..99999], 100000))", "str(cycle([[0..99999]], 100000))"}) {
+    auto out = evaluate(huge);
+    EXPECT_EQ(out.text(), "Q6009: texts are limited to 4194304 bytes") << huge;
+    ASSERT_EQ(out.diagnostics.size(), 1u);
+    EXPECT_EQ(out.diagnostics[0].span.start, std::string_view("\nconst probe = ").size());
+  }
+  // The text of 100000 numbers is far below the limit.
+  EXPECT_EQ(evaluate("str(0..99999) == str(0..99999)").text(), "true");
 }
 
 TEST(SplitMix64, KnownOutputsFromStateZero) {

@@ -31,7 +31,7 @@ struct CompileOptions {
   // Build the graph from the audible strips only.
   bool apply_mute_solo = false;
 
-  // Field by field, all eight limits included.
+  // Field by field, every limit included.
   bool operator==(const CompileOptions& other) const;
 };
 
@@ -52,6 +52,11 @@ class Compiler {
  public:
   // The parse cache is trimmed once it holds more entries than this.
   static constexpr std::size_t kParseCacheLimit = 256;
+  // Whole outputs kept by default.
+  static constexpr std::size_t kDefaultOutputs = 8;
+
+  // Keeps the last `max_outputs` distinct outputs; 0 acts as 1.
+  explicit Compiler(std::size_t max_outputs = kDefaultOutputs) : max_outputs_(max_outputs) {}
 
   // Compiles with the shared registry. Never fails for bad input: problems
   // are diagnostics of the output. An exception from inside the job (an
@@ -65,15 +70,17 @@ class Compiler {
                     tonvel_semantics::modules::SourceLoader& loader, const CompileOptions& options,
                     const tonvel_ir::registry::Registry& registry);
 
+ private:
+  // The tests look into the caches through this seam, and nothing else does.
+  friend struct CompilerTestSeam;
+
   // Least recently used first.
-  std::list<CachedOutput> outputs;
+  std::list<CachedOutput> outputs_;
   // Keyed by hash_of(path, file id in decimal, text); the entry's own fields
   // are compared on every hit.
-  std::unordered_map<std::uint64_t, ParseEntry> parse_cache;
-  // Capacity of `outputs`; 0 acts as 1.
-  std::size_t max_outputs = 8;
+  std::unordered_map<std::uint64_t, ParseEntry> parse_cache_;
+  std::size_t max_outputs_;
 
- private:
   CompileOutput run_here(std::string_view path, std::string text,
                          tonvel_semantics::modules::SourceLoader& loader,
                          const CompileOptions& options,

@@ -5,13 +5,24 @@
 #include <memory>
 #include <string>
 
-#include "tonvel_dsp/effects/color.hpp"
-#include "tonvel_dsp/effects/convolution.hpp"
-#include "tonvel_dsp/effects/dynamics.hpp"
-#include "tonvel_dsp/effects/eq.hpp"
-#include "tonvel_dsp/effects/reverb.hpp"
-#include "tonvel_dsp/effects/spatial.hpp"
-#include "tonvel_dsp/effects/time.hpp"
+#include "tonvel_dsp/effects/color/bitcrusher.hpp"
+#include "tonvel_dsp/effects/color/distortion.hpp"
+#include "tonvel_dsp/effects/color/saturation.hpp"
+#include "tonvel_dsp/effects/convolution/convolution.hpp"
+#include "tonvel_dsp/effects/dynamics/compressor.hpp"
+#include "tonvel_dsp/effects/dynamics/expander.hpp"
+#include "tonvel_dsp/effects/dynamics/gate.hpp"
+#include "tonvel_dsp/effects/dynamics/limiter.hpp"
+#include "tonvel_dsp/effects/eq/eq.hpp"
+#include "tonvel_dsp/effects/eq/filter.hpp"
+#include "tonvel_dsp/effects/reverb/reverb.hpp"
+#include "tonvel_dsp/effects/spatial/autopan.hpp"
+#include "tonvel_dsp/effects/spatial/stereo_width.hpp"
+#include "tonvel_dsp/effects/spatial/tremolo.hpp"
+#include "tonvel_dsp/effects/time/chorus.hpp"
+#include "tonvel_dsp/effects/time/delay.hpp"
+#include "tonvel_dsp/effects/time/flanger.hpp"
+#include "tonvel_dsp/effects/time/phaser.hpp"
 
 namespace tonvel_dsp::effects {
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <span>
 
+#include "tonvel_ir/music/note.hpp"
+
 namespace tonvel_instruments::instrument {
 
 // One note start, passed to `note_on` and on to the engine's `start`.
@@ -21,19 +23,9 @@ struct NoteOn {
   float freq = 261.62558f;
   // Loudness 0 to 1 (engines clamp it).
   float velocity = 1.0f;
-  // 0 normal, 1 legato, 2 staccato, 3 staccatissimo, 4 tenuto, 5 marcato,
-  // 6 accent, 7 pizzicato, 8 tremolo.
-  uint8_t articulation = 0;
+  // The note's articulation, as the program gives it.
+  tonvel_ir::music::Articulation articulation = tonvel_ir::music::Articulation::Normal;
 };
-
-// The codes of `NoteOn::articulation` that engines act on.
-inline constexpr uint8_t kArticulationLegato = 1;
-inline constexpr uint8_t kArticulationStaccato = 2;
-inline constexpr uint8_t kArticulationStaccatissimo = 3;
-inline constexpr uint8_t kArticulationMarcato = 5;
-inline constexpr uint8_t kArticulationAccent = 6;
-inline constexpr uint8_t kArticulationPizzicato = 7;
-inline constexpr uint8_t kArticulationTremolo = 8;
 
 // Everything but `prepare` runs on the audio thread: no allocation, no lock,
 // no exception.

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/instrument.hpp"
 #include "tonvel_instruments/params/resolved.hpp"
 #include "tonvel_ir/util/saturate.hpp"
@@ -212,8 +213,8 @@ class Poly final : public instrument::Instrument {
           bad = true;
           continue;
         }
-        left[offset + i] += std::clamp(l, -kMixLimit, kMixLimit);
-        right[offset + i] += std::clamp(r, -kMixLimit, kMixLimit);
+        left[offset + i] += tonvel_dsp::core::clamp(l, -kMixLimit, kMixLimit);
+        right[offset + i] += tonvel_dsp::core::clamp(r, -kMixLimit, kMixLimit);
       }
       // One faulty voice must not keep poisoning the track.
       if (bad) reset();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tonvel_instruments/params/resolve.hpp"
+#include "tonvel_ir/music/note.hpp"
 #include "tonvel_ir/registry.hpp"
 
 namespace tonvel_instruments::engines {
@@ -14,12 +15,14 @@ namespace tonvel_instruments::engines {
 using tonvel_ir::registry::EngineDesc;
 using tonvel_ir::registry::ParamDesc;
 using U = tonvel_ir::registry::ParamUnit;
+using A = tonvel_ir::music::Articulation;
 
 struct EngineHeader {
   std::string_view model, title, family, method, doc;
   uint8_t low, high;
   bool pitched;
-  std::vector<std::string> articulations;
+  // The articulations the engine plays differently, named in the descriptor.
+  std::vector<A> articulations;
 };
 
 inline EngineDesc engine_desc(const EngineHeader& h) {
@@ -31,7 +34,7 @@ inline EngineDesc engine_desc(const EngineHeader& h) {
   d.doc = std::string(h.doc);
   d.range = {h.low, h.high};
   d.pitched = h.pitched;
-  d.articulations = h.articulations;
+  for (const A a : h.articulations) d.articulations.emplace_back(tonvel_ir::music::articulation_name(a));
   return d;
 }
 

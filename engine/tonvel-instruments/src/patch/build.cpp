@@ -46,7 +46,7 @@ std::expected<Node, std::string> compile_node(const PatchNode& pn) {
   if (kind < 0) return std::unexpected(fmt::format("node '{}': unknown kind '{}'", pn.name, pn.kind));
   const KindSpec& spec = node_kinds()[static_cast<size_t>(kind)];
   Node node;
-  node.kind = static_cast<Kind>(kind);
+  node.kind = spec.id;
   for (size_t slot = 0; slot < spec.ports.size(); ++slot) {
     const PortSpec& port = spec.ports[slot];
     Input& in = node.inputs[slot];

@@ -1,5 +1,7 @@
 #include "tonvel_instruments/patch/node_kinds.hpp"
 
+#include <iterator>
+
 namespace tonvel_instruments::patch {
 
 namespace {
@@ -82,47 +84,79 @@ constexpr PortSpec kModalPorts[] = {
     {"decay", U::Seconds, 0.5, 0.001, 60, false, "Decay time of the mode (60 dB)."},
     {"gain", U::Scalar, 1, -1000, 1000, false, "Output gain."}};
 
-constexpr KindSpec kKinds[kKindCount] = {
-    {"sine", "Sine", "source", "Sine oscillator with a phase-modulation input.", kSinePorts, Rate::Audio},
-    {"saw", "Sawtooth", "source", "Band-limited (polyBLEP) sawtooth.", kOscPorts, Rate::Audio},
-    {"square", "Square", "source", "Band-limited (polyBLEP) square.", kOscPorts, Rate::Audio},
-    {"pulse", "Pulse", "source", "Band-limited pulse with variable width, DC removed.", kPulsePorts, Rate::Audio},
-    {"triangle", "Triangle", "source", "Band-limited (polyBLAMP) triangle.", kOscPorts, Rate::Audio},
-    {"noise", "White Noise", "source", "Uniform white noise, seeded per note.", kNoisePorts, Rate::Audio},
-    {"pink", "Pink Noise", "source", "Pink (-3 dB/octave) noise, seeded per note.", kNoisePorts, Rate::Audio},
-    {"wavetable", "Wavetable", "source", "Alias-free mip-mapped wavetable oscillator.", kWavetablePorts,
+constexpr KindSpec kKinds[] = {
+    {Kind::Sine, "sine", "Sine", "source", "Sine oscillator with a phase-modulation input.", kSinePorts, Rate::Audio},
+    {Kind::Saw, "saw", "Sawtooth", "source", "Band-limited (polyBLEP) sawtooth.", kOscPorts, Rate::Audio},
+    {Kind::Square, "square", "Square", "source", "Band-limited (polyBLEP) square.", kOscPorts, Rate::Audio},
+    {Kind::Pulse, "pulse", "Pulse", "source", "Band-limited pulse with variable width, DC removed.", kPulsePorts, Rate::Audio},
+    {Kind::Triangle, "triangle", "Triangle", "source", "Band-limited (polyBLAMP) triangle.", kOscPorts, Rate::Audio},
+    {Kind::Noise, "noise", "White Noise", "source", "Uniform white noise, seeded per note.", kNoisePorts, Rate::Audio},
+    {Kind::Pink, "pink", "Pink Noise", "source", "Pink (-3 dB/octave) noise, seeded per note.", kNoisePorts, Rate::Audio},
+    {Kind::Wavetable, "wavetable", "Wavetable", "source", "Alias-free mip-mapped wavetable oscillator.", kWavetablePorts,
      Rate::Audio},
-    {"fm", "FM Operator", "source",
+    {Kind::Fm, "fm", "FM Operator", "source",
      "Sine operator at `freq * ratio` with phase modulation and self-feedback.", kFmPorts, Rate::Audio},
-    {"adsr", "ADSR Envelope", "envelope",
+    {Kind::Adsr, "adsr", "ADSR Envelope", "envelope",
      "Envelope from 0 to 1. Times are read at note start and every 32 samples.", kAdsrPorts,
      Rate::Control},
-    {"lfo", "LFO", "modulator", "Low-frequency oscillator in [-amp, amp], restarted at each note.",
+    {Kind::Lfo, "lfo", "LFO", "modulator", "Low-frequency oscillator in [-amp, amp], restarted at each note.",
      kLfoPorts, Rate::Control},
-    {"lowpass", "Low-pass", "filter", "12 dB/octave state-variable low-pass.", kPassPorts, Rate::Audio},
-    {"highpass", "High-pass", "filter", "12 dB/octave state-variable high-pass.", kPassPorts, Rate::Audio},
-    {"bandpass", "Band-pass", "filter", "State-variable band-pass (peak gain Q).", kBandpassPorts,
+    {Kind::Lowpass, "lowpass", "Low-pass", "filter", "12 dB/octave state-variable low-pass.", kPassPorts, Rate::Audio},
+    {Kind::Highpass, "highpass", "High-pass", "filter", "12 dB/octave state-variable high-pass.", kPassPorts, Rate::Audio},
+    {Kind::Bandpass, "bandpass", "Band-pass", "filter", "State-variable band-pass (peak gain Q).", kBandpassPorts,
      Rate::Audio},
-    {"svf", "State-Variable Filter", "filter", "State-variable filter with a selectable response.",
+    {Kind::Svf, "svf", "State-Variable Filter", "filter", "State-variable filter with a selectable response.",
      kSvfPorts, Rate::Audio},
-    {"gain", "Gain", "math", "Scales the input by a level in decibels.", kGainPorts, Rate::Audio},
-    {"add", "Add", "math", "a + b.", kAddPorts, Rate::Audio},
-    {"sub", "Subtract", "math", "a - b.", kAddPorts, Rate::Audio},
-    {"mul", "Multiply", "math", "a * b (amplitude modulation, envelopes, scaling).", kMulPorts,
+    {Kind::Gain, "gain", "Gain", "math", "Scales the input by a level in decibels.", kGainPorts, Rate::Audio},
+    {Kind::Add, "add", "Add", "math", "a + b.", kAddPorts, Rate::Audio},
+    {Kind::Sub, "sub", "Subtract", "math", "a - b.", kAddPorts, Rate::Audio},
+    {Kind::Mul, "mul", "Multiply", "math", "a * b (amplitude modulation, envelopes, scaling).", kMulPorts,
      Rate::Audio},
-    {"mix", "Crossfade", "math", "a (1 - t) + b t.", kMixPorts, Rate::Audio},
-    {"delay", "Delay", "delay",
+    {Kind::Mix, "mix", "Crossfade", "math", "a (1 - t) + b t.", kMixPorts, Rate::Audio},
+    {Kind::Delay, "delay", "Delay", "delay",
      "Interpolated delay line with internal feedback. The only node whose `in` may read a later "
      "node: a feedback loop must pass through it.",
      kDelayPorts, Rate::Audio},
-    {"saturate", "Saturate", "shaper",
+    {Kind::Saturate, "saturate", "Saturate", "shaper",
      "tanh(drive * in): soft saturation, bounded to [-1, 1]. Not oversampled.", kSaturatePorts,
      Rate::Audio},
-    {"clip", "Clip", "shaper", "Hard limits the input to [lo, hi].", kClipPorts, Rate::Audio},
-    {"modal", "Modal Resonator", "resonator",
+    {Kind::Clip, "clip", "Clip", "shaper", "Hard limits the input to [lo, hi].", kClipPorts, Rate::Audio},
+    {Kind::Modal, "modal", "Modal Resonator", "resonator",
      "Two-pole resonator with unit peak gain: one mode of a vibrating body.", kModalPorts,
      Rate::Audio},
 };
+
+// Port tables against the slot names of their kinds.
+static_assert(std::size(kSinePorts) == port::Sine::Count);
+static_assert(std::size(kOscPorts) == port::Osc::Count);
+static_assert(std::size(kPulsePorts) == port::Pulse::Count);
+static_assert(std::size(kNoisePorts) == port::Noise::Count);
+static_assert(std::size(kWavetablePorts) == port::Wavetable::Count);
+static_assert(std::size(kFmPorts) == port::Fm::Count);
+static_assert(std::size(kAdsrPorts) == port::Adsr::Count);
+static_assert(std::size(kLfoPorts) == port::Lfo::Count);
+static_assert(std::size(kPassPorts) == port::Filter::Mode);
+static_assert(std::size(kBandpassPorts) == port::Filter::Mode);
+static_assert(std::size(kSvfPorts) == port::Filter::Count);
+static_assert(std::size(kGainPorts) == port::Gain::Count);
+static_assert(std::size(kAddPorts) == port::Math::Count);
+static_assert(std::size(kMulPorts) == port::Math::Count);
+static_assert(std::size(kMixPorts) == port::Mix::Count);
+static_assert(std::size(kDelayPorts) == port::Delay::Count);
+static_assert(std::size(kSaturatePorts) == port::Saturate::Count);
+static_assert(std::size(kClipPorts) == port::Clip::Count);
+static_assert(std::size(kModalPorts) == port::Modal::Count);
+
+// One row per kind, in enum order.
+constexpr bool rows_follow_kinds() {
+  if (std::size(kKinds) != kKindCount) return false;
+  for (size_t i = 0; i < kKindCount; ++i) {
+    if (static_cast<size_t>(kKinds[i].id) != i) return false;
+    if (kKinds[i].ports.size() > kMaxPorts) return false;
+  }
+  return true;
+}
+static_assert(rows_follow_kinds());
 
 }  // namespace
 

@@ -3,26 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "patch/node_ticks.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/patch/patch.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::patch {
 
+using tonvel_dsp::core::clamp;
+
 namespace {
 
 using engines::common::noise_state;
-using engines::common::sin_turns;
-using engines::common::tanh_pade;
 using tonvel_dsp::core::Lfo;
 using tonvel_dsp::core::LfoShape;
 using tonvel_dsp::osc::Oscillator;
 using tonvel_ir::util::saturating_cast;
 
-constexpr float kTwoPi = 6.2831855f;
-// ln(10) / 20: decibels to a natural-log gain.
-constexpr float kDbToLn = 0.115129255f;
 // Envelope times and LFO rates are re-read this often (samples).
 constexpr uint32_t kControlPeriod = 32;
 // The output soft clip maps ±1.5 to ±1 with x − (4/27)·x³.
@@ -37,12 +35,6 @@ LfoShape lfo_shape(float port) {
   constexpr LfoShape kShapes[] = {LfoShape::Sine, LfoShape::Triangle, LfoShape::RisingSaw,
                                   LfoShape::Square, LfoShape::SampleHold};
   return kShapes[std::min(saturating_cast<uint32_t>(port), 4u)];
-}
-
-// Advances a phase in turns by f Hz at rate r.
-void advance(float& phase, float f, float r) {
-  phase += f / r;
-  if (phase >= 1.0f) phase -= 1.0f;
 }
 
 uint8_t osc_shape(Kind k) {
@@ -85,7 +77,7 @@ State Patch::make_state(const Node& node, float sample_rate) const {
     case Kind::Lfo: {
       LfoState s;
       s.lfo.set_sample_rate(sample_rate);
-      s.lfo.set_shape(lfo_shape(node.inputs[1].value));
+      s.lfo.set_shape(lfo_shape(node.inputs[port::Lfo::Shape].value));
       return s;
     }
     case Kind::Lowpass:
@@ -94,7 +86,7 @@ State Patch::make_state(const Node& node, float sample_rate) const {
     case Kind::Svf:
       return SvfState{tonvel_dsp::filter::Svf(sample_rate), -1.0f, -1.0f};
     case Kind::Delay: {
-      const float m = std::clamp(node.inputs[3].value, 0.001f, 4.0f);
+      const float m = clamp<0.001f, 4.0f>(node.inputs[port::Delay::Max].value);
       return DelayState{tonvel_dsp::core::DelayLine(saturating_cast<size_t>(sample_rate * m) + 4)};
     }
     case Kind::Modal:
@@ -158,7 +150,7 @@ void Patch::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.freq = note.freq;
   v.pitch = note.pitch;
   v.bend = 1.0f;
-  v.velocity = std::clamp(note.velocity, 0.0f, 1.0f);
+  v.velocity = engines::common::unit_velocity(note.velocity);
   v.gate = 1.0f;
   v.time = 0.0f;
   v.counter = 0;
@@ -167,206 +159,51 @@ void Patch::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.released = false;
 }
 
-float Patch::read(const Voice& v, const Input& in) const {
-  switch (in.source) {
-    case Source::Constant:
-      return in.value;
-    case Source::Node:
-      return v.outputs[in.index];
-    case Source::Freq:
-      return v.freq * v.bend;
-    case Source::Pitch:
-      return v.pitch;
-    case Source::Velocity:
-      return v.velocity;
-    case Source::Gate:
-      return v.gate;
-    case Source::Time:
-      return v.time;
+float Patch::tick(const ticks::Tick& t, State& st) const {
+  switch (t.node.kind) {
+    case Kind::Sine: return ticks::sine(t, *std::get_if<PhaseState>(&st));
+    case Kind::Saw:
+    case Kind::Square:
+    case Kind::Triangle: return ticks::oscillator(t, *std::get_if<OscState>(&st));
+    case Kind::Pulse: return ticks::pulse(t, *std::get_if<OscState>(&st));
+    case Kind::Noise: return ticks::noise(t, *std::get_if<NoiseState>(&st));
+    case Kind::Pink: return ticks::pink(t, *std::get_if<PinkState>(&st));
+    case Kind::Wavetable: return ticks::wavetable(t, *std::get_if<PhaseState>(&st), tables);
+    case Kind::Fm: return ticks::fm(t, *std::get_if<FmState>(&st));
+    case Kind::Adsr: return ticks::adsr(t, *std::get_if<AdsrState>(&st));
+    case Kind::Lfo: return ticks::lfo(t, *std::get_if<LfoState>(&st));
+    case Kind::Lowpass:
+    case Kind::Highpass:
+    case Kind::Bandpass:
+    case Kind::Svf: return ticks::filter(t, *std::get_if<SvfState>(&st));
+    case Kind::Gain: return ticks::gain(t);
+    case Kind::Add: return t.in(port::Math::A) + t.in(port::Math::B);
+    case Kind::Sub: return t.in(port::Math::A) - t.in(port::Math::B);
+    case Kind::Mul: return t.in(port::Math::A) * t.in(port::Math::B);
+    case Kind::Mix: return ticks::mix(t);
+    case Kind::Delay: return ticks::delay(t, *std::get_if<DelayState>(&st));
+    case Kind::Saturate: return ticks::saturate(t);
+    case Kind::Clip: return ticks::clip(t);
+    case Kind::Modal: return ticks::modal(t, *std::get_if<ModalState>(&st));
+    case Kind::Count: break;
   }
   return 0.0f;
 }
 
 bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) const {
   const float r = rate;
-  const float g_out = std::exp(params.values[0] * kDbToLn);
+  const float g_out = std::exp(params.values[0] * ticks::kDbToLn);
   const size_t count = nodes.size();
   for (size_t n = 0; n < left.size(); ++n) {
-    const uint32_t c = v.counter % kControlPeriod;
+    const bool control = v.counter % kControlPeriod == 0;
     for (size_t i = 0; i < count; ++i) {
-      const Node& node = nodes[i];
-      const auto in = [&](size_t slot) { return read(v, node.inputs[slot]); };
-      State& st = v.states[i];
-      float y = 0.0f;
-      switch (node.kind) {
-        case Kind::Sine: {
-          auto& s = *std::get_if<PhaseState>(&st);
-          const float f = std::clamp(in(0), 0.0f, 0.49f * r);
-          y = in(2) * sin_turns(s.phase + in(1) / kTwoPi);
-          advance(s.phase, f, r);
-          break;
-        }
-        case Kind::Saw:
-        case Kind::Square:
-        case Kind::Triangle: {
-          auto& s = *std::get_if<OscState>(&st);
-          s.osc.set_freq(in(0));
-          y = in(1) * s.osc.tick_pm();
-          break;
-        }
-        case Kind::Pulse: {
-          auto& s = *std::get_if<OscState>(&st);
-          s.osc.set_freq(in(0));
-          s.osc.set_pulse_width(in(1));
-          y = in(2) * s.osc.tick_pm();
-          break;
-        }
-        case Kind::Noise: {
-          auto& s = *std::get_if<NoiseState>(&st);
-          y = in(0) * s.noise.bipolar();
-          break;
-        }
-        case Kind::Pink: {
-          auto& s = *std::get_if<PinkState>(&st);
-          auto& b = s.b;
-          const float w = s.noise.bipolar();
-          b[0] = 0.99886f * b[0] + 0.0555179f * w;
-          b[1] = 0.99332f * b[1] + 0.0750759f * w;
-          b[2] = 0.969f * b[2] + 0.153852f * w;
-          b[3] = 0.8665f * b[3] + 0.3104856f * w;
-          b[4] = 0.55f * b[4] + 0.5329522f * w;
-          b[5] = -0.7616f * b[5] - 0.016898f * w;
-          y = in(0) * 0.11f * (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + 0.5362f * w);
-          b[6] = 0.115926f * w;
-          break;
-        }
-        case Kind::Wavetable: {
-          auto& s = *std::get_if<PhaseState>(&st);
-          const float f = std::clamp(in(0), 0.0f, 0.49f * r);
-          const size_t t = std::min<size_t>(saturating_cast<size_t>(node.inputs[1].value), 2);
-          y = in(2) * tables[t].read(s.phase, f / r);
-          advance(s.phase, f, r);
-          break;
-        }
-        case Kind::Fm: {
-          auto& s = *std::get_if<FmState>(&st);
-          const float f = std::clamp(in(0) * in(1), 0.0f, 0.49f * r);
-          const float x = std::sin(kTwoPi * s.phase + in(2) + in(3) * (s.last + s.before) / 2.0f);
-          s.before = s.last;
-          s.last = x;
-          advance(s.phase, f, r);
-          y = in(4) * x;
-          break;
-        }
-        case Kind::Adsr: {
-          auto& s = *std::get_if<AdsrState>(&st);
-          if (c == 0) s.env.set(in(1), in(2), in(3), in(4));
-          const float g = in(0);
-          if (g > 0.5f && !s.gate_open) {
-            s.env.trigger();
-            s.opened = true;
-          }
-          if (g <= 0.5f && s.gate_open && !s.env.idle()) s.env.release();
-          s.gate_open = g > 0.5f;
-          y = s.env.next();
-          break;
-        }
-        case Kind::Lfo: {
-          auto& s = *std::get_if<LfoState>(&st);
-          if (c == 0) s.lfo.set_rate(in(0));
-          y = in(2) * s.lfo.next();
-          break;
-        }
-        case Kind::Lowpass:
-        case Kind::Highpass:
-        case Kind::Bandpass:
-        case Kind::Svf: {
-          auto& s = *std::get_if<SvfState>(&st);
-          const float cutoff = in(1);
-          const float q = in(2);
-          if (!(cutoff == s.cutoff && q == s.q)) {
-            // Svf::set limits the cutoff to [5, 0.49·rate] itself.
-            s.svf.set(cutoff, 1.0f / std::max(q, 0.3f));
-            s.cutoff = cutoff;
-            s.q = q;
-          }
-          const auto o = s.svf.tick(in(0));
-          switch (node.kind) {
-            case Kind::Lowpass:
-              y = o.low;
-              break;
-            case Kind::Highpass:
-              y = o.high;
-              break;
-            case Kind::Bandpass:
-              y = o.band;
-              break;
-            default: {
-              const float mode = node.inputs[3].value;
-              y = mode < 0.5f ? o.low : mode < 1.5f ? o.band : mode < 2.5f ? o.high : o.low + o.high;
-              break;
-            }
-          }
-          break;
-        }
-        case Kind::Gain:
-          y = in(0) * std::exp(in(1) * kDbToLn);
-          break;
-        case Kind::Add:
-          y = in(0) + in(1);
-          break;
-        case Kind::Sub:
-          y = in(0) - in(1);
-          break;
-        case Kind::Mul:
-          y = in(0) * in(1);
-          break;
-        case Kind::Mix: {
-          const float t = std::clamp(in(2), 0.0f, 1.0f);
-          y = (1.0f - t) * in(0) + t * in(1);
-          break;
-        }
-        case Kind::Delay: {
-          auto& s = *std::get_if<DelayState>(&st);
-          auto& line = s.line;
-          const float length = static_cast<float>(line.size());
-          const float d = std::clamp(in(1) * r, 1.0f, length - 5.0f);
-          const uint32_t k = saturating_cast<uint32_t>(d);
-          const float r0 = line.read(k);
-          const float r1 = line.read(k + 1);
-          y = r0 + (d - static_cast<float>(k)) * (r1 - r0);
-          const float fb = std::clamp(in(2), -0.999f, 0.999f);
-          line.write(tonvel_dsp::core::flush(std::clamp(in(0) + y * fb, -64.0f, 64.0f)));
-          break;
-        }
-        case Kind::Saturate:
-          y = tanh_pade(in(0) * in(1));
-          break;
-        case Kind::Clip: {
-          const float lo = in(1);
-          const float hi = in(2);
-          y = lo <= hi ? std::clamp(in(0), lo, hi) : 0.0f;
-          break;
-        }
-        case Kind::Modal: {
-          auto& s = *std::get_if<ModalState>(&st);
-          const float f = in(1);
-          const float decay = in(2);
-          if (!(f == s.freq && decay == s.decay)) {
-            s.filter.set_now(tonvel_dsp::filter::BiquadCoefs::resonator(f, decay, r));
-            s.freq = f;
-            s.decay = decay;
-          }
-          y = in(3) * s.filter.tick(in(0));
-          break;
-        }
-      }
+      const float y = tick({v, nodes[i], r, control}, v.states[i]);
       v.outputs[i] = std::isfinite(y) ? y : 0.0f;
     }
     v.counter += 1;
     v.time += 1.0f / r;
     if (v.step > 0.0f) v.fade = std::max(v.fade - v.step, 0.0f);
-    const float x = std::clamp(g_out * v.outputs[output], -kClipInput, kClipInput);
+    const float x = clamp(g_out * v.outputs[output], -kClipInput, kClipInput);
     const float sample = v.fade * (x - (4.0f / 27.0f) * (x * x * x));
     left[n] = sample;
     right[n] = sample;

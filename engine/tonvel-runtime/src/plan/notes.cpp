@@ -39,7 +39,7 @@ Step PreparedProgram::Preparation::schedule_notes(const tonvel_ir::music::Track&
     on.frequency =
         static_cast<float>(program.tuning_hz * std::pow(2.0, (note.pitch - 69.0) / 12.0));
     on.velocity = std::fmax(0.0f, std::fmin(note.velocity, 1.0f));
-    on.articulation = static_cast<std::uint8_t>(note.articulation);
+    on.articulation = note.articulation;
     events.push_back(on);
 
     ScheduledEvent off;

@@ -14,6 +14,7 @@
 #include "tonvel_ir/diag/diagnostic.hpp"
 #include "tonvel_ir/music/program.hpp"
 #include "tonvel_ir/registry.hpp"
+#include "tonvel_semantics/globals.hpp"
 #include "tonvel_semantics/limits.hpp"
 #include "tonvel_semantics/modules.hpp"
 #include "tonvel_semantics/resolve/resolve.hpp"
@@ -32,18 +33,11 @@ struct Analysis {
   bool has_composition = false;
 };
 
-// The top-level definitions of every loaded module, visible everywhere
-// whatever the imports. A project definition replaces a standard one; two
-// definitions of one name of the same kind of module, and definitions taking
-// a built-in name, are S2002 errors appended to `diagnostics`.
-resolve::Globals collect_globals(const modules::ModuleSet& modules,
-                                 std::vector<tonvel_ir::diag::Diagnostic>& diagnostics);
-
 // Runs the composition titled `composition`, or the entry file's first one
 // when no title is given. Never fails as a whole: the absence of a program
-// and the diagnostics tell what went wrong.
-Analysis analyze(std::shared_ptr<const modules::ModuleSet> modules,
-                 std::shared_ptr<const tonvel_ir::registry::Registry> registry,
+// and the diagnostics tell what went wrong. Only borrows the modules and the
+// registry: the result refers to neither.
+Analysis analyze(const modules::ModuleSet& modules, const tonvel_ir::registry::Registry& registry,
                  const std::optional<std::string>& composition, const Limits& limits);
 
 // The symbol index alone, without evaluating anything; every diagnostic is

@@ -17,6 +17,12 @@ struct Limits {
   uint32_t max_call_depth = 64;     // nested calls of functions and patterns
   uint32_t max_import_depth = 16;   // import nesting (module loading only)
   uint32_t max_tracks = 256;        // tracks of one composition
+  // Bytes of one text value: the size of the largest source file, so that
+  // any text a source spells out fits, while doubling a text in a loop
+  // stops long before it exhausts memory.
+  uint64_t max_text_len = 4194304;
+
+  bool operator==(const Limits&) const = default;
 };
 
 }  // namespace tonvel_semantics

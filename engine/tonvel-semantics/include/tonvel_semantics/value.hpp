@@ -104,10 +104,16 @@ class Value {
   std::string type_name() const;
   // The text used in messages: "1/3", "0.333333", "C#4+25cents", "[1, a]".
   std::string display() const;
+  // The same text, or nothing as soon as it grows past `max_bytes`: the
+  // writing stops there, however large the whole text would be.
+  std::optional<std::string> display_within(uint64_t max_bytes) const;
 
  private:
   using Payload =
       std::variant<std::monostate, Rational, double, bool, PitchClassVal, SharedText, SharedList>;
+  // Appends the display text; false once `out` passes max_bytes.
+  bool append_display(std::string& out, uint64_t max_bytes) const;
+
   template <typename P>
   Value(Tag tag, P payload) : tag_(tag), payload_(std::move(payload)) {}
 
@@ -151,6 +157,10 @@ std::optional<std::partial_ordering> compare(const Value& a, const Value& b);
 
 // + - * / % between any two values.
 OpResult arithmetic(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);
+
+// The length of the text that `op` makes of two values (+ between two
+// Strings joins them), 0 when it makes none; checked before the text is made.
+uint64_t text_result_len(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);
 
 // + - * / % between two Numbers: exact while the result fits, else floats.
 OpResult num_arith(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);

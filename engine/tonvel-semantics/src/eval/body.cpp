@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "eval/guards.hpp"
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::eval {
 

@@ -4,8 +4,9 @@
 
 #include <cmath>
 
+#include "builtins/call.hpp"
 #include "eval/guards.hpp"
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::eval {
 namespace {
@@ -25,13 +26,12 @@ constexpr int kLetterSteps[7] = {0, 2, 4, 5, 7, 9, 11};
 
 }  // namespace
 
-Analyzer::Analyzer(std::shared_ptr<const modules::ModuleSet> modules_in,
-                   std::shared_ptr<const tonvel_ir::registry::Registry> registry_in,
-                   Limits limits_in)
+Analyzer::Analyzer(const modules::ModuleSet& modules_in,
+                   const tonvel_ir::registry::Registry& registry_in, Limits limits_in)
     : scopes(1),
       signatures{SignatureAt{Rational::integer(0), 4, 4, Span{}}},
-      modules(std::move(modules_in)),
-      registry(std::move(registry_in)),
+      modules(&modules_in),
+      registry(&registry_in),
       limits(limits_in) {}
 
 Status Analyzer::check_nesting(Span span) {
@@ -94,6 +94,7 @@ Result<Value> Analyzer::eval_inner(const ast::Expr& e) {
           return eval(*k.inner);
         } else {
           // An error expression left by the parser: already reported there.
+          static_assert(std::is_same_v<K, ast::ErrorExpr>);
           return kStop;
         }
       },
@@ -243,6 +244,9 @@ Result<Value> Analyzer::eval_binary(const ast::BinaryExpr& b, Span span) {
     default:
       break;
   }
+  // A joined text is checked before it is made: doubling a text in a loop
+  // would otherwise exhaust memory before any check after the fact.
+  if (!builtins::checked_text(*this, value::text_result_len(b.op, *l, *r), span)) return kStop;
   value::OpResult res = value::arithmetic(b.op, *l, *r);
   if (auto* v = std::get_if<Value>(&res)) {
     if (v->is(Tag::List) && v->items().size() > limits.max_list_len) {

@@ -4,9 +4,24 @@
 
 #include <utility>
 
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::eval {
+
+// Gives a field a value for as long as it lives, then the value it had
+// before, on every exit path.
+template <typename T>
+class Restore {
+ public:
+  Restore(T& field, T value) : field_(field), saved_(std::exchange(field, std::move(value))) {}
+  ~Restore() { field_ = std::move(saved_); }
+  Restore(const Restore&) = delete;
+  Restore& operator=(const Restore&) = delete;
+
+ private:
+  T& field_;
+  T saved_;
+};
 
 // Counts one level of nesting for as long as it lives.
 class NestingGuard {

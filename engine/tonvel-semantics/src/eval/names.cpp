@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "eval/guards.hpp"
-#include "tonvel_semantics/analyzer.hpp"
-#include "tonvel_semantics/builtins.hpp"
+#include "eval/analyzer.hpp"
+#include "builtins/call.hpp"
 
 namespace tonvel_semantics::eval {
 namespace {
@@ -53,6 +53,12 @@ std::vector<std::string_view> Analyzer::name_candidates() const {
   for (std::string_view w : builtins::words()) out.push_back(w);
   for (const auto& b : builtins::table()) out.push_back(b.name);
   return out;
+}
+
+Result<Value> Analyzer::eval_word(const ast::Expr& e) {
+  if (!std::holds_alternative<ast::IdentExpr>(e.kind)) return eval(e);
+  Restore<bool> words(names_as_text, true);
+  return eval(e);
 }
 
 Result<Value> Analyzer::lookup(const std::string& name, Span span) {

@@ -7,7 +7,7 @@
 
 #include "tonvel_ir/util/utf8.hpp"
 #include "tonvel_parser/edit_distance.hpp"
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::eval {
 

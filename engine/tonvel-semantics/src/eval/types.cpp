@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_semantics/analyzer.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::eval {
 namespace {

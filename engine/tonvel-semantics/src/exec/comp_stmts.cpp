@@ -9,6 +9,7 @@
 #include "eval/guards.hpp"
 #include "exec/internal.hpp"
 #include "tonvel_ir/util/number_text.hpp"
+#include "builtins/scales.hpp"
 #include "tonvel_semantics/builtins.hpp"
 
 namespace tonvel_semantics::exec {
@@ -57,10 +58,9 @@ void exec_key(Analyzer& a, const ast::KeyStmt& k) {
               std::vector<std::string_view>(names.begin(), names.end()));
     return;
   }
-  a.key_mode = mode->first;
-  a.key_tonic = tonvel_lexer::PitchClassLit::pitch_class(k.tonic.letter, k.tonic.accidental);
-  a.comp.key_letter = k.tonic.letter;
-  a.comp.key_accidental = k.tonic.accidental;
+  a.key = tonvel_ir::music::Key{
+      tonvel_lexer::PitchClassLit::pitch_class(k.tonic.letter, k.tonic.accidental),
+      k.tonic.accidental, k.tonic.letter, mode->first};
 }
 
 void exec_signature(Analyzer& a, const ast::SignatureStmt& sig, Span span, Cursor& cur) {

@@ -90,9 +90,9 @@ std::optional<std::vector<music::NoteEvent>> assemble_notes(Analyzer& a, const T
   out.reserve(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     const PendingNote& n = *keys[i].note;
-    const Rational factor = n.articulation == 2   ? Rational{1, 2}
-                            : n.articulation == 3 ? Rational{1, 4}
-                                                  : Rational{1, 1};
+    const Rational factor = n.articulation == music::Articulation::Staccato        ? Rational{1, 2}
+                            : n.articulation == music::Articulation::Staccatissimo ? Rational{1, 4}
+                                                                                 : Rational{1, 1};
     auto scaled = mul(a, n.duration, factor, n.span);
     if (!scaled) return std::nullopt;
     Rational dur = *scaled;
@@ -113,7 +113,7 @@ std::optional<std::vector<music::NoteEvent>> assemble_notes(Analyzer& a, const T
     e.pitch = n.pitch;
     e.velocity = n.velocity;
     e.voice = n.voice;
-    e.articulation = static_cast<music::Articulation>(n.articulation);
+    e.articulation = n.articulation;
     e.tied_from_previous = false;
     e.bend = n.bend;
     e.span = n.span;
@@ -141,10 +141,7 @@ std::optional<music::Program> assemble(Analyzer& a, TempoMap map) {
   for (const eval::SignatureAt& s : a.signatures) {
     p.signatures.push_back({s.position, s.numerator, s.denominator});
   }
-  if (a.key_mode < 14) {
-    p.key = music::Key{a.key_tonic, c.key_accidental, c.key_letter,
-                       static_cast<music::Mode>(a.key_mode)};
-  }
+  p.key = a.key;
   p.seed = c.seed;
   p.tuning_hz = c.tuning;
 

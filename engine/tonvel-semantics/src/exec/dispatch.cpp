@@ -81,6 +81,12 @@ Allowed allowed(const ast::Stmt& s, const Analyzer& a) {
           }
           return {kEvery, "", nullptr};
         } else {
+          // Allowed everywhere; settings check their own contexts.
+          static_assert(std::is_same_v<K, ast::LetDecl> || std::is_same_v<K, ast::AssignStmt> ||
+                        std::is_same_v<K, ast::SequenceStmt> || std::is_same_v<K, ast::VoiceStmt> ||
+                        std::is_same_v<K, ast::ParallelStmt> || std::is_same_v<K, ast::RepeatStmt> ||
+                        std::is_same_v<K, ast::ForStmt> || std::is_same_v<K, ast::IfStmt> ||
+                        std::is_same_v<K, ast::SettingStmt>);
           return {kEvery, "", nullptr};
         }
       },
@@ -226,7 +232,8 @@ void exec_stmt(Analyzer& a, const ast::Stmt& s, ExecContext ctx, Cursor& cur) {
           exec_default(a, k);
         } else if constexpr (std::is_same_v<K, ast::SettingStmt>) {
           exec_setting(a, k, ctx);
-        } else if constexpr (std::is_same_v<K, ast::ExprStmt>) {
+        } else {
+          static_assert(std::is_same_v<K, ast::ExprStmt>);
           if (is_pattern_call(a, k.expr)) {
             exec_pattern_call(a, std::get<ast::CallExpr>(k.expr.kind), k.expr.span, ctx, cur);
           } else {

@@ -2,7 +2,7 @@
 // The statement handlers behind the dispatcher, and the seam to the
 // instrument and effect resolution.
 
-#include "tonvel_semantics/exec/run.hpp"
+#include "exec/run.hpp"
 
 namespace tonvel_semantics::exec {
 

@@ -67,7 +67,7 @@ Result<std::vector<double>> collect_pitches(Analyzer& a, const ast::PlayStmt& p)
 struct Placed {
   Rational duration;
   double velocity = 0.8;
-  uint8_t articulation = 0;
+  Articulation articulation = Articulation::Normal;
   bool tie = false;
   std::vector<tonvel_ir::music::BendPoint> bend;
 };
@@ -84,8 +84,8 @@ Status apply_modifiers(Analyzer& a, const ast::PlayStmt& p, Placed& n) {
       if (!r) return eval::kStop;
       n.velocity = *r;
     } else if (const auto* art = std::get_if<ast::ArticulationMod>(&m.kind)) {
-      const uint8_t idx = articulation_by_name(art->name.name);
-      n.articulation = idx < 9 ? idx : 0;
+      // The parser makes articulation modifiers of the nine names only.
+      n.articulation = articulation_by_name(art->name.name).value_or(Articulation::Normal);
     } else if (std::holds_alternative<ast::TieMod>(m.kind)) {
       n.tie = true;
     } else if (const auto* bend = std::get_if<ast::BendMod>(&m.kind)) {
@@ -153,8 +153,8 @@ void exec_play(Analyzer& a, const ast::Stmt& s, const ast::PlayStmt& p, Cursor& 
   auto dur = mul(a, n.duration, cur.time_scale, s.span);
   if (!dur) return;
   const Rational offset = swing_offset(cur);
-  if (n.articulation == 5) n.velocity = std::fmin(n.velocity * 1.2, 1.0);
-  if (n.articulation == 6) n.velocity = std::fmin(n.velocity * 1.25, 1.0);
+  if (n.articulation == Articulation::Marcato) n.velocity = std::fmin(n.velocity * 1.2, 1.0);
+  if (n.articulation == Articulation::Accent) n.velocity = std::fmin(n.velocity * 1.25, 1.0);
 
   a.notes_produced += pitches->size();
   if (a.notes_produced > a.limits.max_notes) {

@@ -70,14 +70,17 @@ Rational rat(int64_t n, int64_t d) {
   return Rational{1, 1};
 }
 
-uint8_t articulation_by_name(std::string_view name) {
-  static constexpr std::array<std::string_view, 9> kNames{
-      "normal", "legato", "staccato", "staccatissimo", "tenuto",
-      "marcato", "accent", "pizzicato", "tremolo"};
-  for (size_t i = 0; i < kNames.size(); ++i) {
-    if (kNames[i] == name) return static_cast<uint8_t>(i);
+std::optional<Articulation> articulation_by_name(std::string_view name) {
+  for (Articulation a : kArticulations) {
+    if (tonvel_ir::music::articulation_name(a) == name) return a;
   }
-  return 9;
+  return std::nullopt;
+}
+
+std::vector<std::string_view> articulation_names() {
+  std::vector<std::string_view> out;
+  for (Articulation a : kArticulations) out.push_back(tonvel_ir::music::articulation_name(a));
+  return out;
 }
 
 }  // namespace tonvel_semantics::exec

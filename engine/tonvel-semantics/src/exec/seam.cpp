@@ -1,9 +1,9 @@
 // The exec side of the instrument and effect resolution.
 
 #include "exec/internal.hpp"
-#include "tonvel_semantics/instr/convert.hpp"
-#include "tonvel_semantics/instr/effect.hpp"
-#include "tonvel_semantics/instr/instrument.hpp"
+#include "instr/convert.hpp"
+#include "instr/effect.hpp"
+#include "instr/instrument.hpp"
 
 namespace tonvel_semantics::exec {
 

@@ -166,18 +166,15 @@ void set_sample_rate(Analyzer& a, const ast::Expr& e) {
 }
 
 void set_articulation(Analyzer& a, const ast::Expr& e) {
-  static const std::vector<std::string_view> kNames{
-      "normal", "legato", "staccato", "staccatissimo", "tenuto",
-      "marcato", "accent", "pizzicato", "tremolo"};
   const auto* id = std::get_if<ast::IdentExpr>(&e.kind);
   const std::string written = id != nullptr ? id->name : std::string();
-  const uint8_t idx = articulation_by_name(written);
-  if (id == nullptr || idx >= 9) {
+  const auto articulation = articulation_by_name(written);
+  if (id == nullptr || !articulation) {
     a.unknown("S2001", "articulation", id != nullptr ? id->name : std::string_view("?"), e.span,
-              kNames);
+              articulation_names());
     return;
   }
-  if (a.track) a.track->default_articulation = idx;
+  if (a.track) a.track->default_articulation = *articulation;
 }
 
 void set_score_transposition(Analyzer& a, const ast::Expr& e) {

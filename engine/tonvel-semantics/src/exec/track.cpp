@@ -47,25 +47,20 @@ void run_track(Analyzer& a, const ast::Stmt& s, const ast::Ident& name, TrackKin
 
   // Each track draws from its own stream, a function of the seed and its
   // index only, so tracks do not disturb one another.
-  const uint64_t saved_rng = a.rng.state;
   const uint64_t index = a.track->index;
-  a.rng.state = (((index + 1) * kTrackMultiplier) ^ a.comp.seed) + eval::SplitMix64::kGamma;
-
-  Cursor cur;
-  cur.swing_active = a.comp.swing_active;
-  cur.swing_ratio = a.comp.swing_ratio;
-  cur.swing_unit = a.comp.swing_unit;
-  if (a.nesting >= eval::kMaxNesting) {
-    a.abort("Q6003", body.span,
-            fmt::format("blocks, calls and expressions are nested deeper than {} levels",
-                        eval::kMaxNesting));
-  } else {
-    eval::NestingGuard nest(a);
-    eval::ScopePush scope(a);
-    exec_stmts(a, body.stmts, ctx, cur);
+  {
+    eval::Restore<uint64_t> stream(
+        a.rng.state, (((index + 1) * kTrackMultiplier) ^ a.comp.seed) + eval::SplitMix64::kGamma);
+    Cursor cur;
+    cur.swing_active = a.comp.swing_active;
+    cur.swing_ratio = a.comp.swing_ratio;
+    cur.swing_unit = a.comp.swing_unit;
+    if (a.check_nesting(body.span)) {
+      eval::NestingGuard nest(a);
+      eval::ScopePush scope(a);
+      exec_stmts(a, body.stmts, ctx, cur);
+    }
   }
-
-  a.rng.state = saved_rng;
   TrackBuild done = std::move(*a.track);
   a.track.reset();
   done.strip = std::exchange(a.strip, std::move(saved_strip));

@@ -1,7 +1,7 @@
 // Conversion of values into parameter units, range checks, list and choice
 // parameters, and presets.
 
-#include "tonvel_semantics/instr/convert.hpp"
+#include "instr/convert.hpp"
 
 #include <fmt/format.h>
 

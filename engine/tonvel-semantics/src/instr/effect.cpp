@@ -1,27 +1,15 @@
 // One effect line: registry effect, preset, named arguments and the mix.
 
-#include "tonvel_semantics/instr/effect.hpp"
+#include "instr/effect.hpp"
 
 #include <fmt/format.h>
 
-#include "tonvel_semantics/instr/convert.hpp"
+#include "instr/convert.hpp"
 
 namespace tonvel_semantics::instr {
 
 namespace ast = tonvel_parser::ast;
 using tonvel_ir::music::EffectSpec;
-
-namespace {
-
-eval::Result<value::Value> eval_arg(eval::Analyzer& a, const ast::Expr& e) {
-  const bool saved = a.names_as_text;
-  if (std::holds_alternative<ast::IdentExpr>(e.kind)) a.names_as_text = true;
-  auto v = a.eval(e);
-  a.names_as_text = saved;
-  return v;
-}
-
-}  // namespace
 
 std::optional<EffectSpec> effect_spec(eval::Analyzer& a, const ast::EffectItem& item) {
   const auto* desc = a.registry->effect(item.kind.name);
@@ -69,7 +57,7 @@ std::optional<EffectSpec> effect_spec(eval::Analyzer& a, const ast::EffectItem& 
       if (p.name == arg.name->name) param = &p;
     }
     if (param != nullptr) {
-      auto v = eval_arg(a, arg.value);
+      auto v = a.eval_word(arg.value);
       if (!v) {
         ok = false;
         continue;

@@ -2,7 +2,7 @@
 // names resolved, causality and rates checked, unreachable nodes pruned and
 // the amplitude envelope found.
 
-#include "tonvel_semantics/instr/graph.hpp"
+#include "instr/graph.hpp"
 
 #include <fmt/format.h>
 

@@ -6,8 +6,9 @@
 #include <array>
 
 #include "tonvel_semantics/builtins.hpp"
-#include "tonvel_semantics/instr/convert.hpp"
-#include "tonvel_semantics/instr/graph.hpp"
+#include "eval/guards.hpp"
+#include "instr/convert.hpp"
+#include "instr/graph.hpp"
 
 namespace tonvel_semantics::instr {
 
@@ -250,6 +251,11 @@ bool graph_dependent(const eval::Analyzer& a, const ast::Expr& e, const GraphBui
           }
           return false;
         } else {
+          // Literals, ranges and recovery placeholders never depend on signals.
+          static_assert(std::is_same_v<K, ast::NumberExpr> || std::is_same_v<K, ast::StrExpr> ||
+                        std::is_same_v<K, ast::BoolExpr> || std::is_same_v<K, ast::NoteExpr> ||
+                        std::is_same_v<K, ast::PitchClassExpr> ||
+                        std::is_same_v<K, ast::RangeExpr> || std::is_same_v<K, ast::ErrorExpr>);
           return false;
         }
       },
@@ -263,8 +269,8 @@ std::optional<GV> graph_expr(eval::Analyzer& a, const ast::Expr& e, GraphBuild& 
     return GV{GV::Constant{*c}};
   }
   if (!a.check_nesting(e.span)) return std::nullopt;
-  ++a.nesting;
-  std::optional<GV> out = std::visit(
+  eval::NestingGuard nested(a);
+  return std::visit(
       [&](const auto& k) -> std::optional<GV> {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::ParenExpr>) {
@@ -286,14 +292,19 @@ std::optional<GV> graph_expr(eval::Analyzer& a, const ast::Expr& e, GraphBuild& 
           return node_call(a, k, e.span, b);
         } else if constexpr (std::is_same_v<K, ast::MemberExpr>) {
           if (is_note_base(*k.base)) return note_member(a, k);
+        } else {
+          // Every other kind is a value, not a signal.
+          static_assert(std::is_same_v<K, ast::NumberExpr> || std::is_same_v<K, ast::StrExpr> ||
+                        std::is_same_v<K, ast::BoolExpr> || std::is_same_v<K, ast::NoteExpr> ||
+                        std::is_same_v<K, ast::PitchClassExpr> || std::is_same_v<K, ast::ListExpr> ||
+                        std::is_same_v<K, ast::RangeExpr> || std::is_same_v<K, ast::IndexExpr> ||
+                        std::is_same_v<K, ast::IfElseExpr> || std::is_same_v<K, ast::ErrorExpr>);
         }
         a.err_hint("G5006", e.span, "this expression cannot be used with signals",
                    "inside a graph use node calls, node names, note.freq and + - * /");
         return std::nullopt;
       },
       e.kind);
-  --a.nesting;
-  return out;
 }
 
 std::optional<GV> math(eval::Analyzer& a, std::string_view op, GV x, GV y, Span span,

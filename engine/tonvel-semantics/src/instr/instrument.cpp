@@ -1,14 +1,15 @@
 // Resolving instrument names: definitions (with their base chain, model,
 // presets, parameters, slots and graph) and bare engine models.
 
-#include "tonvel_semantics/instr/instrument.hpp"
+#include "instr/instrument.hpp"
 
 #include <fmt/format.h>
 
 #include <utility>
 
-#include "tonvel_semantics/instr/convert.hpp"
-#include "tonvel_semantics/instr/graph.hpp"
+#include "eval/guards.hpp"
+#include "instr/convert.hpp"
+#include "instr/graph.hpp"
 
 namespace tonvel_semantics::instr {
 
@@ -17,17 +18,6 @@ using tonvel_ir::registry::EngineDesc;
 using value::Value;
 
 namespace {
-
-// Evaluates an argument or parameter value; a plain name arrives as a String
-// of itself when it names no value, so a choice can be written as a bare word.
-eval::Result<Value> eval_param_value(eval::Analyzer& a, const ast::Expr& e) {
-  const bool plain = std::holds_alternative<ast::IdentExpr>(e.kind);
-  const bool saved = a.names_as_text;
-  if (plain) a.names_as_text = true;
-  auto v = a.eval(e);
-  a.names_as_text = saved;
-  return v;
-}
 
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
@@ -43,7 +33,7 @@ const tonvel_ir::registry::ParamDesc* find_param(const EngineDesc& engine, std::
 // Converts and stores one named value for the parameter `full_name`.
 bool set_param(eval::Analyzer& a, InstrumentSpec& spec, std::string_view context,
                const tonvel_ir::registry::ParamDesc& desc, const ast::Expr& value) {
-  auto v = eval_param_value(a, value);
+  auto v = a.eval_word(value);
   if (!v) return false;
   auto pv = convert_param(a, context, desc, *v, value.span);
   if (!pv) return false;
@@ -224,9 +214,11 @@ std::shared_ptr<const InstrumentSpec> resolve_instrument(eval::Analyzer& a,
     // The definition sees the program's globals but none of the caller's
     // local names.
     a.instrument_stack.push_back(name.name);
-    std::vector<eval::Scope> saved = std::exchange(a.scopes, std::vector<eval::Scope>(1));
-    auto outcome = build_definition(a, *item);
-    a.scopes = std::move(saved);
+    std::shared_ptr<const tonvel_ir::music::InstrumentSpec> outcome;
+    {
+      eval::Restore<std::vector<eval::Scope>> own_scopes(a.scopes, std::vector<eval::Scope>(1));
+      outcome = build_definition(a, *item);
+    }
     a.instrument_stack.pop_back();
     a.instrument_cache.emplace(name.name, outcome);
     return outcome;

@@ -5,6 +5,7 @@
 
 #include "resolve/resolver.hpp"
 #include "tonvel_semantics/builtins.hpp"
+#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::resolve {
 
@@ -55,8 +56,13 @@ void Resolver::expr(const ast::Expr& e, bool bare_words) {
           expr(*k.otherwise, false);
         } else if constexpr (std::is_same_v<K, ast::ListExpr>) {
           for (const ast::Expr& item : k.items) expr(item, false);
+        } else {
+          // Literals and recovery placeholders name nothing.
+          static_assert(std::is_same_v<K, ast::NumberExpr> || std::is_same_v<K, ast::StrExpr> ||
+                        std::is_same_v<K, ast::BoolExpr> || std::is_same_v<K, ast::NoteExpr> ||
+                        std::is_same_v<K, ast::PitchClassExpr> ||
+                        std::is_same_v<K, ast::ErrorExpr>);
         }
-        // Literals and recovery placeholders name nothing.
       },
       e.kind);
 }

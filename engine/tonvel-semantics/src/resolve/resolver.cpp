@@ -298,8 +298,10 @@ void Resolver::stmt(const ast::Stmt& s, const Span& enclosing) {
                              std::is_same_v<K, ast::BusStmt> ||
                              std::is_same_v<K, ast::MasterStmt>) {
           block(k.body);
+        } else {
+          // key and signature name nothing.
+          static_assert(std::is_same_v<K, ast::KeyStmt> || std::is_same_v<K, ast::SignatureStmt>);
         }
-        // key and signature name nothing.
       },
       s.kind);
 }

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_dsp::filter {
 
@@ -16,7 +16,7 @@ struct OnePole {
   // state 0.
   OnePole(float cutoff, float rate)
       : coefficient(1.0f - std::exp(-6.2831855f *
-                                    tonvel_ir::util::clamp(std::fmax(cutoff, 0.1f), 0.1f, 0.49f * rate) /
+                                    core::clamp(std::fmax(cutoff, 0.1f), 0.1f, 0.49f * rate) /
                                     rate)) {}
   OnePole() = default;
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_dsp::filter {
 
@@ -31,10 +31,11 @@ struct Svf {
   Svf() : Svf(48000.0f) {}
 
   // Cutoff in Hz, limited to [5, 0.49·rate] (the caller guarantees a rate of at
-  // least about 10.2 Hz; a NaN cutoff counts as 5 Hz); k = 1/Q. The states are
+  // least about 10.2 Hz; below it the cutoff is 0.49·rate, and nothing throws
+  // on the audio thread; a NaN cutoff counts as 5 Hz); k = 1/Q. The states are
   // kept.
   void set(float cutoff, float damping) {
-    const float fc = tonvel_ir::util::clamp(std::fmax(cutoff, 5.0f), 5.0f, 0.49f * sample_rate);
+    const float fc = core::clamp(std::fmax(cutoff, 5.0f), 5.0f, 0.49f * sample_rate);
     g = std::tan(3.1415927f * fc / sample_rate);
     k = damping;
     a1 = 1.0f / (1.0f + g * (g + k));

@@ -1,4 +1,4 @@
-#include "tonvel_dsp/analysis/fft.hpp"
+#include "tonvel_dsp/analysis/fft/fft.hpp"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tonvel_dsp/analysis/spectrum.hpp"
+#include "tonvel_dsp/analysis/fft/spectrum.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tonvel_dsp/analysis/window.hpp"
+#include "tonvel_dsp/analysis/fft/window.hpp"
 
 #include <cmath>
 

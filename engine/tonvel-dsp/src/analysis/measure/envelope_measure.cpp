@@ -1,11 +1,11 @@
-#include "tonvel_dsp/analysis/envelope_measure.hpp"
+#include "tonvel_dsp/analysis/measure/envelope_measure.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "tonvel_dsp/analysis/peak_envelope.hpp"
+#include "tonvel_dsp/analysis/measure/peak_envelope.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_dsp::analysis::measure {

@@ -1,10 +1,10 @@
-#include "tonvel_dsp/analysis/harmonics.hpp"
+#include "tonvel_dsp/analysis/measure/harmonics.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_dsp/analysis/spectrum.hpp"
-#include "tonvel_dsp/analysis/window.hpp"
+#include "tonvel_dsp/analysis/fft/spectrum.hpp"
+#include "tonvel_dsp/analysis/fft/window.hpp"
 #include "tonvel_ir/util/fault.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 

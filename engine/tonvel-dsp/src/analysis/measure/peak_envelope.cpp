@@ -1,4 +1,4 @@
-#include "tonvel_dsp/analysis/peak_envelope.hpp"
+#include "tonvel_dsp/analysis/measure/peak_envelope.hpp"
 
 #include <algorithm>
 #include <cmath>

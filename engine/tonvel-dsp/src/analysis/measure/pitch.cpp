@@ -1,4 +1,4 @@
-#include "tonvel_dsp/analysis/pitch.hpp"
+#include "tonvel_dsp/analysis/measure/pitch.hpp"
 
 #include <algorithm>
 #include <cmath>

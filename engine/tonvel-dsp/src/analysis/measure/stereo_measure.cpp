@@ -1,4 +1,4 @@
-#include "tonvel_dsp/analysis/stereo_measure.hpp"
+#include "tonvel_dsp/analysis/measure/stereo_measure.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tonvel_dsp/analysis/levels.hpp"
+#include "tonvel_dsp/analysis/meters/levels.hpp"
 
 #include <cmath>
 

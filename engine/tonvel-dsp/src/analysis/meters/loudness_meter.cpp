@@ -1,4 +1,4 @@
-#include "tonvel_dsp/analysis/loudness_meter.hpp"
+#include "tonvel_dsp/analysis/meters/loudness_meter.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "tonvel_dsp/analysis/true_peak.hpp"
+#include "tonvel_dsp/analysis/meters/true_peak.hpp"
 
 #include <cmath>
 

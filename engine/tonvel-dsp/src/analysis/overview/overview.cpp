@@ -1,4 +1,4 @@
-#include "tonvel_dsp/analysis/overview.hpp"
+#include "tonvel_dsp/analysis/overview/overview.hpp"
 
 #include <algorithm>
 #include <cmath>

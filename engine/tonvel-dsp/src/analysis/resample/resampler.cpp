@@ -1,4 +1,4 @@
-#include "tonvel_dsp/analysis/resampler.hpp"
+#include "tonvel_dsp/analysis/resample/resampler.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -20,12 +20,13 @@
 #include "tonvel_instruments/engines/build.hpp"
 #include "tonvel_instruments/engines/common/noise.hpp"
 #include "tonvel_instruments/params/resolved.hpp"
+#include "tonvel_ir/music/note.hpp"
 #include "tonvel_ir/registry.hpp"
 
 namespace tonvel_instruments::engines::drums {
 
 // "normal" and "accent", shared by the three drums.
-std::vector<std::string> drum_articulations();
+std::vector<tonvel_ir::music::Articulation> drum_articulations();
 tonvel_ir::registry::EngineDesc kick_desc();
 BuildResult kick_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 tonvel_ir::registry::EngineDesc snare_desc();

@@ -18,12 +18,35 @@ namespace tonvel_instruments::patch {
 // Every kind has at most this many ports.
 inline constexpr size_t kMaxPorts = 5;
 
+// The kinds, in catalogue order; Count is the number of kinds.
 enum class Kind : uint8_t {
   Sine, Saw, Square, Pulse, Triangle, Noise, Pink, Wavetable, Fm, Adsr, Lfo, Lowpass, Highpass,
-  Bandpass, Svf, Gain, Add, Sub, Mul, Mix, Delay, Saturate, Clip, Modal,
+  Bandpass, Svf, Gain, Add, Sub, Mul, Mix, Delay, Saturate, Clip, Modal, Count
 };
 
-inline constexpr size_t kKindCount = 24;
+inline constexpr size_t kKindCount = static_cast<size_t>(Kind::Count);
+
+// The input slots of each family of kinds, in the order of its ports in the
+// catalogue (the catalogue checks the counts when it is compiled).
+namespace port {
+struct Sine { enum : size_t { Freq, Pm, Amp, Count }; };
+struct Osc { enum : size_t { Freq, Amp, Count }; };  // saw, square, triangle
+struct Pulse { enum : size_t { Freq, Width, Amp, Count }; };
+struct Noise { enum : size_t { Amp, Count }; };  // noise, pink
+struct Wavetable { enum : size_t { Freq, Shape, Amp, Count }; };
+struct Fm { enum : size_t { Freq, Ratio, Pm, Feedback, Amp, Count }; };
+struct Adsr { enum : size_t { Gate, Attack, Decay, Sustain, Release, Count }; };
+struct Lfo { enum : size_t { Rate, Shape, Amp, Count }; };
+// lowpass, highpass and bandpass have the first three; svf adds the mode.
+struct Filter { enum : size_t { In, Cutoff, Q, Mode, Count }; };
+struct Gain { enum : size_t { In, Db, Count }; };
+struct Math { enum : size_t { A, B, Count }; };  // add, sub, mul
+struct Mix { enum : size_t { A, B, T, Count }; };
+struct Delay { enum : size_t { In, Time, Feedback, Max, Count }; };
+struct Saturate { enum : size_t { In, Drive, Count }; };
+struct Clip { enum : size_t { In, Lo, Hi, Count }; };
+struct Modal { enum : size_t { In, Freq, Decay, Gain, Count }; };
+}  // namespace port
 
 struct PortSpec {
   std::string_view name;
@@ -34,6 +57,7 @@ struct PortSpec {
 };
 
 struct KindSpec {
+  Kind id;
   std::string_view kind, title, category, doc;
   std::span<const PortSpec> ports;
   tonvel_ir::registry::Rate output_rate;

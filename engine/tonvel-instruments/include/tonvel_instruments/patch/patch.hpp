@@ -27,6 +27,10 @@
 
 namespace tonvel_instruments::patch {
 
+namespace ticks {
+struct Tick;
+}
+
 using engines::BuildResult;
 using engines::InstrumentSpec;
 
@@ -147,7 +151,8 @@ class Patch {
   bool frees_silent_voices() const { return false; }
 
  private:
-  float read(const Voice& v, const Input& in) const;
+  // One sample of the node `t` is for, whose state is `st`.
+  float tick(const ticks::Tick& t, State& st) const;
   size_t release_index_;
 };
 

@@ -11,7 +11,7 @@ EngineDesc desc() {
       "low-pass filters with an envelope",
       "Two bass instruments under one model. The `type` choice selects which engine a preset "
       "uses; parameters marked Electric or Synth only affect that type.",
-      16, 72, true, {"normal", "staccato", "legato", "accent"}});
+      16, 72, true, {A::Normal, A::Staccato, A::Legato, A::Accent}});
   d.params = {
       ParamDesc::choice("type", {"electric", "synth"}, "electric",
                         "`electric`: plucked string, pickup and amplifier. `synth`: oscillators and "

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <iterator>
 
-#include "engines/common/articulation.hpp"
-#include "engines/common/one_pole_coefficient.hpp"
-#include "engines/common/resonator_bank.hpp"
-#include "engines/common/voice_start.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_instruments/engines/common/articulation.hpp"
+#include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
+#include "tonvel_instruments/engines/common/resonator_bank.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
+#include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/noise.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
@@ -17,9 +19,9 @@
 
 namespace tonvel_instruments::engines::bowed {
 
-namespace {
+using tonvel_dsp::core::clamp;
 
-using tonvel_ir::util::clamp;
+namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
@@ -139,14 +141,14 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
     p.vibrato.ramp = 0.0f;
     p.vibrato.ramp_increment = vib_ramp;
     const float pan = n == 1 ? 0.0f : width * (2.0f * place - 1.0f);
-    const auto gains = common::equal_power_pan(clamp(pan, -1.0f, 1.0f));
+    const auto gains = common::equal_power_pan(clamp<-1.0f, 1.0f>(pan));
     p.gain_left = gains.left;
     p.gain_right = gains.right;
   }
   v.velocity = common::unit_velocity(note.velocity);
   v.bend = 1.0f;
-  v.high = clamp((note.pitch - 82.0f) / 10.0f, 0.0f, 1.0f);
-  v.tremolo = note.articulation == instrument::kArticulationTremolo;
+  v.high = clamp<0.0f, 1.0f>((note.pitch - 82.0f) / 10.0f);
+  v.tremolo = note.articulation == tonvel_ir::music::Articulation::Tremolo;
   v.tremolo_phase = 0.0f;
   v.accent = common::accented(note.articulation) ? 0.15f : 0.0f;
   common::EnvSettings shaped = env;
@@ -157,7 +159,7 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
 bool Bowed::render(Voice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
   const size_t n = players;
-  const float pressure = clamp(val[idx_.pressure] + v.accent, 0.0f, 1.0f);
+  const float pressure = clamp<0.0f, 1.0f>(val[idx_.pressure] + v.accent);
   // Friction slope: more pressure widens the sticking region.
   const float slope = 5.0f - 4.0f * pressure;
   const float bow = (0.2f * val[idx_.speed] + 0.03f) * (0.65f * v.velocity + 0.35f) *

@@ -12,7 +12,7 @@ EngineDesc desc() {
       "A string driven continuously by a bow. Pressure, speed and position interact as on the "
       "instrument: too little pressure whistles, too much chokes. Tuning is calibrated at "
       "moderate pressure; extreme pressure flattens the pitch slightly, as on a real string.",
-      28, 100, true, {"normal", "legato", "staccato", "marcato", "accent", "tremolo", "tenuto"}});
+      28, 100, true, {A::Normal, A::Legato, A::Staccato, A::Marcato, A::Accent, A::Tremolo, A::Tenuto}});
   d.params = {
       ParamDesc::num("bow.pressure", U::Ratio, true,
                      "Bow force: narrows the sticking region of the friction curve. Low = airy and "

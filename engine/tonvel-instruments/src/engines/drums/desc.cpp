@@ -4,7 +4,7 @@
 
 namespace tonvel_instruments::engines::drums {
 
-std::vector<std::string> drum_articulations() { return {"normal", "accent"}; }
+std::vector<tonvel_ir::music::Articulation> drum_articulations() { return {A::Normal, A::Accent}; }
 
 EngineDesc kick_desc() {
   EngineDesc d = engine_desc({

@@ -31,7 +31,7 @@ EngineDesc desc() {
       "Classic four-operator FM. Each operator is a sine with its own envelope; modulators change "
       "the timbre over time. The `envelope` slot is a master amplitude envelope applied after the "
       "operators.",
-      12, 120, true, {"normal", "legato", "staccato", "accent"}});
+      12, 120, true, {A::Normal, A::Legato, A::Staccato, A::Accent}});
   d.params = {
       ParamDesc::num("algorithm", U::Count, false,
                      "Routing of the four operators. 1: 4>3>2>1. 2: (4+3)>2>1. 3: (4>3)+2 >1. 4: "

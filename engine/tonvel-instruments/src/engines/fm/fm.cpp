@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engines/common/build_with_envelope.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
 
 namespace tonvel_instruments::engines::fm {
 
@@ -48,7 +50,7 @@ void Fm::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*/)
   const auto& val = params.values;
   v.freq = note.freq;
   v.bend = 1.0f;
-  v.velocity = std::clamp(note.velocity, 0.0f, 1.0f);
+  v.velocity = common::unit_velocity(note.velocity);
   for (size_t i = 0; i < kOperators; ++i) {
     const size_t at = op_base + kOperatorParams * i;
     v.phase[i] = 0.0f;

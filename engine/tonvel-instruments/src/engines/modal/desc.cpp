@@ -12,7 +12,7 @@ EngineDesc desc() {
       "Pitched percussion built from the modes of bars, bells, tubes and glass. Mode ratios come "
       "from the physics of each body or from measurements reported in the acoustics literature; "
       "amplitudes and decays are plausible, not measured on a specific instrument.",
-      36, 108, true, {"normal", "accent", "staccato"}});
+      36, 108, true, {A::Normal, A::Accent, A::Staccato}});
   d.params = {
       ParamDesc::choice("body",
                         {"marimba", "vibraphone", "glockenspiel", "bell", "tubular", "glass",

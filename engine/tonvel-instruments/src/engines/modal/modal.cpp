@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engines/common/decay.hpp"
-#include "engines/common/voice_start.hpp"
+#include "tonvel_instruments/engines/common/decay.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
+#include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/params/resolve.hpp"

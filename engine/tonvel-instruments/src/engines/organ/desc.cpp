@@ -28,7 +28,7 @@ EngineDesc desc() {
       "times the note), plus click, percussion and chiff transients",
       "A drawbar organ. Each drawbar sets the level of one sine-wave footage; partials above the "
       "Nyquist frequency are muted. Presets cover tonewheel and pipe registrations.",
-      24, 108, true, {"normal", "legato", "staccato", "tenuto"}});
+      24, 108, true, {A::Normal, A::Legato, A::Staccato, A::Tenuto}});
   for (size_t i = 0; i < kDrawbars.size(); ++i) {
     d.params.push_back(ParamDesc::num(kDrawbars[i].name, U::Ratio, true,
                                       std::string("Level of the ") + kDrawbars[i].label, 0, 1,

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engines/common/build_with_envelope.hpp"
-#include "engines/common/decay.hpp"
-#include "engines/common/voice_start.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
+#include "tonvel_instruments/engines/common/decay.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
+#include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 

@@ -12,7 +12,7 @@ EngineDesc desc() {
       "A synthesised acoustic piano. It models the stretched partials of stiff strings, the "
       "dependence of brightness on velocity, the double decay of unison strings and the sustain "
       "pedal. It is a physically informed approximation, not a sampled instrument.",
-      21, 108, true, {"normal", "staccato", "legato", "accent", "marcato"}});
+      21, 108, true, {A::Normal, A::Staccato, A::Legato, A::Accent, A::Marcato}});
   d.params = {
       ParamDesc::num("brightness", U::Ratio, false, "Overall spectral tilt of the strings.", 0, 1, 0.5),
       ParamDesc::num("hammer.hardness", U::Ratio, false,

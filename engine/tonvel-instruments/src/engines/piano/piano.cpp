@@ -3,20 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engines/common/articulation.hpp"
-#include "engines/common/build_with_envelope.hpp"
-#include "engines/common/decay.hpp"
-#include "engines/common/one_pole_coefficient.hpp"
-#include "engines/common/resonator_bank.hpp"
-#include "engines/common/voice_start.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_instruments/engines/common/articulation.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
+#include "tonvel_instruments/engines/common/decay.hpp"
+#include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
+#include "tonvel_instruments/engines/common/resonator_bank.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
+#include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_instruments::engines::piano {
 
-namespace {
+using tonvel_dsp::core::clamp;
 
-using tonvel_ir::util::clamp;
+namespace {
 
 constexpr float kPi = 3.1415927f;
 
@@ -81,7 +83,7 @@ void Piano::set_board(bool pedal_down) {
   for (size_t i = 0; i < n; ++i) {
     const float f = board_freqs[i];
     // Low modes ring longer; the pedal frees the strings to ring ten times as long.
-    const float s = clamp(std::sqrt(200.0f / f), 0.3f, 1.5f);
+    const float s = clamp<0.3f, 1.5f>(std::sqrt(200.0f / f));
     const float t = pedal_down ? s * 3.5f : s * 0.35f;
     board[i].set_target(tonvel_dsp::filter::BiquadCoefs::resonator(f, t, rate));
   }
@@ -145,8 +147,7 @@ void Piano::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.knock_amp = 0.25f * val[idx_.noise] * (vel * vel);
   v.knock1.state = 0.0f;
   v.knock2.state = 0.0f;
-  const float c = clamp(2500.0f * hardness + 600.0f + 6.0f * std::min(note.freq, 800.0f), 0.1f,
-                        0.49f * rate);
+  const float c = clamp(2500.0f * hardness + 600.0f + 6.0f * std::min(note.freq, 800.0f), 0.1f, 0.49f * rate);
   v.knock1.coefficient = common::one_pole_coefficient(c, rate);
 
   const auto pan = common::pitch_pan(key, 64.0f, 44.0f, val[idx_.width]);

@@ -10,7 +10,7 @@ EngineDesc desc() {
       "filters, analytic pluck excitation, modal body",
       "A single vibrating string per voice, plucked or struck at a chosen point, with a resonant "
       "body. Suits guitars, harps, harpsichords, kotos and invented string instruments.",
-      28, 96, true, {"normal", "staccato", "legato", "accent", "pizzicato"}});
+      28, 96, true, {A::Normal, A::Staccato, A::Legato, A::Accent, A::Pizzicato}});
   d.params = {
       ParamDesc::num("damping", U::Scalar, true,
                      "String loss. The fundamental of A3 (220 Hz) decays by 60 dB in 0.06 / damping "

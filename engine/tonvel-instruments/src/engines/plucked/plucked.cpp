@@ -4,12 +4,14 @@
 #include <cmath>
 #include <fmt/format.h>
 
-#include "engines/common/articulation.hpp"
-#include "engines/common/one_pole_coefficient.hpp"
-#include "engines/common/pluck_shape.hpp"
-#include "engines/common/resonator_bank.hpp"
-#include "engines/common/selected_choice.hpp"
-#include "engines/common/voice_start.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_instruments/engines/common/articulation.hpp"
+#include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
+#include "tonvel_instruments/engines/common/pluck_shape.hpp"
+#include "tonvel_instruments/engines/common/resonator_bank.hpp"
+#include "tonvel_instruments/engines/common/selected_choice.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
+#include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_ir/util/fault.hpp"
@@ -17,9 +19,9 @@
 
 namespace tonvel_instruments::engines::plucked {
 
-namespace {
+using tonvel_dsp::core::clamp;
 
-using tonvel_ir::util::clamp;
+namespace {
 
 constexpr float kPi = 3.1415927f;
 
@@ -102,18 +104,18 @@ void Plucked::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_se
   v.note_freq = f;
   // 0.06 / damping seconds at 220 Hz, shorter as 1/sqrt(f) above.
   float t = std::sqrt(220.0f / std::fmax(f, 20.0f)) * (0.06f / val[idx_.damping]);
-  if (note.articulation == instrument::kArticulationPizzicato) t *= 0.12f;
+  if (note.articulation == tonvel_ir::music::Articulation::Pizzicato) t *= 0.12f;
   v.decay_time = t;
 
   const float dull = 1.0f - val[idx_.brightness];
   v.string.loss = std::min(dull * dull * 0.45f + 0.004f, 0.5f);
-  v.string.dispersion.a = -clamp(0.6f * val[idx_.stiffness], 0.0f, 0.9f);
+  v.string.dispersion.a = -clamp<0.0f, 0.9f>(0.6f * val[idx_.stiffness]);
   v.string.t60 = std::max(t, 0.005f);
   v.string.retune(f);
 
   v.excitation_length = rate / v.string.freq;
   v.position = val[idx_.position];
-  const float h = clamp((0.5f * vel + 0.5f) * val[idx_.hardness], 0.0f, 1.0f);
+  const float h = clamp<0.0f, 1.0f>((0.5f * vel + 0.5f) * val[idx_.hardness]);
   v.hardness = h;
   const float cutoff = clamp(std::min(f * (60.0f * h * h + 3.0f), 0.45f * rate), 0.1f, 0.49f * rate);
   v.excitation_lp.coefficient = common::one_pole_coefficient(cutoff, rate);

@@ -10,7 +10,7 @@ EngineDesc desc() {
       "ADSR envelopes, LFO, fixed modulation routes",
       "A classic two-oscillator analogue-style synthesiser with unison. The modulation matrix is "
       "the set of `mod.*` routes.",
-      12, 120, true, {"normal", "legato", "staccato", "accent"}});
+      12, 120, true, {A::Normal, A::Legato, A::Staccato, A::Accent}});
   const std::vector<std::string> waves = {"saw", "square", "pulse", "triangle", "sine"};
   d.params = {
       ParamDesc::choice("osc1.wave", waves, "saw", "Waveform of oscillator 1."),

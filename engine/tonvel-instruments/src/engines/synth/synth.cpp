@@ -4,12 +4,16 @@
 #include <cmath>
 #include <string_view>
 
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::synth {
+
+using tonvel_dsp::core::clamp;
 
 namespace {
 
@@ -124,7 +128,7 @@ namespace {
 
 // Unison copies in use: the parameter rounded half away from zero, 1 to 7.
 size_t unison_count(float value) {
-  const float n = std::clamp(std::round(value), 1.0f, static_cast<float>(kMaxUnison));
+  const float n = clamp(std::round(value), 1.0f, static_cast<float>(kMaxUnison));
   return tonvel_ir::util::saturating_cast<size_t>(n);
 }
 
@@ -150,7 +154,7 @@ void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
     const float kk = n == 1 ? 0.0f
                             : 2.0f * static_cast<float>(k) / static_cast<float>(n - 1) - 1.0f;
     c.ratio = std::exp2(detune / 2.0f * kk / 12.0f);
-    const float angle = (std::clamp(spread * kk, -1.0f, 1.0f) + 1.0f) * kPi / 4.0f;
+    const float angle = (clamp<-1.0f, 1.0f>(spread * kk) + 1.0f) * kPi / 4.0f;
     c.gain_left = std::cos(angle) * kSqrt2;
     c.gain_right = std::sin(angle) * kSqrt2;
     c.osc1.shape = shape1;
@@ -175,8 +179,8 @@ void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   }
   last_freq = v.target_freq;
   v.bend = 1.0f;
-  float vel = std::clamp(note.velocity, 0.0f, 1.0f);
-  if (note.articulation == instrument::kArticulationAccent) vel = std::min(1.15f * vel, 1.0f);
+  float vel = common::unit_velocity(note.velocity);
+  if (note.articulation == tonvel_ir::music::Articulation::Accent) vel = std::min(1.15f * vel, 1.0f);
   v.velocity = vel;
   v.lfo.set_phase(0.0f);
   v.lfo.seed(tonvel_dsp::core::Lfo::xorshift32(s0));

@@ -12,7 +12,7 @@ EngineDesc desc() {
       "noise, five parallel two-pole formant filters",
       "Sustained sung vowels. It synthesises vowel colour from published average formant tables; "
       "it does not sing words and does not imitate any person.",
-      36, 84, true, {"normal", "legato", "staccato", "accent"}});
+      36, 84, true, {A::Normal, A::Legato, A::Staccato, A::Accent}});
   d.params = {
       ParamDesc::num("vowel", U::Scalar, true,
                      "Vowel position, continuous: 0 = a, 1 = e, 2 = i, 3 = o, 4 = u.", 0, 4, 0),

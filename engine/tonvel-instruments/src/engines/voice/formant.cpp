@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engines/common/build_with_envelope.hpp"
-#include "engines/common/one_pole_coefficient.hpp"
-#include "engines/common/voice_start.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
+#include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
+#include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_ir/util/fault.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::voice {
+
+using tonvel_dsp::core::clamp;
 
 namespace {
 
@@ -88,7 +92,7 @@ Formant::Formant(params::Resolved resolved, common::EnvSettings env_settings)
       vibrato_delay_(params.index("vibrato.delay")) {}
 
 void Formant::set_formants(Voice& v, uint32_t n, float x) const {
-  const float c = std::clamp(x, 0.0f, 4.0f);
+  const float c = clamp<0.0f, 4.0f>(x);
   const size_t i = std::min<size_t>(tonvel_ir::util::saturating_cast<size_t>(c), kVowels - 2);
   const float u = c - static_cast<float>(i);
   const float scale = kVoiceScale[std::min(params.choices[voice_], kLastVoice)];
@@ -154,7 +158,7 @@ bool Formant::render(Voice& v, std::span<float> left, std::span<float> right) co
   const float breath = val[breath_];
   // Vocal effort brightens the source: the tilt low-pass opens.
   const float e = val[tension_] * (0.4f * v.velocity + 0.6f);
-  const float cutoff = tonvel_ir::util::clamp(500.0f + 5500.0f * e * e, 0.1f, 0.49f * rate);
+  const float cutoff = clamp(500.0f + 5500.0f * e * e, 0.1f, 0.49f * rate);
   v.tilt.coefficient = common::one_pole_coefficient(cutoff, rate);
   const float out_gain = (0.75f * v.velocity + 0.25f) * 0.9f;
   const float source_weight = 1.0f - 0.6f * breath;
@@ -162,7 +166,7 @@ bool Formant::render(Voice& v, std::span<float> left, std::span<float> right) co
   for (size_t i = 0; i < n; ++i) {
     const float m = v.vibrato.step(depth);
     v.glottis.increment =
-        std::clamp(v.freq * v.bend * m / v.glottis.sample_rate, 0.0f, 0.49f);
+        clamp<0.0f, 0.49f>(v.freq * v.bend * m / v.glottis.sample_rate);
     const float saw = v.glottis.tick_pm();
     const float tilted = v.tilt.tick(saw);
     const float source = source_weight * tilted + breath * 0.35f * v.noise.bipolar();

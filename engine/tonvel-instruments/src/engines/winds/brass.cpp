@@ -3,17 +3,20 @@
 // and radiates the rest. A louder note keeps the lips open for a shorter
 // part of each cycle, which makes it brighter.
 
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/winds.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engines/common/build_with_envelope.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_instruments::engines::winds {
+
+using tonvel_dsp::core::clamp;
 
 namespace {
 
@@ -58,8 +61,7 @@ bool Brass::render(BrassVoice& v, std::span<float> left, std::span<float> right)
   const float tube_factor = std::exp2(val[lip_tension_] / 12.0f);
   const float growl = val[growl_];
   // The bell's cutoff rises slowly with the note.
-  const float fc = tonvel_ir::util::clamp(
-      std::pow(v.freq / 233.0f, 0.35f) * (val[brightness_] * 2600.0f + 500.0f), 1.0f, 0.49f * rate);
+  const float fc = clamp(std::pow(v.freq / 233.0f, 0.35f) * (val[brightness_] * 2600.0f + 500.0f), 1.0f, 0.49f * rate);
   const Reflection refl =
       Reflection::design(fc, kTwoPi * v.freq * v.bend * tube_factor / rate, rate);
   const float depth = val[vibrato_depth];
@@ -72,7 +74,7 @@ bool Brass::render(BrassVoice& v, std::span<float> left, std::span<float> right)
     v.lip_phase = v.lip_phase + f / rate;
     if (v.lip_phase >= 1.0f) v.lip_phase -= 1.0f;
     if (growl > 0.0f) v.low900.tick(v.noise.bipolar());
-    const float d = std::clamp(rate / (tube_factor * f) - refl.phase_delay, 2.0f, longest);
+    const float d = clamp(rate / (tube_factor * f) - refl.phase_delay, 2.0f, longest);
     const float y = v.tube.read_linear(d);
     v.reflection = tonvel_dsp::core::flush(v.reflection + refl.t * (y - v.reflection));
     const float q = v.reflection;
@@ -83,7 +85,7 @@ bool Brass::render(BrassVoice& v, std::span<float> left, std::span<float> right)
     if (growl > 0.0f) z += 0.6f * growl * v.low900.state;
     const float open = std::max(z, 0.0f);
     const float flow = w * (open * open) / ((1.0f - x) * (1.0f - x)) *
-                       (1.0f - 0.25f * std::clamp(y, -1.0f, 1.0f));
+                       (1.0f - 0.25f * clamp<-1.0f, 1.0f>(y));
     v.tube.write(flow + 0.8f * q);
     const float out = tonvel_dsp::core::flush(v.dc.tick(y - 0.64f * q)) * kOutputGain;
     left[i] = out;

@@ -2,16 +2,19 @@
 // pressure-controlled valve modelled by a linear reflection table with
 // saturation, and a one-pole bell reflection.
 
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/winds.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engines/common/build_with_envelope.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_instruments::engines::winds {
+
+using tonvel_dsp::core::clamp;
 
 namespace {
 
@@ -52,7 +55,7 @@ bool Clarinet::render(ClarinetVoice& v, std::span<float> left, std::span<float> 
   const float pm = (0.247f + 0.048f * breath * (0.75f * v.velocity + 0.25f)) / (-k);
   const float gain = (k / -0.36f) * 0.55f * (0.7f * v.velocity + 0.3f) * (0.45f * breath + 0.55f);
   const float q = 0.2f * val[noise_];
-  const float fc = tonvel_ir::util::clamp(val[brightness_] * 7000.0f + 1500.0f, 1.0f, 0.49f * rate);
+  const float fc = clamp(val[brightness_] * 7000.0f + 1500.0f, 1.0f, 0.49f * rate);
   const Reflection refl = Reflection::design(fc, kTwoPi * v.bend / v.period, rate);
   const float depth = val[vibrato_depth];
   for (size_t i = 0; i < left.size(); ++i) {
@@ -64,7 +67,7 @@ bool Clarinet::render(ClarinetVoice& v, std::span<float> left, std::span<float> 
     v.reflection = tonvel_dsp::core::flush(v.reflection + refl.t * (y - v.reflection));
     const float p = pm * env_level * (1.0f + q * n);
     const float delta = -0.95f * v.reflection - p;
-    const float r = std::clamp(k * delta + 0.7f, -1.0f, 1.0f);
+    const float r = clamp<-1.0f, 1.0f>(k * delta + 0.7f);
     v.tube.write(p + delta * r);
     const float out = tonvel_dsp::core::flush(v.dc.tick(y)) * gain;
     left[i] = out;

@@ -9,8 +9,7 @@ namespace tonvel_instruments::engines::winds {
 
 namespace {
 
-const std::vector<std::string> kArticulations = {"normal", "legato", "staccato",
-                                                 "marcato", "accent", "tenuto"};
+const std::vector<A> kArticulations = {A::Normal, A::Legato, A::Staccato, A::Marcato, A::Accent, A::Tenuto};
 
 struct Own {
   const char* name;

@@ -2,17 +2,20 @@
 // edge's tanh nonlinearity and carrying turbulence noise, drives a
 // one-period tube closed by a low-pass end reflection.
 
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/winds.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engines/common/build_with_envelope.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_instruments::engines::winds {
+
+using tonvel_dsp::core::clamp;
 
 namespace {
 
@@ -58,7 +61,7 @@ bool Flute::render(FluteVoice& v, std::span<float> left, std::span<float> right)
   // Removes the jet's constant offset, so that a silent jet gives no flow.
   const float bias = common::tanh_pade(g * o);
   const float noise = val[noise_];
-  const float fc = tonvel_ir::util::clamp(val[brightness_] * 7000.0f + 1200.0f, 1.0f, 0.49f * rate);
+  const float fc = clamp(val[brightness_] * 7000.0f + 1200.0f, 1.0f, 0.49f * rate);
   const Reflection refl = Reflection::design(fc, kTwoPi * v.freq * v.bend / rate, rate);
   const float depth = val[vibrato_depth];
   const float top = 0.24f * rate;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "tonvel_ir/music/note.hpp"
+
 namespace tonvel_runtime::plan {
 
 // The order of events at one sample: offs before ons before bends, so a
@@ -25,8 +27,8 @@ struct ScheduledEvent {
   // Index of the instrument node in the prepared node list.
   std::uint32_t node = 0;
   EventKind kind = EventKind::NoteOff;
-  // Note-on only: the articulation code as the program stores it.
-  std::uint8_t articulation = 0;
+  // Note-on only: the note's articulation.
+  tonvel_ir::music::Articulation articulation = tonvel_ir::music::Articulation::Normal;
 };
 
 }  // namespace tonvel_runtime::plan

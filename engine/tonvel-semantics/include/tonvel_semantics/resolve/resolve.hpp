@@ -13,14 +13,11 @@
 #include "tonvel_ir/registry.hpp"
 #include "tonvel_parser/ast.hpp"
 #include "tonvel_parser/expr_text.hpp"
-#include "tonvel_semantics/analyzer.hpp"
+#include "tonvel_semantics/globals.hpp"
 #include "tonvel_semantics/modules.hpp"
 #include "tonvel_semantics/resolve/symbol_index.hpp"
 
 namespace tonvel_semantics::resolve {
-
-// The top-level definitions of every loaded module by name.
-using Globals = std::unordered_map<std::string, eval::Global>;
 
 struct Resolution {
   SymbolIndex index;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_dsp/core/clamp.hpp"
+
 namespace tonvel_instruments::engines::common {
 
 // sin(2π·p) for a phase p in turns: the phase is folded into a quarter wave
@@ -26,11 +28,11 @@ inline float sin_turns(float p) {
 // tanh(x) by its 7/6 Padé approximant; the input is limited to where the
 // approximant stays below 1 and the result is clamped to [-1, 1].
 inline float tanh_pade(float x) {
-  x = std::clamp(x, -4.97f, 4.97f);
+  x = tonvel_dsp::core::clamp<-4.97f, 4.97f>(x);
   const float u = x * x;
   const float y = x * (((u + 378.0f) * u + 17325.0f) * u + 135135.0f) /
                   (((28.0f * u + 3150.0f) * u + 62370.0f) * u + 135135.0f);
-  return std::clamp(y, -1.0f, 1.0f);
+  return tonvel_dsp::core::clamp<-1.0f, 1.0f>(y);
 }
 
 }  // namespace tonvel_instruments::engines::common

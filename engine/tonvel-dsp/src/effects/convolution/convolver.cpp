@@ -1,0 +1,139 @@
+// Zero-latency convolution: direct-form head plus uniformly partitioned
+// overlap-save FFT convolution of the tail.
+
+#include "tonvel_dsp/effects/convolution/convolver.hpp"
+
+#include <algorithm>
+#include <bit>
+
+namespace tonvel_dsp::effects::convolution {
+
+Convolver::Convolver(uint32_t n)
+    : n_(std::bit_ceil(std::max(n, kMinPartition))),
+      fft_(2 * static_cast<size_t>(n_)),
+      head_(n_, 0.0f),
+      head_history_(2 * static_cast<size_t>(n_), 0.0f),
+      part_re_(static_cast<size_t>(kMaxPartitions) * (n_ + 1), 0.0f),
+      part_im_(part_re_.size(), 0.0f),
+      fdl_re_(part_re_.size(), 0.0f),
+      fdl_im_(part_re_.size(), 0.0f),
+      input_(2 * static_cast<size_t>(n_), 0.0f),
+      work_re_(2 * static_cast<size_t>(n_), 0.0f),
+      work_im_(2 * static_cast<size_t>(n_), 0.0f),
+      acc_re_(n_ + 1, 0.0f),
+      acc_im_(n_ + 1, 0.0f),
+      output_(n_, 0.0f) {}
+
+void Convolver::load(std::span<const float> response) {
+  const size_t n = n_;
+  std::fill(head_.begin(), head_.end(), 0.0f);
+  std::copy_n(response.begin(), std::min(n, response.size()), head_.begin());
+
+  const size_t rest = response.size() > n ? response.size() - n : 0;
+  partitions_ = static_cast<uint32_t>(std::min<size_t>((rest + n - 1) / n, kMaxPartitions));
+  const size_t bins = n + 1;
+  for (size_t i = 0; i < partitions_; ++i) {
+    // Partition i holds response samples N(i + 1) … N(i + 2) − 1, padded
+    // with N zeros.
+    std::fill(work_re_.begin(), work_re_.end(), 0.0f);
+    std::fill(work_im_.begin(), work_im_.end(), 0.0f);
+    const size_t from = n * (i + 1);
+    const size_t count = std::min(n, response.size() - from);
+    std::copy_n(response.begin() + static_cast<std::ptrdiff_t>(from), count, work_re_.begin());
+    fft_.forward(work_re_, work_im_);
+    std::copy_n(work_re_.begin(), bins, part_re_.begin() + static_cast<std::ptrdiff_t>(i * bins));
+    std::copy_n(work_im_.begin(), bins, part_im_.begin() + static_cast<std::ptrdiff_t>(i * bins));
+  }
+  clear();
+}
+
+void Convolver::clear() {
+  std::fill(head_history_.begin(), head_history_.end(), 0.0f);
+  head_pos_ = 0;
+  std::fill(fdl_re_.begin(), fdl_re_.end(), 0.0f);
+  std::fill(fdl_im_.begin(), fdl_im_.end(), 0.0f);
+  fdl_pos_ = 0;
+  std::fill(input_.begin(), input_.end(), 0.0f);
+  input_pos_ = 0;
+  std::fill(output_.begin(), output_.end(), 0.0f);
+}
+
+float Convolver::tick(float x) {
+  const uint32_t n = n_;
+  // Head: the newest N inputs are contiguous at history[pos + 1 … pos + N],
+  // the newest last.
+  head_history_[head_pos_] = x;
+  head_history_[head_pos_ + n] = x;
+  const float* newest = head_history_.data() + head_pos_ + n;
+  // Eight interleaved partial sums (tap k goes to sum k mod 8), added in a
+  // fixed order at the end: the dot product vectorises and the result is
+  // the same on every run. N is a power of two of at least 8.
+  constexpr uint32_t kLanes = 8;
+  float lanes[kLanes] = {};
+  for (uint32_t k = 0; k < n; k += kLanes)
+    for (uint32_t j = 0; j < kLanes; ++j)
+      lanes[j] += head_[k + j] * newest[-static_cast<std::ptrdiff_t>(k + j)];
+  const float h = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
+                  ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+  head_pos_ = head_pos_ + 1 == n ? 0 : head_pos_ + 1;
+
+  // Tail: computed one block ahead, so this sample's share is ready.
+  const float t = output_[input_pos_];
+  input_[n + input_pos_] = x;
+  if (++input_pos_ == n) {
+    input_pos_ = 0;
+    process_block();
+  }
+  return h + t;
+}
+
+void Convolver::process_block() {
+  const size_t n = n_;
+  const size_t bins = n + 1;
+  if (partitions_ > 0) {
+    std::copy(input_.begin(), input_.end(), work_re_.begin());
+    std::fill(work_im_.begin(), work_im_.end(), 0.0f);
+    fft_.forward(work_re_, work_im_);
+    // The newest block's spectrum goes one slot back, so slot (pos + i) mod P
+    // holds the block i blocks old.
+    fdl_pos_ = fdl_pos_ == 0 ? partitions_ - 1 : fdl_pos_ - 1;
+    std::copy_n(work_re_.begin(), bins, fdl_re_.begin() + static_cast<std::ptrdiff_t>(fdl_pos_ * bins));
+    std::copy_n(work_im_.begin(), bins, fdl_im_.begin() + static_cast<std::ptrdiff_t>(fdl_pos_ * bins));
+
+    std::fill(acc_re_.begin(), acc_re_.end(), 0.0f);
+    std::fill(acc_im_.begin(), acc_im_.end(), 0.0f);
+    uint32_t slot = fdl_pos_;
+    for (size_t i = 0; i < partitions_; ++i) {
+      const float* xr = fdl_re_.data() + slot * bins;
+      const float* xi = fdl_im_.data() + slot * bins;
+      const float* hr = part_re_.data() + i * bins;
+      const float* hi = part_im_.data() + i * bins;
+      for (size_t k = 0; k < bins; ++k) {
+        acc_re_[k] += xr[k] * hr[k] - xi[k] * hi[k];
+        acc_im_[k] += xr[k] * hi[k] + xi[k] * hr[k];
+      }
+      slot = slot + 1 == partitions_ ? 0 : slot + 1;
+    }
+
+    // Inverse transform of the conjugate-symmetric spectrum as
+    // conj(FFT(conj(X))) / 2N. The input to the forward transform is the
+    // conjugate: bins 0 … N as −im, bins N+1 … 2N−1 mirrored.
+    for (size_t k = 0; k <= n; ++k) {
+      work_re_[k] = acc_re_[k];
+      work_im_[k] = -acc_im_[k];
+    }
+    for (size_t k = n + 1; k < 2 * n; ++k) {
+      work_re_[k] = acc_re_[2 * n - k];
+      work_im_[k] = acc_im_[2 * n - k];
+    }
+    fft_.forward(work_re_, work_im_);
+    // Overlap-save: the second half is the valid linear convolution.
+    const float scale = 1.0f / static_cast<float>(2 * n);
+    for (size_t j = 0; j < n; ++j) output_[j] = work_re_[n + j] * scale;
+  } else {
+    std::fill(output_.begin(), output_.end(), 0.0f);
+  }
+  std::copy(input_.begin() + static_cast<std::ptrdiff_t>(n), input_.end(), input_.begin());
+}
+
+}  // namespace tonvel_dsp::effects::convolution

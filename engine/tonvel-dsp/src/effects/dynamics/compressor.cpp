@@ -1,0 +1,118 @@
+#include "tonvel_dsp/effects/dynamics/compressor.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/dynamics/detector.hpp"
+#include "tonvel_dsp/effects/block.hpp"
+#include "tonvel_dsp/effects/level.hpp"
+#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/effects/registry.hpp"
+
+namespace tonvel_dsp::effects::dynamics {
+
+namespace {
+
+using P = Compressor::Param;
+
+constexpr ParamRow kParams[] = {
+    num(P::Threshold, "threshold", ParamUnit::Decibel, true,
+        "Level above which gain reduction starts.", -60, 0, -18),
+    num(P::Ratio, "ratio", ParamUnit::Scalar, true,
+        "Input change in dB per dB of output change above the threshold.", 1, 20, 4),
+    num(P::Attack, "attack", ParamUnit::Seconds, true,
+        "Time constant of the onset of gain reduction.", 0.0001, 0.5, 0.01),
+    num(P::Release, "release", ParamUnit::Seconds, true, "Time constant of the recovery.", 0.005, 3,
+        0.15),
+    num(P::Knee, "knee", ParamUnit::Decibel, true,
+        "Width of the soft knee centred on the threshold.", 0, 24, 6),
+    num(P::Makeup, "makeup", ParamUnit::Decibel, true, "Gain applied after compression.", -12, 36,
+        0),
+};
+static_assert(follows<P>(kParams));
+
+}  // namespace
+
+EffectDesc Compressor::desc() {
+  std::vector<ParamDesc> params = param_descs(kParams);
+  std::vector<PresetDesc> presets;
+  presets.push_back(preset(
+      "gentle", "Light levelling.",
+      {{"threshold", -20}, {"ratio", 2}, {"attack", 0.03}, {"release", 0.25}, {"knee", 12}}));
+  presets.push_back(preset("vocal", "Controlled, present.",
+                           {{"threshold", -22},
+                            {"ratio", 3.5},
+                            {"attack", 0.008},
+                            {"release", 0.12},
+                            {"knee", 8},
+                            {"makeup", 4}}));
+  presets.push_back(preset("drums", "Fast and firm.",
+                           {{"threshold", -16},
+                            {"ratio", 6},
+                            {"attack", 0.003},
+                            {"release", 0.08},
+                            {"knee", 3},
+                            {"makeup", 3}}));
+  presets.push_back(preset("glue", "Bus compression.",
+                           {{"threshold", -14},
+                            {"ratio", 2},
+                            {"attack", 0.03},
+                            {"release", 0.3},
+                            {"knee", 10},
+                            {"makeup", 1.5}}));
+  return effects::desc("compressor", "Compressor", "dynamics",
+                       "Feed-forward stereo-linked compressor with soft knee. Levels above the "
+                       "threshold are reduced by the ratio; makeup gain is applied after.",
+                       0.0, 1.0, std::move(params), std::move(presets), 0);
+}
+
+Compressor::Compressor() { apply_defaults(*this, desc()); }
+
+void Compressor::prepare(float sample_rate, uint32_t /*max_block*/) {
+  sample_rate_ = sample_rate;
+  gain_db_ = 0.0f;
+}
+
+void Compressor::reset() { gain_db_ = 0.0f; }
+
+void Compressor::set_param(uint32_t index, float value) {
+  switch (param_at<P>(index)) {
+    case P::Threshold: threshold_ = value; break;
+    case P::Ratio: ratio_ = value; break;
+    case P::Attack: attack_ = value; break;
+    case P::Release: release_ = value; break;
+    case P::Knee: knee_ = value; break;
+    case P::Makeup: makeup_ = value; break;
+    case P::Count: break;
+  }
+}
+
+void Compressor::process(std::span<float> left, std::span<float> right) {
+  const std::size_t n = block_frames(left, right);
+  const float a = time_coefficient(attack_, sample_rate_);
+  const float r = time_coefficient(release_, sample_rate_);
+  // Gain change in dB per dB of overshoot: 0 at ratio 1, towards -1.
+  const float slope = 1.0f / std::max(ratio_, 1.0f) - 1.0f;
+  const float knee = knee_;
+  float g = gain_db_;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = level_db(std::max(std::fabs(left[i]), std::fabs(right[i]))) - threshold_;
+    float t;
+    if (2.0f * x < -knee) {
+      t = 0.0f;
+    } else if (knee > 0.0f && knee >= 2.0f * std::fabs(x)) {
+      const float over = x + knee / 2.0f;
+      t = slope * over * over / (2.0f * knee);
+    } else {
+      t = slope * x;
+    }
+    t = t + (g - t) * (t < g ? a : r);
+    g = t > -0.000001f ? std::min(t, 0.0f) : t;
+    const float gain = db_to_gain(makeup_ + g);
+    left[i] *= gain;
+    right[i] *= gain;
+  }
+  gain_db_ = g;
+}
+
+}  // namespace tonvel_dsp::effects::dynamics

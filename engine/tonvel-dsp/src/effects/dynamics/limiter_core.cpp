@@ -1,0 +1,121 @@
+#include "tonvel_dsp/effects/dynamics/limiter_core.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_dsp/effects/level.hpp"
+
+namespace tonvel_dsp::effects::limiter_core {
+
+namespace {
+
+float ceiling_gain(float ceiling_db) {
+  return db_to_gain(std::min(std::max(ceiling_db, -60.0f), 0.0f));
+}
+
+float release_coefficient(float release_seconds, float sample_rate) {
+  return std::exp(-1.0f / (std::max(sample_rate, 1.0f) * std::max(release_seconds, 0.001f)));
+}
+
+}  // namespace
+
+LimiterCore::LimiterCore(uint32_t lookahead, float sample_rate, float release_seconds,
+                         float ceiling_db)
+    : window_stamps_(std::size_t{lookahead} + 2),
+      window_values_(std::size_t{lookahead} + 2),
+      delay_left_(std::max<std::size_t>(lookahead, 1)),
+      delay_right_(std::max<std::size_t>(lookahead, 1)),
+      delay_gain_(std::max<std::size_t>(lookahead, 1)),
+      average_(std::max<std::size_t>(lookahead, 1)),
+      lookahead_(lookahead),
+      release_coefficient_(release_coefficient(release_seconds, sample_rate)),
+      ceiling_(ceiling_gain(ceiling_db)) {
+  reset();
+}
+
+void LimiterCore::reset() {
+  std::fill(delay_left_.begin(), delay_left_.end(), 0.0f);
+  std::fill(delay_right_.begin(), delay_right_.end(), 0.0f);
+  std::fill(delay_gain_.begin(), delay_gain_.end(), 1.0f);
+  std::fill(average_.begin(), average_.end(), 1.0f);
+  std::fill(window_stamps_.begin(), window_stamps_.end(), 0);
+  std::fill(window_values_.begin(), window_values_.end(), 1.0f);
+  average_sum_ = static_cast<double>(average_.size());
+  window_head_ = 0;
+  window_length_ = 0;
+  average_index_ = 0;
+  delay_index_ = 0;
+  counter_ = 0;
+  gain_ = 1.0f;
+  last_reduction_db_ = 0.0f;
+}
+
+void LimiterCore::set_ceiling_db(float ceiling_db) { ceiling_ = ceiling_gain(ceiling_db); }
+
+void LimiterCore::set_release(float release_seconds, float sample_rate) {
+  release_coefficient_ = release_coefficient(release_seconds, sample_rate);
+}
+
+void LimiterCore::process(std::span<float> left, std::span<float> right) {
+  const std::size_t frames = std::min(left.size(), right.size());
+  const uint64_t t = lookahead_;
+  const std::size_t ring = window_values_.size();
+  const float ceiling = ceiling_;
+  const float e = release_coefficient_;
+  float smallest = 1.0f;
+
+  for (std::size_t i = 0; i < frames; ++i) {
+    const float l = left[i];
+    const float r = right[i];
+    const float peak = std::max(std::fabs(l), std::fabs(r));
+    const float required = peak > ceiling ? ceiling / peak : 1.0f;
+
+    // Window minimum over the last t + 1 required gains.
+    while (window_length_ > 0) {
+      const std::size_t back = (window_head_ + window_length_ - 1) % ring;
+      if (window_values_[back] < required) break;
+      --window_length_;
+    }
+    const std::size_t slot = (window_head_ + window_length_) % ring;
+    window_stamps_[slot] = counter_;
+    window_values_[slot] = required;
+    ++window_length_;
+    while (window_stamps_[window_head_] + t < counter_) {
+      window_head_ = (window_head_ + 1) % ring;
+      --window_length_;
+    }
+    const float window_min = window_values_[window_head_];
+
+    // Instant attack to the window minimum, exponential release towards 1.
+    gain_ = std::min(window_min, 1.0f - e * (1.0f - gain_));
+
+    float out_l = l;
+    float out_r = r;
+    float c = gain_;
+    if (t > 0) {
+      const float old = average_[average_index_];
+      average_[average_index_] = gain_;
+      average_sum_ += static_cast<double>(gain_) - static_cast<double>(old);
+      average_index_ = (average_index_ + 1) % t;
+
+      out_l = delay_left_[delay_index_];
+      out_r = delay_right_[delay_index_];
+      const float delayed_required = delay_gain_[delay_index_];
+      delay_left_[delay_index_] = l;
+      delay_right_[delay_index_] = r;
+      delay_gain_[delay_index_] = required;
+      delay_index_ = (delay_index_ + 1) % t;
+
+      c = std::min(static_cast<float>(average_sum_ / static_cast<double>(t)), delayed_required);
+    }
+    left[i] = core::clamp(out_l * c, -ceiling, ceiling);
+    right[i] = core::clamp(out_r * c, -ceiling, ceiling);
+    ++counter_;
+    smallest = std::min(smallest, c);
+  }
+  last_reduction_db_ =
+      smallest < 1.0f ? -20.0f * std::log10(std::max(smallest, 0.000000001f)) : 0.0f;
+}
+
+}  // namespace tonvel_dsp::effects::limiter_core

@@ -1,0 +1,245 @@
+// Algorithmic reverb: an eight-line feedback delay network.
+
+#include "tonvel_dsp/effects/reverb/reverb.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/effects/block.hpp"
+#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/effects/registry.hpp"
+#include "tonvel_ir/util/saturate.hpp"
+
+namespace tonvel_dsp::effects::reverb {
+
+namespace {
+
+using tonvel_ir::util::saturating_cast;
+
+constexpr float kTwoPi = 6.2831855f;
+
+// Line times at scale 1, in seconds; mutually prime-ish so the echoes of the
+// lines do not pile up on common multiples.
+constexpr std::array<float, Reverb::kLines> kBaseTimes{0.0297f, 0.0371f, 0.0411f, 0.0437f,
+                                                       0.0533f, 0.0599f, 0.0677f, 0.0731f};
+// All-pass section delays of the left and right diffusers, in seconds.
+constexpr std::array<std::array<float, Reverb::kDiffusers>, 2> kDiffuserTimes{{
+    {0.00477f, 0.00359f, 0.01273f, 0.00931f},
+    {0.00493f, 0.00371f, 0.01231f, 0.00967f},
+}};
+// Slow modulation of lines 0 and 1 (Hz) and its swing (seconds).
+constexpr std::array<float, 2> kModRates{0.37f, 0.53f};
+constexpr float kModDepth = 0.00025f;
+constexpr std::array<float, 2> kModStartPhases{0.0f, 0.25f};
+// Network lines hold the longest line (0.0731 s at scale 1.2) plus the
+// modulation swing and interpolation taps.
+constexpr float kNetworkLineSeconds = 0.08772f;
+constexpr size_t kNetworkLinePad = 64;
+constexpr float kMaxPredelay = 0.25f;  // s
+constexpr float kMinScale = 0.3f;
+constexpr float kScaleRange = 0.9f;
+constexpr float kMinLength = 8.0f;     // samples
+constexpr float kMinDecay = 0.05f;     // s
+constexpr float kDiffusionGain = 0.7f;  // all-pass gain at diffusion 1
+
+float unit_clamp(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
+
+size_t line_size(float seconds, float rate) { return saturating_cast<size_t>(seconds * rate); }
+
+using P = Reverb::Param;
+
+constexpr ParamRow kParams[] = {
+    num(P::Decay, "decay", ParamUnit::Seconds, true, "Reverberation time (RT60) at mid frequencies.",
+        0.1, 30, 1.8),
+    num(P::Size, "size", ParamUnit::Ratio, true,
+        "Scale of the delay network: small values give dense, coloured rooms; large values give "
+        "sparse, spacious halls. Changing it while sounding is audible.",
+        0, 1, 0.6),
+    num(P::Damping, "damping", ParamUnit::Hertz, true, "Corner of the low-pass inside the loops.",
+        500, 20000, 6000),
+    num(P::Predelay, "predelay", ParamUnit::Seconds, true, "Delay before the reverberation starts.",
+        0, 0.25, 0.01),
+    num(P::Diffusion, "diffusion", ParamUnit::Ratio, true,
+        "Smearing of the input by the all-pass chain.", 0, 1, 0.8),
+    num(P::LowCut, "low_cut", ParamUnit::Hertz, true, "High-pass on the reverberated signal.", 20,
+        1000, 100),
+    num(P::Width, "width", ParamUnit::Ratio, true, "Stereo width of the tail (0 = mono).", 0, 1, 1),
+};
+static_assert(follows<P>(kParams));
+
+}  // namespace
+
+EffectDesc Reverb::desc() {
+  return effects::desc(
+      "reverb", "Reverb", "space",
+      "Algorithmic reverberation (8-line feedback delay network). `decay` is the mid-frequency "
+      "RT60; `damping` is the frequency above which the tail dies faster.",
+      0.0, 0.25,
+      param_descs(kParams),
+      {
+          preset("room", "Small live room.",
+                 {{"decay", 0.6}, {"size", 0.25}, {"damping", 7000}, {"predelay", 0.005},
+                  {"diffusion", 0.7}}),
+          preset("chamber", "Echo chamber.",
+                 {{"decay", 1.1}, {"size", 0.4}, {"damping", 8000}, {"predelay", 0.01},
+                  {"diffusion", 0.75}}),
+          preset("hall", "Concert hall.",
+                 {{"decay", 2.4}, {"size", 0.75}, {"damping", 6000}, {"predelay", 0.02},
+                  {"diffusion", 0.8}}),
+          preset("plate", "Bright, dense plate.",
+                 {{"decay", 1.6}, {"size", 0.45}, {"damping", 12000}, {"predelay", 0},
+                  {"diffusion", 1}, {"low_cut", 200}}),
+          preset("cathedral", "Very long, dark.",
+                 {{"decay", 6.5}, {"size", 1}, {"damping", 4500}, {"predelay", 0.04},
+                  {"diffusion", 0.9}}),
+      },
+      0);
+}
+
+Reverb::Reverb() {
+  for (auto& line : lines_) line = core::DelayLine(16);
+  for (auto& line : predelay_) line = core::DelayLine(16);
+  for (auto& group : diffusers_)
+    for (auto& line : group) line = core::DelayLine(16);
+  lengths_.fill(100.0f);
+  gains_.fill(0.0f);
+  for (size_t c = 0; c < 2; ++c)
+    for (size_t k = 0; k < kDiffusers; ++k)
+      diffuser_delays_[c][k] =
+          std::max<uint32_t>(saturating_cast<uint32_t>(kDiffuserTimes[c][k] * sample_rate_), 1);
+  set_filter_coefficients();
+}
+
+void Reverb::set_filter_coefficients() {
+  const float damping = filter::OnePole(damping_hz_, sample_rate_).coefficient;
+  for (auto& f : damping_) f.coefficient = damping;
+  const float low_cut = filter::OnePole(low_cut_hz_, sample_rate_).coefficient;
+  for (auto& f : low_cut_) f.coefficient = low_cut;
+}
+
+void Reverb::prepare(float sample_rate, uint32_t /*max_block*/) {
+  sample_rate_ = sample_rate;
+  for (auto& line : lines_)
+    line = core::DelayLine(line_size(kNetworkLineSeconds, sample_rate) + kNetworkLinePad);
+  for (auto& line : predelay_) line = core::DelayLine(line_size(kMaxPredelay, sample_rate) + 8);
+  for (size_t c = 0; c < 2; ++c) {
+    for (size_t k = 0; k < kDiffusers; ++k) {
+      diffusers_[c][k] = core::DelayLine(line_size(kDiffuserTimes[c][k], sample_rate) + 8);
+      diffuser_delays_[c][k] =
+          std::max<uint32_t>(saturating_cast<uint32_t>(kDiffuserTimes[c][k] * sample_rate), 1);
+    }
+  }
+  set_filter_coefficients();
+  for (auto& f : damping_) f.state = 0.0f;
+  for (auto& f : low_cut_) f.state = 0.0f;
+  dirty_ = true;
+  mod_phase_ = kModStartPhases;
+}
+
+void Reverb::reset() {
+  for (auto& line : lines_) line.clear();
+  for (auto& line : predelay_) line.clear();
+  for (auto& group : diffusers_)
+    for (auto& line : group) line.clear();
+  for (auto& f : damping_) f.state = 0.0f;
+  for (auto& f : low_cut_) f.state = 0.0f;
+  mod_phase_ = kModStartPhases;
+}
+
+void Reverb::set_param(uint32_t index, float value) {
+  float* field = nullptr;
+  switch (param_at<P>(index)) {
+    case P::Decay: field = &decay_; break;
+    case P::Size: field = &size_; break;
+    case P::Damping: field = &damping_hz_; break;
+    case P::Predelay: field = &predelay_s_; break;
+    case P::Diffusion: field = &diffusion_; break;
+    case P::LowCut: field = &low_cut_hz_; break;
+    case P::Width: field = &width_; break;
+    case P::Count: return;
+  }
+  if (value != *field) {
+    *field = value;
+    dirty_ = true;
+  }
+}
+
+float Reverb::tail_seconds() const { return decay_ + predelay_s_; }
+
+void Reverb::recompute() {
+  const float fs = sample_rate_;
+  const float scale = kMinScale + kScaleRange * unit_clamp(size_);
+  const float t60 = std::fmax(decay_, kMinDecay);
+  for (size_t i = 0; i < kLines; ++i) {
+    lengths_[i] = std::fmax(std::round(kBaseTimes[i] * scale * fs), kMinLength);
+    // A signal circulating through line i falls by 60 dB in t60 seconds.
+    gains_[i] = std::pow(10.0f, -3.0f * lengths_[i] / (t60 * fs));
+  }
+  set_filter_coefficients();
+  dirty_ = false;
+}
+
+void Reverb::process(std::span<float> left, std::span<float> right) {
+  if (dirty_) recompute();
+  const size_t frames = block_frames(left, right);
+  const float fs = sample_rate_;
+  const float g_ap = kDiffusionGain * unit_clamp(diffusion_);
+  const float w = unit_clamp(width_);
+  const float predelay = predelay_s_ * fs;
+  // Never beyond the line, so an out-of-range predelay cannot read samples
+  // that wrapped around.
+  const float predelay_read = std::fmin(std::fmax(predelay, 1.0f),
+                                        static_cast<float>(predelay_[0].size()) - 2.0f);
+  const bool bypass_predelay = predelay < 1.0f;
+  const float mod_depth = kModDepth * fs;
+  std::array<uint32_t, kLines> whole_lengths;
+  for (size_t i = 0; i < kLines; ++i) whole_lengths[i] = saturating_cast<uint32_t>(lengths_[i]);
+
+  for (size_t n = 0; n < frames; ++n) {
+    const float in[2] = {left[n], right[n]};
+    float diffused[2];
+    for (size_t c = 0; c < 2; ++c) {
+      const float delayed = predelay_[c].read_linear(predelay_read);
+      predelay_[c].write(in[c]);
+      float u = bypass_predelay ? in[c] : delayed;
+      for (size_t k = 0; k < kDiffusers; ++k) {
+        core::DelayLine& m = diffusers_[c][k];
+        const float v = m.read(diffuser_delays_[c][k]);
+        const float s = u + g_ap * v;
+        m.write(core::flush(s));
+        u = v - g_ap * s;
+      }
+      diffused[c] = u;
+    }
+
+    std::array<float, kLines> v;
+    for (size_t k = 0; k < 2; ++k) {
+      mod_phase_[k] += kModRates[k] / fs;
+      if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
+      const float d = std::fmax(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
+      v[k] = lines_[k].read_linear(d);
+    }
+    for (size_t i = 2; i < kLines; ++i) v[i] = lines_[i].read(whole_lengths[i]);
+
+    // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
+    float sum = 0.0f;
+    for (float x : v) sum += x;
+    const float s = sum / 4.0f;
+    for (size_t i = 0; i < kLines; ++i) {
+      const float state = damping_[i].tick(gains_[i] * (v[i] - s));
+      lines_[i].write(core::flush(state + 0.5f * diffused[i % 2]));
+    }
+
+    const float tl = 0.5f * (v[0] - v[2] + v[4] - v[6]);
+    const float tr = 0.5f * (v[1] - v[3] + v[5] - v[7]);
+    const float yl = tl - low_cut_[0].tick(tl);
+    const float yr = tr - low_cut_[1].tick(tr);
+    const float mid = (yl + yr) * 0.5f;
+    const float side = (yl - yr) * 0.5f * w;
+    left[n] = mid + side;
+    right[n] = mid - side;
+  }
+}
+
+}  // namespace tonvel_dsp::effects::reverb

@@ -1,0 +1,162 @@
+#include "tonvel_dsp/effects/time/delay.hpp"
+
+#include <cmath>
+#include <string_view>
+
+#include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/effects/block.hpp"
+#include "tonvel_dsp/effects/level.hpp"
+#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/effects/registry.hpp"
+#include "tonvel_ir/util/saturate.hpp"
+
+namespace tonvel_dsp::effects::time {
+
+namespace {
+
+using P = Delay::Param;
+
+constexpr float kMinTime = 0.001f;  // s
+constexpr float kMaxTime = 4.0f;    // s; the lines are sized for it
+constexpr float kMaxFeedback = 0.95f;
+// The delay time glides with this time constant, so a change does not jump.
+constexpr float kGlideSeconds = 0.05f;
+// The longest tail reported, in seconds.
+constexpr float kMaxTail = 60.0f;
+
+// Clamp whose NaN gives the lower bound (std::fmax ignores the NaN).
+float clamp_value(float v, float lo, float hi) { return std::fmin(std::fmax(v, lo), hi); }
+
+size_t line_length(float seconds, float rate) {
+  return tonvel_ir::util::saturating_cast<size_t>(seconds * rate) + 8;
+}
+
+// Independent channels (choice 0), or repeats alternating left and right.
+constexpr std::string_view kModes[] = {"stereo", "ping_pong"};
+
+constexpr ParamRow kParams[] = {
+    num(P::Time, "time", ParamUnit::Seconds, true, "Delay time of each repeat.", 0.001, 4, 0.25),
+    num(P::Feedback, "feedback", ParamUnit::Ratio, true, "Fraction of the delayed signal fed back.",
+        0, 0.95, 0.35),
+    choice(P::Mode, "mode", kModes, "stereo",
+           "Independent channels, or repeats alternating left and right."),
+    num(P::LowCut, "low_cut", ParamUnit::Hertz, true, "High-pass in the feedback path.", 20, 2000,
+        20),
+    num(P::HighCut, "high_cut", ParamUnit::Hertz, true, "Low-pass in the feedback path.", 500,
+        20000, 12000),
+};
+static_assert(follows<P>(kParams));
+
+}  // namespace
+
+EffectDesc Delay::desc() {
+  return effects::desc(
+      "delay", "Delay", "time",
+      "Stereo or ping-pong delay with filtered feedback. A musical duration given as `time` is "
+      "converted at the tempo in effect at position 0.",
+      0.0, 0.3,
+      param_descs(kParams),
+      {
+          preset("slap", "Single short echo.", {{"time", 0.09}, {"feedback", 0}}),
+          preset("echo", "Classic repeats.", {{"time", 0.33}, {"feedback", 0.45}, {"high_cut", 6000}}),
+          preset("dub", "Long dark feedback.",
+                 {{"time", 0.5}, {"feedback", 0.7}, {"high_cut", 2500}, {"low_cut", 200}}),
+      },
+      0);
+}
+
+Delay::Delay() : left_(16), right_(16) {
+  delay_samples_.coefficient = time_coefficient(kGlideSeconds, sample_rate_);
+  delay_samples_.current = delay_samples_.target = time_ * sample_rate_;
+  update_low_cut();
+  update_high_cut();
+}
+
+void Delay::update_low_cut() {
+  low_cut_left_.coefficient = filter::OnePole(low_cut_, sample_rate_).coefficient;
+  low_cut_right_.coefficient = low_cut_left_.coefficient;
+}
+
+void Delay::update_high_cut() {
+  high_cut_left_.coefficient = filter::OnePole(high_cut_, sample_rate_).coefficient;
+  high_cut_right_.coefficient = high_cut_left_.coefficient;
+}
+
+void Delay::prepare(float sample_rate, uint32_t /*max_block*/) {
+  sample_rate_ = sample_rate;
+  left_ = core::DelayLine(line_length(kMaxTime, sample_rate));
+  right_ = core::DelayLine(line_length(kMaxTime, sample_rate));
+  delay_samples_.coefficient = time_coefficient(kGlideSeconds, sample_rate);
+  delay_samples_.current = delay_samples_.target = time_ * sample_rate;
+  update_low_cut();
+  update_high_cut();
+  low_cut_left_.state = low_cut_right_.state = 0.0f;
+  high_cut_left_.state = high_cut_right_.state = 0.0f;
+}
+
+void Delay::reset() {
+  left_.clear();
+  right_.clear();
+  delay_samples_.current = delay_samples_.target = time_ * sample_rate_;
+  low_cut_left_.state = low_cut_right_.state = 0.0f;
+  high_cut_left_.state = high_cut_right_.state = 0.0f;
+}
+
+float Delay::tail_seconds() const {
+  if (feedback_ < 0.001f) return time_;
+  return std::fmin(time_ * (-3.0f / std::log10(feedback_)), kMaxTail);
+}
+
+void Delay::process(std::span<float> left, std::span<float> right) {
+  const size_t frames = block_frames(left, right);
+  // Leaves room for the interpolation tap behind the longest delay.
+  const float max_delay = static_cast<float>(left_.size()) - 6.0f;
+  for (size_t i = 0; i < frames; ++i) {
+    const float xl = left[i];
+    const float xr = right[i];
+    const float d = std::fmin(std::fmax(delay_samples_.next(), 1.0f), max_delay);
+    const float yl = left_.read_linear(d);
+    const float yr = right_.read_linear(d);
+    // Feedback path: 6 dB/octave high-pass (the read minus its low-pass),
+    // then a 6 dB/octave low-pass.
+    const float l2 = high_cut_left_.tick(yl - low_cut_left_.tick(yl));
+    const float r2 = high_cut_right_.tick(yr - low_cut_right_.tick(yr));
+    if (ping_pong_) {
+      left_.write(core::flush((xl + xr) * 0.5f + feedback_ * r2));
+      right_.write(core::flush(yl));
+    } else {
+      left_.write(core::flush(xl + feedback_ * l2));
+      right_.write(core::flush(xr + feedback_ * r2));
+    }
+    left[i] = yl;
+    right[i] = yr;
+  }
+}
+
+void Delay::set_param(uint32_t index, float value) {
+  switch (param_at<P>(index)) {
+    case P::Time:
+      time_ = clamp_value(value, kMinTime, kMaxTime);
+      delay_samples_.target = time_ * sample_rate_;
+      break;
+    case P::Feedback:
+      feedback_ = clamp_value(value, 0.0f, kMaxFeedback);
+      break;
+    case P::LowCut:
+      low_cut_ = value;
+      update_low_cut();
+      break;
+    case P::HighCut:
+      high_cut_ = value;
+      update_high_cut();
+      break;
+    default:
+      break;
+  }
+}
+
+void Delay::set_choice(uint32_t index, uint32_t choice) {
+  if (param_at<P>(index) == P::Mode) ping_pong_ = choice == 1;
+}
+
+}  // namespace tonvel_dsp::effects::time

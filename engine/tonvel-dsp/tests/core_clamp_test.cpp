@@ -1,0 +1,46 @@
+// The audio-thread clamp: std::clamp's result for ordered bounds, NaN passed
+// through, and no exception whatever the bounds.
+
+#include "tonvel_dsp/core/clamp.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace tonvel_dsp::core {
+namespace {
+
+// Constant bounds are checked, and the clamp evaluated, at compile time.
+static_assert(clamp<0.0f, 1.0f>(2.0f) == 1.0f);
+static_assert(clamp<-1.0f, 1.0f>(-3.0f) == -1.0f);
+static_assert(noexcept(clamp(0.0f, 1.0f, 0.0f)));
+
+TEST(CoreClamp, MatchesStdClampForOrderedBounds) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float v : {-inf, -2.0f, -1.0f, -0.0f, 0.0f, 0.25f, 1.0f, 1.5f, inf}) {
+    EXPECT_EQ(std::bit_cast<uint32_t>(clamp(v, -1.0f, 1.0f)),
+              std::bit_cast<uint32_t>(std::clamp(v, -1.0f, 1.0f)))
+        << v;
+    EXPECT_EQ(std::bit_cast<uint32_t>(clamp<-1.0f, 1.0f>(v)),
+              std::bit_cast<uint32_t>(std::clamp(v, -1.0f, 1.0f)))
+        << v;
+  }
+}
+
+TEST(CoreClamp, NanPassesThrough) {
+  EXPECT_TRUE(std::isnan(clamp(std::nanf(""), 0.0f, 1.0f)));
+  EXPECT_TRUE(std::isnan(clamp<0.0f, 1.0f>(std::nanf(""))));
+}
+
+// Bounds in the wrong order are a caller's bug, but on the audio thread the
+// answer is still a defined value and nothing is thrown.
+TEST(CoreClamp, BoundsInTheWrongOrderGiveABoundAndNeverThrow) {
+  EXPECT_EQ(clamp(-5.0f, 5.0f, 3.92f), 5.0f);
+  EXPECT_EQ(clamp(100.0f, 5.0f, 3.92f), 3.92f);
+}
+
+}  // namespace
+}  // namespace tonvel_dsp::core

@@ -1,0 +1,20 @@
+#pragma once
+// One editor question about a source at a byte offset, answered as compact
+// JSON: "completions", "hover", "definition", "references", "symbols" or
+// "signature" (exact, case-sensitive). Any other kind, or a question without
+// an answer, is null (or an empty array for the list kinds).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tonvel_ffi/adapter/module_source.hpp"
+
+namespace tonvel_ffi::adapter {
+
+// `name` is the module's display name (the compile's, or "main.tonvel");
+// `offset` must already lie within the source.
+std::string query(std::string_view kind, std::string_view source, std::uint32_t offset,
+                  ModuleSource& modules, std::string_view name);
+
+}  // namespace tonvel_ffi::adapter

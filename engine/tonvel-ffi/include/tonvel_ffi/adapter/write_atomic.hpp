@@ -1,0 +1,17 @@
+#pragma once
+// Writes a file the library exports, whole or not at all, through the
+// project's one atomic writer; never replaces an existing file unless asked.
+// Errors: "{} already exists", "the path has no file name",
+// "cannot write {}: {}", "cannot replace {}: {}".
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tonvel_ffi::adapter {
+
+std::expected<void, std::string> write_atomic(const std::filesystem::path& path, std::string_view bytes,
+                                              bool overwrite);
+
+}  // namespace tonvel_ffi::adapter

@@ -1,0 +1,28 @@
+#pragma once
+// The compiler session behind a TonvelCompiler handle: the project it works
+// in, the editors' unsaved texts, the driver's caches and what the last
+// successful compile left.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tonvel_ffi/adapter/compile.hpp"
+#include "tonvel_ffi/compiler/project_assets.hpp"
+#include "tonvel_ffi/tonvel.h"
+
+struct TonvelCompiler {
+  // Replaced together, and only by a successful compile.
+  std::optional<tonvel_ir::music::Program> program;
+  tonvel_ffi::adapter::SourceList sources;
+  std::string ast_json = "null";
+
+  tonvel_ffi::adapter::Session session;
+  std::optional<std::filesystem::path> root;
+  std::shared_ptr<tonvel_ffi::compiler::AssetCache> assets =
+      std::make_shared<tonvel_ffi::compiler::AssetCache>();
+  // Module path (relative to the root) to unsaved text.
+  std::map<std::string, std::string> overlays;
+};

@@ -1,0 +1,33 @@
+#include "tonvel_ffi/util/strings.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tonvel_ir/util/utf8.hpp"
+
+namespace tonvel_ffi::util {
+
+bool valid_utf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(text, pos);
+    if (!d.valid) return false;
+    pos += d.length;
+  }
+  return true;
+}
+
+std::optional<std::string_view> text_in(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  std::string_view view(text);
+  if (!valid_utf8(view)) return std::nullopt;
+  return view;
+}
+
+char* give(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  char* out = new char[text.size() + 1];
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+}  // namespace tonvel_ffi::util
