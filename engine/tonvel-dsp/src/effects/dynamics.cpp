@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/dynamics.hpp"
 #include "tonvel_dsp/effects/level.hpp"
@@ -118,7 +119,8 @@ void Compressor::process(std::span<float> left, std::span<float> right) {
       t = slope * x;
     }
     t = t + (g - t) * (t < g ? a : r);
-    g = t > -0.000001f ? std::min(t, 0.0f) : t;
+    // A non-finite level (or parameter) leaves no gain reduction behind.
+    g = core::flush(t > -0.000001f ? std::min(t, 0.0f) : t);
     const float gain = db_to_gain(makeup_ + g);
     left[i] *= gain;
     right[i] *= gain;
@@ -191,7 +193,8 @@ void Gate::process(std::span<float> left, std::span<float> right) {
   const float fall = time_coefficient(kEnvelopeFallSeconds, sample_rate_);
   const uint32_t hold_length = tonvel_ir::util::saturating_cast<uint32_t>(sample_rate_ * hold_);
   for (std::size_t i = 0; i < n; ++i) {
-    envelope_ = follow_peak(envelope_, std::max(std::fabs(left[i]), std::fabs(right[i])), fall);
+    envelope_ =
+        core::flush(follow_peak(envelope_, std::max(std::fabs(left[i]), std::fabs(right[i])), fall));
     float target;
     if (envelope_ >= open_level) {
       open_ = true;
@@ -207,7 +210,7 @@ void Gate::process(std::span<float> left, std::span<float> right) {
       }
       target = open_ ? 1.0f : closed_gain;
     }
-    gain_ = target + (gain_ - target) * (gain_ < target ? a : r);
+    gain_ = core::flush(target + (gain_ - target) * (gain_ < target ? a : r));
     left[i] *= gain_;
     right[i] *= gain_;
   }
@@ -270,10 +273,11 @@ void Expander::process(std::span<float> left, std::span<float> right) {
   const float fall = time_coefficient(kEnvelopeFallSeconds, sample_rate_);
   const float slope = std::max(ratio_, 1.0f) - 1.0f;
   for (std::size_t i = 0; i < n; ++i) {
-    envelope_ = follow_peak(envelope_, std::max(std::fabs(left[i]), std::fabs(right[i])), fall);
+    envelope_ =
+        core::flush(follow_peak(envelope_, std::max(std::fabs(left[i]), std::fabs(right[i])), fall));
     const float d = level_db(envelope_) - threshold_;
     const float target = d >= 0.0f ? 0.0f : std::max(slope * d, range_);
-    gain_db_ = target + (gain_db_ - target) * (gain_db_ < target ? a : r);
+    gain_db_ = core::flush(target + (gain_db_ - target) * (gain_db_ < target ? a : r));
     const float gain = db_to_gain(gain_db_);
     left[i] *= gain;
     right[i] *= gain;
