@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "instr_fixture.hpp"
-#include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_instruments/engine_registry.hpp"
-#include "tonvel_instruments/patch/node_kinds.hpp"
+#include "real_registry.hpp"
 #include "tonvel_semantics/instr/effect.hpp"
 #include "tonvel_semantics/instr/instrument.hpp"
 
@@ -15,17 +13,6 @@ namespace tonvel_semantics::testing {
 namespace {
 
 namespace ast = tonvel_parser::ast;
-
-std::shared_ptr<const reg::Registry> real_registry() {
-  static const auto r = [] {
-    reg::Registry x;
-    x.engines = tonvel_instruments::instrument::engine_registry();
-    x.effects = tonvel_dsp::effect::effect_registry();
-    x.patch_nodes = tonvel_instruments::patch::patch_node_registry();
-    return std::make_shared<const reg::Registry>(std::move(x));
-  }();
-  return r;
-}
 
 TEST(InstrStd, EveryStandardInstrumentResolves) {
   InstrSession s("", real_registry());
