@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -90,18 +91,113 @@ TEST(Reverb, LineLengthsFollowTheSize) {
   EXPECT_EQ(slow.line_lengths()[0], 8.0f);
 }
 
-TEST(Reverb, LoopGainsFallSixtyDecibelsInTheDecayTime) {
+// Magnitude at 1 kHz of the damping low-pass (y += a·(x − y), corner `hz`).
+double damping_at_1khz(double hz, double rate) {
+  const double a = 1.0 - std::exp(-2.0 * M_PI * hz / rate);
+  const double w = 2.0 * M_PI * 1000.0 / rate;
+  return a / std::abs(1.0 - (1.0 - a) * std::polar(1.0, -w));
+}
+
+TEST(Reverb, LoopGainsFallSixtyDecibelsInTheDecayTimeAtOneKilohertz) {
   Reverb fx = ready();
   apply(fx);
-  EXPECT_NEAR(fx.loop_gains()[0], 0.9087f, 1e-4f);
-  EXPECT_NEAR(fx.loop_gains()[7], 0.7901f, 1e-4f);
+  // Each line's gain times the damping filter's 1 kHz magnitude.
+  const double loss = damping_at_1khz(6000.0, 48000.0);
   for (size_t i = 0; i < 8; ++i)
-    EXPECT_NEAR(fx.loop_gains()[i], std::pow(10.0, -3.0 * fx.line_lengths()[i] / (1.8 * 48000.0)),
-                1e-5);
+    EXPECT_NEAR(fx.loop_gains()[i] * loss,
+                std::pow(10.0, -3.0 * fx.line_lengths()[i] / (1.8 * 48000.0)), 1e-5);
   // A decay below 0.05 s counts as 0.05 s.
   fx.set_param(0, 0.0f);
   apply(fx);
-  EXPECT_NEAR(fx.loop_gains()[0], std::pow(10.0, -3.0 * 1198 / (0.05 * 48000.0)), 1e-6);
+  EXPECT_NEAR(fx.loop_gains()[0] * loss, std::pow(10.0, -3.0 * 1198 / (0.05 * 48000.0)), 1e-6);
+  // A damping far below 1 kHz cannot be made up beyond a stable loop: the
+  // gain stays below 1 and the loop's DC decay within 60 s.
+  fx.set_param(0, 30.0f);
+  fx.set_param(2, 20.0f);
+  apply(fx);
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_LT(fx.loop_gains()[i], 1.0f);
+    EXPECT_NEAR(fx.loop_gains()[i], std::pow(10.0, -3.0 * fx.line_lengths()[i] / (60.0 * 48000.0)),
+                1e-5);
+  }
+}
+
+// A second-order high- or low-pass section of quality q, in double.
+struct Section {
+  double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
+
+  static Section make(bool high, double hz, double q, double rate) {
+    const double w = 2.0 * M_PI * hz / rate;
+    const double alpha = std::sin(w) / (2.0 * q);
+    const double c = std::cos(w);
+    const double a0 = 1.0 + alpha;
+    const double b1 = high ? -(1.0 + c) : 1.0 - c;
+    const double b0 = (high ? 1.0 + c : 1.0 - c) / 2.0;
+    return {b0 / a0, b1 / a0, b0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+  }
+  double tick(double x) {
+    const double y = b0 * x + z1;
+    z1 = b1 * x - a1 * y + z2;
+    z2 = b2 * x - a2 * y;
+    return y;
+  }
+};
+
+// RT60 of the band [lo, hi] Hz of an impulse response: a sixth-order
+// Butterworth high-pass at lo and low-pass at hi, Schroeder's backward
+// integral of the band's energy, a straight line fitted to it between −5 and
+// −35 dB (T30), extended to −60 dB.
+double rt60_band(const std::vector<float>& ir, double rate, double lo, double hi) {
+  std::vector<Section> band;
+  for (double q : {0.5176381, M_SQRT1_2, 1.9318517}) {
+    band.push_back(Section::make(true, lo, q, rate));
+    band.push_back(Section::make(false, hi, q, rate));
+  }
+  std::vector<double> energy(ir.size());
+  for (size_t i = 0; i < ir.size(); ++i) {
+    double y = ir[i];
+    for (Section& s : band) y = s.tick(y);
+    energy[i] = y * y;
+  }
+  std::vector<double> decay_db(ir.size());
+  double tail = 0.0;
+  for (size_t i = ir.size(); i > 0; --i) {
+    tail += energy[i - 1];
+    decay_db[i - 1] = tail;
+  }
+  const double total = decay_db[0];
+  double sx = 0, sy = 0, sxx = 0, sxy = 0, n = 0;
+  for (size_t i = 0; i < ir.size(); ++i) {
+    const double db = 10.0 * std::log10(decay_db[i] / total);
+    if (db > -5.0) continue;
+    if (db < -35.0) break;
+    const double t = static_cast<double>(i) / rate;
+    sx += t, sy += db, sxx += t * t, sxy += t * db, n += 1;
+  }
+  const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);  // dB per second
+  return -60.0 / slope;
+}
+
+TEST(Reverb, DecayIsTheReverberationTimeAtOneKilohertz) {
+  for (float rate : {44100.0f, 48000.0f}) {
+    for (float decay : {0.5f, 2.0f, 8.0f}) {
+      SCOPED_TRACE(::testing::Message() << rate << " Hz, decay " << decay);
+      Reverb fx = ready(rate);
+      fx.set_param(0, decay);
+      std::vector<float> l(static_cast<size_t>((1.2f * decay + 0.5f) * rate), 0.0f);
+      std::vector<float> r(l.size(), 0.0f);
+      l[0] = r[0] = 1.0f;
+      run(fx, l, r, 64);
+      for (size_t i = 0; i < l.size(); ++i) l[i] += r[i];
+      // Both bands span part of the damping's slope: at 8 s the octave's
+      // lower edge rings for 9.6 s and its upper edge for 6.1 s, and the
+      // fit of that mixture reads about 8 % long (the third octave 5 %).
+      const bool long_decay = decay > 4.0f;
+      EXPECT_NEAR(rt60_band(l, rate, 891.0, 1122.0), decay, (long_decay ? 0.07 : 0.05) * decay);
+      const double octave_tolerance = long_decay ? 0.1 : 0.05;
+      EXPECT_NEAR(rt60_band(l, rate, 707.1, 1414.2), decay, octave_tolerance * decay);
+    }
+  }
 }
 
 TEST(Reverb, ParametersApplyAtTheNextBlockAndResetKeepsThem) {

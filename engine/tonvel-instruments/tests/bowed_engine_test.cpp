@@ -189,7 +189,7 @@ TEST(Bowed, PresetsRenderFiniteAndReproducibly) {
     uint64_t hash;
   };
   const std::vector<Case> cases = {
-      {"violin", 0x343bd6a04d9b3341ull}, {"viola", 0x127379585ee9c69dull}, {"cello", 0x7c6d42510e34724dull}, {"double_bass", 0x6fb03c4cb065c3b5ull}, {"section", 0x3d1e83b5d3c8cdd3ull}, {"sul_ponticello", 0xb76558278c4c8975ull},
+      {"violin", 0x343bd6a04d9b3341ull}, {"viola", 0x1a94f822a78346bdull}, {"cello", 0xf6c1ef1e807abe5dull}, {"double_bass", 0x998d4d85cd9693a5ull}, {"section", 0xa8c54e78ac0756efull}, {"sul_ponticello", 0x37a2b8f6114e46d5ull},
   };
   for (const auto& c : cases) {
     auto f = bowed({{"preset", std::string(c.preset)}}, 7);

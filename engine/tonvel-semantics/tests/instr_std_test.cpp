@@ -5,27 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "instr_fixture.hpp"
-#include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_instruments/engine_registry.hpp"
-#include "tonvel_instruments/patch/node_kinds.hpp"
 #include "instr/effect.hpp"
 #include "instr/instrument.hpp"
+#include "real_registry.hpp"
 
 namespace tonvel_semantics::testing {
 namespace {
 
 namespace ast = tonvel_parser::ast;
-
-std::shared_ptr<const reg::Registry> real_registry() {
-  static const auto r = [] {
-    reg::Registry x;
-    x.engines = tonvel_instruments::instrument::engine_registry();
-    x.effects = tonvel_dsp::effect::effect_registry();
-    x.patch_nodes = tonvel_instruments::patch::patch_node_registry();
-    return std::make_shared<const reg::Registry>(std::move(x));
-  }();
-  return r;
-}
 
 TEST(InstrStd, EveryStandardInstrumentResolves) {
   InstrSession s("", real_registry());

@@ -1,3 +1,4 @@
+#include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/dynamics/compressor.hpp"
 
 #include <algorithm>
@@ -107,7 +108,8 @@ void Compressor::process(std::span<float> left, std::span<float> right) {
       t = slope * x;
     }
     t = t + (g - t) * (t < g ? a : r);
-    g = t > -0.000001f ? std::min(t, 0.0f) : t;
+    // A non-finite level (or parameter) leaves no gain reduction behind.
+    g = core::flush(t > -0.000001f ? std::min(t, 0.0f) : t);
     const float gain = db_to_gain(makeup_ + g);
     left[i] *= gain;
     right[i] *= gain;

@@ -1,3 +1,4 @@
+#include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/dynamics/expander.hpp"
 
 #include <algorithm>
@@ -74,10 +75,11 @@ void Expander::process(std::span<float> left, std::span<float> right) {
   const float fall = time_coefficient(kEnvelopeFallSeconds, sample_rate_);
   const float slope = std::max(ratio_, 1.0f) - 1.0f;
   for (std::size_t i = 0; i < n; ++i) {
-    envelope_ = follow_peak(envelope_, std::max(std::fabs(left[i]), std::fabs(right[i])), fall);
+    envelope_ =
+        core::flush(follow_peak(envelope_, std::max(std::fabs(left[i]), std::fabs(right[i])), fall));
     const float d = level_db(envelope_) - threshold_;
     const float target = d >= 0.0f ? 0.0f : std::max(slope * d, range_);
-    gain_db_ = target + (gain_db_ - target) * (gain_db_ < target ? a : r);
+    gain_db_ = core::flush(target + (gain_db_ - target) * (gain_db_ < target ? a : r));
     const float gain = db_to_gain(gain_db_);
     left[i] *= gain;
     right[i] *= gain;

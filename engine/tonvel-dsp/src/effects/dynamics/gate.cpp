@@ -1,3 +1,4 @@
+#include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/dynamics/gate.hpp"
 
 #include <algorithm>
@@ -83,7 +84,8 @@ void Gate::process(std::span<float> left, std::span<float> right) {
   const float fall = time_coefficient(kEnvelopeFallSeconds, sample_rate_);
   const uint32_t hold_length = tonvel_ir::util::saturating_cast<uint32_t>(sample_rate_ * hold_);
   for (std::size_t i = 0; i < n; ++i) {
-    envelope_ = follow_peak(envelope_, std::max(std::fabs(left[i]), std::fabs(right[i])), fall);
+    envelope_ =
+        core::flush(follow_peak(envelope_, std::max(std::fabs(left[i]), std::fabs(right[i])), fall));
     float target;
     if (envelope_ >= open_level) {
       open_ = true;
@@ -99,7 +101,7 @@ void Gate::process(std::span<float> left, std::span<float> right) {
       }
       target = open_ ? 1.0f : closed_gain;
     }
-    gain_ = target + (gain_ - target) * (gain_ < target ? a : r);
+    gain_ = core::flush(target + (gain_ - target) * (gain_ < target ? a : r));
     left[i] *= gain_;
     right[i] *= gain_;
   }

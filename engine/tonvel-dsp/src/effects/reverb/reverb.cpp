@@ -42,6 +42,13 @@ constexpr float kScaleRange = 0.9f;
 constexpr float kMinLength = 8.0f;     // samples
 constexpr float kMinDecay = 0.05f;     // s
 constexpr float kDiffusionGain = 0.7f;  // all-pass gain at diffusion 1
+// `decay` is the reverberation time at this frequency (Hz): the loop gains
+// make up for the damping filter's loss there.
+constexpr float kDecayReferenceHz = 1000.0f;
+// Longest reverberation time any frequency may reach once the loss at the
+// reference is made up (s): twice the longest `decay`, and a loop gain that
+// stays below 1 at DC, so the network is stable at every damping.
+constexpr float kMaxLoopT60 = 60.0f;
 
 float unit_clamp(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
 
@@ -67,6 +74,20 @@ constexpr ParamRow kParams[] = {
     num(P::Width, "width", ParamUnit::Ratio, true, "Stereo width of the tail (0 = mono).", 0, 1, 1),
 };
 static_assert(follows<P>(kParams));
+
+// Magnitude of the one-pole low-pass y += a·(x − y) at `hz`:
+// a / |1 − (1 − a)·e^(−jω)|.
+float one_pole_magnitude(float a, float hz, float rate) {
+  const float w = kTwoPi * std::fmin(hz / rate, 0.5f);
+  const float b = 1.0f - a;
+  return a / std::sqrt(1.0f - 2.0f * b * std::cos(w) + b * b);
+}
+
+// Gain per pass through a line of `length` samples that makes a circulating
+// signal fall by 60 dB in `t60` seconds.
+float gain_for_t60(float length, float t60, float rate) {
+  return std::pow(10.0f, -3.0f * length / (t60 * rate));
+}
 
 }  // namespace
 
@@ -171,12 +192,16 @@ void Reverb::recompute() {
   const float fs = sample_rate_;
   const float scale = kMinScale + kScaleRange * unit_clamp(size_);
   const float t60 = std::fmax(decay_, kMinDecay);
+  set_filter_coefficients();
+  const float damping_loss =
+      one_pole_magnitude(damping_[0].coefficient, kDecayReferenceHz, fs);
   for (size_t i = 0; i < kLines; ++i) {
     lengths_[i] = std::fmax(std::round(kBaseTimes[i] * scale * fs), kMinLength);
-    // A signal circulating through line i falls by 60 dB in t60 seconds.
-    gains_[i] = std::pow(10.0f, -3.0f * lengths_[i] / (t60 * fs));
+    // A signal at the reference frequency circulating through line i (gain
+    // and damping filter) falls by 60 dB in t60 seconds.
+    gains_[i] = std::fmin(gain_for_t60(lengths_[i], t60, fs) / damping_loss,
+                          gain_for_t60(lengths_[i], kMaxLoopT60, fs));
   }
-  set_filter_coefficients();
   dirty_ = false;
 }
 

@@ -44,18 +44,18 @@ EngineDesc desc() {
   using params::preset;
   d.presets = {
       preset("violin", "Solo violin.", {}),
-      preset("viola", "Solo viola: larger body, darker.", {{"body.size", 1.22}, {"brightness", 0.42}}),
+      preset("viola", "Solo viola: larger body, darker.", {{"body.size", 1.22}, {"brightness", 0.6}}),
       preset("cello", "Solo cello.",
-             {{"body.size", 2.6}, {"brightness", 0.38}, {"vibrato.rate", 5}, {"bow.pressure", 0.65},
+             {{"body.size", 2.6}, {"brightness", 0.6}, {"vibrato.rate", 5}, {"bow.pressure", 0.6},
               {"envelope.attack", 0.09}}),
       preset("double_bass", "Double bass, slow bow.",
-             {{"body.size", 4.2}, {"brightness", 0.3}, {"vibrato.rate", 4.4}, {"vibrato.depth", 0.1},
-              {"envelope.attack", 0.12}, {"bow.pressure", 0.7}}),
+             {{"body.size", 4.2}, {"brightness", 0.7}, {"vibrato.rate", 4.4}, {"vibrato.depth", 0.1},
+              {"envelope.attack", 0.12}, {"bow.pressure", 0.6}}),
       preset("section", "Three players per note: a small string section.",
              {{"players", 3}, {"players.detune", 0.1}, {"envelope.attack", 0.12},
-              {"envelope.release", 0.25}, {"width", 0.8}, {"body.size", 1.4}, {"brightness", 0.45}}),
+              {"envelope.release", 0.25}, {"width", 0.8}, {"body.size", 1.4}, {"brightness", 0.7}}),
       preset("sul_ponticello", "Bowed next to the bridge: glassy and thin.",
-             {{"bow.position", 0.045}, {"bow.pressure", 0.45}, {"brightness", 0.85},
+             {{"bow.position", 0.1}, {"bow.pressure", 0.5}, {"brightness", 0.85},
               {"vibrato.depth", 0.05}}),
   };
   return d;
