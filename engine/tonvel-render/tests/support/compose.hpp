@@ -1,0 +1,36 @@
+#pragma once
+// Tonvel source compiled into a program and its mixing graph for the render
+// tests, with no modules to import.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tonvel_compiler/build_graph.hpp"
+#include "tonvel_compiler/compiler.hpp"
+
+namespace tonvel_render::testing {
+
+struct Composed {
+  std::shared_ptr<const tonvel_ir::music::Program> program;
+  std::shared_ptr<const tonvel_ir::graph::DspGraph> graph;
+};
+
+class NoModules : public tonvel_semantics::modules::SourceLoader {
+ public:
+  std::optional<std::string> load(std::string_view) override { return std::nullopt; }
+};
+
+// Fails the test on any diagnostic.
+inline Composed compose(const std::string& source) {
+  tonvel_compiler::Compiler compiler;
+  NoModules loader;
+  auto out = compiler.compile("main.tonvel", source, loader, {});
+  for (const auto& d : *out.diagnostics) ADD_FAILURE() << d.code << " " << d.message;
+  return {out.program, out.graph};
+}
+
+}  // namespace tonvel_render::testing

@@ -1,0 +1,201 @@
+#pragma once
+// The real-time engine: two halves around one Shared. The Controller may be
+// used from any thread to send commands and load programs; the Processor
+// belongs to the audio thread, which renders chunks of at most 64 frames
+// and never locks, allocates or frees. Commands travel through one ring;
+// programs the processor lets go travel back through a second ring and are
+// freed by the controller.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "tonvel_runtime/engine/command.hpp"
+#include "tonvel_runtime/plan/exec.hpp"
+#include "tonvel_runtime/shared/shared.hpp"
+#include "tonvel_runtime/spsc/ring.hpp"
+
+namespace tonvel_runtime::engine {
+
+// Smallest command ring; the capacity is rounded up to a power of two.
+inline constexpr std::uint64_t kMinCommandCapacity = 64;
+// Slots of the retired ring: twice the programs that can be outstanding.
+inline constexpr std::size_t kRetiredSlots = 16;
+// A load is refused while more programs than this wait to be freed.
+inline constexpr std::uint64_t kMaxPending = 7;
+// Shortest loop the controller sends enabled, in samples (one chunk).
+inline constexpr std::uint64_t kMinLoopSamples = 64;
+
+struct EngineConfig {
+  std::uint64_t command_capacity = 4096;
+  std::uint32_t sample_rate = 48000;
+  float swap_fade_seconds = 0.03f;
+  // Clamp the final output to [-1, 1].
+  bool clip_output = false;
+  // Time every `process` call into the shared histogram.
+  bool measure_timing = false;
+};
+
+class Controller {
+ public:
+  Controller(std::shared_ptr<shared::Shared> shared, spsc::Producer<Command> commands,
+             spsc::Consumer<ProgramPtr> retired);
+
+  // Queues a command; a full ring discards it (a discarded Load frees its
+  // program here) and counts it as dropped.
+  void send(Command command);
+
+  void play() { send(Play{0}); }
+  void play_with_count_in(std::uint32_t bars);
+  void pause() { send(Pause{}); }
+  void stop() { send(Stop{}); }
+  void all_notes_off() { send(AllNotesOff{}); }
+  void seek_samples(std::uint64_t position) { send(Seek{position}); }
+  void seek_seconds(double seconds);
+  // Nothing disables the loop; a range shorter than 64 samples is sent
+  // disabled, collapsed to its start.
+  void set_loop(std::optional<std::pair<std::uint64_t, std::uint64_t>> range);
+  void set_gain_db(std::uint32_t kind, std::uint32_t number, bool present, float gain_db);
+  void set_pan(std::uint32_t kind, std::uint32_t number, bool present, float pan);
+  void set_mute(std::uint32_t kind, std::uint32_t number, std::optional<bool> mute);
+  void set_solo(std::uint32_t kind, std::uint32_t number, std::optional<bool> solo);
+  void note_on(std::uint32_t track, std::uint64_t note_id, float pitch, float velocity);
+  void note_off(std::uint32_t track, std::uint64_t note_id);
+  void set_metronome(bool on, float gain_db);
+  void set_tap(std::uint32_t kind, std::uint32_t number);
+
+  // Hands a program to the processor; gives it back when its rate is not the
+  // engine's, when more than kMaxPending programs wait to be freed or when
+  // the command ring is full.
+  std::optional<ProgramPtr> load(ProgramPtr program);
+  // Frees every program the processor has retired; returns how many.
+  std::uint64_t collect_garbage();
+
+  shared::Shared& shared() { return *shared_; }
+
+ private:
+  std::shared_ptr<shared::Shared> shared_;
+  // Lock order: garbage_mutex_ before commands_mutex_, never the reverse.
+  std::mutex garbage_mutex_;
+  spsc::Consumer<ProgramPtr> retired_;
+  std::uint64_t pending_ = 0;
+  std::mutex commands_mutex_;
+  spsc::Producer<Command> commands_;
+};
+
+class Processor {
+ public:
+  using Slices = std::pair<std::span<const float>, std::span<const float>>;
+
+  Processor(const EngineConfig& config, std::shared_ptr<shared::Shared> shared,
+            spsc::Consumer<Command> commands, spsc::Producer<ProgramPtr> retired);
+
+  // Fills min(left, right) frames, chunk after chunk, with denormals flushed
+  // to zero for the whole call.
+  void process(std::span<float> left, std::span<float> right);
+  // Renders exactly one chunk (denormals flushed) and hands all of it out.
+  Slices process_chunk();
+  // The current program's stem of the last chunk, or nothing without one.
+  std::optional<Slices> stem_chunk(std::size_t stem) const;
+
+  std::uint64_t position() const { return position_; }
+  shared::Shared& shared() { return *shared_; }
+
+ private:
+  struct Loop {
+    bool enabled = false;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+  };
+  struct Click {
+    double phase = 0.0;
+    double increment = 0.0;
+    double amplitude = 0.0;
+    double decay = 0.0;
+  };
+
+  void render_chunk();
+  std::uint64_t chunk_length();
+  void apply(Command& command);
+  void start_swap(ProgramPtr program);
+  void retire(ProgramPtr program);
+  void start_click(bool downbeat);
+  void add_click();
+  void output_stage();
+  void advance();
+  void resolve_tap(plan::PreparedProgram& program) const;
+  plan::StripState* strip_of(const StripRef& ref);
+  tonvel_instruments::instrument::Instrument* instrument_of(std::uint32_t track);
+  void all_notes_off(plan::PreparedProgram* program);
+
+  // Command handlers, one per command kind.
+  void on(Play& c);
+  void on(Pause& c);
+  void on(Stop& c);
+  void on(Seek& c);
+  void on(SetLoop& c);
+  void on(SetGain& c);
+  void on(SetPan& c);
+  void on(SetMute& c);
+  void on(SetSolo& c);
+  void on(SetEffectParam& c);
+  void on(SetEffectMix& c);
+  void on(SetEffectBypass& c);
+  void on(SetInstrumentParam& c);
+  void on(NoteOn& c);
+  void on(NoteOff& c);
+  void on(PitchBend& c);
+  void on(Sustain& c);
+  void on(AllNotesOff& c);
+  void on(Panic& c);
+  void on(SetMetronome& c);
+  void on(SetTap& c);
+  void on(Load& c);
+  void on(Unload& c);
+
+  std::shared_ptr<shared::Shared> shared_;
+  spsc::Consumer<Command> commands_;
+  spsc::Producer<ProgramPtr> retired_;
+  ProgramPtr current_;
+  ProgramPtr outgoing_;
+  ProgramPtr parked_;
+  std::uint64_t fade_position_ = 0;
+  std::uint64_t fade_length_ = 64;
+  plan::StereoBuffer chunk_;
+  std::uint64_t chunk_length_ = 0;
+  std::uint64_t read_position_ = 0;
+  std::uint64_t position_ = 0;
+  std::uint64_t total_frames_ = 0;
+  Loop loop_;
+  std::uint32_t tap_kind_ = 0;
+  std::uint32_t tap_number_ = 0;
+  shared::Transport transport_ = shared::Transport::Stopped;
+  std::uint64_t samples_per_beat_ = 1;
+  std::uint64_t beats_per_bar_ = 4;
+  std::uint64_t count_in_left_ = 0;
+  std::uint64_t count_in_done_ = 0;
+  bool metronome_on_ = false;
+  double metronome_gain_ = 0.25;
+  Click click_;
+  float mean_square_left_ = 0.0f;
+  float mean_square_right_ = 0.0f;
+  bool clip_output_ = false;
+  bool measure_timing_ = false;
+  std::uint32_t sample_rate_ = 0;
+};
+
+struct Engine {
+  Controller controller;
+  Processor processor;
+};
+
+// Creates the shared state, a command ring of the smallest power of two at
+// least max(command_capacity, 64), a retired ring of 16 slots and both
+// halves.
+Engine engine(const EngineConfig& config);
+
+}  // namespace tonvel_runtime::engine
