@@ -96,7 +96,7 @@ TEST(InstrStdPitch, BowedStringsSoundTheirNotesAcrossTheRange) {
                       .pitch = static_cast<float>(note),
                       .freq = static_cast<float>(hz),
                       .velocity = 0.8f,
-                      .articulation = 0});
+                      .articulation = tonvel_ir::music::Articulation::Normal});
         std::vector<float> left(kRenderFrames), right(kRenderFrames);
         for (size_t at = 0; at < kRenderFrames; at += 64) {
           inst.process(std::span(left).subspan(at, 64), std::span(right).subspan(at, 64));

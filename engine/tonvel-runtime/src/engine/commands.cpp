@@ -158,7 +158,7 @@ void Processor::on(NoteOn& c) {
   const float velocity = std::clamp(c.velocity, 0.0f, 1.0f);
   const auto freq = static_cast<float>(current_->tuning_hz *
                                        std::pow(2.0, (static_cast<double>(pitch) - 69.0) / 12.0));
-  in->note_on({c.note_id, pitch, freq, velocity, 0});
+  in->note_on({c.note_id, pitch, freq, velocity, tonvel_ir::music::Articulation::Normal});
 }
 
 void Processor::on(NoteOff& c) {
