@@ -47,7 +47,7 @@ inline void start_notes(tonvel_instruments::instrument::Instrument& inst, size_t
                   .pitch = pitch,
                   .freq = 440.0f * std::exp2((pitch - 69.0f) / 12.0f),
                   .velocity = 0.8f,
-                  .articulation = 0});
+                  .articulation = tonvel_ir::music::Articulation::Normal});
   }
 }
 
