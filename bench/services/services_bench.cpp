@@ -176,7 +176,8 @@ BENCHMARK(BM_HoverAfterEditModule)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// Of which parsing the edited file.
+// Parsing the edited file alone: the main part of a query after an edit
+// of it.
 void BM_ParseEntry(benchmark::State& state) {
   const std::string& text = five_thousand().project.entry;
   for (auto _ : state) {
