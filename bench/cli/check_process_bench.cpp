@@ -84,6 +84,7 @@ void BM_CheckThousandLineProject(benchmark::State& state) {
   Folder folder;
   tonvel_bench::Project project = tonvel_bench::thousand_line_project();
   const fs::path root = "bench.tonvelproject";
+  folder.write(root / "project.json", "{}");
   folder.write(root / "src/main.tonvel", project.entry);
   for (const auto& [name, text] : project.loader.modules) folder.write(root / "src" / (name + ".tonvel"), text);
   run(state, folder.path() / root);

@@ -56,6 +56,18 @@ TEST_F(Check, ModuleWithoutComposition) {
   EXPECT_FALSE(json::parse(json_run.out).contains("summary"));
 }
 
+TEST_F(Check, CompositionChoosesAmongSeveral) {
+  write("two.tonvel",
+        "composition \"A\" {\n    instrument a: synth { play C4 }\n}\n"
+        "composition \"B\" {\n    instrument b: synth {\n        play C4\n        play D4\n    }\n}\n");
+  Ran b = run({"check", "two.tonvel", "--composition", "B"});
+  EXPECT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(b.out, "two.tonvel: ok \xE2\x80\x94 \"B\", 1 tracks, 2 notes, 1.000 s\n");
+  Ran none = run({"check", "two.tonvel", "--composition", "C"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_TRUE(none.err.starts_with("two.tonvel:1:1: error[")) << none.err;
+}
+
 TEST_F(Check, JsonReportOfACleanFile) {
   write("song.tonvel", kSong);
   Ran ran = run({"check", "--json", "song.tonvel"});
