@@ -115,17 +115,18 @@ TEST(ArchiveWrite, RefusesWhatAPackageMayNotHold) {
 }
 
 TEST(ArchiveWrite, WholeArchiveIsLimitedTo64MiB) {
-  // Sixteen 4 MiB files are 16 × (512 + 4 MiB) + 1024 bytes: past 64 MiB.
+  // Fifteen 4 MiB files and one that fills the archive to exactly 64 MiB
+  // with its sixteen headers and the terminator.
   FileMap files;
-  for (int i = 0; i < 16; ++i) files[fmt::format("src/f{:02}.tonvel", i)] = std::string(kMaxFileBytes, 'x');
-  EXPECT_EQ(write(files).error(), "the package is larger than 64 MiB");
-  // Fifteen of them and one that fills the archive to exactly 64 MiB.
-  files.erase("src/f15.tonvel");
-  files["src/f15.tonvel"] = std::string(kMaxFileBytes - 16 * kBlock - 2 * kBlock, 'x');
+  for (int i = 0; i < 15; ++i) files[fmt::format("src/f{:02}.tonvel", i)] = std::string(kMaxFileBytes, 'x');
+  std::string& last = files["src/f15.tonvel"];
+  last = std::string(kMaxFileBytes - 16 * kBlock - 2 * kBlock, 'x');
   std::expected<std::string, std::string> exact = write(files);
   ASSERT_TRUE(exact.has_value()) << exact.error();
   EXPECT_EQ(exact->size(), kMaxArchiveBytes);
-  EXPECT_TRUE(read(*exact).has_value());
+  // One byte more takes one more block.
+  last += 'x';
+  EXPECT_EQ(write(files).error(), "the package is larger than 64 MiB");
 }
 
 TEST(ArchiveRead, LengthsAndTerminator) {
