@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -67,15 +69,27 @@ std::expected<std::string, IoError> read_file(const std::filesystem::path& path,
                                               Links links) {
   std::expected<Fd, IoError> fd = open_regular(path, links);
   if (!fd) return std::unexpected(std::move(fd.error()));
-  std::string bytes;
-  std::string chunk(kChunkBytes, '\0');
+  // Read straight into the result, sized from the file's length (one byte
+  // more, to see the end without growing); a file that grows meanwhile is
+  // still read whole, up to the bound.
+  const std::size_t room = max_bytes < SIZE_MAX ? max_bytes + 1 : max_bytes;
+  struct stat st {};
+  const std::size_t expected_size = ::fstat(fd->get(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  std::string bytes(std::min(expected_size, room - 1) + 1, '\0');
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t n = read_some(fd->get(), chunk.data(), chunk.size());
+    if (used == bytes.size()) {
+      if (used > max_bytes) return std::unexpected(system_error(EFBIG));
+      bytes.resize(std::min(std::max(2 * used, kChunkBytes), room));
+    }
+    const ssize_t n = read_some(fd->get(), bytes.data() + used, bytes.size() - used);
     if (n < 0) return std::unexpected(system_error(errno));
-    if (n == 0) return bytes;
-    if (bytes.size() + static_cast<std::size_t>(n) > max_bytes) return std::unexpected(system_error(EFBIG));
-    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
   }
+  if (used > max_bytes) return std::unexpected(system_error(EFBIG));
+  bytes.resize(used);
+  return bytes;
 }
 
 std::optional<std::string> sha256_of_file(const std::filesystem::path& path) {

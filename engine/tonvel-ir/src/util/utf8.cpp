@@ -60,6 +60,11 @@ size_t count_chars(std::string_view text) {
 
 bool valid_utf8(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
+    // Runs of ASCII, most of any source text, need no decoding.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     const Decoded d = decode_utf8(text, pos);
     if (!d.valid) return false;
     pos += d.length;
