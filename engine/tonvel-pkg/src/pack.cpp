@@ -11,11 +11,8 @@
 #include "tonvel_pkg/sha256_manifest.hpp"
 
 namespace tonvel_pkg {
-namespace {
 
 namespace fs = std::filesystem;
-
-}  // namespace
 
 std::expected<void, std::string> pack_walk(const fs::path& root, const fs::path& folder, archive::FileMap& files,
                                            std::size_t depth) {
@@ -50,7 +47,9 @@ std::expected<void, std::string> pack_walk(const fs::path& root, const fs::path&
           rel));
     }
     const std::string too_large = fmt::format("'{}' is larger than {} MiB", rel, archive::kMaxFileMiB);
-    if (fs::file_size(entry, ec) > archive::kMaxFileBytes && !ec) return std::unexpected(too_large);
+    if (const std::uintmax_t size = fs::file_size(entry, ec); !ec && size > archive::kMaxFileBytes) {
+      return std::unexpected(too_large);
+    }
     std::expected<std::string, io::IoError> bytes = io::read_file(entry, archive::kMaxFileBytes, io::Links::Refuse);
     if (!bytes) {
       // The file grew after its size was looked at.
