@@ -122,6 +122,13 @@ bool listed(std::span<const std::string_view> list, std::string_view name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+// Every fifth semitone; for the bowed strings every one from
+// kBowedEverySemitone up.
+int next_note(int note, bool bowed) {
+  if (!bowed || note + 5 < kBowedEverySemitone) return note + 5;
+  return note < kBowedEverySemitone ? kBowedEverySemitone : note + 1;
+}
+
 const NotePartial* note_partial(std::string_view name) {
   for (const auto& p : kNotePartials)
     if (p.instrument == name) return &p;
@@ -242,8 +249,7 @@ TEST(InstrStdPitch, PitchedInstrumentsSoundTheirNotesAcrossTheRange) {
       if (partial != nullptr) seen.push_back(partial->instrument);
       const size_t start = listed(kShort, spec->name) ? kShortWindowStart : kWindowStart;
       const bool bowed = spec->model == "bowed_string";
-      for (int note = engine->range[0]; note <= engine->range[1];
-           note += bowed && note >= kBowedEverySemitone ? 1 : 5) {
+      for (int note = engine->range[0]; note <= engine->range[1]; note = next_note(note, bowed)) {
         SCOPED_TRACE(::testing::Message() << spec->name << " note " << note);
         const double hz = 440.0 * std::exp2((note - 69) / 12.0);
         // Above this, fewer than four harmonics fit below the engines' muting
