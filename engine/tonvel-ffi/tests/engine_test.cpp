@@ -78,6 +78,8 @@ TEST(EngineHandleTest, LoadAnswers) {
   EXPECT_GT(doc["nodes"].get<int>(), 0);
   // Two tracks, one bus and the master.
   EXPECT_EQ(tonvel_engine_meters(engine.get(), nullptr, 0), 4u);
+  // The audio thread publishes the program's length once it takes it.
+  run(engine.get(), 256);
   EXPECT_GT(tonvel_engine_duration(engine.get()), 0.9);
 }
 
