@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "answer.hpp"
 #include "compiler/session.hpp"
 #include "project_folder.hpp"
 #include "tonvel_ffi/tonvel.h"
 
 namespace tonvel_ffi {
 namespace {
-
-std::string take(char* answer) {
-  std::string text = answer ? answer : "<null>";
-  tonvel_string_free(answer);
-  return text;
-}
 
 TEST(Session, NullHandlesAndMissingTexts) {
   tonvel_compiler_set_root(nullptr, "/x");

@@ -25,4 +25,9 @@ struct TonvelCompiler {
       std::make_shared<tonvel_ffi::compiler::AssetCache>();
   // Module path (relative to the root) to unsaved text.
   std::map<std::string, std::string> overlays;
+
+  // A test seam: when set, every compile calls it first, so that a test can
+  // raise an internal fault inside the export and check the session still
+  // works afterwards. Never set outside tests.
+  void (*fault_probe)() = nullptr;
 };
