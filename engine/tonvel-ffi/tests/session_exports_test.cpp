@@ -36,6 +36,9 @@ TEST_F(SessionExportsTest, JsonExportsWithProgram) {
   EXPECT_FALSE(graph.contains("error"));
   json score = take_json(tonvel_compiler_export_json(session.get(), "score"));
   EXPECT_TRUE(score.is_object());
+  json timeline = take_json(tonvel_compiler_export_json(session.get(), "timeline"));
+  EXPECT_EQ(timeline["title"], "t");
+  EXPECT_EQ(timeline["tracks"].size(), 2u);
 
   session->program->tracks.front().output = tonvel_ir::music::Output::to_bus(999);
   json broken = take_json(tonvel_compiler_export_json(session.get(), "graph"));

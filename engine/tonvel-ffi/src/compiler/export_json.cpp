@@ -7,6 +7,7 @@
 
 #include "compiler/session.hpp"
 #include "tonvel_ffi/adapter/compile.hpp"
+#include "tonvel_ffi/timeline/timeline_json.hpp"
 #include "tonvel_ffi/util/guard.hpp"
 #include "tonvel_interop/score/build.hpp"
 #include "tonvel_interop/score/score_json.hpp"
@@ -60,6 +61,9 @@ std::string export_of(const TonvelCompiler& session, std::string_view kind) {
       tonvel_interop::score::serialize(tonvel_interop::score::build_score(program), w);
       return out;
     });
+  }
+  if (kind == "timeline") {
+    return tonvel_ffi::timeline::timeline_json(program, tonvel_ffi::timeline::source_list_names(session.sources));
   }
   return error_only(fmt::format("unknown export '{}'", kind));
 }
