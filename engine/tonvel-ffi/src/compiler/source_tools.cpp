@@ -2,6 +2,7 @@
 // highlighting and MIDI import.
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
@@ -71,8 +72,10 @@ std::expected<std::string, std::string> import_midi(const std::filesystem::path&
   if (size > kMaxMidiBytes) return std::unexpected("the file is too large to be a MIDI file this version accepts");
   std::ifstream in(path, std::ios::binary);
   std::vector<std::uint8_t> bytes(size);
+  errno = 0;
   if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    return std::unexpected("cannot read the file: " + std::make_error_code(std::errc::io_error).message());
+    const int code = errno != 0 ? errno : EIO;
+    return std::unexpected("cannot read the file: " + std::generic_category().message(code));
   }
   std::expected<tonvel_interop::midi::MidiFile, std::string> midi = tonvel_interop::midi::parse_midi(bytes);
   if (!midi) return std::unexpected(std::move(midi.error()));
