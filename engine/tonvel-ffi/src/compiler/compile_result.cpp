@@ -159,6 +159,7 @@ std::string compile_answer(TonvelCompiler& session, std::string_view name, adapt
   }
 
   std::string out;
+  if (ok) out.reserve(timeline::timeline_size_hint(*session.program));
   JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
   w.begin_object();
   w.key("conflicts");

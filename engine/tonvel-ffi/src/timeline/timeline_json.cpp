@@ -18,6 +18,12 @@ namespace {
 // Added notes carry bit 31 in their index within the track.
 constexpr std::uint32_t kAddedBit = 0x80000000u;
 
+// A compact note object with a short file name and full-length times is
+// about 260 bytes; the rest of a document is small beside its notes, except
+// for the bar list (at most 20,000 bars).
+constexpr std::size_t kNoteBytes = 288;
+constexpr std::size_t kBaseBytes = 65536;
+
 // The range a piano roll opens on when a track has no pitched notes.
 constexpr double kDefaultLowestPitch = 60.0;
 constexpr double kDefaultHighestPitch = 72.0;
@@ -286,9 +292,16 @@ void timeline_json(JsonWriter& w, const music::Program& program, const SpanFileN
   w.end_object();
 }
 
+std::size_t timeline_size_hint(const music::Program& program) {
+  std::size_t notes = 0;
+  for (const music::Track& t : program.tracks) notes += t.notes.size();
+  return kBaseBytes + notes * kNoteBytes;
+}
+
 std::string timeline_json(const music::Program& program, const SpanFileName& file_name,
                           tonvel_ir::util::JsonLayout layout) {
   std::string out;
+  if (layout == tonvel_ir::util::JsonLayout::Compact) out.reserve(timeline_size_hint(program));
   JsonWriter w(out, layout);
   timeline_json(w, program, file_name);
   return out;

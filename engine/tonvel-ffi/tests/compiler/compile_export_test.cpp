@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <stdexcept>
 
 #include "compiler/compile_result.hpp"
@@ -21,9 +20,14 @@ namespace {
 
 // Phase times differ from run to run; everything else is compared byte for
 // byte.
-std::string without_times(const std::string& document) {
-  static const std::regex kTime(R"re("(graph_us|lex_us|parse_us|sema_us|total_us)":[-+.0-9eE]+)re");
-  return std::regex_replace(document, kTime, "\"$1\":0.0");
+std::string without_times(std::string document) {
+  for (std::string_view key : {"\"graph_us\":", "\"lex_us\":", "\"parse_us\":", "\"sema_us\":", "\"total_us\":"}) {
+    const std::size_t at = document.find(key);
+    if (at == std::string::npos) continue;
+    const std::size_t from = at + key.size();
+    document.replace(from, document.find_first_of(",}", from) - from, "0.0");
+  }
+  return document;
 }
 
 class CompileExport : public ProjectFolder {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "golden.hpp"
+#include "timeline/bars.hpp"
 #include "tonvel_ffi/timeline/timeline_json.hpp"
 
 namespace tonvel_ffi::timeline {
@@ -177,8 +178,6 @@ TEST(TimelineJson, Bars) {
       {"the first signature governs before the second, wherever it stands",
        {{.at = r(1, 2), .numerator = 3, .denominator = 4}, {.at = r(3, 1), .numerator = 2, .denominator = 2}},
        r(1, 1), 3, 3, 3, R"({"den":4,"num":1})", R"({"den":2,"num":3})"},
-      {"a very long program stops at 20000 bars", {{.at = r(0, 1), .numerator = 1, .denominator = 64}},
-       r(1000, 1), 20000, 1, 1, R"({"den":64,"num":1})", R"({"den":64,"num":19999})"},
   };
   for (const BarCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,6 +193,17 @@ TEST(TimelineJson, Bars) {
     EXPECT_EQ(last["beat"].dump(), c.beat);
     EXPECT_EQ(last["position"].dump(), c.position);
   }
+}
+
+TEST(TimelineJson, AVeryLongProgramStopsAt20000Bars) {
+  music::Program p = music::Program::empty("long");
+  p.signatures = {{.at = r(0, 1), .numerator = 1, .denominator = 64}};
+  p.end = r(1000, 1);  // 64,000 bars of a 1/64 metre
+  std::string text;
+  tonvel_ir::util::JsonWriter w(text, tonvel_ir::util::JsonLayout::Compact);
+  write_bars(w, p);
+  EXPECT_TRUE(text.ends_with(R"("number":20000,"position":{"den":64,"num":19999}}])")) << text.substr(text.size() - 200);
+  EXPECT_EQ(text.find(R"("number":20001)"), std::string::npos);
 }
 
 TEST(TimelineJson, BeatTimesFollowTheTempo) {

@@ -10,6 +10,8 @@
 // command-line tool. The document is streamed, so a composition of a
 // million notes is never held as a tree.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,6 +41,11 @@ void timeline_json(tonvel_ir::util::JsonWriter& w, const tonvel_ir::music::Progr
 // indented for the command-line tool.
 std::string timeline_json(const tonvel_ir::music::Program& program, const SpanFileName& file_name,
                           tonvel_ir::util::JsonLayout layout = tonvel_ir::util::JsonLayout::Compact);
+
+// About how many bytes the compact document of `program` takes, so that a
+// caller writing it into one string can reserve them once: growing a string
+// of hundreds of megabytes by doubling copies it again and again.
+std::size_t timeline_size_hint(const tonvel_ir::music::Program& program);
 
 // The file-name function the engine library passes: the display name of the
 // compile's source number `file`, or "" when the number is past the list.
