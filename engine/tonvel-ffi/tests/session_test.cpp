@@ -53,5 +53,21 @@ TEST(Query, AnswersByKind) {
   tonvel_compiler_free(s);
 }
 
+// The session keeps the queries' parsed modules and index; a changed or
+// removed overlay must still be seen by the next query.
+TEST(Query, SeesEachOverlayChange) {
+  TonvelCompiler* s = tonvel_compiler_new();
+  const char* source = "import lib\nlet a = tone\n";
+  auto definition = [&] { return take(tonvel_compiler_query(s, "definition", source, 20)); };
+  tonvel_compiler_set_overlay(s, "lib.tonvel", "const tone = 3\n");
+  EXPECT_EQ(definition(), R"({"column":7,"end":10,"file":"lib.tonvel","line":1,"start":6})");
+  EXPECT_EQ(definition(), R"({"column":7,"end":10,"file":"lib.tonvel","line":1,"start":6})");
+  tonvel_compiler_set_overlay(s, "lib.tonvel", "\nconst tone = 3\n");
+  EXPECT_EQ(definition(), R"({"column":7,"end":11,"file":"lib.tonvel","line":2,"start":7})");
+  tonvel_compiler_set_overlay(s, "lib.tonvel", nullptr);
+  EXPECT_EQ(definition(), "null");
+  tonvel_compiler_free(s);
+}
+
 }  // namespace
 }  // namespace tonvel_ffi
