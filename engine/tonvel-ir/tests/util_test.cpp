@@ -59,6 +59,14 @@ TEST(Utf8, EncodeRoundTrips) {
   EXPECT_FALSE(is_unicode_white_space(0x200B));
 }
 
+TEST(Utf8, ValidityAndRepair) {
+  EXPECT_TRUE(is_valid_utf8("a\xC3\xA9\xF0\x9F\x8E\xB5"));
+  EXPECT_FALSE(is_valid_utf8("a\xFF"));
+  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // an encoded surrogate
+  EXPECT_EQ(to_valid_utf8("a\xFF\xC3\xA9"), "a\xEF\xBF\xBD\xC3\xA9");
+  EXPECT_EQ(to_valid_utf8("\xF0\x9F"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST(NumberText, Spellings) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();

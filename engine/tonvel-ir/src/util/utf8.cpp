@@ -58,4 +58,30 @@ size_t count_chars(std::string_view text) {
   return n;
 }
 
+bool is_valid_utf8(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    const Decoded d = decode_utf8(text, pos);
+    if (!d.valid) return false;
+    pos += d.length;
+  }
+  return true;
+}
+
+size_t append_repaired(std::string& out, std::string_view text, size_t pos) {
+  const Decoded d = decode_utf8(text, pos);
+  if (d.valid) {
+    out.append(text.substr(pos, d.length));
+  } else {
+    append_utf8(out, kReplacementChar);
+  }
+  return d.length;
+}
+
+std::string to_valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) pos += append_repaired(out, text, pos);
+  return out;
+}
+
 }  // namespace tonvel_ir::util
