@@ -1,4 +1,5 @@
 # Thin wrapper over CMake. `make` builds everything (optimised);
+# `make install` builds and installs the programs under PREFIX;
 # `make test` installs dependencies and builds and runs every test in the
 # sanitizer build; `make bench` runs the benchmarks; `make fuzz` builds the
 # libFuzzer targets with clang; `make ci` is what CI runs (the tests, and the
@@ -8,8 +9,10 @@ CMAKE ?= cmake
 # Extra CMake options of the test and fuzz builds (`make ci` sets them).
 TEST_OPTIONS ?=
 FUZZ_OPTIONS ?=
+# Where `make install` puts the programs (PREFIX/bin).
+PREFIX ?= /usr/local
 
-.PHONY: all deps release test test-release bench fuzz ci clean
+.PHONY: all deps release install test test-release bench fuzz ci clean
 
 all: release
 
@@ -19,6 +22,9 @@ deps:
 release: deps
 	$(CMAKE) -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build/release -j $(JOBS)
+
+install: release
+	$(CMAKE) --install build/release --prefix $(PREFIX)
 
 test: deps
 	$(CMAKE) -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
