@@ -19,7 +19,7 @@ class AdapterBackend final : public Backend {
   std::string query(std::string_view kind, std::string_view text, std::uint32_t offset,
                     const ModuleContext& context, std::string_view name) override {
     adapter::ModuleSource modules(adapter::ModuleSource::base_folder(name), context.overlays, context.root);
-    return adapter::query(kind, text, offset, modules, name);
+    return adapter::query(services_, kind, text, offset, modules, name);
   }
 
   std::optional<std::string> read_file(const std::filesystem::path& path) override {
@@ -29,6 +29,8 @@ class AdapterBackend final : public Backend {
  private:
   // The compile cache: unchanged modules are not parsed again between edits.
   adapter::Session session_;
+  // The queries' cache of parsed modules and their symbol index.
+  tonvel_compiler::services::Services services_;
 };
 
 }  // namespace
