@@ -130,7 +130,7 @@ std::expected<std::optional<std::string>, FrameError> FrameReader::next() {
     auto read = line();
     if (!read) return std::unexpected(read.error());
     if (read->empty()) return std::nullopt;
-    if (!utf8::is_valid_utf8(*read)) return std::unexpected(FrameError::HeaderNotUtf8);
+    if (!utf8::valid_utf8(*read)) return std::unexpected(FrameError::HeaderNotUtf8);
     const std::string_view header = trim(*read, false);
     if (header.empty()) break;
     // A later Content-Length replaces an earlier one; an unreadable one

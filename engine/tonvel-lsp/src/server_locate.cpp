@@ -29,7 +29,7 @@ std::optional<std::string> relative_under(const fs::path& path, const fs::path& 
     if (!relative.empty()) relative += '/';
     relative += p->string();
   }
-  return tonvel_ir::util::to_valid_utf8(relative);
+  return tonvel_ir::util::replace_invalid_utf8(relative);
 }
 
 std::optional<fs::path> project_folder(const fs::path& path) {
@@ -47,7 +47,7 @@ std::string last_component(const fs::path& path) {
     if (!component.empty()) last = component.string();
   }
   if (last.empty() || last == "..") return std::string(kDefaultModule);
-  return tonvel_ir::util::to_valid_utf8(last);
+  return tonvel_ir::util::replace_invalid_utf8(last);
 }
 
 }  // namespace

@@ -58,8 +58,13 @@ size_t count_chars(std::string_view text) {
   return n;
 }
 
-bool is_valid_utf8(std::string_view text) {
+bool valid_utf8(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
+    // Runs of ASCII, most of any source text, need no decoding.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     const Decoded d = decode_utf8(text, pos);
     if (!d.valid) return false;
     pos += d.length;
@@ -77,10 +82,14 @@ size_t append_repaired(std::string& out, std::string_view text, size_t pos) {
   return d.length;
 }
 
-std::string to_valid_utf8(std::string_view text) {
+std::string replace_invalid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t pos = 0; pos < text.size();) pos += append_repaired(out, text, pos);
+  for (size_t pos = 0; pos < text.size();) {
+    const Decoded d = decode_utf8(text, pos);
+    append_utf8(out, d.cp);
+    pos += d.length;
+  }
   return out;
 }
 

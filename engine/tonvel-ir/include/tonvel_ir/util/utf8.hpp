@@ -42,10 +42,10 @@ size_t count_chars(std::string_view text);
 // for an invalid byte; returns the bytes consumed.
 size_t append_repaired(std::string& out, std::string_view text, size_t pos);
 
-// True when every byte of the text belongs to a well-formed character.
-bool is_valid_utf8(std::string_view text);
+// True when every byte sequence of the text is well-formed UTF-8.
+bool valid_utf8(std::string_view text);
 
 // The text with every invalid byte replaced by U+FFFD.
-std::string to_valid_utf8(std::string_view text);
+std::string replace_invalid_utf8(std::string_view text);
 
 }  // namespace tonvel_ir::util
