@@ -1,4 +1,5 @@
 # Thin wrapper over CMake. `make` builds everything (optimised);
+# `make install` builds and installs the programs under PREFIX;
 # `make test` installs dependencies and builds and runs every test in the
 # sanitizer build; `make bench` runs the benchmarks; `make fuzz` builds the
 # libFuzzer targets with clang; `make ci` is what CI runs (the tests, and the
@@ -13,8 +14,10 @@ FUZZ_OPTIONS ?=
 # The tests `make tsan` runs: every test whose name says it uses a second
 # thread.
 TSAN_FILTER ?= *Thread*
+# Where `make install` puts the programs (PREFIX/bin).
+PREFIX ?= /usr/local
 
-.PHONY: all deps release test test-release bench fuzz tsan ci clean
+.PHONY: all deps release install test test-release bench fuzz tsan ci clean
 
 all: release
 
@@ -24,6 +27,9 @@ deps:
 release: deps
 	$(CMAKE) -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build/release -j $(JOBS)
+
+install: release
+	$(CMAKE) --install build/release --prefix $(PREFIX)
 
 test: deps
 	$(CMAKE) -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,8 +1,11 @@
-// Editor queries on a 5,000-line file that imports four modules: each
-// completion, hover and signature help loads, parses and indexes everything
-// afresh, so these figures are the whole answer time a user waits for. The
-// loading runs on the worker thread, so the CPU column counts the whole
-// process and the time column is wall-clock.
+// Editor queries on a 5,000-line file that imports four modules, as the
+// whole answer time a user waits for. A query keeps the parsed files and the
+// symbol index of the texts it last saw: the plain figures are a repeated
+// query (the cursor moved, nothing was typed), the "AfterEdit" ones a query
+// after each keystroke in the entry file or in an imported module, and
+// BM_IndexFresh the first query of a session. The loading runs on the worker
+// thread, so the CPU column counts the whole process and the time column is
+// wall-clock.
 // Highlighting is measured at several sizes to show it grows linearly.
 
 #include <benchmark/benchmark.h>
@@ -114,7 +117,8 @@ void BM_SignatureHelp(benchmark::State& state) {
 }
 BENCHMARK(BM_SignatureHelp)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// The shared first step alone: loading, parsing and indexing the modules.
+// The shared first step alone: loading the modules and finding the kept
+// parses and index still valid.
 void BM_Index(benchmark::State& state) {
   run_query(state, 0, [](auto& s, auto& text, auto, auto& loader) {
     return s.index("main.tonvel", text, loader);
@@ -122,7 +126,58 @@ void BM_Index(benchmark::State& state) {
 }
 BENCHMARK(BM_Index)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// Of which parsing the edited file.
+// Loading, parsing and indexing everything, as the first query does.
+void BM_IndexFresh(benchmark::State& state) {
+  const EditedFile& f = five_thousand();
+  auto loader = f.project.loader;
+  for (auto _ : state) {
+    Services services;
+    auto indexed = services.index("main.tonvel", f.project.entry, loader);
+    benchmark::DoNotOptimize(indexed);
+  }
+}
+BENCHMARK(BM_IndexFresh)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Hover after each keystroke in the entry file: a comment at its end grows
+// by a digit, so every query parses a text it has not seen and reindexes.
+void BM_HoverAfterEditEntry(benchmark::State& state) {
+  const EditedFile& f = five_thousand();
+  const std::uint32_t at = offset_after("m9_shift", 2);
+  Services services;
+  auto loader = f.project.loader;
+  std::string text = f.project.entry + "// ";
+  for (auto _ : state) {
+    text += '1';
+    auto answer = services.hover("main.tonvel", text, at, loader);
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK(BM_HoverAfterEditEntry)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The same for a keystroke in an imported module: only that module is
+// parsed again, then the symbols are reindexed.
+void BM_HoverAfterEditModule(benchmark::State& state) {
+  const EditedFile& f = five_thousand();
+  const std::uint32_t at = offset_after("m9_shift", 2);
+  Services services;
+  auto loader = f.project.loader;
+  loader.modules["lib2"] += "// ";
+  for (auto _ : state) {
+    loader.modules["lib2"] += '1';
+    auto answer = services.hover("main.tonvel", f.project.entry, at, loader);
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK(BM_HoverAfterEditModule)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Parsing the edited file alone: the main part of a query after an edit
+// of it.
 void BM_ParseEntry(benchmark::State& state) {
   const std::string& text = five_thousand().project.entry;
   for (auto _ : state) {

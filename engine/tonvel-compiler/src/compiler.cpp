@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "memory_estimate.hpp"
@@ -16,7 +15,6 @@ namespace tonvel_compiler {
 
 using Clock = std::chrono::steady_clock;
 using tonvel_ir::diag::Diagnostic;
-using tonvel_parser::parser::Parsed;
 using tonvel_semantics::modules::ModuleSet;
 using tonvel_semantics::modules::SourceLoader;
 
@@ -25,17 +23,6 @@ namespace {
 double micros(Clock::duration d) {
   return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()) /
          1e3;
-}
-
-// The cache key says the sources are probably equal; this says they are.
-bool same_sources(const CompileOutput& output, const ModuleSet& modules) {
-  const auto& entries = output.sources.entries;
-  if (entries.size() != modules.files.size()) return false;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& file = modules.files[i];
-    if (entries[i].path != file.name || *entries[i].text != *file.source) return false;
-  }
-  return true;
 }
 
 std::uint64_t sources_key(const ModuleSet& modules) {
@@ -72,44 +59,15 @@ CompileOutput Compiler::run_here(std::string_view path, std::string text, Source
                                  const CompileOptions& options,
                                  const tonvel_ir::registry::Registry& registry) {
   const auto t0 = Clock::now();
-  std::vector<std::uint64_t> job_keys;
-  Clock::duration lex_time{0};
-  Clock::duration parse_time{0};
-  std::uint32_t cached_files = 0;
-
-  auto parse = [&](std::string_view file_path, std::uint32_t file_id,
-                   std::string_view file_text) -> std::shared_ptr<const Parsed> {
-    const std::string id_text = std::to_string(file_id);
-    const std::uint64_t key = hash_of({file_path, id_text, file_text});
-    job_keys.push_back(key);
-    if (auto it = parse_cache_.find(key); it != parse_cache_.end()) {
-      const ParseEntry& e = it->second;
-      if (e.path == file_path && e.file_id == file_id && *e.text == file_text) {
-        ++cached_files;
-        return e.parsed;
-      }
-    }
-    // No entry, or another file under the same key: parse and replace.
-    auto timed = tonvel_parser::parser::parse_timed(file_text, file_id);
-    lex_time += timed.lex_time;
-    parse_time += timed.parse_time;
-    auto parsed = std::make_shared<const Parsed>(std::move(timed.parsed));
-    parse_cache_.insert_or_assign(
-        key, ParseEntry{std::string(file_path), std::make_shared<const std::string>(file_text),
-                        file_id, parsed});
-    return parsed;
-  };
-  auto modules = std::make_shared<const ModuleSet>(tonvel_semantics::modules::load_modules_with(
-      path, std::move(text), loader, options.limits.max_import_depth, parse));
-
-  if (parse_cache_.size() > kParseCacheLimit) {
-    std::unordered_set<std::uint64_t> used(job_keys.begin(), job_keys.end());
-    std::erase_if(parse_cache_, [&](const auto& kv) { return !used.contains(kv.first); });
-  }
+  CachedLoad loaded =
+      parse_cache_.load(path, std::move(text), loader, options.limits.max_import_depth);
+  auto modules = std::make_shared<const ModuleSet>(std::move(loaded.modules));
 
   const std::uint64_t key = sources_key(*modules);
   for (auto it = outputs_.begin(); it != outputs_.end(); ++it) {
-    if (it->key != key || !(it->options == options) || !same_sources(it->output, *modules)) {
+    // The key says the sources are probably equal; same_files says they are.
+    if (it->key != key || !(it->options == options) ||
+        !same_files(*it->output.modules, *modules)) {
       continue;
     }
     outputs_.splice(outputs_.end(), outputs_, it);
@@ -146,8 +104,8 @@ CompileOutput Compiler::run_here(std::string_view path, std::string text, Source
   }
   out.graph = graph;
   out.sources = source_map_of(*modules);
-  out.lex_us = micros(lex_time);
-  out.parse_us = micros(parse_time);
+  out.lex_us = micros(loaded.lex_time);
+  out.parse_us = micros(loaded.parse_time);
   out.sema_us = micros(sema_end - sema_start);
   out.graph_us = micros(graph_end - graph_start);
   if (out.program) {
@@ -157,7 +115,7 @@ CompileOutput Compiler::run_here(std::string_view path, std::string text, Source
   }
   out.steps = analysis.steps;
   out.files = static_cast<std::uint32_t>(modules->files.size());
-  out.cached_files = cached_files;
+  out.cached_files = loaded.cached_files;
   out.nodes = graph ? static_cast<std::uint32_t>(graph->nodes.size()) : 0;
   out.cache_hit = false;
   out.estimated_memory_bytes = estimated_memory_bytes(out.program.get(), out.nodes);

@@ -16,7 +16,7 @@ namespace tonvel_compiler {
 struct CompilerTestSeam {
   static std::list<CachedOutput>& outputs(Compiler& c) { return c.outputs_; }
   static std::unordered_map<std::uint64_t, ParseEntry>& parse_cache(Compiler& c) {
-    return c.parse_cache_;
+    return c.parse_cache_.entries_;
   }
 };
 

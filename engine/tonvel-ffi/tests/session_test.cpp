@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "answer.hpp"
 #include "compiler/session.hpp"
 #include "project_folder.hpp"
 #include "tonvel_ffi/tonvel.h"
 
 namespace tonvel_ffi {
 namespace {
-
-std::string take(char* answer) {
-  std::string text = answer ? answer : "<null>";
-  tonvel_string_free(answer);
-  return text;
-}
 
 TEST(Session, NullHandlesAndMissingTexts) {
   tonvel_compiler_set_root(nullptr, "/x");
@@ -55,6 +50,22 @@ TEST(Query, AnswersByKind) {
   EXPECT_EQ(take(tonvel_compiler_query(s, "symbols", "composition \"t\" {\ninstrument lead: synth {\n}\n}\n", 0)),
             R"([{"children":[{"children":[],"detail":"instrument lead: synth","end":44,"kind":"track","name":"lead",)"
             R"("start":18}],"detail":"composition \"t\"","end":46,"kind":"composition","name":"t","start":0}])");
+  tonvel_compiler_free(s);
+}
+
+// The session keeps the queries' parsed modules and index; a changed or
+// removed overlay must still be seen by the next query.
+TEST(Query, SeesEachOverlayChange) {
+  TonvelCompiler* s = tonvel_compiler_new();
+  const char* source = "import lib\nlet a = tone\n";
+  auto definition = [&] { return take(tonvel_compiler_query(s, "definition", source, 20)); };
+  tonvel_compiler_set_overlay(s, "lib.tonvel", "const tone = 3\n");
+  EXPECT_EQ(definition(), R"({"column":7,"end":10,"file":"lib.tonvel","line":1,"start":6})");
+  EXPECT_EQ(definition(), R"({"column":7,"end":10,"file":"lib.tonvel","line":1,"start":6})");
+  tonvel_compiler_set_overlay(s, "lib.tonvel", "\nconst tone = 3\n");
+  EXPECT_EQ(definition(), R"({"column":7,"end":11,"file":"lib.tonvel","line":2,"start":7})");
+  tonvel_compiler_set_overlay(s, "lib.tonvel", nullptr);
+  EXPECT_EQ(definition(), "null");
   tonvel_compiler_free(s);
 }
 

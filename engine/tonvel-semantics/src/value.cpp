@@ -8,6 +8,7 @@
 
 #include "tonvel_ir/util/number_text.hpp"
 #include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_ir/util/utf8.hpp"
 #include "tonvel_lexer/token.hpp"
 #include "tonvel_parser/expr_text.hpp"
 
@@ -178,6 +179,19 @@ std::optional<std::string> Value::display_within(uint64_t max_bytes) const {
   return out;
 }
 
+std::string Value::message_display() const {
+  std::string out;
+  if (append_display(out, kMessageDisplayBytes)) return out;
+  // Writing stopped past the limit: keep whole characters only.
+  size_t end = std::min<size_t>(out.size(), kMessageDisplayBytes);
+  while (end > 0 && end < out.size() && tonvel_ir::util::is_continuation_byte(static_cast<unsigned char>(out[end]))) {
+    --end;
+  }
+  out.resize(end);
+  out += "…";
+  return out;
+}
+
 bool Value::append_display(std::string& out, uint64_t max_bytes) const {
   switch (tag_) {
     case Tag::Exact:
@@ -190,8 +204,14 @@ bool Value::append_display(std::string& out, uint64_t max_bytes) const {
       out += as_bool() ? "true" : "false";
       break;
     case Tag::Str:
-      // Checked before the copy: the text itself may be the large part.
-      if (text().size() > max_bytes - std::min<uint64_t>(out.size(), max_bytes)) return false;
+      // Checked before the copy: the text itself may be the large part, so
+      // only the part that fits (and one byte more, to pass the limit) is
+      // written.
+      if (const uint64_t room = max_bytes - std::min<uint64_t>(out.size(), max_bytes);
+          text().size() > room) {
+        out.append(text(), 0, static_cast<size_t>(room) + 1);
+        return false;
+      }
       out += text();
       break;
     case Tag::Pitch:

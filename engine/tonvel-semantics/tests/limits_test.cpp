@@ -145,6 +145,33 @@ TEST(Limits, TheTextOfAHugeListStopsEarly) {
   EXPECT_EQ(evaluate("str(0..99999) == str(0..99999)").text(), "true");
 }
 
+TEST(Limits, AMessageShowsAHugeValueCutShort) {
+  // The message about a wrong argument shows the value; a value whose text
+  // would hold ten billion numbers is shown cut at 4096 bytes.
+  for (const char* huge : {"midi(cycle([0..99999], 100000))", "midi(cycle([[0..99999]], 100000))"}) {
+    auto out = evaluate(huge);
+    ASSERT_EQ(out.diagnostics.size(), 1u) << huge;
+    const std::string& m = out.diagnostics[0].message;
+    EXPECT_EQ(out.diagnostics[0].code, "T3002") << huge;
+    EXPECT_LT(m.size(), 4096u + 200u) << huge;
+    EXPECT_NE(m.find("…)"), std::string::npos) << m.substr(0, 120);
+  }
+  // A small value is shown whole.
+  auto out = evaluate("midi([1, 2])");
+  ASSERT_EQ(out.diagnostics.size(), 1u);
+  EXPECT_NE(out.diagnostics[0].message.find("([1, 2])"), std::string::npos)
+      << out.diagnostics[0].message;
+}
+
+TEST(Value, MessageDisplayCutsOnACharacterBoundary) {
+  // 4095 ASCII bytes then "é" (2 bytes): the cut falls inside the "é".
+  const std::string shown =
+      value::Value::str("[" + std::string(4094, 'a') + "é" + "tail").message_display();
+  ASSERT_TRUE(shown.ends_with("…"));
+  const std::string kept = shown.substr(0, shown.size() - std::string("…").size());
+  EXPECT_EQ(kept, "[" + std::string(4094, 'a'));
+}
+
 TEST(SplitMix64, KnownOutputsFromStateZero) {
   eval::SplitMix64 g{0};
   EXPECT_EQ(g.next(), 0xe220a8397b1dcdafULL);

@@ -12,11 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "tonvel_compiler/compile_output.hpp"
+#include "tonvel_compiler/parse_cache.hpp"
 #include "tonvel_ir/registry.hpp"
-#include "tonvel_parser/parser.hpp"
 #include "tonvel_semantics/limits.hpp"
 #include "tonvel_semantics/modules.hpp"
 
@@ -35,13 +34,6 @@ struct CompileOptions {
   bool operator==(const CompileOptions& other) const;
 };
 
-struct ParseEntry {
-  std::string path;
-  std::shared_ptr<const std::string> text;
-  std::uint32_t file_id = 0;
-  std::shared_ptr<const tonvel_parser::parser::Parsed> parsed;
-};
-
 struct CachedOutput {
   CompileOutput output;
   CompileOptions options;
@@ -50,8 +42,6 @@ struct CachedOutput {
 
 class Compiler {
  public:
-  // The parse cache is trimmed once it holds more entries than this.
-  static constexpr std::size_t kParseCacheLimit = 256;
   // Whole outputs kept by default.
   static constexpr std::size_t kDefaultOutputs = 8;
 
@@ -76,9 +66,7 @@ class Compiler {
 
   // Least recently used first.
   std::list<CachedOutput> outputs_;
-  // Keyed by hash_of(path, file id in decimal, text); the entry's own fields
-  // are compared on every hit.
-  std::unordered_map<std::uint64_t, ParseEntry> parse_cache_;
+  ParseCache parse_cache_;
   std::size_t max_outputs_;
 
   CompileOutput run_here(std::string_view path, std::string text,

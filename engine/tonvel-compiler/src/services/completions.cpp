@@ -36,7 +36,8 @@ std::vector<Completion> filtered(std::vector<Completion> items, std::string_view
 std::vector<Completion> Services::completions(
     std::string_view path, std::string_view text, std::uint32_t offset,
     tonvel_semantics::modules::SourceLoader& loader) const {
-  const Indexed indexed = index(path, text, loader);
+  const std::shared_ptr<const Indexed> held = index(path, text, loader);
+  const Indexed& indexed = *held;
   const std::uint32_t clamped = detail::clamp_offset(text, offset);
   const Context ctx = context(text, indexed.tokens, clamped);
   detail::Completer completer(registry(), indexed, ctx, clamped);

@@ -34,7 +34,8 @@ std::vector<DocumentSymbol> build_document_symbols(
 std::vector<DocumentSymbol> Services::document_symbols(
     std::string_view path, std::string_view text,
     tonvel_semantics::modules::SourceLoader& loader) const {
-  const Indexed indexed = index(path, text, loader);
+  const std::shared_ptr<const Indexed> held = index(path, text, loader);
+  const Indexed& indexed = *held;
   return build_document_symbols(indexed.index, source_map_of(indexed.modules), std::nullopt);
 }
 

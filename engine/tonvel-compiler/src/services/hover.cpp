@@ -132,7 +132,8 @@ std::optional<std::string> builtin_hover(std::string_view word) {
 std::optional<Hover> Services::hover(std::string_view path, std::string_view text,
                                      std::uint32_t offset,
                                      tonvel_semantics::modules::SourceLoader& loader) const {
-  const Indexed indexed = index(path, text, loader);
+  const std::shared_ptr<const Indexed> held = index(path, text, loader);
+  const Indexed& indexed = *held;
   const auto& tokens = indexed.tokens;
   const auto it = std::find_if(tokens.begin(), tokens.end(), [&](const Token& t) {
     return t.span.start <= offset && offset < t.span.end;

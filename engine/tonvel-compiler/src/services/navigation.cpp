@@ -11,7 +11,8 @@ using tonvel_ir::diag::Span;
 std::optional<Location> Services::definition(std::string_view path, std::string_view text,
                                              std::uint32_t offset,
                                              tonvel_semantics::modules::SourceLoader& loader) const {
-  const Indexed indexed = index(path, text, loader);
+  const std::shared_ptr<const Indexed> held = index(path, text, loader);
+  const Indexed& indexed = *held;
   const auto def = indexed.index.definition_at(0, offset);
   if (!def) return std::nullopt;
   return location_of(source_map_of(indexed.modules), indexed.index.defs[*def].name_span);
@@ -20,7 +21,8 @@ std::optional<Location> Services::definition(std::string_view path, std::string_
 std::vector<Location> Services::references(std::string_view path, std::string_view text,
                                            std::uint32_t offset,
                                            tonvel_semantics::modules::SourceLoader& loader) const {
-  const Indexed indexed = index(path, text, loader);
+  const std::shared_ptr<const Indexed> held = index(path, text, loader);
+  const Indexed& indexed = *held;
   const auto def = indexed.index.definition_at(0, offset);
   if (!def) return {};
   const Span name = indexed.index.defs[*def].name_span;

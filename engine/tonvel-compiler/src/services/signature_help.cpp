@@ -172,7 +172,8 @@ SignatureHelp builtin_signature(const tonvel_semantics::builtins::Builtin& b,
 std::optional<SignatureHelp> Services::signature_help(
     std::string_view path, std::string_view text, std::uint32_t offset,
     tonvel_semantics::modules::SourceLoader& loader) const {
-  const Indexed indexed = index(path, text, loader);
+  const std::shared_ptr<const Indexed> held = index(path, text, loader);
+  const Indexed& indexed = *held;
   const auto& tokens = indexed.tokens;
   const std::uint32_t clamped = detail::clamp_offset(text, offset);
   const Context ctx = context(text, tokens, clamped);

@@ -136,12 +136,11 @@ void optional_answer(JsonWriter& w, const std::optional<T>& value, One&& one) {
 
 }  // namespace
 
-std::string query(std::string_view kind, std::string_view source, std::uint32_t offset,
-                  ModuleSource& modules, std::string_view name) {
+std::string query(const services::Services& svc, std::string_view kind, std::string_view source,
+                  std::uint32_t offset, ModuleSource& modules, std::string_view name) {
   std::string out;
   JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
   const Answer answer{w, source, offset, modules, name};
-  const services::Services svc;
   if (kind == "completions") {
     answer.completions(svc.completions(name, source, offset, modules));
   } else if (kind == "hover") {

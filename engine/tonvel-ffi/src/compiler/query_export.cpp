@@ -24,7 +24,9 @@ char* tonvel_compiler_query(TonvelCompiler* session, const char* kind, const cha
                                               session->overlays, session->root);
     std::uint32_t offset =
         std::min(byte_offset, static_cast<std::uint32_t>(std::min<std::size_t>(source_text->size(), UINT32_MAX)));
-    return tonvel_ffi::adapter::query(*kind_text, *source_text, offset, modules, name);
+    if (!session->services) session->services.emplace();
+    return tonvel_ffi::adapter::query(*session->services, *kind_text, *source_text, offset,
+                                      modules, name);
   });
   return give(std::move(answer));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The compiler session behind a TonvelCompiler handle: the project it works
 // in, the editors' unsaved texts, the driver's caches and what the last
-// successful compile left.
+// successful compile left, and the editor queries' kept work.
 
 #include <filesystem>
 #include <map>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "tonvel_compiler/services/services.hpp"
 #include "tonvel_ffi/adapter/compile.hpp"
 #include "tonvel_ffi/compiler/project_assets.hpp"
 #include "tonvel_ffi/tonvel.h"
@@ -25,4 +26,13 @@ struct TonvelCompiler {
       std::make_shared<tonvel_ffi::compiler::AssetCache>();
   // Module path (relative to the root) to unsaved text.
   std::map<std::string, std::string> overlays;
+
+  // Made by the first query, inside its fault guard: making it builds the
+  // shared registry, which a session that only renders never needs.
+  std::optional<tonvel_compiler::services::Services> services;
+
+  // A test seam: when set, every compile calls it first, so that a test can
+  // raise an internal fault inside the export and check the session still
+  // works afterwards. Never set outside tests.
+  void (*fault_probe)() = nullptr;
 };

@@ -43,6 +43,23 @@ int main(void) {
   expect_prefix(tonvel_compiler_query(session, "symbols", "", 0), "[]", "symbols of an empty source");
   expect_prefix(tonvel_compiler_query(session, "completions", "tonvel 0.1\n", 11), "[", "completions");
   expect_prefix(tonvel_compiler_query(NULL, "symbols", "", 0), "null", "query without a session");
+
+  expect_prefix(tonvel_compiler_compile(NULL, "main", "", NULL),
+                "{\"error\":\"null pointer or invalid UTF-8\",\"ok\":false}", "compile without a session");
+  expect_prefix(tonvel_compiler_compile(session, "main", NULL, NULL),
+                "{\"error\":\"null pointer or invalid UTF-8\",\"ok\":false}", "compile without a source");
+  expect_prefix(tonvel_compiler_compile(session, "main", "const x = \"\xC3\"\n", NULL),
+                "{\"error\":\"null pointer or invalid UTF-8\",\"ok\":false}", "compile of invalid UTF-8");
+  expect_prefix(tonvel_compiler_compile(session, NULL, "const x = \n", "{"),
+                "{\"conflicts\":[],\"diagnostics\":[{\"code\":", "compile with an error");
+  expect(!tonvel_compiler_has_program(session), "a failed compile keeps no program");
+  expect_prefix(tonvel_compiler_compile(session, "src/main.tonvel",
+                                        "composition \"c\" {\n    instrument a: synth {\n        play C4\n    }\n}\n",
+                                        "{\"sample_rate\":44100,\"overrides\":{\"strips\":[]}}"),
+                "{\"conflicts\":[],\"diagnostics\":[],\"ok\":true,\"stats\":{", "compile of a composition");
+  expect(tonvel_compiler_has_program(session), "a successful compile keeps its program");
+  expect_prefix(tonvel_compiler_query(session, "symbols", "const k = 1\n", 0), "[{\"children\":[]",
+                "symbols after a compile");
   tonvel_compiler_free(session);
   return failures == 0 ? 0 : 1;
 }

@@ -75,9 +75,7 @@ std::string unreadable_overrides_message(std::string_view reader_error) {
   return "the studio overrides could not be read and were ignored: " + std::string(reader_error);
 }
 
-std::string conflicts_json(const std::vector<OverrideConflict>& conflicts) {
-  std::string out;
-  util::JsonWriter w(out, util::JsonLayout::Compact);
+void write_conflicts(util::JsonWriter& w, const std::vector<OverrideConflict>& conflicts) {
   util::write_array(w, conflicts, [](util::JsonWriter& ww, const OverrideConflict& c) {
     ww.begin_object();
     ww.key("index");
@@ -88,6 +86,12 @@ std::string conflicts_json(const std::vector<OverrideConflict>& conflicts) {
     ww.string(c.reason);
     ww.end_object();
   });
+}
+
+std::string conflicts_json(const std::vector<OverrideConflict>& conflicts) {
+  std::string out;
+  util::JsonWriter w(out, util::JsonLayout::Compact);
+  write_conflicts(w, conflicts);
   return out;
 }
 

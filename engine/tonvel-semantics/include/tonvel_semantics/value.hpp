@@ -107,6 +107,11 @@ class Value {
   // The same text, or nothing as soon as it grows past `max_bytes`: the
   // writing stops there, however large the whole text would be.
   std::optional<std::string> display_within(uint64_t max_bytes) const;
+  // The display text as a message shows it: whole up to kMessageDisplayBytes,
+  // else cut there (on a character boundary) and ended with "…", so a message
+  // about a huge value stays small.
+  std::string message_display() const;
+  static constexpr uint64_t kMessageDisplayBytes = 4096;
 
  private:
   using Payload =

@@ -14,7 +14,7 @@ std::nullopt_t Call::bad(size_t i, std::string_view expected) {
   const Value& v = args_[i].value;
   a_.err_hint("T3002", args_[i].span,
               fmt::format("'{}' expects {}, found {} ({})", b_.name, expected, v.type_name(),
-                          v.display()),
+                          v.message_display()),
               fmt::format("signature: {}", b_.signature));
   return std::nullopt;
 }

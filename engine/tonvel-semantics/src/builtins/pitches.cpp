@@ -53,7 +53,7 @@ std::optional<Value> midi(Call& c) {
   if (!x) return std::nullopt;
   if (!(*x >= -12.0 && *x <= 140.0)) {
     return c.fail("T3005", c.arg_span(0),
-                  fmt::format("MIDI note {} is outside [-12, 140]", c.arg(0).display()));
+                  fmt::format("MIDI note {} is outside [-12, 140]", c.arg(0).message_display()));
   }
   return Value::pitch(*x);
 }

@@ -262,7 +262,7 @@ Result<uint64_t> Analyzer::count(const ast::Expr& e) {
   if (!v) return kStop;
   if (auto n = value::integer_value(*v); n && *n >= 0) return static_cast<uint64_t>(*n);
   return err("T3001", e.span,
-             fmt::format("a repeat count is a non-negative integer, found {}", v->display()));
+             fmt::format("a repeat count is a non-negative integer, found {}", v->message_display()));
 }
 
 Result<value::SharedList> Analyzer::iterable(const ast::Expr& e) {

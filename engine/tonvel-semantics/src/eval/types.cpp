@@ -41,7 +41,7 @@ std::unexpected<Stop> Analyzer::type_mismatch(const ast::TypeExpr& ty, const Val
   const std::string& n = ty.name.name;
   const char* suffix = n == "Pan" ? " in [-1, 1]" : (n == "Velocity" ? " in [0, 1]" : "");
   return err("T3009", span,
-             fmt::format("expected {}{}, found {} ({})", n, suffix, v.type_name(), v.display()));
+             fmt::format("expected {}{}, found {} ({})", n, suffix, v.type_name(), v.message_display()));
 }
 
 Result<Value> Analyzer::check_type(const ast::TypeExpr& ty, const Value& v, Span span) {

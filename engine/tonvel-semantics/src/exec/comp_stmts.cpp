@@ -101,7 +101,7 @@ void exec_seed(Analyzer& a, const ast::SeedStmt& s) {
   if (v->is_number()) n = value::integer_value(*v);
   if (!n || *n < 0) {
     a.err("T3005", s.value.span,
-          fmt::format("the seed is a non-negative integer, found {}", v->display()));
+          fmt::format("the seed is a non-negative integer, found {}", v->message_display()));
     return;
   }
   a.comp.seed = static_cast<uint64_t>(*n);

@@ -153,7 +153,7 @@ void exec_transpose(Analyzer& a, const ast::TransposeStmt& t, Cursor& cur) {
   if (!v) return;
   if (v->is_number()) {
     a.err_hint("T3006", t.interval.span, "transpose expects an interval",
-               fmt::format("write {}st", v->display()));
+               fmt::format("write {}st", v->message_display()));
     return;
   }
   if (!v->is(Tag::Interval)) {

@@ -60,7 +60,7 @@ Result<std::vector<double>> collect_pitches(Analyzer& a, const ast::PlayStmt& p)
   }
   return a.err_hint("T3004", span,
                     fmt::format("play needs a pitch or a list of pitches, found {} ({})",
-                                v->type_name(), v->display()),
+                                v->type_name(), v->message_display()),
                     "for example: play D4, or play [D3, A3, D4]");
 }
 

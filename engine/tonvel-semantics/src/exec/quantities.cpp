@@ -27,7 +27,7 @@ Result<Rational> duration(Analyzer& a, const ast::Expr& e, std::string_view labe
   }
   return a.err_hint("T3003", e.span,
                     fmt::format("{} must be a musical duration, found {} ({})", label,
-                                v->type_name(), v->display()),
+                                v->type_name(), v->message_display()),
                     std::move(help));
 }
 
@@ -40,7 +40,7 @@ Result<double> velocity(Analyzer& a, const ast::Expr& e) {
   }
   const double x = v->number_as_double();
   if (!(x >= 0.0 && x <= 1.0)) {
-    return a.err_hint("M4008", e.span, fmt::format("velocity {} is outside [0, 1]", v->display()),
+    return a.err_hint("M4008", e.span, fmt::format("velocity {} is outside [0, 1]", v->message_display()),
                       "velocity is linear: 0 is silent, 1 is the loudest; MIDI 100 is about 0.79");
   }
   return x;

@@ -100,7 +100,7 @@ void set_pan(Analyzer& a, const ast::Expr& e) {
   if (!v) return;
   const bool ok = v->is_number() && v->number_as_double() >= -1.0 && v->number_as_double() <= 1.0;
   if (!ok) {
-    a.err_hint("T3005", e.span, fmt::format("pan is a number in [-1, 1], found {}", v->display()),
+    a.err_hint("T3005", e.span, fmt::format("pan is a number in [-1, 1], found {}", v->message_display()),
                "-1 is hard left, 0 centre, 1 hard right");
     return;
   }
@@ -185,7 +185,7 @@ void set_score_transposition(Analyzer& a, const ast::Expr& e) {
   if (!n || *n < -48 || *n > 48) {
     a.err("T3005", e.span,
           fmt::format("score_transposition is a whole number of semitones within ±48, found {}",
-                      v->display()));
+                      v->message_display()));
     return;
   }
   if (a.track) a.track->score_transposition = static_cast<int32_t>(*n);

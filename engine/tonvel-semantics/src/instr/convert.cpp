@@ -149,7 +149,7 @@ std::optional<double> canonical(eval::Analyzer& a, ParamUnit unit, const Value& 
   }
   auto d = Diagnostic::error("T3006", span,
                              fmt::format("{} expects {}, found {} ({})", label, expected_text(unit),
-                                         v.type_name(), v.display()));
+                                         v.type_name(), v.message_display()));
   const std::string_view suffix = unit_suffix(unit);
   const bool suffixed = unit == ParamUnit::Decibel || unit == ParamUnit::Hertz ||
                         unit == ParamUnit::Seconds || unit == ParamUnit::Semitones;

@@ -1,12 +1,17 @@
 #pragma once
 // The editor services: completion, hover, signature help, go to definition,
 // find references and the outline of the file being edited. Every query
-// starts afresh from the text it is given (nothing is kept between calls),
-// loads and indexes the modules on the compiler's large-stack worker thread
-// and answers the rest on the caller's thread. No query fails: a position
-// that names nothing gives an empty list or no result.
+// answers from the text it is given and the modules the loader gives now:
+// it loads and indexes them on the compiler's large-stack worker thread and
+// answers the rest on the caller's thread. Work is kept between queries:
+// a file is parsed again only when its text has changed, and the symbol
+// index is kept while no loaded file has changed, so a query after an edit
+// reparses only the edited file. Queries may come from several threads; they
+// take turns at loading. No query fails: a position that names nothing gives
+// an empty list or no result.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,6 +38,10 @@ struct Indexed {
   std::vector<tonvel_lexer::Token> tokens;
 };
 
+namespace detail {
+class IndexCache;
+}
+
 class Services {
  public:
   // Imports nested deeper than this are not followed by the queries.
@@ -42,13 +51,15 @@ class Services {
   Services();
   // On another registry, which must outlive the handle.
   explicit Services(const tonvel_ir::registry::Registry& registry);
+  ~Services();
 
   const tonvel_ir::registry::Registry& registry() const { return *registry_; }
 
   // Loads the entry file's modules through `loader` and indexes their
-  // symbols, on the large-stack worker thread.
-  Indexed index(std::string_view path, std::string_view text,
-                tonvel_semantics::modules::SourceLoader& loader) const;
+  // symbols, on the large-stack worker thread. While no loaded file has
+  // changed, every call gives the same index.
+  std::shared_ptr<const Indexed> index(std::string_view path, std::string_view text,
+                                       tonvel_semantics::modules::SourceLoader& loader) const;
 
   // The words that may be typed at `offset`, in the order they were found,
   // filtered by the partial word before the cursor.
@@ -80,6 +91,7 @@ class Services {
 
  private:
   const tonvel_ir::registry::Registry* registry_;
+  std::unique_ptr<detail::IndexCache> cache_;
 };
 
 }  // namespace tonvel_compiler::services

@@ -8,13 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "tonvel_compiler/services/services.hpp"
 #include "tonvel_ffi/adapter/module_source.hpp"
 
 namespace tonvel_ffi::adapter {
 
 // `name` is the module's display name (the compile's, or "main.tonvel");
-// `offset` must already lie within the source.
-std::string query(std::string_view kind, std::string_view source, std::uint32_t offset,
-                  ModuleSource& modules, std::string_view name);
+// `offset` must already lie within the source. `services` keeps the parsed
+// modules and symbol index between the questions of one session.
+std::string query(const tonvel_compiler::services::Services& services, std::string_view kind,
+                  std::string_view source, std::uint32_t offset, ModuleSource& modules,
+                  std::string_view name);
 
 }  // namespace tonvel_ffi::adapter

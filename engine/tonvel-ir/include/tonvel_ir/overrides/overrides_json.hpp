@@ -8,6 +8,7 @@
 
 #include "tonvel_ir/overrides/overrides.hpp"
 #include "tonvel_ir/util/json_read.hpp"
+#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ir::overrides {
 
@@ -19,6 +20,8 @@ std::expected<Overrides, std::string> read_overrides(util::JsonValue document);
 // The conflicts as a compact JSON array of {"index", "kind", "reason"}
 // objects (keys in byte order).
 std::string conflicts_json(const std::vector<OverrideConflict>& conflicts);
+// The same array written into a larger document.
+void write_conflicts(util::JsonWriter& w, const std::vector<OverrideConflict>& conflicts);
 
 // What the engine reports when the overrides cannot be read.
 std::string unreadable_overrides_message(std::string_view reader_error);

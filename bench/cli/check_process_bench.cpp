@@ -1,0 +1,102 @@
+// `tonvel check` from a cold start to exit, as a user runs it: on a project
+// of about a thousand lines (an entry file importing four modules, found as
+// the project's src/main.tonvel) and on a composition of 999,936 notes. Wall
+// time of the whole child process; the benchmark's own CPU time is not it.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/generated_sources.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private folder for the generated files, removed at the end.
+class Folder {
+ public:
+  Folder() {
+    std::string tmpl = (fs::temp_directory_path() / "tonvel-bench-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+  }
+  ~Folder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  void write(const fs::path& relative, const std::string& text) const {
+    fs::create_directories((path_ / relative).parent_path());
+    std::ofstream(path_ / relative, std::ios::binary) << text;
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Runs `tonvel check <target>` with its output discarded; the exit code, or
+// -1 when it could not be started or ended by a signal.
+int run_check(const fs::path& target) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program = TONVEL_PROGRAM;
+  std::string command = "check";
+  std::string path = target.string();
+  char* argv[] = {program.data(), command.data(), path.data(), nullptr};
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void run(benchmark::State& state, const fs::path& target) {
+  for (auto _ : state) {
+    if (int code = run_check(target); code != 0) {
+      state.SkipWithError(("tonvel check exited with " + std::to_string(code)).c_str());
+      break;
+    }
+  }
+}
+
+void BM_CheckThousandLineProject(benchmark::State& state) {
+  Folder folder;
+  tonvel_bench::Project project = tonvel_bench::thousand_line_project();
+  const fs::path root = "bench.tonvelproject";
+  folder.write(root / "project.json", "{}");
+  folder.write(root / "src/main.tonvel", project.entry);
+  for (const auto& [name, text] : project.loader.modules) folder.write(root / "src" / (name + ".tonvel"), text);
+  run(state, folder.path() / root);
+  state.counters["lines"] = project.lines;
+}
+BENCHMARK(BM_CheckThousandLineProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CheckMillionNotes(benchmark::State& state) {
+  Folder folder;
+  folder.write("million.tonvel", tonvel_bench::million_note_composition());
+  run(state, folder.path() / "million.tonvel");
+}
+BENCHMARK(BM_CheckMillionNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// Where the tool's text goes. Standard output carries results: a write
+// error there is an Io failure, except a reader that went away (EPIPE, e.g.
+// `| head`), which ends the output silently; SIGPIPE is ignored by the
+// program so that case arrives here as EPIPE. Standard error carries
+// diagnostics and messages; failures writing it are ignored.
+
+#include <string_view>
+
+#include "tonvel_cli/args.hpp"
+#include "tonvel_cli/failure.hpp"
+
+namespace tonvel_cli {
+
+Outcome write_stdout(std::string_view text);
+void write_stderr(std::string_view text);
+
+// A text result: with --output, written atomically to that path (replacing
+// an existing file only with --force; the writer's message as Io on
+// failure); otherwise on standard output, with a line feed added when the
+// text is empty or does not end in one.
+Outcome output_text(const Args& args, std::string_view text);
+
+}  // namespace tonvel_cli

@@ -1,0 +1,22 @@
+#pragma once
+// Reading one source file named on the command line.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "tonvel_cli/failure.hpp"
+
+namespace tonvel_cli {
+
+// Sources larger than this are refused before reading (exactly 4 MiB is
+// accepted): far beyond any hand-written piece, and it keeps a stray binary
+// or device file from being read whole.
+inline constexpr std::uintmax_t kMaxSourceBytes = 4194304;
+
+// The file's text, or Io "{path}: {reason}" (unreadable, a folder, not
+// UTF-8) or "{path}: larger than 4 MiB". `path` is printed as written.
+std::expected<std::string, Failure> read_source(std::string_view path);
+
+}  // namespace tonvel_cli

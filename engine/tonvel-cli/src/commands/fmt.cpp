@@ -1,0 +1,51 @@
+#include "tonvel_cli/commands/fmt.hpp"
+
+#include <fmt/format.h>
+
+#include "tonvel_cli/output.hpp"
+#include "tonvel_cli/read_source.hpp"
+#include "tonvel_cli/report.hpp"
+#include "tonvel_ffi/adapter/write_atomic.hpp"
+#include "tonvel_parser/format.hpp"
+
+namespace tonvel_cli {
+
+Outcome cmd_fmt(const Args& args) {
+  if (args.positional.empty()) return std::unexpected(Usage{"tonvel fmt: no input file"});
+  const bool to_stdout = args.has("stdout");
+  const bool check_only = args.has("check");
+  bool failed = false;
+  // Files are handled one by one: a read or write failure stops the command,
+  // and the files before it stay rewritten.
+  for (const std::string& path : args.positional) {
+    auto text = read_source(path);
+    if (!text) return std::unexpected(std::move(text.error()));
+    auto formatted = tonvel_parser::format::format(*text);
+    if (!formatted) {
+      const tonvel_ffi::adapter::SourceList sources{{path, *text}};
+      std::string errors;
+      for (const tonvel_ir::diag::Diagnostic& d : formatted.error()) errors += render_diagnostic(d, sources);
+      write_stderr(errors);
+      failed = true;
+      continue;
+    }
+    if (to_stdout) {
+      if (Outcome out = write_stdout(*formatted); !out) return out;
+      continue;
+    }
+    if (*formatted == *text) continue;
+    if (check_only) {
+      if (Outcome out = write_stdout(fmt::format("{}: would be reformatted\n", path)); !out) return out;
+      failed = true;
+      continue;
+    }
+    if (auto written = tonvel_ffi::adapter::write_atomic(path, *formatted, true); !written) {
+      return std::unexpected(Io{std::move(written.error())});
+    }
+    if (Outcome out = write_stdout(fmt::format("{}: formatted\n", path)); !out) return out;
+  }
+  if (failed) return std::unexpected(Failed{});
+  return {};
+}
+
+}  // namespace tonvel_cli

@@ -1,0 +1,90 @@
+// fmt as a process: in place, --check, --stdout, and a file that does not
+// parse among others.
+
+#include <gtest/gtest.h>
+
+#include "program_run.hpp"
+#include "sources.hpp"
+
+namespace tonvel_cli::testing {
+namespace {
+
+// kSong with its layout spoiled.
+constexpr std::string_view kUntidy =
+    "composition \"Song\" {\n"
+    "  tempo   120bpm\n"
+    "instrument lead: synth {\n"
+    "        play C4 duration 1/4\n"
+    "        play E4 duration 1/4\n"
+    "    }\n"
+    "}\n";
+
+constexpr std::string_view kUnparsable = "composition \"t\" {\n    play C4 (\n";
+
+class Fmt : public TempFolder {};
+
+TEST_F(Fmt, FormattedFilesAreLeftAlone) {
+  write("song.tonvel", kSong);
+  for (std::vector<std::string> args : {std::vector<std::string>{"fmt", "song.tonvel"},
+                                        std::vector<std::string>{"fmt", "--check", "song.tonvel"}}) {
+    Ran ran = run(args);
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "");
+  }
+  EXPECT_EQ(read("song.tonvel"), kSong);
+}
+
+TEST_F(Fmt, CheckListsFilesThatWouldChangeWithoutTouchingThem) {
+  write("song.tonvel", kSong);
+  write("untidy.tonvel", kUntidy);
+  Ran ran = run({"fmt", "--check", "song.tonvel", "untidy.tonvel"});
+  EXPECT_EQ(ran.code, 1);
+  EXPECT_EQ(ran.out, "untidy.tonvel: would be reformatted\n");
+  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(read("untidy.tonvel"), kUntidy);
+}
+
+TEST_F(Fmt, RewritesInPlace) {
+  write("untidy.tonvel", kUntidy);
+  Ran ran = run({"fmt", "untidy.tonvel"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "untidy.tonvel: formatted\n");
+  EXPECT_EQ(read("untidy.tonvel"), kSong);
+}
+
+TEST_F(Fmt, StdoutPrintsEveryTextAndChangesNothing) {
+  write("a.tonvel", kUntidy);
+  write("b.tonvel", kSong);
+  // --stdout wins over --check.
+  Ran ran = run({"fmt", "a.tonvel", "b.tonvel", "--stdout", "--check"});
+  EXPECT_EQ(ran.code, 0);
+  EXPECT_EQ(ran.out, std::string(kSong) + std::string(kSong));
+  EXPECT_EQ(read("a.tonvel"), kUntidy);
+}
+
+TEST_F(Fmt, AnUnparsableFileDoesNotStopTheOthers) {
+  write("a.tonvel", kUntidy);
+  write("bad.tonvel", kUnparsable);
+  write("c.tonvel", kUntidy);
+  Ran ran = run({"fmt", "a.tonvel", "bad.tonvel", "c.tonvel"});
+  EXPECT_EQ(ran.code, 1);
+  EXPECT_EQ(ran.out, "a.tonvel: formatted\nc.tonvel: formatted\n");
+  EXPECT_TRUE(ran.err.starts_with("bad.tonvel:")) << ran.err;
+  EXPECT_NE(ran.err.find(": error["), std::string::npos);
+  EXPECT_EQ(read("bad.tonvel"), kUnparsable);
+  EXPECT_EQ(read("c.tonvel"), kSong);
+}
+
+TEST_F(Fmt, AnUnreadableFileStopsAtOnce) {
+  write("a.tonvel", kUntidy);
+  write("c.tonvel", kUntidy);
+  Ran ran = run({"fmt", "a.tonvel", "missing.tonvel", "c.tonvel"});
+  EXPECT_EQ(ran.code, 3);
+  EXPECT_EQ(ran.err, "tonvel: missing.tonvel: No such file or directory\n");
+  EXPECT_EQ(read("a.tonvel"), kSong);
+  EXPECT_EQ(read("c.tonvel"), kUntidy);
+}
+
+}  // namespace
+}  // namespace tonvel_cli::testing

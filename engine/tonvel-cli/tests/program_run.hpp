@@ -1,0 +1,57 @@
+#pragma once
+// Runs the built `tonvel` as a user would: spawned with an argument vector
+// in a working folder, its standard output and error captured, its exit code
+// returned. A private temporary folder per test holds the files it works on.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tonvel_cli::testing {
+
+struct Ran {
+  std::string out;
+  std::string err;
+  // The exit status, or 128 + the signal number when a signal ended it.
+  int code = -1;
+};
+
+struct RunOptions {
+  // Read at most this much of standard output, then close the pipe (as
+  // `| head -c N` does).
+  std::optional<std::size_t> stdout_limit;
+  // Standard output opened on this file instead of a pipe (e.g. /dev/full).
+  std::optional<std::string> stdout_file;
+};
+
+// Standard input is /dev/null.
+Ran run_tonvel(const std::vector<std::string>& args, const std::filesystem::path& folder,
+               const RunOptions& options = {});
+
+// The same command line through tonvel_cli::main inside the test process,
+// with standard output and error captured: for the many cases of the frame
+// that touch no file, where starting a process each time would only cost
+// time. Leaves SIGPIPE ignored and the SIGINT handler installed.
+Ran call_main(const std::vector<std::string>& args);
+
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a file under the folder, making its parent folders.
+  void write(std::string_view relative, std::string_view text) const;
+  std::string read(std::string_view relative) const;
+  Ran run(const std::vector<std::string>& args, const RunOptions& options = {}) const {
+    return run_tonvel(args, dir_, options);
+  }
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace tonvel_cli::testing

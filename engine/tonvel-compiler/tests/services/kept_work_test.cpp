@@ -1,0 +1,182 @@
+// The work queries keep between calls: every edit, to the entry text or to
+// an imported module, and every change of what the loader answers, is seen
+// by the next query; what has not changed is not parsed or indexed again.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/services_fixture.hpp"
+
+namespace tonvel_compiler::services {
+namespace {
+
+using testing::MapLoader;
+using testing::ServicesFixture;
+
+const std::string kLib = "const tone = 3\n";
+const std::string kMain = "import lib\nlet a = tone\n";
+
+// The references of the last `tone` of `text`, as "file:line:column".
+std::vector<std::string> references_of_tone(const Services& services, std::string_view path,
+                                            const std::string& text, MapLoader& loader) {
+  const auto at = static_cast<std::uint32_t>(text.rfind("tone") + 1);
+  std::vector<std::string> out;
+  for (const Location& l : services.references(path, text, at, loader)) {
+    out.push_back(fmt::format("{}:{}:{}", l.path, l.line, l.column));
+  }
+  return out;
+}
+
+struct Step {
+  const char* what;
+  std::string path;
+  std::optional<std::string> lib;  // absent: the loader has no module `lib`
+  std::string text;
+  std::vector<std::string> references;
+};
+
+TEST(KeptWork, EveryEditIsSeenByTheNextQuery) {
+  const std::vector<Step> steps = {
+      {"first query", "main.tonvel", kLib, kMain, {"lib:1:7", "main.tonvel:2:9"}},
+      {"the same again", "main.tonvel", kLib, kMain, {"lib:1:7", "main.tonvel:2:9"}},
+      {"imported module edited", "main.tonvel", "\n\nconst tone = 3\n", kMain,
+       {"lib:3:7", "main.tonvel:2:9"}},
+      {"entry edited", "main.tonvel", "\n\nconst tone = 3\n", kMain + "let b = tone\n",
+       {"lib:3:7", "main.tonvel:2:9", "main.tonvel:3:9"}},
+      {"module gone from the loader", "main.tonvel", std::nullopt, kMain, {}},
+      {"first texts back", "main.tonvel", kLib, kMain, {"lib:1:7", "main.tonvel:2:9"}},
+      {"another entry name", "song.tonvel", kLib, kMain, {"lib:1:7", "song.tonvel:2:9"}},
+      {"definition moved into the entry", "song.tonvel", "const other = 1\n",
+       "import lib\nconst tone = 2\nlet a = tone\n", {"song.tonvel:2:7", "song.tonvel:3:9"}},
+  };
+  ServicesFixture f;
+  for (const Step& step : steps) {
+    if (step.lib) {
+      f.loader.modules["lib"] = *step.lib;
+    } else {
+      f.loader.modules.erase("lib");
+    }
+    EXPECT_EQ(references_of_tone(f.services, step.path, step.text, f.loader), step.references)
+        << step.what;
+  }
+}
+
+TEST(KeptWork, AnotherLoaderIsSeenByTheNextQuery) {
+  ServicesFixture f;
+  f.loader.modules["lib"] = kLib;
+  MapLoader moved;
+  moved.modules["lib"] = "\nconst tone = 3\n";
+  MapLoader empty;
+  EXPECT_EQ(references_of_tone(f.services, "main.tonvel", kMain, f.loader),
+            (std::vector<std::string>{"lib:1:7", "main.tonvel:2:9"}));
+  EXPECT_EQ(references_of_tone(f.services, "main.tonvel", kMain, moved),
+            (std::vector<std::string>{"lib:2:7", "main.tonvel:2:9"}));
+  EXPECT_TRUE(references_of_tone(f.services, "main.tonvel", kMain, empty).empty());
+  EXPECT_EQ(references_of_tone(f.services, "main.tonvel", kMain, f.loader),
+            (std::vector<std::string>{"lib:1:7", "main.tonvel:2:9"}));
+}
+
+TEST(KeptWork, CompletionsFollowAnEditedModule) {
+  ServicesFixture f;
+  f.loader.modules["lib"] = kLib;
+  const std::string text = "import lib\nlet a = t";
+  auto labels = [&] {
+    std::vector<std::string> out;
+    for (const auto& c : f.services.completions("main.tonvel", text, 20, f.loader)) {
+      out.push_back(c.label);
+    }
+    return out;
+  };
+  const std::vector<std::string> before = labels();
+  EXPECT_NE(std::ranges::find(before, "tone"), before.end());
+  f.loader.modules["lib"] = "const tune = 3\n";
+  const std::vector<std::string> after = labels();
+  EXPECT_EQ(std::ranges::find(after, "tone"), after.end());
+  EXPECT_NE(std::ranges::find(after, "tune"), after.end());
+}
+
+// The files are entry, std.music, std.instruments, std.effects, lib.
+TEST(KeptWork, ARepeatedQueryParsesAndIndexesNothing) {
+  ServicesFixture f;
+  f.loader.modules["lib"] = kLib;
+  const auto first = f.services.index("main.tonvel", kMain, f.loader);
+  const auto again = f.services.index("main.tonvel", kMain, f.loader);
+  EXPECT_EQ(first, again);
+}
+
+TEST(KeptWork, AnEditReparsesOnlyTheEditedFile) {
+  ServicesFixture f;
+  f.loader.modules["lib"] = kLib;
+  const auto first = f.services.index("main.tonvel", kMain, f.loader);
+  f.loader.modules["lib"] = "const tone = 4\n";
+  const auto lib_edited = f.services.index("main.tonvel", kMain, f.loader);
+  const auto entry_edited = f.services.index("main.tonvel", kMain + "\n", f.loader);
+  ASSERT_EQ(first->modules.files.size(), 5u);
+  ASSERT_EQ(lib_edited->modules.files.size(), 5u);
+  ASSERT_EQ(entry_edited->modules.files.size(), 5u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(first->modules.files[i].parsed, lib_edited->modules.files[i].parsed) << i;
+  }
+  EXPECT_NE(first->modules.files[4].parsed, lib_edited->modules.files[4].parsed);
+  EXPECT_EQ(*lib_edited->modules.files[4].source, "const tone = 4\n");
+  EXPECT_NE(lib_edited->modules.files[0].parsed, entry_edited->modules.files[0].parsed);
+  for (std::size_t i = 1; i < 5; ++i) {
+    EXPECT_EQ(lib_edited->modules.files[i].parsed, entry_edited->modules.files[i].parsed) << i;
+  }
+  EXPECT_EQ(*entry_edited->modules.files[0].source, kMain + "\n");
+}
+
+// A keystroke makes a new text of a large file; the earlier ones' trees
+// must not pile up in the kept work.
+TEST(KeptWork, EarlierTextsOfAFileAreNotKept) {
+  ServicesFixture f;
+  f.loader.modules["lib"] = kLib;
+  std::weak_ptr<const tonvel_parser::parser::Parsed> entry;
+  std::weak_ptr<const tonvel_parser::parser::Parsed> lib;
+  {
+    const auto first = f.services.index("main.tonvel", kMain, f.loader);
+    entry = first->modules.files[0].parsed;
+    lib = first->modules.files[4].parsed;
+  }
+  f.loader.modules["lib"] = "const tone = 4\n";
+  f.services.index("main.tonvel", kMain + "\n", f.loader);
+  EXPECT_TRUE(entry.expired());
+  EXPECT_TRUE(lib.expired());
+}
+
+// Editors may ask from several threads at once: each answer is that of its
+// own texts, whatever the other thread asked in between.
+TEST(KeptWork, QueriesFromTwoThreadsKeepTheirOwnAnswers) {
+  ServicesFixture f;
+  const std::string other = "const tone = 1\n\nlet a = tone\n";
+  auto ask = [&](const std::string& text, std::vector<std::string> expected, bool& ok) {
+    MapLoader loader;
+    loader.modules["lib"] = kLib;
+    ok = true;
+    for (int i = 0; i < 6; ++i) {
+      ok = ok && references_of_tone(f.services, "main.tonvel", text, loader) == expected;
+    }
+  };
+  bool first_ok = false;
+  bool second_ok = false;
+  std::thread first(ask, kMain, std::vector<std::string>{"lib:1:7", "main.tonvel:2:9"},
+                    std::ref(first_ok));
+  std::thread second(ask, other, std::vector<std::string>{"main.tonvel:1:7", "main.tonvel:3:9"},
+                     std::ref(second_ok));
+  first.join();
+  second.join();
+  EXPECT_TRUE(first_ok);
+  EXPECT_TRUE(second_ok);
+}
+
+}  // namespace
+}  // namespace tonvel_compiler::services

@@ -1,0 +1,189 @@
+#include "compiler/compile_result.hpp"
+
+#include <chrono>
+
+#include "tonvel_ffi/compiler/diagnostic_json.hpp"
+#include "tonvel_ffi/timeline/timeline_json.hpp"
+#include "tonvel_ir/overrides/overrides_json.hpp"
+#include "tonvel_ir/util/json_read.hpp"
+
+namespace tonvel_ffi::compiler {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tonvel_ir::util::JsonKind;
+using tonvel_ir::util::JsonValue;
+using tonvel_ir::util::JsonWriter;
+
+// Memory a prepared program needs, roughly: per scheduled note, per graph
+// node (its buffers and state) and per track (instrument voices).
+constexpr std::uint64_t kBytesPerEvent = 96;
+constexpr std::uint64_t kBytesPerNode = 32768;
+constexpr std::uint64_t kBytesPerTrack = 4194304;
+
+double microseconds_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// The statistics of the answer; all zero for a failed compile except the
+// compile's own times and cache flag.
+struct Stats {
+  bool cache_hit = false;
+  double duration_sec = 0.0;
+  std::uint64_t estimated_memory_bytes = 0;
+  std::uint64_t events = 0;
+  double graph_us = 0.0;
+  double lex_us = 0.0;
+  std::uint32_t max_polyphony = 0;
+  std::uint64_t nodes = 0;
+  double parse_us = 0.0;
+  double sema_us = 0.0;
+  double total_us = 0.0;
+  std::uint32_t tracks = 0;
+};
+
+void write_stats(JsonWriter& w, const Stats& s) {
+  w.begin_object();
+  w.key("cache_hit");
+  w.boolean(s.cache_hit);
+  w.key("duration_sec");
+  w.number(s.duration_sec);
+  w.key("estimated_memory_bytes");
+  w.unsigned_integer(s.estimated_memory_bytes);
+  w.key("events");
+  w.unsigned_integer(s.events);
+  w.key("graph_us");
+  w.number(s.graph_us);
+  w.key("lex_us");
+  w.number(s.lex_us);
+  w.key("max_polyphony");
+  w.unsigned_integer(s.max_polyphony);
+  w.key("nodes");
+  w.unsigned_integer(s.nodes);
+  w.key("parse_us");
+  w.number(s.parse_us);
+  w.key("sema_us");
+  w.number(s.sema_us);
+  w.key("total_us");
+  w.number(s.total_us);
+  w.key("tracks");
+  w.unsigned_integer(s.tracks);
+  w.end_object();
+}
+
+// A diagnostic of the compile export itself: it belongs to no source
+// position, so it is placed at the start of the main module.
+tonvel_ir::diag::Diagnostic export_diagnostic(tonvel_ir::diag::Severity severity, std::string code,
+                                              std::string message) {
+  return tonvel_ir::diag::Diagnostic::make(severity, std::move(code), tonvel_ir::diag::Span{}, std::move(message));
+}
+
+}  // namespace
+
+ExportOptions read_export_options(std::optional<std::string_view> text) {
+  ExportOptions options;
+  if (!text) return options;
+  auto parsed = tonvel_ir::util::JsonDocument::parse(*text);
+  if (!parsed || parsed->root().kind() != JsonKind::Object) return options;
+  options.document = std::make_unique<tonvel_ir::util::JsonDocument>(std::move(*parsed));
+  for (JsonValue member : options.document->root().children()) {
+    if (member.key() == "composition") {
+      options.composition.reset();
+      if (member.kind() == JsonKind::String) options.composition = std::string(member.text());
+    } else if (member.key() == "sample_rate") {
+      options.sample_rate.reset();
+      const std::uint64_t rate = member.node().unsigned_integer;
+      if (member.kind() == JsonKind::Unsigned && rate >= kMinSampleRate && rate <= kMaxSampleRate) {
+        options.sample_rate = static_cast<std::uint32_t>(rate);
+      }
+    } else if (member.key() == "overrides") {
+      options.overrides = member;
+    }
+  }
+  return options;
+}
+
+std::string compile_result(TonvelCompiler& session, std::string_view name, std::string_view source,
+                           std::optional<std::string_view> options_text) {
+  const Clock::time_point start = Clock::now();
+  const ExportOptions options = read_export_options(options_text);
+  adapter::ModuleSource modules(adapter::ModuleSource::base_folder(name), session.overlays, session.root);
+  adapter::Compiled compiled = adapter::compile(session.session, name, source, modules, options.composition);
+  return compile_answer(session, name, std::move(compiled), options, start);
+}
+
+std::string compile_answer(TonvelCompiler& session, std::string_view name, adapter::Compiled compiled,
+                           const ExportOptions& options, Clock::time_point start) {
+  // The export's own diagnostics are measured against the main module alone.
+  const adapter::SourceList main_only{{std::string(name), std::string()}};
+  std::vector<tonvel_ir::diag::Diagnostic> extra;
+  std::vector<tonvel_ir::overrides::OverrideConflict> conflicts;
+  Stats stats;
+  stats.cache_hit = compiled.cache_hit;
+  stats.lex_us = compiled.lex_us;
+  stats.parse_us = compiled.parse_us;
+  stats.sema_us = compiled.sema_us;
+
+  bool ok = false;
+  if (compiled.program && !tonvel_ir::diag::has_errors(compiled.diagnostics)) {
+    tonvel_ir::music::Program& program = *compiled.program;
+    if (options.sample_rate) program.master.sample_rate = *options.sample_rate;
+    if (options.overrides) {
+      auto overrides = tonvel_ir::overrides::read_overrides(*options.overrides);
+      if (overrides) {
+        conflicts = overrides->apply(program);
+      } else {
+        extra.push_back(export_diagnostic(tonvel_ir::diag::Severity::Warning, "X0002",
+                                          tonvel_ir::overrides::unreadable_overrides_message(overrides.error())));
+      }
+    }
+    const Clock::time_point graph_start = Clock::now();
+    auto graph = adapter::build_graph(program, program.master.sample_rate);
+    if (graph) {
+      stats.graph_us = microseconds_since(graph_start);
+      stats.nodes = graph->nodes.size();
+      stats.events = program.stats.notes;
+      stats.tracks = program.stats.tracks;
+      stats.max_polyphony = program.stats.max_polyphony;
+      stats.duration_sec = program.stats.duration_sec;
+      stats.estimated_memory_bytes =
+          stats.events * kBytesPerEvent + stats.nodes * kBytesPerNode + program.tracks.size() * kBytesPerTrack;
+      session.program = std::move(program);
+      session.sources = std::move(compiled.sources);
+      session.ast_json = std::move(compiled.ast_json);
+      ok = true;
+    } else {
+      extra.push_back(export_diagnostic(tonvel_ir::diag::Severity::Error, "G5000", std::move(graph.error())));
+    }
+  }
+
+  std::string out;
+  if (ok) out.reserve(timeline::timeline_size_hint(*session.program));
+  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  w.begin_object();
+  w.key("conflicts");
+  tonvel_ir::overrides::write_conflicts(w, conflicts);
+  w.key("diagnostics");
+  w.begin_array();
+  // On success the session holds the compile's sources now.
+  const adapter::SourceList& sources = ok ? session.sources : compiled.sources;
+  for (const tonvel_ir::diag::Diagnostic& d : compiled.diagnostics) diagnostic_json(w, d, sources);
+  for (const tonvel_ir::diag::Diagnostic& d : extra) diagnostic_json(w, d, main_only);
+  w.end_array();
+  w.key("ok");
+  w.boolean(ok);
+  w.key("stats");
+  stats.total_us = microseconds_since(start);
+  write_stats(w, stats);
+  w.key("timeline");
+  if (ok) {
+    timeline::timeline_json(w, *session.program, timeline::source_list_names(session.sources));
+  } else {
+    w.null();
+  }
+  w.end_object();
+  return out;
+}
+
+}  // namespace tonvel_ffi::compiler
