@@ -1,0 +1,71 @@
+#pragma once
+// The application's handle on one compiler session of the library. Every
+// call runs on the session's own serial worker, one at a time and in the
+// order they were made, and answers through a future; the compiler's state
+// (last program, root, unsaved texts, caches) lives in the library behind
+// the handle. The handle is released after the worker has finished the
+// calls already queued.
+
+#include <cstdint>
+#include <expected>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tonvel_bridge/compile_result.hpp"
+#include "tonvel_bridge/serial_worker.hpp"
+#include "tonvel_bridge/tonvel_error.hpp"
+#include "tonvel_ffi/tonvel.h"
+
+namespace tonvel_bridge {
+
+class CompilerSession {
+ public:
+  // The options of one compile.
+  struct Options {
+    // The studio overrides as a whole JSON document.
+    std::optional<std::string> overrides_json;
+    // Hz; the library keeps the program's own rate outside 8000…384000.
+    std::optional<std::int64_t> sample_rate;
+    // Which composition to compile when the source holds several.
+    std::optional<std::string> composition;
+
+    // The options document: members only when set, in the order
+    // "overrides", "sample_rate", "composition"; {} when nothing is set. An
+    // empty overrides text is left out, and one that is not a JSON object is
+    // sent as a JSON string, so that the library warns about it and still
+    // honours the other members.
+    std::string json() const;
+  };
+
+  CompilerSession();
+  ~CompilerSession();
+  CompilerSession(const CompilerSession&) = delete;
+  CompilerSession& operator=(const CompilerSession&) = delete;
+
+  // The project folder imports, packages and assets resolve from; none
+  // clears it.
+  std::future<void> set_root(std::optional<std::string> folder);
+  // The unsaved text of the module at `path`; none removes it.
+  std::future<void> set_overlay(std::string path, std::optional<std::string> text);
+  // A composition with errors is a result whose ok is false, not an error.
+  std::future<std::expected<CompileResult, TonvelError>> compile(std::string module_name, std::string source,
+                                                                 Options options = {});
+  // Whether a compile has left a program (the last good one stays).
+  std::future<bool> has_program();
+  // A document of the last program ("program", "graph", …) as the library
+  // writes it, error documents included; a null answer is the empty text.
+  std::future<std::string> export_json(std::string kind);
+
+ private:
+  struct HandleFree {
+    void operator()(TonvelCompiler* handle) const noexcept { tonvel_compiler_free(handle); }
+  };
+
+  std::unique_ptr<TonvelCompiler, HandleFree> handle_;
+  // Declared after the handle: joined before the handle is released.
+  SerialWorker worker_;
+};
+
+}  // namespace tonvel_bridge
