@@ -1,5 +1,7 @@
 #include "tonvel_bridge/compiler_session.hpp"
 
+#include <algorithm>
+
 #include "tonvel_bridge/answer.hpp"
 #include "tonvel_bridge/decode.hpp"
 #include "tonvel_ir/util/json_read.hpp"
@@ -83,6 +85,40 @@ std::future<std::string> CompilerSession::export_json(std::string kind) {
   return worker_.submit([this, kind = std::move(kind)] {
     return answer_text(Answer(tonvel_compiler_export_json(handle_.get(), kind.c_str())));
   });
+}
+
+template <auto ReadAnswer>
+auto CompilerSession::query(const char* kind, std::string source, std::int64_t offset)
+    -> std::future<typename decltype(ReadAnswer(std::declval<json::JsonValue>()))::value_type> {
+  const auto at = static_cast<std::uint32_t>(std::clamp<std::int64_t>(offset, 0, 4294967295));
+  return worker_.submit([this, kind, source = std::move(source), at] {
+    auto answer = ffi::decode<ReadAnswer>(Answer(tonvel_compiler_query(handle_.get(), kind, source.c_str(), at)));
+    return answer ? std::move(*answer) : typename decltype(answer)::value_type{};
+  });
+}
+
+std::future<std::vector<CompletionItem>> CompilerSession::completions(std::string source, std::int64_t offset) {
+  return query<json::read_list<read_completion_item>>("completions", std::move(source), offset);
+}
+
+std::future<std::optional<HoverInfo>> CompilerSession::hover(std::string source, std::int64_t offset) {
+  return query<json::read_nullable<read_hover_info>>("hover", std::move(source), offset);
+}
+
+std::future<std::optional<SourceLocation>> CompilerSession::definition(std::string source, std::int64_t offset) {
+  return query<json::read_nullable<read_source_location>>("definition", std::move(source), offset);
+}
+
+std::future<std::vector<SourceLocation>> CompilerSession::references(std::string source, std::int64_t offset) {
+  return query<json::read_list<read_source_location>>("references", std::move(source), offset);
+}
+
+std::future<std::vector<DocumentSymbol>> CompilerSession::symbols(std::string source) {
+  return query<json::read_list<read_document_symbol>>("symbols", std::move(source), 0);
+}
+
+std::future<std::optional<SignatureInfo>> CompilerSession::signature(std::string source, std::int64_t offset) {
+  return query<json::read_nullable<read_signature_info>>("signature", std::move(source), offset);
 }
 
 }  // namespace tonvel_bridge

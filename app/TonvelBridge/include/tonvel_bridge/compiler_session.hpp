@@ -14,6 +14,8 @@
 #include <string>
 
 #include "tonvel_bridge/compile_result.hpp"
+#include "tonvel_bridge/editor_query.hpp"
+#include "tonvel_bridge/json_readers.hpp"
 #include "tonvel_bridge/serial_worker.hpp"
 #include "tonvel_bridge/tonvel_error.hpp"
 #include "tonvel_ffi/tonvel.h"
@@ -58,10 +60,26 @@ class CompilerSession {
   // writes it, error documents included; a null answer is the empty text.
   std::future<std::string> export_json(std::string kind);
 
+  // Editor queries on `source` (the module's current text) at a byte
+  // offset, clamped to 0…4294967295. They never fail: an answer that cannot
+  // be read gives an empty list or nothing.
+  std::future<std::vector<CompletionItem>> completions(std::string source, std::int64_t offset);
+  std::future<std::optional<HoverInfo>> hover(std::string source, std::int64_t offset);
+  std::future<std::optional<SourceLocation>> definition(std::string source, std::int64_t offset);
+  std::future<std::vector<SourceLocation>> references(std::string source, std::int64_t offset);
+  std::future<std::vector<DocumentSymbol>> symbols(std::string source);
+  std::future<std::optional<SignatureInfo>> signature(std::string source, std::int64_t offset);
+
  private:
   struct HandleFree {
     void operator()(TonvelCompiler* handle) const noexcept { tonvel_compiler_free(handle); }
   };
+
+  // Runs one query on the worker and reads its answer with ReadAnswer; a
+  // failure gives the empty value.
+  template <auto ReadAnswer>
+  auto query(const char* kind, std::string source, std::int64_t offset)
+      -> std::future<typename decltype(ReadAnswer(std::declval<json::JsonValue>()))::value_type>;
 
   std::unique_ptr<TonvelCompiler, HandleFree> handle_;
   // Declared after the handle: joined before the handle is released.
