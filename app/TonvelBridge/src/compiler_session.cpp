@@ -19,6 +19,12 @@ bool is_json_object(const std::string& text) {
 // An absent text is a null pointer.
 const char* text_or_null(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
+// The library's progress callback: the context is the caller's handler.
+void report_progress(void* context, double fraction) {
+  auto* handler = static_cast<std::function<void(double)>*>(context);
+  if (*handler) (*handler)(fraction);
+}
+
 }  // namespace
 
 std::string CompilerSession::Options::json() const {
@@ -84,6 +90,27 @@ std::future<bool> CompilerSession::has_program() {
 std::future<std::string> CompilerSession::export_json(std::string kind) {
   return worker_.submit([this, kind = std::move(kind)] {
     return answer_text(Answer(tonvel_compiler_export_json(handle_.get(), kind.c_str())));
+  });
+}
+
+std::future<std::expected<ExportResult, TonvelError>> CompilerSession::export_file(std::string format,
+                                                                                  std::string path,
+                                                                                  bool overwrite) {
+  return worker_.submit([this, format = std::move(format), path = std::move(path), overwrite] {
+    return ffi::decode<read_export_result>(
+        Answer(tonvel_compiler_export_file(handle_.get(), format.c_str(), path.c_str(), overwrite)));
+  });
+}
+
+std::future<std::expected<RenderResult, TonvelError>> CompilerSession::render(
+    RenderOptions options, std::shared_ptr<RenderCancellation> cancellation, std::function<void(double)> progress) {
+  return worker_.submit([this, options_json = options.json(), cancellation = std::move(cancellation),
+                         progress = std::move(progress)]() mutable {
+    // The handler and the cancellation outlive the call: the library keeps
+    // neither afterwards.
+    return ffi::decode<read_render_result>(Answer(tonvel_compiler_render(
+        handle_.get(), options_json.c_str(), report_progress, &progress,
+        cancellation ? cancellation->word() : nullptr)));
   });
 }
 

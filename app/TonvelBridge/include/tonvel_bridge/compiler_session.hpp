@@ -7,6 +7,7 @@
 // calls already queued.
 
 #include <cstdint>
+#include <functional>
 #include <expected>
 #include <future>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "tonvel_bridge/compile_result.hpp"
 #include "tonvel_bridge/editor_query.hpp"
 #include "tonvel_bridge/json_readers.hpp"
+#include "tonvel_bridge/render_export.hpp"
 #include "tonvel_bridge/serial_worker.hpp"
 #include "tonvel_bridge/tonvel_error.hpp"
 #include "tonvel_ffi/tonvel.h"
@@ -59,6 +61,18 @@ class CompilerSession {
   // A document of the last program ("program", "graph", …) as the library
   // writes it, error documents included; a null answer is the empty text.
   std::future<std::string> export_json(std::string kind);
+
+  // Writes the last good program as "midi" or "musicxml". The library's own
+  // failures come back inside the result (ok false).
+  std::future<std::expected<ExportResult, TonvelError>> export_file(std::string format, std::string path,
+                                                                    bool overwrite);
+  // Renders the last good program offline. `progress` runs on the session's
+  // worker with fractions from 0 to 1 and must not wait for the session; a
+  // failed or cancelled render is a result with ok false. The render holds
+  // the session: later calls wait for it.
+  std::future<std::expected<RenderResult, TonvelError>> render(
+      RenderOptions options, std::shared_ptr<RenderCancellation> cancellation = nullptr,
+      std::function<void(double)> progress = nullptr);
 
   // Editor queries on `source` (the module's current text) at a byte
   // offset, clamped to 0…4294967295. They never fail: an answer that cannot
