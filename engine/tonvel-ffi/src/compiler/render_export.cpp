@@ -1,0 +1,165 @@
+// The render export: render options read into a request, the session's
+// program rendered through the render adapter, and the render document.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "compiler/session.hpp"
+#include "tonvel_ffi/adapter/render.hpp"
+#include "tonvel_ffi/compiler/project_assets.hpp"
+#include "tonvel_ffi/util/guard.hpp"
+#include "tonvel_ir/util/json_read.hpp"
+#include "tonvel_ir/util/json_writer.hpp"
+
+namespace {
+
+using tonvel_ffi::adapter::RenderOutcome;
+using tonvel_ffi::adapter::RenderRequest;
+using tonvel_ir::util::JsonKind;
+using tonvel_ir::util::JsonValue;
+using tonvel_ir::util::JsonWriter;
+
+std::string render_document(bool cancelled, const std::string* error,
+                            const std::vector<tonvel_ffi::adapter::RenderedFile>& files, bool ok,
+                            double realtime_factor, double seconds) {
+  std::string out;
+  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  w.begin_object();
+  w.key("cancelled");
+  w.boolean(cancelled);
+  w.key("error");
+  if (error != nullptr) {
+    w.string(*error);
+  } else {
+    w.null();
+  }
+  w.key("files");
+  w.begin_array();
+  for (const auto& file : files) tonvel_ffi::adapter::write_rendered_file(w, file);
+  w.end_array();
+  w.key("ok");
+  w.boolean(ok);
+  w.key("realtime_factor");
+  w.number(realtime_factor);
+  w.key("seconds");
+  w.number(seconds);
+  w.end_object();
+  return out;
+}
+
+std::string failure_document(const std::string& message) {
+  return render_document(false, &message, {}, false, 0.0, 0.0);
+}
+
+// A key holding a value of another kind keeps the default.
+std::optional<std::uint32_t> u32_of(JsonValue v) {
+  if (v.kind() != JsonKind::Unsigned || v.node().unsigned_integer > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(v.node().unsigned_integer);
+}
+
+std::optional<double> number_of(JsonValue v) {
+  switch (v.kind()) {
+    case JsonKind::Integer: return static_cast<double>(v.node().integer);
+    case JsonKind::Unsigned: return static_cast<double>(v.node().unsigned_integer);
+    case JsonKind::Float:
+    case JsonKind::BigInteger: return v.node().number;
+    default: return std::nullopt;
+  }
+}
+
+void read_bool(JsonValue v, bool& out) {
+  if (v.kind() == JsonKind::Boolean) out = v.node().boolean;
+}
+
+void read_text(JsonValue v, std::string& out) {
+  if (v.kind() == JsonKind::String) out = std::string(v.text());
+}
+
+// The request the options describe; the path stays empty when "path" is
+// missing, not a text or empty.
+RenderRequest read_request(JsonValue options, std::uint32_t program_rate) {
+  RenderRequest r;
+  r.sample_rate = program_rate;
+  if (options.kind() != JsonKind::Object) return r;
+  for (JsonValue member : options.children()) {
+    const std::string_view key = member.key();
+    if (key == "path") {
+      r.path = member.kind() == JsonKind::String ? std::filesystem::path(std::string(member.text()))
+                                                 : std::filesystem::path();
+    } else if (key == "format") {
+      read_text(member, r.format);
+    } else if (key == "bit_depth") {
+      r.bit_depth = u32_of(member).value_or(24);
+    } else if (key == "float") {
+      read_bool(member, r.float_samples);
+    } else if (key == "sample_rate") {
+      r.sample_rate = u32_of(member).value_or(program_rate);
+    } else if (key == "start_sec") {
+      r.start_sec = number_of(member);
+    } else if (key == "end_sec") {
+      r.end_sec = number_of(member);
+    } else if (key == "tail") {
+      read_bool(member, r.tail);
+    } else if (key == "dither") {
+      read_bool(member, r.dither);
+    } else if (key == "normalize") {
+      read_text(member, r.normalize);
+    } else if (key == "target") {
+      r.target = number_of(member);
+    } else if (key == "stems") {
+      read_bool(member, r.stems);
+    } else if (key == "overwrite") {
+      read_bool(member, r.overwrite);
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+extern "C" {
+
+char* tonvel_compiler_render(TonvelCompiler* session, const char* options_json, TonvelProgress progress,
+                             void* context, const int32_t* cancel) noexcept {
+  std::optional<std::string_view> options_text = tonvel_ffi::util::text_in(options_json);
+  if (session == nullptr || !options_text) {
+    return tonvel_ffi::util::give(tonvel_ffi::util::error_json("null pointer"));
+  }
+  return tonvel_ffi::util::guard_json([&]() -> std::string {
+    std::expected<tonvel_ir::util::JsonDocument, std::string> options =
+        tonvel_ir::util::JsonDocument::parse(*options_text);
+    if (!options) return failure_document("invalid render options: " + options.error());
+    if (!session->program) return failure_document("there is no compiled program to render");
+    const tonvel_ir::music::Program& program = *session->program;
+    const RenderRequest request = read_request(options->root(), program.master.sample_rate);
+    if (request.path.empty()) return failure_document("no output path");
+
+    tonvel_ffi::compiler::ProjectAssets assets(session->root, session->assets);
+    const auto started = std::chrono::steady_clock::now();
+    const tonvel_ffi::adapter::RenderProgress report = [&](double fraction) {
+      if (progress != nullptr) progress(context, std::clamp(fraction, 0.0, 1.0));
+    };
+    // The caller may set the word from any thread at any time.
+    const tonvel_ffi::adapter::RenderCancelled cancelled = [cancel] {
+      return cancel != nullptr && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
+    };
+    std::expected<RenderOutcome, std::string> outcome =
+        tonvel_ffi::adapter::render(program, assets, request, report, cancelled);
+    if (!outcome) return failure_document(outcome.error());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    double realtime_factor = 0.0;
+    if (!outcome->files.empty() && seconds > 0.0) {
+      const auto& first = outcome->files.front();
+      realtime_factor =
+          static_cast<double>(first.frames) / std::max<double>(first.sample_rate, 1.0) / seconds;
+    }
+    return render_document(outcome->cancelled, nullptr, outcome->files, !outcome->cancelled, realtime_factor,
+                           seconds);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,53 @@
+#pragma once
+// A compiler session holding the program of a small composition, as a
+// successful compile leaves it, and helpers to read the library's answers.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "compiler/session.hpp"
+#include "tonvel_ffi/adapter/compile.hpp"
+#include "tonvel_ffi/tonvel.h"
+
+namespace tonvel_ffi {
+
+// Two instrument tracks (one sending to a bus) for about a second at 120 bpm.
+inline const std::string kTwoTracks =
+    "composition \"t\" {\n"
+    "    tempo 120bpm\n"
+    "    bus room {\n        effects { reverb }\n    }\n"
+    "    instrument lead: SynthLead {\n        send room -9dB\n"
+    "        play C4 duration 1/4\n        play E4 duration 1/4\n    }\n"
+    "    instrument bass: FingerBass {\n        play C2 duration 1/2\n    }\n"
+    "}\n";
+
+struct SessionDeleter {
+  void operator()(TonvelCompiler* s) const { tonvel_compiler_free(s); }
+};
+using SessionPtr = std::unique_ptr<TonvelCompiler, SessionDeleter>;
+
+// A session whose last compile of `source` succeeded.
+inline SessionPtr compiled_session(const std::string& source = kTwoTracks) {
+  SessionPtr session(tonvel_compiler_new());
+  adapter::ModuleSource modules("", session->overlays, session->root);
+  adapter::Compiled c = adapter::compile(session->session, "main", source, modules, std::nullopt);
+  EXPECT_TRUE(c.program.has_value()) << (c.diagnostics.empty() ? "" : c.diagnostics.front().message);
+  session->program = std::move(c.program);
+  session->sources = std::move(c.sources);
+  session->ast_json = std::move(c.ast_json);
+  return session;
+}
+
+// Takes an owned answer of the library and releases it.
+inline std::string take(char* answer) {
+  std::string text = answer == nullptr ? std::string() : std::string(answer);
+  tonvel_string_free(answer);
+  return text;
+}
+
+inline nlohmann::json take_json(char* answer) { return nlohmann::json::parse(take(answer)); }
+
+}  // namespace tonvel_ffi
