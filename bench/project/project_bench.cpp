@@ -4,11 +4,7 @@
 // The ratio of the two times in each pair is what matters.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,9 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "common/run_program.hpp"
 #include "tonvel_project/bundle.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -30,21 +25,6 @@ constexpr int kSources = 2000;
 constexpr std::size_t kSourceBytes = 4096;
 constexpr std::uintmax_t kAssetBytes = 1ULL << 30;
 
-// Runs a program with an argument vector (no shell), output discarded.
-void run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-}
 
 struct Workspace {
   fs::path root;
@@ -90,7 +70,7 @@ void BM_CatSameSources(benchmark::State& state) {
   auto& w = workspace();
   std::vector<std::string> args{"cat"};
   args.insert(args.end(), w.source_files.begin(), w.source_files.end());
-  for (auto _ : state) run(args);
+  for (auto _ : state) tonvel_bench::run_program(args);
 }
 BENCHMARK(BM_CatSameSources)->Unit(benchmark::kMillisecond);
 
@@ -109,7 +89,7 @@ BENCHMARK(BM_ImportAsset1GiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Sha256sumSameFile(benchmark::State& state) {
   auto& w = workspace();
-  for (auto _ : state) run({"sha256sum", w.asset.string()});
+  for (auto _ : state) tonvel_bench::run_program({"sha256sum", w.asset.string()});
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kAssetBytes));
 }
 BENCHMARK(BM_Sha256sumSameFile)->Unit(benchmark::kMillisecond)->Iterations(3);

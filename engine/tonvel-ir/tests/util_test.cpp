@@ -59,6 +59,16 @@ TEST(Utf8, EncodeRoundTrips) {
   EXPECT_FALSE(is_unicode_white_space(0x200B));
 }
 
+TEST(Utf8, ValidatesAndReplacesWholeTexts) {
+  EXPECT_TRUE(valid_utf8(""));
+  EXPECT_TRUE(valid_utf8("plain \xc3\xa9 \xf0\x9f\x8e\xb5"));
+  for (std::string_view bad : {"\xff", "ab\xc3", "\xc0\x80", "\xed\xa0\x80", "x\x80y"}) {
+    EXPECT_FALSE(valid_utf8(bad)) << bad;
+  }
+  EXPECT_EQ(replace_invalid_utf8("a\xff" "b\xc3\xa9"), "a\xef\xbf\xbd" "b\xc3\xa9");
+  EXPECT_EQ(replace_invalid_utf8("\xc3"), "\xef\xbf\xbd");
+}
+
 TEST(NumberText, Spellings) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();

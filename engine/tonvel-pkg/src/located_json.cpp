@@ -255,4 +255,25 @@ std::string found_text(const Value& v) {
   return "null";
 }
 
+std::unexpected<std::string> invalid_type(const Value& v, std::string_view expected) {
+  return std::unexpected(at(fmt::format("invalid type: {}, expected {}", found_text(v), expected), v.end));
+}
+
+std::expected<std::vector<const Value*>, std::string> members_of(const Value& object, std::span<const Key> keys) {
+  std::vector<const Value*> found(keys.size(), nullptr);
+  for (const auto& [name, v] : object.members) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      if (keys[k].name != name) continue;
+      if (found[k] != nullptr) return std::unexpected(at(fmt::format("duplicate field `{}`", name), v.key_end));
+      found[k] = &v;
+    }
+  }
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (keys[k].required && found[k] == nullptr) {
+      return std::unexpected(at(fmt::format("missing field `{}`", keys[k].name), object.end));
+    }
+  }
+  return found;
+}
+
 }  // namespace tonvel_pkg::json

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,7 +40,22 @@ std::expected<Value, std::string> parse(std::string_view text);
 
 std::string at(std::string_view message, Position p);
 
-// "string \"abc\"", "integer `5`", "boolean `true`", "null", "sequence", "map".
+// "string \"abc\"", "number `5`", "boolean `true`", "null", "sequence", "map".
 std::string found_text(const Value& v);
+
+// "invalid type: <found>, expected <expected>" at the value's end.
+std::unexpected<std::string> invalid_type(const Value& v, std::string_view expected);
+
+// A key a record reads from an object.
+struct Key {
+  std::string_view name;
+  bool required;
+};
+
+// The members of `object` (which must be an object) named by `keys`, in the
+// order of `keys`, null where an optional key is absent. Other keys are
+// ignored. A key given twice is "duplicate field `x`" at the second key; a
+// required key that is absent is "missing field `x`" at the object's end.
+std::expected<std::vector<const Value*>, std::string> members_of(const Value& object, std::span<const Key> keys);
 
 }  // namespace tonvel_pkg::json

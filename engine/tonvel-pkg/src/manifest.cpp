@@ -15,13 +15,9 @@ namespace {
 using json::Value;
 
 // The manifest's keys; every other key is ignored.
-enum class Key : std::size_t { Name, Version, Description, License, Authors, Tonvel, Dependencies, Count };
+enum class Field : std::size_t { Name, Version, Description, License, Authors, Tonvel, Dependencies, Count };
 
-struct KeyRow {
-  std::string_view name;
-  bool required;
-};
-constexpr std::array<KeyRow, static_cast<std::size_t>(Key::Count)> kKeys{{
+constexpr std::array<json::Key, static_cast<std::size_t>(Field::Count)> kKeys{{
     {"name", true},
     {"version", true},
     {"description", false},
@@ -31,17 +27,12 @@ constexpr std::array<KeyRow, static_cast<std::size_t>(Key::Count)> kKeys{{
     {"dependencies", false},
 }};
 
-std::unexpected<std::string> type_error(const Value& v, std::string_view expected) {
-  return std::unexpected(
-      json::at(fmt::format("invalid type: {}, expected {}", json::found_text(v), expected), v.end));
-}
-
 std::expected<std::string, std::string> read_text(const Value& v) {
-  if (v.kind != Value::Kind::String) return type_error(v, "a string");
+  if (v.kind != Value::Kind::String) return json::invalid_type(v, "a string");
   return v.text;
 }
 
-std::expected<void, std::string> read_member(Key key, const Value& v, Manifest& m) {
+std::expected<void, std::string> read_member(Field key, const Value& v, Manifest& m) {
   auto into = [&](std::string& field) -> std::expected<void, std::string> {
     std::expected<std::string, std::string> s = read_text(v);
     if (!s) return std::unexpected(std::move(s.error()));
@@ -49,21 +40,21 @@ std::expected<void, std::string> read_member(Key key, const Value& v, Manifest& 
     return {};
   };
   switch (key) {
-    case Key::Name: return into(m.name);
-    case Key::Version: return into(m.version);
-    case Key::Description: return into(m.description);
-    case Key::License: return into(m.license);
-    case Key::Tonvel: return into(m.tonvel);
-    case Key::Authors:
-      if (v.kind != Value::Kind::Array) return type_error(v, "a sequence");
+    case Field::Name: return into(m.name);
+    case Field::Version: return into(m.version);
+    case Field::Description: return into(m.description);
+    case Field::License: return into(m.license);
+    case Field::Tonvel: return into(m.tonvel);
+    case Field::Authors:
+      if (v.kind != Value::Kind::Array) return json::invalid_type(v, "a sequence");
       for (const Value& e : v.elements) {
         std::expected<std::string, std::string> s = read_text(e);
         if (!s) return std::unexpected(std::move(s.error()));
         m.authors.push_back(std::move(*s));
       }
       return {};
-    case Key::Dependencies:
-      if (v.kind != Value::Kind::Object) return type_error(v, "a map");
+    case Field::Dependencies:
+      if (v.kind != Value::Kind::Object) return json::invalid_type(v, "a map");
       // A name given twice keeps its last requirement.
       for (const auto& [name, req] : v.members) {
         std::expected<std::string, std::string> s = read_text(req);
@@ -71,7 +62,7 @@ std::expected<void, std::string> read_member(Key key, const Value& v, Manifest& 
         m.dependencies[name] = std::move(*s);
       }
       return {};
-    case Key::Count: break;
+    case Field::Count: break;
   }
   return {};
 }
@@ -79,25 +70,15 @@ std::expected<void, std::string> read_member(Key key, const Value& v, Manifest& 
 std::expected<Manifest, std::string> read(std::string_view bytes) {
   std::expected<Value, std::string> doc = json::parse(bytes);
   if (!doc) return std::unexpected(std::move(doc.error()));
-  if (doc->kind != Value::Kind::Object) return type_error(*doc, "struct Manifest");
+  if (doc->kind != Value::Kind::Object) return json::invalid_type(*doc, "struct Manifest");
+  std::expected<std::vector<const Value*>, std::string> members = json::members_of(*doc, kKeys);
+  if (!members) return std::unexpected(std::move(members.error()));
   Manifest m;
   m.tonvel = std::string(default_language());
-  std::array<bool, kKeys.size()> seen{};
-  for (const auto& [name, v] : doc->members) {
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
-      if (kKeys[k].name != name) continue;
-      if (seen[k]) {
-        return std::unexpected(json::at(fmt::format("duplicate field `{}`", name), v.key_end));
-      }
-      seen[k] = true;
-      std::expected<void, std::string> r = read_member(static_cast<Key>(k), v, m);
-      if (!r) return std::unexpected(std::move(r.error()));
-    }
-  }
   for (std::size_t k = 0; k < kKeys.size(); ++k) {
-    if (kKeys[k].required && !seen[k]) {
-      return std::unexpected(json::at(fmt::format("missing field `{}`", kKeys[k].name), doc->end));
-    }
+    if ((*members)[k] == nullptr) continue;
+    std::expected<void, std::string> r = read_member(static_cast<Field>(k), *(*members)[k], m);
+    if (!r) return std::unexpected(std::move(r.error()));
   }
   return m;
 }

@@ -7,14 +7,7 @@
 
 namespace tonvel_ffi::util {
 
-bool valid_utf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(text, pos);
-    if (!d.valid) return false;
-    pos += d.length;
-  }
-  return true;
-}
+bool valid_utf8(std::string_view text) { return tonvel_ir::util::valid_utf8(text); }
 
 std::optional<std::string_view> text_in(const char* text) {
   if (text == nullptr) return std::nullopt;

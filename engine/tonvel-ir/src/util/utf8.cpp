@@ -58,4 +58,29 @@ size_t count_chars(std::string_view text) {
   return n;
 }
 
+bool valid_utf8(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    // Runs of ASCII, most of any source text, need no decoding.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const Decoded d = decode_utf8(text, pos);
+    if (!d.valid) return false;
+    pos += d.length;
+  }
+  return true;
+}
+
+std::string replace_invalid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const Decoded d = decode_utf8(text, pos);
+    append_utf8(out, d.cp);
+    pos += d.length;
+  }
+  return out;
+}
+
 }  // namespace tonvel_ir::util

@@ -44,16 +44,6 @@ const Compression* find_compression(const uint8_t* type) {
   return nullptr;
 }
 
-std::string replace_invalid_utf8(std::string_view text) {
-  std::string out;
-  for (size_t pos = 0; pos < text.size();) {
-    const tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(text, pos);
-    tonvel_ir::util::append_utf8(out, d.cp);
-    pos += d.length;
-  }
-  return out;
-}
-
 struct Comm {
   uint32_t channels = 0;
   uint64_t frames = 0;
@@ -83,7 +73,7 @@ std::expected<Comm, std::string> read_comm(const uint8_t* body, uint64_t size, b
     if (compression == nullptr) {
       return std::unexpected(fmt::format(
           "unsupported AIFF-C compression '{}'",
-          replace_invalid_utf8(std::string_view(reinterpret_cast<const char*>(body + 18), 4))));
+          tonvel_ir::util::replace_invalid_utf8(std::string_view(reinterpret_cast<const char*>(body + 18), 4))));
     }
     c.big_endian = compression->big_endian;
     c.is_float = compression->is_float;

@@ -38,4 +38,10 @@ bool is_unicode_white_space(char32_t cp);
 // Number of characters in the text (invalid bytes count one each).
 size_t count_chars(std::string_view text);
 
+// True when every byte sequence of the text is well-formed UTF-8.
+bool valid_utf8(std::string_view text);
+
+// The text with every invalid byte replaced by U+FFFD.
+std::string replace_invalid_utf8(std::string_view text);
+
 }  // namespace tonvel_ir::util
