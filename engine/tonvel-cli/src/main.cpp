@@ -9,8 +9,14 @@
 #include "tonvel_cli/args.hpp"
 #include "tonvel_cli/commands/build.hpp"
 #include "tonvel_cli/commands/check.hpp"
+#include "tonvel_cli/commands/docs.hpp"
 #include "tonvel_cli/commands/fmt.hpp"
 #include "tonvel_cli/commands/inspect.hpp"
+#include "tonvel_cli/commands/interchange.hpp"
+#include "tonvel_cli/commands/play.hpp"
+#include "tonvel_cli/commands/pkg.hpp"
+#include "tonvel_cli/commands/render.hpp"
+#include "tonvel_cli/commands/test.hpp"
 #include "tonvel_cli/flags.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/texts.hpp"
@@ -30,14 +36,14 @@ constexpr Command kCommands[] = {
     {"build", cmd_build},
     {"fmt", cmd_fmt},
     {"inspect", cmd_inspect},
-    {"render", nullptr},
-    {"play", nullptr},
-    {"export", nullptr},
-    {"import", nullptr},
-    {"test", nullptr},
+    {"render", cmd_render},
+    {"play", cmd_play},
+    {"export", cmd_export},
+    {"import", cmd_import},
+    {"test", cmd_test},
     {"benchmark", nullptr},
-    {"docs", nullptr},
-    {"pkg", nullptr},
+    {"docs", cmd_docs},
+    {"pkg", cmd_pkg},
 };
 
 bool is_help_word(std::string_view word) { return word == "help" || word == "--help" || word == "-h"; }

@@ -97,9 +97,9 @@ TEST_F(Frame, StandardOutputWriteErrorsAreInputOutputErrors) {
 }
 
 TEST_F(Frame, CommandsOfTheNextStageSayTheyAreNotThereYet) {
-  Ran ran = call_main({"render", "a.tonvel", "--output", "a.wav"});
+  Ran ran = call_main({"benchmark"});
   EXPECT_EQ(ran.code, 4);
-  EXPECT_EQ(ran.err, "tonvel: internal error: tonvel render: not available in this build yet\n");
+  EXPECT_EQ(ran.err, "tonvel: internal error: tonvel benchmark: not available in this build yet\n");
 }
 
 }  // namespace
