@@ -4,16 +4,21 @@
 # `make test` installs dependencies and builds and runs every test in the
 # sanitizer build; `make bench` runs the benchmarks; `make fuzz` builds the
 # libFuzzer targets with clang; `make ci` is what CI runs (the tests, and the
-# benchmarks and fuzz targets built, not run, all with warnings as errors).
+# benchmarks and fuzz targets built, not run, all with warnings as errors);
+# `make tsan` runs the tests that drive the engine from two threads under
+# ThreadSanitizer (by hand: it is not part of `make ci`).
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 # Extra CMake options of the test and fuzz builds (`make ci` sets them).
 TEST_OPTIONS ?=
 FUZZ_OPTIONS ?=
+# The tests `make tsan` runs: every test whose name says it uses a second
+# thread.
+TSAN_FILTER ?= *Thread*
 # Where `make install` puts the programs (PREFIX/bin).
 PREFIX ?= /usr/local
 
-.PHONY: all deps release example install test test-release bench fuzz ci clean
+.PHONY: all deps release example install test test-release bench fuzz tsan ci clean
 
 all: example
 
@@ -53,6 +58,18 @@ fuzz: deps
 	  -DCMAKE_CXX_COMPILER=clang++ -DTONVEL_FUZZ=ON -DTONVEL_TESTS=OFF -DTONVEL_BENCH=OFF \
 	  -DTONVEL_APP=OFF -DTONVEL_WERROR=OFF $(FUZZ_OPTIONS)
 	$(CMAKE) --build build/fuzz -j $(JOBS) --target tonvel_fuzz_all
+
+# Only the runtime and render test binaries are built; halt_on_error makes a
+# reported race fail the run.
+tsan: deps
+	$(CMAKE) -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTONVEL_TSAN=ON -DTONVEL_BENCH=OFF -DTONVEL_APP=OFF -DTONVEL_WERROR=OFF
+	$(CMAKE) --build build/tsan -j $(JOBS) --target tonvel_runtime_tests tonvel_render_tests
+	for t in build/tsan/engine/tonvel-runtime/tonvel_runtime_tests \
+	         build/tsan/engine/tonvel-render/tonvel_render_tests; do \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	    $$t --gtest_brief=1 --gtest_filter='$(TSAN_FILTER)' || exit 1; \
+	done
 
 # The benchmarks are built in the test build (sanitizers on, not run), which
 # compiles every benchmark without a second build of the engine.

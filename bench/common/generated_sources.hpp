@@ -1,6 +1,7 @@
 #pragma once
 // Tonvel sources generated for the end-to-end benchmarks: a composition that
-// places about a million notes, and a project of about a thousand lines
+// places about a million notes, a ten-minute piece of eight tracks with
+// standard instruments and effects, and a project of about a thousand lines
 // spread over an entry file and imported modules.
 
 #include <fmt/format.h>
@@ -168,6 +169,5 @@ inline std::string ten_minute_composition(int bars = 300) {
   s += "}\n";
   return s;
 }
-
 
 }  // namespace tonvel_bench

@@ -11,8 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "common/generated_sources.hpp"
-#include "tonvel_compiler/compiler.hpp"
+#include "common/ten_minute_piece.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
 #include "tonvel_runtime/shared/shared.hpp"
 
@@ -21,39 +20,10 @@ namespace {
 using tonvel_runtime::plan::PreparedProgram;
 
 constexpr std::uint32_t kRate = 48000;
-// 300 bars of 4/4 at 120 bpm: ten minutes.
-constexpr int kBars = 300;
+using tonvel_bench::NoAssets;
+using tonvel_bench::Piece;
 
-class NoModules : public tonvel_semantics::modules::SourceLoader {
- public:
-  std::optional<std::string> load(std::string_view) override { return std::nullopt; }
-};
-
-class NoAssets : public tonvel_runtime::plan::AssetProvider {
- public:
-  std::expected<tonvel_runtime::plan::AssetPtr, std::string> load(std::string_view name) override {
-    return std::unexpected(fmt::format("asset '{}' is missing from the project", name));
-  }
-};
-
-struct Piece {
-  std::shared_ptr<const tonvel_ir::music::Program> program;
-  std::shared_ptr<const tonvel_ir::graph::DspGraph> graph;
-};
-
-const Piece& piece() {
-  static const Piece compiled = [] {
-    tonvel_compiler::Compiler compiler;
-    NoModules loader;
-    auto out = compiler.compile("main.tonvel", tonvel_bench::ten_minute_composition(kBars), loader, {});
-    if (!out.program || !out.graph) {
-      for (const auto& d : *out.diagnostics) fmt::print(stderr, "{} {}\n", d.code, d.message);
-      std::abort();
-    }
-    return Piece{out.program, out.graph};
-  }();
-  return compiled;
-}
+const Piece& piece() { return tonvel_bench::ten_minute_piece(); }
 
 PreparedProgram prepare_piece() {
   NoAssets assets;

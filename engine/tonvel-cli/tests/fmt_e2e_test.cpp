@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "program_run.hpp"
 #include "sources.hpp"
 
@@ -51,6 +53,22 @@ TEST_F(Fmt, RewritesInPlace) {
   EXPECT_EQ(ran.code, 0) << ran.err;
   EXPECT_EQ(ran.out, "untidy.tonvel: formatted\n");
   EXPECT_EQ(read("untidy.tonvel"), kSong);
+}
+
+TEST_F(Fmt, RewritingKeepsPermissionsAndSymbolicLinks) {
+  namespace fs = std::filesystem;
+  write("private.tonvel", kUntidy);
+  fs::permissions(dir_ / "private.tonvel", fs::perms::owner_read | fs::perms::owner_write);
+  write("real/song.tonvel", kUntidy);
+  fs::create_symlink("real/song.tonvel", dir_ / "link.tonvel");
+  Ran ran = run({"fmt", "private.tonvel", "link.tonvel"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(read("private.tonvel"), kSong);
+  EXPECT_EQ(fs::status(dir_ / "private.tonvel").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  // The link still names the file, which holds the new text.
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.tonvel"));
+  EXPECT_EQ(read("real/song.tonvel"), kSong);
 }
 
 TEST_F(Fmt, StdoutPrintsEveryTextAndChangesNothing) {

@@ -13,9 +13,10 @@
 namespace tonvel_dsp::core {
 namespace {
 
-// Constant bounds are checked, and the clamp evaluated, at compile time.
-static_assert(clamp<0.0f, 1.0f>(2.0f) == 1.0f);
-static_assert(clamp<-1.0f, 1.0f>(-3.0f) == -1.0f);
+// Constant bounds are checked, and the clamp evaluated, at compile time
+// (bounds(1.0f, 0.0f) does not compile).
+static_assert(clamp(2.0f, bounds(0.0f, 1.0f)) == 1.0f);
+static_assert(clamp(-3.0f, bounds(-1.0f, 1.0f)) == -1.0f);
 static_assert(noexcept(clamp(0.0f, 1.0f, 0.0f)));
 
 TEST(CoreClamp, MatchesStdClampForOrderedBounds) {
@@ -24,7 +25,7 @@ TEST(CoreClamp, MatchesStdClampForOrderedBounds) {
     EXPECT_EQ(std::bit_cast<uint32_t>(clamp(v, -1.0f, 1.0f)),
               std::bit_cast<uint32_t>(std::clamp(v, -1.0f, 1.0f)))
         << v;
-    EXPECT_EQ(std::bit_cast<uint32_t>(clamp<-1.0f, 1.0f>(v)),
+    EXPECT_EQ(std::bit_cast<uint32_t>(clamp(v, bounds(-1.0f, 1.0f))),
               std::bit_cast<uint32_t>(std::clamp(v, -1.0f, 1.0f)))
         << v;
   }
@@ -32,7 +33,7 @@ TEST(CoreClamp, MatchesStdClampForOrderedBounds) {
 
 TEST(CoreClamp, NanPassesThrough) {
   EXPECT_TRUE(std::isnan(clamp(std::nanf(""), 0.0f, 1.0f)));
-  EXPECT_TRUE(std::isnan(clamp<0.0f, 1.0f>(std::nanf(""))));
+  EXPECT_TRUE(std::isnan(clamp(std::nanf(""), bounds(0.0f, 1.0f))));
 }
 
 // Bounds in the wrong order are a caller's bug, but on the audio thread the

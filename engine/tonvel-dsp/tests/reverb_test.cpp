@@ -92,24 +92,30 @@ TEST(Reverb, LineLengthsFollowTheSize) {
 }
 
 // Magnitude at 1 kHz of the damping low-pass (y += a·(x − y), corner `hz`).
-double damping_at_1khz(double hz, double rate) {
-  const double a = 1.0 - std::exp(-2.0 * M_PI * hz / rate);
-  const double w = 2.0 * M_PI * 1000.0 / rate;
+double damping_at(double hz, double damping, double rate) {
+  const double a = 1.0 - std::exp(-2.0 * M_PI * damping / rate);
+  const double w = 2.0 * M_PI * hz / rate;
   return a / std::abs(1.0 - (1.0 - a) * std::polar(1.0, -w));
 }
 
-TEST(Reverb, LoopGainsFallSixtyDecibelsInTheDecayTimeAtOneKilohertz) {
+TEST(Reverb, LoopGainsMakeUpTheDampingAcrossTheOneKilohertzOctave) {
   Reverb fx = ready();
   apply(fx);
-  // Each line's gain times the damping filter's 1 kHz magnitude.
-  const double loss = damping_at_1khz(6000.0, 48000.0);
+  // Every line's gain is its 60 dB-in-decay gain times one make-up factor,
+  // which lies between the damping filter's losses at the octave's edges.
+  const double make_up =
+      fx.loop_gains()[0] / std::pow(10.0, -3.0 * fx.line_lengths()[0] / (1.8 * 48000.0));
+  EXPECT_GT(make_up, 1.0 / damping_at(707.1, 6000.0, 48000.0));
+  EXPECT_LT(make_up, 1.0 / damping_at(1414.2, 6000.0, 48000.0));
   for (size_t i = 0; i < 8; ++i)
-    EXPECT_NEAR(fx.loop_gains()[i] * loss,
-                std::pow(10.0, -3.0 * fx.line_lengths()[i] / (1.8 * 48000.0)), 1e-5);
-  // A decay below 0.05 s counts as 0.05 s.
+    EXPECT_NEAR(fx.loop_gains()[i],
+                make_up * std::pow(10.0, -3.0 * fx.line_lengths()[i] / (1.8 * 48000.0)), 1e-5);
+  // A decay below 0.05 s counts as 0.05 s (the make-up changes by a
+  // fraction of a per cent with the decay).
   fx.set_param(0, 0.0f);
   apply(fx);
-  EXPECT_NEAR(fx.loop_gains()[0] * loss, std::pow(10.0, -3.0 * 1198 / (0.05 * 48000.0)), 1e-6);
+  const double shortest = std::pow(10.0, -3.0 * 1198 / (0.05 * 48000.0));
+  EXPECT_NEAR(fx.loop_gains()[0], make_up * shortest, 2e-3 * shortest);
   // A damping far below 1 kHz cannot be made up beyond a stable loop: the
   // gain stays below 1 and the loop's DC decay within 60 s.
   fx.set_param(0, 30.0f);
@@ -189,13 +195,8 @@ TEST(Reverb, DecayIsTheReverberationTimeAtOneKilohertz) {
       l[0] = r[0] = 1.0f;
       run(fx, l, r, 64);
       for (size_t i = 0; i < l.size(); ++i) l[i] += r[i];
-      // Both bands span part of the damping's slope: at 8 s the octave's
-      // lower edge rings for 9.6 s and its upper edge for 6.1 s, and the
-      // fit of that mixture reads about 8 % long (the third octave 5 %).
-      const bool long_decay = decay > 4.0f;
-      EXPECT_NEAR(rt60_band(l, rate, 891.0, 1122.0), decay, (long_decay ? 0.07 : 0.05) * decay);
-      const double octave_tolerance = long_decay ? 0.1 : 0.05;
-      EXPECT_NEAR(rt60_band(l, rate, 707.1, 1414.2), decay, octave_tolerance * decay);
+      EXPECT_NEAR(rt60_band(l, rate, 707.1, 1414.2), decay, 0.05 * decay);
+      EXPECT_NEAR(rt60_band(l, rate, 891.0, 1122.0), decay, 0.05 * decay);
     }
   }
 }

@@ -205,6 +205,20 @@ TEST(EngineHandleTest, TransportAndMetronome) {
   tonvel_engine_play(nullptr);
 }
 
+TEST(EngineHandleTest, StripSettingsReachTheMixer) {
+  SessionPtr session = compiled_session();
+  const std::vector<float> silence(256, 0.0f);
+  // Another parameter number or a NaN value changes nothing.
+  EnginePtr untouched = playing_engine(session.get());
+  tonvel_engine_set_strip(untouched.get(), 7, 0, 4, 1.0f);
+  tonvel_engine_set_strip(untouched.get(), 7, 0, 2, std::nanf(""));
+  EXPECT_NE(run(untouched.get(), 4800), silence);
+  // Kind 7 is the master: muting it silences the output.
+  EnginePtr muted = playing_engine(session.get());
+  tonvel_engine_set_strip(muted.get(), 7, 0, 2, 1.0f);
+  EXPECT_EQ(run(muted.get(), 4800), silence);
+}
+
 TEST(EngineHandleTest, LiveNotesGetConsecutiveIds) {
   EnginePtr engine(tonvel_engine_new(256, 48000.0));
   EXPECT_EQ(tonvel_engine_note_on(engine.get(), 0, 60.0f, 0.8f), kFirstLiveNote);

@@ -141,6 +141,16 @@ TEST_F(RenderExportTest, StemsWithoutExtensionOrNameUseFormatAndStem) {
   EXPECT_EQ(std::string(magic, 4), "FORM");
 }
 
+TEST_F(RenderExportTest, AnExistingStemStopsTheRenderAndKeepsWhatWasWritten) {
+  SessionPtr session = compiled_session();
+  write("mix - bass.wav", "x");
+  json doc = render(session.get(), {{"path", out("mix.wav")}, {"stems", true}, {"end_sec", 0.25}, {"tail", false}});
+  EXPECT_EQ(doc["error"], out("mix - bass.wav") + " already exists");
+  EXPECT_TRUE(std::filesystem::exists(out("mix.wav")));
+  EXPECT_TRUE(std::filesystem::exists(out("mix - lead.wav")));
+  EXPECT_EQ(std::filesystem::file_size(out("mix - bass.wav")), 1u);
+}
+
 TEST_F(RenderExportTest, NormalisationModesReachTheirTargets) {
   SessionPtr session = compiled_session();
   const struct {

@@ -189,7 +189,7 @@ TEST(Bowed, PresetsRenderFiniteAndReproducibly) {
     uint64_t hash;
   };
   const std::vector<Case> cases = {
-      {"violin", 0x343bd6a04d9b3341ull}, {"viola", 0x1a94f822a78346bdull}, {"cello", 0xf6c1ef1e807abe5dull}, {"double_bass", 0x998d4d85cd9693a5ull}, {"section", 0xa8c54e78ac0756efull}, {"sul_ponticello", 0x37a2b8f6114e46d5ull},
+      {"violin", 0x06c055687397ed85ull}, {"viola", 0x1a70ca95e9d82955ull}, {"cello", 0xa55e0f91985cd1d9ull}, {"double_bass", 0x177cbe83f701b3b5ull}, {"section", 0xdfdb7bf5a2b1bcb9ull}, {"sul_ponticello", 0xde2d3d479bdb33b1ull},
   };
   for (const auto& c : cases) {
     auto f = bowed({{"preset", std::string(c.preset)}}, 7);

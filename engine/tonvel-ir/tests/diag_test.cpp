@@ -97,4 +97,56 @@ TEST(LineIndex, LineStarts) {
   EXPECT_EQ(LineIndex("ab\n\ncd\n").line_starts(), (std::vector<uint32_t>{0, 3, 4, 7}));
 }
 
+// Editor positions count UTF-16 units: é is one, U+1F3B5 (four UTF-8 bytes)
+// two.
+TEST(LineIndex, Utf16PositionTable) {
+  const std::string note = "\xF0\x9F\x8E\xB5";
+  const LineColCase cases[] = {
+      {"a\xC3\xA9" "b", 3, 0, 2},
+      {"a\xC3\xA9" "b", 2, 0, 1},  // inside é: its start
+      {"a\xC3\xA9" "b", 100, 0, 3},
+      {note + "x", 4, 0, 2},
+      {note + "x", 2, 0, 0},
+      {"ab\ncd", 3, 1, 0},  // a line start belongs to its line
+      {"ab\n", 3, 1, 0},    // after the final line feed: the empty last line
+      {"\n\xC3\xA9", 2, 1, 0},  // inside é: back to its start, the line start
+      {"\xFF\xFEz", 2, 0, 2},
+  };
+  for (const auto& c : cases) {
+    LineIndex index(c.text);
+    auto [line, character] = index.utf16_position(c.text, c.offset);
+    EXPECT_EQ(line, c.line) << "offset " << c.offset << " in '" << c.text << "'";
+    EXPECT_EQ(character, c.column) << "offset " << c.offset << " in '" << c.text << "'";
+  }
+}
+
+struct OffsetCase {
+  std::string text;
+  uint32_t line;
+  uint32_t character;
+  uint32_t offset;
+};
+
+TEST(LineIndex, OffsetOfUtf16Table) {
+  const std::string note = "\xF0\x9F\x8E\xB5";
+  const OffsetCase cases[] = {
+      {"ab\ncd", 0, 9, 2},   // past the line's end: its line feed
+      {"ab\ncd", 1, 9, 5},   // past the last line's end: the text's end
+      {"ab\ncd", 7, 0, 5},   // past the last line
+      {"ab\ncd", 1, 1, 4},
+      {"ab\r\ncd", 0, 9, 3},  // CRLF: between the carriage return and the line feed
+      {"ab\r\ncd", 0, 2, 2},
+      {note + "x", 0, 1, 4},     // between the two units of the pair: after the character
+      {note + "x", 0, 2, 4},
+      {note + "x", 0, 3, 5},
+      {"a\xC3\xA9" "b", 0, 2, 3},
+      {"", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    LineIndex index(c.text);
+    EXPECT_EQ(index.offset_of_utf16(c.text, c.line, c.character), c.offset)
+        << "(" << c.line << ", " << c.character << ") in '" << c.text << "'";
+  }
+}
+
 }  // namespace

@@ -165,13 +165,26 @@ bool Requirement::matches(const Version& v) const {
   return false;
 }
 
+namespace {
+
+// The operator before the version. Appending to the operator's own string
+// (rather than `"^" + text`) also keeps g++ 12's -Wrestrict false positive
+// on `const char* + std::string&&` out of release builds.
+std::string prefixed(std::string_view op, const std::string& version) {
+  std::string out(op);
+  out += version;
+  return out;
+}
+
+}  // namespace
+
 std::string Requirement::text() const {
   switch (form_) {
     case Form::Any: return "*";
     case Form::Exact: return version_.text();
-    case Form::Caret: return "^" + version_.text();
-    case Form::Tilde: return "~" + version_.text();
-    case Form::AtLeast: return ">=" + version_.text();
+    case Form::Caret: return prefixed("^", version_.text());
+    case Form::Tilde: return prefixed("~", version_.text());
+    case Form::AtLeast: return prefixed(">=", version_.text());
   }
   return "*";
 }

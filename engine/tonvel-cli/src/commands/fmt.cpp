@@ -1,5 +1,10 @@
 #include "tonvel_cli/commands/fmt.hpp"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "tonvel_cli/output.hpp"
@@ -39,7 +44,15 @@ Outcome cmd_fmt(const Args& args) {
       failed = true;
       continue;
     }
-    if (auto written = tonvel_ffi::adapter::write_atomic(path, *formatted, true); !written) {
+    // Rewriting in place changes the file, not how it is reached: a symbolic
+    // link is followed to the file it names (and stays a link), and the new
+    // text keeps the file's permissions.
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::canonical(path, ec);
+    if (ec) target = path;
+    std::optional<unsigned> mode;
+    if (struct stat st {}; ::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (auto written = tonvel_ffi::adapter::write_atomic(target, *formatted, true, mode); !written) {
       return std::unexpected(Io{std::move(written.error())});
     }
     if (Outcome out = write_stdout(fmt::format("{}: formatted\n", path)); !out) return out;

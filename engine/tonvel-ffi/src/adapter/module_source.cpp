@@ -14,6 +14,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The canonical path of `path` when it lies inside the canonical `root`.
+std::optional<fs::path> inside(const fs::path& path, const fs::path& root) {
+  std::error_code ec;
+  fs::path file = fs::canonical(path, ec);
+  if (ec) return std::nullopt;
+  fs::path folder = fs::canonical(root, ec);
+  if (ec || !tonvel_pkg::path_within(file, folder)) return std::nullopt;
+  return file;
+}
+
+}  // namespace
+
 std::optional<std::string> read_module_file(const fs::path& path) {
   std::error_code ec;
   std::uintmax_t size = fs::file_size(path, ec);
@@ -29,18 +41,6 @@ std::optional<std::string> read_module_file(const fs::path& path) {
   if (text.size() > kMaxModuleBytes || !util::valid_utf8(text)) return std::nullopt;
   return text;
 }
-
-// The canonical path of `path` when it lies inside the canonical `root`.
-std::optional<fs::path> inside(const fs::path& path, const fs::path& root) {
-  std::error_code ec;
-  fs::path file = fs::canonical(path, ec);
-  if (ec) return std::nullopt;
-  fs::path folder = fs::canonical(root, ec);
-  if (ec || !tonvel_pkg::path_within(file, folder)) return std::nullopt;
-  return file;
-}
-
-}  // namespace
 
 std::string ModuleSource::base_folder(std::string_view main_name) {
   std::size_t slash = main_name.rfind('/');

@@ -7,9 +7,9 @@
 namespace tonvel_ffi::adapter {
 
 std::expected<void, std::string> write_atomic(const std::filesystem::path& path, std::string_view bytes,
-                                              bool overwrite) {
+                                              bool overwrite, std::optional<unsigned> mode) {
   using tonvel_ir::util::AtomicWriteFailure;
-  auto written = tonvel_ir::util::write_atomic(path, bytes, overwrite);
+  auto written = tonvel_ir::util::write_atomic(path, bytes, overwrite, mode);
   if (written) return {};
   const std::string& reason = written.error().reason;
   switch (written.error().failure) {

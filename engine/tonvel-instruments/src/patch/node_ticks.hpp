@@ -14,6 +14,7 @@
 
 namespace tonvel_instruments::patch::ticks {
 
+using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 inline constexpr float kTwoPi = 6.2831855f;
@@ -179,7 +180,7 @@ inline float gain(const Tick& t) {
 
 inline float mix(const Tick& t) {
   using P = port::Mix;
-  const float x = clamp<0.0f, 1.0f>(t.in(P::T));
+  const float x = clamp(t.in(P::T), bounds(0.0f, 1.0f));
   return (1.0f - x) * t.in(P::A) + x * t.in(P::B);
 }
 
@@ -192,9 +193,9 @@ inline float delay(const Tick& t, DelayState& s) {
   const float r0 = line.read(k);
   const float r1 = line.read(k + 1);
   const float y = r0 + (d - static_cast<float>(k)) * (r1 - r0);
-  const float fb = clamp<-0.999f, 0.999f>(t.in(P::Feedback));
+  const float fb = clamp(t.in(P::Feedback), bounds(-0.999f, 0.999f));
   line.write(
-      tonvel_dsp::core::flush(clamp<-64.0f, 64.0f>(t.in(P::In) + y * fb)));
+      tonvel_dsp::core::flush(clamp(t.in(P::In) + y * fb, bounds(-64.0f, 64.0f))));
   return y;
 }
 

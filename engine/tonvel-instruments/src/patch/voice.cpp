@@ -11,6 +11,7 @@
 
 namespace tonvel_instruments::patch {
 
+using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 namespace {
@@ -86,7 +87,7 @@ State Patch::make_state(const Node& node, float sample_rate) const {
     case Kind::Svf:
       return SvfState{tonvel_dsp::filter::Svf(sample_rate), -1.0f, -1.0f};
     case Kind::Delay: {
-      const float m = clamp<0.001f, 4.0f>(node.inputs[port::Delay::Max].value);
+      const float m = clamp(node.inputs[port::Delay::Max].value, bounds(0.001f, 4.0f));
       return DelayState{tonvel_dsp::core::DelayLine(saturating_cast<size_t>(sample_rate * m) + 4)};
     }
     case Kind::Modal:

@@ -44,7 +44,8 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& path,
-                                                   std::string_view bytes, bool overwrite) {
+                                                   std::string_view bytes, bool overwrite,
+                                                   std::optional<unsigned> mode) {
   if (names_no_file(path)) return std::unexpected(AtomicWriteError{AtomicWriteFailure::NoFileName, {}});
   struct stat st {};
   if (!overwrite && ::lstat(path.c_str(), &st) == 0) {
@@ -66,7 +67,8 @@ std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& 
     ::unlink(temp.c_str());
     return std::unexpected(AtomicWriteError{failure, errno_text(err)});
   };
-  if (!write_all(fd, bytes) || ::fsync(fd) != 0) {
+  if ((mode && ::fchmod(fd, static_cast<mode_t>(*mode & 07777)) != 0) || !write_all(fd, bytes) ||
+      ::fsync(fd) != 0) {
     const int err = errno;
     ::close(fd);
     return fail(AtomicWriteFailure::Write, err);

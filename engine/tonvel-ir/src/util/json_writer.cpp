@@ -22,13 +22,7 @@ void append_json_string(std::string& out, std::string_view s) {
     const char c = s[i];
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x80) {
-      const Decoded d = decode_utf8(s, i);
-      if (d.valid) {
-        out.append(s.substr(i, d.length));
-      } else {
-        append_utf8(out, kReplacementChar);
-      }
-      i += d.length;
+      i += append_repaired(out, s, i);
       continue;
     }
     switch (c) {

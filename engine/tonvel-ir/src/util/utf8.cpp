@@ -72,6 +72,16 @@ bool valid_utf8(std::string_view text) {
   return true;
 }
 
+size_t append_repaired(std::string& out, std::string_view text, size_t pos) {
+  const Decoded d = decode_utf8(text, pos);
+  if (d.valid) {
+    out.append(text.substr(pos, d.length));
+  } else {
+    append_utf8(out, kReplacementChar);
+  }
+  return d.length;
+}
+
 std::string replace_invalid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

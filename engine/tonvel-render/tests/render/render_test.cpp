@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "support/compose.hpp"
@@ -339,6 +340,29 @@ TEST(Render, CancelDropsEverythingWithoutAFinalProgressCall) {
   ASSERT_FALSE(during.result.has_value());
   EXPECT_TRUE(std::holds_alternative<Cancelled>(during.result.error()));
   EXPECT_EQ(during.progress, std::vector<double>{0.0});
+}
+
+TEST(Render, CancelFromAnotherThreadEndsTheRender) {
+  const Composed c = compose(kPadInReverb);
+  NoAssets assets;
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> started{false};
+  std::thread canceller([&] {
+    while (!started.load()) std::this_thread::yield();
+    cancel = true;
+  });
+  std::vector<double> progress;
+  // The first report waits for the other thread's cancel, so that the
+  // render cannot end before it.
+  const auto result = render(*c.program, *c.graph, assets, RenderSettings{}, [&](double f) {
+    progress.push_back(f);
+    started = true;
+    while (!cancel.load()) std::this_thread::yield();
+  }, cancel);
+  canceller.join();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_TRUE(std::holds_alternative<Cancelled>(result.error()));
+  EXPECT_EQ(progress, std::vector<double>{0.0});
 }
 
 }  // namespace

@@ -210,8 +210,7 @@ void Processor::on(Unload&) {
   retire(std::move(parked_));
   if (current_) {
     retire(std::move(outgoing_));
-    outgoing_ = std::move(current_);
-    fade_position_ = 0;
+    fade_out_current();
   }
   shared_->set_end_samples(0);
 }

@@ -205,17 +205,17 @@ void Processor::output_stage() {
     float& r = chunk_.right[k];
     if (!std::isfinite(l)) l = 0.0f, ++scrubbed;
     if (!std::isfinite(r)) r = 0.0f, ++scrubbed;
-    const float al = std::fabs(l);
-    const float ar = std::fabs(r);
-    if (std::max(al, ar) >= 1.0f) ++clips;
-    peak_left = std::max(peak_left, al);
-    peak_right = std::max(peak_right, ar);
-    sum_left += static_cast<double>(l) * l;
-    sum_right += static_cast<double>(r) * r;
+    // A frame clips when the mix reached full scale, clamped or not; the
+    // peaks and levels are those of what leaves the engine.
+    if (std::max(std::fabs(l), std::fabs(r)) >= 1.0f) ++clips;
     if (clip_output_) {
       l = std::clamp(l, -1.0f, 1.0f);
       r = std::clamp(r, -1.0f, 1.0f);
     }
+    peak_left = std::max(peak_left, std::fabs(l));
+    peak_right = std::max(peak_right, std::fabs(r));
+    sum_left += static_cast<double>(l) * l;
+    sum_right += static_cast<double>(r) * r;
   }
   if (scrubbed > 0) shared_->add_scrubbed(scrubbed);
   const double frames = static_cast<double>(n);
@@ -277,6 +277,14 @@ void Processor::retire(ProgramPtr program) {
   }
 }
 
+void Processor::fade_out_current() {
+  // The tap follows the current program: a program fading out would
+  // otherwise write its tapped node into the tap ring beside the new one.
+  current_->tap_node.reset();
+  outgoing_ = std::move(current_);
+  fade_position_ = 0;
+}
+
 void Processor::start_swap(ProgramPtr program) {
   resolve_tap(*program);
   if (current_) {
@@ -296,8 +304,7 @@ void Processor::start_swap(ProgramPtr program) {
     } else {
       program->locate(position_);
     }
-    outgoing_ = std::move(current_);
-    fade_position_ = 0;
+    fade_out_current();
   } else {
     program->locate(position_);
   }

@@ -17,6 +17,7 @@
 #endif
 
 #include "support/alloc_counter.hpp"
+#include "support/engine_rig.hpp"
 #include "support/fixture.hpp"
 
 namespace tonvel_runtime::testing {
@@ -25,40 +26,13 @@ namespace {
 using engine::EngineConfig;
 using engine::ProgramPtr;
 
-// A program whose one instrument sounds `level` on both channels all the
-// time, so every output frame shows the gains applied to it.
-ProgramPtr constant_program(float level) {
-  TestFactory factory;
-  factory.level = level;
-  MapAssets assets;
-  const Program p = program_with({"GrandPiano"});
-  return std::make_unique<PreparedProgram>(prepare_or_fail(p, graph_of(p), factory, assets));
-}
-
-struct Block {
-  std::vector<float> left;
-  std::vector<float> right;
-};
-
-Block pull(engine::Processor& processor, std::size_t frames) {
-  Block b{std::vector<float>(frames), std::vector<float>(frames)};
-  processor.process(b.left, b.right);
-  return b;
-}
-
-EngineConfig config() {
-  EngineConfig c;
-  c.sample_rate = kRate;
-  return c;
-}
-
 TEST(Engine, CommandRingHoldsAPowerOfTwoAndCountsWhatItDrops) {
   struct Case {
     std::uint64_t asked;
     std::uint64_t holds;
   };
   for (const Case c : {Case{0, 64}, Case{63, 64}, Case{64, 64}, Case{65, 128}, Case{4096, 4096}}) {
-    EngineConfig cfg = config();
+    EngineConfig cfg = test_config();
     cfg.command_capacity = c.asked;
     auto e = engine::engine(cfg);
     for (std::uint64_t i = 0; i < c.holds; ++i) e.controller.pause();
@@ -75,8 +49,8 @@ TEST(Engine, CommandRingHoldsAPowerOfTwoAndCountsWhatItDrops) {
 }
 
 TEST(Engine, LoadIsRefusedAtAnotherRateOrWithEightPending) {
-  auto e = engine::engine(config());
-  EngineConfig other = config();
+  auto e = engine::engine(test_config());
+  EngineConfig other = test_config();
   other.sample_rate = 44100;
   auto wrong_rate = engine::engine(other);
   EXPECT_TRUE(wrong_rate.controller.load(constant_program(0.25f)).has_value());
@@ -87,7 +61,7 @@ TEST(Engine, LoadIsRefusedAtAnotherRateOrWithEightPending) {
 TEST(Engine, FirstProgramIsHeardAtFullLevelThenSwapsCrossfade) {
   // 0.03 s at 48000 Hz.
   constexpr std::size_t kFade = 1440;
-  auto e = engine::engine(config());
+  auto e = engine::engine(test_config());
   ASSERT_FALSE(e.controller.load(constant_program(0.25f)).has_value());
   e.controller.play();
   const Block first = pull(e.processor, 512);
@@ -107,7 +81,7 @@ TEST(Engine, FirstProgramIsHeardAtFullLevelThenSwapsCrossfade) {
 }
 
 TEST(Engine, SecondLoadWaitsParkedAndAThirdRetiresItUnplayed) {
-  auto e = engine::engine(config());
+  auto e = engine::engine(test_config());
   ASSERT_FALSE(e.controller.load(constant_program(0.25f)).has_value());
   e.controller.play();
   const float a = pull(e.processor, 64).left[0];
@@ -127,7 +101,7 @@ TEST(Engine, SecondLoadWaitsParkedAndAThirdRetiresItUnplayed) {
 }
 
 TEST(Engine, SwapKeepsLiveSettingsOfTheSameStrips) {
-  auto e = engine::engine(config());
+  auto e = engine::engine(test_config());
   ASSERT_FALSE(e.controller.load(constant_program(0.25f)).has_value());
   e.controller.play();
   const float a = pull(e.processor, 64).left[0];
@@ -142,7 +116,7 @@ TEST(Engine, SwapKeepsLiveSettingsOfTheSameStrips) {
 }
 
 TEST(Engine, CountInClicksThenThePositionMoves) {
-  auto e = engine::engine(config());
+  auto e = engine::engine(test_config());
   ASSERT_FALSE(e.controller.load(constant_program(0.0f)).has_value());
   e.controller.play_with_count_in(2);
   // 120 quarters a minute in 4/4: 24000 samples a beat, 8 beats.
@@ -164,7 +138,7 @@ TEST(Engine, CountInClicksThenThePositionMoves) {
 }
 
 TEST(Engine, LoopWrapsExactlyAtItsEndAndShortLoopsAreRefused) {
-  auto e = engine::engine(config());
+  auto e = engine::engine(test_config());
   ASSERT_FALSE(e.controller.load(constant_program(0.0f)).has_value());
   e.controller.set_loop({{100, 163}});
   e.controller.play();
@@ -195,7 +169,7 @@ TEST(Engine, ChunksFollowTheGridAndEvents) {
   // A note at frame 100.
   p.tracks[0].notes.push_back(note(1, 60.0, 100.0 / kRate, 1.0));
   p.refresh_stats();
-  auto e = engine::engine(config());
+  auto e = engine::engine(test_config());
   ASSERT_FALSE(e.controller.load(std::make_unique<PreparedProgram>(
                                      prepare_or_fail(p, graph_of(p), factory, assets)))
                    .has_value());
@@ -218,7 +192,7 @@ ProgramPtr pluck_program(int notes) {
 }
 
 TEST(Engine, ProcessNeverAllocatesWhileAnotherThreadSendsCommands) {
-  auto e = engine::engine(config());
+  auto e = engine::engine(test_config());
   std::vector<ProgramPtr> programs;
   for (int i = 0; i < 6; ++i) programs.push_back(pluck_program(i + 3));
   std::atomic<bool> done{false};
@@ -262,7 +236,7 @@ TEST(Engine, ProcessNeverAllocatesWhileAnotherThreadSendsCommands) {
 
 #if defined(__x86_64__)
 TEST(Engine, DenormalsAreFlushedOnlyDuringProcess) {
-  auto e = engine::engine(config());
+  auto e = engine::engine(test_config());
   const unsigned before = _mm_getcsr();
   pull(e.processor, 128);
   EXPECT_EQ(_mm_getcsr(), before);

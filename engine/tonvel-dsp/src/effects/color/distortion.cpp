@@ -29,7 +29,7 @@ float dc_pole(float sample_rate) { return 1.0f - 6.2831855f * kDcCornerHz / samp
 
 // The waveshaper curves; s is the driven sample at four times the rate.
 float soft(float s) { return std::tanh(s); }
-float hard(float s) { return core::clamp<-1.0f, 1.0f>(s); }
+float hard(float s) { return core::clamp(s, core::bounds(-1.0f, 1.0f)); }
 // Identity within [-1, 1]; beyond it the wave is reflected at ±1 again and
 // again (a triangle of period 4 in s).
 float fold(float s) {

@@ -42,9 +42,16 @@ constexpr float kScaleRange = 0.9f;
 constexpr float kMinLength = 8.0f;     // samples
 constexpr float kMinDecay = 0.05f;     // s
 constexpr float kDiffusionGain = 0.7f;  // all-pass gain at diffusion 1
-// `decay` is the reverberation time at this frequency (Hz): the loop gains
-// make up for the damping filter's loss there.
-constexpr float kDecayReferenceHz = 1000.0f;
+// `decay` is the reverberation time of the octave band around 1 kHz (Hz at
+// its edges), as an octave-band T30 measures it: the loop gains make up for
+// the damping filter's loss across that band.
+constexpr float kBandLowHz = 707.1f;
+constexpr float kBandHighHz = 1414.2f;
+constexpr int kBandPoints = 16;  // midpoint rule across the band
+// A T30 fits the decay curve between -5 and -35 dB; for a decay of T seconds
+// the midpoint of that fit lies at about T/3.
+constexpr float kFitMidpoint = 1.0f / 3.0f;
+constexpr float kLn10 = 2.3025851f;
 // Longest reverberation time any frequency may reach once the loss at the
 // reference is made up (s): twice the longest `decay`, and a loop gain that
 // stays below 1 at DC, so the network is stable at every damping.
@@ -81,6 +88,39 @@ float one_pole_magnitude(float a, float hz, float rate) {
   const float w = kTwoPi * std::fmin(hz / rate, 0.5f);
   const float b = 1.0f - a;
   return a / std::sqrt(1.0f - 2.0f * b * std::cos(w) + b * b);
+}
+
+// The magnitude per pass of the damping filter of coefficient `a` that the
+// loop gains make up for, so that the octave band around 1 kHz decays at the
+// rate the gains alone set. `passes` is how often a circulating signal meets
+// a damping filter per second.
+//
+// Across the band the filter's loss rises with frequency, so the band holds a
+// spread of decay rates and its decay curve bends: the quick part dies first
+// and the slow part is left. To second order the curve in dB is
+// -m·t + (ln 10 / 20)·v·t², with m and v the mean and variance of the loss
+// rates (dB/s) over the band; a straight line fitted around t = T/3 has the
+// slope m - (ln 10 / 30)·v·T. Making up that much, rather than the loss at
+// 1 kHz alone, leaves the band's fitted slope at 60 dB in T; the tail's tilt
+// across frequency is the filter's either way.
+float band_loss(float a, float passes, float t60, float rate) {
+  float mean = 0.0f;
+  float square = 0.0f;
+  for (int k = 0; k < kBandPoints; ++k) {
+    const float hz = kBandLowHz + (kBandHighHz - kBandLowHz) * (static_cast<float>(k) + 0.5f) /
+                                      static_cast<float>(kBandPoints);
+    const float db = -20.0f * std::log10(one_pole_magnitude(a, hz, rate));  // per pass
+    mean += db;
+    square += db * db;
+  }
+  mean /= static_cast<float>(kBandPoints);
+  const float variance = std::fmax(square / static_cast<float>(kBandPoints) - mean * mean, 0.0f);
+  // The fitted slope lies between the band's slowest rate and its mean; the
+  // bound holds where a wide spread leaves the second-order form behind.
+  const float slowest = -20.0f * std::log10(one_pole_magnitude(a, kBandLowHz, rate));
+  const float db =
+      std::fmax(mean - kLn10 / 10.0f * kFitMidpoint * passes * variance * t60, slowest);
+  return std::pow(10.0f, -db / 20.0f);
 }
 
 // Gain per pass through a line of `length` samples that makes a circulating
@@ -193,12 +233,18 @@ void Reverb::recompute() {
   const float scale = kMinScale + kScaleRange * unit_clamp(size_);
   const float t60 = std::fmax(decay_, kMinDecay);
   set_filter_coefficients();
-  const float damping_loss =
-      one_pole_magnitude(damping_[0].coefficient, kDecayReferenceHz, fs);
+  float total_length = 0.0f;
   for (size_t i = 0; i < kLines; ++i) {
     lengths_[i] = std::fmax(std::round(kBaseTimes[i] * scale * fs), kMinLength);
-    // A signal at the reference frequency circulating through line i (gain
-    // and damping filter) falls by 60 dB in t60 seconds.
+    total_length += lengths_[i];
+  }
+  // Spread over the lines, a circulating signal passes one damping filter
+  // every total_length / kLines samples.
+  const float passes = static_cast<float>(kLines) * fs / total_length;
+  const float damping_loss = band_loss(damping_[0].coefficient, passes, t60, fs);
+  for (size_t i = 0; i < kLines; ++i) {
+    // A signal in the 1 kHz octave circulating through line i (gain and
+    // damping filter) falls by 60 dB in t60 seconds.
     gains_[i] = std::fmin(gain_for_t60(lengths_[i], t60, fs) / damping_loss,
                           gain_for_t60(lengths_[i], kMaxLoopT60, fs));
   }

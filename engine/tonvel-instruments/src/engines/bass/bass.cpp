@@ -18,6 +18,7 @@
 
 namespace tonvel_instruments::engines::bass {
 
+using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 namespace {
@@ -105,13 +106,13 @@ void Bass::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*
     v.tone_lp.state = 0.0f;
     const float t = std::sqrt(110.0f / std::fmax(f, 20.0f)) * (0.06f / val[idx_.damping]);
     v.decay_time = t;
-    v.string.loss = clamp<0.0f, 0.5f>((1.0f - val[idx_.tone]) * 0.2f + 0.12f);
+    v.string.loss = clamp((1.0f - val[idx_.tone]) * 0.2f + 0.12f, bounds(0.0f, 0.5f));
     v.string.dispersion.a = -0.12f;
     v.string.t60 = std::max(t, 0.005f);
     v.string.retune(f);
     v.excitation_length = rate / v.string.freq;
     v.position = val[idx_.position];
-    const float h = clamp<0.0f, 1.0f>(val[idx_.hardness] * (0.4f * vel + 0.6f));
+    const float h = clamp(val[idx_.hardness] * (0.4f * vel + 0.6f), bounds(0.0f, 1.0f));
     v.hardness = h;
     const float c = clamp(std::min(f * (50.0f * h * h + 4.0f), 0.45f * rate), 0.1f, 0.49f * rate);
     v.excitation_lp.coefficient = common::one_pole_coefficient(c, rate);

@@ -19,6 +19,7 @@
 
 namespace tonvel_instruments::engines::bowed {
 
+using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 namespace {
@@ -141,13 +142,13 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
     p.vibrato.ramp = 0.0f;
     p.vibrato.ramp_increment = vib_ramp;
     const float pan = n == 1 ? 0.0f : width * (2.0f * place - 1.0f);
-    const auto gains = common::equal_power_pan(clamp<-1.0f, 1.0f>(pan));
+    const auto gains = common::equal_power_pan(clamp(pan, bounds(-1.0f, 1.0f)));
     p.gain_left = gains.left;
     p.gain_right = gains.right;
   }
   v.velocity = common::unit_velocity(note.velocity);
   v.bend = 1.0f;
-  v.high = clamp<0.0f, 1.0f>((note.pitch - 82.0f) / 10.0f);
+  v.high = clamp((note.pitch - 82.0f) / 10.0f, bounds(0.0f, 1.0f));
   v.tremolo = note.articulation == tonvel_ir::music::Articulation::Tremolo;
   v.tremolo_phase = 0.0f;
   v.accent = common::accented(note.articulation) ? 0.15f : 0.0f;
@@ -159,7 +160,7 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
 bool Bowed::render(Voice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
   const size_t n = players;
-  const float pressure = clamp<0.0f, 1.0f>(val[idx_.pressure] + v.accent);
+  const float pressure = clamp(val[idx_.pressure] + v.accent, bounds(0.0f, 1.0f));
   // Friction slope: more pressure widens the sticking region.
   const float slope = 5.0f - 4.0f * pressure;
   const float bow = (0.2f * val[idx_.speed] + 0.03f) * (0.65f * v.velocity + 0.35f) *

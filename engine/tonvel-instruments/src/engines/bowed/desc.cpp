@@ -43,20 +43,21 @@ EngineDesc desc() {
   append(d.params, params::envelope_params(false, 0.07, 0.15, 0.9, 0.14));
   using params::preset;
   d.presets = {
-      preset("violin", "Solo violin.", {}),
-      preset("viola", "Solo viola: larger body, darker.", {{"body.size", 1.22}, {"brightness", 0.6}}),
+      preset("violin", "Solo violin.", {{"bow.position", 0.15}, {"brightness", 0.6}}),
+      preset("viola", "Solo viola: larger body, darker.",
+             {{"bow.position", 0.15}, {"body.size", 1.22}, {"brightness", 0.6}}),
       preset("cello", "Solo cello.",
-             {{"body.size", 2.6}, {"brightness", 0.6}, {"vibrato.rate", 5}, {"bow.pressure", 0.6},
-              {"envelope.attack", 0.09}}),
+             {{"bow.position", 0.15}, {"body.size", 2.6}, {"brightness", 0.6}, {"vibrato.rate", 5},
+              {"bow.pressure", 0.6}, {"envelope.attack", 0.09}}),
       preset("double_bass", "Double bass, slow bow.",
-             {{"body.size", 4.2}, {"brightness", 0.7}, {"vibrato.rate", 4.4}, {"vibrato.depth", 0.1},
-              {"envelope.attack", 0.12}, {"bow.pressure", 0.6}}),
+             {{"bow.position", 0.15}, {"body.size", 4.2}, {"brightness", 0.7}, {"vibrato.rate", 4.4},
+              {"vibrato.depth", 0.1}, {"envelope.attack", 0.12}, {"bow.pressure", 0.6}}),
       preset("section", "Three players per note: a small string section.",
              {{"players", 3}, {"players.detune", 0.1}, {"envelope.attack", 0.12},
-              {"envelope.release", 0.25}, {"width", 0.8}, {"body.size", 1.4}, {"brightness", 0.7}}),
+              {"envelope.release", 0.25}, {"width", 0.8}, {"body.size", 1.4}, {"brightness", 0.7},
+              {"bow.position", 0.15}}),
       preset("sul_ponticello", "Bowed next to the bridge: glassy and thin.",
-             {{"bow.position", 0.1}, {"bow.pressure", 0.5}, {"brightness", 0.85},
-              {"vibrato.depth", 0.05}}),
+             {{"bow.position", 0.11}, {"brightness", 0.85}, {"vibrato.depth", 0.05}}),
   };
   return d;
 }

@@ -16,6 +16,7 @@
 
 namespace tonvel_instruments::engines::piano {
 
+using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 namespace {
@@ -83,7 +84,7 @@ void Piano::set_board(bool pedal_down) {
   for (size_t i = 0; i < n; ++i) {
     const float f = board_freqs[i];
     // Low modes ring longer; the pedal frees the strings to ring ten times as long.
-    const float s = clamp<0.3f, 1.5f>(std::sqrt(200.0f / f));
+    const float s = clamp(std::sqrt(200.0f / f), bounds(0.3f, 1.5f));
     const float t = pedal_down ? s * 3.5f : s * 0.35f;
     board[i].set_target(tonvel_dsp::filter::BiquadCoefs::resonator(f, t, rate));
   }

@@ -19,6 +19,7 @@
 
 namespace tonvel_instruments::engines::plucked {
 
+using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 namespace {
@@ -109,13 +110,13 @@ void Plucked::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_se
 
   const float dull = 1.0f - val[idx_.brightness];
   v.string.loss = std::min(dull * dull * 0.45f + 0.004f, 0.5f);
-  v.string.dispersion.a = -clamp<0.0f, 0.9f>(0.6f * val[idx_.stiffness]);
+  v.string.dispersion.a = -clamp(0.6f * val[idx_.stiffness], bounds(0.0f, 0.9f));
   v.string.t60 = std::max(t, 0.005f);
   v.string.retune(f);
 
   v.excitation_length = rate / v.string.freq;
   v.position = val[idx_.position];
-  const float h = clamp<0.0f, 1.0f>((0.5f * vel + 0.5f) * val[idx_.hardness]);
+  const float h = clamp((0.5f * vel + 0.5f) * val[idx_.hardness], bounds(0.0f, 1.0f));
   v.hardness = h;
   const float cutoff = clamp(std::min(f * (60.0f * h * h + 3.0f), 0.45f * rate), 0.1f, 0.49f * rate);
   v.excitation_lp.coefficient = common::one_pole_coefficient(cutoff, rate);

@@ -13,6 +13,7 @@
 
 namespace tonvel_instruments::engines::synth {
 
+using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 namespace {
@@ -154,7 +155,7 @@ void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
     const float kk = n == 1 ? 0.0f
                             : 2.0f * static_cast<float>(k) / static_cast<float>(n - 1) - 1.0f;
     c.ratio = std::exp2(detune / 2.0f * kk / 12.0f);
-    const float angle = (clamp<-1.0f, 1.0f>(spread * kk) + 1.0f) * kPi / 4.0f;
+    const float angle = (clamp(spread * kk, bounds(-1.0f, 1.0f)) + 1.0f) * kPi / 4.0f;
     c.gain_left = std::cos(angle) * kSqrt2;
     c.gain_right = std::sin(angle) * kSqrt2;
     c.osc1.shape = shape1;

@@ -15,6 +15,7 @@
 
 namespace tonvel_instruments::engines::voice {
 
+using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 namespace {
@@ -92,7 +93,7 @@ Formant::Formant(params::Resolved resolved, common::EnvSettings env_settings)
       vibrato_delay_(params.index("vibrato.delay")) {}
 
 void Formant::set_formants(Voice& v, uint32_t n, float x) const {
-  const float c = clamp<0.0f, 4.0f>(x);
+  const float c = clamp(x, bounds(0.0f, 4.0f));
   const size_t i = std::min<size_t>(tonvel_ir::util::saturating_cast<size_t>(c), kVowels - 2);
   const float u = c - static_cast<float>(i);
   const float scale = kVoiceScale[std::min(params.choices[voice_], kLastVoice)];
@@ -166,7 +167,7 @@ bool Formant::render(Voice& v, std::span<float> left, std::span<float> right) co
   for (size_t i = 0; i < n; ++i) {
     const float m = v.vibrato.step(depth);
     v.glottis.increment =
-        clamp<0.0f, 0.49f>(v.freq * v.bend * m / v.glottis.sample_rate);
+        clamp(v.freq * v.bend * m / v.glottis.sample_rate, bounds(0.0f, 0.49f));
     const float saw = v.glottis.tick_pm();
     const float tilted = v.tilt.tick(saw);
     const float source = source_weight * tilted + breath * 0.35f * v.noise.bipolar();

@@ -16,6 +16,7 @@
 
 namespace tonvel_instruments::engines::winds {
 
+using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 namespace {
@@ -85,7 +86,7 @@ bool Brass::render(BrassVoice& v, std::span<float> left, std::span<float> right)
     if (growl > 0.0f) z += 0.6f * growl * v.low900.state;
     const float open = std::max(z, 0.0f);
     const float flow = w * (open * open) / ((1.0f - x) * (1.0f - x)) *
-                       (1.0f - 0.25f * clamp<-1.0f, 1.0f>(y));
+                       (1.0f - 0.25f * clamp(y, bounds(-1.0f, 1.0f)));
     v.tube.write(flow + 0.8f * q);
     const float out = tonvel_dsp::core::flush(v.dc.tick(y - 0.64f * q)) * kOutputGain;
     left[i] = out;

@@ -14,6 +14,7 @@
 
 namespace tonvel_instruments::engines::winds {
 
+using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 namespace {
@@ -67,7 +68,7 @@ bool Clarinet::render(ClarinetVoice& v, std::span<float> left, std::span<float> 
     v.reflection = tonvel_dsp::core::flush(v.reflection + refl.t * (y - v.reflection));
     const float p = pm * env_level * (1.0f + q * n);
     const float delta = -0.95f * v.reflection - p;
-    const float r = clamp<-1.0f, 1.0f>(k * delta + 0.7f);
+    const float r = clamp(k * delta + 0.7f, bounds(-1.0f, 1.0f));
     v.tube.write(p + delta * r);
     const float out = tonvel_dsp::core::flush(v.dc.tick(y)) * gain;
     left[i] = out;

@@ -1,5 +1,6 @@
 #pragma once
-// Byte offsets to the 1-based line and column numbers people read.
+// Byte offsets to the 1-based line and column numbers people read, and to
+// and from the 0-based (line, UTF-16 unit) positions editors exchange.
 
 #include <cstdint>
 #include <string_view>
@@ -20,6 +21,19 @@ class LineIndex {
   // (an invalid byte counts as one). `text` must be the indexed text; the
   // offset is clamped to its length and to a character boundary.
   std::pair<uint32_t, uint32_t> line_col(std::string_view text, uint32_t offset) const;
+
+  // (line, character), both from 0; the character counts UTF-16 code units
+  // (two for a character above U+FFFF, one for an invalid byte). The offset
+  // is clamped to the text and moved back to the start of the character it
+  // falls in, never before its line start.
+  std::pair<uint32_t, uint32_t> utf16_position(std::string_view text, uint32_t offset) const;
+
+  // The byte offset of an editor position. A line past the last gives the
+  // text's length; a character past the end of its line gives the offset of
+  // the line's "\n" (between "\r" and "\n" for a CRLF line), or the text's
+  // end on the last line; a character between the two units of a surrogate
+  // pair gives the offset after that character.
+  uint32_t offset_of_utf16(std::string_view text, uint32_t line, uint32_t character) const;
 
  private:
   std::vector<uint32_t> line_starts_;

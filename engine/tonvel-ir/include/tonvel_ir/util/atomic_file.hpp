@@ -16,6 +16,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,12 @@ struct AtomicWriteError {
   std::string reason;
 };
 
+// `mode`, when given, is the new file's permission bits (set on the
+// temporary before the rename, so the file never appears with others):
+// a command that rewrites a person's file keeps its permissions.
 std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& path,
-                                                   std::string_view bytes, bool overwrite);
+                                                   std::string_view bytes, bool overwrite,
+                                                   std::optional<unsigned> mode = std::nullopt);
 
 // Renames `from` to `to` only when nothing exists at `to` (atomically where
 // the file system can; link + unlink elsewhere). The error is the errno

@@ -38,6 +38,10 @@ bool is_unicode_white_space(char32_t cp);
 // Number of characters in the text (invalid bytes count one each).
 size_t count_chars(std::string_view text);
 
+// Appends the character at `pos` (which must be < text.size()), or U+FFFD
+// for an invalid byte; returns the bytes consumed.
+size_t append_repaired(std::string& out, std::string_view text, size_t pos);
+
 // True when every byte sequence of the text is well-formed UTF-8.
 bool valid_utf8(std::string_view text);
 

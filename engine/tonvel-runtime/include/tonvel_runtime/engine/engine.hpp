@@ -122,6 +122,8 @@ class Processor {
   std::uint64_t chunk_length();
   void apply(Command& command);
   void start_swap(ProgramPtr program);
+  // The current program becomes the outgoing one, fading from its start.
+  void fade_out_current();
   void retire(ProgramPtr program);
   void start_click(bool downbeat);
   void add_click();

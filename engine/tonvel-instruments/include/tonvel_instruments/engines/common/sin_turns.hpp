@@ -28,11 +28,11 @@ inline float sin_turns(float p) {
 // tanh(x) by its 7/6 Padé approximant; the input is limited to where the
 // approximant stays below 1 and the result is clamped to [-1, 1].
 inline float tanh_pade(float x) {
-  x = tonvel_dsp::core::clamp<-4.97f, 4.97f>(x);
+  x = tonvel_dsp::core::clamp(x, tonvel_dsp::core::bounds(-4.97f, 4.97f));
   const float u = x * x;
   const float y = x * (((u + 378.0f) * u + 17325.0f) * u + 135135.0f) /
                   (((28.0f * u + 3150.0f) * u + 62370.0f) * u + 135135.0f);
-  return tonvel_dsp::core::clamp<-1.0f, 1.0f>(y);
+  return tonvel_dsp::core::clamp(y, tonvel_dsp::core::bounds(-1.0f, 1.0f));
 }
 
 }  // namespace tonvel_instruments::engines::common

@@ -22,8 +22,9 @@ inline PanGains equal_power_pan(float p) {
 // middle and `spread` semitones either side reach the edges; `width` then
 // narrows or widens the placement, limited to the edges again.
 inline PanGains pitch_pan(float pitch, float centre, float spread, float width) {
-    const float p = tonvel_dsp::core::clamp<-1.0f, 1.0f>((pitch - centre) / spread);
-  return equal_power_pan(tonvel_dsp::core::clamp<-1.0f, 1.0f>(p * width));
+  namespace core = tonvel_dsp::core;
+  const float p = core::clamp((pitch - centre) / spread, core::bounds(-1.0f, 1.0f));
+  return equal_power_pan(core::clamp(p * width, core::bounds(-1.0f, 1.0f)));
 }
 
 }  // namespace tonvel_instruments::engines::common
