@@ -7,6 +7,7 @@
 
 #include "text.hpp"
 #include "tonvel_cli/args.hpp"
+#include "tonvel_cli/commands/benchmark.hpp"
 #include "tonvel_cli/commands/build.hpp"
 #include "tonvel_cli/commands/check.hpp"
 #include "tonvel_cli/commands/docs.hpp"
@@ -27,7 +28,6 @@ namespace {
 
 struct Command {
   std::string_view word;
-  // Null for a command this build does not have yet.
   Outcome (*run)(const Args&);
 };
 
@@ -41,7 +41,7 @@ constexpr Command kCommands[] = {
     {"export", cmd_export},
     {"import", cmd_import},
     {"test", cmd_test},
-    {"benchmark", nullptr},
+    {"benchmark", cmd_benchmark},
     {"docs", cmd_docs},
     {"pkg", cmd_pkg},
 };
@@ -65,7 +65,6 @@ Outcome run(std::span<const std::string> words) {
   if (is_version_word(word)) return write_stdout(version_line());
   for (const Command& command : kCommands) {
     if (command.word != word) continue;
-    if (!command.run) return std::unexpected(Internal{fmt::format("tonvel {}: not available in this build yet", word)});
     return command.run(*args);
   }
   return std::unexpected(Usage{fmt::format("unknown command '{}'", word)});

@@ -32,30 +32,38 @@ TEST_F(Pkg, FullCycle) {
   EXPECT_EQ(verified.code, 0) << verified.err;
   EXPECT_TRUE(verified.out.starts_with("chords-1.2.0.tonvelpkg: ok — chords 1.2.0 (MIT), ")) << verified.out;
 
-  write("project/project.json", "{}");
-  Ran installed = run({"pkg", "install", "chords-1.2.0.tonvelpkg", "--project", "project"});
+  write("song.tonvelproject/project.json", "{}");
+  Ran installed = run({"pkg", "install", "chords-1.2.0.tonvelpkg", "--project", "song.tonvelproject"});
   EXPECT_EQ(installed.code, 0) << installed.err;
   EXPECT_TRUE(installed.out.starts_with("installed chords 1.2.0 in ")) << installed.out;
   EXPECT_TRUE(installed.out.ends_with("packages: ok\n")) << installed.out;
-  EXPECT_TRUE(fs::exists(dir_ / "project/packages/chords/src/chords.tonvel"));
+  EXPECT_TRUE(fs::exists(dir_ / "song.tonvelproject/packages/chords/src/chords.tonvel"));
 
-  Ran listed = run({"pkg", "list", "--project", "project"});
+  Ran listed = run({"pkg", "list", "--project", "song.tonvelproject"});
   EXPECT_EQ(listed.code, 0);
   EXPECT_TRUE(listed.out.starts_with("chords 1.2.0 sha256 ")) << listed.out;
-  Ran checked = run({"pkg", "check", "--project", "project"});
+  Ran checked = run({"pkg", "check", "--project", "song.tonvelproject"});
   EXPECT_EQ(checked.code, 0) << checked.err;
   EXPECT_EQ(checked.out, "packages: ok\n");
 
+  // The project imports the installed package's module.
+  write("song.tonvelproject/src/main.tonvel",
+        "import chords.chords\n\ncomposition \"Use\" {\n    tempo 120bpm\n"
+        "    instrument keys: synth {\n        play triad(C4) duration 1/4\n    }\n}\n");
+  Ran used = run({"check", "song.tonvelproject"});
+  EXPECT_EQ(used.code, 0) << used.err;
+  EXPECT_NE(used.out.find("3 notes"), std::string::npos) << used.out;
+
   // Installing again needs --force.
-  Ran again = run({"pkg", "install", "chords-1.2.0.tonvelpkg", "--project", "project"});
+  Ran again = run({"pkg", "install", "chords-1.2.0.tonvelpkg", "--project", "song.tonvelproject"});
   EXPECT_EQ(again.code, 3) << again.out;
 
-  Ran removed = run({"pkg", "remove", "chords", "--project", "project"});
+  Ran removed = run({"pkg", "remove", "chords", "--project", "song.tonvelproject"});
   EXPECT_EQ(removed.code, 0) << removed.err;
   EXPECT_EQ(removed.out, "removed chords\n");
-  EXPECT_FALSE(fs::exists(dir_ / "project/packages/chords"));
-  Ran empty = run({"pkg", "list", "--project", "project"});
-  EXPECT_EQ(empty.out, "no package is installed in project\n");
+  EXPECT_FALSE(fs::exists(dir_ / "song.tonvelproject/packages/chords"));
+  Ran empty = run({"pkg", "list", "--project", "song.tonvelproject"});
+  EXPECT_EQ(empty.out, "no package is installed in song.tonvelproject\n");
 }
 
 TEST_F(Pkg, BrokenSourceIsNotPackedAndUsage) {
