@@ -84,6 +84,7 @@ TEST_F(Render, EveryContainerAndDepthReadsBack) {
       {"b.wav", {}, "24", "Signed Integer PCM"},
       {"c.wav", {"--bits", "+32"}, "32", "Signed Integer PCM"},
       {"d.wav", {"--float"}, "32", "Floating Point PCM"},
+      {"d64.wav", {"--float", "--bits", "64"}, "64", "Floating Point PCM"},
       {"e.AIF", {"--bits", "16"}, "16", "Signed Integer PCM"},
       {"f.aiff", {"--bits", "24"}, "24", "Signed Integer PCM"},
       {"g.aiff", {"--bits", "32"}, "32", "Signed Integer PCM"},
