@@ -11,9 +11,12 @@
 #include "tonvel_pkg/lock.hpp"
 
 namespace tonvel_pkg {
-namespace {
 
+// Found by GoogleTest through argument-dependent lookup, so it lives in the
+// record's own namespace.
 void PrintTo(const Problem& p, std::ostream* out) { *out << "{" << p.package << ": " << p.message << "}"; }
+
+namespace {
 
 namespace fs = std::filesystem;
 using testing::manifest_json;

@@ -76,7 +76,9 @@ TEST_F(InteropTest, TarListsNamesSizesAndModes) {
   for (const auto& [path, bytes] : expected) {
     ASSERT_TRUE(listed.contains(path)) << path;
     EXPECT_EQ(listed[path].first, "-rw-r--r--") << path;
-    if (path != "MANIFEST.sha256") EXPECT_EQ(listed[path].second, bytes.size()) << path;
+    if (path != "MANIFEST.sha256") {
+      EXPECT_EQ(listed[path].second, bytes.size()) << path;
+    }
   }
 }
 
