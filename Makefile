@@ -1,4 +1,5 @@
-# Thin wrapper over CMake. `make` builds everything (optimised);
+# Thin wrapper over CMake. `make` builds everything (optimised) and renders
+# the bundled example piece with the built `tonvel` (`make example`);
 # `make install` builds and installs the programs under PREFIX;
 # `make test` installs dependencies and builds and runs every test in the
 # sanitizer build; `make bench` runs the benchmarks; `make fuzz` builds the
@@ -17,9 +18,9 @@ TSAN_FILTER ?= *Thread*
 # Where `make install` puts the programs (PREFIX/bin).
 PREFIX ?= /usr/local
 
-.PHONY: all deps release install test test-release bench fuzz tsan ci clean
+.PHONY: all deps release example install test test-release bench fuzz tsan ci clean
 
-all: release
+all: example
 
 deps:
 	@./scripts/install-deps
@@ -27,6 +28,14 @@ deps:
 release: deps
 	$(CMAKE) -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build/release -j $(JOBS)
+
+# The bundled example rendered offline into an audio file (no sound device
+# needed); `tonvel render` prints where it wrote it and its loudness.
+EXAMPLE ?= Examples/first_light.tonvel
+EXAMPLE_OUT ?= build/first_light.wav
+
+example: release
+	build/release/bin/tonvel render $(EXAMPLE) -o $(EXAMPLE_OUT) --force
 
 install: release
 	$(CMAKE) --install build/release --prefix $(PREFIX)

@@ -7,10 +7,17 @@
 
 #include "text.hpp"
 #include "tonvel_cli/args.hpp"
+#include "tonvel_cli/commands/benchmark.hpp"
 #include "tonvel_cli/commands/build.hpp"
 #include "tonvel_cli/commands/check.hpp"
+#include "tonvel_cli/commands/docs.hpp"
 #include "tonvel_cli/commands/fmt.hpp"
 #include "tonvel_cli/commands/inspect.hpp"
+#include "tonvel_cli/commands/interchange.hpp"
+#include "tonvel_cli/commands/play.hpp"
+#include "tonvel_cli/commands/pkg.hpp"
+#include "tonvel_cli/commands/render.hpp"
+#include "tonvel_cli/commands/test.hpp"
 #include "tonvel_cli/flags.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/texts.hpp"
@@ -21,7 +28,6 @@ namespace {
 
 struct Command {
   std::string_view word;
-  // Null for a command this build does not have yet.
   Outcome (*run)(const Args&);
 };
 
@@ -30,14 +36,14 @@ constexpr Command kCommands[] = {
     {"build", cmd_build},
     {"fmt", cmd_fmt},
     {"inspect", cmd_inspect},
-    {"render", nullptr},
-    {"play", nullptr},
-    {"export", nullptr},
-    {"import", nullptr},
-    {"test", nullptr},
-    {"benchmark", nullptr},
-    {"docs", nullptr},
-    {"pkg", nullptr},
+    {"render", cmd_render},
+    {"play", cmd_play},
+    {"export", cmd_export},
+    {"import", cmd_import},
+    {"test", cmd_test},
+    {"benchmark", cmd_benchmark},
+    {"docs", cmd_docs},
+    {"pkg", cmd_pkg},
 };
 
 bool is_help_word(std::string_view word) { return word == "help" || word == "--help" || word == "-h"; }
@@ -59,7 +65,6 @@ Outcome run(std::span<const std::string> words) {
   if (is_version_word(word)) return write_stdout(version_line());
   for (const Command& command : kCommands) {
     if (command.word != word) continue;
-    if (!command.run) return std::unexpected(Internal{fmt::format("tonvel {}: not available in this build yet", word)});
     return command.run(*args);
   }
   return std::unexpected(Usage{fmt::format("unknown command '{}'", word)});

@@ -46,4 +46,15 @@ Outcome output_text(const Args& args, std::string_view text) {
   return {};
 }
 
+std::string with_force_hint(std::string text) {
+  if (text.find("already exists") == std::string::npos) return text;
+  return fmt::format("{} (use --force to replace it)", text);
+}
+
+Outcome write_output_file(const std::string& path, std::string_view bytes, bool force) {
+  auto written = tonvel_ffi::adapter::write_atomic(path, bytes, force);
+  if (!written) return std::unexpected(Io{with_force_hint(std::move(written.error()))});
+  return {};
+}
+
 }  // namespace tonvel_cli

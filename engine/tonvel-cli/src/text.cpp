@@ -1,5 +1,7 @@
 #include "text.hpp"
 
+#include <charconv>
+
 #include "tonvel_ir/util/utf8.hpp"
 
 namespace tonvel_cli {
@@ -33,6 +35,15 @@ std::string pad_left(std::string_view text, std::size_t width) {
   std::string out(chars < width ? width - chars : 0, ' ');
   out += text;
   return out;
+}
+
+std::optional<std::uint64_t> read_unsigned(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
 }
 
 }  // namespace tonvel_cli

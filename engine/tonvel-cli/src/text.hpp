@@ -5,6 +5,8 @@
 // the columns of a table of names, so names are padded here.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +19,9 @@ std::string lossy_utf8(std::string_view bytes);
 // `width` characters; a longer text is never cut.
 std::string pad_right(std::string_view text, std::size_t width);
 std::string pad_left(std::string_view text, std::size_t width);
+
+// An unsigned decimal integer with at most one leading "+"; nothing for an
+// empty text, any other character or overflow.
+std::optional<std::uint64_t> read_unsigned(std::string_view text);
 
 }  // namespace tonvel_cli

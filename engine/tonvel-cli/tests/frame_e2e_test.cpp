@@ -96,11 +96,5 @@ TEST_F(Frame, StandardOutputWriteErrorsAreInputOutputErrors) {
   EXPECT_EQ(ran.err, "tonvel: cannot write to standard output: No space left on device\n");
 }
 
-TEST_F(Frame, CommandsOfTheNextStageSayTheyAreNotThereYet) {
-  Ran ran = call_main({"render", "a.tonvel", "--output", "a.wav"});
-  EXPECT_EQ(ran.code, 4);
-  EXPECT_EQ(ran.err, "tonvel: internal error: tonvel render: not available in this build yet\n");
-}
-
 }  // namespace
 }  // namespace tonvel_cli::testing

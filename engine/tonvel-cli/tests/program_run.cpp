@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -63,8 +66,18 @@ Ran run_tonvel(const std::vector<std::string>& args, const fs::path& folder, con
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> env_words;
+  for (char** e = environ; *e; ++e) {
+    if (!options.path || !std::string_view(*e).starts_with("PATH=")) env_words.emplace_back(*e);
+  }
+  if (options.path) env_words.push_back("PATH=" + *options.path);
+  std::vector<char*> envp;
+  for (std::string& w : env_words) envp.push_back(w.data());
+  envp.push_back(nullptr);
+
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, TONVEL_PROGRAM, &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, TONVEL_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+  const auto started = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
   Ran ran;
   if (spawned != 0) {
@@ -78,8 +91,19 @@ Ran run_tonvel(const std::vector<std::string>& args, const fs::path& folder, con
   std::array<pollfd, 2> polls{pollfd{out.fds[0], POLLIN, 0}, pollfd{err.fds[0], POLLIN, 0}};
   std::array<std::string*, 2> into{&ran.out, &ran.err};
   char buffer[65536];
+  std::optional<int> interrupt_after = options.interrupt_after_ms;
   while (polls[0].fd >= 0 || polls[1].fd >= 0) {
-    if (::poll(polls.data(), polls.size(), -1) < 0) {
+    int timeout = -1;
+    if (interrupt_after) {
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+      timeout = std::max(0, *interrupt_after - static_cast<int>(elapsed.count()));
+      if (timeout == 0) {
+        ::kill(pid, SIGINT);
+        interrupt_after.reset();
+        timeout = -1;
+      }
+    }
+    if (::poll(polls.data(), polls.size(), timeout) < 0) {
       if (errno == EINTR) continue;
       break;
     }

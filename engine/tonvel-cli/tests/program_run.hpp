@@ -27,6 +27,10 @@ struct RunOptions {
   std::optional<std::size_t> stdout_limit;
   // Standard output opened on this file instead of a pipe (e.g. /dev/full).
   std::optional<std::string> stdout_file;
+  // SIGINT sent this many milliseconds after the start (as Ctrl-C would).
+  std::optional<int> interrupt_after_ms;
+  // The PATH the program sees instead of the test's own.
+  std::optional<std::string> path;
 };
 
 // Standard input is /dev/null.

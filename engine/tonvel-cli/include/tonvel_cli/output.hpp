@@ -5,6 +5,7 @@
 // program so that case arrives here as EPIPE. Standard error carries
 // diagnostics and messages; failures writing it are ignored.
 
+#include <string>
 #include <string_view>
 
 #include "tonvel_cli/args.hpp"
@@ -20,5 +21,13 @@ void write_stderr(std::string_view text);
 // failure); otherwise on standard output, with a line feed added when the
 // text is empty or does not end in one.
 Outcome output_text(const Args& args, std::string_view text);
+
+// A writer's message, with " (use --force to replace it)" added when it says
+// the output already exists.
+std::string with_force_hint(std::string text);
+
+// An exported file written atomically (replacing only with `force`); a
+// failure is Io with the writer's message and the --force hint.
+Outcome write_output_file(const std::string& path, std::string_view bytes, bool force);
 
 }  // namespace tonvel_cli

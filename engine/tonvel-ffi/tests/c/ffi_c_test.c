@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "tonvel_ffi/tonvel.h"
@@ -15,6 +16,12 @@ _Static_assert(sizeof(TonvelMeter) == 24, "TonvelMeter is 24 bytes");
 _Static_assert(sizeof(TonvelEngineStats) == 120, "TonvelEngineStats is 120 bytes");
 
 static int failures = 0;
+
+/* usleep is gone from POSIX 2008; nanosleep is the standard form. */
+static void sleep_ms(long ms) {
+  struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&t, NULL);
+}
 
 static void expect(int condition, const char* what) {
   if (!condition) {
@@ -79,10 +86,10 @@ static void play_live(TonvelCompiler* session) {
     tonvel_engine_stats(engine, &stats);
     tonvel_engine_note_off(engine, 0, id);
     if (i == 20) tonvel_engine_seek(engine, 0.5);
-    usleep(1000);
+    sleep_ms(1);
   }
   tonvel_engine_all_notes_off(engine);
-  while (atomic_load(&device.callbacks) < 100) usleep(1000);
+  while (atomic_load(&device.callbacks) < 100) sleep_ms(1);
   tonvel_engine_pause(engine);
   tonvel_engine_stop(engine);
   atomic_store(&device.stop, 1);

@@ -1,0 +1,76 @@
+// export and import as a process: a MIDI round trip, MusicXML, the
+// extension rule, an existing output, and the instrument name check.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "program_run.hpp"
+#include "sources.hpp"
+
+namespace tonvel_cli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Interchange : public TempFolder {};
+
+TEST_F(Interchange, MidiRoundTripAndMusicXml) {
+  write("song.tonvel", kSong);
+  Ran midi = run({"export", "song.tonvel", "-o", "song.MID"});
+  ASSERT_EQ(midi.code, 0) << midi.err;
+  const std::string bytes = read("song.MID");
+  EXPECT_TRUE(bytes.starts_with("MThd"));
+  EXPECT_EQ(midi.out, "song.MID: " + std::to_string(bytes.size()) + " bytes\n");
+
+  Ran source = run({"import", "song.MID", "--instrument", "Flute"});
+  ASSERT_EQ(source.code, 0) << source.err;
+  EXPECT_NE(source.out.find("Flute"), std::string::npos) << source.out;
+  write("back.tonvel", source.out);
+  // The imported piece compiles back to the same two notes.
+  Ran check = run({"check", "back.tonvel"});
+  EXPECT_EQ(check.code, 0) << check.err << source.out;
+  EXPECT_NE(check.out.find("2 notes"), std::string::npos) << check.out;
+
+  // Letters, digits and underscores only; the registry is not asked.
+  Ran blank = run({"import", "song.MID", "--instrument", "grand piano"});
+  EXPECT_EQ(blank.code, 2);
+  EXPECT_EQ(blank.err, "tonvel: --instrument must be an instrument name\nTry `tonvel help`.\n");
+
+  Ran xml = run({"export", "song.tonvel", "--output", "song.MusicXML"});
+  ASSERT_EQ(xml.code, 0) << xml.err;
+  EXPECT_NE(read("song.MusicXML").find("<score-partwise"), std::string::npos);
+}
+
+TEST_F(Interchange, RefusalsLeaveFilesAlone) {
+  write("song.tonvel", kSong);
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"export", "song.tonvel"}, 2, "tonvel: tonvel export: --output <path> is required\nTry `tonvel help`.\n"},
+      {{"export", "song.tonvel", "-o", "song.txt"},
+       2,
+       "tonvel: cannot export to '.txt': use .mid or .musicxml\nTry `tonvel help`.\n"},
+      {{"export", "song.tonvel", "-o", "song"}, 2, "tonvel: cannot export to '.': use .mid or .musicxml\nTry `tonvel help`.\n"},
+      {{"export", "song.tonvel", "-o", "kept.mid"}, 3, "tonvel: kept.mid already exists (use --force to replace it)\n"},
+      {{"import", "missing.mid"}, 3, "tonvel: missing.mid: No such file or directory\n"},
+  };
+  write("kept.mid", "keep me");
+  for (const Case& c : cases) {
+    Ran ran = run(c.args);
+    EXPECT_EQ(ran.code, c.code) << c.args.back();
+    EXPECT_EQ(ran.err, c.err) << c.args.back();
+  }
+  EXPECT_EQ(read("kept.mid"), "keep me");
+  EXPECT_FALSE(fs::exists(dir_ / "song.txt"));
+  // A file that is not MIDI is refused with the reader's reason.
+  Ran bad = run({"import", "song.tonvel"});
+  EXPECT_EQ(bad.code, 3);
+  EXPECT_TRUE(bad.err.starts_with("tonvel: song.tonvel: ")) << bad.err;
+}
+
+}  // namespace
+}  // namespace tonvel_cli::testing
