@@ -34,6 +34,23 @@ TEST_F(CompileAdapterTest, ImportsAreNamedByTheirPathAndRepeatsHitTheCache) {
   EXPECT_EQ(second.diagnostics, first.diagnostics);
 }
 
+TEST_F(CompileAdapterTest, DiagnosticsOnlyCompileFindsWhatTheFullCompileFinds) {
+  write("src/lib/util.tonvel", "const level = 1\nconst broken = \n");
+  std::map<std::string, std::string> overlays;
+  std::optional<std::filesystem::path> root = root_;
+  ModuleSource modules(ModuleSource::base_folder("src/main.tonvel"), overlays, root);
+  const std::string deep = "fn f(n) {\n    return f(n + 1)\n}\nconst y = f(1)\n";
+  for (const std::string& text : {kMain, deep, kMain.substr(kMain.find('\n') + 1)}) {
+    Session full;
+    const std::vector<tonvel_ir::diag::Diagnostic> expected =
+        compile(full, "src/main.tonvel", text, modules, std::nullopt).diagnostics;
+    // A fresh session, then the same session again (served from its cache).
+    Session session;
+    EXPECT_EQ(compile_diagnostics(session, "src/main.tonvel", text, modules), expected) << text;
+    EXPECT_EQ(compile_diagnostics(session, "src/main.tonvel", text, modules), expected) << text;
+  }
+}
+
 TEST_F(CompileAdapterTest, FixedLimitsApply) {
   std::map<std::string, std::string> overlays;
   std::optional<std::filesystem::path> root;

@@ -13,7 +13,7 @@ class AdapterBackend final : public Backend {
   std::vector<tonvel_ir::diag::Diagnostic> compile(std::string_view name, std::string_view text,
                                                    const ModuleContext& context) override {
     adapter::ModuleSource modules(adapter::ModuleSource::base_folder(name), context.overlays, context.root);
-    return adapter::compile(session_, name, text, modules, std::nullopt).diagnostics;
+    return adapter::compile_diagnostics(session_, name, text, modules);
   }
 
   std::string query(std::string_view kind, std::string_view text, std::uint32_t offset,

@@ -6,12 +6,21 @@
 
 namespace tonvel_ffi::adapter {
 
-Compiled compile(Session& session, std::string_view name, std::string_view source,
-                 ModuleSource& modules, const std::optional<std::string>& composition) {
+namespace {
+
+tonvel_compiler::CompileOutput run(Session& session, std::string_view name, std::string_view source,
+                                   ModuleSource& modules, const std::optional<std::string>& composition) {
   tonvel_compiler::CompileOptions options;
   options.composition = composition;
   options.limits = kCompileLimits;
-  tonvel_compiler::CompileOutput output = session.compile(name, std::string(source), modules, options);
+  return session.compile(name, std::string(source), modules, options);
+}
+
+}  // namespace
+
+Compiled compile(Session& session, std::string_view name, std::string_view source,
+                 ModuleSource& modules, const std::optional<std::string>& composition) {
+  tonvel_compiler::CompileOutput output = run(session, name, source, modules, composition);
 
   Compiled compiled;
   if (output.program) compiled.program = *output.program;
@@ -32,6 +41,13 @@ Compiled compile(Session& session, std::string_view name, std::string_view sourc
   compiled.sema_us = output.sema_us;
   compiled.cache_hit = output.cache_hit;
   return compiled;
+}
+
+std::vector<tonvel_ir::diag::Diagnostic> compile_diagnostics(Session& session, std::string_view name,
+                                                             std::string_view source, ModuleSource& modules) {
+  tonvel_compiler::CompileOutput output = run(session, name, source, modules, std::nullopt);
+  if (!output.diagnostics) return {};
+  return *output.diagnostics;
 }
 
 std::expected<tonvel_ir::graph::DspGraph, std::string> build_graph(const tonvel_ir::music::Program& program,

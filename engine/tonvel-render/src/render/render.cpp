@@ -16,6 +16,7 @@
 #include "tonvel_runtime/engine/engine.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
 #include "tonvel_runtime/plan/seconds.hpp"
+#include "large_buffer.hpp"
 
 namespace tonvel_render::render {
 
@@ -139,14 +140,21 @@ std::expected<RenderOutput, RenderError> render_with(
   engine.controller.seek_samples(bounds->start);
   engine.controller.play();
 
+  // Room for the longest render (body, whole tail, the chunk that crosses
+  // its end) up front: a channel that outgrew its room would be copied whole
+  // into a fresh one twice its size. Each stem is as long as the mix, so
+  // with stems most of the render's memory is first touched here, chunk by
+  // chunk; huge pages spare most of those page faults. Pages never written
+  // are never touched.
+  const auto room = static_cast<std::size_t>(body + tail + kRenderMaxBlock);
   std::vector<float> left;
   std::vector<float> right;
-  left.reserve(body + window);
-  right.reserve(body + window);
+  reserve_large(left, room);
+  reserve_large(right, room);
   std::vector<std::pair<std::vector<float>, std::vector<float>>> stems(taps.size());
   for (auto& [l, r] : stems) {
-    l.reserve(body);
-    r.reserve(body);
+    reserve_large(l, room);
+    reserve_large(r, room);
   }
   if (cancel.load(std::memory_order_relaxed)) return std::unexpected(Cancelled{});
 

@@ -56,6 +56,12 @@ struct Compiled {
 Compiled compile(Session& session, std::string_view name, std::string_view source,
                  ModuleSource& modules, const std::optional<std::string>& composition);
 
+// The same compile (default composition) when only its diagnostics are
+// wanted: the program, the source texts and the syntax tree's JSON are not
+// copied out, which on a large module costs more than the compile itself.
+std::vector<tonvel_ir::diag::Diagnostic> compile_diagnostics(Session& session, std::string_view name,
+                                                             std::string_view source, ModuleSource& modules);
+
 // The graph at `sample_rate`, or the graph diagnostics as "{code}: {message}"
 // joined with "; ".
 std::expected<tonvel_ir::graph::DspGraph, std::string> build_graph(const tonvel_ir::music::Program& program,
