@@ -52,6 +52,12 @@ function(tonvel_module_tests target)
   if(TONVEL_PCH)
     target_precompile_headers(${target}_tests PRIVATE ${TONVEL_PCH_HEADERS} <gtest/gtest.h>)
   endif()
+  if(TONVEL_SANITIZE)
+    # The sanitizer build spends half its time compiling test units; they
+    # drive the engine (still built at -O1) and compute little themselves,
+    # so they are built without optimisation: about a quarter faster.
+    target_compile_options(${target}_tests PRIVATE -O0)
+  endif()
   target_compile_definitions(${target}_tests PRIVATE
     TONVEL_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
   add_test(NAME ${target} COMMAND ${target}_tests --gtest_brief=1
