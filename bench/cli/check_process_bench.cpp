@@ -6,47 +6,22 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/generated_sources.hpp"
+#include "common/temp_folder.hpp"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A private folder for the generated files, removed at the end.
-class Folder {
- public:
-  Folder() {
-    std::string tmpl = (fs::temp_directory_path() / "tonvel-bench-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
-  }
-  ~Folder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  void write(const fs::path& relative, const std::string& text) const {
-    fs::create_directories((path_ / relative).parent_path());
-    std::ofstream(path_ / relative, std::ios::binary) << text;
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Runs `tonvel check <target>` with its output discarded; the exit code, or
 // -1 when it could not be started or ended by a signal.
@@ -81,7 +56,7 @@ void run(benchmark::State& state, const fs::path& target) {
 }
 
 void BM_CheckThousandLineProject(benchmark::State& state) {
-  Folder folder;
+  tonvel_bench::TempFolder folder;
   tonvel_bench::Project project = tonvel_bench::thousand_line_project();
   const fs::path root = "bench.tonvelproject";
   folder.write(root / "project.json", "{}");
@@ -93,7 +68,7 @@ void BM_CheckThousandLineProject(benchmark::State& state) {
 BENCHMARK(BM_CheckThousandLineProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CheckMillionNotes(benchmark::State& state) {
-  Folder folder;
+  tonvel_bench::TempFolder folder;
   folder.write("million.tonvel", tonvel_bench::million_note_composition());
   run(state, folder.path() / "million.tonvel");
 }

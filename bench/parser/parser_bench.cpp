@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/score_source.hpp"
 #include "tonvel_lexer/lexer.hpp"
 #include "tonvel_parser/ast_json.hpp"
 #include "tonvel_parser/format.hpp"
@@ -12,30 +13,8 @@
 
 namespace {
 
-std::string generated_source(size_t target_bytes) {
-  std::string out = "tonvel 0.1\nimport std.music\n\n";
-  size_t n = 0;
-  while (out.size() + 1200 < target_bytes) {
-    const std::string i = std::to_string(n++);
-    out += "// section " + i + "\n";
-    out += "pattern arp" + i + "(notes: List<Pitch>, step: Duration = 1/8, vel: Velocity = 0.8) {\n";
-    out += "    for p in notes {\n        play p duration step velocity vel staccato\n    }\n}\n\n";
-    out += "instrument Lead" + i + ": Base {\n    model synth\n    filter.cutoff 1200Hz\n";
-    out += "    osc2 saw(detune: 0.1)\n    graph {\n        node osc = saw(freq: note.freq)\n";
-    out += "        out osc * 0.5\n    }\n}\n\n";
-    out += "composition \"Part " + i + "\" {\n    tempo 96bpm\n    key D minor\n";
-    out += "    instrument piano: GrandPiano {\n        gain -3dB  // a little quieter\n";
-    out += "        effects { reverb hall(mix: 0.2), bypass delay }\n";
-    out += "        repeat 4 {\n            arp" + i + "([D4, F4, A4, C5], 1/16)\n";
-    out += "            chord [D3, A3, D4] duration 1/2 velocity 0.7 + 0.1 * (" + i + " % 3)\n";
-    out += "            if x > 2 { rest 1/4 } else if x < 0 { rest 1/8 } else { play E4 tie }\n";
-    out += "        }\n        automate gain { 0: -12dB, 2bars: 0dB linear }\n    }\n}\n\n";
-  }
-  return out;
-}
-
 const std::string& source() {
-  static const std::string s = generated_source(tonvel_lexer::kMaxSourceBytes - 4096);
+  static const std::string s = tonvel_bench::score_source(tonvel_lexer::kMaxSourceBytes - 4096);
   return s;
 }
 
