@@ -1,4 +1,4 @@
-#include "tonvel_lexer/lexer.hpp"
+#include "tonvel_lexer/scanner.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -76,21 +76,27 @@ std::optional<double> decimal_to_double(const std::string& digits, bool integer_
   return value;
 }
 
-constexpr size_t kBytesPerTokenEstimate = 4;
+}  // namespace
 
-class Lexer {
+// The scanning state of one text. Each call of next() runs the loop below
+// until it has written one token.
+class Scanner::Impl {
  public:
-  Lexer(std::string_view text, uint32_t file) : text_(text), file_(file) {
-    // Scores average five or more bytes per token, white space included.
-    // Reserving for one token per four bytes avoids regrowing the list,
-    // which copies every token and touches fresh memory each time; pages
-    // of the reserve that are never written cost nothing.
-    out_.tokens.reserve(text.size() / kBytesPerTokenEstimate + 1);
+  Impl(std::string_view text, uint32_t file) : text_(text), file_(file) {
+    if (text.size() > kMaxSourceBytes) {
+      // Refused without being scanned: the only token is the end of file.
+      text_ = {};
+      error("L0007", 0, 0,
+            "the source is " + std::to_string(text.size()) + " bytes; the limit is " +
+                std::to_string(kMaxSourceBytes) + " bytes");
+    }
   }
 
-  Lexed run() {
+  void next(Token& token) {
+    token_ = &token;
+    produced_ = false;
     const size_t n = text_.size();
-    while (pos_ < n) {
+    while (!produced_ && pos_ < n) {
       const unsigned char c = static_cast<unsigned char>(text_[pos_]);
       switch (c) {
         case ' ':
@@ -163,9 +169,11 @@ class Lexer {
           }
       }
     }
-    push(TokenKind::Eof, n, n);
-    return std::move(out_);
+    if (!produced_) push(TokenKind::Eof, n, n);
   }
+
+  std::vector<Comment> comments;
+  std::vector<Diagnostic> diagnostics;  // in the order found
 
  private:
   // The byte at `i`, or -1 past the end (a NUL byte is an ordinary byte).
@@ -189,13 +197,21 @@ class Lexer {
     token_on_line_ = false;
   }
 
+  // Writes the token's kind, span and line flag and resets its payload;
+  // the caller fills in the payload of its kind.
   Token& push(TokenKind kind, size_t start, size_t end) {
-    Token& t = out_.tokens.emplace_back();
+    Token& t = *token_;
     t.kind = kind;
     t.span = span(start, end);
     t.newline_before = newline_seen_;
+    t.text.clear();
+    t.number = NumLit{};
+    t.unit.reset();
+    t.note = NoteLit{};
+    t.pitch_class = PitchClassLit{};
     newline_seen_ = false;
     token_on_line_ = true;
+    produced_ = true;
     return t;
   }
 
@@ -205,7 +221,7 @@ class Lexer {
   }
 
   void error(std::string code, size_t start, size_t end, std::string message) {
-    out_.diagnostics.push_back(Diagnostic::error(std::move(code), span(start, end), std::move(message)));
+    diagnostics.push_back(Diagnostic::error(std::move(code), span(start, end), std::move(message)));
   }
 
   void line_comment() {
@@ -219,7 +235,7 @@ class Lexer {
       i += d.length;
       if (!d.valid || !util::is_unicode_white_space(d.cp)) kept_end = i;
     }
-    out_.comments.push_back(Comment{std::string(text_.substr(start, kept_end - start)),
+    comments.push_back(Comment{std::string(text_.substr(start, kept_end - start)),
                                     span(start, end), false, !token_on_line_});
     pos_ = end;
   }
@@ -245,9 +261,9 @@ class Lexer {
     }
     if (depth > 0) {
       error("L0003", start, start + 2, "this block comment is never closed");
-      out_.diagnostics.back().suggestion = "add */";
+      diagnostics.back().suggestion = "add */";
     }
-    out_.comments.push_back(
+    comments.push_back(
         Comment{std::string(text_.substr(start, i - start)), span(start, i), true, own_line});
     pos_ = i;
   }
@@ -255,7 +271,8 @@ class Lexer {
   void string() {
     const size_t start = pos_;
     const size_t n = text_.size();
-    std::string value;
+    std::string& value = value_;
+    value.clear();
     size_t i = start + 1;
     for (;;) {
       // Copy the run of ordinary bytes up to the next quote, backslash or line feed.
@@ -264,30 +281,30 @@ class Lexer {
       value.append(text_.data() + i, run - i);
       i = run;
       if (i >= n || text_[i] == '\n') {
-        unclosed_string(start, i, std::move(value));
+        unclosed_string(start, i, value);
         return;
       }
       if (text_[i] == '"') {
         Token& t = push(TokenKind::Str, start, i + 1);
-        t.text = std::move(value);
+        t.text.assign(value);
         pos_ = i + 1;
         return;
       }
       // A backslash.
       if (i + 1 >= n) {
-        unclosed_string(start, n, std::move(value));
+        unclosed_string(start, n, value);
         return;
       }
       i = escape(i, value);
     }
   }
 
-  void unclosed_string(size_t start, size_t stop, std::string value) {
+  void unclosed_string(size_t start, size_t stop, const std::string& value) {
     error("L0002", start, stop, "this string is never closed");
-    out_.diagnostics.back() = tonvel_ir::diag::with_fix(std::move(out_.diagnostics.back()),
+    diagnostics.back() = tonvel_ir::diag::with_fix(std::move(diagnostics.back()),
                                                         "close the string", span(stop, stop), "\"");
     Token& t = push(TokenKind::Str, start, stop);
-    t.text = std::move(value);
+    t.text.assign(value);
     pos_ = stop;
   }
 
@@ -313,7 +330,7 @@ class Lexer {
 
   void unknown_escape(size_t start, size_t end) {
     error("L0005", start, end, "unknown escape sequence");
-    out_.diagnostics.back().suggestion = std::string(kUnknownEscapeHelp);
+    diagnostics.back().suggestion = std::string(kUnknownEscapeHelp);
   }
 
   // `\u{` at `i`: 1 to 6 hexadecimal digits and `}` naming a scalar value.
@@ -333,7 +350,7 @@ class Lexer {
       return j + 1;
     }
     error("L0005", i, i + 2, "invalid unicode escape");
-    out_.diagnostics.back().suggestion = std::string(kInvalidUnicodeEscapeHelp);
+    diagnostics.back().suggestion = std::string(kInvalidUnicodeEscapeHelp);
     return i + 2;
   }
 
@@ -407,7 +424,7 @@ class Lexer {
     const std::string_view word = text_.substr(start, end - start);
     if (std::optional<UnitSuffix> unit = UnitSuffix::parse(word)) return unit;
     error("L0004", start, end, "unknown unit '" + std::string(word) + "'");
-    Diagnostic& d = out_.diagnostics.back();
+    Diagnostic& d = diagnostics.back();
     for (const auto& [suffix, u] : kSuffixTable) {
       if (equals_ignoring_ascii_case(word, suffix)) {
         d = tonvel_ir::diag::with_fix(std::move(d), "did you mean '" + std::string(suffix) + "'?",
@@ -489,8 +506,8 @@ class Lexer {
   void unexpected() {
     const util::Decoded d = util::decode_utf8(text_, pos_);
     const size_t end = pos_ + d.length;
-    if (!out_.diagnostics.empty()) {
-      Diagnostic& last = out_.diagnostics.back();
+    if (!diagnostics.empty()) {
+      Diagnostic& last = diagnostics.back();
       if (last.code == "L0001" && last.span.end == pos_) {
         last.span.end = static_cast<uint32_t>(end);
         pos_ = end;
@@ -507,31 +524,22 @@ class Lexer {
   bool newline_seen_ = false;   // a line feed since the last token
   bool token_on_line_ = false;  // a token since the last line feed
   std::string scratch_;         // digits of a float without underscores, reused
-  Lexed out_;
+  std::string value_;           // a string's value after escapes, reused
+  Token* token_ = nullptr;      // where next() writes
+  bool produced_ = false;       // next() has written its token
 };
 
-}  // namespace
+Scanner::Scanner(std::string_view text, uint32_t file) : impl_(std::make_unique<Impl>(text, file)) {}
+Scanner::~Scanner() = default;
+Scanner::Scanner(Scanner&&) noexcept = default;
+Scanner& Scanner::operator=(Scanner&&) noexcept = default;
 
-Lexed lex(std::string_view text, uint32_t file) {
-  if (text.size() > kMaxSourceBytes) {
-    Lexed out;
-    out.diagnostics.push_back(Diagnostic::error(
-        "L0007", Span{file, 0, 0},
-        "the source is " + std::to_string(text.size()) + " bytes; the limit is " +
-            std::to_string(kMaxSourceBytes) + " bytes"));
-    Token& eof = out.tokens.emplace_back();
-    eof.kind = TokenKind::Eof;
-    eof.span = Span{file, 0, 0};
-    return out;
-  }
-  return Lexer(text, file).run();
-}
+void Scanner::next(Token& token) { impl_->next(token); }
 
-bool is_keyword(std::string_view word) {
-  for (std::string_view k : kReservedWords) {
-    if (k == word) return true;
-  }
-  return false;
+std::vector<Comment> Scanner::take_comments() { return std::move(impl_->comments); }
+
+std::vector<tonvel_ir::diag::Diagnostic> Scanner::take_diagnostics() {
+  return std::move(impl_->diagnostics);
 }
 
 }  // namespace tonvel_lexer

@@ -1,68 +1,42 @@
 #include "tonvel_parser/ast.hpp"
 
+#include <algorithm>
+#include <new>
+
 namespace tonvel_parser::ast {
 
 namespace {
 
-// True when the expression owns child expressions through pointers, the only
-// links along which a chain can grow without bound.
-bool has_owned_children(const ExprKind& kind) {
-  return std::holds_alternative<RangeExpr>(kind) || std::holds_alternative<UnaryExpr>(kind) ||
-         std::holds_alternative<BinaryExpr>(kind) || std::holds_alternative<IndexExpr>(kind) ||
-         std::holds_alternative<MemberExpr>(kind) || std::holds_alternative<IfElseExpr>(kind) ||
-         std::holds_alternative<ParenExpr>(kind);
-}
-
-void push_if_deep(std::vector<ExprPtr>& pending, ExprPtr& child) {
-  if (child && has_owned_children(child->kind)) pending.push_back(std::move(child));
-}
-
-// Moves the pointer children that have children of their own into `pending`;
-// the rest are shallow and die with their parent.
-void take_children(ExprKind& kind, std::vector<ExprPtr>& pending) {
-  std::visit(
-      [&](auto& k) {
-        using K = std::decay_t<decltype(k)>;
-        if constexpr (std::is_same_v<K, RangeExpr>) {
-          push_if_deep(pending, k.start);
-          push_if_deep(pending, k.end);
-        } else if constexpr (std::is_same_v<K, UnaryExpr>) {
-          push_if_deep(pending, k.operand);
-        } else if constexpr (std::is_same_v<K, BinaryExpr>) {
-          push_if_deep(pending, k.left);
-          push_if_deep(pending, k.right);
-        } else if constexpr (std::is_same_v<K, IndexExpr>) {
-          push_if_deep(pending, k.base);
-          push_if_deep(pending, k.index);
-        } else if constexpr (std::is_same_v<K, MemberExpr>) {
-          push_if_deep(pending, k.base);
-        } else if constexpr (std::is_same_v<K, IfElseExpr>) {
-          push_if_deep(pending, k.cond);
-          push_if_deep(pending, k.then);
-          push_if_deep(pending, k.otherwise);
-        } else if constexpr (std::is_same_v<K, ParenExpr>) {
-          push_if_deep(pending, k.inner);
-        } else {
-          // No child through a pointer (list items and arguments are held by
-          // value and torn down by their own destructors).
-          static_assert(kIsOneOf<K, NumberExpr, StrExpr, BoolExpr, NoteExpr, PitchClassExpr,
-                                 IdentExpr, ListExpr, CallExpr, ErrorExpr>);
-        }
-      },
-      kind);
-}
+// Nodes of the first chunk; each further chunk doubles up to the largest,
+// so a small file takes little and a large one few allocations.
+constexpr size_t kFirstChunkNodes = 64;
+constexpr size_t kLargestChunkNodes = 16384;
 
 }  // namespace
 
-Expr::~Expr() {
-  if (!has_owned_children(kind)) return;
-  std::vector<ExprPtr> pending;
-  take_children(kind, pending);
-  while (!pending.empty()) {
-    ExprPtr e = std::move(pending.back());
-    pending.pop_back();
-    take_children(e->kind, pending);
+ExprArena::~ExprArena() {
+  // Each node is shallow to destroy: its children are nodes of this arena,
+  // not owned by it, so even a chain as long as the file needs no recursion.
+  for (Chunk& c : chunks_) {
+    for (size_t i = 0; i < c.used; ++i) {
+      std::launder(reinterpret_cast<Expr*>(c.bytes.get() + i * sizeof(Expr)))->~Expr();
+    }
   }
+}
+
+ExprPtr ExprArena::hold(Expr&& e) {
+  if (chunks_.empty() || chunks_.back().used == chunks_.back().capacity) {
+    const size_t capacity =
+        chunks_.empty() ? kFirstChunkNodes : std::min(2 * chunks_.back().capacity, kLargestChunkNodes);
+    // Left uninitialised, so pages are touched only as nodes fill them;
+    // new[] aligns for every fundamental type, which covers Expr.
+    chunks_.push_back(Chunk{std::unique_ptr<std::byte[]>(new std::byte[capacity * sizeof(Expr)]),
+                            capacity, 0});
+  }
+  Chunk& c = chunks_.back();
+  Expr* node = new (c.bytes.get() + c.used * sizeof(Expr)) Expr(std::move(e));
+  ++c.used;
+  return ExprPtr(node);
 }
 
 const Expr* left_spine_child(const Expr& e) {

@@ -10,18 +10,16 @@ bool Parsed::has_errors() const { return tonvel_ir::diag::has_errors(diagnostics
 TimedParse parse_timed(std::string_view text, uint32_t file) {
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();
-  tonvel_lexer::Lexed lexed = tonvel_lexer::lex(text, file);
-  const auto t1 = Clock::now();
-
-  Parser parser(text, file, lexed.tokens);
+  Parser parser(text, file);
   TimedParse out;
   out.parsed.file = parser.parse_file();
-  out.parsed.diagnostics = std::move(lexed.diagnostics);
+  out.parsed.diagnostics = parser.take_lexer_diagnostics();
   for (auto& d : parser.take_diagnostics()) out.parsed.diagnostics.push_back(std::move(d));
-  out.parsed.comments = std::move(lexed.comments);
-  const auto t2 = Clock::now();
-  out.lex_time = std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0);
-  out.parse_time = std::chrono::duration_cast<std::chrono::nanoseconds>(t2 - t1);
+  out.parsed.comments = parser.take_comments();
+  const auto t1 = Clock::now();
+  // Lexing runs in batches inside parsing; its time is the batches' sum.
+  out.lex_time = parser.lex_time();
+  out.parse_time = std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0) - out.lex_time;
   return out;
 }
 

@@ -36,6 +36,41 @@ TEST(Parse, TimedParseGivesTheSameResult) {
   EXPECT_EQ(to_json(timed.parsed.file), to_json(plain.file));
 }
 
+// Moves every span of a tree's JSON back by `by` bytes.
+void shift_spans(Json& j, uint32_t by) {
+  if (j.is_object() && j.contains("file") && j.contains("start") && j.contains("end")) {
+    j["start"] = j["start"].get<uint32_t>() - by;
+    j["end"] = j["end"].get<uint32_t>() - by;
+    return;
+  }
+  if (j.is_structured()) {
+    for (auto& child : j) shift_spans(child, by);
+  }
+}
+
+TEST(Parse, LongSourcesReadAcrossManyTokenBatches) {
+  // The parser reads its tokens ahead in batches of a few hundred; a source
+  // of many thousand tokens crosses batch boundaries at every kind of spot
+  // (inside calls, lists and blocks, at one-token lookahead), and each item
+  // must come out as if it were alone.
+  const std::string unit =
+      "fn f(a, b: Number = 2) {\n    let xs = [a, b, g(x: 1, y: [2, 3])]\n"
+      "    return xs[0].y + 1\n}\n";
+  constexpr int kUnits = 300;
+  std::string src;
+  for (int i = 0; i < kUnits; ++i) src += unit;
+  const auto whole = parser::parse(src, 0);
+  ASSERT_TRUE(whole.diagnostics.empty());
+  const Json alone = to_json(parser::parse(unit, 0).file)["items"][0];
+  Json items = to_json(whole.file)["items"];
+  ASSERT_EQ(items.size(), static_cast<size_t>(kUnits));
+  for (int i = 0; i < kUnits; ++i) {
+    Json& item = items[static_cast<size_t>(i)];
+    shift_spans(item, static_cast<uint32_t>(i * unit.size()));
+    ASSERT_EQ(item, alone) << "item " << i;
+  }
+}
+
 TEST(Parse, OversizedSourceGivesOnlyTheLexerDiagnostic) {
   const std::string src(tonvel_lexer::kMaxSourceBytes + 1, ' ');
   const auto p = parser::parse(src, 0);

@@ -2,8 +2,9 @@
 // The syntax tree of one Tonvel source file.
 //
 // Plain data: the parser builds it, everything else only reads it. Each node
-// owns its children (no parent links, no sharing); child expressions inside
-// expressions are held through owned pointers, lists keep source order.
+// owns its children (no parent links, no sharing), except that child
+// expressions inside expressions live in the file's ExprArena and are
+// reached through ExprPtr links; lists keep source order.
 // Tagged kinds are std::variant in the declaration order of their tags, so
 // `kind.index()` is the tag's position.
 
@@ -18,6 +19,7 @@
 
 #include "tonvel_ir/diag/span.hpp"
 #include "tonvel_lexer/token.hpp"
+#include "tonvel_parser/expr_arena.hpp"
 
 namespace tonvel_parser::ast {
 
@@ -30,7 +32,6 @@ using tonvel_lexer::UnitSuffix;
 struct Expr;
 struct Stmt;
 struct Arg;
-using ExprPtr = std::unique_ptr<Expr>;
 
 // A name as written.
 struct Ident {
@@ -129,9 +130,6 @@ struct Expr {
   Expr(ExprKind k, Span s);
   Expr(Expr&&) noexcept = default;
   Expr& operator=(Expr&&) noexcept = default;
-  // Long left-leaning chains (`1 + 1 + ... + 1`, `a.b.c...`) are as deep as
-  // they are long; tearing them down is done with a loop, not recursion.
-  ~Expr();
 };
 
 // An argument of a call, an instrument slot or an effect entry.
@@ -469,6 +467,9 @@ struct Version {
 };
 
 struct File {
+  // The expressions the items' expressions point to. Declared first, so it
+  // is destroyed last, after everything that points into it.
+  std::unique_ptr<ExprArena> arena;
   std::optional<Version> version;
   std::vector<Item> items;
   Span span;

@@ -36,7 +36,7 @@ struct Parsed {
 struct TimedParse {
   Parsed parsed;
   std::chrono::nanoseconds lex_time{0};
-  // From the end of lexing to the end of parsing.
+  // The rest of the time: parsing, which pulls its tokens as it goes.
   std::chrono::nanoseconds parse_time{0};
 };
 

@@ -12,14 +12,29 @@ using tonvel_ir::diag::with_fix;
 using tonvel_ir::diag::with_related;
 using tonvel_ir::diag::with_suggestion;
 
-Parser::Parser(std::string_view text, uint32_t file, const std::vector<Token>& tokens)
-    : text_(text), file_(file), tokens_(tokens) {}
+Parser::Parser(std::string_view text, uint32_t file)
+    : text_(text), file_(file), scanner_(text, file), ring_(kRingSize) {
+  scan_batch();
+}
+
+void Parser::scan_batch() {
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
+  for (size_t i = 0; i < kBatchSize && !eof_scanned_; ++i) {
+    Token& t = ring_[scanned_ % kRingSize];
+    scanner_.next(t);
+    ++scanned_;
+    eof_scanned_ = t.kind == TokenKind::Eof;
+  }
+  lex_time_ += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0);
+}
 
 const Token& Parser::bump() {
-  const Token& t = tokens_[pos_];
+  const Token& t = peek();
   if (t.kind != TokenKind::Eof) {
     ++pos_;
     prev_end_ = t.span.end;
+    if (pos_ + 1 >= scanned_ && !eof_scanned_) scan_batch();
   }
   return t;
 }

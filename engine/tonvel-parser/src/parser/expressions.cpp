@@ -46,8 +46,6 @@ std::optional<BinaryOperator> binary_operator(const Token& t) {
   }
 }
 
-ast::ExprPtr boxed(ast::Expr e) { return std::make_unique<ast::Expr>(std::move(e)); }
-
 }  // namespace
 
 ast::Expr Parser::expr() {
@@ -169,7 +167,7 @@ ast::Expr Parser::primary() {
     }
     case TokenKind::LBracket: {
       const ast::Span open = bump().span;
-      std::vector<ast::Expr> items;
+      Gather<ast::Expr> items(expr_stack_);
       while (!at(TokenKind::RBracket) && !at_eof()) {
         {
           Level level(*this);
@@ -184,7 +182,7 @@ ast::Expr Parser::primary() {
         d = with_related(std::move(d), open, "the list opens here");
         report(with_fix(std::move(d), "insert ']'", empty_span(prev_end()), "]"));
       }
-      return ast::Expr(ast::ListExpr{std::move(items)}, span_from(start));
+      return ast::Expr(ast::ListExpr{items.take()}, span_from(start));
     }
     case TokenKind::Ident: {
       if (t.text == "true" || t.text == "false") {
@@ -231,8 +229,8 @@ ast::Expr Parser::primary() {
 
 std::vector<ast::Arg> Parser::args() {
   const ast::Span open = peek().span;
-  std::vector<ast::Arg> out;
-  if (!expect(TokenKind::LParen)) return out;
+  Gather<ast::Arg> out(arg_stack_);
+  if (!expect(TokenKind::LParen)) return out.take();
   while (!at(TokenKind::RParen) && !at_eof()) {
     const uint32_t start = peek().span.start;
     std::optional<ast::Ident> name;
@@ -255,7 +253,7 @@ std::vector<ast::Arg> Parser::args() {
     d = with_related(std::move(d), open, "the list starts here");
     report(with_fix(std::move(d), "insert ')'", empty_span(prev_end()), ")"));
   }
-  return out;
+  return out.take();
 }
 
 std::optional<ast::TypeExpr> Parser::type_expr() {

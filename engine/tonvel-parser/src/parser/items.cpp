@@ -44,6 +44,7 @@ ast::File Parser::parse_file() {
     if (pos_ == pos0) bump();
   }
   file.span = ast::Span{file_, 0, static_cast<uint32_t>(text_.size())};
+  file.arena = std::move(arena_);
   return file;
 }
 
@@ -179,8 +180,8 @@ std::optional<ast::LetDecl> Parser::let_decl() {
 }
 
 std::vector<ast::Param> Parser::params() {
-  std::vector<ast::Param> out;
-  if (!expect(TokenKind::LParen)) return out;
+  Gather<ast::Param> out(param_stack_);
+  if (!expect(TokenKind::LParen)) return out.take();
   while (!at(TokenKind::RParen) && !at_eof()) {
     auto name = ident("a parameter name");
     if (!name) break;
@@ -194,7 +195,7 @@ std::vector<ast::Param> Parser::params() {
     if (!eat(TokenKind::Comma)) break;
   }
   expect(TokenKind::RParen);
-  return out;
+  return out.take();
 }
 
 std::optional<ast::Item> Parser::instrument_item() {

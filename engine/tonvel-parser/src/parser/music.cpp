@@ -34,7 +34,7 @@ bool is_articulation(std::string_view w) {
 }  // namespace
 
 std::vector<ast::Modifier> Parser::modifiers() {
-  std::vector<ast::Modifier> out;
+  Gather<ast::Modifier> out(modifier_stack_);
   while (same_line()) {
     const Token& t = peek();
     // A non-word or a reserved word ends the modifiers; the block reports
@@ -76,7 +76,7 @@ std::vector<ast::Modifier> Parser::modifiers() {
       break;
     }
   }
-  return out;
+  return out.take();
 }
 
 std::vector<ast::AutoPoint> Parser::points() {

@@ -6,6 +6,10 @@
 // (play modifiers, point lists, automation targets, effect chains) in
 // music.cpp.
 
+#include <chrono>
+#include <cstddef>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +17,7 @@
 
 #include "tonvel_ir/diag/diagnostic.hpp"
 #include "tonvel_lexer/lexer.hpp"
+#include "tonvel_lexer/scanner.hpp"
 #include "tonvel_parser/ast.hpp"
 
 namespace tonvel_parser::parser {
@@ -21,18 +26,55 @@ using tonvel_ir::diag::Diagnostic;
 using tonvel_lexer::Token;
 using tonvel_lexer::TokenKind;
 
+// The items of a list being parsed gather on a stack shared by every list
+// of their type (a list nested inside an item pushes above it and takes its
+// items off again before that item goes on), then move into a vector of
+// exactly their number: one allocation per list and no unused capacity,
+// where growing each vector would allocate several times and leave up to
+// half of the last block unused.
+template <typename T>
+class Gather {
+ public:
+  explicit Gather(std::vector<T>& stack) : stack_(stack), base_(stack.size()) {}
+  ~Gather() { stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(base_), stack_.end()); }
+  Gather(const Gather&) = delete;
+  Gather& operator=(const Gather&) = delete;
+
+  void push_back(T&& item) { stack_.push_back(std::move(item)); }
+  std::vector<T> take() {
+    const auto first = stack_.begin() + static_cast<std::ptrdiff_t>(base_);
+    std::vector<T> out(std::make_move_iterator(first), std::make_move_iterator(stack_.end()));
+    stack_.erase(first, stack_.end());
+    return out;
+  }
+
+ private:
+  std::vector<T>& stack_;
+  size_t base_;
+};
+
 class Parser {
  public:
-  Parser(std::string_view text, uint32_t file, const std::vector<Token>& tokens);
+  // Parses `text`, which must outlive the parser, scanning it as it goes.
+  Parser(std::string_view text, uint32_t file);
 
   // The version line and the top-level items up to the end of file.
   ast::File parse_file();
   std::vector<Diagnostic> take_diagnostics() { return std::move(diags_); }
+  // What the scanner met, once the file is parsed.
+  std::vector<Diagnostic> take_lexer_diagnostics() { return scanner_.take_diagnostics(); }
+  std::vector<tonvel_lexer::Comment> take_comments() { return scanner_.take_comments(); }
+  // The time spent scanning tokens.
+  std::chrono::nanoseconds lex_time() const { return lex_time_; }
 
  private:
   // ---- cursor (cursor.cpp) ----
-  const Token& peek() const { return tokens_[pos_]; }
-  const Token& peek_at() const { return tokens_[pos_ + 1 < tokens_.size() ? pos_ + 1 : pos_]; }
+  const Token& peek() const { return ring_[pos_ % kRingSize]; }
+  // The token after the current one; the current one when that is Eof.
+  const Token& peek_at() const {
+    return at_eof() ? peek() : ring_[(pos_ + 1) % kRingSize];
+  }
+  // Consumes the current token and returns it; at Eof, stays there.
   const Token& bump();
   bool at(TokenKind kind) const { return peek().kind == kind; }
   bool at_word(std::string_view word) const;
@@ -75,6 +117,8 @@ class Parser {
     bool ok;
   };
   ast::Expr error_expr(ast::Span span) { return ast::Expr(ast::ErrorExpr{}, span); }
+  // Moves an expression into the tree's arena, as the child of another.
+  ast::ExprPtr boxed(ast::Expr e) { return arena_->hold(std::move(e)); }
   // An `error` expression at the current token, after a failed level entry.
   ast::Expr failed_entry();
 
@@ -140,10 +184,29 @@ class Parser {
   std::optional<ast::StmtKind> automate_stmt();
   std::optional<ast::StmtKind> effects_stmt();
 
+  // Tokens are scanned ahead in batches into a ring, each batch timed as
+  // lexing, when fewer than two unread tokens are left. A token keeps its
+  // place until a whole batch more has been scanned, far beyond the token or
+  // two a rule holds on to while it reads on.
+  static constexpr size_t kBatchSize = 256;
+  static constexpr size_t kRingSize = 2 * kBatchSize;
+  void scan_batch();
+
   std::string_view text_;
   uint32_t file_;
-  const std::vector<Token>& tokens_;
-  size_t pos_ = 0;
+  tonvel_lexer::Scanner scanner_;
+  std::vector<Token> ring_;
+  size_t scanned_ = 0;  // tokens scanned so far
+  bool eof_scanned_ = false;
+  std::chrono::nanoseconds lex_time_{0};
+  size_t pos_ = 0;  // tokens consumed so far: the current token's number
+  std::unique_ptr<ast::ExprArena> arena_ = std::make_unique<ast::ExprArena>();
+  // The stacks of Gather, one per list type.
+  std::vector<ast::Stmt> stmt_stack_;
+  std::vector<ast::Expr> expr_stack_;
+  std::vector<ast::Arg> arg_stack_;
+  std::vector<ast::Param> param_stack_;
+  std::vector<ast::Modifier> modifier_stack_;
   uint32_t prev_end_ = 0;
   uint32_t depth_ = 0;
   bool nesting_reported_ = false;

@@ -36,13 +36,13 @@ ast::Block Parser::block() {
     }
     return ast::Block{{}, span_from(open.start)};
   }
-  std::vector<ast::Stmt> stmts;
+  Gather<ast::Stmt> stmts(stmt_stack_);
   for (;;) {
     while (eat(TokenKind::Semicolon)) {
     }
     if (at(TokenKind::RBrace) || at_eof()) {
       close_brace(open);
-      return ast::Block{std::move(stmts), span_from(open.start)};
+      return ast::Block{stmts.take(), span_from(open.start)};
     }
     const size_t diags0 = diag_count();
     const size_t pos0 = pos_;
