@@ -52,4 +52,46 @@ void BM_StepLimitLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_StepLimitLoop)->Unit(benchmark::kMillisecond);
 
+// Growing a text and a list by joining onto a variable, 100,000 turns each:
+// a megabyte of text, and a list at the element limit.
+constexpr const char* kTextAppend =
+    "fn grow(n) {\n"
+    "    let s = \"\"\n"
+    "    repeat n {\n"
+    "        s = s + \"xxxxxxxxxx\"\n"
+    "    }\n"
+    "    return s\n"
+    "}\n"
+    "const probe = grow(100000)\n";
+
+constexpr const char* kListAppend =
+    "fn grow(n) {\n"
+    "    let l = []\n"
+    "    repeat n {\n"
+    "        l = l + [1]\n"
+    "    }\n"
+    "    return len(l)\n"
+    "}\n"
+    "const probe = grow(100000)\n";
+
+void run_append_loop(benchmark::State& state, const char* source) {
+  NoModules loader;
+  const modules::ModuleSet set = modules::load_modules("bench.tonvel", source, loader, 16);
+  const tonvel_ir::registry::Registry registry;
+  for (auto _ : state) {
+    Analysis out = analyze(set, registry, std::nullopt, Limits{});
+    if (tonvel_ir::diag::has_errors(out.diagnostics)) {
+      state.SkipWithError("the append loop reported an error");
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void BM_TextAppendLoop(benchmark::State& state) { run_append_loop(state, kTextAppend); }
+BENCHMARK(BM_TextAppendLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ListAppendLoop(benchmark::State& state) { run_append_loop(state, kListAppend); }
+BENCHMARK(BM_ListAppendLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

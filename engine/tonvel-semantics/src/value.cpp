@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "tonvel_ir/util/number_text.hpp"
 #include "tonvel_ir/util/saturate.hpp"
@@ -147,12 +148,33 @@ constexpr std::string_view kStrHelp = "convert the other operand with str(x)";
 
 }  // namespace
 
+// Texts and lists are made as modifiable objects behind their const handles,
+// so append_in_place may extend one that it holds alone.
 Value Value::str(std::string_view text) {
-  return Value(Tag::Str, std::make_shared<const std::string>(text));
+  return Value(Tag::Str, SharedText(std::make_shared<std::string>(text)));
 }
 
 Value Value::list(ValueList items) {
-  return Value(Tag::List, SharedList(std::make_shared<const ValueList>(std::move(items))));
+  return Value(Tag::List, SharedList(std::make_shared<ValueList>(std::move(items))));
+}
+
+bool Value::append_in_place(const Value& other) {
+  if (tag_ != other.tag_ || &other == this) return false;
+  if (tag_ == Tag::Str) {
+    SharedText& mine = std::get<SharedText>(payload_);
+    if (mine.use_count() != 1) return false;
+    const_cast<std::string&>(*mine).append(other.text());
+    return true;
+  }
+  if (tag_ == Tag::List) {
+    SharedList& mine = std::get<SharedList>(payload_);
+    if (mine.use_count() != 1) return false;
+    const ValueList& extra = other.items();
+    auto& items = const_cast<ValueList&>(*mine);
+    items.insert(items.end(), extra.begin(), extra.end());
+    return true;
+  }
+  return false;
 }
 
 Value Value::list(SharedList items) { return Value(Tag::List, std::move(items)); }
@@ -386,6 +408,11 @@ OpResult dur_scale(const Value& d, const Value& factor, bool divide) {
   auto r = divide ? checked_div(d.rational(), *f) : checked_mul(d.rational(), *f);
   if (!r) return Overflow{};
   return Value::duration(*r);
+}
+
+OpResult arithmetic(BinOp op, Value&& a, const Value& b) {
+  if (op == BinOp::Add && a.append_in_place(b)) return std::move(a);
+  return arithmetic(op, std::as_const(a), b);
 }
 
 OpResult arithmetic(BinOp op, const Value& a, const Value& b) {

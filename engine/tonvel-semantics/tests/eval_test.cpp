@@ -276,6 +276,39 @@ TEST(Eval, UserFunctions) {
   EXPECT_EQ(out.diagnostics[0].suggestion, "did you mean 'x'?");
 }
 
+TEST(Eval, JoiningOntoAVariableLeavesEveryOtherHolderUnchanged) {
+  // A join onto a variable may extend its text or list in place; whatever
+  // else holds the old value (another variable, a loop's list, the argument
+  // of the caller, the other operand) must still see it unchanged.
+  const char* fns =
+      "fn texts() {\n    let a = \"x\"\n    let b = a\n    b = b + \"y\"\n"
+      "    a = a + \"z\"\n    return [a, b]\n}\n"
+      "fn lists() {\n    let a = [1]\n    let b = a\n    b = b + [2]\n    a = a + [3]\n"
+      "    return [a, b]\n}\n"
+      "fn loop_over_self() {\n    let l = [1, 2]\n    for x in l {\n        l = l + [x]\n    }\n"
+      "    return l\n}\n"
+      "fn caller() {\n    let mine = \"ab\"\n    let theirs = grow(mine)\n"
+      "    return [mine, theirs]\n}\n"
+      "fn grow(s) {\n    s = s + \"c\"\n    s = s + \"d\"\n    return s\n}\n"
+      "fn doubled() {\n    let s = \"ab\"\n    s = s + s\n    s = s + s\n    return s\n}\n"
+      "fn kept_in_list() {\n    let s = \"a\"\n    let l = [s]\n    s = s + \"b\"\n"
+      "    return [l, s]\n}\n"
+      "fn failed_join() {\n    let s = \"a\"\n    s = s + \"b\"\n    s = s + 1\n    return s\n}\n"
+      "fn summed() {\n    return sum([\"a\", \"b\", \"c\"])\n}\n";
+  run_table({
+      {"texts()", "[xz, xy]", fns},
+      {"lists()", "[[1, 3], [1, 2]]", fns},
+      {"loop_over_self()", "[1, 2, 1, 2]", fns},
+      {"caller()", "[ab, abcd]", fns},
+      {"doubled()", "abababab", fns},
+      {"kept_in_list()", "[[a], ab]", fns},
+      {"summed()", "abc", fns},
+  });
+  auto out = evaluate("failed_join()", fns);
+  ASSERT_FALSE(out.diagnostics.empty());
+  EXPECT_EQ(out.diagnostics[0].code, "T3001");
+}
+
 TEST(Eval, StandardLibraryFunctions) {
   run_table({
       {"cents_ratio(1200)", "2"},

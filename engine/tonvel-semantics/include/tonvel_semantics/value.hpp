@@ -5,8 +5,9 @@
 // equality and ordering).
 //
 // A value is a tag and a small payload. Text and list payloads are shared and
-// immutable, so copying a value only adds a reference; operations never
-// change a value in place, they build new ones.
+// immutable while shared, so copying a value only adds a reference; the one
+// exception is joining onto a text or list that nothing else holds, which
+// extends it in place (see append_in_place).
 
 #include <compare>
 #include <cstdint>
@@ -97,6 +98,13 @@ class Value {
   const SharedList& shared_items() const { return std::get<SharedList>(payload_); }
   PitchClassVal pc() const { return std::get<PitchClassVal>(payload_); }
 
+  // `this + other` done in place when this is a String (List) whose text
+  // (elements) nothing else holds and `other` is a String (List): the text
+  // or elements of `other` are appended, with amortised growth, and the
+  // value equals what the join would have made. False, and nothing changes,
+  // otherwise.
+  bool append_in_place(const Value& other);
+
   // A Number as a float (an exact one as numerator ÷ denominator).
   double number_as_double() const { return tag_ == Tag::Exact ? rational().to_double() : real(); }
 
@@ -162,6 +170,11 @@ std::optional<std::partial_ordering> compare(const Value& a, const Value& b);
 
 // + - * / % between any two values.
 OpResult arithmetic(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);
+// The same with the left operand given up by its holder: a + between two
+// texts or two lists reuses an unshared left text or list (growing it in
+// place), so joining onto a variable in a loop is linear. `a` is left as it
+// was when the result is an error.
+OpResult arithmetic(tonvel_parser::ast::BinOp op, Value&& a, const Value& b);
 
 // The length of the text that `op` makes of two values (+ between two
 // Strings joins them), 0 when it makes none; checked before the text is made.

@@ -137,7 +137,7 @@ std::optional<Value> sum(Call& c) {
     const Value& x = (*xs)[i];
     // A sum of texts joins them; the joined text is checked before it is made.
     if (!checked_text(a, value::text_result_len(add, acc, x), c.span())) return std::nullopt;
-    value::OpResult r = value::arithmetic(add, acc, x);
+    value::OpResult r = value::arithmetic(add, std::move(acc), x);
     if (auto* v = std::get_if<Value>(&r)) {
       if (v->is(Tag::List) && !checked_len(a, v->items().size(), c.arg_span(0))) {
         return std::nullopt;

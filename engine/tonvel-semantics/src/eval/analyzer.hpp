@@ -112,6 +112,8 @@ class Analyzer {
     if (!scopes.empty()) scopes.pop_back();
   }
   void declare(const std::string& name, Value v, bool constant);
+  // The innermost local variable of that name, or null.
+  Var* local(const std::string& name);
 
   // ---- Function bodies ----
   Status exec_let(const ast::LetDecl& decl);
@@ -180,6 +182,9 @@ class Analyzer {
   std::optional<tonvel_ir::music::Key> key;
   bool stopped = false;
   bool names_as_text = false;
+  // The `name + x` of an assignment `name = name + x` that is being
+  // evaluated: its join may take the variable's value over (eval_binary).
+  const ast::BinaryExpr* join_onto_variable = nullptr;
 
   // ---- Instruments (instr/) ----
   // The outcome of every instrument name resolved so far: the shared

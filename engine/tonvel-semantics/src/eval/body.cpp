@@ -93,19 +93,39 @@ Status Analyzer::exec_let(const ast::LetDecl& decl) {
   return {};
 }
 
-Status Analyzer::exec_assign(const ast::Ident& target, const ast::Expr& value) {
-  auto v = eval(value);
-  if (!v) return kStop;
-  const std::string& name = target.name;
+Var* Analyzer::local(const std::string& name) {
   for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
     auto found = it->find(name);
-    if (found == it->end()) continue;
-    if (found->second.constant) {
+    if (found != it->end()) return &found->second;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The `name + x` of `name = name + x`, else null.
+const ast::BinaryExpr* join_onto(const ast::Ident& target, const ast::Expr& value) {
+  const auto* b = std::get_if<ast::BinaryExpr>(&value.kind);
+  if (!b || b->op != ast::BinOp::Add) return nullptr;
+  const auto* left = std::get_if<ast::IdentExpr>(&b->left->kind);
+  return left && left->name == target.name ? b : nullptr;
+}
+
+}  // namespace
+
+Status Analyzer::exec_assign(const ast::Ident& target, const ast::Expr& value) {
+  join_onto_variable = join_onto(target, value);
+  auto v = eval(value);
+  join_onto_variable = nullptr;
+  if (!v) return kStop;
+  const std::string& name = target.name;
+  if (Var* var = local(name)) {
+    if (var->constant) {
       return err_hint("S2007", target.span,
                       fmt::format("'{}' is constant and cannot be assigned", name),
                       "declare it with 'let' to make it assignable");
     }
-    found->second.value = std::move(*v);
+    var->value = std::move(*v);
     return {};
   }
   if (globals.contains(name)) {

@@ -204,6 +204,8 @@ Result<Value> Analyzer::eval_unary(const ast::UnaryExpr& u, Span span) {
 }
 
 Result<Value> Analyzer::eval_binary(const ast::BinaryExpr& b, Span span) {
+  const bool onto_variable = &b == join_onto_variable;
+  join_onto_variable = nullptr;
   if (b.op == BinOp::Or || b.op == BinOp::And) {
     auto l = truth(*b.left);
     if (!l) return kStop;
@@ -247,7 +249,20 @@ Result<Value> Analyzer::eval_binary(const ast::BinaryExpr& b, Span span) {
   // A joined text is checked before it is made: doubling a text in a loop
   // would otherwise exhaust memory before any check after the fact.
   if (!builtins::checked_text(*this, value::text_result_len(b.op, *l, *r), span)) return kStop;
-  value::OpResult res = value::arithmetic(b.op, *l, *r);
+  // Joining onto the variable being assigned (`s = s + x`): the variable
+  // gives its value up to the join, so a text or list that nothing else
+  // holds grows in place instead of being copied on every turn of a loop;
+  // it gets the value back when the join fails.
+  Var* lender = onto_variable ? local(std::get<ast::IdentExpr>(b.left->kind).name) : nullptr;
+  if (lender && lender->constant) lender = nullptr;
+  value::OpResult res;
+  if (lender) {
+    lender->value = Value();
+    res = value::arithmetic(b.op, std::move(*l), *r);
+    if (!std::holds_alternative<Value>(res)) lender->value = std::move(*l);
+  } else {
+    res = value::arithmetic(b.op, *l, *r);
+  }
   if (auto* v = std::get_if<Value>(&res)) {
     if (v->is(Tag::List) && v->items().size() > limits.max_list_len) {
       return abort("Q6004", span,
