@@ -253,7 +253,9 @@ Result<Value> Analyzer::eval_binary(const ast::BinaryExpr& b, Span span) {
   // gives its value up to the join, so a text or list that nothing else
   // holds grows in place instead of being copied on every turn of a loop;
   // it gets the value back when the join fails.
-  Var* lender = onto_variable ? local(std::get<ast::IdentExpr>(b.left->kind).name) : nullptr;
+  const bool grows = l->is(Tag::Str) || l->is(Tag::List);
+  Var* lender =
+      onto_variable && grows ? local(std::get<ast::IdentExpr>(b.left->kind).name) : nullptr;
   if (lender && lender->constant) lender = nullptr;
   value::OpResult res;
   if (lender) {
