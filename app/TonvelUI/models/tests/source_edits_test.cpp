@@ -159,6 +159,28 @@ class SourceEditsTest : public QObject {
     QVERIFY(model.reveal_request()->token != first.token);
   }
 
+  void jumpToDefinitionRevealsALocalPatternButNotTheStandardLibrary() {
+    Window w;
+    const std::string source =
+        "import std.music\n\npattern riff(root) {\n    play root duration 1/4\n}\n\n"
+        "composition \"x\" {\n    instrument a: GrandPiano {\n        riff(C4)\n    }\n}\n";
+    w.model.set_text(source, "src/main.tonvel");
+    w.model.set_cursor_offset(static_cast<std::int64_t>(source.find("riff(C4)")) + 1);
+    bool done = false;
+    w.model.jump_to_definition([&] { done = true; });
+    QVERIFY(wait_until([&] { return done; }));
+    QVERIFY(w.model.reveal_request().has_value());
+    QCOMPARE(w.model.reveal_request()->path, std::string("src/main.tonvel"));
+    QCOMPARE(w.model.reveal_request()->utf8_start, static_cast<std::int64_t>(source.find("riff(root)")));
+    // A name defined in a standard module is not shown.
+    const auto first = *w.model.reveal_request();
+    w.model.set_cursor_offset(static_cast<std::int64_t>(source.find("GrandPiano")) + 1);
+    done = false;
+    w.model.jump_to_definition([&] { done = true; });
+    QVERIFY(wait_until([&] { return done; }));
+    QVERIFY(*w.model.reveal_request() == first);
+  }
+
   void modifiedFollowsTheRevisionOfTheLastSave() {
     Window w;
     QSignalSpy spy(&w.model, &DocumentModel::modifiedChanged);
