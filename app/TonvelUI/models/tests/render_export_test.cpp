@@ -14,6 +14,15 @@ using tonvel_project::testing::TempDir;
 using tonvel_project::testing::read_file;
 using tonvel_project::testing::write_file;
 
+namespace {
+
+// A short piece, so that renders under the sanitizers stay quick.
+const std::string kShort =
+    "import std.instruments\n\ncomposition \"Short\" {\n    instrument a: GrandPiano {\n"
+    "        play C4 duration 1/16\n    }\n}\n";
+
+}  // namespace
+
 class RenderExportTest : public QObject {
   Q_OBJECT
 
@@ -22,6 +31,7 @@ class RenderExportTest : public QObject {
     TempDir dir;
     TestWindow window;
     auto& [doc, audio, clock, model] = window;
+    model.set_text(kShort, "src/main.tonvel");
     std::vector<double> progress;
     connect(&model, &DocumentModel::runStateChanged, [&] {
       if (model.run_state().is(RunState::Kind::Rendering)) progress.push_back(model.run_state().progress);
@@ -43,6 +53,7 @@ class RenderExportTest : public QObject {
     TempDir dir;
     TestWindow window;
     auto& [doc, audio, clock, model] = window;
+    model.set_text(kShort, "src/main.tonvel");
     QVERIFY(compile_and_wait(model));
     auto cancel = std::make_shared<tonvel_bridge::RenderCancellation>();
     cancel->cancel();
