@@ -8,12 +8,12 @@
 
 namespace tonvel_ui::models {
 
-DocumentModel::DocumentModel(TonvelDocument* document, SharedBundle bundle, bool is_project, AudioPort& audio,
+DocumentModel::DocumentModel(TonvelDocument* document, DocumentContent content, AudioPort& audio,
                              Scheduler& scheduler, QObject* parent)
     : QObject(parent),
       document_(document),
-      bundle_(std::move(bundle)),
-      is_project_(is_project),
+      bundle_(std::move(content.bundle)),
+      is_project_(content.is_project),
       audio_(audio),
       scheduler_(scheduler),
       compiler_(std::make_unique<tonvel_bridge::CompilerSession>()),
@@ -24,11 +24,12 @@ DocumentModel::DocumentModel(TonvelDocument* document, SharedBundle bundle, bool
 }
 
 DocumentModel::DocumentModel(TonvelDocument& document, AudioPort& audio, Scheduler& scheduler, QObject* parent)
-    : DocumentModel(&document, document.box().content().bundle, document.box().content().is_project, audio,
-                    scheduler, parent) {}
+    : DocumentModel(&document, document.box().content(), audio, scheduler, parent) {}
 
 DocumentModel::DocumentModel(std::string source, AudioPort& audio, Scheduler& scheduler, QObject* parent)
-    : DocumentModel(nullptr, SharedBundle(tonvel_project::TonvelProjectBundle("Untitled", std::move(source), "")), false,
+    : DocumentModel(nullptr,
+                    DocumentContent{SharedBundle(tonvel_project::TonvelProjectBundle("Untitled", std::move(source), "")),
+                                    false},
                     audio, scheduler, parent) {}
 
 DocumentModel::~DocumentModel() = default;

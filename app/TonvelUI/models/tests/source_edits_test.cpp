@@ -181,6 +181,18 @@ class SourceEditsTest : public QObject {
     QVERIFY(*w.model.reveal_request() == first);
   }
 
+  void aScratchModelEditsWithoutADocument() {
+    FakeAudio audio;
+    ManualScheduler clock;
+    DocumentModel model(std::string("play C4\n"), audio, clock);
+    QVERIFY(!model.is_project());
+    QCOMPARE(model.selected_source(), std::string("src/main.tonvel"));
+    QCOMPARE(model.compile_name(), std::string("main.tonvel"));
+    model.set_text("play D4\n", "src/main.tonvel");
+    QCOMPARE(model.revision(), std::int64_t{1});
+    QCOMPARE(model.title(), std::string("Untitled"));
+  }
+
   void modifiedFollowsTheRevisionOfTheLastSave() {
     Window w;
     QSignalSpy spy(&w.model, &DocumentModel::modifiedChanged);

@@ -211,8 +211,8 @@ class DocumentModel final : public QObject {
   void modifiedChanged();
 
  private:
-  DocumentModel(TonvelDocument* document, SharedBundle bundle, bool is_project, AudioPort& audio,
-                Scheduler& scheduler, QObject* parent);
+  DocumentModel(TonvelDocument* document, DocumentContent content, AudioPort& audio, Scheduler& scheduler,
+                QObject* parent);
 
   // Assigns and signals only on a change.
   template <typename T>
