@@ -114,6 +114,18 @@ std::future<std::expected<RenderResult, TonvelError>> CompilerSession::render(
   });
 }
 
+std::future<std::expected<EngineLoadResult, TonvelError>> CompilerSession::load(
+    std::shared_ptr<TonvelEngineHandle> engine) {
+  // The job holds the handle, so the engine lives until the call is over.
+  return worker_.submit([this, engine = std::move(engine)]() -> std::expected<EngineLoadResult, TonvelError> {
+    auto result = ffi::decode<read_engine_load_result>(Answer(tonvel_engine_load(engine ? engine->pointer() : nullptr, handle_.get())));
+    if (result && !result->ok) {
+      return std::unexpected(TonvelError::library(result->error.value_or("The program could not be prepared.")));
+    }
+    return result;
+  });
+}
+
 template <auto ReadAnswer>
 auto CompilerSession::query(const char* kind, std::string source, std::int64_t offset)
     -> std::future<typename decltype(ReadAnswer(std::declval<json::JsonValue>()))::value_type> {
