@@ -118,7 +118,8 @@ std::future<std::expected<EngineLoadResult, TonvelError>> CompilerSession::load(
     std::shared_ptr<TonvelEngineHandle> engine) {
   // The job holds the handle, so the engine lives until the call is over.
   return worker_.submit([this, engine = std::move(engine)]() -> std::expected<EngineLoadResult, TonvelError> {
-    auto result = ffi::decode<read_engine_load_result>(Answer(tonvel_engine_load(engine ? engine->pointer() : nullptr, handle_.get())));
+    TonvelEngine* pointer = engine ? engine->pointer() : nullptr;
+    auto result = ffi::decode<read_engine_load_result>(Answer(tonvel_engine_load(pointer, handle_.get())));
     if (result && !result->ok) {
       return std::unexpected(TonvelError::library(result->error.value_or("The program could not be prepared.")));
     }

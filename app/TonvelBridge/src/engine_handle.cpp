@@ -15,6 +15,10 @@ enum class StripParameter : std::uint32_t { gain_db = 0, pan = 1, mute = 2, solo
 
 std::uint32_t kind_code(StripID strip) { return static_cast<std::uint32_t>(strip.kind); }
 
+void set_strip(TonvelEngine* engine, StripID strip, StripParameter parameter, float value) {
+  tonvel_engine_set_strip(engine, kind_code(strip), strip.id, static_cast<std::uint32_t>(parameter), value);
+}
+
 }  // namespace
 
 TonvelEngineHandle::TonvelEngineHandle(double sample_rate, std::uint32_t max_block_frames)
@@ -51,22 +55,15 @@ void TonvelEngineHandle::set_metronome(bool enabled, float gain_db, std::uint32_
   tonvel_engine_set_metronome(pointer_, enabled, count_in_bars, gain_db);
 }
 
-void TonvelEngineHandle::set_gain(StripID strip, float db) {
-  tonvel_engine_set_strip(pointer_, kind_code(strip), strip.id, static_cast<std::uint32_t>(StripParameter::gain_db), db);
-}
-
-void TonvelEngineHandle::set_pan(StripID strip, float pan) {
-  tonvel_engine_set_strip(pointer_, kind_code(strip), strip.id, static_cast<std::uint32_t>(StripParameter::pan), pan);
-}
+void TonvelEngineHandle::set_gain(StripID strip, float db) { set_strip(pointer_, strip, StripParameter::gain_db, db); }
+void TonvelEngineHandle::set_pan(StripID strip, float pan) { set_strip(pointer_, strip, StripParameter::pan, pan); }
 
 void TonvelEngineHandle::set_mute(StripID strip, bool muted) {
-  tonvel_engine_set_strip(pointer_, kind_code(strip), strip.id, static_cast<std::uint32_t>(StripParameter::mute),
-                          muted ? 1.0f : 0.0f);
+  set_strip(pointer_, strip, StripParameter::mute, muted ? 1.0f : 0.0f);
 }
 
 void TonvelEngineHandle::set_solo(StripID strip, bool soloed) {
-  tonvel_engine_set_strip(pointer_, kind_code(strip), strip.id, static_cast<std::uint32_t>(StripParameter::solo),
-                          soloed ? 1.0f : 0.0f);
+  set_strip(pointer_, strip, StripParameter::solo, soloed ? 1.0f : 0.0f);
 }
 
 void TonvelEngineHandle::set_monitor_gain(float db) { tonvel_engine_set_monitor_gain(pointer_, db); }
@@ -75,7 +72,9 @@ std::uint64_t TonvelEngineHandle::note_on(std::uint32_t track, float pitch, floa
   return tonvel_engine_note_on(pointer_, track, pitch, velocity);
 }
 
-void TonvelEngineHandle::note_off(std::uint32_t track, std::uint64_t id) { tonvel_engine_note_off(pointer_, track, id); }
+void TonvelEngineHandle::note_off(std::uint32_t track, std::uint64_t id) {
+  tonvel_engine_note_off(pointer_, track, id);
+}
 void TonvelEngineHandle::all_notes_off() { tonvel_engine_all_notes_off(pointer_); }
 
 void TonvelEngineHandle::set_tap(StripID strip) { tonvel_engine_set_tap(pointer_, kind_code(strip), strip.id); }

@@ -212,6 +212,26 @@ TEST(EngineHandle, MixerStripsAndMonitorGain) {
   EXPECT_EQ(peak(rendered(*engine, 0.1)), 0.0f);
 }
 
+TEST(EngineHandle, StripGainAndPanReachTheirStrips) {
+  auto session = compiled();
+  Handle plain = loaded_engine(*session);
+  Handle quiet = loaded_engine(*session);
+  Handle panned = loaded_engine(*session);
+  quiet->set_gain(StripID::master(), -20.0f);
+  for (const MeterReading& m : panned->meters()) {
+    if (m.strip.kind == StripKind::track) panned->set_pan(m.strip, -1.0f);
+  }
+  for (const Handle& e : {plain, quiet, panned}) e->play();
+  const auto [left, right] = plain->render_offline(24000);
+  const auto [quiet_left, quiet_right] = quiet->render_offline(24000);
+  const auto [panned_left, panned_right] = panned->render_offline(24000);
+  ASSERT_GT(peak(left), 0.0f);
+  EXPECT_NEAR(peak(quiet_left), peak(left) * 0.1f, peak(left) * 0.01f);
+  EXPECT_NEAR(peak(quiet_right), peak(right) * 0.1f, peak(right) * 0.01f);
+  // Tracks hard left: what is left on the right is the bus's reverb.
+  EXPECT_LT(peak(panned_right), peak(panned_left) * 0.05f);
+}
+
 TEST(EngineHandle, LiveNotes) {
   auto session = compiled();
   Handle engine = loaded_engine(*session);
