@@ -4,7 +4,9 @@
 // records). Cases: the project of about a thousand lines, warm (an unchanged
 // re-compile, what the editor does as one types) and cold (a new session);
 // the composition of 999,936 notes, whose compile answer carries the whole
-// timeline; and that answer's decoding alone.
+// timeline; and that answer's decoding alone. The session compiles on its
+// worker thread, so every case is timed by the wall clock: that is what the
+// caller waits for.
 
 #include <benchmark/benchmark.h>
 
@@ -71,7 +73,7 @@ void BM_ProjectWarmRaw(benchmark::State& state) {
   tonvel_compiler_free(session);
   state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ProjectWarmRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProjectWarmRaw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ProjectWarmBridge(benchmark::State& state) {
   tonvel_bench::Project project = tonvel_bench::thousand_line_project();
@@ -85,7 +87,7 @@ void BM_ProjectWarmBridge(benchmark::State& state) {
   }
   state.counters["notes"] = static_cast<double>(notes);
 }
-BENCHMARK(BM_ProjectWarmBridge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProjectWarmBridge)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ProjectColdRaw(benchmark::State& state) {
   tonvel_bench::Project project = tonvel_bench::thousand_line_project();
@@ -97,7 +99,7 @@ void BM_ProjectColdRaw(benchmark::State& state) {
     if (!ok) break;
   }
 }
-BENCHMARK(BM_ProjectColdRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectColdRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ProjectColdBridge(benchmark::State& state) {
   tonvel_bench::Project project = tonvel_bench::thousand_line_project();
@@ -108,7 +110,7 @@ void BM_ProjectColdBridge(benchmark::State& state) {
     if (!bridge_compile(state, session, project.entry, notes)) break;
   }
 }
-BENCHMARK(BM_ProjectColdBridge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectColdBridge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MillionNotesRaw(benchmark::State& state) {
   const std::string source = tonvel_bench::million_note_composition();
@@ -121,7 +123,7 @@ void BM_MillionNotesRaw(benchmark::State& state) {
   }
   state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_MillionNotesRaw)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MillionNotesRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_MillionNotesBridge(benchmark::State& state) {
   const std::string source = tonvel_bench::million_note_composition();
@@ -132,7 +134,7 @@ void BM_MillionNotesBridge(benchmark::State& state) {
   }
   state.counters["notes"] = static_cast<double>(notes);
 }
-BENCHMARK(BM_MillionNotesBridge)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MillionNotesBridge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The answer of the million-note compile, allocated as the library hands
 // out its answers, so the bridge can take ownership of it.
@@ -168,7 +170,22 @@ void BM_MillionNotesDecode(benchmark::State& state) {
   state.counters["notes"] = static_cast<double>(notes);
   state.counters["answer_bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_MillionNotesDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MillionNotesDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The first half of the decoding: the answer parsed into the reader's tree,
+// nothing read from it yet.
+void BM_MillionNotesParse(benchmark::State& state) {
+  const std::string text = million_note_answer();
+  for (auto _ : state) {
+    auto document = tonvel_ir::util::JsonDocument::parse(tonvel_bridge::answer_text(library_answer(text)));
+    if (!document) {
+      state.SkipWithError("the answer did not parse");
+      break;
+    }
+    benchmark::DoNotOptimize(document->root().kind());
+  }
+}
+BENCHMARK(BM_MillionNotesParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The same answer only copied out, as the raw caller takes it.
 void BM_MillionNotesAnswerCopy(benchmark::State& state) {
@@ -178,6 +195,6 @@ void BM_MillionNotesAnswerCopy(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.data());
   }
 }
-BENCHMARK(BM_MillionNotesAnswerCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MillionNotesAnswerCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
