@@ -37,6 +37,14 @@ void bridge_overlays(CompilerSession& session, const tonvel_bench::Project& proj
   for (const auto& [name, text] : project.loader.modules) session.set_overlay(name + ".tonvel", text);
 }
 
+// An answer text allocated as the library hands out its answers, so the
+// bridge can take ownership of it.
+Answer library_answer(const std::string& text) {
+  char* copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return Answer(copy);
+}
+
 // The flat call as a caller without the bridge makes it: the answer copied
 // out and released. False (and the case skipped) unless it is a success.
 bool raw_compile(benchmark::State& state, TonvelCompiler* session, const std::string& source, std::size_t& bytes) {
@@ -112,6 +120,24 @@ void BM_ProjectColdBridge(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectColdBridge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The decoding alone of the project's compile answer.
+void BM_ProjectDecode(benchmark::State& state) {
+  tonvel_bench::Project project = tonvel_bench::thousand_line_project();
+  TonvelCompiler* session = raw_session(project);
+  const std::string text = tonvel_bridge::answer_text(
+      Answer(tonvel_compiler_compile(session, "main.tonvel", project.entry.c_str(), nullptr)));
+  tonvel_compiler_free(session);
+  for (auto _ : state) {
+    auto result = tonvel_bridge::ffi::decode<tonvel_bridge::read_compile_result>(library_answer(text));
+    if (!result || !result->ok) {
+      state.SkipWithError("the answer did not decode");
+      break;
+    }
+  }
+  state.counters["answer_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ProjectDecode)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void BM_MillionNotesRaw(benchmark::State& state) {
   const std::string source = tonvel_bench::million_note_composition();
   std::size_t bytes = 0;
@@ -135,14 +161,6 @@ void BM_MillionNotesBridge(benchmark::State& state) {
   state.counters["notes"] = static_cast<double>(notes);
 }
 BENCHMARK(BM_MillionNotesBridge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-
-// The answer of the million-note compile, allocated as the library hands
-// out its answers, so the bridge can take ownership of it.
-Answer library_answer(const std::string& text) {
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return Answer(copy);
-}
 
 std::string million_note_answer() {
   const std::string source = tonvel_bench::million_note_composition();
