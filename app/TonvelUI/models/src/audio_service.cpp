@@ -71,6 +71,8 @@ QString AudioService::output_description() const {
   return device_enabled_ ? tr("Output idle") : tr("Output disabled");
 }
 
+void AudioService::set_midi_input(MidiInput* midi) { midi_ = midi; }
+
 DocumentModel* AudioService::owner() const { return owner_.data(); }
 void AudioService::set_owner(DocumentModel* model) { owner_ = model; }
 

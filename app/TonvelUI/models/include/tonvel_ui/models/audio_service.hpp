@@ -53,7 +53,8 @@ class AudioService final : public QObject, public AudioPort {
   AudioService(std::unique_ptr<AudioHostPort> host, SettingsStore& settings, QObject* parent = nullptr);
   ~AudioService() override;
 
-  void set_midi_input(MidiInput* midi) { midi_ = midi; }
+  // The input started with the output.
+  void set_midi_input(MidiInput* midi);
 
   const HostState& host_state() const { return host_state_; }
   double monitor_gain_db() const { return monitor_gain_db_; }
