@@ -8,20 +8,6 @@ namespace {
 
 namespace tb = tonvel_bridge;
 
-tb::StripID bridge_strip(StripID s) {
-  const tb::StripKind kind = s.kind == StripKind::Master ? tb::StripKind::master
-                             : s.kind == StripKind::Bus  ? tb::StripKind::bus
-                                                         : tb::StripKind::track;
-  return tb::StripID{kind, s.id};
-}
-
-StripID model_strip(tb::StripID s) {
-  const StripKind kind = s.kind == tb::StripKind::master ? StripKind::Master
-                         : s.kind == tb::StripKind::bus  ? StripKind::Bus
-                                                         : StripKind::Track;
-  return StripID{kind, s.id};
-}
-
 // The host's current engine for every call.
 class HostEngine final : public EngineHandle {
  public:
@@ -31,27 +17,17 @@ class HostEngine final : public EngineHandle {
   void pause() override { host_.engine()->pause(); }
   void stop() override { host_.engine()->stop(); }
   void seek(double seconds) override { host_.engine()->seek(seconds); }
-  TransportState state() const override {
-    switch (host_.engine()->state()) {
-      case tb::TransportState::playing:
-        return TransportState::Playing;
-      case tb::TransportState::paused:
-        return TransportState::Paused;
-      case tb::TransportState::stopped:
-        break;
-    }
-    return TransportState::Stopped;
-  }
+  TransportState state() const override { return host_.engine()->state(); }
   double position() const override { return host_.engine()->position(); }
   void set_loop(bool enabled, double start, double end) override { host_.engine()->set_loop(enabled, start, end); }
   void set_metronome(bool enabled, float gain_db, std::uint32_t bars) override {
     host_.engine()->set_metronome(enabled, gain_db, bars);
   }
   void set_monitor_gain(float db) override { host_.engine()->set_monitor_gain(db); }
-  void set_gain(StripID s, float db) override { host_.engine()->set_gain(bridge_strip(s), db); }
-  void set_pan(StripID s, float pan) override { host_.engine()->set_pan(bridge_strip(s), pan); }
-  void set_mute(StripID s, bool mute) override { host_.engine()->set_mute(bridge_strip(s), mute); }
-  void set_solo(StripID s, bool solo) override { host_.engine()->set_solo(bridge_strip(s), solo); }
+  void set_gain(StripID s, float db) override { host_.engine()->set_gain(s, db); }
+  void set_pan(StripID s, float pan) override { host_.engine()->set_pan(s, pan); }
+  void set_mute(StripID s, bool mute) override { host_.engine()->set_mute(s, mute); }
+  void set_solo(StripID s, bool solo) override { host_.engine()->set_solo(s, solo); }
   std::uint64_t note_on(std::uint32_t track, float pitch, float velocity) override {
     return host_.engine()->note_on(track, pitch, velocity);
   }
@@ -60,14 +36,11 @@ class HostEngine final : public EngineHandle {
   std::vector<StripMeter> meters() const override {
     std::vector<StripMeter> out;
     for (const tb::MeterReading& m : host_.engine()->meters()) {
-      out.push_back({model_strip(m.strip), {m.peak_left, m.peak_right, m.rms_left, m.rms_right}});
+      out.push_back({m.strip, {m.peak_left, m.peak_right, m.rms_left, m.rms_right}});
     }
     return out;
   }
-  EngineStatistics statistics() const override {
-    const tb::EngineStatistics s = host_.engine()->statistics();
-    return EngineStatistics{s.active_voices, s.lufs_momentary, s.lufs_short_term, s.lufs_integrated, s.true_peak_db};
-  }
+  EngineStatistics statistics() const override { return host_.engine()->statistics(); }
 
  private:
   tb::AudioHost& host_;

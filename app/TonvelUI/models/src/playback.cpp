@@ -138,7 +138,7 @@ void DocumentModel::tick() {
   const double dt = now - last_tick_;
   last_tick_ = now;
   EngineHandle& engine = audio_.engine();
-  const bool engine_playing = engine.state() == TransportState::Playing;
+  const bool engine_playing = engine.state() == TransportState::playing;
   if (engine_playing || is_playing_) assign(position_, engine.position(), &DocumentModel::positionChanged);
   if (!engine_playing && is_playing_) {
     assign(is_playing_, false, &DocumentModel::isPlayingChanged);

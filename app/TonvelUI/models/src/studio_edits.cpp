@@ -57,9 +57,9 @@ void DocumentModel::restore_studio(const StudioState& saved, const QString& acti
 }
 
 std::optional<std::string> DocumentModel::strip_name(StripID strip) const {
-  if (strip.kind == StripKind::Master) return std::string("master");
+  if (strip.kind == StripKind::master) return std::string("master");
   if (!timeline_) return std::nullopt;
-  if (strip.kind == StripKind::Bus) {
+  if (strip.kind == StripKind::bus) {
     for (const auto& bus : timeline_->buses) {
       if (bus.id == strip.id) return bus.name;
     }
@@ -96,9 +96,9 @@ void DocumentModel::mixer_edit(StripID strip, const QString& action_name, Apply 
   if (owns_engine()) apply.engine(audio_.engine());
   if (timeline_) {
     bool changed = false;
-    if (strip.kind == StripKind::Master) {
+    if (strip.kind == StripKind::master) {
       changed = apply.master(timeline_->master);
-    } else if (strip.kind == StripKind::Bus) {
+    } else if (strip.kind == StripKind::bus) {
       for (auto& bus : timeline_->buses) {
         if (bus.id == strip.id) {
           changed = apply.bus(bus);
@@ -145,7 +145,7 @@ void DocumentModel::set_gain(StripID strip, double db) {
 }
 
 void DocumentModel::set_pan(StripID strip, double pan) {
-  if (!std::isfinite(pan) || strip.kind == StripKind::Master) return;
+  if (!std::isfinite(pan) || strip.kind == StripKind::master) return;
   struct {
     StripID strip;
     double pan;
@@ -159,7 +159,7 @@ void DocumentModel::set_pan(StripID strip, double pan) {
 }
 
 void DocumentModel::set_mute(StripID strip, bool mute) {
-  if (strip.kind == StripKind::Master) return;
+  if (strip.kind == StripKind::master) return;
   struct {
     StripID strip;
     bool mute;
@@ -173,7 +173,7 @@ void DocumentModel::set_mute(StripID strip, bool mute) {
 }
 
 void DocumentModel::set_solo(StripID strip, bool solo) {
-  if (strip.kind != StripKind::Track) return;
+  if (strip.kind != StripKind::track) return;
   struct {
     StripID strip;
     bool solo;

@@ -28,7 +28,7 @@ class BridgePlaybackTest : public QObject {
     QVERIFY(model.last_error() == std::nullopt);
     QVERIFY(wait_until([&] { return service.output_running(); }));
     QCOMPARE(service.output_description(), QString::fromUtf8("Null output · 48000 Hz"));
-    QVERIFY(wait_until([&] { return service.engine().state() == TransportState::Playing; }));
+    QVERIFY(wait_until([&] { return service.engine().state() == TransportState::playing; }));
     QVERIFY(wait_until([&] { return service.engine().position() > 0.02; }));
     clock.advance(DocumentModel::kTickInterval);
     QVERIFY(model.position() > 0.02);
@@ -38,9 +38,9 @@ class BridgePlaybackTest : public QObject {
     }));
     model.seek(1.0);
     model.pause();
-    QVERIFY(wait_until([&] { return service.engine().state() == TransportState::Paused; }));
+    QVERIFY(wait_until([&] { return service.engine().state() == TransportState::paused; }));
     model.stop();
-    QVERIFY(wait_until([&] { return service.engine().state() == TransportState::Stopped; }));
+    QVERIFY(wait_until([&] { return service.engine().state() == TransportState::stopped; }));
     QCOMPARE(model.position(), 0.0);
     model.close();
     QCOMPARE(service.owner(), nullptr);

@@ -23,7 +23,7 @@ namespace tonvel_ui::models::testing {
 class FakeEngine final : public EngineHandle {
  public:
   std::vector<std::string> calls;
-  TransportState transport = TransportState::Stopped;
+  TransportState transport = TransportState::stopped;
   double at = 0;
   std::vector<StripMeter> readings;
   EngineStatistics statistics_record;
@@ -31,15 +31,15 @@ class FakeEngine final : public EngineHandle {
 
   void play() override {
     calls.push_back("play");
-    transport = TransportState::Playing;
+    transport = TransportState::playing;
   }
   void pause() override {
     calls.push_back("pause");
-    transport = TransportState::Paused;
+    transport = TransportState::paused;
   }
   void stop() override {
     calls.push_back("stop");
-    transport = TransportState::Stopped;
+    transport = TransportState::stopped;
   }
   void seek(double s) override { calls.push_back("seek " + std::to_string(s)); }
   TransportState state() const override { return transport; }

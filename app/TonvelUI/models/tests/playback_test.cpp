@@ -77,7 +77,7 @@ class PlaybackTest : public QObject {
     QVERIFY(play_and_wait(model));
     const double end = model.timeline()->duration_sec;
     audio.engine_record.at = end + 0.02;
-    audio.engine_record.transport = TransportState::Stopped;
+    audio.engine_record.transport = TransportState::stopped;
     clock.advance(DocumentModel::kTickInterval);
     QVERIFY(!model.is_playing());
     QCOMPARE(model.position(), end + 0.02);

@@ -39,8 +39,8 @@ class StudioEditsTest : public QObject {
       model.set_undo_manager(&undo);
       if (!compile_and_wait(model, true)) return;
       for (const auto& t : model.timeline()->tracks) {
-        if (t.name == "piano") piano = StripID::track(static_cast<std::uint32_t>(t.id));
-        if (t.name == "lead") lead = StripID::track(static_cast<std::uint32_t>(t.id));
+        if (t.name == "piano") piano = StripID{StripKind::track, static_cast<std::uint32_t>(t.id)};
+        if (t.name == "lead") lead = StripID{StripKind::track, static_cast<std::uint32_t>(t.id)};
       }
       audio.engine_record.calls.clear();
     }
@@ -99,8 +99,8 @@ class StudioEditsTest : public QObject {
     Studio s;
     // The master has no pan, a bus no solo, an unknown track nothing.
     s.model.set_pan(StripID::master(), 0.5);
-    s.model.set_solo(StripID::bus(0), true);
-    s.model.set_gain(StripID::track(999), 1);
+    s.model.set_solo(StripID{StripKind::bus, 0}, true);
+    s.model.set_gain(StripID{StripKind::track, 999}, 1);
     QVERIFY(s.audio.engine_record.calls.empty());
     QVERIFY(!s.undo.can_undo());
     s.model.set_gain(StripID::master(), -1);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tonvel_bridge/compile_result.hpp"
@@ -88,7 +89,7 @@ class DocumentModel final : public QObject {
   bool live_reload() const { return live_reload_; }
   double position() const { return position_; }
   bool is_playing() const { return is_playing_; }
-  const std::map<StripID, tonvel_design::core::MeterLevel>& meters() const { return meters_; }
+  const std::unordered_map<StripID, tonvel_design::core::MeterLevel>& meters() const { return meters_; }
   const EngineStatistics& engine_stats() const { return engine_stats_; }
   std::int64_t loaded_revision() const { return loaded_revision_; }
   const std::optional<RevealRequest>& reveal_request() const { return reveal_request_; }
@@ -276,7 +277,7 @@ class DocumentModel final : public QObject {
   bool live_reload_ = true;
   double position_ = 0;
   bool is_playing_ = false;
-  std::map<StripID, tonvel_design::core::MeterLevel> meters_;
+  std::unordered_map<StripID, tonvel_design::core::MeterLevel> meters_;
   EngineStatistics engine_stats_;
   std::int64_t loaded_revision_ = -1;
   std::optional<RevealRequest> reveal_request_;

@@ -4,15 +4,14 @@
 // them to the bridge's engine handle and audio host; model tests use fakes
 // that record the calls.
 
-#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <future>
-#include <limits>
 #include <vector>
 
 #include "tonvel_bridge/compiler_session.hpp"
+#include "tonvel_bridge/engine_records.hpp"
 #include "tonvel_bridge/tonvel_error.hpp"
 #include "tonvel_design/core/meter_level.hpp"
 
@@ -20,36 +19,14 @@ namespace tonvel_ui::models {
 
 class DocumentModel;
 
-enum class TransportState { Stopped, Playing, Paused };
-
-enum class StripKind { Track, Bus, Master };
-
-// A mixer strip: a track's or bus's id in the timeline, 0 for the master.
-struct StripID {
-  StripKind kind = StripKind::Track;
-  std::uint32_t id = 0;
-
-  static StripID track(std::uint32_t id) { return {StripKind::Track, id}; }
-  static StripID bus(std::uint32_t id) { return {StripKind::Bus, id}; }
-  static StripID master() { return {StripKind::Master, 0}; }
-
-  friend auto operator<=>(const StripID&, const StripID&) = default;
-};
+using tonvel_bridge::EngineStatistics;
+using tonvel_bridge::StripID;
+using tonvel_bridge::StripKind;
+using tonvel_bridge::TransportState;
 
 struct StripMeter {
   StripID strip;
   tonvel_design::core::MeterReading reading;
-};
-
-struct EngineStatistics {
-  // Voices sounding now.
-  std::uint32_t active_voices = 0;
-  double lufs_momentary = -std::numeric_limits<double>::infinity();
-  double lufs_short_term = -std::numeric_limits<double>::infinity();
-  double lufs_integrated = -std::numeric_limits<double>::infinity();
-  double true_peak_db = -std::numeric_limits<double>::infinity();
-
-  bool operator==(const EngineStatistics&) const = default;
 };
 
 // One real-time engine; every call is safe from the main thread while the
@@ -104,9 +81,3 @@ class AudioPort {
 
 }  // namespace tonvel_ui::models
 
-template <>
-struct std::hash<tonvel_ui::models::StripID> {
-  std::size_t operator()(const tonvel_ui::models::StripID& s) const noexcept {
-    return (static_cast<std::size_t>(s.kind) << 32) ^ s.id;
-  }
-};
