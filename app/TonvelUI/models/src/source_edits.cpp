@@ -2,6 +2,7 @@
 // new and removed sources, instrument files, and navigation.
 
 #include "await_future.hpp"
+#include "tonvel_bridge/library.hpp"
 #include "tonvel_ui/core/source_names.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 
@@ -62,6 +63,13 @@ void DocumentModel::apply(const tonvel_bridge::DiagnosticFix& fix, const std::st
         self->renew_external_edit_token();
       },
       QString::fromStdString(fix.title), true);
+}
+
+void DocumentModel::format_selected_source() {
+  const std::string* current = bundle_.source(selected_source_);
+  const auto formatted = tonvel_bridge::TonvelLibrary::format(current ? *current : std::string());
+  if (!formatted || !formatted->ok) return;
+  replace_text(formatted->text, selected_source_, tr("Format"));
 }
 
 std::optional<std::string> DocumentModel::add_source(std::string_view name) {

@@ -68,6 +68,29 @@ class SourceEditsTest : public QObject {
     QCOMPARE(w.undo.undo_action_name(), QString("Insert Instrument"));
   }
 
+  void formatSelectedSourceIsOneUndoableStep() {
+    Window w;
+    const std::string main = "src/main.tonvel";
+    const std::string messy = "composition   \"a\" {\n}\n";
+    const std::string canonical = "composition \"a\" {\n}\n";
+    w.model.set_text(messy, main);
+    w.model.format_selected_source();
+    QCOMPARE(*w.model.text(main), canonical);
+    QCOMPARE(w.undo.undo_action_name(), QString("Format"));
+    w.undo.undo();
+    QCOMPARE(*w.model.text(main), messy);
+
+    // Text already canonical, or text that does not parse, makes no step.
+    const std::string broken = "composition \"a\" {\n  play (\n";
+    for (const std::string& text : {canonical, broken}) {
+      Window fresh;
+      fresh.model.set_text(text, main);
+      fresh.model.format_selected_source();
+      QCOMPARE(*fresh.model.text(main), text);
+      QVERIFY(!fresh.undo.can_undo());
+    }
+  }
+
   void applyChecksTheRangeAndOffersNoRedo() {
     Window w;
     w.model.set_text("a\xC3\xA9z", "src/main.tonvel");

@@ -127,6 +127,10 @@ class DocumentModel final : public QObject {
   void set_text(const std::string& text, const std::string& path);
   void replace_text(const std::string& text, const std::string& path, const QString& action_name);
   void apply(const tonvel_bridge::DiagnosticFix& fix, const std::string& path);
+  // The selected source in the formatter's canonical form, as one undo step
+  // named "Format"; text that does not parse, or a formatter failure, leaves
+  // it as it is.
+  void format_selected_source();
   std::optional<std::string> add_source(std::string_view name);
   void remove_source(const std::string& path);
   std::optional<std::string> save_instrument(std::string_view name, const std::string& source);
