@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "tonvel_dsp/filter/fir.hpp"
@@ -29,6 +30,24 @@ struct Oversampler2x {
     down.push(s1);
     return out;
   }
+
+  // Most base-rate samples one block call takes.
+  static constexpr uint32_t kMaxBlock = 128;
+  // Largest tap count the block forms compute as block sums; other filters
+  // (even or larger counts) step sample by sample.
+  static constexpr uint32_t kMaxBlockTaps = 63;
+
+  // Block form of upsample: for each x[j] in turn, the two samples go to
+  // even[j] and odd[j]. The results are those of upsample, bit for bit: the
+  // zero-stuffed samples add only zeros to each sum, so the sums skip them,
+  // and the outputs of a block are computed side by side, each over its taps
+  // in order. x.size() ≤ kMaxBlock; even and odd hold at least x.size().
+  void upsample_block(std::span<const float> x, std::span<float> even, std::span<float> odd);
+
+  // Block form of downsample: out[j] = downsample(even[j], odd[j]) in turn.
+  // out.size() ≤ kMaxBlock; even and odd hold at least out.size().
+  void downsample_block(std::span<const float> even, std::span<const float> odd,
+                        std::span<float> out);
 
   // Zeroes both histories.
   void clear() {
