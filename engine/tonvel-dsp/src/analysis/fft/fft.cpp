@@ -4,9 +4,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
+#include "core/lanes.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_dsp::analysis::fft {
@@ -66,19 +66,10 @@ Fft::Fft(size_t n) : n_(n) {
 
 namespace {
 
-// Four floats in one SSE register. Arithmetic on it is the same IEEE
-// operation in each lane as on a float, so a vector butterfly gives the
-// scalar results bit for bit.
-using Lanes = float __attribute__((vector_size(16)));
-constexpr size_t kWidth = sizeof(Lanes) / sizeof(float);
-
-inline Lanes load(const float* p) {
-  Lanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-inline void store(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+using core::Lanes;
+constexpr size_t kWidth = core::kLaneCount;
+constexpr auto load = core::load_lanes;
+constexpr auto store = core::store_lanes;
 
 // One butterfly: t = w·x[b]; x[b] = x[a] − t; x[a] = x[a] + t. Every output
 // of the transform is a chain of these in a fixed order; the loops below

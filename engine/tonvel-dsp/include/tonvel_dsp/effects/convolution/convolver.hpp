@@ -9,7 +9,8 @@
 // contribution for a block is ready when the block before it ends, which is
 // exactly when the head stops covering it.
 //
-// All memory is taken at construction; load and tick allocate nothing.
+// All memory is taken at construction; load, tick and process allocate
+// nothing.
 
 #include <cstdint>
 #include <span>
@@ -44,6 +45,9 @@ class Convolver {
 
   // One input sample in, one output sample out.
   float tick(float x);
+  // tick for each sample of x in turn, in place: the same outputs, with
+  // the head's dot products taken two samples at a time.
+  void process(std::span<float> x);
 
   uint32_t partition_size() const { return n_; }
   uint32_t partitions() const { return partitions_; }
@@ -61,8 +65,9 @@ class Convolver {
   uint32_t row_;  // N + 1 rounded up to kRowAlign
   analysis::fft::Fft fft_;  // size 2N
   std::vector<float> head_;          // N taps
-  std::vector<float> head_history_;  // 2N: each input written twice, N apart
-  uint32_t head_pos_ = 0;
+  // 2N: the last N − 1 inputs at [N + 1, 2N), newest first; a run of new
+  // inputs goes below them, so every window of N inputs is contiguous.
+  std::vector<float> head_line_;
   // Spectra, bins 0 … N, one per row of 2 × row_ floats: the real parts,
   // then the imaginary parts (padding zero). Keeping both halves of a
   // spectrum together makes the block's multiply-add two streams, the
