@@ -153,7 +153,8 @@ TEST(EffectExact, OutputsKeepTheirRecordedHashes) {
   };
   for (const ExactCase& c : cases) {
     const uint64_t got = run_case(c, 64);
-    EXPECT_EQ(got, c.hash) << c.kind << " choice " << c.choice.second << std::hex << " got 0x" << got;
+    EXPECT_EQ(got, c.hash) << c.kind << " choice " << c.choice.second << std::hex << " got 0x"
+                           << got;
     for (size_t block : {1, 37}) {
       EXPECT_EQ(run_case(c, block), got) << c.kind << " block " << block;
     }

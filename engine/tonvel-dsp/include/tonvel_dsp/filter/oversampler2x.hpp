@@ -38,10 +38,11 @@ struct Oversampler2x {
   static constexpr uint32_t kMaxBlockTaps = 63;
 
   // Block form of upsample: for each x[j] in turn, the two samples go to
-  // even[j] and odd[j]. The results are those of upsample, bit for bit: the
-  // zero-stuffed samples add only zeros to each sum, so the sums skip them,
-  // and the outputs of a block are computed side by side, each over its taps
-  // in order. x.size() ≤ kMaxBlock; even and odd hold at least x.size().
+  // even[j] and odd[j]. The results are those of upsample, bit for bit. The
+  // zero-stuffed samples only add ±0 to a sum, which never changes it (a sum
+  // that starts at +0 can never become −0), so the sums skip them; and the
+  // outputs of a block are computed side by side, each over its taps in
+  // order. x.size() ≤ kMaxBlock; even and odd hold at least x.size().
   void upsample_block(std::span<const float> x, std::span<float> even, std::span<float> odd);
 
   // Block form of downsample: out[j] = downsample(even[j], odd[j]) in turn.

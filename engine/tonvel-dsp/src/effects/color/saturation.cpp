@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
@@ -73,14 +72,16 @@ void Saturation::process(std::span<float> left, std::span<float> right) {
   for (std::size_t at = 0; at < n; at += kPiece) {
     const std::size_t m = std::min(kPiece, n - at);
     for (std::size_t i = 0; i < m; ++i) gains[i] = drive_.next();
-    for (auto [os, x] : {std::pair{&left_, left.subspan(at, m)}, std::pair{&right_, right.subspan(at, m)}}) {
-      os->upsample_block(x, even, odd);
+    const auto step = [&](filter::Oversampler2x& os, std::span<float> x) {
+      os.upsample_block(x, even, odd);
       for (std::size_t j = 0; j < m; ++j) {
         even[j] = curve(gains[j], even[j]);
         odd[j] = curve(gains[j], odd[j]);
       }
-      os->downsample_block(even, odd, x);
-    }
+      os.downsample_block(even, odd, x);
+    };
+    step(left_, left.subspan(at, m));
+    step(right_, right.subspan(at, m));
   }
 }
 
