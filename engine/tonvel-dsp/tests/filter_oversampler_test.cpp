@@ -100,7 +100,7 @@ TEST(FilterOversampler2x, StepsDoNotAllocate) {
 // exceed the block sums and take the per-sample fallback.
 TEST(FilterOversampler2x, BlockFormsMatchTheSampleSteps) {
   for (uint32_t taps : {17u, 31u, 65u}) {
-    std::vector<float> x = tonvel_dsp::testing::noise(700, taps, 2.0f);
+    std::vector<float> x = tonvel_dsp::testing::noise(1000, taps, 2.0f);
     x[5] = -0.0f;
     x[6] = 1e-40f;
     Oversampler2x ref = Oversampler2x::with_taps(taps);
@@ -112,7 +112,7 @@ TEST(FilterOversampler2x, BlockFormsMatchTheSampleSteps) {
       want[i] = ref.downsample(shape(up[0]), shape(up[1]));
     }
     size_t at = 0;
-    for (size_t len : {1, 2, 128, 7, 64, 0, 33, 100, 5}) {
+    for (size_t len : {1, 2, 128, 7, 64, 0, 33, 100, 300, 5}) {
       if (len == 100) {  // a stretch of single steps in between
         for (size_t i = 0; i < len; ++i, ++at) {
           const auto up = blk.upsample(x[at]);

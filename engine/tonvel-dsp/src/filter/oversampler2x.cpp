@@ -70,8 +70,8 @@ bool block_ready(const Fir& f) {
 // The ring's newest n samples, newest first.
 const float* newest(const Fir& f) { return f.history.data() + f.position; }
 
-// Rewrites the ring from its newest n samples given newest first by
-// `sample(k)`, with position 0 (where a ring that has just wrapped stands).
+// Rewrites the ring, at position 0, from its newest n samples given newest
+// first by `sample(k)`.
 template <typename Sample>
 void refill(Fir& f, Sample&& sample) {
   const size_t n = f.taps.size();
@@ -83,6 +83,13 @@ void refill(Fir& f, Sample&& sample) {
 
 void Oversampler2x::upsample_block(std::span<const float> x, std::span<float> even,
                                    std::span<float> odd) {
+  if (x.size() > kMaxBlock) {  // longer spans go in pieces
+    for (size_t at = 0; at < x.size(); at += kMaxBlock) {
+      const size_t len = std::min<size_t>(kMaxBlock, x.size() - at);
+      upsample_block(x.subspan(at, len), even.subspan(at, len), odd.subspan(at, len));
+    }
+    return;
+  }
   const auto m = static_cast<uint32_t>(x.size());
   if (!block_ready(up)) {
     for (uint32_t j = 0; j < m; ++j) {
@@ -113,6 +120,13 @@ void Oversampler2x::upsample_block(std::span<const float> x, std::span<float> ev
 
 void Oversampler2x::downsample_block(std::span<const float> even, std::span<const float> odd,
                                      std::span<float> out) {
+  if (out.size() > kMaxBlock) {  // longer spans go in pieces
+    for (size_t at = 0; at < out.size(); at += kMaxBlock) {
+      const size_t len = std::min<size_t>(kMaxBlock, out.size() - at);
+      downsample_block(even.subspan(at, len), odd.subspan(at, len), out.subspan(at, len));
+    }
+    return;
+  }
   const auto m = static_cast<uint32_t>(out.size());
   if (!block_ready(down)) {
     for (uint32_t j = 0; j < m; ++j) out[j] = downsample(even[j], odd[j]);
