@@ -113,7 +113,8 @@ void Convolver::process(std::span<float> x) {
     float* in = x.data() + at;
     // Head: the line holds the inputs newest at the lowest address. The
     // run's samples go below the last N − 1 inputs (line[N + 1 …]), so the
-    // window of run sample j is line[N − j … 2N − 1 − j].
+    // window of run sample j is line[N − j … 2N − 1 − j]. They also join the
+    // tail's current input block.
     for (uint32_t j = 0; j < run; ++j) {
       line[n - j] = in[j];
       input_[n + input_pos_ + j] = in[j];
