@@ -1,0 +1,93 @@
+#pragma once
+// The application's one output device and real-time engine, shared by every
+// document window: it mirrors the host's state for the views, keeps the
+// monitor gain, starts the output (and the MIDI input) when something wants
+// to sound, and records which document's program is in the engine.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tonvel_ui/models/engine_port.hpp"
+#include "tonvel_ui/models/settings_store.hpp"
+
+namespace tonvel_ui::models {
+
+class MidiInput;
+
+struct HostState {
+  enum class Kind { Stopped, Running, Failed };
+  Kind kind = Kind::Stopped;
+  double sample_rate = 0;  // running
+  std::string device;      // running
+  std::string message;     // failed
+
+  bool operator==(const HostState&) const = default;
+};
+
+// The audio host as the service drives it. Its reports may come from any
+// thread; the service takes them to the main thread.
+class AudioHostPort {
+ public:
+  virtual ~AudioHostPort() = default;
+  virtual EngineHandle& engine() = 0;
+  // Closes any previous output and opens the default device; reports the
+  // new state (and a rebuilt engine) through the handlers.
+  virtual void start() = 0;
+  virtual void set_handlers(std::function<void(HostState)> state_changed, std::function<void()> engine_replaced) = 0;
+  virtual std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(
+      tonvel_bridge::CompilerSession& session) = 0;
+};
+
+class AudioService final : public QObject, public AudioPort {
+  Q_OBJECT
+
+ public:
+  // The gain a missing setting gives, and the range a stored one is kept in.
+  static constexpr double kDefaultMonitorGainDb = -6;
+  static constexpr double kMinMonitorGainDb = -60;
+
+  AudioService(std::unique_ptr<AudioHostPort> host, SettingsStore& settings, QObject* parent = nullptr);
+  ~AudioService() override;
+
+  // The input started with the output.
+  void set_midi_input(MidiInput* midi);
+
+  const HostState& host_state() const { return host_state_; }
+  double monitor_gain_db() const { return monitor_gain_db_; }
+  // Every assignment is sent and stored, unclamped.
+  void set_monitor_gain_db(double db);
+  QString output_description() const;
+
+  // AudioPort
+  DocumentModel* owner() const override;
+  void set_owner(DocumentModel* model) override;
+  EngineHandle& engine() override { return host_->engine(); }
+  bool device_enabled() const override { return device_enabled_; }
+  bool output_running() const override { return host_state_.kind == HostState::Kind::Running; }
+  void ensure_running() override;
+  std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(
+      tonvel_bridge::CompilerSession& session) override {
+    return host_->load_program(session);
+  }
+
+ signals:
+  void hostStateChanged();
+  void monitorGainDbChanged();
+
+ private:
+  void replaced();
+
+  std::unique_ptr<AudioHostPort> host_;
+  SettingsStore& settings_;
+  bool device_enabled_ = true;
+  double monitor_gain_db_ = kDefaultMonitorGainDb;
+  HostState host_state_;
+  QPointer<DocumentModel> owner_;
+  QPointer<MidiInput> midi_;
+};
+
+}  // namespace tonvel_ui::models

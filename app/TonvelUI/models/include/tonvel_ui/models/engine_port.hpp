@@ -1,0 +1,83 @@
+#pragma once
+// What the document model needs of the shared real-time engine and of the
+// application's audio service, as narrow interfaces. The application wires
+// them to the bridge's engine handle and audio host; model tests use fakes
+// that record the calls.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <future>
+#include <vector>
+
+#include "tonvel_bridge/compiler_session.hpp"
+#include "tonvel_bridge/engine_records.hpp"
+#include "tonvel_bridge/tonvel_error.hpp"
+#include "tonvel_design/core/meter_level.hpp"
+
+namespace tonvel_ui::models {
+
+class DocumentModel;
+
+using tonvel_bridge::EngineStatistics;
+using tonvel_bridge::StripID;
+using tonvel_bridge::StripKind;
+using tonvel_bridge::TransportState;
+
+struct StripMeter {
+  StripID strip;
+  tonvel_design::core::MeterReading reading;
+};
+
+// One real-time engine; every call is safe from the main thread while the
+// device thread renders.
+class EngineHandle {
+ public:
+  virtual ~EngineHandle() = default;
+
+  virtual void play() = 0;
+  virtual void pause() = 0;
+  virtual void stop() = 0;
+  virtual void seek(double seconds) = 0;
+  virtual TransportState state() const = 0;
+  virtual double position() const = 0;
+  virtual void set_loop(bool enabled, double start, double end) = 0;
+  virtual void set_metronome(bool enabled, float gain_db, std::uint32_t count_in_bars) = 0;
+  virtual void set_monitor_gain(float db) = 0;
+  virtual void set_gain(StripID strip, float db) = 0;
+  virtual void set_pan(StripID strip, float pan) = 0;
+  virtual void set_mute(StripID strip, bool mute) = 0;
+  virtual void set_solo(StripID strip, bool solo) = 0;
+  // A live note on a track's instrument; its id, or 0 when nothing plays.
+  virtual std::uint64_t note_on(std::uint32_t track, float pitch, float velocity) = 0;
+  virtual void note_off(std::uint32_t track, std::uint64_t id) = 0;
+  virtual void all_notes_off() = 0;
+  virtual std::vector<StripMeter> meters() const = 0;
+  virtual EngineStatistics statistics() const = 0;
+};
+
+// The application's one audio service as a document model sees it: the
+// engine it lends, which model holds it, and the output it starts.
+class AudioPort {
+ public:
+  virtual ~AudioPort() = default;
+
+  // The model whose program is in the engine; none when it went away.
+  virtual DocumentModel* owner() const = 0;
+  virtual void set_owner(DocumentModel* model) = 0;
+  // The current engine; read anew for every use (the host may replace it).
+  virtual EngineHandle& engine() = 0;
+  virtual bool device_enabled() const = 0;
+  // Whether the host last reported itself running.
+  virtual bool output_running() const = 0;
+  // Starts the host, then the MIDI input, when the device is enabled and
+  // the output is not running.
+  virtual void ensure_running() = 0;
+  // Loads the session's last compiled program into the current engine, on
+  // the session's worker.
+  virtual std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(
+      tonvel_bridge::CompilerSession& session) = 0;
+};
+
+}  // namespace tonvel_ui::models
+

@@ -1,0 +1,85 @@
+#include "tonvel_ui/models/audio_service.hpp"
+
+#include <QMetaObject>
+#include <cmath>
+
+#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/midi_input.hpp"
+
+namespace tonvel_ui::models {
+
+AudioService::AudioService(std::unique_ptr<AudioHostPort> host, SettingsStore& settings, QObject* parent)
+    : QObject(parent), host_(std::move(host)), settings_(settings) {
+  device_enabled_ = !settings_.boolean("TonvelNoAudio").value_or(false);
+  if (const std::optional<double> g = settings_.number("monitorGainDb")) {
+    // NaN and anything below the range read as its floor.
+    monitor_gain_db_ = *g >= kMinMonitorGainDb ? std::min(*g, 0.0) : kMinMonitorGainDb;
+  }
+  host_->engine().set_monitor_gain(static_cast<float>(monitor_gain_db_));
+  QPointer<AudioService> self(this);
+  host_->set_handlers(
+      [self](HostState state) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, state] {
+              if (!self || self->host_state_ == state) return;
+              self->host_state_ = state;
+              emit self->hostStateChanged();
+            },
+            Qt::QueuedConnection);
+      },
+      [self] {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+              if (self) self->replaced();
+            },
+            Qt::QueuedConnection);
+      });
+}
+
+AudioService::~AudioService() {
+  // No report may reach a service that is gone.
+  host_->set_handlers({}, {});
+}
+
+void AudioService::replaced() {
+  engine().set_monitor_gain(static_cast<float>(monitor_gain_db_));
+  // Every replacement reaches the owner, which reloads its program.
+  if (owner_) owner_->engine_was_replaced();
+}
+
+void AudioService::set_monitor_gain_db(double db) {
+  const bool changed = db != monitor_gain_db_;
+  monitor_gain_db_ = db;
+  engine().set_monitor_gain(static_cast<float>(db));
+  settings_.set_value("monitorGainDb", db);
+  if (changed) emit monitorGainDbChanged();
+}
+
+QString AudioService::output_description() const {
+  switch (host_state_.kind) {
+    case HostState::Kind::Running:
+      return QString::fromStdString(host_state_.device) + QString::fromUtf8(" · ") +
+             QString::number(tonvel_ir::util::saturating_cast<long long>(host_state_.sample_rate)) + " Hz";
+    case HostState::Kind::Failed:
+      return QString::fromStdString(host_state_.message);
+    case HostState::Kind::Stopped:
+      break;
+  }
+  return device_enabled_ ? tr("Output idle") : tr("Output disabled");
+}
+
+void AudioService::set_midi_input(MidiInput* midi) { midi_ = midi; }
+
+DocumentModel* AudioService::owner() const { return owner_.data(); }
+void AudioService::set_owner(DocumentModel* model) { owner_ = model; }
+
+void AudioService::ensure_running() {
+  if (!device_enabled_ || output_running()) return;
+  host_->start();
+  if (midi_) midi_->start();
+}
+
+}  // namespace tonvel_ui::models

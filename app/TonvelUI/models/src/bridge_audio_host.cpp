@@ -1,0 +1,90 @@
+#include "tonvel_ui/models/bridge_audio_host.hpp"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace tonvel_ui::models {
+namespace {
+
+namespace tb = tonvel_bridge;
+
+// The host's current engine for every call.
+class HostEngine final : public EngineHandle {
+ public:
+  explicit HostEngine(tb::AudioHost& host) : host_(host) {}
+
+  void play() override { host_.engine()->play(); }
+  void pause() override { host_.engine()->pause(); }
+  void stop() override { host_.engine()->stop(); }
+  void seek(double seconds) override { host_.engine()->seek(seconds); }
+  TransportState state() const override { return host_.engine()->state(); }
+  double position() const override { return host_.engine()->position(); }
+  void set_loop(bool enabled, double start, double end) override { host_.engine()->set_loop(enabled, start, end); }
+  void set_metronome(bool enabled, float gain_db, std::uint32_t bars) override {
+    host_.engine()->set_metronome(enabled, gain_db, bars);
+  }
+  void set_monitor_gain(float db) override { host_.engine()->set_monitor_gain(db); }
+  void set_gain(StripID s, float db) override { host_.engine()->set_gain(s, db); }
+  void set_pan(StripID s, float pan) override { host_.engine()->set_pan(s, pan); }
+  void set_mute(StripID s, bool mute) override { host_.engine()->set_mute(s, mute); }
+  void set_solo(StripID s, bool solo) override { host_.engine()->set_solo(s, solo); }
+  std::uint64_t note_on(std::uint32_t track, float pitch, float velocity) override {
+    return host_.engine()->note_on(track, pitch, velocity);
+  }
+  void note_off(std::uint32_t track, std::uint64_t id) override { host_.engine()->note_off(track, id); }
+  void all_notes_off() override { host_.engine()->all_notes_off(); }
+  std::vector<StripMeter> meters() const override {
+    std::vector<StripMeter> out;
+    for (const tb::MeterReading& m : host_.engine()->meters()) {
+      out.push_back({m.strip, {m.peak_left, m.peak_right, m.rms_left, m.rms_right}});
+    }
+    return out;
+  }
+  EngineStatistics statistics() const override { return host_.engine()->statistics(); }
+
+ private:
+  tb::AudioHost& host_;
+};
+
+HostState model_state(const tb::AudioHostState& state) {
+  if (const auto* running = std::get_if<tb::AudioHostRunning>(&state)) {
+    return HostState{HostState::Kind::Running, running->sample_rate, running->device, {}};
+  }
+  if (const auto* failed = std::get_if<tb::AudioHostFailed>(&state)) {
+    return HostState{HostState::Kind::Failed, 0, {}, failed->message};
+  }
+  return HostState{};
+}
+
+void post_to_main(std::function<void()> task) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+BridgeAudioHost::BridgeAudioHost(std::unique_ptr<tb::AudioOutput> output)
+    : host_(std::move(output), post_to_main), engine_(std::make_unique<HostEngine>(host_)) {}
+
+BridgeAudioHost::~BridgeAudioHost() = default;
+
+void BridgeAudioHost::set_handlers(std::function<void(HostState)> state_changed,
+                                   std::function<void()> engine_replaced) {
+  host_.set_on_state_change([state_changed](tb::AudioHostState state) {
+    if (state_changed) state_changed(model_state(state));
+  });
+  host_.set_on_engine_replaced([engine_replaced](tb::AudioHost::EngineHandle) {
+    if (engine_replaced) engine_replaced();
+  });
+}
+
+std::future<std::expected<void, tb::TonvelError>> BridgeAudioHost::load_program(tb::CompilerSession& session) {
+  // Deferred: the conversion runs where the answer is awaited.
+  return std::async(std::launch::deferred, [loaded = session.load(host_.engine())]() mutable
+                    -> std::expected<void, tb::TonvelError> {
+    auto answer = loaded.get();
+    if (!answer) return std::unexpected(answer.error());
+    return {};
+  });
+}
+
+}  // namespace tonvel_ui::models

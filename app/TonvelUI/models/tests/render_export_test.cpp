@@ -1,0 +1,103 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+
+#include "model_test_support.hpp"
+#include "qt_test_registry.hpp"
+#include "temp_dir.hpp"
+#include "tonvel_ui/models/manual_scheduler.hpp"
+#include "tonvel_ui/models/tonvel_document.hpp"
+
+using namespace tonvel_ui::models;
+using namespace tonvel_ui::models::testing;
+using tonvel_project::testing::TempDir;
+using tonvel_project::testing::read_file;
+using tonvel_project::testing::write_file;
+
+namespace {
+
+// A short piece, so that renders under the sanitizers stay quick.
+const std::string kShort =
+    "import std.instruments\n\ncomposition \"Short\" {\n    instrument a: GrandPiano {\n"
+    "        play C4 duration 1/16\n    }\n}\n";
+
+}  // namespace
+
+class RenderExportTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void renderCompilesFirstWritesTheFileAndReportsProgress() {
+    TempDir dir;
+    TestWindow window;
+    auto& [doc, audio, clock, model] = window;
+    model.set_text(kShort, "src/main.tonvel");
+    std::vector<double> progress;
+    connect(&model, &DocumentModel::runStateChanged, [&] {
+      if (model.run_state().is(RunState::Kind::Rendering)) progress.push_back(model.run_state().progress);
+    });
+    tonvel_bridge::RenderOptions options((dir / "mix.wav").string());
+    std::optional<DocumentModel::RenderAnswer> answer;
+    model.render(options, std::make_shared<tonvel_bridge::RenderCancellation>(),
+                 [&](DocumentModel::RenderAnswer a) { answer = std::move(a); });
+    QVERIFY(wait_until([&] { return answer.has_value(); }));
+    QVERIFY2(answer->has_value(), answer->has_value() ? "" : answer->error().description().c_str());
+    QVERIFY((*answer)->ok);
+    QVERIFY(std::filesystem::file_size(dir / "mix.wav") > 44);
+    QVERIFY(!progress.empty());
+    QCOMPARE(progress.front(), 0.0);
+    QVERIFY(model.run_state() == RunState::ready());
+  }
+
+  void aCancelledRenderIsASuccessThatSaysSo() {
+    TempDir dir;
+    TestWindow window;
+    auto& [doc, audio, clock, model] = window;
+    model.set_text(kShort, "src/main.tonvel");
+    QVERIFY(compile_and_wait(model));
+    auto cancel = std::make_shared<tonvel_bridge::RenderCancellation>();
+    cancel->cancel();
+    std::optional<DocumentModel::RenderAnswer> answer;
+    model.render(tonvel_bridge::RenderOptions((dir / "mix.wav").string()), cancel,
+                 [&](DocumentModel::RenderAnswer a) { answer = std::move(a); });
+    QVERIFY(wait_until([&] { return answer.has_value(); }));
+    QVERIFY(answer->has_value());
+    QVERIFY((*answer)->cancelled);
+    QVERIFY(model.run_state() == RunState::ready());
+  }
+
+  void aRenderTheLibraryRefusesIsAFailure() {
+    TempDir dir;
+    TestWindow window;
+    auto& [doc, audio, clock, model] = window;
+    QVERIFY(compile_and_wait(model));
+    tonvel_bridge::RenderOptions options((dir / "no/such/folder/mix.wav").string());
+    std::optional<DocumentModel::RenderAnswer> answer;
+    model.render(options, nullptr, [&](DocumentModel::RenderAnswer a) { answer = std::move(a); });
+    QVERIFY(wait_until([&] { return answer.has_value(); }));
+    QVERIFY(!answer->has_value());
+    QVERIFY(!answer->error().description().empty());
+  }
+
+  void exportReplacesAFileAndRefusesBrokenCode() {
+    TempDir dir;
+    TestWindow window;
+    auto& [doc, audio, clock, model] = window;
+    write_file(dir / "song.mid", "old");
+    std::optional<DocumentModel::ExportAnswer> answer;
+    model.export_file("midi", dir / "song.mid", [&](DocumentModel::ExportAnswer a) { answer = std::move(a); });
+    QVERIFY(wait_until([&] { return answer.has_value(); }));
+    QVERIFY(answer->has_value());
+    QVERIFY(read_file(dir / "song.mid").starts_with("MThd"));
+
+    model.set_text("composition \"x\" { play }\n", "src/main.tonvel");
+    answer.reset();
+    model.export_file("midi", dir / "song2.mid", [&](DocumentModel::ExportAnswer a) { answer = std::move(a); });
+    QVERIFY(wait_until([&] { return answer.has_value(); }));
+    QVERIFY(!answer->has_value());
+    QCOMPARE(answer->error().description(), std::string("The composition has errors; fix them before exporting."));
+  }
+};
+
+TONVEL_QT_TEST(RenderExportTest)
+#include "render_export_test.moc"

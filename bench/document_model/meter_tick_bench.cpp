@@ -1,0 +1,66 @@
+// One tick of the playback ticker while 64 mixer strips meter: the engine's
+// readings are read, every strip's level falls or rises and holds, and the
+// views are told. It runs 30 times a second on the main thread.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "silent_audio.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/manual_scheduler.hpp"
+#include "tonvel_ui/models/tonvel_document.hpp"
+
+namespace {
+
+using namespace tonvel_ui::models;
+using tonvel_bench::SilentAudio;
+
+constexpr std::uint32_t kStrips = 64;
+
+void BM_MeterTick(benchmark::State& state) {
+  int argc = 1;
+  char name[] = "meter_tick_bench";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  TonvelDocument document;
+  SilentAudio audio;
+  ManualScheduler clock;
+  DocumentModel model(document, audio, clock);
+
+  // The starter piece compiles on the model's worker; its answer arrives as
+  // a posted event.
+  bool started = false;
+  model.play([&] { started = true; });
+  for (int i = 0; i < 30000 && !started; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(1);
+  }
+  if (!started || !model.is_playing()) {
+    state.SkipWithError("the starter piece did not start playing");
+    return;
+  }
+
+  std::vector<StripMeter> loud;
+  std::vector<StripMeter> quiet;
+  loud.push_back({StripID::master(), {0.9f, 0.8f, 0.5f, 0.4f}});
+  quiet.push_back({StripID::master(), {0.1f, 0.1f, 0.05f, 0.05f}});
+  for (std::uint32_t id = 1; id < kStrips; ++id) {
+    const float level = static_cast<float>(id) / kStrips;
+    loud.push_back({StripID{StripKind::track, id}, {level, level, level / 2, level / 2}});
+    quiet.push_back({StripID{StripKind::track, id}, {level / 8, level / 8, level / 16, level / 16}});
+  }
+  bool even = false;
+  for (auto _ : state) {
+    // Loud and quiet in turn, so that levels both rise and fall.
+    audio.silent_engine.readings = (even = !even) ? loud : quiet;
+    clock.advance(DocumentModel::kTickInterval);
+    benchmark::DoNotOptimize(model.meters().size());
+  }
+  state.counters["strips"] = kStrips;
+}
+
+BENCHMARK(BM_MeterTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// An engine that makes no sound and an audio service without a device, for
+// timing the document model alone. The engine answers the meter readings it
+// is given and the transport state it is set to.
+
+#include <future>
+#include <vector>
+
+#include "tonvel_ui/models/engine_port.hpp"
+
+namespace tonvel_bench {
+
+namespace tm = tonvel_ui::models;
+
+class SilentEngine final : public tm::EngineHandle {
+ public:
+  std::vector<tm::StripMeter> readings;
+  tm::TransportState transport = tm::TransportState::stopped;
+
+  void play() override { transport = tm::TransportState::playing; }
+  void pause() override { transport = tm::TransportState::paused; }
+  void stop() override { transport = tm::TransportState::stopped; }
+  void seek(double) override {}
+  tm::TransportState state() const override { return transport; }
+  double position() const override { return 0; }
+  void set_loop(bool, double, double) override {}
+  void set_metronome(bool, float, std::uint32_t) override {}
+  void set_monitor_gain(float) override {}
+  void set_gain(tm::StripID, float) override {}
+  void set_pan(tm::StripID, float) override {}
+  void set_mute(tm::StripID, bool) override {}
+  void set_solo(tm::StripID, bool) override {}
+  std::uint64_t note_on(std::uint32_t, float, float) override { return 0; }
+  void note_off(std::uint32_t, std::uint64_t) override {}
+  void all_notes_off() override {}
+  std::vector<tm::StripMeter> meters() const override { return readings; }
+  tm::EngineStatistics statistics() const override { return {}; }
+};
+
+class SilentAudio final : public tm::AudioPort {
+ public:
+  SilentEngine silent_engine;
+
+  tm::DocumentModel* owner() const override { return owner_; }
+  void set_owner(tm::DocumentModel* model) override { owner_ = model; }
+  tm::EngineHandle& engine() override { return silent_engine; }
+  bool device_enabled() const override { return false; }
+  bool output_running() const override { return false; }
+  void ensure_running() override {}
+  std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(tonvel_bridge::CompilerSession&) override {
+    std::promise<std::expected<void, tonvel_bridge::TonvelError>> p;
+    p.set_value({});
+    return p.get_future();
+  }
+
+ private:
+  tm::DocumentModel* owner_ = nullptr;
+};
+
+}  // namespace tonvel_bench
