@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "builtins/call.hpp"
+#include "eval/evaluator.hpp"
 #include "eval/guards.hpp"
-#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::eval {
 namespace {
@@ -26,28 +26,30 @@ constexpr int kLetterSteps[7] = {0, 2, 4, 5, 7, 9, 11};
 
 }  // namespace
 
-Analyzer::Analyzer(const modules::ModuleSet& modules_in,
-                   const tonvel_ir::registry::Registry& registry_in, Limits limits_in)
-    : scopes(1),
-      signatures{SignatureAt{Rational::integer(0), 4, 4, Span{}}},
-      modules(&modules_in),
-      registry(&registry_in),
-      limits(limits_in) {}
+Evaluator::Evaluator(const modules::ModuleSet& modules_in, resolve::Globals globals_in,
+                     Limits limits_in)
+    : scopes_(1), modules_(&modules_in), globals_(std::move(globals_in)), limits_(limits_in) {}
 
-Status Analyzer::check_nesting(Span span) {
-  if (nesting < kMaxNesting) return {};
+const MusicContext& Evaluator::music() const {
+  // Evaluation outside a composition sees the start of an empty one.
+  static const MusicContext kNone;
+  return music_ != nullptr ? *music_ : kNone;
+}
+
+Status Evaluator::check_nesting(Span span) {
+  if (nesting_ < kMaxNesting) return {};
   return abort(
       "Q6003", span,
       fmt::format("blocks, calls and expressions are nested deeper than {} levels", kMaxNesting));
 }
 
-Result<Value> Analyzer::eval(const ast::Expr& e) {
+Result<Value> Evaluator::eval(const ast::Expr& e) {
   if (!check_nesting(e.span)) return kStop;
   NestingGuard guard(*this);
   return eval_inner(e);
 }
 
-Result<Value> Analyzer::eval_inner(const ast::Expr& e) {
+Result<Value> Evaluator::eval_inner(const ast::Expr& e) {
   const Span span = e.span;
   return std::visit(
       [&](const auto& k) -> Result<Value> {
@@ -101,7 +103,7 @@ Result<Value> Analyzer::eval_inner(const ast::Expr& e) {
       e.kind);
 }
 
-Result<Value> Analyzer::eval_number(const ast::NumberExpr& n, Span span) {
+Result<Value> Evaluator::eval_number(const ast::NumberExpr& n, Span span) {
   using U = tonvel_lexer::UnitSuffix;
   const double x = n.value.as_double();
   if (!n.unit) return number_of(n);
@@ -133,7 +135,7 @@ Result<Value> Analyzer::eval_number(const ast::NumberExpr& n, Span span) {
                                            ? std::optional(Rational::integer(n.value.int_value))
                                            : tonvel_ir::time::approximate(40320, x);
       if (!amount) return overflow(span);
-      const SignatureAt* sig = signature_point_at(position);
+      const SignatureAt* sig = music().signature_point_at(music().position);
       const uint32_t num = sig ? sig->numerator : 4;
       const uint32_t den = sig ? sig->denominator : 4;
       auto unit = n.unit->value == U::Bars ? Rational::make(num, den) : Rational::make(1, den);
@@ -145,7 +147,7 @@ Result<Value> Analyzer::eval_number(const ast::NumberExpr& n, Span span) {
   return number_of(n);
 }
 
-Result<Value> Analyzer::eval_range(const ast::RangeExpr& r, Span span) {
+Result<Value> Evaluator::eval_range(const ast::RangeExpr& r, Span span) {
   auto a = eval(*r.start);
   if (!a) return kStop;
   auto b = eval(*r.end);
@@ -161,10 +163,10 @@ Result<Value> Analyzer::eval_range(const ast::RangeExpr& r, Span span) {
   if (end > INT64_MAX) end = INT64_MAX;  // the inclusive end saturates
   i128 n = end - *lo;
   const uint64_t count = n <= 0 ? 0 : static_cast<uint64_t>(n);
-  if (count > limits.max_list_len) {
+  if (count > limits_.max_list_len) {
     return abort("Q6004", span,
                  fmt::format("this range has {} elements; lists are limited to {}", count,
-                             limits.max_list_len));
+                             limits_.max_list_len));
   }
   value::ValueList items;
   items.reserve(count);
@@ -173,7 +175,7 @@ Result<Value> Analyzer::eval_range(const ast::RangeExpr& r, Span span) {
   return Value::list(std::move(items));
 }
 
-Result<Value> Analyzer::eval_unary(const ast::UnaryExpr& u, Span span) {
+Result<Value> Evaluator::eval_unary(const ast::UnaryExpr& u, Span span) {
   auto v = eval(*u.operand);
   if (!v) return kStop;
   if (u.op == ast::UnaryOp::Not) {
@@ -203,7 +205,7 @@ Result<Value> Analyzer::eval_unary(const ast::UnaryExpr& u, Span span) {
   }
 }
 
-Result<Value> Analyzer::eval_binary(const ast::BinaryExpr& b, Span span) {
+Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
   if (b.op == BinOp::Or || b.op == BinOp::And) {
     auto l = truth(*b.left);
     if (!l) return kStop;
@@ -249,9 +251,9 @@ Result<Value> Analyzer::eval_binary(const ast::BinaryExpr& b, Span span) {
   if (!builtins::checked_text(*this, value::text_result_len(b.op, *l, *r), span)) return kStop;
   value::OpResult res = value::arithmetic(b.op, *l, *r);
   if (auto* v = std::get_if<Value>(&res)) {
-    if (v->is(Tag::List) && v->items().size() > limits.max_list_len) {
+    if (v->is(Tag::List) && v->items().size() > limits_.max_list_len) {
       return abort("Q6004", span,
-                   fmt::format("lists are limited to {} elements", limits.max_list_len));
+                   fmt::format("lists are limited to {} elements", limits_.max_list_len));
     }
     return std::move(*v);
   }
@@ -268,7 +270,7 @@ Result<Value> Analyzer::eval_binary(const ast::BinaryExpr& b, Span span) {
   return overflow(span);
 }
 
-Result<Value> Analyzer::eval_index(const ast::IndexExpr& ix) {
+Result<Value> Evaluator::eval_index(const ast::IndexExpr& ix) {
   auto base = eval(*ix.base);
   if (!base) return kStop;
   auto index = eval(*ix.index);
@@ -293,7 +295,7 @@ Result<Value> Analyzer::eval_index(const ast::IndexExpr& ix) {
   return xs[static_cast<size_t>(at)];
 }
 
-Result<Value> Analyzer::eval_member(const ast::MemberExpr& m, Span span) {
+Result<Value> Evaluator::eval_member(const ast::MemberExpr& m, Span span) {
   auto base = eval(*m.base);
   if (!base) return kStop;
   const std::string& name = m.name.name;
@@ -318,19 +320,6 @@ Result<Value> Analyzer::eval_member(const ast::MemberExpr& m, Span span) {
   return err_hint("T3013", m.name.span,
                   fmt::format("{} has no member '{}'", base->type_name(), name),
                   fmt::format("available members: {}", members));
-}
-
-uint32_t Analyzer::signature_at(const Rational& pos) const {
-  const SignatureAt* s = signature_point_at(pos);
-  return s ? s->denominator : 4;
-}
-
-const SignatureAt* Analyzer::signature_point_at(const Rational& pos) const {
-  const SignatureAt* found = nullptr;
-  for (const auto& s : signatures) {
-    if (s.position <= pos) found = &s;
-  }
-  return found;
 }
 
 }  // namespace tonvel_semantics::eval
