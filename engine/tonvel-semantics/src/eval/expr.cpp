@@ -24,6 +24,22 @@ Value number_of(const ast::NumberExpr& n) {
 // Semitone of each letter C D E F G A B above C.
 constexpr int kLetterSteps[7] = {0, 2, 4, 5, 7, 9, 11};
 
+// A number of bars or beats in whole notes, under the time signature in
+// force where the running statement stands; nothing when it leaves the
+// exact range. Kept out of line: plain numbers are the evaluator's hot path.
+[[gnu::noinline]] std::optional<Rational> bars_or_beats(const MusicContext& m,
+                                                        const ast::NumberExpr& n, bool bars) {
+  std::optional<Rational> amount = n.value.is_int()
+                                       ? std::optional(Rational::integer(n.value.int_value))
+                                       : tonvel_ir::time::approximate(40320, n.value.as_double());
+  if (!amount) return std::nullopt;
+  const SignatureAt* sig = m.signature_point_at(m.position);
+  const uint32_t num = sig ? sig->numerator : 4;
+  const uint32_t den = sig ? sig->denominator : 4;
+  auto unit = bars ? Rational::make(num, den) : Rational::make(1, den);
+  return unit ? tonvel_ir::time::checked_mul(*amount, *unit) : std::nullopt;
+}
+
 }  // namespace
 
 Evaluator::Evaluator(const modules::ModuleSet& modules_in, resolve::Globals globals_in,
@@ -131,15 +147,7 @@ Result<Value> Evaluator::eval_number(const ast::NumberExpr& n, Span span) {
       return Value::number(x / 100.0);
     case U::Bars:
     case U::Beats: {
-      std::optional<Rational> amount = n.value.is_int()
-                                           ? std::optional(Rational::integer(n.value.int_value))
-                                           : tonvel_ir::time::approximate(40320, x);
-      if (!amount) return overflow(span);
-      const SignatureAt* sig = music().signature_point_at(music().position);
-      const uint32_t num = sig ? sig->numerator : 4;
-      const uint32_t den = sig ? sig->denominator : 4;
-      auto unit = n.unit->value == U::Bars ? Rational::make(num, den) : Rational::make(1, den);
-      auto r = unit ? tonvel_ir::time::checked_mul(*amount, *unit) : std::nullopt;
+      auto r = bars_or_beats(music(), n, n.unit->value == U::Bars);
       if (!r) return overflow(span);
       return Value::duration(*r);
     }
