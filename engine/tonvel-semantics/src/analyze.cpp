@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <tuple>
 
-#include "eval/analyzer.hpp"
+#include "eval/evaluator.hpp"
+#include "exec/builder.hpp"
 #include "exec/run.hpp"
-#include "instr/instrument.hpp"
+#include "instr/resolver.hpp"
 
 namespace tonvel_semantics {
 
@@ -22,7 +23,7 @@ namespace {
 
 // The composition asked for: the first of the entry file, or the first
 // whose title is exactly `title`. Nothing and S2010 when no title matches.
-const ast::CompositionItem* choose(eval::Analyzer& a,
+const ast::CompositionItem* choose(eval::Evaluator& a,
                                    const std::vector<const ast::CompositionItem*>& comps,
                                    const std::optional<std::string>& title) {
   if (!title) return comps.empty() ? nullptr : comps.front();
@@ -44,14 +45,15 @@ const ast::CompositionItem* choose(eval::Analyzer& a,
 // Constants and instruments of the project that the composition did not
 // reach are still evaluated, so that their errors show. A constant
 // evaluated before comes from the evaluator's cache and reports nothing new.
-void check_unused(eval::Analyzer& a, const modules::ModuleSet& modules) {
+void check_unused(eval::Evaluator& a, instr::Resolver& instruments,
+                  const modules::ModuleSet& modules) {
   for (const modules::SourceFile& f : modules.files) {
     if (f.is_std) continue;
     for (const ast::Item& item : f.parsed->file.items) {
       if (const auto* let = std::get_if<ast::LetDecl>(&item)) {
         (void)a.lookup(let->name.name, let->name.span);
       } else if (const auto* ins = std::get_if<ast::InstrumentItem>(&item)) {
-        (void)instr::resolve_instrument(a, ins->name);
+        (void)instruments.resolve(ins->name);
       }
     }
   }
@@ -85,10 +87,13 @@ Analysis analyze(const modules::ModuleSet& modules, const tonvel_ir::registry::R
   // A syntax or loading error would make every later name check a guess.
   const bool blocked = tonvel_ir::diag::has_errors(out.diagnostics);
 
-  eval::Analyzer a(modules, registry, limits);
-  a.globals = collect_globals(modules, out.diagnostics);
-  resolve::Resolution names = resolve::resolve(modules, registry, a.globals);
+  resolve::Globals globals = collect_globals(modules, out.diagnostics);
+  resolve::Resolution names = resolve::resolve(modules, registry, globals);
   out.index = std::move(names.index);
+  eval::Evaluator a(modules, std::move(globals), limits);
+  instr::Resolver instruments(a, registry);
+  // Unused definitions are checked in the context the composition left.
+  exec::Builder builder(a, instruments);
 
   std::vector<const ast::CompositionItem*> comps;
   if (!modules.files.empty()) {
@@ -103,15 +108,16 @@ Analysis analyze(const modules::ModuleSet& modules, const tonvel_ir::registry::R
     out.diagnostics.insert(out.diagnostics.end(), names.diagnostics.begin(),
                            names.diagnostics.end());
     if (const ast::CompositionItem* chosen = choose(a, comps, composition)) {
-      candidate = exec::run_composition(a, *chosen);
+      candidate = exec::run_composition(builder, *chosen);
     }
-    check_unused(a, modules);
-    out.diagnostics.insert(out.diagnostics.end(), a.diagnostics.begin(), a.diagnostics.end());
+    check_unused(a, instruments, modules);
+    const std::vector<Diagnostic> found = a.take_diagnostics();
+    out.diagnostics.insert(out.diagnostics.end(), found.begin(), found.end());
   }
 
   sort_and_dedupe(out.diagnostics);
   if (!tonvel_ir::diag::has_errors(out.diagnostics)) out.program = std::move(candidate);
-  out.steps = a.steps;
+  out.steps = a.steps();
   return out;
 }
 

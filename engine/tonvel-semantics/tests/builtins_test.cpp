@@ -141,7 +141,7 @@ TEST(Builtins, TimeAndPitch) {
        "T3002: 'transpose' expects a Pitch or a list of pitches, found Number (1)"},
   });
   Session s("const probe = seconds(1/4)\n");
-  s.a().tempo = 60.0;
+  s.music().tempo = 60.0;
   EXPECT_EQ(s.constant("probe")->display(), "1s");
 }
 
@@ -177,14 +177,14 @@ TEST(Builtins, DegreeNeedsTheKey) {
       "const d1 = degree(1)\nconst d9 = degree(9)\nconst d0 = degree(0)\n"
       "const low = degree(1, -2)\nconst dm = degree(3, 3)\n");
   using tonvel_ir::music::Mode;
-  s.a().key = tonvel_ir::music::Key{0, 0, 0, Mode::Major};  // C major
+  s.music().key = tonvel_ir::music::Key{0, 0, 0, Mode::Major};  // C major
   EXPECT_EQ(s.constant("d1")->display(), "C4");
   EXPECT_EQ(s.constant("d9")->display(), "D5");
   EXPECT_FALSE(s.constant("d0"));
   EXPECT_EQ(s.diagnostics().back().message,
             "degree() takes a degree from 1 and an octave from -1 to 9");
   EXPECT_FALSE(s.constant("low"));
-  s.a().key = tonvel_ir::music::Key{2, 0, 1, Mode::Minor};  // D minor
+  s.music().key = tonvel_ir::music::Key{2, 0, 1, Mode::Minor};  // D minor
   EXPECT_EQ(s.constant("dm")->display(), "F3");
 }
 
@@ -227,13 +227,13 @@ TEST(Builtins, RandomDrawsFromTheSeededStream) {
   Session s(
       "const r = random()\nconst one = random_int(3, 3)\nconst sh = shuffle([1, 2, 3, 4, 5])\n"
       "const small = shuffle([9])\n");
-  eval::SplitMix64 expected;  // the analyzer's initial state
+  eval::SplitMix64 expected;  // the evaluator's initial state
   const uint64_t z = expected.next();
   EXPECT_EQ(s.constant("r")->real(), static_cast<double>(z >> 11) * 0x1.0p-53);
-  EXPECT_EQ(s.a().rng.state, expected.state);
+  EXPECT_EQ(s.a().rng().state, expected.state);
   s.constant("one");  // draws once even for a single value
   expected.next();
-  EXPECT_EQ(s.a().rng.state, expected.state);
+  EXPECT_EQ(s.a().rng().state, expected.state);
   auto sh = s.constant("sh");
   ASSERT_TRUE(sh);
   EXPECT_EQ(sh->items().size(), 5u);
@@ -244,9 +244,9 @@ TEST(Builtins, RandomDrawsFromTheSeededStream) {
                                    return value::equal(v, value::Value::exact_int(k));
                                  }))));
   }
-  const uint64_t before = s.a().rng.state;
+  const uint64_t before = s.a().rng().state;
   s.constant("small");  // one element draws nothing
-  EXPECT_EQ(s.a().rng.state, before);
+  EXPECT_EQ(s.a().rng().state, before);
 }
 
 TEST(Builtins, RandomIntOverTheFullRangeDoesNotOverflow) {

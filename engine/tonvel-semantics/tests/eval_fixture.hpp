@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "eval/analyzer.hpp"
+#include "eval/evaluator.hpp"
+#include "exec/builder.hpp"
+#include "instr/resolver.hpp"
 #include "tonvel_semantics/modules.hpp"
 
 namespace tonvel_semantics::testing {
@@ -23,13 +25,14 @@ class NoModules : public modules::SourceLoader {
 
 // The top-level definitions of every loaded file, standard modules first so
 // that a project definition takes the place of a standard one.
-inline void collect_definitions(eval::Analyzer& a) {
+inline resolve::Globals collect_definitions(const modules::ModuleSet& set) {
   namespace ast = tonvel_parser::ast;
+  resolve::Globals globals;
   std::vector<const modules::SourceFile*> order;
-  for (const auto& f : a.modules->files) {
+  for (const auto& f : set.files) {
     if (f.is_std) order.push_back(&f);
   }
-  for (const auto& f : a.modules->files) {
+  for (const auto& f : set.files) {
     if (!f.is_std) order.push_back(&f);
   }
   for (const auto* f : order) {
@@ -58,17 +61,21 @@ inline void collect_definitions(eval::Analyzer& a) {
       } else {
         continue;
       }
-      a.globals[name] = g;
+      globals[name] = g;
     }
   }
+  return globals;
 }
 
-// An analyzer over one entry source (plus the standard modules) and a
-// registry, empty unless one is given. A parse diagnostic fails the test.
+// An evaluator, an instrument resolver and a composition builder over one
+// entry source (plus the standard modules) and a registry, empty unless one
+// is given. A parse diagnostic fails the test.
 struct Session {
   std::shared_ptr<const modules::ModuleSet> set;
   std::shared_ptr<const tonvel_ir::registry::Registry> registry;
-  std::unique_ptr<eval::Analyzer> analyzer;
+  std::unique_ptr<eval::Evaluator> evaluator;
+  std::unique_ptr<instr::Resolver> resolver;
+  std::unique_ptr<exec::Builder> composition;
 
   explicit Session(std::string source, Limits limits = {})
       : Session(std::move(source), std::make_shared<const tonvel_ir::registry::Registry>(),
@@ -85,21 +92,26 @@ struct Session {
         ADD_FAILURE() << f.name << ": unexpected parse diagnostic " << d.code << " " << d.message;
       }
     }
-    analyzer = std::make_unique<eval::Analyzer>(*set, *registry, limits);
-    collect_definitions(*analyzer);
+    evaluator = std::make_unique<eval::Evaluator>(*set, collect_definitions(*set), limits);
+    resolver = std::make_unique<instr::Resolver>(*evaluator, *registry);
+    composition = std::make_unique<exec::Builder>(*evaluator, *resolver);
   }
 
-  eval::Analyzer& a() { return *analyzer; }
+  eval::Evaluator& a() { return *evaluator; }
+  instr::Resolver& instruments() { return *resolver; }
+  exec::Builder& builder() { return *composition; }
+  // The musical context evaluation reads (tempo, key, signatures).
+  eval::MusicContext& music() { return composition->music; }
 
   // The value of a top-level constant, or nothing after a Stop.
   std::optional<value::Value> constant(const std::string& name) {
-    auto v = analyzer->lookup(name, tonvel_ir::diag::Span{});
+    auto v = evaluator->lookup(name, tonvel_ir::diag::Span{});
     if (!v) return std::nullopt;
     return *v;
   }
 
   const std::vector<tonvel_ir::diag::Diagnostic>& diagnostics() const {
-    return analyzer->diagnostics;
+    return evaluator->diagnostics();
   }
 };
 
@@ -125,3 +137,19 @@ inline Outcome evaluate(std::string_view expr, std::string_view prelude = "", Li
 }
 
 }  // namespace tonvel_semantics::testing
+
+namespace tonvel_semantics::eval {
+
+// The evaluator's and the resolver's state that the interface keeps to
+// itself, for the tests that check it is put back.
+struct TestSeam {
+  static std::vector<Scope>& scopes(Evaluator& a) { return a.scopes_; }
+  static bool& names_as_text(Evaluator& a) { return a.names_as_text_; }
+  static uint32_t call_depth(const Evaluator& a) { return a.call_depth_; }
+  static uint32_t nesting(const Evaluator& a) { return a.nesting_; }
+  static const std::vector<std::string>& instrument_stack(const instr::Resolver& r) {
+    return r.stack_;
+  }
+};
+
+}  // namespace tonvel_semantics::eval

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "eval/guards.hpp"
 #include "eval_fixture.hpp"
 
 namespace tonvel_semantics::testing {
@@ -51,20 +52,20 @@ TEST(Eval, LiteralsAndUnits) {
 
 TEST(Eval, BarsAndBeatsFollowTheSignatureInForce) {
   Session s("const probe = 3bars\nconst probe2 = 2beats\n");
-  s.a().signatures = {eval::SignatureAt{Rational::integer(0), 6, 8, {}}};
+  s.music().signatures = {eval::SignatureAt{Rational::integer(0), 6, 8, {}}};
   EXPECT_EQ(s.constant("probe")->display(), "9/4 of a whole note");
   EXPECT_EQ(s.constant("probe2")->display(), "1/4 of a whole note");
-  EXPECT_EQ(s.a().signature_at(Rational::integer(0)), 8u);
+  EXPECT_EQ(s.music().signature_at(Rational::integer(0)), 8u);
 }
 
 TEST(Eval, SignatureAtBeforeTheFirstPointAndWithoutPoints) {
   Session s("");
-  s.a().signatures = {eval::SignatureAt{Rational::integer(1), 3, 8, {}}};
-  EXPECT_EQ(s.a().signature_at(*Rational::make(1, 2)), 4u);
-  EXPECT_EQ(s.a().signature_at(Rational::integer(1)), 8u);
-  EXPECT_EQ(s.a().signature_at(Rational::integer(5)), 8u);
-  s.a().signatures.clear();
-  EXPECT_EQ(s.a().signature_at(Rational::integer(0)), 4u);
+  s.music().signatures = {eval::SignatureAt{Rational::integer(1), 3, 8, {}}};
+  EXPECT_EQ(s.music().signature_at(*Rational::make(1, 2)), 4u);
+  EXPECT_EQ(s.music().signature_at(Rational::integer(1)), 8u);
+  EXPECT_EQ(s.music().signature_at(Rational::integer(5)), 8u);
+  s.music().signatures.clear();
+  EXPECT_EQ(s.music().signature_at(Rational::integer(0)), 4u);
 }
 
 TEST(Eval, OperatorsAndTheirErrors) {
@@ -113,7 +114,7 @@ TEST(Eval, NumberOverflowStopsTheAnalysis) {
   ASSERT_EQ(s.diagnostics().size(), 1u);
   EXPECT_EQ(s.diagnostics()[0].code, "Q6005");
   EXPECT_EQ(s.diagnostics()[0].message, "musical time overflowed the exact 64-bit rational range");
-  EXPECT_TRUE(s.a().stopped);
+  EXPECT_TRUE(s.a().stopped());
 }
 
 TEST(Eval, RangesIndicesAndMembers) {
@@ -346,11 +347,11 @@ TEST(Report, CapTurnsTheNextDiagnosticIntoQ6008) {
   a.err("T3001", {0, 7, 9}, "e3");
   a.abort("Q6002", {0, 9, 9}, "late");
   a.err("T3001", {0, 9, 10}, "e4");
-  ASSERT_EQ(a.diagnostics.size(), 4u);
-  EXPECT_EQ(a.diagnostics[3].code, "Q6008");
-  EXPECT_EQ(a.diagnostics[3].message, "more than 3 diagnostics; analysis stopped");
-  EXPECT_EQ(a.diagnostics[3].span, (tonvel_ir::diag::Span{0, 7, 9}));
-  EXPECT_TRUE(a.stopped);
+  ASSERT_EQ(a.diagnostics().size(), 4u);
+  EXPECT_EQ(a.diagnostics()[3].code, "Q6008");
+  EXPECT_EQ(a.diagnostics()[3].message, "more than 3 diagnostics; analysis stopped");
+  EXPECT_EQ(a.diagnostics()[3].span, (tonvel_ir::diag::Span{0, 7, 9}));
+  EXPECT_TRUE(a.stopped());
 }
 
 TEST(Report, AbortBypassesDuplicatesButNotStopped) {
@@ -358,9 +359,9 @@ TEST(Report, AbortBypassesDuplicatesButNotStopped) {
   auto& a = s.a();
   a.err("Q6004", {0, 1, 2}, "x");
   a.abort("Q6004", {0, 1, 2}, "x");
-  EXPECT_EQ(a.diagnostics.size(), 2u);
+  EXPECT_EQ(a.diagnostics().size(), 2u);
   a.abort("Q6004", {0, 1, 2}, "y");
-  EXPECT_EQ(a.diagnostics.size(), 2u);
+  EXPECT_EQ(a.diagnostics().size(), 2u);
 }
 
 TEST(Closest, LimitGrowsWithTheNameAndTiesGoToTheSmallerName) {
@@ -384,25 +385,31 @@ namespace {
 
 TEST(Eval, NamesAsTextTurnsUnknownNamesAndInstrumentsIntoStrings) {
   Session s("");
-  s.a().names_as_text = true;
+  eval::TestSeam::names_as_text(s.a()) = true;
   EXPECT_EQ(s.a().lookup("hall", {})->display(), "hall");
   EXPECT_EQ(s.a().lookup("GrandPiano", {})->display(), "GrandPiano");
   EXPECT_EQ(s.a().lookup("quarter", {})->display(), "1/4 of a whole note");
   EXPECT_TRUE(s.diagnostics().empty());
 }
 
-TEST(Eval, EnterCallStopsAtTheCallDepthLimit) {
+TEST(Eval, CallFrameStopsAtTheCallDepthLimit) {
   Limits limits;
   limits.max_call_depth = 2;
   Session s("", limits);
-  EXPECT_TRUE(s.a().enter_call({0, 1, 2}));
-  EXPECT_TRUE(s.a().enter_call({0, 1, 2}));
-  EXPECT_FALSE(s.a().enter_call({0, 3, 4}));
-  EXPECT_EQ(s.a().call_depth, 2u);
+  {
+    eval::CallFrame outer(s.a(), {0, 1, 2});
+    eval::CallFrame inner(s.a(), {0, 1, 2});
+    eval::CallFrame over(s.a(), {0, 3, 4});
+    EXPECT_TRUE(outer);
+    EXPECT_TRUE(inner);
+    EXPECT_FALSE(over);
+    EXPECT_EQ(eval::TestSeam::call_depth(s.a()), 2u);
+  }
+  EXPECT_EQ(eval::TestSeam::call_depth(s.a()), 0u);  // every frame gave its level back
   ASSERT_EQ(s.diagnostics().size(), 1u);
   EXPECT_EQ(s.diagnostics()[0].message,
             "calls are nested deeper than 2 levels (unbounded recursion?)");
-  EXPECT_TRUE(s.a().stopped);
+  EXPECT_TRUE(s.a().stopped());
 }
 
 TEST(Eval, ScopesDeclareReplaceAndPop) {
@@ -418,7 +425,7 @@ TEST(Eval, ScopesDeclareReplaceAndPop) {
   a.pop_scope();
   a.pop_scope();                                      // popping an empty stack does nothing
   a.declare("y", value::Value::exact_int(1), false);  // with no scope the value is dropped
-  EXPECT_TRUE(a.scopes.empty());
+  EXPECT_TRUE(eval::TestSeam::scopes(a).empty());
 }
 
 }  // namespace

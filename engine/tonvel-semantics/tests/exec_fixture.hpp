@@ -49,7 +49,7 @@ struct Piece : Session {
       : Session(std::move(source), exec_registry(), limits) {
     for (const auto& item : set->files.front().parsed->file.items) {
       if (const auto* c = std::get_if<tonvel_parser::ast::CompositionItem>(&item)) {
-        program = exec::run_composition(*analyzer, *c);
+        program = exec::run_composition(builder(), *c);
         break;
       }
     }
@@ -58,11 +58,11 @@ struct Piece : Session {
   // "code message" of every diagnostic, in order.
   std::vector<std::string> codes() const {
     std::vector<std::string> out;
-    for (const auto& d : analyzer->diagnostics) out.push_back(d.code + " " + d.message);
+    for (const auto& d : evaluator->diagnostics()) out.push_back(d.code + " " + d.message);
     return out;
   }
   bool has(const std::string& code) const {
-    for (const auto& d : analyzer->diagnostics) {
+    for (const auto& d : evaluator->diagnostics()) {
       if (d.code == code) return true;
     }
     return false;

@@ -5,7 +5,7 @@
 
 #include "instr_fixture.hpp"
 #include "instr/convert.hpp"
-#include "instr/instrument.hpp"
+#include "instr/resolver.hpp"
 
 namespace tonvel_semantics::testing {
 namespace {
@@ -22,9 +22,9 @@ struct Resolved {
 Resolved resolve_synth(const std::string& members) {
   const std::string src = "instrument T {\n    model synth\n" + members + "\n}\n";
   InstrSession s(src, shared_test_registry());
-  auto spec = instr::resolve_instrument(s.a(), tonvel_parser::ast::Ident{"T", {}});
+  auto spec = s.instruments().resolve(tonvel_parser::ast::Ident{"T", {}});
   Resolved r;
-  r.diagnostics = s.a().diagnostics;
+  r.diagnostics = s.a().diagnostics();
   r.source = src;
   r.text = spec ? instrument_json(*spec) : diag_text(r.diagnostics);
   if (spec && !r.diagnostics.empty()) r.text += " + " + diag_text(r.diagnostics);
@@ -199,24 +199,24 @@ TEST(InstrConvert, CanonicalAndRangeOnTheirOwn) {
   using value::Value;
   const auto n = instr::canonical(a, U::Seconds, Value::duration(tonvel_ir::time::Rational::integer(1)), {}, "x");
   EXPECT_EQ(n, 2.0);  // a whole note at 120 bpm
-  a.tempo = 60.0;
+  s.music().tempo = 60.0;
   EXPECT_EQ(instr::canonical(a, U::Seconds, Value::duration(tonvel_ir::time::Rational::integer(1)), {}, "x"), 4.0);
   EXPECT_EQ(instr::canonical(a, U::Count, Value::number(3.0), {}, "x"), 3.0);
-  EXPECT_TRUE(a.diagnostics.empty());
+  EXPECT_TRUE(a.diagnostics().empty());
 
   EXPECT_FALSE(instr::canonical(a, U::Scalar, Value::number(INFINITY), {}, "x"));
   EXPECT_FALSE(instr::canonical(a, U::Count, Value::number(-INFINITY), {}, "y"));
   EXPECT_FALSE(instr::canonical(a, U::Choice, Value::str("saw"), {}, "z"));
-  EXPECT_EQ(diag_text(a.diagnostics),
+  EXPECT_EQ(diag_text(a.diagnostics()),
             "T3005: x is not a finite number\nT3005: y is not a finite number\n"
             "T3006: z expects one of its named choices, found String (saw)");
 
-  a.diagnostics.clear();
+  (void)a.take_diagnostics();
   EXPECT_FALSE(instr::check_range(a, "p", U::Scalar, {}, 5.0, 1.0, 1.0));
   EXPECT_FALSE(instr::check_range(a, "p", U::Scalar, {}, 5.0, 2.0, 1.0));
   EXPECT_FALSE(instr::check_range(a, "p", U::Hertz, {}, 20.0, 20.0, 30.0));
   EXPECT_TRUE(instr::check_range(a, "p", U::Degrees, {}, -0.0000004, 0.0, 360.0));
-  EXPECT_EQ(diag_text(a.diagnostics), "T3005: p = -0deg is outside [0deg, 360deg]");
+  EXPECT_EQ(diag_text(a.diagnostics()), "T3005: p = -0deg is outside [0deg, 360deg]");
 }
 
 }  // namespace

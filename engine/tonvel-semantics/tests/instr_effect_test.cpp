@@ -32,8 +32,8 @@ EffectOutcome run_effect(const std::string& line) {
     ADD_FAILURE() << "no effect line in: " << line;
     return o;
   }
-  auto spec = instr::effect_spec(s.a(), *item);
-  o.diagnostics = s.a().diagnostics;
+  auto spec = instr::effect_spec(s.instruments(), *item);
+  o.diagnostics = s.a().diagnostics();
   o.text = spec ? effect_json(*spec) : diag_text(o.diagnostics);
   if (spec) {
     EXPECT_EQ(spec->span, item->span);

@@ -2,7 +2,7 @@
 // Instrument, graph and effect tests: a small registry that pins the rules
 // (units, ranges, choices, slots, presets, the patch engine, node kinds with
 // every category and rate that matters), the real registry of the engines
-// and effects, an analyzer over a source, and compact JSON texts of the
+// and effects, a session over a source, and compact JSON texts of the
 // records so that tables can compare them.
 
 #include <gtest/gtest.h>
@@ -17,7 +17,6 @@
 #include "tonvel_ir/music/instrument.hpp"
 #include "tonvel_ir/music/strip.hpp"
 #include "tonvel_ir/registry.hpp"
-#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::testing {
 
@@ -127,7 +126,7 @@ inline reg::Registry test_registry_with_sub() {
   return r;
 }
 
-// An analyzer over one entry source and a registry.
+// A session over one entry source and a registry.
 struct InstrSession : Session {
   InstrSession(std::string source, std::shared_ptr<const reg::Registry> registry,
                Limits limits = {})

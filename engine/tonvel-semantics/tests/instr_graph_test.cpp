@@ -6,7 +6,7 @@
 
 #include "instr_fixture.hpp"
 #include "instr/graph.hpp"
-#include "instr/instrument.hpp"
+#include "instr/resolver.hpp"
 
 namespace tonvel_semantics::testing {
 namespace {
@@ -28,9 +28,9 @@ GraphOutcome run_graph(const std::string& lines, Limits limits = {},
                        std::shared_ptr<const reg::Registry> registry = shared_test_registry()) {
   InstrSession s(graph_source(lines), std::move(registry), limits);
   GraphOutcome o;
-  o.spec = instr::resolve_instrument(s.a(), ast::Ident{"Voice", {}});
-  o.diagnostics = s.a().diagnostics;
-  o.stopped = s.a().stopped;
+  o.spec = s.instruments().resolve(ast::Ident{"Voice", {}});
+  o.diagnostics = s.a().diagnostics();
+  o.stopped = s.a().stopped();
   if (o.spec && o.spec->patch) {
     o.text = patch_json(*o.spec->patch).dump();
     if (!o.diagnostics.empty()) o.text += " | " + diag_text(o.diagnostics);
@@ -195,8 +195,8 @@ TEST(InstrGraph, HelpTextsRelatedLocationsAndPlaces) {
   const std::string lines =
       "node osc = sine(freq: note.freq)\nnode osc = saw(freq: note.freq)\nout osc";
   InstrSession s(graph_source(lines), shared_test_registry());
-  instr::resolve_instrument(s.a(), ast::Ident{"Voice", {}});
-  const auto& d = s.a().diagnostics;
+  s.instruments().resolve(ast::Ident{"Voice", {}});
+  const auto& d = s.a().diagnostics();
   ASSERT_EQ(d.size(), 1u);
   ASSERT_EQ(d[0].related.size(), 1u);
   EXPECT_EQ(d[0].related[0].message, "first defined here");
@@ -226,9 +226,9 @@ TEST(InstrGraph, HelpTextsRelatedLocationsAndPlaces) {
   };
   for (const auto& c : cases) {
     InstrSession t(graph_source(c.lines), shared_test_registry());
-    instr::resolve_instrument(t.a(), ast::Ident{"Voice", {}});
-    ASSERT_EQ(t.a().diagnostics.size(), 1u) << c.lines;
-    const auto& x = t.a().diagnostics[0];
+    t.instruments().resolve(ast::Ident{"Voice", {}});
+    ASSERT_EQ(t.a().diagnostics().size(), 1u) << c.lines;
+    const auto& x = t.a().diagnostics()[0];
     EXPECT_EQ(x.suggestion.value_or(""), c.help) << c.lines;
     if (!c.at.empty()) {
       EXPECT_EQ(t.text_at(x.span), c.at) << c.lines;
@@ -240,9 +240,9 @@ TEST(InstrGraph, GraphNeedsThePatchModel) {
   InstrSession s("instrument Voice {\n    model synth\n    graph {\n        out sine(freq: note.freq)\n"
                  "    }\n}\n",
                  shared_test_registry());
-  EXPECT_EQ(instr::resolve_instrument(s.a(), ast::Ident{"Voice", {}}), nullptr);
-  ASSERT_EQ(s.a().diagnostics.size(), 1u);
-  const auto& d = s.a().diagnostics[0];
+  EXPECT_EQ(s.instruments().resolve(ast::Ident{"Voice", {}}), nullptr);
+  ASSERT_EQ(s.a().diagnostics().size(), 1u);
+  const auto& d = s.a().diagnostics()[0];
   EXPECT_EQ(d.code + ": " + d.message,
             "G5004: a graph needs `model patch`; this instrument uses 'synth'");
   EXPECT_EQ(d.suggestion, "write: model patch");
@@ -254,9 +254,9 @@ TEST(InstrGraph, DerivedGraphReplacesTheBaseGraph) {
                  "    }\n}\ninstrument Beta: Alpha {\n    graph {\n        out sine(freq: 2Hz)\n    }\n}\n"
                  "instrument Gamma: Alpha {\n}\n",
                  shared_test_registry());
-  auto b = instr::resolve_instrument(s.a(), ast::Ident{"Beta", {}});
-  auto c = instr::resolve_instrument(s.a(), ast::Ident{"Gamma", {}});
-  ASSERT_TRUE(b && c) << diag_text(s.a().diagnostics);
+  auto b = s.instruments().resolve(ast::Ident{"Beta", {}});
+  auto c = s.instruments().resolve(ast::Ident{"Gamma", {}});
+  ASSERT_TRUE(b && c) << diag_text(s.a().diagnostics());
   EXPECT_EQ(b->patch->nodes.at(0).kind, "sine");
   EXPECT_EQ(c->patch->nodes.at(0).kind, "saw");
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "instr_fixture.hpp"
-#include "instr/instrument.hpp"
+#include "instr/resolver.hpp"
 
 namespace tonvel_semantics::testing {
 namespace {
@@ -18,9 +18,9 @@ ast::Ident name_at(std::string name, uint32_t start = 0) {
 
 // The instrument as JSON, or the diagnostics of resolving it.
 std::string resolve(InstrSession& s, const std::string& name) {
-  auto spec = instr::resolve_instrument(s.a(), name_at(name));
+  auto spec = s.instruments().resolve(name_at(name));
   std::string out = spec ? instrument_json(*spec) : "nothing";
-  if (!s.a().diagnostics.empty()) out += " | " + diag_text(s.a().diagnostics);
+  if (!s.a().diagnostics().empty()) out += " | " + diag_text(s.a().diagnostics());
   return out;
 }
 
@@ -113,11 +113,11 @@ TEST(InstrResolve, Problems) {
 TEST(InstrResolve, HelpTextsAndPlaces) {
   InstrSession s("instrument N {\n    preset warm\n}\ninstrument U {\n    model synt\n}\n",
                  shared_test_registry());
-  instr::resolve_instrument(s.a(), name_at("N"));
-  instr::resolve_instrument(s.a(), name_at("U"));
-  instr::resolve_instrument(s.a(), name_at("Leed"));
-  instr::resolve_instrument(s.a(), name_at("patch"));
-  const auto& d = s.a().diagnostics;
+  s.instruments().resolve(name_at("N"));
+  s.instruments().resolve(name_at("U"));
+  s.instruments().resolve(name_at("Leed"));
+  s.instruments().resolve(name_at("patch"));
+  const auto& d = s.a().diagnostics();
   ASSERT_EQ(d.size(), 4u) << diag_text(d);
   EXPECT_EQ(d[0].suggestion, "add a line such as: model synth");
   EXPECT_EQ(s.text_at(d[0].span), "N");
@@ -130,15 +130,15 @@ TEST(InstrResolve, HelpTextsAndPlaces) {
   // With no engine at all the suggestion falls back to a fixed model.
   InstrSession empty("instrument N {\n    preset warm\n}\n",
                      std::make_shared<const reg::Registry>());
-  instr::resolve_instrument(empty.a(), name_at("N"));
-  EXPECT_EQ(empty.a().diagnostics.at(0).suggestion, "add a line such as: model plucked_string");
+  empty.instruments().resolve(name_at("N"));
+  EXPECT_EQ(empty.a().diagnostics().at(0).suggestion, "add a line such as: model plucked_string");
 }
 
 TEST(InstrResolve, UnknownNameSuggestsDefinitionsAndEngines) {
   InstrSession s("instrument Lead {\n    model synth\n}\n", shared_test_registry());
-  instr::resolve_instrument(s.a(), name_at("Leed"));
-  instr::resolve_instrument(s.a(), name_at("pianp", 10));
-  const auto& d = s.a().diagnostics;
+  s.instruments().resolve(name_at("Leed"));
+  s.instruments().resolve(name_at("pianp", 10));
+  const auto& d = s.a().diagnostics();
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d[0].suggestion, "did you mean 'Lead'?");
   EXPECT_EQ(d[1].suggestion, "did you mean 'piano'?");
@@ -150,34 +150,34 @@ TEST(InstrResolve, OutcomesAreCachedFailuresIncluded) {
                  "instrument Good {\n    model synth\n}\nconst x = 1\n",
                  shared_test_registry());
   auto& a = s.a();
-  EXPECT_EQ(instr::resolve_instrument(a, name_at("Alpha")), nullptr);
-  EXPECT_EQ(instr::resolve_instrument(a, name_at("Bad")), nullptr);
-  EXPECT_EQ(a.diagnostics.size(), 3u) << diag_text(a.diagnostics);
+  EXPECT_EQ(s.instruments().resolve(name_at("Alpha")), nullptr);
+  EXPECT_EQ(s.instruments().resolve(name_at("Bad")), nullptr);
+  EXPECT_EQ(a.diagnostics().size(), 3u) << diag_text(a.diagnostics());
   // Later uses, at other places too, are silent.
   for (uint32_t at : {100u, 200u}) {
-    EXPECT_EQ(instr::resolve_instrument(a, name_at("Alpha", at)), nullptr);
-    EXPECT_EQ(instr::resolve_instrument(a, name_at("Beta", at)), nullptr);
-    EXPECT_EQ(instr::resolve_instrument(a, name_at("Bad", at)), nullptr);
+    EXPECT_EQ(s.instruments().resolve(name_at("Alpha", at)), nullptr);
+    EXPECT_EQ(s.instruments().resolve(name_at("Beta", at)), nullptr);
+    EXPECT_EQ(s.instruments().resolve(name_at("Bad", at)), nullptr);
   }
-  EXPECT_EQ(a.diagnostics.size(), 3u) << diag_text(a.diagnostics);
+  EXPECT_EQ(a.diagnostics().size(), 3u) << diag_text(a.diagnostics());
 
-  auto g1 = instr::resolve_instrument(a, name_at("Good"));
-  auto g2 = instr::resolve_instrument(a, name_at("Good", 50));
+  auto g1 = s.instruments().resolve(name_at("Good"));
+  auto g2 = s.instruments().resolve(name_at("Good", 50));
   ASSERT_NE(g1, nullptr);
   EXPECT_EQ(g1, g2);  // one shared InstrumentSpec
-  auto p1 = instr::resolve_instrument(a, name_at("piano"));
-  EXPECT_EQ(p1, instr::resolve_instrument(a, name_at("piano", 9)));
+  auto p1 = s.instruments().resolve(name_at("piano"));
+  EXPECT_EQ(p1, s.instruments().resolve(name_at("piano", 9)));
 
   // Names that are not instruments, unknown names and the bare patch engine
   // report at every use.
-  a.diagnostics.clear();
+  (void)a.take_diagnostics();
   for (uint32_t at : {300u, 400u}) {
-    instr::resolve_instrument(a, name_at("x", at));
-    instr::resolve_instrument(a, name_at("nope", at));
-    instr::resolve_instrument(a, name_at("patch", at));
+    s.instruments().resolve(name_at("x", at));
+    s.instruments().resolve(name_at("nope", at));
+    s.instruments().resolve(name_at("patch", at));
   }
-  EXPECT_EQ(a.diagnostics.size(), 6u) << diag_text(a.diagnostics);
-  EXPECT_TRUE(a.instrument_stack.empty());
+  EXPECT_EQ(a.diagnostics().size(), 6u) << diag_text(a.diagnostics());
+  EXPECT_TRUE(eval::TestSeam::instrument_stack(s.instruments()).empty());
 }
 
 TEST(InstrResolve, DefinitionSeesGlobalsButNotTheCallersLocals) {
@@ -188,15 +188,15 @@ TEST(InstrResolve, DefinitionSeesGlobalsButNotTheCallersLocals) {
   a.push_scope();
   a.declare("v", value::Value::number(3.0), false);
   a.declare("cut", value::Value::frequency(50.0), false);
-  const size_t depth = a.scopes.size();
-  auto spec = instr::resolve_instrument(a, name_at("I"));
+  const size_t depth = eval::TestSeam::scopes(a).size();
+  auto spec = s.instruments().resolve(name_at("I"));
   EXPECT_EQ(spec, nullptr);
   // `v` is the caller's local: inside the definition it is an undefined name
   // read as text; `cut` is the global constant.
-  EXPECT_EQ(diag_text(a.diagnostics),
+  EXPECT_EQ(diag_text(a.diagnostics()),
             "T3006: parameter 'voices' of model 'synth' expects an integer, found String (v)");
-  EXPECT_EQ(a.scopes.size(), depth);
-  ASSERT_TRUE(a.scopes.back().contains("v"));
+  EXPECT_EQ(eval::TestSeam::scopes(a).size(), depth);
+  ASSERT_TRUE(eval::TestSeam::scopes(a).back().contains("v"));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "instr/instrument.hpp"
+#include "instr/resolver.hpp"
 #include "instr_fixture.hpp"
 #include "real_registry.hpp"
 #include "tonvel_dsp/analysis/fft/spectrum.hpp"
@@ -232,9 +232,9 @@ TEST(InstrStdPitch, PitchedInstrumentsSoundTheirNotesAcrossTheRange) {
     for (const auto& item : f.parsed->file.items) {
       const auto* ins = std::get_if<ast::InstrumentItem>(&item);
       if (ins == nullptr) continue;
-      auto spec = instr::resolve_instrument(s.a(), ins->name);
+      auto spec = s.instruments().resolve(ins->name);
       ASSERT_NE(spec, nullptr) << ins->name.name;
-      const auto* engine = s.a().registry->engine(spec->model);
+      const auto* engine = s.instruments().registry().engine(spec->model);
       ASSERT_NE(engine, nullptr) << ins->name.name;
       if (!engine->pitched) continue;
       ++instruments;

@@ -6,7 +6,7 @@
 
 #include "instr_fixture.hpp"
 #include "instr/effect.hpp"
-#include "instr/instrument.hpp"
+#include "instr/resolver.hpp"
 #include "real_registry.hpp"
 
 namespace tonvel_semantics::testing {
@@ -23,14 +23,14 @@ TEST(InstrStd, EveryStandardInstrumentResolves) {
       const auto* ins = std::get_if<ast::InstrumentItem>(&item);
       if (ins == nullptr) continue;
       ++count;
-      auto spec = instr::resolve_instrument(s.a(), ins->name);
-      ASSERT_NE(spec, nullptr) << ins->name.name << ": " << diag_text(s.a().diagnostics);
+      auto spec = s.instruments().resolve(ins->name);
+      ASSERT_NE(spec, nullptr) << ins->name.name << ": " << diag_text(s.a().diagnostics());
       EXPECT_EQ(spec->name, ins->name.name);
-      EXPECT_NE(s.a().registry->engine(spec->model), nullptr) << ins->name.name;
+      EXPECT_NE(s.instruments().registry().engine(spec->model), nullptr) << ins->name.name;
     }
   }
   EXPECT_EQ(count, 83u);
-  EXPECT_EQ(diag_text(s.a().diagnostics), "");
+  EXPECT_EQ(diag_text(s.a().diagnostics()), "");
 }
 
 TEST(InstrStd, PatchGraphAgainstTheRealNodes) {
@@ -42,8 +42,8 @@ TEST(InstrStd, PatchGraphAgainstTheRealNodes) {
       "        node echo = delay(in: tone, time: 10ms, feedback: 0.3)\n"
       "        out (tone - echo * 0.5) * amp\n    }\n}\n",
       real_registry());
-  auto spec = instr::resolve_instrument(s.a(), ast::Ident{"Pad", {}});
-  ASSERT_NE(spec, nullptr) << diag_text(s.a().diagnostics);
+  auto spec = s.instruments().resolve(ast::Ident{"Pad", {}});
+  ASSERT_NE(spec, nullptr) << diag_text(s.a().diagnostics());
   ASSERT_TRUE(spec->patch.has_value());
   std::vector<std::string> kinds;
   for (const auto& n : spec->patch->nodes) kinds.push_back(n.name + ":" + n.kind);
@@ -52,7 +52,7 @@ TEST(InstrStd, PatchGraphAgainstTheRealNodes) {
                                              "_4:mul", "_5:sub", "_6:mul"}));
   EXPECT_EQ(spec->patch->output, 6u);
   EXPECT_EQ(spec->patch->amp_envelope, 1u);
-  EXPECT_TRUE(s.a().diagnostics.empty()) << diag_text(s.a().diagnostics);
+  EXPECT_TRUE(s.a().diagnostics().empty()) << diag_text(s.a().diagnostics());
 }
 
 TEST(InstrStd, EffectLinesAgainstTheRealEffects) {
@@ -75,8 +75,8 @@ TEST(InstrStd, EffectLinesAgainstTheRealEffects) {
       if (fx == nullptr) continue;
       for (const auto& item : fx->items) {
         ++lines;
-        auto spec = instr::effect_spec(s.a(), item);
-        ASSERT_TRUE(spec.has_value()) << item.kind.name << ": " << diag_text(s.a().diagnostics);
+        auto spec = instr::effect_spec(s.instruments(), item);
+        ASSERT_TRUE(spec.has_value()) << item.kind.name << ": " << diag_text(s.a().diagnostics());
         const auto* desc = registry->effect(item.kind.name);
         EXPECT_EQ(spec->mix, desc->default_mix);
         EXPECT_EQ(spec->preset.has_value(), item.preset.has_value());
@@ -84,7 +84,7 @@ TEST(InstrStd, EffectLinesAgainstTheRealEffects) {
     }
   }
   EXPECT_GT(lines, registry->effects.size());
-  EXPECT_TRUE(s.a().diagnostics.empty());
+  EXPECT_TRUE(s.a().diagnostics().empty());
 }
 
 }  // namespace

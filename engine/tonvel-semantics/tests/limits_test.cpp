@@ -41,9 +41,9 @@ TEST(Limits, CallDepthIsRestoredAfterEveryCall) {
   Session s(std::string(kRecursive) + "const a = down(10)\nconst b = down(\"x\" + 1)\n");
   EXPECT_TRUE(s.constant("a"));
   EXPECT_FALSE(s.constant("b"));
-  EXPECT_EQ(s.a().call_depth, 0u);
-  EXPECT_EQ(s.a().nesting, 0u);
-  EXPECT_EQ(s.a().scopes.size(), 1u);
+  EXPECT_EQ(eval::TestSeam::call_depth(s.a()), 0u);
+  EXPECT_EQ(eval::TestSeam::nesting(s.a()), 0u);
+  EXPECT_EQ(eval::TestSeam::scopes(s.a()).size(), 1u);
 }
 
 TEST(Limits, NestingOfBlocksCallsAndExpressionsStopsAt4096) {
@@ -68,13 +68,13 @@ TEST(Limits, StepLimitStopsAnEndlessLoop) {
   ASSERT_EQ(s.diagnostics().size(), 1u);
   EXPECT_EQ(s.diagnostics()[0].code, "Q6002");
   EXPECT_EQ(s.diagnostics()[0].message, "the composition needs more than 1000 evaluation steps");
-  EXPECT_EQ(s.a().steps, 1001u);
+  EXPECT_EQ(s.a().steps(), 1001u);
   // Calls give Stop at once after the analysis stopped.
   EXPECT_FALSE(s.a().call(
       std::get<tonvel_parser::ast::CallExpr>(
           std::get<tonvel_parser::ast::LetDecl>(s.set->files[0].parsed->file.items[1]).value.kind),
       {}));
-  EXPECT_EQ(s.a().steps, 1001u);
+  EXPECT_EQ(s.a().steps(), 1001u);
 }
 
 TEST(Limits, StepsCountCallsStatementsAndLoopTurns) {
@@ -84,7 +84,7 @@ TEST(Limits, StepsCountCallsStatementsAndLoopTurns) {
   Session s(std::string(f) + "const probe = f()\n");
   EXPECT_EQ(s.constant("probe")->display(), "5");
   // 1 call + 4 statements + 2 for turns with 1 statement each + 2 repeat turns with 1 each.
-  EXPECT_EQ(s.a().steps, 1u + 4u + 2u * 2u + 2u * 2u);
+  EXPECT_EQ(s.a().steps(), 1u + 4u + 2u * 2u + 2u * 2u);
 }
 
 // Each way a text value is made is checked before the text exists: joining
@@ -129,7 +129,7 @@ TEST(Limits, DoublingATextStopsAtTheLimitAndTheAnalysis) {
   EXPECT_EQ(d.span.start, grow.find("s + s"));
   EXPECT_EQ(d.span.end, grow.find("s + s") + 5);
   // 2 bytes doubled 21 times is exactly the limit; the 22nd doubling stops.
-  EXPECT_EQ(s.a().steps, 1u + 2u + 22u * 2u);
+  EXPECT_EQ(s.a().steps(), 1u + 2u + 22u * 2u);
 }
 
 TEST(Limits, TheTextOfAHugeListStopsEarly) {

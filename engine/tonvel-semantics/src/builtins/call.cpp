@@ -84,19 +84,19 @@ std::optional<Value> Call::float_only(double x, Span at) {
   return Value::number(x);
 }
 
-bool checked_len(eval::Analyzer& a, uint64_t length, Span span) {
-  if (length <= a.limits.max_list_len) return true;
-  a.abort("Q6004", span, fmt::format("lists are limited to {} elements", a.limits.max_list_len));
+bool checked_len(eval::Evaluator& a, uint64_t length, Span span) {
+  if (length <= a.limits().max_list_len) return true;
+  a.abort("Q6004", span, fmt::format("lists are limited to {} elements", a.limits().max_list_len));
   return false;
 }
 
-bool checked_text(eval::Analyzer& a, uint64_t length, Span span) {
-  if (length <= a.limits.max_text_len) return true;
-  a.abort("Q6009", span, fmt::format("texts are limited to {} bytes", a.limits.max_text_len));
+bool checked_text(eval::Evaluator& a, uint64_t length, Span span) {
+  if (length <= a.limits().max_text_len) return true;
+  a.abort("Q6009", span, fmt::format("texts are limited to {} bytes", a.limits().max_text_len));
   return false;
 }
 
-std::optional<Value> call(eval::Analyzer& a, std::string_view name,
+std::optional<Value> call(eval::Evaluator& a, std::string_view name,
                           const std::vector<eval::ArgValue>& args, Span call_span) {
   const Builtin* b = find(name);
   if (!b) {

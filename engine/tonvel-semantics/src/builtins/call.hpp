@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "eval/evaluator.hpp"
 #include "tonvel_semantics/builtins.hpp"
-#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::builtins {
 
@@ -21,10 +21,10 @@ using value::ValueList;
 
 class Call {
  public:
-  Call(eval::Analyzer& a, const Builtin& b, const std::vector<eval::ArgValue>& args, Span span)
+  Call(eval::Evaluator& a, const Builtin& b, const std::vector<eval::ArgValue>& args, Span span)
       : a_(a), b_(b), args_(args), span_(span) {}
 
-  eval::Analyzer& analyzer() { return a_; }
+  eval::Evaluator& evaluator() { return a_; }
   std::string_view name() const { return b_.name; }
   // The whole call expression.
   Span span() const { return span_; }
@@ -52,21 +52,21 @@ class Call {
   std::optional<Value> float_only(double x, Span at);
 
  private:
-  eval::Analyzer& a_;
+  eval::Evaluator& a_;
   const Builtin& b_;
   const std::vector<eval::ArgValue>& args_;
   Span span_;
 };
 
 // Runs the built-in of that name on evaluated positional arguments.
-std::optional<Value> call(eval::Analyzer& a, std::string_view name,
+std::optional<Value> call(eval::Evaluator& a, std::string_view name,
                           const std::vector<eval::ArgValue>& args, Span call_span);
 
 // A list length against max_list_len; above it aborts with Q6004 (false).
-bool checked_len(eval::Analyzer& a, uint64_t length, Span span);
+bool checked_len(eval::Evaluator& a, uint64_t length, Span span);
 
 // A text length against max_text_len; above it aborts with Q6009 (false).
 // Callers check the length a text would have before they make it.
-bool checked_text(eval::Analyzer& a, uint64_t length, Span span);
+bool checked_text(eval::Evaluator& a, uint64_t length, Span span);
 
 }  // namespace tonvel_semantics::builtins

@@ -10,7 +10,7 @@ std::optional<Value> scaled(Call& c, Rational factor) {
   if (!d) return std::nullopt;
   auto r = tonvel_ir::time::checked_mul(*d, factor);
   if (!r) {
-    c.analyzer().overflow(c.span());
+    c.evaluator().overflow(c.span());
     return std::nullopt;
   }
   return Value::duration(*r);
@@ -30,14 +30,15 @@ std::optional<Value> triplet(Call& c) { return scaled(c, *Rational::make(2, 3));
 std::optional<Value> seconds(Call& c) {
   auto d = c.dur(0);
   if (!d) return std::nullopt;
-  return Value::time(d->to_double() * 240.0 / c.analyzer().tempo);
+  return Value::time(d->to_double() * 240.0 / c.evaluator().music().tempo);
 }
 
 std::optional<Value> beats(Call& c) {
   auto d = c.dur(0);
   if (!d) return std::nullopt;
-  eval::Analyzer& a = c.analyzer();
-  auto r = tonvel_ir::time::checked_mul(*d, Rational::integer(a.signature_at(a.position)));
+  eval::Evaluator& a = c.evaluator();
+  auto r = tonvel_ir::time::checked_mul(
+      *d, Rational::integer(a.music().signature_at(a.music().position)));
   if (!r) {
     a.overflow(c.span());
     return std::nullopt;

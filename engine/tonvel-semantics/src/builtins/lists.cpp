@@ -33,10 +33,10 @@ std::optional<Value> len(Call& c) {
 
 std::optional<Value> str(Call& c) {
   // Built with the text limit in force: a huge list stops the writing early.
-  const uint64_t limit = c.analyzer().limits.max_text_len;
+  const uint64_t limit = c.evaluator().limits().max_text_len;
   auto text = c.arg(0).display_within(limit);
   if (!text) {
-    checked_text(c.analyzer(), limit + 1, c.span());
+    checked_text(c.evaluator(), limit + 1, c.span());
     return std::nullopt;
   }
   return Value::str(*text);
@@ -52,7 +52,7 @@ std::optional<Value> euclid(Call& c) {
                   fmt::format("euclid needs 0 <= hits <= steps and steps > 0, found {} and {}",
                               *hits, *steps));
   }
-  if (!checked_len(c.analyzer(), static_cast<uint64_t>(*steps), c.span())) return std::nullopt;
+  if (!checked_len(c.evaluator(), static_cast<uint64_t>(*steps), c.span())) return std::nullopt;
   ValueList out;
   out.reserve(static_cast<size_t>(*steps));
   for (int64_t i = 0; i < *steps; ++i) {
@@ -100,7 +100,7 @@ std::optional<Value> cycle(Call& c) {
   if (xs->empty() || *n < 0) {
     return c.fail("T3005", c.span(), "cycle needs a non-empty list and a non-negative length");
   }
-  if (!checked_len(c.analyzer(), static_cast<uint64_t>(*n), c.span())) return std::nullopt;
+  if (!checked_len(c.evaluator(), static_cast<uint64_t>(*n), c.span())) return std::nullopt;
   ValueList out;
   out.reserve(static_cast<size_t>(*n));
   for (int64_t i = 0; i < *n; ++i) out.push_back((*xs)[static_cast<size_t>(i) % xs->size()]);
@@ -112,7 +112,7 @@ std::optional<Value> concat(Call& c) {
   if (!xs) return std::nullopt;
   const ValueList* ys = c.list(1);
   if (!ys) return std::nullopt;
-  if (!checked_len(c.analyzer(), xs->size() + ys->size(), c.span())) return std::nullopt;
+  if (!checked_len(c.evaluator(), xs->size() + ys->size(), c.span())) return std::nullopt;
   ValueList out = *xs;
   out.insert(out.end(), ys->begin(), ys->end());
   return Value::list(std::move(out));
@@ -130,7 +130,7 @@ std::optional<Value> sum(Call& c) {
   const ValueList* xs = c.list(0);
   if (!xs) return std::nullopt;
   if (xs->empty()) return Value::exact_int(0);
-  eval::Analyzer& a = c.analyzer();
+  eval::Evaluator& a = c.evaluator();
   const auto add = tonvel_parser::ast::BinOp::Add;
   Value acc = xs->front();
   for (size_t i = 1; i < xs->size(); ++i) {

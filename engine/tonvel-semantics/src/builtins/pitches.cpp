@@ -35,8 +35,8 @@ std::optional<Value> named_steps(Call& c, bool is_scale) {
     return pitch_list(*root, *steps);
   }
   auto names = is_scale ? mode_names() : chord_names();
-  c.analyzer().unknown("S2001", is_scale ? "scale mode" : "chord quality", *name, c.arg_span(1),
-                       std::vector<std::string_view>(names.begin(), names.end()));
+  c.evaluator().unknown("S2001", is_scale ? "scale mode" : "chord quality", *name, c.arg_span(1),
+                        std::vector<std::string_view>(names.begin(), names.end()));
   return std::nullopt;
 }
 
@@ -124,10 +124,10 @@ std::optional<Value> degree(Call& c) {
     if (!o) return std::nullopt;
     oct = *o;
   }
-  const auto& key = c.analyzer().key;
+  const auto& key = c.evaluator().music().key;
   if (!key) {
-    c.analyzer().err_hint("M4018", c.span(), "degree() needs the key of the composition",
-                          "declare it before the tracks: key D minor");
+    c.evaluator().err_hint("M4018", c.span(), "degree() needs the key of the composition",
+                           "declare it before the tracks: key D minor");
     return std::nullopt;
   }
   if (*n < 1 || *n > 128 || oct < -1 || oct > 9) {

@@ -11,7 +11,7 @@ namespace tonvel_semantics::builtins::random {
 __extension__ using i128 = __int128;
 
 std::optional<Value> random(Call& c) {
-  return Value::number(static_cast<double>(c.analyzer().rng.next() >> 11) * 0x1.0p-53);
+  return Value::number(static_cast<double>(c.evaluator().rng().next() >> 11) * 0x1.0p-53);
 }
 
 std::optional<Value> random_int(Call& c) {
@@ -25,7 +25,7 @@ std::optional<Value> random_int(Call& c) {
   }
   // The count can exceed 63 bits (up to 2^64 for the full range), so it is
   // taken in 128 bits; the full range uses the raw 64-bit draw.
-  auto& rng = c.analyzer().rng;
+  auto& rng = c.evaluator().rng();
   const i128 count = static_cast<i128>(*hi) - *lo + 1;
   i128 offset;
   if (count == (static_cast<i128>(1) << 64)) {
@@ -40,7 +40,7 @@ std::optional<Value> choose(Call& c) {
   const ValueList* xs = c.list(0);
   if (!xs) return std::nullopt;
   if (xs->empty()) return c.fail("T3008", c.arg_span(0), "cannot choose from an empty list");
-  return (*xs)[c.analyzer().rng.below(xs->size())];
+  return (*xs)[c.evaluator().rng().below(xs->size())];
 }
 
 std::optional<Value> shuffle(Call& c) {
@@ -48,7 +48,7 @@ std::optional<Value> shuffle(Call& c) {
   if (!xs) return std::nullopt;
   ValueList out = *xs;
   for (size_t i = out.size(); i-- > 1;) {
-    size_t j = c.analyzer().rng.below(i + 1);
+    size_t j = c.evaluator().rng().below(i + 1);
     std::swap(out[i], out[j]);
   }
   return Value::list(std::move(out));

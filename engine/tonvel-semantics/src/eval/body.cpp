@@ -3,21 +3,21 @@
 
 #include <fmt/format.h>
 
+#include "eval/evaluator.hpp"
 #include "eval/guards.hpp"
-#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::eval {
 
-Result<Flow> Analyzer::exec_fn_block(const ast::Block& block) {
+Result<Flow> Evaluator::exec_fn_block(const ast::Block& block) {
   if (!check_nesting(block.span)) return kStop;
   NestingGuard nest(*this);
   ScopePush scope(*this);
   return exec_fn_stmts(block.stmts);
 }
 
-Result<Flow> Analyzer::exec_fn_stmts(const std::vector<ast::Stmt>& stmts) {
+Result<Flow> Evaluator::exec_fn_stmts(const std::vector<ast::Stmt>& stmts) {
   for (const ast::Stmt& s : stmts) {
-    if (stopped) return kStop;
+    if (stopped_) return kStop;
     if (!step(s.span)) return kStop;
     auto flow = exec_fn_stmt(s);
     if (!flow || std::holds_alternative<Return>(*flow)) return flow;
@@ -25,7 +25,7 @@ Result<Flow> Analyzer::exec_fn_stmts(const std::vector<ast::Stmt>& stmts) {
   return Normal{};
 }
 
-Result<Flow> Analyzer::exec_fn_stmt(const ast::Stmt& s) {
+Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s) {
   if (const auto* let = std::get_if<ast::LetDecl>(&s.kind)) {
     if (!exec_let(*let)) return kStop;
     return Normal{};
@@ -38,7 +38,7 @@ Result<Flow> Analyzer::exec_fn_stmt(const ast::Stmt& s) {
     auto n = count(rep->count);
     if (!n) return kStop;
     for (uint64_t i = 0; i < *n; ++i) {
-      if (stopped || !step(s.span)) return kStop;
+      if (stopped_ || !step(s.span)) return kStop;
       auto flow = exec_fn_block(rep->body);
       if (!flow || std::holds_alternative<Return>(*flow)) return flow;
     }
@@ -49,7 +49,7 @@ Result<Flow> Analyzer::exec_fn_stmt(const ast::Stmt& s) {
     if (!xs) return kStop;
     const value::SharedList keep = *xs;  // the list stays alive while the body runs
     for (const Value& x : *keep) {
-      if (stopped || !step(s.span)) return kStop;
+      if (stopped_ || !step(s.span)) return kStop;
       ScopePush scope(*this);
       declare(loop->var.name, x, true);
       auto flow = exec_fn_stmts(loop->body.stmts);
@@ -79,7 +79,7 @@ Result<Flow> Analyzer::exec_fn_stmt(const ast::Stmt& s) {
                   "produce notes");
 }
 
-Status Analyzer::exec_let(const ast::LetDecl& decl) {
+Status Evaluator::exec_let(const ast::LetDecl& decl) {
   auto v = eval(decl.value);
   if (!v) return kStop;
   if (decl.ty) {
@@ -93,8 +93,8 @@ Status Analyzer::exec_let(const ast::LetDecl& decl) {
   return {};
 }
 
-Var* Analyzer::local(const std::string& name) {
-  for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+Var* Evaluator::local(const std::string& name) {
+  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
     auto found = it->find(name);
     if (found != it->end()) return &found->second;
   }
@@ -113,10 +113,10 @@ const ast::BinaryExpr* join_onto(const ast::Ident& target, const ast::Expr& valu
 
 }  // namespace
 
-Status Analyzer::exec_assign(const ast::Ident& target, const ast::Expr& value) {
-  join_onto_variable = join_onto(target, value);
+Status Evaluator::exec_assign(const ast::Ident& target, const ast::Expr& value) {
+  join_onto_variable_ = join_onto(target, value);
   auto v = eval(value);
-  join_onto_variable = nullptr;
+  join_onto_variable_ = nullptr;
   if (!v) return kStop;
   const std::string& name = target.name;
   if (Var* var = local(name)) {
@@ -128,7 +128,7 @@ Status Analyzer::exec_assign(const ast::Ident& target, const ast::Expr& value) {
     var->value = std::move(*v);
     return {};
   }
-  if (globals.contains(name)) {
+  if (globals_.contains(name)) {
     return err("S2007", target.span,
                fmt::format("'{}' is a top-level definition and cannot be assigned", name));
   }

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "builtins/call.hpp"
+#include "eval/evaluator.hpp"
 #include "eval/guards.hpp"
-#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::eval {
 namespace {
@@ -24,30 +24,48 @@ Value number_of(const ast::NumberExpr& n) {
 // Semitone of each letter C D E F G A B above C.
 constexpr int kLetterSteps[7] = {0, 2, 4, 5, 7, 9, 11};
 
+// A number of bars or beats in whole notes, under the time signature in
+// force where the running statement stands; nothing when it leaves the
+// exact range. Kept out of line: plain numbers are the evaluator's hot path.
+[[gnu::noinline]] std::optional<Rational> bars_or_beats(const MusicContext& m,
+                                                        const ast::NumberExpr& n, bool bars) {
+  std::optional<Rational> amount = n.value.is_int()
+                                       ? std::optional(Rational::integer(n.value.int_value))
+                                       : tonvel_ir::time::approximate(40320, n.value.as_double());
+  if (!amount) return std::nullopt;
+  const SignatureAt* sig = m.signature_point_at(m.position);
+  const uint32_t num = sig ? sig->numerator : 4;
+  const uint32_t den = sig ? sig->denominator : 4;
+  auto unit = bars ? Rational::make(num, den) : Rational::make(1, den);
+  return unit ? tonvel_ir::time::checked_mul(*amount, *unit) : std::nullopt;
+}
+
 }  // namespace
 
-Analyzer::Analyzer(const modules::ModuleSet& modules_in,
-                   const tonvel_ir::registry::Registry& registry_in, Limits limits_in)
-    : scopes(1),
-      signatures{SignatureAt{Rational::integer(0), 4, 4, Span{}}},
-      modules(&modules_in),
-      registry(&registry_in),
-      limits(limits_in) {}
+Evaluator::Evaluator(const modules::ModuleSet& modules_in, resolve::Globals globals_in,
+                     Limits limits_in)
+    : scopes_(1), modules_(&modules_in), globals_(std::move(globals_in)), limits_(limits_in) {}
 
-Status Analyzer::check_nesting(Span span) {
-  if (nesting < kMaxNesting) return {};
+const MusicContext& Evaluator::music() const {
+  // Evaluation outside a composition sees the start of an empty one.
+  static const MusicContext kNone;
+  return music_ != nullptr ? *music_ : kNone;
+}
+
+Status Evaluator::check_nesting(Span span) {
+  if (nesting_ < kMaxNesting) return {};
   return abort(
       "Q6003", span,
       fmt::format("blocks, calls and expressions are nested deeper than {} levels", kMaxNesting));
 }
 
-Result<Value> Analyzer::eval(const ast::Expr& e) {
+Result<Value> Evaluator::eval(const ast::Expr& e) {
   if (!check_nesting(e.span)) return kStop;
   NestingGuard guard(*this);
   return eval_inner(e);
 }
 
-Result<Value> Analyzer::eval_inner(const ast::Expr& e) {
+Result<Value> Evaluator::eval_inner(const ast::Expr& e) {
   const Span span = e.span;
   return std::visit(
       [&](const auto& k) -> Result<Value> {
@@ -101,7 +119,7 @@ Result<Value> Analyzer::eval_inner(const ast::Expr& e) {
       e.kind);
 }
 
-Result<Value> Analyzer::eval_number(const ast::NumberExpr& n, Span span) {
+Result<Value> Evaluator::eval_number(const ast::NumberExpr& n, Span span) {
   using U = tonvel_lexer::UnitSuffix;
   const double x = n.value.as_double();
   if (!n.unit) return number_of(n);
@@ -129,15 +147,7 @@ Result<Value> Analyzer::eval_number(const ast::NumberExpr& n, Span span) {
       return Value::number(x / 100.0);
     case U::Bars:
     case U::Beats: {
-      std::optional<Rational> amount = n.value.is_int()
-                                           ? std::optional(Rational::integer(n.value.int_value))
-                                           : tonvel_ir::time::approximate(40320, x);
-      if (!amount) return overflow(span);
-      const SignatureAt* sig = signature_point_at(position);
-      const uint32_t num = sig ? sig->numerator : 4;
-      const uint32_t den = sig ? sig->denominator : 4;
-      auto unit = n.unit->value == U::Bars ? Rational::make(num, den) : Rational::make(1, den);
-      auto r = unit ? tonvel_ir::time::checked_mul(*amount, *unit) : std::nullopt;
+      auto r = bars_or_beats(music(), n, n.unit->value == U::Bars);
       if (!r) return overflow(span);
       return Value::duration(*r);
     }
@@ -145,7 +155,7 @@ Result<Value> Analyzer::eval_number(const ast::NumberExpr& n, Span span) {
   return number_of(n);
 }
 
-Result<Value> Analyzer::eval_range(const ast::RangeExpr& r, Span span) {
+Result<Value> Evaluator::eval_range(const ast::RangeExpr& r, Span span) {
   auto a = eval(*r.start);
   if (!a) return kStop;
   auto b = eval(*r.end);
@@ -161,10 +171,10 @@ Result<Value> Analyzer::eval_range(const ast::RangeExpr& r, Span span) {
   if (end > INT64_MAX) end = INT64_MAX;  // the inclusive end saturates
   i128 n = end - *lo;
   const uint64_t count = n <= 0 ? 0 : static_cast<uint64_t>(n);
-  if (count > limits.max_list_len) {
+  if (count > limits_.max_list_len) {
     return abort("Q6004", span,
                  fmt::format("this range has {} elements; lists are limited to {}", count,
-                             limits.max_list_len));
+                             limits_.max_list_len));
   }
   value::ValueList items;
   items.reserve(count);
@@ -173,7 +183,7 @@ Result<Value> Analyzer::eval_range(const ast::RangeExpr& r, Span span) {
   return Value::list(std::move(items));
 }
 
-Result<Value> Analyzer::eval_unary(const ast::UnaryExpr& u, Span span) {
+Result<Value> Evaluator::eval_unary(const ast::UnaryExpr& u, Span span) {
   auto v = eval(*u.operand);
   if (!v) return kStop;
   if (u.op == ast::UnaryOp::Not) {
@@ -203,9 +213,9 @@ Result<Value> Analyzer::eval_unary(const ast::UnaryExpr& u, Span span) {
   }
 }
 
-Result<Value> Analyzer::eval_binary(const ast::BinaryExpr& b, Span span) {
-  const bool onto_variable = &b == join_onto_variable;
-  join_onto_variable = nullptr;
+Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
+  const bool onto_variable = &b == join_onto_variable_;
+  join_onto_variable_ = nullptr;
   if (b.op == BinOp::Or || b.op == BinOp::And) {
     auto l = truth(*b.left);
     if (!l) return kStop;
@@ -266,9 +276,9 @@ Result<Value> Analyzer::eval_binary(const ast::BinaryExpr& b, Span span) {
     res = value::arithmetic(b.op, *l, *r);
   }
   if (auto* v = std::get_if<Value>(&res)) {
-    if (v->is(Tag::List) && v->items().size() > limits.max_list_len) {
+    if (v->is(Tag::List) && v->items().size() > limits_.max_list_len) {
       return abort("Q6004", span,
-                   fmt::format("lists are limited to {} elements", limits.max_list_len));
+                   fmt::format("lists are limited to {} elements", limits_.max_list_len));
     }
     return std::move(*v);
   }
@@ -285,7 +295,7 @@ Result<Value> Analyzer::eval_binary(const ast::BinaryExpr& b, Span span) {
   return overflow(span);
 }
 
-Result<Value> Analyzer::eval_index(const ast::IndexExpr& ix) {
+Result<Value> Evaluator::eval_index(const ast::IndexExpr& ix) {
   auto base = eval(*ix.base);
   if (!base) return kStop;
   auto index = eval(*ix.index);
@@ -310,7 +320,7 @@ Result<Value> Analyzer::eval_index(const ast::IndexExpr& ix) {
   return xs[static_cast<size_t>(at)];
 }
 
-Result<Value> Analyzer::eval_member(const ast::MemberExpr& m, Span span) {
+Result<Value> Evaluator::eval_member(const ast::MemberExpr& m, Span span) {
   auto base = eval(*m.base);
   if (!base) return kStop;
   const std::string& name = m.name.name;
@@ -335,19 +345,6 @@ Result<Value> Analyzer::eval_member(const ast::MemberExpr& m, Span span) {
   return err_hint("T3013", m.name.span,
                   fmt::format("{} has no member '{}'", base->type_name(), name),
                   fmt::format("available members: {}", members));
-}
-
-uint32_t Analyzer::signature_at(const Rational& pos) const {
-  const SignatureAt* s = signature_point_at(pos);
-  return s ? s->denominator : 4;
-}
-
-const SignatureAt* Analyzer::signature_point_at(const Rational& pos) const {
-  const SignatureAt* found = nullptr;
-  for (const auto& s : signatures) {
-    if (s.position <= pos) found = &s;
-  }
-  return found;
 }
 
 }  // namespace tonvel_semantics::eval

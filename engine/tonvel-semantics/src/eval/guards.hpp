@@ -1,10 +1,10 @@
 #pragma once
-// Restorers of the evaluator state that calls and constant evaluation change:
-// every exit path, Stop included, puts it back.
+// Restorers of the evaluator state that calls, blocks and constant
+// evaluation change: every exit path, Stop included, puts it back.
 
 #include <utility>
 
-#include "eval/analyzer.hpp"
+#include "eval/evaluator.hpp"
 
 namespace tonvel_semantics::eval {
 
@@ -26,50 +26,59 @@ class Restore {
 // Counts one level of nesting for as long as it lives.
 class NestingGuard {
  public:
-  explicit NestingGuard(Analyzer& a) : a_(a) { ++a_.nesting; }
-  ~NestingGuard() { --a_.nesting; }
+  explicit NestingGuard(Evaluator& a) : a_(a) { ++a_.nesting_; }
+  ~NestingGuard() { --a_.nesting_; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
 
  private:
-  Analyzer& a_;
+  Evaluator& a_;
+};
+
+// One level of calls of functions and patterns for as long as it lives.
+// At the call depth limit it reports Q6003, stops the analysis and holds no
+// level: the caller checks it before running the body.
+class CallFrame {
+ public:
+  CallFrame(Evaluator& a, Span span);
+  ~CallFrame() {
+    if (entered_) --a_.call_depth_;
+  }
+  explicit operator bool() const { return entered_; }
+  CallFrame(const CallFrame&) = delete;
+  CallFrame& operator=(const CallFrame&) = delete;
+
+ private:
+  Evaluator& a_;
+  bool entered_ = false;
 };
 
 // Sets the caller's scope stack aside, installs `fresh`, and restores the
-// caller's stack (and names_as_text when asked) when it goes out of scope.
+// caller's stack (and the reading of unknown names as text, when asked to
+// clear it) when it goes out of scope.
 class ScopeSwap {
  public:
-  ScopeSwap(Analyzer& a, std::vector<Scope> fresh, bool clear_names_as_text)
-      : a_(a),
-        saved_(std::exchange(a.scopes, std::move(fresh))),
-        names_(a.names_as_text),
-        restore_names_(clear_names_as_text) {
-    if (clear_names_as_text) a_.names_as_text = false;
-  }
-  ~ScopeSwap() {
-    a_.scopes = std::move(saved_);
-    if (restore_names_) a_.names_as_text = names_;
-  }
+  ScopeSwap(Evaluator& a, std::vector<Scope> fresh, bool clear_names_as_text)
+      : scopes_(a.scopes_, std::move(fresh)),
+        names_(a.names_as_text_, clear_names_as_text ? false : a.names_as_text_) {}
   ScopeSwap(const ScopeSwap&) = delete;
   ScopeSwap& operator=(const ScopeSwap&) = delete;
 
  private:
-  Analyzer& a_;
-  std::vector<Scope> saved_;
-  bool names_;
-  bool restore_names_;
+  Restore<std::vector<Scope>> scopes_;
+  Restore<bool> names_;
 };
 
 // Pops the scope it pushed.
 class ScopePush {
  public:
-  explicit ScopePush(Analyzer& a) : a_(a) { a_.push_scope(); }
+  explicit ScopePush(Evaluator& a) : a_(a) { a_.push_scope(); }
   ~ScopePush() { a_.pop_scope(); }
   ScopePush(const ScopePush&) = delete;
   ScopePush& operator=(const ScopePush&) = delete;
 
  private:
-  Analyzer& a_;
+  Evaluator& a_;
 };
 
 }  // namespace tonvel_semantics::eval

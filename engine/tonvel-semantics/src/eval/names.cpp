@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "eval/guards.hpp"
-#include "eval/analyzer.hpp"
 #include "builtins/call.hpp"
+#include "eval/evaluator.hpp"
+#include "eval/guards.hpp"
 
 namespace tonvel_semantics::eval {
 namespace {
@@ -18,61 +18,69 @@ const T& item_as(const Global& g) {
 
 }  // namespace
 
-void Analyzer::declare(const std::string& name, Value v, bool constant) {
-  if (scopes.empty()) return;
-  scopes.back()[name] = Var{std::move(v), constant};
+void Evaluator::declare(const std::string& name, Value v, bool constant) {
+  if (scopes_.empty()) return;
+  scopes_.back()[name] = Var{std::move(v), constant};
 }
 
-Status Analyzer::step(Span span) {
-  ++steps;
-  if (steps > limits.max_steps) {
+Status Evaluator::step(Span span) {
+  ++steps_;
+  if (steps_ > limits_.max_steps) {
     return abort(
         "Q6002", span,
-        fmt::format("the composition needs more than {} evaluation steps", limits.max_steps));
+        fmt::format("the composition needs more than {} evaluation steps", limits_.max_steps));
   }
   return {};
 }
 
-bool Analyzer::enter_call(Span span) {
-  if (call_depth >= limits.max_call_depth) {
-    abort("Q6003", span,
-          fmt::format("calls are nested deeper than {} levels (unbounded recursion?)",
-                      limits.max_call_depth));
-    return false;
+bool Evaluator::is_local(const std::string& name) const {
+  for (const Scope& s : scopes_) {
+    if (s.contains(name)) return true;
   }
-  ++call_depth;
-  return true;
+  return false;
 }
 
-std::vector<std::string_view> Analyzer::name_candidates() const {
+CallFrame::CallFrame(Evaluator& a, Span span) : a_(a) {
+  if (a_.call_depth_ >= a_.limits_.max_call_depth) {
+    a_.abort("Q6003", span,
+             fmt::format("calls are nested deeper than {} levels (unbounded recursion?)",
+                         a_.limits_.max_call_depth));
+    return;
+  }
+  ++a_.call_depth_;
+  entered_ = true;
+}
+
+std::vector<std::string_view> Evaluator::name_candidates() const {
   std::vector<std::string_view> out;
-  for (const Scope& s : scopes) {
+  for (const Scope& s : scopes_) {
     for (const auto& [name, var] : s) out.push_back(name);
   }
-  for (const auto& [name, g] : globals) out.push_back(name);
+  for (const auto& [name, g] : globals_) out.push_back(name);
   for (std::string_view w : builtins::words()) out.push_back(w);
   for (const auto& b : builtins::table()) out.push_back(b.name);
   return out;
 }
 
-Result<Value> Analyzer::eval_word(const ast::Expr& e) {
+Result<Value> Evaluator::eval_word(const ast::Expr& e) {
   if (!std::holds_alternative<ast::IdentExpr>(e.kind)) return eval(e);
-  Restore<bool> words(names_as_text, true);
+  Restore<bool> words(names_as_text_, true);
   return eval(e);
 }
 
-Result<Value> Analyzer::lookup(const std::string& name, Span span) {
-  for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+Result<Value> Evaluator::lookup(const std::string& name, Span span) {
+  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
     auto found = it->find(name);
     if (found != it->end()) return found->second.value;
   }
-  if (auto g = globals.find(name); g != globals.end()) return lookup_global(name, g->second, span);
+  if (auto g = globals_.find(name); g != globals_.end())
+    return lookup_global(name, g->second, span);
   if (auto c = builtins::constant(name)) return *c;
-  if (names_as_text) return Value::str(name);
+  if (names_as_text_) return Value::str(name);
   return unknown("S2001", "name", name, span, name_candidates());
 }
 
-Result<Value> Analyzer::lookup_global(const std::string& name, const Global& g, Span span) {
+Result<Value> Evaluator::lookup_global(const std::string& name, const Global& g, Span span) {
   switch (g.kind) {
     case Global::Kind::Function:
       return err_hint("S2003", span, fmt::format("'{}' is a function", name),
@@ -81,18 +89,18 @@ Result<Value> Analyzer::lookup_global(const std::string& name, const Global& g, 
       return err_hint("S2003", span, fmt::format("'{}' is a pattern", name),
                       fmt::format("call it as a statement: {}(…)", name));
     case Global::Kind::Instrument:
-      if (names_as_text) return Value::str(name);
+      if (names_as_text_) return Value::str(name);
       return err("S2003", span, fmt::format("'{}' is an instrument, not a value", name));
     case Global::Kind::Constant:
       break;
   }
-  if (auto st = global_values.find(name); st != global_values.end()) {
+  if (auto st = global_values_.find(name); st != global_values_.end()) {
     if (const auto* ready = std::get_if<Ready>(&st->second)) return ready->value;
     if (std::holds_alternative<Failed>(st->second)) return kStop;
     return err("S2006", g.name_span, fmt::format("'{}' depends on itself", name));
   }
   // First use: evaluate the declaration once, in its own empty scope.
-  global_values[name] = InProgress{};
+  global_values_[name] = InProgress{};
   const auto& decl = item_as<ast::LetDecl>(g);
   Result<Value> v;
   {
@@ -101,18 +109,18 @@ Result<Value> Analyzer::lookup_global(const std::string& name, const Global& g, 
     if (v && decl.ty) v = check_type(*decl.ty, *v, decl.value.span);
   }
   if (v) {
-    global_values[name] = Ready{*v};
+    global_values_[name] = Ready{*v};
   } else {
-    global_values[name] = Failed{};
+    global_values_[name] = Failed{};
   }
   return v;
 }
 
-Result<Value> Analyzer::call(const ast::CallExpr& c, Span span) {
-  if (stopped) return kStop;
+Result<Value> Evaluator::call(const ast::CallExpr& c, Span span) {
+  if (stopped_) return kStop;
   if (!step(span)) return kStop;
   const std::string& name = c.callee.name;
-  if (auto g = globals.find(name); g != globals.end()) {
+  if (auto g = globals_.find(name); g != globals_.end()) {
     switch (g->second.kind) {
       case Global::Kind::Function:
         return call_function(item_as<ast::FnItem>(g->second), c, span);
@@ -127,11 +135,11 @@ Result<Value> Analyzer::call(const ast::CallExpr& c, Span span) {
   if (builtins::find(name)) return call_builtin(c, span);
   std::vector<std::string_view> candidates;
   for (const auto& b : builtins::table()) candidates.push_back(b.name);
-  for (const auto& [n, g] : globals) candidates.push_back(n);
+  for (const auto& [n, g] : globals_) candidates.push_back(n);
   return unknown("S2001", "function", name, c.callee.span, candidates);
 }
 
-Result<Value> Analyzer::call_builtin(const ast::CallExpr& c, Span span) {
+Result<Value> Evaluator::call_builtin(const ast::CallExpr& c, Span span) {
   std::vector<ArgValue> args;
   args.reserve(c.args.size());
   for (const ast::Arg& a : c.args) {
@@ -150,22 +158,17 @@ Result<Value> Analyzer::call_builtin(const ast::CallExpr& c, Span span) {
   return std::move(*r);
 }
 
-Result<Value> Analyzer::call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span) {
+Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span) {
   auto scope = bind("function", fn.name.name, fn.params, c.args, span);
   if (!scope) return kStop;
-  if (call_depth >= limits.max_call_depth) {
-    return abort("Q6003", span,
-                 fmt::format("calls are nested deeper than {} levels (unbounded recursion?)",
-                             limits.max_call_depth));
-  }
   Result<Flow> flow;
   {
-    ++call_depth;
+    CallFrame frame(*this, span);
+    if (!frame) return kStop;
     std::vector<Scope> fresh;
     fresh.push_back(std::move(*scope));
     ScopeSwap swap(*this, std::move(fresh), true);
     flow = exec_fn_block(fn.body);
-    --call_depth;
   }
   if (!flow) return kStop;
   Value result;
@@ -183,9 +186,9 @@ Result<Value> Analyzer::call_function(const ast::FnItem& fn, const ast::CallExpr
   return check_type(*fn.ret, result, result_span);
 }
 
-Result<Scope> Analyzer::bind(std::string_view kind_word, std::string_view callee,
-                             const std::vector<ast::Param>& params,
-                             const std::vector<ast::Arg>& args, Span call_span) {
+Result<Scope> Evaluator::bind(std::string_view kind_word, std::string_view callee,
+                              const std::vector<ast::Param>& params,
+                              const std::vector<ast::Arg>& args, Span call_span) {
   Scope scope;
   bool seen_named = false;
   size_t positional = 0;
@@ -248,7 +251,7 @@ Result<Scope> Analyzer::bind(std::string_view kind_word, std::string_view callee
   return scope;
 }
 
-Result<bool> Analyzer::truth(const ast::Expr& e) {
+Result<bool> Evaluator::truth(const ast::Expr& e) {
   auto v = eval(e);
   if (!v) return kStop;
   if (v->is(Tag::Bool)) return v->as_bool();
@@ -257,7 +260,7 @@ Result<bool> Analyzer::truth(const ast::Expr& e) {
                   "compare explicitly, for example: x > 0");
 }
 
-Result<uint64_t> Analyzer::count(const ast::Expr& e) {
+Result<uint64_t> Evaluator::count(const ast::Expr& e) {
   auto v = eval(e);
   if (!v) return kStop;
   if (auto n = value::integer_value(*v); n && *n >= 0) return static_cast<uint64_t>(*n);
@@ -265,7 +268,7 @@ Result<uint64_t> Analyzer::count(const ast::Expr& e) {
              fmt::format("a repeat count is a non-negative integer, found {}", v->message_display()));
 }
 
-Result<value::SharedList> Analyzer::iterable(const ast::Expr& e) {
+Result<value::SharedList> Evaluator::iterable(const ast::Expr& e) {
   auto v = eval(e);
   if (!v) return kStop;
   if (v->is(Tag::List)) return v->shared_items();

@@ -5,57 +5,57 @@
 
 #include <algorithm>
 
+#include "eval/evaluator.hpp"
 #include "tonvel_ir/util/utf8.hpp"
 #include "tonvel_parser/edit_distance.hpp"
-#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::eval {
 
-void Analyzer::report(Diagnostic d) {
-  if (stopped) return;
-  if (diagnostics.size() < limits.max_diagnostics) {
-    bool dup = std::any_of(diagnostics.begin(), diagnostics.end(), [&](const Diagnostic& x) {
+void Evaluator::report(Diagnostic d) {
+  if (stopped_) return;
+  if (diagnostics_.size() < limits_.max_diagnostics) {
+    bool dup = std::any_of(diagnostics_.begin(), diagnostics_.end(), [&](const Diagnostic& x) {
       return x.code == d.code && x.message == d.message && x.span == d.span;
     });
-    if (!dup) diagnostics.push_back(std::move(d));
+    if (!dup) diagnostics_.push_back(std::move(d));
     return;
   }
-  diagnostics.push_back(Diagnostic::error(
+  diagnostics_.push_back(Diagnostic::error(
       "Q6008", d.span,
-      fmt::format("more than {} diagnostics; analysis stopped", limits.max_diagnostics)));
-  stopped = true;
+      fmt::format("more than {} diagnostics; analysis stopped", limits_.max_diagnostics)));
+  stopped_ = true;
 }
 
-std::unexpected<Stop> Analyzer::err(std::string_view code, Span span, std::string message) {
+std::unexpected<Stop> Evaluator::err(std::string_view code, Span span, std::string message) {
   report(Diagnostic::error(std::string(code), span, std::move(message)));
   return kStop;
 }
 
-std::unexpected<Stop> Analyzer::err_hint(std::string_view code, Span span, std::string message,
-                                         std::string help) {
+std::unexpected<Stop> Evaluator::err_hint(std::string_view code, Span span, std::string message,
+                                          std::string help) {
   report(tonvel_ir::diag::with_suggestion(
       Diagnostic::error(std::string(code), span, std::move(message)), std::move(help)));
   return kStop;
 }
 
-void Analyzer::warn(std::string_view code, Span span, std::string message) {
+void Evaluator::warn(std::string_view code, Span span, std::string message) {
   report(Diagnostic::warning(std::string(code), span, std::move(message)));
 }
 
-std::unexpected<Stop> Analyzer::abort(std::string_view code, Span span, std::string message) {
-  if (stopped) return kStop;
-  diagnostics.push_back(Diagnostic::error(std::string(code), span, std::move(message)));
-  stopped = true;
+std::unexpected<Stop> Evaluator::abort(std::string_view code, Span span, std::string message) {
+  if (stopped_) return kStop;
+  diagnostics_.push_back(Diagnostic::error(std::string(code), span, std::move(message)));
+  stopped_ = true;
   return kStop;
 }
 
-std::unexpected<Stop> Analyzer::overflow(Span span) {
+std::unexpected<Stop> Evaluator::overflow(Span span) {
   return abort("Q6005", span, "musical time overflowed the exact 64-bit rational range");
 }
 
-std::unexpected<Stop> Analyzer::unknown(std::string_view code, std::string_view kind_word,
-                                        std::string_view name, Span span,
-                                        const std::vector<std::string_view>& candidates) {
+std::unexpected<Stop> Evaluator::unknown(std::string_view code, std::string_view kind_word,
+                                         std::string_view name, Span span,
+                                         const std::vector<std::string_view>& candidates) {
   auto d =
       Diagnostic::error(std::string(code), span, fmt::format("unknown {} '{}'", kind_word, name));
   if (auto best = closest(name, candidates)) {

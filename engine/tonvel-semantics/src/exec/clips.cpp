@@ -47,11 +47,11 @@ std::optional<std::string_view> asset_path_problem(std::string_view path) {
   return std::nullopt;
 }
 
-void exec_clip(Analyzer& a, const ast::ClipStmt& c, Span span, Cursor& cur) {
+void exec_clip(Builder& b, const ast::ClipStmt& c, Span span, Cursor& cur) {
   if (auto problem = asset_path_problem(c.asset.value)) {
-    a.err_hint("I7005", c.asset.span, fmt::format("unsafe asset path: {}", *problem),
-               "assets are referenced relative to the project's assets directory, for example "
-               "\"drums/loop.wav\"");
+    b.ev.err_hint("I7005", c.asset.span, fmt::format("unsafe asset path: {}", *problem),
+                  "assets are referenced relative to the project's assets directory, for example "
+                  "\"drums/loop.wav\"");
     return;
   }
   PendingClip clip;
@@ -61,17 +61,17 @@ void exec_clip(Analyzer& a, const ast::ClipStmt& c, Span span, Cursor& cur) {
   for (const ast::ClipOption& o : c.options) {
     const std::string& n = o.name.name;
     if (n == "at") {
-      auto p = duration(a, o.value, "the clip position");
+      auto p = duration(b.ev, o.value, "the clip position");
       if (!p) return;
       if (p->num < 0) {
-        a.err("M4010", o.value.span, "a position cannot be negative");
+        b.ev.err("M4010", o.value.span, "a position cannot be negative");
         return;
       }
       clip.position = *p;
     } else if (n == "gain") {
-      auto v = a.eval(o.value);
+      auto v = b.ev.eval(o.value);
       if (!v) return;
-      auto db = canonical(a, ParamUnit::Decibel, *v, o.value.span, "the clip gain");
+      auto db = canonical(b.ev, ParamUnit::Decibel, *v, o.value.span, "the clip gain");
       if (!db) return;
       clip.gain_db = *db;
     } else if (n == "offset" || n == "length" || n == "fade_in" || n == "fade_out") {
@@ -79,7 +79,7 @@ void exec_clip(Analyzer& a, const ast::ClipStmt& c, Span span, Cursor& cur) {
                           : n == "length"  ? "the clip length"
                           : n == "fade_in" ? "the fade-in"
                                            : "the fade-out";
-      auto s = time(a, o.value, label);
+      auto s = time(b.ev, o.value, label);
       if (!s) return;
       if (n == "offset") {
         clip.offset_sec = *s;
@@ -92,12 +92,12 @@ void exec_clip(Analyzer& a, const ast::ClipStmt& c, Span span, Cursor& cur) {
         clip.fade_out_sec = *s;
       }
     } else {
-      a.unknown("S2009", "clip option", n, o.name.span,
-                {"at", "offset", "length", "gain", "fade_in", "fade_out"});
+      b.ev.unknown("S2009", "clip option", n, o.name.span,
+                   {"at", "offset", "length", "gain", "fade_in", "fade_out"});
       return;
     }
   }
-  if (a.track) a.track->clips.push_back(std::move(clip));
+  if (b.track) b.track->clips.push_back(std::move(clip));
 }
 
 namespace {
@@ -115,7 +115,7 @@ struct ResolvedTarget {
 bool numeric_unit(ParamUnit u) { return static_cast<uint8_t>(u) <= static_cast<uint8_t>(ParamUnit::Degrees); }
 
 // A parameter among descriptors, with the automatable and unit rules.
-const ParamDesc* automatable_param(Analyzer& a, const std::vector<ParamDesc>& params,
+const ParamDesc* automatable_param(Evaluator& a, const std::vector<ParamDesc>& params,
                                    const ast::Ident& param, std::string_view owner_word,
                                    std::string_view owner, bool with_mix) {
   for (const ParamDesc& d : params) {
@@ -136,7 +136,7 @@ const ParamDesc* automatable_param(Analyzer& a, const std::vector<ParamDesc>& pa
   return nullptr;
 }
 
-std::optional<ResolvedTarget> resolve_target(Analyzer& a, const ast::AutoPath& path,
+std::optional<ResolvedTarget> resolve_target(Builder& b, const ast::AutoPath& path,
                                              ExecContext ctx) {
   const std::string& head = path.head.name;
   if (!path.param) {
@@ -144,20 +144,20 @@ std::optional<ResolvedTarget> resolve_target(Analyzer& a, const ast::AutoPath& p
     if (head == "pan" && ctx != ExecContext::Master) {
       return ResolvedTarget{Target{Target::Pan{}}, ParamUnit::Scalar, -1, 1, "pan"};
     }
-    a.err_hint("S2009", path.head.span, fmt::format("'{}' cannot be automated", head),
-               std::string(kTargets));
+    b.ev.err_hint("S2009", path.head.span, fmt::format("'{}' cannot be automated", head),
+                  std::string(kTargets));
     return std::nullopt;
   }
   const ast::Ident& param = *path.param;
   if (head == "instrument") {
-    if (!a.track || !a.track->instrument) {
-      a.err("S2008", path.span, "only instrument tracks have instrument parameters");
+    if (!b.track || !b.track->instrument) {
+      b.ev.err("S2008", path.span, "only instrument tracks have instrument parameters");
       return std::nullopt;
     }
-    const std::string& model = a.track->instrument->model;
-    const auto* engine = a.registry->engine(model);
+    const std::string& model = b.track->instrument->model;
+    const auto* engine = b.instruments.registry().engine(model);
     if (engine == nullptr) return std::nullopt;
-    const ParamDesc* d = automatable_param(a, engine->params, param, "model", model, false);
+    const ParamDesc* d = automatable_param(b.ev, engine->params, param, "model", model, false);
     if (d == nullptr) return std::nullopt;
     return ResolvedTarget{Target{Target::InstrumentParam{d->name}}, d->unit, d->min, d->max,
                           fmt::format("instrument.{}", d->name)};
@@ -165,7 +165,7 @@ std::optional<ResolvedTarget> resolve_target(Analyzer& a, const ast::AutoPath& p
   const uint32_t wanted = path.index.value_or(0);
   uint32_t seen = 0;
   std::optional<uint32_t> found;
-  const auto& effects = a.strip.effects;
+  const auto& effects = b.strip.effects;
   for (uint32_t i = 0; i < effects.size(); ++i) {
     if (effects[i].kind != head) continue;
     if (seen == wanted) {
@@ -188,10 +188,10 @@ std::optional<ResolvedTarget> resolve_target(Analyzer& a, const ast::AutoPath& p
       d = tonvel_ir::diag::with_fix(std::move(d), fmt::format("replace with '{}'", *best),
                                     path.head.span, std::string(*best));
     }
-    a.report(std::move(d));
+    b.ev.report(std::move(d));
     return std::nullopt;
   }
-  const auto* desc = a.registry->effect(head);
+  const auto* desc = b.instruments.registry().effect(head);
   if (desc == nullptr) return std::nullopt;
   const std::string label = path.index ? fmt::format("{}[{}].{}", head, *path.index, param.name)
                                        : fmt::format("{}.{}", head, param.name);
@@ -202,13 +202,13 @@ std::optional<ResolvedTarget> resolve_target(Analyzer& a, const ast::AutoPath& p
     return ResolvedTarget{Target{Target::EffectParam{*found, "mix"}}, ParamUnit::Ratio, 0, 1,
                           label};
   }
-  const ParamDesc* d = automatable_param(a, desc->params, param, "effect", head, true);
+  const ParamDesc* d = automatable_param(b.ev, desc->params, param, "effect", head, true);
   if (d == nullptr) return std::nullopt;
   return ResolvedTarget{Target{Target::EffectParam{*found, d->name}}, d->unit, d->min, d->max,
                         label};
 }
 
-std::optional<tonvel_ir::music::Curve> curve_of(Analyzer& a, const std::optional<ast::Ident>& c) {
+std::optional<tonvel_ir::music::Curve> curve_of(Evaluator& a, const std::optional<ast::Ident>& c) {
   using tonvel_ir::music::Curve;
   if (!c) return Curve::Linear;
   const std::string& n = c->name;
@@ -221,45 +221,45 @@ std::optional<tonvel_ir::music::Curve> curve_of(Analyzer& a, const std::optional
 
 }  // namespace
 
-void exec_automate(Analyzer& a, const ast::AutomateStmt& m, Span span, ExecContext ctx,
+void exec_automate(Builder& b, const ast::AutomateStmt& m, Span span, ExecContext ctx,
                    const Cursor& cur) {
-  auto target = resolve_target(a, m.target, ctx);
+  auto target = resolve_target(b, m.target, ctx);
   if (!target) return;
   if (m.points.empty()) {
-    a.err("M4011", span, "an automation needs at least one point");
+    b.ev.err("M4011", span, "an automation needs at least one point");
     return;
   }
   PendingLane lane;
   lane.target = target->target;
   lane.span = span;
   for (const ast::AutoPoint& p : m.points) {
-    auto rel = duration(a, p.at, "an automation position");
+    auto rel = duration(b.ev, p.at, "an automation position");
     if (!rel) return;
     if (rel->num < 0) {
-      a.err("M4010", p.at.span, "a position cannot be negative");
+      b.ev.err("M4010", p.at.span, "a position cannot be negative");
       return;
     }
-    auto at = add(a, cur.position, *rel, p.at.span);
+    auto at = add(b.ev, cur.position, *rel, p.at.span);
     if (!at) return;
-    auto v = a.eval(p.value);
+    auto v = b.ev.eval(p.value);
     if (!v) return;
-    auto x = canonical(a, target->unit, *v, p.value.span, target->name);
+    auto x = canonical(b.ev, target->unit, *v, p.value.span, target->name);
     if (!x) return;
     if (target->min < target->max && !(*x >= target->min && *x <= target->max)) {
-      a.err("T3005", p.value.span,
-            fmt::format("{} = {} is outside [{}, {}]", target->name, message_number_text(*x),
-                        message_number_text(target->min), message_number_text(target->max)));
+      b.ev.err("T3005", p.value.span,
+               fmt::format("{} = {} is outside [{}, {}]", target->name, message_number_text(*x),
+                           message_number_text(target->min), message_number_text(target->max)));
       return;
     }
-    auto curve = curve_of(a, p.curve);
+    auto curve = curve_of(b.ev, p.curve);
     if (!curve) return;
     if (!lane.points.empty() && *at < lane.points.back().position) {
-      a.err("M4011", p.span, "automation points must be in time order");
+      b.ev.err("M4011", p.span, "automation points must be in time order");
       return;
     }
     lane.points.push_back({*at, *x, *curve});
   }
-  a.strip.lanes.push_back(std::move(lane));
+  b.strip.lanes.push_back(std::move(lane));
 }
 
 tonvel_ir::music::AudioClip to_audio_clip(const PendingClip& c, const tonvel_ir::time::TempoMap& m) {

@@ -25,8 +25,8 @@ bool is_track(const ast::Stmt& s) {
 }
 
 // The tempo map of the collected tempo events; nothing after M4004 or M4003.
-std::optional<TempoMap> tempo_map(Analyzer& a) {
-  std::vector<TempoEvent> events = a.comp.tempo_events;
+std::optional<TempoMap> tempo_map(Builder& b) {
+  std::vector<TempoEvent> events = b.comp.tempo_events;
   std::stable_sort(events.begin(), events.end(), [](const TempoEvent& x, const TempoEvent& y) {
     return x.position < y.position;
   });
@@ -36,11 +36,11 @@ std::optional<TempoMap> tempo_map(Analyzer& a) {
   for (const TempoEvent& e : events) {
     if (e.kind == TempoEvent::Kind::Set) {
       if (last_set && last_set->first == e.position && std::fabs(last_set->second - e.bpm) > 1e-9) {
-        a.err_hint("M4004", e.span,
-                   fmt::format("two different tempos ({} and {} bpm) are set at position {}",
-                               message_number_text(last_set->second), message_number_text(e.bpm),
-                               e.position.text()),
-                   "set the tempo of a position once, preferably at composition level");
+        b.ev.err_hint("M4004", e.span,
+                      fmt::format("two different tempos ({} and {} bpm) are set at position {}",
+                                  message_number_text(last_set->second), message_number_text(e.bpm),
+                                  e.position.text()),
+                      "set the tempo of a position once, preferably at composition level");
         return std::nullopt;
       }
       last_set = std::pair{e.position, e.bpm};
@@ -60,7 +60,7 @@ std::optional<TempoMap> tempo_map(Analyzer& a) {
   }
   map.points.back().ramp = false;
   if (auto ok = map.validate(); !ok) {
-    a.err("M4003", a.comp.title_span, fmt::format("invalid tempo map: {}", ok.error()));
+    b.ev.err("M4003", b.comp.title_span, fmt::format("invalid tempo map: {}", ok.error()));
     return std::nullopt;
   }
   return map;
@@ -71,7 +71,7 @@ struct SortKey {
   const PendingNote* note;
 };
 
-std::optional<std::vector<music::NoteEvent>> assemble_notes(Analyzer& a, const TrackBuild& t,
+std::optional<std::vector<music::NoteEvent>> assemble_notes(Evaluator& a, const TrackBuild& t,
                                                             const TempoMap& map) {
   std::vector<SortKey> keys;
   keys.reserve(t.notes.size());
@@ -132,16 +132,16 @@ std::vector<music::AutomationLane> lanes_of(const Strip& s, const TempoMap& map)
   return out;
 }
 
-std::optional<music::Program> assemble(Analyzer& a, TempoMap map) {
-  Comp& c = a.comp;
+std::optional<music::Program> assemble(Builder& b, TempoMap map) {
+  Comp& c = b.comp;
   music::Program p = music::Program::empty(c.title);
   p.language_version = "0.1";
   p.tempo_map = std::move(map);
   p.signatures.clear();
-  for (const eval::SignatureAt& s : a.signatures) {
+  for (const eval::SignatureAt& s : b.music.signatures) {
     p.signatures.push_back({s.position, s.numerator, s.denominator});
   }
-  p.key = a.key;
+  p.key = b.music.key;
   p.seed = c.seed;
   p.tuning_hz = c.tuning;
 
@@ -150,8 +150,8 @@ std::optional<music::Program> assemble(Analyzer& a, TempoMap map) {
 
   const TempoMap& tm = p.tempo_map;
   for (const TrackBuild& t : c.tracks) {
-    Routing r = routing(a, t.strip, bus_index, false, 0);
-    auto notes = assemble_notes(a, t, tm);
+    Routing r = routing(b.ev, t.strip, bus_index, false, 0);
+    auto notes = assemble_notes(b.ev, t, tm);
     if (!notes) return std::nullopt;
     music::Track out;
     out.id = t.index;
@@ -174,19 +174,19 @@ std::optional<music::Program> assemble(Analyzer& a, TempoMap map) {
     p.tracks.push_back(std::move(out));
   }
   for (uint32_t i = 0; i < c.buses.size(); ++i) {
-    const BusBuild& b = c.buses[i];
-    Routing r = routing(a, b.strip, bus_index, true, i);
+    const BusBuild& bus = c.buses[i];
+    Routing r = routing(b.ev, bus.strip, bus_index, true, i);
     music::Bus out;
     out.id = i;
-    out.name = b.name;
-    out.gain_db = b.strip.gain_db;
-    out.pan = b.strip.pan;
-    out.mute = b.strip.mute;
-    out.effects = b.strip.effects;
+    out.name = bus.name;
+    out.gain_db = bus.strip.gain_db;
+    out.pan = bus.strip.pan;
+    out.mute = bus.strip.mute;
+    out.effects = bus.strip.effects;
     out.sends = std::move(r.sends);
     out.output = output_of(r);
-    out.automation = lanes_of(b.strip, tm);
-    out.span = b.span;
+    out.automation = lanes_of(bus.strip, tm);
+    out.span = bus.span;
     p.buses.push_back(std::move(out));
   }
   p.master.sample_rate = c.sample_rate;
@@ -201,9 +201,9 @@ std::optional<music::Program> assemble(Analyzer& a, TempoMap map) {
                    [](const music::Marker& x, const music::Marker& y) { return x.at < y.at; });
   p.refresh_stats();
   if (p.tracks.empty()) {
-    a.warn("M4014", c.title_span, "this composition has no track, so it is silent");
+    b.ev.warn("M4014", c.title_span, "this composition has no track, so it is silent");
   }
-  if (a.stopped) return std::nullopt;
+  if (b.ev.stopped()) return std::nullopt;
   return p;
 }
 
@@ -215,7 +215,7 @@ bool pitch_before(double x, double y) {
   return x < y;
 }
 
-Routing routing(Analyzer& a, const Strip& strip,
+Routing routing(Evaluator& a, const Strip& strip,
                 const std::unordered_map<std::string, uint32_t>& buses, bool is_bus,
                 uint32_t own_index) {
   std::vector<std::string_view> names;
@@ -248,33 +248,33 @@ Routing routing(Analyzer& a, const Strip& strip,
   return out;
 }
 
-std::optional<music::Program> run_composition(Analyzer& a, const ast::CompositionItem& item) {
-  a.comp = Comp{};
-  a.comp.title = item.title.value;
-  a.comp.title_span = item.title.span;
-  a.rng.state = eval::SplitMix64::kGamma;
-  a.track.reset();
-  a.strip = Strip{};
+std::optional<music::Program> run_composition(Builder& b, const ast::CompositionItem& item) {
+  b.comp = Comp{};
+  b.comp.title = item.title.value;
+  b.comp.title_span = item.title.span;
+  b.ev.rng().state = eval::SplitMix64::kGamma;
+  b.track.reset();
+  b.strip = Strip{};
 
   Cursor cur;
   {
-    eval::ScopePush scope(a);
+    eval::ScopePush scope(b.ev);
     for (const ast::Stmt& s : item.body.stmts) {
-      if (a.stopped) break;
-      if (!is_track(s)) exec_stmt(a, s, ExecContext::Composition, cur);
+      if (b.ev.stopped()) break;
+      if (!is_track(s)) exec_stmt(b, s, ExecContext::Composition, cur);
     }
-    a.comp.swing_active = cur.swing_active;
-    a.comp.swing_ratio = cur.swing_ratio;
-    a.comp.swing_unit = cur.swing_unit;
+    b.comp.swing_active = cur.swing_active;
+    b.comp.swing_ratio = cur.swing_ratio;
+    b.comp.swing_unit = cur.swing_unit;
     for (const ast::Stmt& s : item.body.stmts) {
-      if (a.stopped) break;
-      if (is_track(s)) exec_stmt(a, s, ExecContext::Composition, cur);
+      if (b.ev.stopped()) break;
+      if (is_track(s)) exec_stmt(b, s, ExecContext::Composition, cur);
     }
   }
-  if (a.stopped) return std::nullopt;
-  auto map = tempo_map(a);
+  if (b.ev.stopped()) return std::nullopt;
+  auto map = tempo_map(b);
   if (!map) return std::nullopt;
-  return assemble(a, std::move(*map));
+  return assemble(b, std::move(*map));
 }
 
 }  // namespace tonvel_semantics::exec

@@ -1,7 +1,12 @@
-// The statement dispatcher: one step per statement, the table of the
-// contexts each statement kind may stand in, blocks and voice groups.
+// The statement dispatcher: one row per statement kind (where it may
+// stand, the word naming it, the help given elsewhere, its handler), one step
+// per statement, blocks and voice groups.
 
 #include <fmt/format.h>
+
+#include <array>
+#include <cstddef>
+#include <variant>
 
 #include "eval/guards.hpp"
 #include "exec/internal.hpp"
@@ -11,89 +16,54 @@ namespace tonvel_semantics::exec {
 namespace {
 
 using C = ExecContext;
+using Kinds = ast::StmtKind;
 
 constexpr uint8_t bit(C c) { return static_cast<uint8_t>(1u << static_cast<uint8_t>(c)); }
 constexpr uint8_t kEvery = 0x1F;
+constexpr uint8_t kComp = bit(C::Composition);
+constexpr uint8_t kTrack = bit(C::InstrumentTrack);
+constexpr uint8_t kCompOrTrack = kComp | kTrack;
+constexpr uint8_t kStrips = kTrack | bit(C::AudioTrack) | bit(C::Bus) | bit(C::Master);
+constexpr uint8_t kSendStrips = kStrips & ~bit(C::Master);
 
-// Where a statement kind may stand, the word naming it and the suggestion
-// given when it stands elsewhere.
-struct Allowed {
-  uint8_t contexts;
-  const char* word;
-  const char* help;
-};
-
-Allowed allowed(const ast::Stmt& s, const Analyzer& a) {
-  const uint8_t comp = bit(C::Composition);
-  const uint8_t itrack = bit(C::InstrumentTrack);
-  const uint8_t strips = itrack | bit(C::AudioTrack) | bit(C::Bus) | bit(C::Master);
-  return std::visit(
-      [&](const auto& k) -> Allowed {
-        using K = std::decay_t<decltype(k)>;
-        if constexpr (std::is_same_v<K, ast::TempoStmt>) {
-          return {static_cast<uint8_t>(comp | itrack), "'tempo'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::KeyStmt>) {
-          return {comp, "'key'", "declare the key at the top of the composition"};
-        } else if constexpr (std::is_same_v<K, ast::SignatureStmt>) {
-          return {static_cast<uint8_t>(comp | itrack), "'signature'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::SeedStmt>) {
-          return {comp, "'seed'", "declare the seed at the top of the composition"};
-        } else if constexpr (std::is_same_v<K, ast::TuningStmt>) {
-          return {comp, "'tuning'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::SwingStmt>) {
-          return {static_cast<uint8_t>(comp | itrack), "'swing'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::TrackStmt> ||
-                             std::is_same_v<K, ast::AudioTrackStmt>) {
-          return {comp, "a track", "tracks are declared directly inside the composition"};
-        } else if constexpr (std::is_same_v<K, ast::ClipStmt>) {
-          return {bit(C::AudioTrack), "'clip'",
-                  "clips belong to audio tracks: audio name { clip \"file.wav\" at 0bars }"};
-        } else if constexpr (std::is_same_v<K, ast::BusStmt>) {
-          return {comp, "a bus", "buses are declared directly inside the composition"};
-        } else if constexpr (std::is_same_v<K, ast::MasterStmt>) {
-          return {comp, "'master'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::MarkerStmt>) {
-          return {static_cast<uint8_t>(comp | itrack), "'marker'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::PlayStmt>) {
-          return {itrack, "'play'",
-                  "notes belong to instrument tracks: instrument name: Type { play D4 }"};
-        } else if constexpr (std::is_same_v<K, ast::RestStmt>) {
-          return {itrack, "'rest'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::AtStmt>) {
-          return {static_cast<uint8_t>(comp | itrack), "'at'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::TupletStmt>) {
-          return {itrack, "'tuplet'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::TransposeStmt>) {
-          return {itrack, "'transpose'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::ReturnStmt>) {
-          return {0, "'return'", "return belongs to functions"};
-        } else if constexpr (std::is_same_v<K, ast::EffectsStmt>) {
-          return {strips, "'effects'", "put effects in a track, a bus or the master"};
-        } else if constexpr (std::is_same_v<K, ast::AutomateStmt>) {
-          return {strips, "'automate'", "automate a track, a bus or the master"};
-        } else if constexpr (std::is_same_v<K, ast::SendStmt>) {
-          return {static_cast<uint8_t>(strips & ~bit(C::Master)), "'send'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::DefaultStmt>) {
-          return {itrack, "'default'", nullptr};
-        } else if constexpr (std::is_same_v<K, ast::ExprStmt>) {
-          if (is_pattern_call(a, k.expr)) {
-            return {static_cast<uint8_t>(comp | itrack), "a pattern call", nullptr};
-          }
-          return {kEvery, "", nullptr};
-        } else {
-          // Allowed everywhere; settings check their own contexts.
-          static_assert(std::is_same_v<K, ast::LetDecl> || std::is_same_v<K, ast::AssignStmt> ||
-                        std::is_same_v<K, ast::SequenceStmt> || std::is_same_v<K, ast::VoiceStmt> ||
-                        std::is_same_v<K, ast::ParallelStmt> || std::is_same_v<K, ast::RepeatStmt> ||
-                        std::is_same_v<K, ast::ForStmt> || std::is_same_v<K, ast::IfStmt> ||
-                        std::is_same_v<K, ast::SettingStmt>);
-          return {kEvery, "", nullptr};
-        }
-      },
-      s.kind);
+// The position of a statement kind in the syntax tree's variant.
+template <typename K, size_t I = 0>
+constexpr size_t kind_index() {
+  static_assert(I < std::variant_size_v<Kinds>, "not a statement kind");
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, Kinds>, K>) {
+    return I;
+  } else {
+    return kind_index<K, I + 1>();
+  }
 }
 
-void not_allowed(Analyzer& a, const ast::Stmt& s, const char* word, ExecContext ctx,
+using Run = void (*)(Builder&, const ast::Stmt&, C, Cursor&);
+
+struct Rule {
+  size_t kind = 0;
+  // The contexts it may stand in (bits of ExecContext); the word naming it and
+  // the suggestion given when it stands elsewhere.
+  uint8_t contexts = 0;
+  const char* word = "";
+  const char* help = nullptr;
+  Run run = nullptr;
+};
+
+template <typename K, void (*F)(Builder&, const ast::Stmt&, const K&, C, Cursor&)>
+void run_as(Builder& b, const ast::Stmt& s, C ctx, Cursor& cur) {
+  F(b, s, *std::get_if<K>(&s.kind), ctx, cur);
+}
+
+template <typename K, void (*F)(Builder&, const ast::Stmt&, const K&, C, Cursor&)>
+constexpr Rule row(uint8_t contexts, const char* word = "", const char* help = nullptr) {
+  return Rule{kind_index<K>(), contexts, word, help, &run_as<K, F>};
+}
+
+// A pattern call stands where notes may be written; any other expression
+// statement stands anywhere.
+constexpr uint8_t kPatternCall = kCompOrTrack;
+
+void not_allowed(Evaluator& a, const ast::Stmt& s, const char* word, ExecContext ctx,
                  const char* help) {
   std::string msg = fmt::format("{} is not allowed in {}", word, context_text(ctx));
   if (help != nullptr) {
@@ -102,6 +72,116 @@ void not_allowed(Analyzer& a, const ast::Stmt& s, const char* word, ExecContext 
     a.err("S2008", s.span, std::move(msg));
   }
 }
+
+void exec_expr(Builder& b, const ast::Stmt& s, const ast::ExprStmt& k, C ctx, Cursor& cur) {
+  if (!is_pattern_call(b.ev, k.expr)) {
+    (void)b.ev.eval(k.expr);
+  } else if ((kPatternCall & bit(ctx)) == 0) {
+    not_allowed(b.ev, s, "a pattern call", ctx, nullptr);
+  } else {
+    exec_pattern_call(b, std::get<ast::CallExpr>(k.expr.kind), k.expr.span, ctx, cur);
+  }
+}
+
+// Every statement kind, once. Settings check their own contexts.
+constexpr Rule kRows[] = {
+    row<ast::LetDecl, [](Builder& b, const ast::Stmt&, const ast::LetDecl& k, C,
+                         Cursor&) { (void)b.ev.exec_let(k); }>(kEvery),
+    row<ast::AssignStmt, [](Builder& b, const ast::Stmt&, const ast::AssignStmt& k, C,
+                            Cursor&) { (void)b.ev.exec_assign(k.target, k.value); }>(kEvery),
+    row<ast::TempoStmt, [](Builder& b, const ast::Stmt& s, const ast::TempoStmt& k, C,
+                           Cursor& cur) { exec_tempo(b, k, s.span, cur); }>(kCompOrTrack,
+                                                                            "'tempo'"),
+    row<ast::KeyStmt,
+        [](Builder& b, const ast::Stmt&, const ast::KeyStmt& k, C, Cursor&) { exec_key(b, k); }>(
+        kComp, "'key'", "declare the key at the top of the composition"),
+    row<ast::SignatureStmt, [](Builder& b, const ast::Stmt& s, const ast::SignatureStmt& k, C,
+                               Cursor& cur) { exec_signature(b, k, s.span, cur); }>(kCompOrTrack,
+                                                                                    "'signature'"),
+    row<ast::SeedStmt,
+        [](Builder& b, const ast::Stmt&, const ast::SeedStmt& k, C, Cursor&) { exec_seed(b, k); }>(
+        kComp, "'seed'", "declare the seed at the top of the composition"),
+    row<ast::TuningStmt, [](Builder& b, const ast::Stmt&, const ast::TuningStmt& k, C,
+                            Cursor&) { exec_tuning(b, k); }>(kComp, "'tuning'"),
+    row<ast::SwingStmt, [](Builder& b, const ast::Stmt&, const ast::SwingStmt& k, C ctx,
+                           Cursor& cur) { exec_swing(b, k, ctx, cur); }>(kCompOrTrack, "'swing'"),
+    row<ast::TrackStmt, [](Builder& b, const ast::Stmt& s, const ast::TrackStmt&, C ctx,
+                           Cursor&) { exec_track(b, s, ctx); }>(
+        kComp, "a track", "tracks are declared directly inside the composition"),
+    row<ast::AudioTrackStmt, [](Builder& b, const ast::Stmt& s, const ast::AudioTrackStmt&, C ctx,
+                                Cursor&) { exec_track(b, s, ctx); }>(
+        kComp, "a track", "tracks are declared directly inside the composition"),
+    row<ast::ClipStmt, [](Builder& b, const ast::Stmt& s, const ast::ClipStmt& k, C,
+                          Cursor& cur) { exec_clip(b, k, s.span, cur); }>(
+        bit(C::AudioTrack), "'clip'",
+        "clips belong to audio tracks: audio name { clip \"file.wav\" at 0bars }"),
+    row<ast::BusStmt, [](Builder& b, const ast::Stmt& s, const ast::BusStmt& k, C,
+                         Cursor&) { exec_bus(b, k, s.span); }>(
+        kComp, "a bus", "buses are declared directly inside the composition"),
+    row<ast::MasterStmt, [](Builder& b, const ast::Stmt&, const ast::MasterStmt& k, C,
+                            Cursor&) { exec_master(b, k); }>(kComp, "'master'"),
+    row<ast::MarkerStmt, [](Builder& b, const ast::Stmt& s, const ast::MarkerStmt& k, C,
+                            Cursor& cur) { exec_marker(b, k, s.span, cur); }>(kCompOrTrack,
+                                                                              "'marker'"),
+    row<ast::PlayStmt, [](Builder& b, const ast::Stmt& s, const ast::PlayStmt& k, C,
+                          Cursor& cur) { exec_play(b, s, k, cur); }>(
+        kTrack, "'play'", "notes belong to instrument tracks: instrument name: Type { play D4 }"),
+    row<ast::RestStmt, [](Builder& b, const ast::Stmt&, const ast::RestStmt& k, C,
+                          Cursor& cur) { exec_rest(b, k, cur); }>(kTrack, "'rest'"),
+    row<ast::SequenceStmt, [](Builder& b, const ast::Stmt&, const ast::SequenceStmt& k, C ctx,
+                              Cursor& cur) { block(b, k.body, ctx, cur); }>(kEvery),
+    row<ast::VoiceStmt, [](Builder& b, const ast::Stmt&, const ast::VoiceStmt& k, C ctx,
+                           Cursor& cur) { block(b, k.body, ctx, cur); }>(kEvery),
+    row<ast::ParallelStmt, [](Builder& b, const ast::Stmt&, const ast::ParallelStmt& k, C ctx,
+                              Cursor& cur) { exec_parallel(b, k, ctx, cur); }>(kEvery),
+    row<ast::AtStmt, [](Builder& b, const ast::Stmt&, const ast::AtStmt& k, C ctx,
+                        Cursor& cur) { exec_at(b, k, ctx, cur); }>(kCompOrTrack, "'at'"),
+    row<ast::RepeatStmt, [](Builder& b, const ast::Stmt& s, const ast::RepeatStmt& k, C ctx,
+                            Cursor& cur) { exec_repeat(b, s, k, ctx, cur); }>(kEvery),
+    row<ast::ForStmt, [](Builder& b, const ast::Stmt& s, const ast::ForStmt& k, C ctx,
+                         Cursor& cur) { exec_for(b, s, k, ctx, cur); }>(kEvery),
+    row<ast::IfStmt, [](Builder& b, const ast::Stmt&, const ast::IfStmt& k, C ctx,
+                        Cursor& cur) { exec_if(b, k, ctx, cur); }>(kEvery),
+    row<ast::TupletStmt, [](Builder& b, const ast::Stmt&, const ast::TupletStmt& k, C,
+                            Cursor& cur) { exec_tuplet(b, k, cur); }>(kTrack, "'tuplet'"),
+    row<ast::TransposeStmt, [](Builder& b, const ast::Stmt&, const ast::TransposeStmt& k, C,
+                               Cursor& cur) { exec_transpose(b, k, cur); }>(kTrack, "'transpose'"),
+    // Allowed nowhere, so its handler never runs.
+    row<ast::ReturnStmt, [](Builder&, const ast::Stmt&, const ast::ReturnStmt&, C, Cursor&) {}>(
+        0, "'return'", "return belongs to functions"),
+    row<ast::EffectsStmt, [](Builder& b, const ast::Stmt&, const ast::EffectsStmt& k, C,
+                             Cursor&) { exec_effects(b, k); }>(
+        kStrips, "'effects'", "put effects in a track, a bus or the master"),
+    row<ast::AutomateStmt, [](Builder& b, const ast::Stmt& s, const ast::AutomateStmt& k, C ctx,
+                              Cursor& cur) { exec_automate(b, k, s.span, ctx, cur); }>(
+        kStrips, "'automate'", "automate a track, a bus or the master"),
+    row<ast::SendStmt, [](Builder& b, const ast::Stmt&, const ast::SendStmt& k, C,
+                          Cursor&) { exec_send(b, k); }>(kSendStrips, "'send'"),
+    row<ast::DefaultStmt, [](Builder& b, const ast::Stmt&, const ast::DefaultStmt& k, C,
+                             Cursor&) { exec_default(b, k); }>(kTrack, "'default'"),
+    row<ast::SettingStmt, [](Builder& b, const ast::Stmt&, const ast::SettingStmt& k, C ctx,
+                             Cursor&) { exec_setting(b, k, ctx); }>(kEvery),
+    row<ast::ExprStmt, exec_expr>(kEvery),
+};
+
+constexpr size_t kKinds = std::variant_size_v<Kinds>;
+
+constexpr bool every_kind_once() {
+  std::array<int, kKinds> rows{};
+  for (const Rule& r : kRows) ++rows[r.kind];
+  for (int n : rows) {
+    if (n != 1) return false;
+  }
+  return std::size(kRows) == kKinds;
+}
+static_assert(every_kind_once(), "one row per statement kind");
+
+// The rows by the position of their kind in the variant.
+constexpr auto kRules = [] {
+  std::array<Rule, kKinds> out{};
+  for (const Rule& r : kRows) out[r.kind] = r;
+  return out;
+}();
 
 }  // namespace
 
@@ -121,17 +201,17 @@ const char* context_text(ExecContext ctx) {
   return "a composition";
 }
 
-uint32_t fresh_voice(Analyzer& a) {
-  if (!a.track) return 0;
-  return ++a.track->voice_counter;
+uint32_t fresh_voice(Builder& b) {
+  if (!b.track) return 0;
+  return ++b.track->voice_counter;
 }
 
-void exec_stmts(Analyzer& a, const std::vector<ast::Stmt>& stmts, ExecContext ctx, Cursor& cur) {
+void exec_stmts(Builder& b, const std::vector<ast::Stmt>& stmts, ExecContext ctx, Cursor& cur) {
   size_t i = 0;
-  while (i < stmts.size() && !a.stopped) {
+  while (i < stmts.size() && !b.ev.stopped()) {
     const bool is_voice = std::holds_alternative<ast::VoiceStmt>(stmts[i].kind);
     if (ctx != C::InstrumentTrack || !is_voice) {
-      exec_stmt(a, stmts[i], ctx, cur);
+      exec_stmt(b, stmts[i], ctx, cur);
       ++i;
       continue;
     }
@@ -140,11 +220,11 @@ void exec_stmts(Analyzer& a, const std::vector<ast::Stmt>& stmts, ExecContext ct
     const Rational start = cur.position;
     Rational latest = start;
     while (i < stmts.size() && std::holds_alternative<ast::VoiceStmt>(stmts[i].kind) &&
-           !a.stopped) {
+           !b.ev.stopped()) {
       Cursor copy = cur;
       copy.position = start;
-      copy.voice = fresh_voice(a);
-      block(a, std::get<ast::VoiceStmt>(stmts[i].kind).body, ctx, copy);
+      copy.voice = fresh_voice(b);
+      block(b, std::get<ast::VoiceStmt>(stmts[i].kind).body, ctx, copy);
       if (copy.position > latest) latest = copy.position;
       ++i;
     }
@@ -152,96 +232,24 @@ void exec_stmts(Analyzer& a, const std::vector<ast::Stmt>& stmts, ExecContext ct
   }
 }
 
-void block(Analyzer& a, const ast::Block& b, ExecContext ctx, Cursor& cur) {
-  if (!a.check_nesting(b.span)) return;
-  eval::NestingGuard nest(a);
+void block(Builder& b, const ast::Block& body, ExecContext ctx, Cursor& cur) {
+  if (!b.ev.check_nesting(body.span)) return;
+  eval::NestingGuard nest(b.ev);
   CursorFields keep(cur);
-  eval::ScopePush scope(a);
-  exec_stmts(a, b.stmts, ctx, cur);
+  eval::ScopePush scope(b.ev);
+  exec_stmts(b, body.stmts, ctx, cur);
 }
 
-void exec_stmt(Analyzer& a, const ast::Stmt& s, ExecContext ctx, Cursor& cur) {
-  if (a.stopped) return;
-  if (!a.step(s.span)) return;
-  a.position = cur.position;
-  const Allowed rule = allowed(s, a);
+void exec_stmt(Builder& b, const ast::Stmt& s, ExecContext ctx, Cursor& cur) {
+  if (b.ev.stopped()) return;
+  if (!b.ev.step(s.span)) return;
+  b.music.position = cur.position;
+  const Rule& rule = kRules[s.kind.index()];
   if ((rule.contexts & bit(ctx)) == 0) {
-    not_allowed(a, s, rule.word, ctx, rule.help);
+    not_allowed(b.ev, s, rule.word, ctx, rule.help);
     return;
   }
-  std::visit(
-      [&](const auto& k) {
-        using K = std::decay_t<decltype(k)>;
-        if constexpr (std::is_same_v<K, ast::LetDecl>) {
-          (void)a.exec_let(k);
-        } else if constexpr (std::is_same_v<K, ast::AssignStmt>) {
-          (void)a.exec_assign(k.target, k.value);
-        } else if constexpr (std::is_same_v<K, ast::TempoStmt>) {
-          exec_tempo(a, k, s.span, cur);
-        } else if constexpr (std::is_same_v<K, ast::KeyStmt>) {
-          exec_key(a, k);
-        } else if constexpr (std::is_same_v<K, ast::SignatureStmt>) {
-          exec_signature(a, k, s.span, cur);
-        } else if constexpr (std::is_same_v<K, ast::SeedStmt>) {
-          exec_seed(a, k);
-        } else if constexpr (std::is_same_v<K, ast::TuningStmt>) {
-          exec_tuning(a, k);
-        } else if constexpr (std::is_same_v<K, ast::SwingStmt>) {
-          exec_swing(a, k, ctx, cur);
-        } else if constexpr (std::is_same_v<K, ast::TrackStmt> ||
-                             std::is_same_v<K, ast::AudioTrackStmt>) {
-          exec_track(a, s, ctx);
-        } else if constexpr (std::is_same_v<K, ast::ClipStmt>) {
-          exec_clip(a, k, s.span, cur);
-        } else if constexpr (std::is_same_v<K, ast::BusStmt>) {
-          exec_bus(a, k, s.span);
-        } else if constexpr (std::is_same_v<K, ast::MasterStmt>) {
-          exec_master(a, k);
-        } else if constexpr (std::is_same_v<K, ast::MarkerStmt>) {
-          exec_marker(a, k, s.span, cur);
-        } else if constexpr (std::is_same_v<K, ast::PlayStmt>) {
-          exec_play(a, s, k, cur);
-        } else if constexpr (std::is_same_v<K, ast::RestStmt>) {
-          exec_rest(a, k, cur);
-        } else if constexpr (std::is_same_v<K, ast::SequenceStmt> ||
-                             std::is_same_v<K, ast::VoiceStmt>) {
-          block(a, k.body, ctx, cur);
-        } else if constexpr (std::is_same_v<K, ast::ParallelStmt>) {
-          exec_parallel(a, k, ctx, cur);
-        } else if constexpr (std::is_same_v<K, ast::AtStmt>) {
-          exec_at(a, k, ctx, cur);
-        } else if constexpr (std::is_same_v<K, ast::RepeatStmt>) {
-          exec_repeat(a, s, k, ctx, cur);
-        } else if constexpr (std::is_same_v<K, ast::ForStmt>) {
-          exec_for(a, s, k, ctx, cur);
-        } else if constexpr (std::is_same_v<K, ast::IfStmt>) {
-          exec_if(a, k, ctx, cur);
-        } else if constexpr (std::is_same_v<K, ast::TupletStmt>) {
-          exec_tuplet(a, k, cur);
-        } else if constexpr (std::is_same_v<K, ast::TransposeStmt>) {
-          exec_transpose(a, k, cur);
-        } else if constexpr (std::is_same_v<K, ast::ReturnStmt>) {
-          // Refused by the context table above.
-        } else if constexpr (std::is_same_v<K, ast::EffectsStmt>) {
-          exec_effects(a, k);
-        } else if constexpr (std::is_same_v<K, ast::AutomateStmt>) {
-          exec_automate(a, k, s.span, ctx, cur);
-        } else if constexpr (std::is_same_v<K, ast::SendStmt>) {
-          exec_send(a, k);
-        } else if constexpr (std::is_same_v<K, ast::DefaultStmt>) {
-          exec_default(a, k);
-        } else if constexpr (std::is_same_v<K, ast::SettingStmt>) {
-          exec_setting(a, k, ctx);
-        } else {
-          static_assert(std::is_same_v<K, ast::ExprStmt>);
-          if (is_pattern_call(a, k.expr)) {
-            exec_pattern_call(a, std::get<ast::CallExpr>(k.expr.kind), k.expr.span, ctx, cur);
-          } else {
-            (void)a.eval(k.expr);
-          }
-        }
-      },
-      s.kind);
+  rule.run(b, s, ctx, cur);
 }
 
 }  // namespace tonvel_semantics::exec

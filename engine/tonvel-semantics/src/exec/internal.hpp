@@ -43,60 +43,58 @@ class CursorFields {
 inline Cursor fresh_cursor() { return Cursor{}; }
 
 // The next voice number of the current track (0 outside a track).
-uint32_t fresh_voice(Analyzer& a);
+uint32_t fresh_voice(Builder& b);
 
 // ---- Music statements ----
-void exec_play(Analyzer& a, const ast::Stmt& s, const ast::PlayStmt& p, Cursor& cur);
-void exec_rest(Analyzer& a, const ast::RestStmt& r, Cursor& cur);
-void exec_default(Analyzer& a, const ast::DefaultStmt& d);
-void exec_parallel(Analyzer& a, const ast::ParallelStmt& p, ExecContext ctx, Cursor& cur);
-void exec_at(Analyzer& a, const ast::AtStmt& s, ExecContext ctx, Cursor& cur);
-void exec_repeat(Analyzer& a, const ast::Stmt& s, const ast::RepeatStmt& r, ExecContext ctx,
+void exec_play(Builder& b, const ast::Stmt& s, const ast::PlayStmt& p, Cursor& cur);
+void exec_rest(Builder& b, const ast::RestStmt& r, Cursor& cur);
+void exec_default(Builder& b, const ast::DefaultStmt& d);
+void exec_parallel(Builder& b, const ast::ParallelStmt& p, ExecContext ctx, Cursor& cur);
+void exec_at(Builder& b, const ast::AtStmt& s, ExecContext ctx, Cursor& cur);
+void exec_repeat(Builder& b, const ast::Stmt& s, const ast::RepeatStmt& r, ExecContext ctx,
                  Cursor& cur);
-void exec_for(Analyzer& a, const ast::Stmt& s, const ast::ForStmt& f, ExecContext ctx,
-              Cursor& cur);
-void exec_if(Analyzer& a, const ast::IfStmt& s, ExecContext ctx, Cursor& cur);
-void exec_tuplet(Analyzer& a, const ast::TupletStmt& t, Cursor& cur);
-void exec_transpose(Analyzer& a, const ast::TransposeStmt& t, Cursor& cur);
+void exec_for(Builder& b, const ast::Stmt& s, const ast::ForStmt& f, ExecContext ctx, Cursor& cur);
+void exec_if(Builder& b, const ast::IfStmt& s, ExecContext ctx, Cursor& cur);
+void exec_tuplet(Builder& b, const ast::TupletStmt& t, Cursor& cur);
+void exec_transpose(Builder& b, const ast::TransposeStmt& t, Cursor& cur);
 // A pattern call when the expression calls a top-level pattern; false when it
 // does not (the caller then evaluates it as an expression).
-bool is_pattern_call(const Analyzer& a, const ast::Expr& e);
-void exec_pattern_call(Analyzer& a, const ast::CallExpr& c, Span span, ExecContext ctx,
-                       Cursor& cur);
+bool is_pattern_call(const Evaluator& a, const ast::Expr& e);
+void exec_pattern_call(Builder& b, const ast::CallExpr& c, Span span, ExecContext ctx, Cursor& cur);
 
 // ---- Composition-level statements and strip settings ----
-void exec_tempo(Analyzer& a, const ast::TempoStmt& t, Span span, Cursor& cur);
-void exec_key(Analyzer& a, const ast::KeyStmt& k);
-void exec_signature(Analyzer& a, const ast::SignatureStmt& sig, Span span, Cursor& cur);
-void exec_seed(Analyzer& a, const ast::SeedStmt& s);
-void exec_tuning(Analyzer& a, const ast::TuningStmt& t);
-void exec_swing(Analyzer& a, const ast::SwingStmt& s, ExecContext ctx, Cursor& cur);
-void exec_bus(Analyzer& a, const ast::BusStmt& b, Span span);
-void exec_master(Analyzer& a, const ast::MasterStmt& m);
-void exec_marker(Analyzer& a, const ast::MarkerStmt& m, Span span, Cursor& cur);
-void exec_effects(Analyzer& a, const ast::EffectsStmt& e);
-void exec_send(Analyzer& a, const ast::SendStmt& s);
-void exec_setting(Analyzer& a, const ast::SettingStmt& s, ExecContext ctx);
+void exec_tempo(Builder& b, const ast::TempoStmt& t, Span span, Cursor& cur);
+void exec_key(Builder& b, const ast::KeyStmt& k);
+void exec_signature(Builder& b, const ast::SignatureStmt& sig, Span span, Cursor& cur);
+void exec_seed(Builder& b, const ast::SeedStmt& s);
+void exec_tuning(Builder& b, const ast::TuningStmt& t);
+void exec_swing(Builder& b, const ast::SwingStmt& s, ExecContext ctx, Cursor& cur);
+void exec_bus(Builder& b, const ast::BusStmt& bus, Span span);
+void exec_master(Builder& b, const ast::MasterStmt& m);
+void exec_marker(Builder& b, const ast::MarkerStmt& m, Span span, Cursor& cur);
+void exec_effects(Builder& b, const ast::EffectsStmt& e);
+void exec_send(Builder& b, const ast::SendStmt& s);
+void exec_setting(Builder& b, const ast::SettingStmt& s, ExecContext ctx);
 
 // ---- Clips and automation ----
-void exec_clip(Analyzer& a, const ast::ClipStmt& c, Span span, Cursor& cur);
-void exec_automate(Analyzer& a, const ast::AutomateStmt& m, Span span, ExecContext ctx,
+void exec_clip(Builder& b, const ast::ClipStmt& c, Span span, Cursor& cur);
+void exec_automate(Builder& b, const ast::AutomateStmt& m, Span span, ExecContext ctx,
                    const Cursor& cur);
 tonvel_ir::music::AudioClip to_audio_clip(const PendingClip& c, const tonvel_ir::time::TempoMap& m);
 tonvel_ir::music::AutomationLane to_lane(const PendingLane& l, const tonvel_ir::time::TempoMap& m);
 
 // ---- Tracks ----
-void exec_track(Analyzer& a, const ast::Stmt& s, ExecContext ctx);
+void exec_track(Builder& b, const ast::Stmt& s, ExecContext ctx);
 
 // ---- Instrument and effect resolution (the instr module) ----
 // A value converted to a number in a parameter unit; reports and fails when
 // it cannot be.
-Result<double> canonical(Analyzer& a, tonvel_ir::registry::ParamUnit unit, const value::Value& v,
+Result<double> canonical(Evaluator& a, tonvel_ir::registry::ParamUnit unit, const value::Value& v,
                          Span span, std::string_view label);
 // One line of an effects block; nothing when it was reported.
-std::optional<tonvel_ir::music::EffectSpec> effect_line(Analyzer& a, const ast::EffectItem& item);
+std::optional<tonvel_ir::music::EffectSpec> effect_line(Builder& b, const ast::EffectItem& item);
 // The instrument of an instrument track; null when it was reported.
-std::shared_ptr<const tonvel_ir::music::InstrumentSpec> track_instrument(Analyzer& a,
+std::shared_ptr<const tonvel_ir::music::InstrumentSpec> track_instrument(Builder& b,
                                                                          const ast::Ident& ty);
 
 }  // namespace tonvel_semantics::exec

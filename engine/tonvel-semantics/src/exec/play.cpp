@@ -16,7 +16,7 @@ using value::Tag;
 using value::Value;
 
 // The pitches a value plays; reports and fails when it plays none.
-Result<std::vector<double>> collect_pitches(Analyzer& a, const ast::PlayStmt& p) {
+Result<std::vector<double>> collect_pitches(Evaluator& a, const ast::PlayStmt& p) {
   auto v = a.eval(p.what);
   if (!v) return eval::kStop;
   const Span span = p.what.span;
@@ -72,7 +72,7 @@ struct Placed {
   std::vector<tonvel_ir::music::BendPoint> bend;
 };
 
-Status apply_modifiers(Analyzer& a, const ast::PlayStmt& p, Placed& n) {
+Status apply_modifiers(Evaluator& a, const ast::PlayStmt& p, Placed& n) {
   for (const ast::Modifier& m : p.modifiers) {
     if (const auto* d = std::get_if<ast::DurationMod>(&m.kind)) {
       auto r = duration(a, d->value, "a note duration");
@@ -128,45 +128,45 @@ Rational swing_offset(const Cursor& cur) {
 
 }  // namespace
 
-void exec_play(Analyzer& a, const ast::Stmt& s, const ast::PlayStmt& p, Cursor& cur) {
-  auto pitches = collect_pitches(a, p);
+void exec_play(Builder& b, const ast::Stmt& s, const ast::PlayStmt& p, Cursor& cur) {
+  auto pitches = collect_pitches(b.ev, p);
   if (!pitches) return;
   // Every pitch must be a real note number once transposed, or none sounds.
   for (double& x : *pitches) {
     x += cur.transposition;
     if (!std::isfinite(x)) {
-      a.err("T3004", p.what.span, "the pitch is not a finite number");
+      b.ev.err("T3004", p.what.span, "the pitch is not a finite number");
       return;
     }
   }
 
   Placed n;
-  if (a.track) {
-    n.duration = a.track->default_duration;
-    n.velocity = a.track->default_velocity;
-    n.articulation = a.track->default_articulation;
+  if (b.track) {
+    n.duration = b.track->default_duration;
+    n.velocity = b.track->default_velocity;
+    n.articulation = b.track->default_articulation;
   } else {
     n.duration = Rational{1, 4};
   }
-  if (!apply_modifiers(a, p, n)) return;
+  if (!apply_modifiers(b.ev, p, n)) return;
 
-  auto dur = mul(a, n.duration, cur.time_scale, s.span);
+  auto dur = mul(b.ev, n.duration, cur.time_scale, s.span);
   if (!dur) return;
   const Rational offset = swing_offset(cur);
   if (n.articulation == Articulation::Marcato) n.velocity = std::fmin(n.velocity * 1.2, 1.0);
   if (n.articulation == Articulation::Accent) n.velocity = std::fmin(n.velocity * 1.25, 1.0);
 
-  a.notes_produced += pitches->size();
-  if (a.notes_produced > a.limits.max_notes) {
-    a.abort("Q6001", s.span,
-            fmt::format("the composition produces more than {} notes", a.limits.max_notes));
+  b.notes_produced += pitches->size();
+  if (b.notes_produced > b.ev.limits().max_notes) {
+    b.ev.abort("Q6001", s.span,
+               fmt::format("the composition produces more than {} notes", b.ev.limits().max_notes));
     return;
   }
-  auto end = add(a, cur.position, *dur, s.span);
+  auto end = add(b.ev, cur.position, *dur, s.span);
   if (!end) return;
 
-  if (a.track) {
-    TrackBuild& t = *a.track;
+  if (b.track) {
+    TrackBuild& t = *b.track;
     std::optional<double> out_of_range;
     std::vector<Span> broken_ties;
     for (double pitch : *pitches) {
@@ -203,20 +203,21 @@ void exec_play(Analyzer& a, const ast::Stmt& s, const ast::PlayStmt& p, Cursor& 
       if (n.tie) t.ties[key] = t.notes.size() - 1;
     }
     for (const Span& sp : broken_ties) {
-      a.warn("M4005", sp,
-             "this tie has no continuation: the next note of the same pitch does not start where "
-             "it ends");
+      b.ev.warn(
+          "M4005", sp,
+          "this tie has no continuation: the next note of the same pitch does not start where "
+          "it ends");
     }
     if (out_of_range) {
       const std::string instrument = t.instrument ? t.instrument->name : std::string();
-      a.warn("M4001", s.span,
-             fmt::format("{} is outside the range of {} ({}–{}); it is rendered anyway",
-                         value::pitch_name(*out_of_range), instrument,
-                         value::pitch_name(t.range_low), value::pitch_name(t.range_high)));
+      b.ev.warn("M4001", s.span,
+                fmt::format("{} is outside the range of {} ({}–{}); it is rendered anyway",
+                            value::pitch_name(*out_of_range), instrument,
+                            value::pitch_name(t.range_low), value::pitch_name(t.range_high)));
     }
   }
   cur.position = *end;
-  a.position = *end;
+  b.music.position = *end;
 }
 
 }  // namespace tonvel_semantics::exec

@@ -12,7 +12,7 @@ namespace tonvel_semantics::exec {
 using value::Tag;
 using value::Value;
 
-Result<Rational> duration(Analyzer& a, const ast::Expr& e, std::string_view label) {
+Result<Rational> duration(Evaluator& a, const ast::Expr& e, std::string_view label) {
   auto v = a.eval(e);
   if (!v) return eval::kStop;
   if (v->is(Tag::Duration) || v->is(Tag::Exact)) return v->rational();
@@ -31,7 +31,7 @@ Result<Rational> duration(Analyzer& a, const ast::Expr& e, std::string_view labe
                     std::move(help));
 }
 
-Result<double> velocity(Analyzer& a, const ast::Expr& e) {
+Result<double> velocity(Evaluator& a, const ast::Expr& e) {
   auto v = a.eval(e);
   if (!v) return eval::kStop;
   if (!v->is_number()) {
@@ -46,7 +46,7 @@ Result<double> velocity(Analyzer& a, const ast::Expr& e) {
   return x;
 }
 
-Result<double> time(Analyzer& a, const ast::Expr& e, std::string_view label) {
+Result<double> time(Evaluator& a, const ast::Expr& e, std::string_view label) {
   auto v = a.eval(e);
   if (!v) return eval::kStop;
   auto s = canonical(a, tonvel_ir::registry::ParamUnit::Seconds, *v, e.span, label);
@@ -55,12 +55,12 @@ Result<double> time(Analyzer& a, const ast::Expr& e, std::string_view label) {
   return *s;
 }
 
-Result<Rational> add(Analyzer& a, Rational x, Rational y, Span span) {
+Result<Rational> add(Evaluator& a, Rational x, Rational y, Span span) {
   if (auto r = tonvel_ir::time::checked_add(x, y)) return *r;
   return a.overflow(span);
 }
 
-Result<Rational> mul(Analyzer& a, Rational x, Rational y, Span span) {
+Result<Rational> mul(Evaluator& a, Rational x, Rational y, Span span) {
   if (auto r = tonvel_ir::time::checked_mul(x, y)) return *r;
   return a.overflow(span);
 }

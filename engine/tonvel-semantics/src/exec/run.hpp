@@ -12,40 +12,41 @@
 #include <utility>
 #include <vector>
 
-#include "tonvel_ir/music/program.hpp"
-#include "eval/analyzer.hpp"
+#include "eval/evaluator.hpp"
+#include "exec/builder.hpp"
 #include "exec/state.hpp"
+#include "tonvel_ir/music/program.hpp"
 
 namespace tonvel_semantics::exec {
 
 namespace ast = tonvel_parser::ast;
-using eval::Analyzer;
+using eval::Evaluator;
 using eval::Result;
 using eval::Status;
 
 // Runs the composition's body and assembles its program. Nothing when the
 // run was aborted or the tempo map could not be built; the reasons are in
-// the analyzer's diagnostics.
-std::optional<tonvel_ir::music::Program> run_composition(Analyzer& a,
+// the evaluator's diagnostics.
+std::optional<tonvel_ir::music::Program> run_composition(Builder& b,
                                                          const ast::CompositionItem& comp);
 
 // ---- Statements ----
-void exec_stmts(Analyzer& a, const std::vector<ast::Stmt>& stmts, ExecContext ctx, Cursor& cur);
-void exec_stmt(Analyzer& a, const ast::Stmt& s, ExecContext ctx, Cursor& cur);
+void exec_stmts(Builder& b, const std::vector<ast::Stmt>& stmts, ExecContext ctx, Cursor& cur);
+void exec_stmt(Builder& b, const ast::Stmt& s, ExecContext ctx, Cursor& cur);
 // Runs a block in a new scope; the cursor keeps the position it reached but
 // gets its swing, transposition, time scale and voice back.
-void block(Analyzer& a, const ast::Block& b, ExecContext ctx, Cursor& cur);
+void block(Builder& b, const ast::Block& body, ExecContext ctx, Cursor& cur);
 
 // ---- Quantities ----
 // A musical duration in whole notes (Duration, or an exact Number).
-Result<Rational> duration(Analyzer& a, const ast::Expr& e, std::string_view label);
+Result<Rational> duration(Evaluator& a, const ast::Expr& e, std::string_view label);
 // A velocity in [0, 1].
-Result<double> velocity(Analyzer& a, const ast::Expr& e);
+Result<double> velocity(Evaluator& a, const ast::Expr& e);
 // A non-negative number of seconds.
-Result<double> time(Analyzer& a, const ast::Expr& e, std::string_view label);
+Result<double> time(Evaluator& a, const ast::Expr& e, std::string_view label);
 // Exact sum and product; an overflow aborts the run (Q6005 at `span`).
-Result<Rational> add(Analyzer& a, Rational x, Rational y, Span span);
-Result<Rational> mul(Analyzer& a, Rational x, Rational y, Span span);
+Result<Rational> add(Evaluator& a, Rational x, Rational y, Span span);
+Result<Rational> mul(Evaluator& a, Rational x, Rational y, Span span);
 // n/d, or 1/1 when that is not a rational.
 Rational rat(int64_t n, int64_t d);
 using tonvel_ir::music::Articulation;
@@ -74,7 +75,7 @@ struct Routing {
   std::vector<tonvel_ir::music::Send> sends;
   std::optional<uint32_t> output;
 };
-Routing routing(Analyzer& a, const Strip& strip,
+Routing routing(Evaluator& a, const Strip& strip,
                 const std::unordered_map<std::string, uint32_t>& buses, bool is_bus,
                 uint32_t own_index);
 

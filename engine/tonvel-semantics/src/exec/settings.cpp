@@ -54,7 +54,7 @@ bool setting_allowed(std::string_view name, C ctx) {
   return false;
 }
 
-void not_a_setting(Analyzer& a, const ast::Ident& name, C ctx) {
+void not_a_setting(Evaluator& a, const ast::Ident& name, C ctx) {
   const auto list = context_list(ctx);
   auto d = tonvel_ir::diag::Diagnostic::error(
       "S2009", name.span, fmt::format("'{}' is not a setting of {}", name.name, context_text(ctx)));
@@ -70,7 +70,7 @@ void not_a_setting(Analyzer& a, const ast::Ident& name, C ctx) {
 }
 
 // On or off: no value means on. Nothing when an error was reported.
-std::optional<bool> flag(Analyzer& a, const ast::Ident& name, const std::optional<ast::Expr>& e) {
+std::optional<bool> flag(Evaluator& a, const ast::Ident& name, const std::optional<ast::Expr>& e) {
   if (!e) return true;
   auto v = a.eval(*e);
   if (!v) return std::nullopt;
@@ -82,172 +82,175 @@ std::optional<bool> flag(Analyzer& a, const ast::Ident& name, const std::optiona
   return v->as_bool();
 }
 
-void set_gain(Analyzer& a, const ast::Expr& e) {
-  auto v = a.eval(e);
+void set_gain(Builder& b, const ast::Expr& e) {
+  auto v = b.ev.eval(e);
   if (!v) return;
-  auto db = canonical(a, ParamUnit::Decibel, *v, e.span, "gain");
+  auto db = canonical(b.ev, ParamUnit::Decibel, *v, e.span, "gain");
   if (!db) return;
   if (!(*db >= -120.0 && *db <= 24.0)) {
-    a.err("T3005", e.span,
-          fmt::format("gain {} dB is outside [-120, 24] dB", message_number_text(*db)));
+    b.ev.err("T3005", e.span,
+             fmt::format("gain {} dB is outside [-120, 24] dB", message_number_text(*db)));
     return;
   }
-  a.strip.gain_db = *db;
+  b.strip.gain_db = *db;
 }
 
-void set_pan(Analyzer& a, const ast::Expr& e) {
-  auto v = a.eval(e);
+void set_pan(Builder& b, const ast::Expr& e) {
+  auto v = b.ev.eval(e);
   if (!v) return;
   const bool ok = v->is_number() && v->number_as_double() >= -1.0 && v->number_as_double() <= 1.0;
   if (!ok) {
-    a.err_hint("T3005", e.span, fmt::format("pan is a number in [-1, 1], found {}", v->message_display()),
-               "-1 is hard left, 0 centre, 1 hard right");
+    b.ev.err_hint("T3005", e.span,
+                  fmt::format("pan is a number in [-1, 1], found {}", v->message_display()),
+                  "-1 is hard left, 0 centre, 1 hard right");
     return;
   }
-  a.strip.pan = v->number_as_double();
+  b.strip.pan = v->number_as_double();
 }
 
-void set_output(Analyzer& a, const ast::Expr& e) {
+void set_output(Builder& b, const ast::Expr& e) {
   const auto* id = std::get_if<ast::IdentExpr>(&e.kind);
   if (id == nullptr) {
-    a.err_hint("T3006", e.span, "output expects the name of a bus", "for example: output hall");
+    b.ev.err_hint("T3006", e.span, "output expects the name of a bus", "for example: output hall");
     return;
   }
   if (id->name == "master") {
-    a.strip.output.reset();
+    b.strip.output.reset();
   } else {
-    a.strip.output = OutputName{id->name, e.span};
+    b.strip.output = OutputName{id->name, e.span};
   }
 }
 
-void set_peak_limit(Analyzer& a, const ast::Expr& e) {
-  auto v = a.eval(e);
+void set_peak_limit(Builder& b, const ast::Expr& e) {
+  auto v = b.ev.eval(e);
   if (!v) return;
   if (v->is(Tag::Bool) && !v->as_bool()) {
-    a.comp.limiter = false;
+    b.comp.limiter = false;
     return;
   }
   if (!v->is(Tag::Gain)) {
-    a.err_hint("T3006", e.span,
-               fmt::format("peak_limit expects a level in dB or `off`, found {}", v->type_name()),
-               "for example: peak_limit -1dB");
+    b.ev.err_hint(
+        "T3006", e.span,
+        fmt::format("peak_limit expects a level in dB or `off`, found {}", v->type_name()),
+        "for example: peak_limit -1dB");
     return;
   }
   const double db = v->real();
   if (!(db >= -60.0 && db <= 0.0)) {
-    a.err_hint("M4013", e.span,
-               fmt::format("peak_limit {} dB is outside [-60, 0] dBFS", message_number_text(db)),
-               "the limiter ceiling cannot be above full scale");
+    b.ev.err_hint("M4013", e.span,
+                  fmt::format("peak_limit {} dB is outside [-60, 0] dBFS", message_number_text(db)),
+                  "the limiter ceiling cannot be above full scale");
     return;
   }
-  a.comp.limiter = true;
-  a.comp.ceiling_db = db;
+  b.comp.limiter = true;
+  b.comp.ceiling_db = db;
 }
 
-void set_sample_rate(Analyzer& a, const ast::Expr& e) {
-  auto v = a.eval(e);
+void set_sample_rate(Builder& b, const ast::Expr& e) {
+  auto v = b.ev.eval(e);
   if (!v) return;
   if (!v->is(Tag::Frequency)) {
-    a.err_hint("T3006", e.span,
-               fmt::format("sample_rate expects a frequency, found {}", v->type_name()),
-               "for example: sample_rate 48000Hz");
+    b.ev.err_hint("T3006", e.span,
+                  fmt::format("sample_rate expects a frequency, found {}", v->type_name()),
+                  "for example: sample_rate 48000Hz");
     return;
   }
   const double hz = v->real();
   for (uint32_t rate : kSampleRates) {
     if (hz == static_cast<double>(rate)) {
-      a.comp.sample_rate = rate;
+      b.comp.sample_rate = rate;
       return;
     }
   }
-  a.err_hint("M4012", e.span,
-             fmt::format("{} Hz is not a supported sample rate", message_number_text(hz)),
-             fmt::format("supported: {}", fmt::join(kSampleRates, ", ")));
+  b.ev.err_hint("M4012", e.span,
+                fmt::format("{} Hz is not a supported sample rate", message_number_text(hz)),
+                fmt::format("supported: {}", fmt::join(kSampleRates, ", ")));
 }
 
-void set_articulation(Analyzer& a, const ast::Expr& e) {
+void set_articulation(Builder& b, const ast::Expr& e) {
   const auto* id = std::get_if<ast::IdentExpr>(&e.kind);
   const std::string written = id != nullptr ? id->name : std::string();
   const auto articulation = articulation_by_name(written);
   if (id == nullptr || !articulation) {
-    a.unknown("S2001", "articulation", id != nullptr ? id->name : std::string_view("?"), e.span,
-              articulation_names());
+    b.ev.unknown("S2001", "articulation", id != nullptr ? id->name : std::string_view("?"), e.span,
+                 articulation_names());
     return;
   }
-  if (a.track) a.track->default_articulation = *articulation;
+  if (b.track) b.track->default_articulation = *articulation;
 }
 
-void set_score_transposition(Analyzer& a, const ast::Expr& e) {
-  auto v = a.eval(e);
+void set_score_transposition(Builder& b, const ast::Expr& e) {
+  auto v = b.ev.eval(e);
   if (!v) return;
   std::optional<int64_t> n;
   if (v->is_number()) n = value::integer_value(*v);
   if (!n || *n < -48 || *n > 48) {
-    a.err("T3005", e.span,
-          fmt::format("score_transposition is a whole number of semitones within ±48, found {}",
-                      v->message_display()));
+    b.ev.err("T3005", e.span,
+             fmt::format("score_transposition is a whole number of semitones within ±48, found {}",
+                         v->message_display()));
     return;
   }
-  if (a.track) a.track->score_transposition = static_cast<int32_t>(*n);
+  if (b.track) b.track->score_transposition = static_cast<int32_t>(*n);
 }
 
 }  // namespace
 
-void exec_setting(Analyzer& a, const ast::SettingStmt& s, ExecContext ctx) {
+void exec_setting(Builder& b, const ast::SettingStmt& s, ExecContext ctx) {
   const std::string& name = s.name.name;
   if (!setting_allowed(name, ctx)) {
-    not_a_setting(a, s.name, ctx);
+    not_a_setting(b.ev, s.name, ctx);
     return;
   }
   if (name == "mute" || name == "solo") {
-    auto on = flag(a, s.name, s.value);
+    auto on = flag(b.ev, s.name, s.value);
     if (!on) return;
-    (name == "mute" ? a.strip.mute : a.strip.solo) = *on;
+    (name == "mute" ? b.strip.mute : b.strip.solo) = *on;
     return;
   }
   if (!s.value) {
-    a.err("P1005", s.name.span, fmt::format("'{}' needs a value", name));
+    b.ev.err("P1005", s.name.span, fmt::format("'{}' needs a value", name));
     return;
   }
   const ast::Expr& e = *s.value;
   if (name == "gain") {
-    set_gain(a, e);
+    set_gain(b, e);
   } else if (name == "pan") {
-    set_pan(a, e);
+    set_pan(b, e);
   } else if (name == "output") {
-    set_output(a, e);
+    set_output(b, e);
   } else if (name == "peak_limit") {
-    set_peak_limit(a, e);
+    set_peak_limit(b, e);
   } else if (name == "sample_rate") {
-    set_sample_rate(a, e);
+    set_sample_rate(b, e);
   } else if (name == "articulation") {
-    set_articulation(a, e);
+    set_articulation(b, e);
   } else if (name == "score_transposition") {
-    set_score_transposition(a, e);
+    set_score_transposition(b, e);
   }
 }
 
-void exec_send(Analyzer& a, const ast::SendStmt& s) {
+void exec_send(Builder& b, const ast::SendStmt& s) {
   double db = 0.0;
   if (s.gain) {
-    auto v = a.eval(*s.gain);
+    auto v = b.ev.eval(*s.gain);
     if (!v) return;
-    auto c = canonical(a, ParamUnit::Decibel, *v, s.gain->span, "the send level");
+    auto c = canonical(b.ev, ParamUnit::Decibel, *v, s.gain->span, "the send level");
     if (!c) return;
     if (!(*c >= -120.0 && *c <= 24.0)) {
-      a.err("T3005", s.gain->span,
-            fmt::format("the send level {} dB is outside [-120, 24] dB", message_number_text(*c)));
+      b.ev.err(
+          "T3005", s.gain->span,
+          fmt::format("the send level {} dB is outside [-120, 24] dB", message_number_text(*c)));
       return;
     }
     db = *c;
   }
-  a.strip.sends.push_back({s.bus.name, s.bus.span, db, s.pre_fader});
+  b.strip.sends.push_back({s.bus.name, s.bus.span, db, s.pre_fader});
 }
 
-void exec_effects(Analyzer& a, const ast::EffectsStmt& e) {
+void exec_effects(Builder& b, const ast::EffectsStmt& e) {
   for (const ast::EffectItem& item : e.items) {
-    if (a.stopped) return;
-    if (auto spec = effect_line(a, item)) a.strip.effects.push_back(std::move(*spec));
+    if (b.ev.stopped()) return;
+    if (auto spec = effect_line(b, item)) b.strip.effects.push_back(std::move(*spec));
   }
 }
 

@@ -12,22 +12,22 @@ namespace {
 
 constexpr uint64_t kTrackMultiplier = 0xD6E8FEB86659FD93ULL;
 
-void run_track(Analyzer& a, const ast::Stmt& s, const ast::Ident& name, TrackKind kind,
+void run_track(Builder& b, const ast::Stmt& s, const ast::Ident& name, TrackKind kind,
                std::shared_ptr<const tonvel_ir::music::InstrumentSpec> instrument,
                const tonvel_ir::registry::EngineDesc* engine, const ast::Block& body,
                ExecContext ctx) {
-  for (const TrackBuild& t : a.comp.tracks) {
+  for (const TrackBuild& t : b.comp.tracks) {
     if (t.name == name.name) {
-      a.report(tonvel_ir::diag::with_related(
+      b.ev.report(tonvel_ir::diag::with_related(
           tonvel_ir::diag::Diagnostic::error(
               "S2011", name.span, fmt::format("track '{}' is declared twice", name.name)),
           t.name_span, "first declared here"));
       return;
     }
   }
-  if (a.comp.tracks.size() >= a.limits.max_tracks) {
-    a.abort("Q6006", s.span,
-            fmt::format("a composition is limited to {} tracks", a.limits.max_tracks));
+  if (b.comp.tracks.size() >= b.ev.limits().max_tracks) {
+    b.ev.abort("Q6006", s.span,
+               fmt::format("a composition is limited to {} tracks", b.ev.limits().max_tracks));
     return;
   }
   TrackBuild t;
@@ -40,49 +40,50 @@ void run_track(Analyzer& a, const ast::Stmt& s, const ast::Ident& name, TrackKin
     t.range_low = engine->range[0];
     t.range_high = engine->range[1];
   }
-  t.index = static_cast<uint32_t>(a.comp.tracks.size());
+  t.index = static_cast<uint32_t>(b.comp.tracks.size());
   t.span = s.span;
-  a.track = std::move(t);
-  Strip saved_strip = std::exchange(a.strip, Strip{});
+  b.track = std::move(t);
+  Strip saved_strip = std::exchange(b.strip, Strip{});
 
   // Each track draws from its own stream, a function of the seed and its
   // index only, so tracks do not disturb one another.
-  const uint64_t index = a.track->index;
+  const uint64_t index = b.track->index;
   {
     eval::Restore<uint64_t> stream(
-        a.rng.state, (((index + 1) * kTrackMultiplier) ^ a.comp.seed) + eval::SplitMix64::kGamma);
+        b.ev.rng().state,
+        (((index + 1) * kTrackMultiplier) ^ b.comp.seed) + eval::SplitMix64::kGamma);
     Cursor cur;
-    cur.swing_active = a.comp.swing_active;
-    cur.swing_ratio = a.comp.swing_ratio;
-    cur.swing_unit = a.comp.swing_unit;
-    if (a.check_nesting(body.span)) {
-      eval::NestingGuard nest(a);
-      eval::ScopePush scope(a);
-      exec_stmts(a, body.stmts, ctx, cur);
+    cur.swing_active = b.comp.swing_active;
+    cur.swing_ratio = b.comp.swing_ratio;
+    cur.swing_unit = b.comp.swing_unit;
+    if (b.ev.check_nesting(body.span)) {
+      eval::NestingGuard nest(b.ev);
+      eval::ScopePush scope(b.ev);
+      exec_stmts(b, body.stmts, ctx, cur);
     }
   }
-  TrackBuild done = std::move(*a.track);
-  a.track.reset();
-  done.strip = std::exchange(a.strip, std::move(saved_strip));
+  TrackBuild done = std::move(*b.track);
+  b.track.reset();
+  done.strip = std::exchange(b.strip, std::move(saved_strip));
   for (const auto& [key, idx] : done.ties) {
-    a.warn("M4005", done.notes[idx].span,
-           "this tie has no continuation: no note of the same pitch follows in the same voice");
+    b.ev.warn("M4005", done.notes[idx].span,
+              "this tie has no continuation: no note of the same pitch follows in the same voice");
   }
   done.ties.clear();
-  a.comp.tracks.push_back(std::move(done));
+  b.comp.tracks.push_back(std::move(done));
 }
 
 }  // namespace
 
-void exec_track(Analyzer& a, const ast::Stmt& s, ExecContext) {
+void exec_track(Builder& b, const ast::Stmt& s, ExecContext) {
   if (const auto* t = std::get_if<ast::TrackStmt>(&s.kind)) {
-    auto instrument = track_instrument(a, t->ty);
+    auto instrument = track_instrument(b, t->ty);
     const tonvel_ir::registry::EngineDesc* engine =
-        instrument ? a.registry->engine(instrument->model) : nullptr;
-    run_track(a, s, t->name, TrackKind::Instrument, std::move(instrument), engine, t->body,
+        instrument ? b.instruments.registry().engine(instrument->model) : nullptr;
+    run_track(b, s, t->name, TrackKind::Instrument, std::move(instrument), engine, t->body,
               ExecContext::InstrumentTrack);
   } else if (const auto* at = std::get_if<ast::AudioTrackStmt>(&s.kind)) {
-    run_track(a, s, at->name, TrackKind::Audio, nullptr, nullptr, at->body,
+    run_track(b, s, at->name, TrackKind::Audio, nullptr, nullptr, at->body,
               ExecContext::AudioTrack);
   }
 }

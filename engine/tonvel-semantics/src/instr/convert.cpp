@@ -28,9 +28,9 @@ constexpr std::string_view kTempoSyncHelp =
 std::string num_text(double x) { return Value::number(x).display(); }
 
 // The source text under a span, when the span lies inside its file.
-std::string_view source_text(const eval::Analyzer& a, Span span) {
-  if (!a.modules || span.file >= a.modules->files.size()) return {};
-  const auto& src = a.modules->files[span.file].source;
+std::string_view source_text(const eval::Evaluator& a, Span span) {
+  if (span.file >= a.modules().files.size()) return {};
+  const auto& src = a.modules().files[span.file].source;
   if (!src || span.end > src->size() || span.start >= span.end) return {};
   return std::string_view(*src).substr(span.start, span.end - span.start);
 }
@@ -44,7 +44,7 @@ bool numeric_literal(std::string_view text) {
 }
 
 // The number a value gives in a unit, when the pair is accepted.
-std::optional<double> accepted(const eval::Analyzer& a, ParamUnit unit, const Value& v) {
+std::optional<double> accepted(const eval::Evaluator& a, ParamUnit unit, const Value& v) {
   switch (unit) {
     case ParamUnit::Scalar:
     case ParamUnit::Ratio:
@@ -63,7 +63,7 @@ std::optional<double> accepted(const eval::Analyzer& a, ParamUnit unit, const Va
       return std::nullopt;
     case ParamUnit::Seconds:
       if (v.is(Tag::Time)) return v.real();
-      if (v.is(Tag::Duration)) return v.rational().to_double() * 240.0 / a.tempo;
+      if (v.is(Tag::Duration)) return v.rational().to_double() * 240.0 / a.music().tempo;
       return std::nullopt;
     case ParamUnit::Semitones:
       if (v.is(Tag::Interval)) return v.real();
@@ -132,7 +132,7 @@ std::string_view unit_suffix(ParamUnit unit) {
   }
 }
 
-std::optional<double> canonical(eval::Analyzer& a, ParamUnit unit, const Value& v, Span span,
+std::optional<double> canonical(eval::Evaluator& a, ParamUnit unit, const Value& v, Span span,
                                 std::string_view label) {
   if (auto x = accepted(a, unit, v)) {
     // Infinite values have no fractional part to speak of; they are refused
@@ -175,7 +175,7 @@ std::optional<double> canonical(eval::Analyzer& a, ParamUnit unit, const Value& 
   return std::nullopt;
 }
 
-bool check_range(eval::Analyzer& a, std::string_view label, ParamUnit unit, Span span,
+bool check_range(eval::Evaluator& a, std::string_view label, ParamUnit unit, Span span,
                  double value, double min, double max) {
   if (!(min < max)) return false;
   if (!(value < min || value > max)) return false;
@@ -186,7 +186,7 @@ bool check_range(eval::Analyzer& a, std::string_view label, ParamUnit unit, Span
   return true;
 }
 
-std::optional<ParamValue> convert_param(eval::Analyzer& a, std::string_view context,
+std::optional<ParamValue> convert_param(eval::Evaluator& a, std::string_view context,
                                         const ParamDesc& desc, const Value& v, Span span) {
   const std::string label = fmt::format("parameter '{}' of {}", desc.name, context);
   if (desc.unit == ParamUnit::HertzList || desc.unit == ParamUnit::ScalarList) {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "eval/evaluator.hpp"
 #include "tonvel_ir/music/params.hpp"
 #include "tonvel_ir/registry.hpp"
-#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::instr {
 
@@ -27,18 +27,18 @@ std::string_view unit_suffix(ParamUnit unit);
 
 // A value as a number in `unit`, or nothing after reporting T3005/T3006 at
 // `span`; `label` names what is being set ("parameter 'cutoff' of model
-// 'synth'"). Durations become seconds at the analyzer's reference tempo.
-std::optional<double> canonical(eval::Analyzer& a, ParamUnit unit, const value::Value& v,
+// 'synth'"). Durations become seconds at the tempo set at the start.
+std::optional<double> canonical(eval::Evaluator& a, ParamUnit unit, const value::Value& v,
                                 Span span, std::string_view label);
 
 // Reports T3005 when min < max and the value lies outside [min, max];
 // returns whether it reported.
-bool check_range(eval::Analyzer& a, std::string_view label, ParamUnit unit, Span span,
+bool check_range(eval::Evaluator& a, std::string_view label, ParamUnit unit, Span span,
                  double value, double min, double max);
 
 // A value for one descriptor (lists, choices and numbers), or nothing after
 // reporting. `context` is "model 'synth'" or "effect 'delay'".
-std::optional<ParamValue> convert_param(eval::Analyzer& a, std::string_view context,
+std::optional<ParamValue> convert_param(eval::Evaluator& a, std::string_view context,
                                         const ParamDesc& desc, const value::Value& v, Span span);
 
 // Copies a preset's numbers, then its choices, into the map; later stores

@@ -11,12 +11,12 @@ namespace tonvel_semantics::instr {
 namespace ast = tonvel_parser::ast;
 using tonvel_ir::music::EffectSpec;
 
-std::optional<EffectSpec> effect_spec(eval::Analyzer& a, const ast::EffectItem& item) {
-  const auto* desc = a.registry->effect(item.kind.name);
+std::optional<EffectSpec> effect_spec(Resolver& r, const ast::EffectItem& item) {
+  const auto* desc = r.registry().effect(item.kind.name);
   if (desc == nullptr) {
     std::vector<std::string_view> cands;
-    for (const auto& e : a.registry->effects) cands.push_back(e.kind);
-    a.unknown("S2021", "effect", item.kind.name, item.kind.span, cands);
+    for (const auto& e : r.registry().effects) cands.push_back(e.kind);
+    r.ev().unknown("S2021", "effect", item.kind.name, item.kind.span, cands);
     return std::nullopt;
   }
   const std::string context = fmt::format("effect '{}'", desc->kind);
@@ -34,8 +34,8 @@ std::optional<EffectSpec> effect_spec(eval::Analyzer& a, const ast::EffectItem& 
     if (preset == nullptr) {
       std::vector<std::string_view> cands;
       for (const auto& p : desc->presets) cands.push_back(p.name);
-      a.unknown("S2022", fmt::format("preset of {}", context), item.preset->name,
-                item.preset->span, cands);
+      r.ev().unknown("S2022", fmt::format("preset of {}", context), item.preset->name,
+                     item.preset->span, cands);
       return std::nullopt;
     }
     apply_preset(spec.params, *preset);
@@ -47,8 +47,8 @@ std::optional<EffectSpec> effect_spec(eval::Analyzer& a, const ast::EffectItem& 
     if (!arg.name) {
       std::string names;
       for (const auto& p : desc->params) names += p.name + ", ";
-      a.err_hint("S2005", arg.span, fmt::format("arguments of {} must be named", context),
-                 fmt::format("parameters: {}mix", names));
+      r.ev().err_hint("S2005", arg.span, fmt::format("arguments of {} must be named", context),
+                      fmt::format("parameters: {}mix", names));
       ok = false;
       continue;
     }
@@ -57,27 +57,27 @@ std::optional<EffectSpec> effect_spec(eval::Analyzer& a, const ast::EffectItem& 
       if (p.name == arg.name->name) param = &p;
     }
     if (param != nullptr) {
-      auto v = a.eval_word(arg.value);
+      auto v = r.ev().eval_word(arg.value);
       if (!v) {
         ok = false;
         continue;
       }
-      auto pv = convert_param(a, context, *param, *v, arg.value.span);
+      auto pv = convert_param(r.ev(), context, *param, *v, arg.value.span);
       if (!pv) {
         ok = false;
         continue;
       }
       spec.params[param->name] = std::move(*pv);
     } else if (arg.name->name == "mix") {
-      auto v = a.eval(arg.value);
+      auto v = r.ev().eval(arg.value);
       if (!v) {
         ok = false;
         continue;
       }
       const std::string label = fmt::format("mix of {}", context);
-      auto x = canonical(a, tonvel_ir::registry::ParamUnit::Ratio, *v, arg.value.span, label);
-      if (!x || check_range(a, label, tonvel_ir::registry::ParamUnit::Ratio, arg.value.span, *x,
-                            0.0, 1.0)) {
+      auto x = canonical(r.ev(), tonvel_ir::registry::ParamUnit::Ratio, *v, arg.value.span, label);
+      if (!x || check_range(r.ev(), label, tonvel_ir::registry::ParamUnit::Ratio, arg.value.span,
+                            *x, 0.0, 1.0)) {
         ok = false;
         continue;
       }
@@ -86,8 +86,8 @@ std::optional<EffectSpec> effect_spec(eval::Analyzer& a, const ast::EffectItem& 
       std::vector<std::string_view> cands;
       for (const auto& p : desc->params) cands.push_back(p.name);
       cands.push_back("mix");
-      a.unknown("S2023", fmt::format("parameter of {}", context), arg.name->name,
-                arg.name->span, cands);
+      r.ev().unknown("S2023", fmt::format("parameter of {}", context), arg.name->name,
+                     arg.name->span, cands);
       ok = false;
     }
   }

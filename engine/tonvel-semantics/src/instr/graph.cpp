@@ -31,7 +31,7 @@ std::optional<GV> resolve_names(const GraphBuild& b, GV g) {
 bool unnamed(const std::string& name) { return !name.empty() && name.front() == '_'; }
 
 // Converts the nodes in creation order into patch nodes.
-std::optional<std::vector<PatchNode>> convert_nodes(eval::Analyzer& a, const GraphBuild& b) {
+std::optional<std::vector<PatchNode>> convert_nodes(eval::Evaluator& a, const GraphBuild& b) {
   std::vector<PatchNode> out;
   out.reserve(b.nodes.size());
   for (uint32_t i = 0; i < b.nodes.size(); ++i) {
@@ -81,7 +81,7 @@ std::optional<std::vector<PatchNode>> convert_nodes(eval::Analyzer& a, const Gra
 
 // Drops the nodes the output does not read (warning about named ones) and
 // renumbers the rest; returns the new output index.
-uint32_t prune(eval::Analyzer& a, std::vector<PatchNode>& nodes, std::vector<bool>& envelope,
+uint32_t prune(eval::Evaluator& a, std::vector<PatchNode>& nodes, std::vector<bool>& envelope,
                uint32_t output) {
   std::vector<bool> reached(nodes.size(), false);
   std::vector<uint32_t> todo{output};
@@ -126,24 +126,24 @@ uint32_t prune(eval::Analyzer& a, std::vector<PatchNode>& nodes, std::vector<boo
 
 }  // namespace
 
-std::optional<PatchSpec> build_graph(eval::Analyzer& a, std::string_view model,
-                                     const ast::GraphMember& g, Span member_span) {
+std::optional<PatchSpec> build_graph(Resolver& r, std::string_view model, const ast::GraphMember& g,
+                                     Span member_span) {
   if (model != "patch") {
-    a.err_hint("G5004", member_span,
-               fmt::format("a graph needs `model patch`; this instrument uses '{}'", model),
-               "write: model patch");
+    r.ev().err_hint("G5004", member_span,
+                    fmt::format("a graph needs `model patch`; this instrument uses '{}'", model),
+                    "write: model patch");
     return std::nullopt;
   }
   GraphBuild b;
   for (const ast::GraphNode& line : g.nodes) {
     if (line.name.name == "note") {
-      a.err("G5009", line.name.span,
-            "'note' is reserved inside a graph (note.freq, note.velocity, note.gate, "
-            "note.pitch, note.time)");
+      r.ev().err("G5009", line.name.span,
+                 "'note' is reserved inside a graph (note.freq, note.velocity, note.gate, "
+                 "note.pitch, note.time)");
       return std::nullopt;
     }
     if (auto first = b.find(line.name.name)) {
-      a.report(tonvel_ir::diag::with_related(
+      r.ev().report(tonvel_ir::diag::with_related(
           tonvel_ir::diag::Diagnostic::error(
               "G5009", line.name.span, fmt::format("node '{}' is defined twice", line.name.name)),
           b.declared[*first].span, "first defined here"));
@@ -156,7 +156,7 @@ std::optional<PatchSpec> build_graph(eval::Analyzer& a, std::string_view model,
   for (size_t i = 0; i < g.nodes.size(); ++i) {
     const ast::GraphNode& line = g.nodes[i];
     const size_t before = b.nodes.size();
-    auto v = graph_expr(a, line.value, b);
+    auto v = graph_expr(r, line.value, b);
     if (!v) return std::nullopt;
     if (const auto* r = std::get_if<GV::NodeRef>(&v->v); r != nullptr && r->index >= before) {
       TmpNode& made = b.nodes[r->index];
@@ -169,41 +169,42 @@ std::optional<PatchSpec> build_graph(eval::Analyzer& a, std::string_view model,
   }
 
   if (!g.out) {
-    a.err_hint("G5003", g.span, "the graph has no output", "end the graph with: out <signal>");
+    r.ev().err_hint("G5003", g.span, "the graph has no output", "end the graph with: out <signal>");
     return std::nullopt;
   }
-  auto out = graph_expr(a, *g.out, b);
+  auto out = graph_expr(r, *g.out, b);
   if (!out) return std::nullopt;
 
-  if (b.nodes.size() > a.limits.max_graph_nodes) {
-    a.abort("Q6007", g.span,
-            fmt::format("the graph has {} nodes; the limit is {}", b.nodes.size(),
-                        a.limits.max_graph_nodes));
+  if (b.nodes.size() > r.ev().limits().max_graph_nodes) {
+    r.ev().abort("Q6007", g.span,
+                 fmt::format("the graph has {} nodes; the limit is {}", b.nodes.size(),
+                             r.ev().limits().max_graph_nodes));
     return std::nullopt;
   }
 
   auto resolved = resolve_names(b, *out);
   if (!resolved) {
-    a.err("G5002", g.out->span, "the output refers to nodes that only refer to each other");
+    r.ev().err("G5002", g.out->span, "the output refers to nodes that only refer to each other");
     return std::nullopt;
   }
 
-  auto nodes = convert_nodes(a, b);
+  auto nodes = convert_nodes(r.ev(), b);
   if (!nodes) return std::nullopt;
 
   const auto* out_ref = std::get_if<GV::NodeRef>(&resolved->v);
   if (out_ref == nullptr) {
-    a.err_hint("G5007", g.out->span,
-               "the graph output must be an audio signal, not a constant or a note value",
-               "for example: out osc * env");
+    r.ev().err_hint("G5007", g.out->span,
+                    "the graph output must be an audio signal, not a constant or a note value",
+                    "for example: out osc * env");
     return std::nullopt;
   }
   if ((*nodes)[out_ref->index].rate == Rate::Control) {
-    a.err_hint("G5007", g.out->span,
-               fmt::format("the graph output '{}' is a control signal; the output must be audio "
-                           "rate",
-                           (*nodes)[out_ref->index].name),
-               "multiply an oscillator or a filter by it");
+    r.ev().err_hint(
+        "G5007", g.out->span,
+        fmt::format("the graph output '{}' is a control signal; the output must be audio "
+                    "rate",
+                    (*nodes)[out_ref->index].name),
+        "multiply an oscillator or a filter by it");
     return std::nullopt;
   }
 
@@ -211,12 +212,12 @@ std::optional<PatchSpec> build_graph(eval::Analyzer& a, std::string_view model,
   envelope.reserve(b.nodes.size());
   for (const auto& t : b.nodes) envelope.push_back(t.envelope);
   PatchSpec spec;
-  spec.output = prune(a, *nodes, envelope, out_ref->index);
+  spec.output = prune(r.ev(), *nodes, envelope, out_ref->index);
   spec.nodes = std::move(*nodes);
   spec.amp_envelope = find_env(spec.nodes, envelope, spec.output, 0);
 
   if (auto ok = spec.validate(); !ok) {
-    a.err("G5002", g.span, fmt::format("invalid graph: {}", ok.error()));
+    r.ev().err("G5002", g.span, fmt::format("invalid graph: {}", ok.error()));
     return std::nullopt;
   }
   return spec;

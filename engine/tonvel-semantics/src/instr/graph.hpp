@@ -13,9 +13,9 @@
 #include <variant>
 #include <vector>
 
+#include "instr/resolver.hpp"
 #include "tonvel_ir/patch/patch_spec.hpp"
 #include "tonvel_ir/registry.hpp"
-#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::instr {
 
@@ -73,16 +73,15 @@ struct GraphBuild {
 
 // The graph member of an instrument whose engine is `model`: its patch, or
 // nothing after reporting. `member_span` is the whole member.
-std::optional<PatchSpec> build_graph(eval::Analyzer& a, std::string_view model,
-                                     const ast::GraphMember& g, Span member_span);
+std::optional<PatchSpec> build_graph(Resolver& r, std::string_view model, const ast::GraphMember& g,
+                                     Span member_span);
 
-std::optional<GV> graph_expr(eval::Analyzer& a, const ast::Expr& e, GraphBuild& b);
-std::optional<double> graph_const(eval::Analyzer& a, const ast::Expr& e);
-bool graph_dependent(const eval::Analyzer& a, const ast::Expr& e, const GraphBuild& b);
+std::optional<GV> graph_expr(Resolver& r, const ast::Expr& e, GraphBuild& b);
+std::optional<double> graph_const(eval::Evaluator& a, const ast::Expr& e);
+bool graph_dependent(const eval::Evaluator& a, const ast::Expr& e, const GraphBuild& b);
 // "add", "sub" or "mul" of two values: folded when both are constants,
 // otherwise a node of that registry kind.
-std::optional<GV> math(eval::Analyzer& a, std::string_view op, GV x, GV y, Span span,
-                       GraphBuild& b);
+std::optional<GV> math(Resolver& r, std::string_view op, GV x, GV y, Span span, GraphBuild& b);
 
 // The node that shapes the amplitude: the node itself when it is an
 // envelope, else searched through `mul` nodes (inputs with lower indices,

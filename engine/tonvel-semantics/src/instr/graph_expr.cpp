@@ -30,7 +30,7 @@ struct ConstValue {
   Tag tag = Tag::Float;
 };
 
-std::optional<ConstValue> const_value(eval::Analyzer& a, const ast::Expr& e) {
+std::optional<ConstValue> const_value(eval::Evaluator& a, const ast::Expr& e) {
   auto v = a.eval(e);
   if (!v) return std::nullopt;
   switch (v->tag()) {
@@ -48,7 +48,7 @@ std::optional<ConstValue> const_value(eval::Analyzer& a, const ast::Expr& e) {
     case Tag::Angle:
       return ConstValue{v->real(), v->tag()};
     case Tag::Duration:
-      return ConstValue{v->rational().to_double() * 240.0 / a.tempo, Tag::Duration};
+      return ConstValue{v->rational().to_double() * 240.0 / a.music().tempo, Tag::Duration};
     default:
       a.err("T3001", e.span,
             fmt::format("a {} cannot be used as a signal value", v->type_name()));
@@ -59,68 +59,65 @@ std::optional<ConstValue> const_value(eval::Analyzer& a, const ast::Expr& e) {
 // One operand of + - * / between signals. A Gain is a level in dB, not a
 // factor: multiplying a signal by its raw number would be silently wrong, so
 // it is refused as Number × Gain is outside graphs.
-std::optional<GV> operand(eval::Analyzer& a, const ast::BinaryExpr& bin, bool left,
-                          GraphBuild& b) {
+std::optional<GV> operand(Resolver& r, const ast::BinaryExpr& bin, bool left, GraphBuild& b) {
   const ast::Expr& e = left ? *bin.left : *bin.right;
-  if (graph_dependent(a, e, b)) return graph_expr(a, e, b);
-  auto c = const_value(a, e);
+  if (graph_dependent(r.ev(), e, b)) return graph_expr(r, e, b);
+  auto c = const_value(r.ev(), e);
   if (!c) return std::nullopt;
   if (c->tag == Tag::Gain) {
-    a.err_hint("T3006", e.span,
-               fmt::format("cannot apply '{}' to {} and {}", value::op_symbol(bin.op),
-                           left ? "Gain" : "Signal", left ? "Signal" : "Gain"),
-               "use linear(g) or db(x) to convert");
+    r.ev().err_hint("T3006", e.span,
+                    fmt::format("cannot apply '{}' to {} and {}", value::op_symbol(bin.op),
+                                left ? "Gain" : "Signal", left ? "Signal" : "Gain"),
+                    "use linear(g) or db(x) to convert");
     return std::nullopt;
   }
   return GV{GV::Constant{c->number}};
 }
 
-std::optional<GV> binary(eval::Analyzer& a, const ast::BinaryExpr& bin, Span span,
-                         GraphBuild& b) {
-  auto l = operand(a, bin, true, b);
+std::optional<GV> binary(Resolver& res, const ast::BinaryExpr& bin, Span span, GraphBuild& b) {
+  auto l = operand(res, bin, true, b);
   if (!l) return std::nullopt;
-  auto r = operand(a, bin, false, b);
+  auto r = operand(res, bin, false, b);
   if (!r) return std::nullopt;
   switch (bin.op) {
     case ast::BinOp::Add:
-      return math(a, "add", *l, *r, span, b);
+      return math(res, "add", *l, *r, span, b);
     case ast::BinOp::Sub: {
-      if (a.registry->patch_node("sub") != nullptr) return math(a, "sub", *l, *r, span, b);
-      auto neg = math(a, "mul", *r, GV{GV::Constant{-1.0}}, bin.right->span, b);
+      if (res.registry().patch_node("sub") != nullptr) return math(res, "sub", *l, *r, span, b);
+      auto neg = math(res, "mul", *r, GV{GV::Constant{-1.0}}, bin.right->span, b);
       if (!neg) return std::nullopt;
-      return math(a, "add", *l, *neg, span, b);
+      return math(res, "add", *l, *neg, span, b);
     }
     case ast::BinOp::Mul:
-      return math(a, "mul", *l, *r, span, b);
+      return math(res, "mul", *l, *r, span, b);
     case ast::BinOp::Div: {
       const auto* c = std::get_if<GV::Constant>(&r->v);
       if (c == nullptr) {
-        a.err_hint("G5005", span, "dividing by a signal is not supported in a graph",
-                   "multiply by a signal instead, or divide by a constant");
+        res.ev().err_hint("G5005", span, "dividing by a signal is not supported in a graph",
+                          "multiply by a signal instead, or divide by a constant");
         return std::nullopt;
       }
       if (c->value == 0.0) {
-        a.err("T3007", bin.right->span, "division by zero");
+        res.ev().err("T3007", bin.right->span, "division by zero");
         return std::nullopt;
       }
-      return math(a, "mul", *l, GV{GV::Constant{1.0 / c->value}}, span, b);
+      return math(res, "mul", *l, GV{GV::Constant{1.0 / c->value}}, span, b);
     }
     default:
-      a.err_hint("G5006", span,
-                 fmt::format("operator '{}' is not available between signals",
-                             value::op_symbol(bin.op)),
-                 "signals combine with + - * and / by a constant");
+      res.ev().err_hint(
+          "G5006", span,
+          fmt::format("operator '{}' is not available between signals", value::op_symbol(bin.op)),
+          "signals combine with + - * and / by a constant");
       return std::nullopt;
   }
 }
 
-std::optional<GV> node_call(eval::Analyzer& a, const ast::CallExpr& call, Span span,
-                            GraphBuild& b) {
-  const PatchNodeDesc* desc = a.registry->patch_node(call.callee.name);
+std::optional<GV> node_call(Resolver& r, const ast::CallExpr& call, Span span, GraphBuild& b) {
+  const PatchNodeDesc* desc = r.registry().patch_node(call.callee.name);
   if (desc == nullptr) {
     std::vector<std::string_view> cands;
-    for (const auto& n : a.registry->patch_nodes) cands.push_back(n.kind);
-    a.unknown("S2026", "patch node", call.callee.name, call.callee.span, cands);
+    for (const auto& n : r.registry().patch_nodes) cands.push_back(n.kind);
+    r.ev().unknown("S2026", "patch node", call.callee.name, call.callee.span, cands);
     return std::nullopt;
   }
   TmpNode node;
@@ -134,8 +131,8 @@ std::optional<GV> node_call(eval::Analyzer& a, const ast::CallExpr& call, Span s
     const tonvel_ir::registry::PortDesc* port = nullptr;
     if (!arg.name) {
       if (positional >= desc->ports.size()) {
-        a.err("S2005", arg.span,
-              fmt::format("node '{}' has {} ports", desc->kind, desc->ports.size()));
+        r.ev().err("S2005", arg.span,
+                   fmt::format("node '{}' has {} ports", desc->kind, desc->ports.size()));
         return std::nullopt;
       }
       port = &desc->ports[positional++];
@@ -146,31 +143,31 @@ std::optional<GV> node_call(eval::Analyzer& a, const ast::CallExpr& call, Span s
       if (port == nullptr) {
         std::vector<std::string_view> cands;
         for (const auto& p : desc->ports) cands.push_back(p.name);
-        a.unknown("S2026", fmt::format("port of node '{}'", desc->kind), arg.name->name,
-                  arg.name->span, cands);
+        r.ev().unknown("S2026", fmt::format("port of node '{}'", desc->kind), arg.name->name,
+                       arg.name->span, cands);
         return std::nullopt;
       }
     }
     if (node.inputs.contains(port->name)) {
-      a.err("S2005", arg.span, fmt::format("port '{}' is given twice", port->name));
+      r.ev().err("S2005", arg.span, fmt::format("port '{}' is given twice", port->name));
       return std::nullopt;
     }
     const std::string label = fmt::format("port '{}' of node '{}'", port->name, desc->kind);
-    if (!graph_dependent(a, arg.value, b)) {
-      auto v = a.eval(arg.value);
+    if (!graph_dependent(r.ev(), arg.value, b)) {
+      auto v = r.ev().eval(arg.value);
       if (!v) return std::nullopt;
-      auto x = canonical(a, port->unit, *v, arg.value.span, label);
+      auto x = canonical(r.ev(), port->unit, *v, arg.value.span, label);
       if (!x) return std::nullopt;
-      if (check_range(a, label, port->unit, arg.value.span, *x, port->min, port->max)) {
+      if (check_range(r.ev(), label, port->unit, arg.value.span, *x, port->min, port->max)) {
         return std::nullopt;
       }
       node.inputs.emplace(port->name, GV{GV::Constant{*x}});
       continue;
     }
-    auto g = graph_expr(a, arg.value, b);
+    auto g = graph_expr(r, arg.value, b);
     if (!g) return std::nullopt;
     if (port->constant_only && !is_const(*g)) {
-      a.err("G5008", arg.value.span, fmt::format("{} only accepts a constant", label));
+      r.ev().err("G5008", arg.value.span, fmt::format("{} only accepts a constant", label));
       return std::nullopt;
     }
     node.inputs.emplace(port->name, *g);
@@ -178,7 +175,7 @@ std::optional<GV> node_call(eval::Analyzer& a, const ast::CallExpr& call, Span s
   return b.push(std::move(node));
 }
 
-std::optional<GV> note_member(eval::Analyzer& a, const ast::MemberExpr& m) {
+std::optional<GV> note_member(eval::Evaluator& a, const ast::MemberExpr& m) {
   for (size_t i = 0; i < kNoteValues.size(); ++i) {
     if (m.name.name == kNoteValues[i]) return GV{GV::NoteRef{static_cast<NoteControl>(i)}};
   }
@@ -208,26 +205,23 @@ std::optional<uint32_t> GraphBuild::find(std::string_view name) const {
   return std::nullopt;
 }
 
-std::optional<double> graph_const(eval::Analyzer& a, const ast::Expr& e) {
+std::optional<double> graph_const(eval::Evaluator& a, const ast::Expr& e) {
   auto c = const_value(a, e);
   if (!c) return std::nullopt;
   return c->number;
 }
 
-bool graph_dependent(const eval::Analyzer& a, const ast::Expr& e, const GraphBuild& b) {
+bool graph_dependent(const eval::Evaluator& a, const ast::Expr& e, const GraphBuild& b) {
   return std::visit(
       [&](const auto& k) -> bool {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::IdentExpr>) {
           if (!b.find(k.name)) return false;
-          for (const auto& scope : a.scopes) {
-            if (scope.contains(k.name)) return false;
-          }
-          return true;
+          return !a.is_local(k.name);
         } else if constexpr (std::is_same_v<K, ast::MemberExpr>) {
           return is_note_base(*k.base) || graph_dependent(a, *k.base, b);
         } else if constexpr (std::is_same_v<K, ast::CallExpr>) {
-          if (!a.globals.contains(k.callee.name) && builtins::find(k.callee.name) == nullptr) {
+          if (!a.globals().contains(k.callee.name) && builtins::find(k.callee.name) == nullptr) {
             return true;
           }
           for (const auto& arg : k.args) {
@@ -262,36 +256,36 @@ bool graph_dependent(const eval::Analyzer& a, const ast::Expr& e, const GraphBui
       e.kind);
 }
 
-std::optional<GV> graph_expr(eval::Analyzer& a, const ast::Expr& e, GraphBuild& b) {
-  if (!graph_dependent(a, e, b)) {
-    auto c = graph_const(a, e);
+std::optional<GV> graph_expr(Resolver& r, const ast::Expr& e, GraphBuild& b) {
+  if (!graph_dependent(r.ev(), e, b)) {
+    auto c = graph_const(r.ev(), e);
     if (!c) return std::nullopt;
     return GV{GV::Constant{*c}};
   }
-  if (!a.check_nesting(e.span)) return std::nullopt;
-  eval::NestingGuard nested(a);
+  if (!r.ev().check_nesting(e.span)) return std::nullopt;
+  eval::NestingGuard nested(r.ev());
   return std::visit(
       [&](const auto& k) -> std::optional<GV> {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::ParenExpr>) {
-          return graph_expr(a, *k.inner, b);
+          return graph_expr(r, *k.inner, b);
         } else if constexpr (std::is_same_v<K, ast::IdentExpr>) {
           if (auto i = b.find(k.name)) return GV{GV::NameRef{*i}};
-          auto c = graph_const(a, e);
+          auto c = graph_const(r.ev(), e);
           if (!c) return std::nullopt;
           return GV{GV::Constant{*c}};
         } else if constexpr (std::is_same_v<K, ast::UnaryExpr>) {
           if (k.op == ast::UnaryOp::Neg) {
-            auto x = graph_expr(a, *k.operand, b);
+            auto x = graph_expr(r, *k.operand, b);
             if (!x) return std::nullopt;
-            return math(a, "mul", *x, GV{GV::Constant{-1.0}}, e.span, b);
+            return math(r, "mul", *x, GV{GV::Constant{-1.0}}, e.span, b);
           }
         } else if constexpr (std::is_same_v<K, ast::BinaryExpr>) {
-          return binary(a, k, e.span, b);
+          return binary(r, k, e.span, b);
         } else if constexpr (std::is_same_v<K, ast::CallExpr>) {
-          return node_call(a, k, e.span, b);
+          return node_call(r, k, e.span, b);
         } else if constexpr (std::is_same_v<K, ast::MemberExpr>) {
-          if (is_note_base(*k.base)) return note_member(a, k);
+          if (is_note_base(*k.base)) return note_member(r.ev(), k);
         } else {
           // Every other kind is a value, not a signal.
           static_assert(std::is_same_v<K, ast::NumberExpr> || std::is_same_v<K, ast::StrExpr> ||
@@ -300,15 +294,14 @@ std::optional<GV> graph_expr(eval::Analyzer& a, const ast::Expr& e, GraphBuild& 
                         std::is_same_v<K, ast::RangeExpr> || std::is_same_v<K, ast::IndexExpr> ||
                         std::is_same_v<K, ast::IfElseExpr> || std::is_same_v<K, ast::ErrorExpr>);
         }
-        a.err_hint("G5006", e.span, "this expression cannot be used with signals",
-                   "inside a graph use node calls, node names, note.freq and + - * /");
+        r.ev().err_hint("G5006", e.span, "this expression cannot be used with signals",
+                        "inside a graph use node calls, node names, note.freq and + - * /");
         return std::nullopt;
       },
       e.kind);
 }
 
-std::optional<GV> math(eval::Analyzer& a, std::string_view op, GV x, GV y, Span span,
-                       GraphBuild& b) {
+std::optional<GV> math(Resolver& r, std::string_view op, GV x, GV y, Span span, GraphBuild& b) {
   const auto* cx = std::get_if<GV::Constant>(&x.v);
   const auto* cy = std::get_if<GV::Constant>(&y.v);
   if (cx != nullptr && cy != nullptr) {
@@ -316,16 +309,16 @@ std::optional<GV> math(eval::Analyzer& a, std::string_view op, GV x, GV y, Span 
     if (op == "sub") return GV{GV::Constant{cx->value - cy->value}};
     return GV{GV::Constant{cx->value * cy->value}};
   }
-  const PatchNodeDesc* desc = a.registry->patch_node(op);
+  const PatchNodeDesc* desc = r.registry().patch_node(op);
   if (desc == nullptr) {
-    a.err("G5005", span,
-          fmt::format("the patch engine has no '{}' node, so signals cannot be combined with "
-                      "this operator",
-                      op));
+    r.ev().err("G5005", span,
+               fmt::format("the patch engine has no '{}' node, so signals cannot be combined with "
+                           "this operator",
+                           op));
     return std::nullopt;
   }
   if (desc->ports.size() < 2) {
-    a.err("G5005", span, fmt::format("patch node '{}' does not have two inputs", op));
+    r.ev().err("G5005", span, fmt::format("patch node '{}' does not have two inputs", op));
     return std::nullopt;
   }
   TmpNode node;

@@ -3,9 +3,9 @@
 
 #include <fmt/format.h>
 
+#include "eval/evaluator.hpp"
 #include "resolve/resolver.hpp"
 #include "tonvel_semantics/builtins.hpp"
-#include "eval/analyzer.hpp"
 
 namespace tonvel_semantics::resolve {
 

@@ -1,34 +1,31 @@
 #pragma once
-// The evaluator of one composition: all the state evaluation needs, the
-// evaluation of expressions into Values, names through nested scopes and
-// lazily evaluated top-level constants, argument binding, user functions,
-// the step and nesting limits, the seeded random stream and the time
-// signature in force.
+// The evaluator of one analysis: expressions into Values, names through
+// nested scopes and lazily evaluated top-level constants, argument binding,
+// user functions, the step, call and nesting limits, the seeded random
+// stream and the diagnostic list. It reads the musical context of the
+// composition being built but never builds anything itself.
 //
 // Every operation that can fail reports one coded diagnostic and then gives
 // `Stop`; callers only pass `Stop` on, never report a second message for it.
 
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "eval/music_context.hpp"
+#include "eval/split_mix.hpp"
 #include "tonvel_ir/diag/diagnostic.hpp"
-#include "tonvel_ir/music/instrument.hpp"
-#include "tonvel_ir/music/key.hpp"
-#include "tonvel_ir/registry.hpp"
 #include "tonvel_ir/time/rational.hpp"
 #include "tonvel_parser/ast.hpp"
-#include "exec/state.hpp"
 #include "tonvel_semantics/globals.hpp"
 #include "tonvel_semantics/limits.hpp"
 #include "tonvel_semantics/modules.hpp"
-#include "eval/split_mix.hpp"
 #include "tonvel_semantics/value.hpp"
 
 namespace tonvel_semantics::eval {
@@ -76,24 +73,23 @@ struct Return {
 };
 using Flow = std::variant<Normal, Return>;
 
-struct SignatureAt {
-  Rational position;
-  uint32_t numerator = 4;
-  uint32_t denominator = 4;
-  Span span;
-};
-
 // A positional argument of a built-in: its value and where it was written.
 struct ArgValue {
   Value value;
   Span span;
 };
 
-class Analyzer {
+class NestingGuard;
+class ScopeSwap;
+class CallFrame;
+// Reaches the state behind the interface, for the evaluator's own tests.
+struct TestSeam;
+
+class Evaluator {
  public:
-  // Both the modules and the registry must outlive the analyzer.
-  Analyzer(const modules::ModuleSet& modules, const tonvel_ir::registry::Registry& registry,
-           Limits limits);
+  // The modules must outlive the evaluator; `globals` are the top-level
+  // definitions of those modules.
+  Evaluator(const modules::ModuleSet& modules, resolve::Globals globals, Limits limits);
 
   // ---- Evaluation (expressions, names, calls) ----
   Result<Value> eval(const ast::Expr& e);
@@ -107,21 +103,19 @@ class Analyzer {
   Result<Value> eval_word(const ast::Expr& e);
 
   // ---- Scopes ----
-  void push_scope() { scopes.emplace_back(); }
+  void push_scope() { scopes_.emplace_back(); }
   void pop_scope() {
-    if (!scopes.empty()) scopes.pop_back();
+    if (!scopes_.empty()) scopes_.pop_back();
   }
   void declare(const std::string& name, Value v, bool constant);
+  // Whether a scope of the running body declares the name.
+  bool is_local(const std::string& name) const;
   // The innermost local variable of that name, or null.
   Var* local(const std::string& name);
 
-  // ---- Function bodies ----
+  // ---- Declarations and assignments (in bodies of all kinds) ----
   Status exec_let(const ast::LetDecl& decl);
   Status exec_assign(const ast::Ident& target, const ast::Expr& value);
-  Result<Flow> exec_fn_block(const ast::Block& block);
-  Result<Flow> exec_fn_stmts(const std::vector<ast::Stmt>& stmts);
-  // Raises call_depth for a pattern call, or aborts with Q6003 (false).
-  bool enter_call(Span span);
 
   // ---- Conversions used by statements ----
   Result<bool> truth(const ast::Expr& e);
@@ -133,15 +127,6 @@ class Analyzer {
 
   // Counts one evaluation step; over max_steps aborts with Q6002 at `span`.
   Status step(Span span);
-
-  // The denominator of the time signature in force at a position (4 when none).
-  uint32_t signature_at(const Rational& position) const;
-  // The signature point in force at a position, if any.
-  const SignatureAt* signature_point_at(const Rational& position) const;
-
-  // ---- Declared types ----
-  Result<Value> check_type(const ast::TypeExpr& ty, const Value& v, Span span);
-  std::unexpected<Stop> type_mismatch(const ast::TypeExpr& ty, const Value& v, Span span);
 
   // ---- Diagnostics ----
   // The single way a diagnostic enters the list: drops it once the analysis
@@ -161,48 +146,31 @@ class Analyzer {
   std::unexpected<Stop> unknown(std::string_view code, std::string_view kind_word,
                                 std::string_view name, Span span,
                                 const std::vector<std::string_view>& candidates);
+  const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
+  // Hands the list over and leaves it empty.
+  std::vector<Diagnostic> take_diagnostics() { return std::exchange(diagnostics_, {}); }
+  // A diagnostic aborted the analysis (or the cap was passed).
+  bool stopped() const { return stopped_; }
 
-  // ---- State (fields named as the rest of the evaluator uses them) ----
-  std::vector<Diagnostic> diagnostics;
-  std::vector<Scope> scopes;
-  std::vector<SignatureAt> signatures;
-  const modules::ModuleSet* modules;
-  const tonvel_ir::registry::Registry* registry;
-  std::unordered_map<std::string, Global> globals;
-  std::unordered_map<std::string, GlobalState> global_values;
-  Limits limits;
-  uint64_t steps = 0;
-  uint64_t notes_produced = 0;
-  uint32_t call_depth = 0;
-  uint32_t nesting = 0;
-  SplitMix64 rng;
-  Rational position;
-  double tempo = 120.0;
-  // The key of the composition; none until a key statement runs.
-  std::optional<tonvel_ir::music::Key> key;
-  bool stopped = false;
-  bool names_as_text = false;
-  // The `name + x` of an assignment `name = name + x` that is being
-  // evaluated: its join may take the variable's value over (eval_binary).
-  const ast::BinaryExpr* join_onto_variable = nullptr;
-
-  // ---- Instruments (instr/) ----
-  // The outcome of every instrument name resolved so far: the shared
-  // `InstrumentSpec`, or nullptr when resolving it failed (later uses stay
-  // silent). The names of the definitions being resolved, innermost last.
-  std::unordered_map<std::string, std::shared_ptr<const tonvel_ir::music::InstrumentSpec>>
-      instrument_cache;
-  std::vector<std::string> instrument_stack;
-
-  // ---- The composition under construction (see exec/state.hpp) ----
-  exec::Comp comp;
-  // The track whose body is running, if any.
-  std::optional<exec::TrackBuild> track;
-  // The strip that effects, sends, settings and automation write to.
-  exec::Strip strip;
-  // ---- end of the composition under construction ----
+  // ---- What evaluation reads and the builder sets ----
+  const Limits& limits() const { return limits_; }
+  const modules::ModuleSet& modules() const { return *modules_; }
+  const resolve::Globals& globals() const { return globals_; }
+  uint64_t steps() const { return steps_; }
+  // The seeded random stream; the builder seeds it per composition and track.
+  SplitMix64& rng() { return rng_; }
+  // The composition being built, read by bars and beats, seconds(),
+  // degree() and parameter durations; defaults when none is attached.
+  const MusicContext& music() const;
+  // Attaches the context of a composition builder (nullptr detaches it).
+  void attach(const MusicContext* music) { music_ = music; }
 
  private:
+  friend class NestingGuard;
+  friend class ScopeSwap;
+  friend class CallFrame;
+  friend struct TestSeam;
+
   Result<Value> eval_inner(const ast::Expr& e);
   Result<Value> eval_number(const ast::NumberExpr& n, Span span);
   Result<Value> eval_range(const ast::RangeExpr& r, Span span);
@@ -213,8 +181,32 @@ class Analyzer {
   Result<Value> lookup_global(const std::string& name, const Global& g, Span span);
   Result<Value> call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span);
   Result<Value> call_builtin(const ast::CallExpr& c, Span span);
+  // Function bodies: functions are pure, so only declarations,
+  // assignments, loops, conditions, returns and expressions may appear.
+  Result<Flow> exec_fn_block(const ast::Block& block);
+  Result<Flow> exec_fn_stmts(const std::vector<ast::Stmt>& stmts);
   Result<Flow> exec_fn_stmt(const ast::Stmt& s);
+  // Declared types.
+  Result<Value> check_type(const ast::TypeExpr& ty, const Value& v, Span span);
+  std::unexpected<Stop> type_mismatch(const ast::TypeExpr& ty, const Value& v, Span span);
   std::vector<std::string_view> name_candidates() const;
+
+  std::vector<Diagnostic> diagnostics_;
+  std::vector<Scope> scopes_;
+  const modules::ModuleSet* modules_;
+  resolve::Globals globals_;
+  std::unordered_map<std::string, GlobalState> global_values_;
+  Limits limits_;
+  const MusicContext* music_ = nullptr;
+  uint64_t steps_ = 0;
+  uint32_t call_depth_ = 0;
+  uint32_t nesting_ = 0;
+  SplitMix64 rng_;
+  bool stopped_ = false;
+  bool names_as_text_ = false;
+  // The `name + x` of an assignment `name = name + x` that is being
+  // evaluated: its join may take the variable's value over (eval_binary).
+  const ast::BinaryExpr* join_onto_variable_ = nullptr;
 };
 
 // The suggestion rule: among the candidates within an edit distance of a

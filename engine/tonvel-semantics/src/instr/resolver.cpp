@@ -1,7 +1,7 @@
 // Resolving instrument names: definitions (with their base chain, model,
 // presets, parameters, slots and graph) and bare engine models.
 
-#include "instr/instrument.hpp"
+#include "instr/resolver.hpp"
 
 #include <fmt/format.h>
 
@@ -31,7 +31,7 @@ const tonvel_ir::registry::ParamDesc* find_param(const EngineDesc& engine, std::
 }
 
 // Converts and stores one named value for the parameter `full_name`.
-bool set_param(eval::Analyzer& a, InstrumentSpec& spec, std::string_view context,
+bool set_param(eval::Evaluator& a, InstrumentSpec& spec, std::string_view context,
                const tonvel_ir::registry::ParamDesc& desc, const ast::Expr& value) {
   auto v = a.eval_word(value);
   if (!v) return false;
@@ -41,7 +41,7 @@ bool set_param(eval::Analyzer& a, InstrumentSpec& spec, std::string_view context
   return true;
 }
 
-bool build_slot(eval::Analyzer& a, const EngineDesc& engine, InstrumentSpec& spec,
+bool build_slot(eval::Evaluator& a, const EngineDesc& engine, InstrumentSpec& spec,
                 std::string_view context, const ast::SlotMember& slot) {
   const std::string prefix = slot.slot.name + ".";
   const auto* own = find_param(engine, slot.slot.name);
@@ -77,7 +77,8 @@ bool build_slot(eval::Analyzer& a, const EngineDesc& engine, InstrumentSpec& spe
     if (desc == nullptr) {
       std::vector<std::string_view> cands;
       for (const auto& p : engine.params) {
-        if (starts_with(p.name, prefix)) cands.push_back(std::string_view(p.name).substr(prefix.size()));
+        if (starts_with(p.name, prefix))
+          cands.push_back(std::string_view(p.name).substr(prefix.size()));
       }
       a.unknown("S2023", fmt::format("parameter of slot '{}' of {}", slot.slot.name, context),
                 arg.name->name, arg.name->span, cands);
@@ -89,7 +90,7 @@ bool build_slot(eval::Analyzer& a, const EngineDesc& engine, InstrumentSpec& spe
 }
 
 // One member of a definition; false when it was refused (and reported).
-bool build_instrument(eval::Analyzer& a, const EngineDesc& engine, InstrumentSpec& spec,
+bool build_instrument(Resolver& r, const EngineDesc& engine, InstrumentSpec& spec,
                       const ast::InstrMember& member) {
   const std::string context = fmt::format("model '{}'", engine.model);
   if (std::holds_alternative<ast::ModelMember>(member.kind)) return true;
@@ -102,7 +103,8 @@ bool build_instrument(eval::Analyzer& a, const EngineDesc& engine, InstrumentSpe
     }
     std::vector<std::string_view> cands;
     for (const auto& preset : engine.presets) cands.push_back(preset.name);
-    a.unknown("S2022", fmt::format("preset of {}", context), pm->name.name, pm->name.span, cands);
+    r.ev().unknown("S2022", fmt::format("preset of {}", context), pm->name.name, pm->name.span,
+                   cands);
     return false;
   }
   if (const auto* param = std::get_if<ast::ParamMember>(&member.kind)) {
@@ -110,17 +112,17 @@ bool build_instrument(eval::Analyzer& a, const EngineDesc& engine, InstrumentSpe
     if (desc == nullptr) {
       std::vector<std::string_view> cands;
       for (const auto& p : engine.params) cands.push_back(p.name);
-      a.unknown("S2023", fmt::format("parameter of {}", context), param->name.name,
-                param->name.span, cands);
+      r.ev().unknown("S2023", fmt::format("parameter of {}", context), param->name.name,
+                     param->name.span, cands);
       return false;
     }
-    return set_param(a, spec, context, *desc, param->value);
+    return set_param(r.ev(), spec, context, *desc, param->value);
   }
   if (const auto* slot = std::get_if<ast::SlotMember>(&member.kind)) {
-    return build_slot(a, engine, spec, context, *slot);
+    return build_slot(r.ev(), engine, spec, context, *slot);
   }
   const auto& graph = std::get<ast::GraphMember>(member.kind);
-  auto patch = build_graph(a, engine.model, graph, member.span);
+  auto patch = build_graph(r, engine.model, graph, member.span);
   if (!patch) return false;
   spec.patch = std::move(*patch);
   return true;
@@ -128,11 +130,11 @@ bool build_instrument(eval::Analyzer& a, const EngineDesc& engine, InstrumentSpe
 
 // Steps after the base: the model pass, the engine, the members. Nothing
 // when the definition fails.
-std::shared_ptr<const InstrumentSpec> build_definition(eval::Analyzer& a,
+std::shared_ptr<const InstrumentSpec> build_definition(Resolver& r,
                                                        const ast::InstrumentItem& item) {
   InstrumentSpec spec;
   if (item.base) {
-    auto base = resolve_instrument(a, *item.base);
+    auto base = r.resolve(*item.base);
     if (!base) return nullptr;
     spec = *base;
     spec.name = item.name.name;
@@ -146,21 +148,21 @@ std::shared_ptr<const InstrumentSpec> build_definition(eval::Analyzer& a,
     if (mm == nullptr) continue;
     if (first_model == nullptr) first_model = &mm->name;
     if (!spec.model.empty() && spec.model != mm->name.name && item.base) {
-      a.err_hint("S2027", mm->name.span,
-                 fmt::format("'{}' inherits model '{}' and cannot change it to '{}'",
-                             item.name.name, spec.model, mm->name.name),
-                 "define a new instrument without a base");
+      r.ev().err_hint("S2027", mm->name.span,
+                      fmt::format("'{}' inherits model '{}' and cannot change it to '{}'",
+                                  item.name.name, spec.model, mm->name.name),
+                      "define a new instrument without a base");
       return nullptr;
     }
     spec.model = mm->name.name;
   }
-  const auto& registry = *a.registry;
+  const auto& registry = r.registry();
   if (spec.model.empty()) {
     const std::string first =
         registry.engines.empty() ? std::string("plucked_string") : registry.engines.front().model;
-    a.err_hint("S2025", item.name.span,
-               fmt::format("instrument '{}' has no model", item.name.name),
-               fmt::format("add a line such as: model {}", first));
+    r.ev().err_hint("S2025", item.name.span,
+                    fmt::format("instrument '{}' has no model", item.name.name),
+                    fmt::format("add a line such as: model {}", first));
     return nullptr;
   }
   const EngineDesc* engine = registry.engine(spec.model);
@@ -168,18 +170,18 @@ std::shared_ptr<const InstrumentSpec> build_definition(eval::Analyzer& a,
     std::vector<std::string_view> cands;
     for (const auto& e : registry.engines) cands.push_back(e.model);
     const ast::Ident& at = first_model != nullptr ? *first_model : item.name;
-    a.unknown("S2020", "engine model", spec.model, at.span, cands);
+    r.ev().unknown("S2020", "engine model", spec.model, at.span, cands);
     return nullptr;
   }
 
   bool ok = true;
-  for (const auto& m : item.members) ok = build_instrument(a, *engine, spec, m) && ok;
+  for (const auto& m : item.members) ok = build_instrument(r, *engine, spec, m) && ok;
   if (!ok) return nullptr;
   if (spec.model == "patch" && !spec.patch) {
-    a.err_hint("G5004", item.name.span,
-               fmt::format("instrument '{}' uses the patch engine but has no graph",
-                           item.name.name),
-               "add: graph { node osc = sine(freq: note.freq)  out osc }");
+    r.ev().err_hint(
+        "G5004", item.name.span,
+        fmt::format("instrument '{}' uses the patch engine but has no graph", item.name.name),
+        "add: graph { node osc = sine(freq: note.freq)  out osc }");
     return nullptr;
   }
   return std::make_shared<const InstrumentSpec>(std::move(spec));
@@ -187,60 +189,59 @@ std::shared_ptr<const InstrumentSpec> build_definition(eval::Analyzer& a,
 
 }  // namespace
 
-std::shared_ptr<const InstrumentSpec> resolve_instrument(eval::Analyzer& a,
-                                                         const ast::Ident& name) {
-  if (auto hit = a.instrument_cache.find(name.name); hit != a.instrument_cache.end()) {
+std::shared_ptr<const InstrumentSpec> Resolver::resolve(const ast::Ident& name) {
+  if (auto hit = cache_.find(name.name); hit != cache_.end()) {
     return hit->second;
   }
-  if (auto g = a.globals.find(name.name); g != a.globals.end()) {
+  if (auto g = ev_.globals().find(name.name); g != ev_.globals().end()) {
     const auto* item = g->second.kind == eval::Global::Kind::Instrument
                            ? std::get_if<ast::InstrumentItem>(g->second.item)
                            : nullptr;
     if (item == nullptr) {
-      a.err("S2003", name.span, fmt::format("'{}' is not an instrument", name.name));
+      ev_.err("S2003", name.span, fmt::format("'{}' is not an instrument", name.name));
       return nullptr;
     }
-    for (const auto& on_stack : a.instrument_stack) {
+    for (const auto& on_stack : stack_) {
       if (on_stack != name.name) continue;
       std::string chain;
-      for (const auto& s : a.instrument_stack) {
+      for (const auto& s : stack_) {
         if (!chain.empty()) chain += " → ";
         chain += s;
       }
-      a.err("S2012", name.span,
-            fmt::format("instrument inheritance cycle: {} → {}", chain, name.name));
+      ev_.err("S2012", name.span,
+              fmt::format("instrument inheritance cycle: {} → {}", chain, name.name));
       return nullptr;
     }
     // The definition sees the program's globals but none of the caller's
     // local names.
-    a.instrument_stack.push_back(name.name);
+    stack_.push_back(name.name);
     std::shared_ptr<const tonvel_ir::music::InstrumentSpec> outcome;
     {
-      eval::Restore<std::vector<eval::Scope>> own_scopes(a.scopes, std::vector<eval::Scope>(1));
-      outcome = build_definition(a, *item);
+      eval::ScopeSwap own_scopes(ev_, std::vector<eval::Scope>(1), false);
+      outcome = build_definition(*this, *item);
     }
-    a.instrument_stack.pop_back();
-    a.instrument_cache.emplace(name.name, outcome);
+    stack_.pop_back();
+    cache_.emplace(name.name, outcome);
     return outcome;
   }
-  const auto& registry = *a.registry;
+  const auto& registry = registry_;
   if (registry.engine(name.name) != nullptr) {
     if (name.name == "patch") {
-      a.err_hint("G5004", name.span, "the patch engine needs a graph",
-                 "define an instrument with `model patch` and a `graph { … }` block");
+      ev_.err_hint("G5004", name.span, "the patch engine needs a graph",
+                   "define an instrument with `model patch` and a `graph { … }` block");
       return nullptr;
     }
     auto spec = std::make_shared<const InstrumentSpec>(
         InstrumentSpec{name.name, name.name, {}, std::nullopt});
-    a.instrument_cache.emplace(name.name, spec);
+    cache_.emplace(name.name, spec);
     return spec;
   }
   std::vector<std::string_view> cands;
-  for (const auto& [n, g] : a.globals) {
+  for (const auto& [n, g] : ev_.globals()) {
     if (g.kind == eval::Global::Kind::Instrument) cands.push_back(n);
   }
   for (const auto& e : registry.engines) cands.push_back(e.model);
-  a.unknown("S2001", "instrument", name.name, name.span, cands);
+  ev_.unknown("S2001", "instrument", name.name, name.span, cands);
   return nullptr;
 }
 
