@@ -193,7 +193,7 @@ float Patch::tick(const ticks::Tick& t, State& st) const {
 
 bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) const {
   const float r = rate;
-  const float g_out = std::exp(params.values[0] * ticks::kDbToLn);
+  const float g_out = std::exp(params.value(Param::Gain) * ticks::kDbToLn);
   const size_t count = nodes.size();
   for (size_t n = 0; n < left.size(); ++n) {
     const bool control = v.counter % kControlPeriod == 0;
@@ -217,7 +217,7 @@ bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) cons
 void Patch::release(Voice& v) const {
   v.gate = 0.0f;
   v.released = true;
-  if (!amp_envelope) v.step = 1.0f / std::max(params.values[release_index_] * rate, 1.0f);
+  if (!amp_envelope) v.step = 1.0f / std::max(params.value(Param::Release) * rate, 1.0f);
 }
 
 }  // namespace tonvel_instruments::patch

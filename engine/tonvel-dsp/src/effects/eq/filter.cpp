@@ -6,7 +6,7 @@
 
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
@@ -14,6 +14,7 @@ namespace tonvel_dsp::effects::eq {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Filter::Param;
 
 // In the order of Filter::Mode.
