@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "patch/lfo_shapes.hpp"
 #include "patch/node_ticks.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/common/velocity.hpp"
@@ -30,12 +31,10 @@ constexpr float kClipInput = 1.5f;
 constexpr uint64_t kNoiseSeedMix = 0xA24BAED4963EE407ull;
 constexpr uint64_t kPinkSeedMix = 0x9FB21C651E98DF25ull;
 
-// The `shape` port 0..4 of an lfo node: sine, triangle, rising saw, square,
-// sample and hold (the Lfo has a falling saw in between).
+// The shape an lfo node's `shape` port selects; values past the last
+// select the last.
 LfoShape lfo_shape(float port) {
-  constexpr LfoShape kShapes[] = {LfoShape::Sine, LfoShape::Triangle, LfoShape::RisingSaw,
-                                  LfoShape::Square, LfoShape::SampleHold};
-  return kShapes[std::min(saturating_cast<uint32_t>(port), 4u)];
+  return kLfoPortShapes[std::min<size_t>(saturating_cast<uint32_t>(port), kLastLfoPortShape)].value;
 }
 
 uint8_t osc_shape(Kind k) {

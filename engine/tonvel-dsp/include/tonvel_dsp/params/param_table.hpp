@@ -134,4 +134,25 @@ constexpr std::optional<E> choice_value(std::span<const ChoiceRow<E>> rows, std:
   return rows[choice].value;
 }
 
+// True when `doc` lists the rows by position, as a numeric parameter that
+// selects an alternative by number documents them: "0 <name>, 1 <name>, …,
+// <last> <name>." (at most ten rows).
+template <typename E, std::size_t N>
+constexpr bool documents_choices(std::string_view doc, const ChoiceRow<E> (&rows)[N]) {
+  if (N > 10) return false;
+  for (std::size_t k = 0; k < N; ++k) {
+    if (k > 0) {
+      if (!doc.starts_with(", ")) return false;
+      doc.remove_prefix(2);
+    }
+    if (!doc.starts_with(static_cast<char>('0' + k))) return false;
+    doc.remove_prefix(1);
+    if (!doc.starts_with(' ')) return false;
+    doc.remove_prefix(1);
+    if (!doc.starts_with(rows[k].name)) return false;
+    doc.remove_prefix(rows[k].name.size());
+  }
+  return doc == ".";
+}
+
 }  // namespace tonvel_dsp::params
