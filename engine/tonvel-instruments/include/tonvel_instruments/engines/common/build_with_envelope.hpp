@@ -12,9 +12,10 @@
 
 namespace tonvel_instruments::engines::common {
 
-// Resolves `spec` against `desc`, reads (by the engine's Param enum) the envelope settings (the
-// "natural" envelope only where `natural_offered`) and wraps E(parameters,
-// envelope) in its voice manager; a resolution problem is returned as is.
+// Resolves `spec` against `desc`, reads the envelope settings at E::Param's
+// envelope rows (the "natural" envelope only where `natural_offered`) and
+// wraps E(parameters, envelope) in its voice manager; a resolution problem
+// is returned as is.
 template <poly::Engine E>
 BuildResult build_with_envelope(const tonvel_ir::registry::EngineDesc& desc, const InstrumentSpec& spec,
                                 bool natural_offered, uint64_t seed) {
