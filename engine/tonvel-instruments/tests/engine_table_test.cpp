@@ -252,13 +252,13 @@ TEST(Resolve, ListsAndEnvelopeSettings) {
 
   const auto d = engines::plucked::desc();
   auto natural = params::resolve(d, spec_of("plucked_string"));
-  EXPECT_TRUE(engines::common::EnvSettings::read(*natural, true).natural);
+  EXPECT_TRUE(engines::common::EnvSettings::read<engines::plucked::Param>(*natural, true).natural);
   auto adsr = params::resolve(d, spec_of("plucked_string", {{"envelope", "adsr"}}));
-  const auto e = engines::common::EnvSettings::read(*adsr, true);
+  const auto e = engines::common::EnvSettings::read<engines::plucked::Param>(*adsr, true);
   EXPECT_FALSE(e.natural);
   EXPECT_EQ(e.attack, 0.002f);
   EXPECT_EQ(e.release, 0.25f);
-  EXPECT_FALSE(engines::common::EnvSettings::read(*natural, false).natural);
+  EXPECT_FALSE(engines::common::EnvSettings::read<engines::plucked::Param>(*natural, false).natural);
 }
 
 TEST(Resolve, UndeclaredNameIsAnInternalFault) {

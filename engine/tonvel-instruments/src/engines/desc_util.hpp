@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tonvel_dsp/params/param_table.hpp"
+#include "tonvel_instruments/engines/common/envelope_params.hpp"
+#include "tonvel_instruments/engines/common/vibrato_params.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_ir/music/note.hpp"
 #include "tonvel_ir/registry.hpp"
@@ -16,6 +19,13 @@ using tonvel_ir::registry::EngineDesc;
 using tonvel_ir::registry::ParamDesc;
 using U = tonvel_ir::registry::ParamUnit;
 using A = tonvel_ir::music::Articulation;
+using tonvel_dsp::params::choice;
+using tonvel_dsp::params::follows;
+using tonvel_dsp::params::join;
+using tonvel_dsp::params::list;
+using tonvel_dsp::params::num;
+using tonvel_dsp::params::param_descs;
+using tonvel_dsp::params::ParamRow;
 
 struct EngineHeader {
   std::string_view model, title, family, method, doc;
@@ -36,10 +46,6 @@ inline EngineDesc engine_desc(const EngineHeader& h) {
   d.pitched = h.pitched;
   for (const A a : h.articulations) d.articulations.emplace_back(tonvel_ir::music::articulation_name(a));
   return d;
-}
-
-inline void append(std::vector<ParamDesc>& to, std::vector<ParamDesc> more) {
-  for (auto& p : more) to.push_back(std::move(p));
 }
 
 }  // namespace tonvel_instruments::engines

@@ -152,25 +152,4 @@ PresetDesc preset(std::string_view name, std::string_view doc,
   return p;
 }
 
-std::vector<ParamDesc> envelope_params(bool natural, double attack, double decay, double sustain,
-                                       double release) {
-  using U = ParamUnit;
-  std::vector<ParamDesc> out;
-  out.push_back(ParamDesc::choice(
-      "envelope",
-      natural ? std::vector<std::string>{"natural", "adsr"} : std::vector<std::string>{"adsr"},
-      natural ? "natural" : "adsr",
-      "Amplitude envelope: `adsr` shapes the level; `natural` leaves the model's own decay and "
-      "only damps after note-off."));
-  out.push_back(ParamDesc::num("envelope.attack", U::Seconds, false,
-                               "Attack time (linear rise to full level).", 0, 10, attack));
-  out.push_back(ParamDesc::num("envelope.decay", U::Seconds, false,
-                               "Decay time: 60 dB of the distance to the sustain level.", 0, 20,
-                               decay));
-  out.push_back(ParamDesc::num("envelope.sustain", U::Ratio, false, "Sustain level.", 0, 1, sustain));
-  out.push_back(ParamDesc::num("envelope.release", U::Seconds, false,
-                               "Release time after note-off (60 dB).", 0.001, 30, release));
-  return out;
-}
-
 }  // namespace tonvel_instruments::params

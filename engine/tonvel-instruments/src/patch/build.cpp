@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_instruments/patch/patch.hpp"
 #include "tonvel_ir/util/number_text.hpp"
@@ -95,6 +96,19 @@ std::expected<Node, std::string> compile_node(const PatchNode& pn) {
   return node;
 }
 
+using P = Param;
+using tonvel_dsp::params::num;
+using U = tonvel_ir::registry::ParamUnit;
+
+constexpr tonvel_dsp::params::ParamRow kParams[] = {
+    num(P::Gain, "gain", U::Decibel, true, "Output level applied to the graph's output.", -60, 12,
+        -12),
+    num(P::Release, "release", U::Seconds, false,
+        "Fade-out after note-off, used only when the graph has no amplitude envelope.", 0.001, 10,
+        0.2),
+};
+static_assert(tonvel_dsp::params::follows<P>(kParams));
+
 }  // namespace
 
 tonvel_ir::registry::EngineDesc desc() {
@@ -113,13 +127,7 @@ tonvel_ir::registry::EngineDesc desc() {
   d.range = {0, 127};
   d.pitched = true;
   d.articulations = {"normal"};
-  d.params = {
-      ParamDesc::num("gain", ParamUnit::Decibel, true, "Output level applied to the graph's output.",
-                     -60, 12, -12),
-      ParamDesc::num("release", ParamUnit::Seconds, false,
-                     "Fade-out after note-off, used only when the graph has no amplitude envelope.",
-                     0.001, 10, 0.2),
-  };
+  d.params = tonvel_dsp::params::param_descs(kParams);
   return d;
 }
 
@@ -157,8 +165,7 @@ Patch::Patch(params::Resolved resolved, std::vector<Node> compiled, uint32_t out
     : amp_envelope(envelope),
       params(std::move(resolved)),
       nodes(std::move(compiled)),
-      output(output_node),
-      release_index_(params.index("release")) {
+      output(output_node) {
   std::array<std::vector<float>, 3> amps;
   for (auto& a : amps) a.resize(kTableHarmonics);
   for (size_t k = 1; k <= kTableHarmonics; ++k) {

@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+#include "patch/lfo_shapes.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
+
 namespace tonvel_instruments::patch {
 
 namespace {
@@ -15,74 +18,76 @@ constexpr std::string_view kAmpDoc = "Output amplitude.";
 constexpr std::string_view kInDoc = "Input signal.";
 constexpr std::string_view kPmDoc = "Phase modulation in radians.";
 
-constexpr PortSpec kFreq{"freq", U::Hertz, 0, 0, 24000, false, kFreqDoc};
-constexpr PortSpec kAmp{"amp", U::Scalar, 1, -16, 16, false, kAmpDoc};
-constexpr PortSpec kIn{"in", U::Scalar, 0, -1000, 1000, false, kInDoc};
+// The ports several kinds share, at the slot each kind gives them.
+constexpr PortSpec freq(size_t slot) { return {slot, "freq", U::Hertz, 0, 0, 24000, false, kFreqDoc}; }
+constexpr PortSpec amp(size_t slot) { return {slot, "amp", U::Scalar, 1, -16, 16, false, kAmpDoc}; }
+constexpr PortSpec in(size_t slot) { return {slot, "in", U::Scalar, 0, -1000, 1000, false, kInDoc}; }
 
-constexpr PortSpec kSinePorts[] = {kFreq, {"pm", U::Scalar, 0, -100, 100, false, kPmDoc}, kAmp};
-constexpr PortSpec kOscPorts[] = {kFreq, kAmp};
-constexpr PortSpec kPulsePorts[] = {kFreq, {"width", U::Ratio, 0.5, 0.02, 0.98, false, "Duty cycle."}, kAmp};
-constexpr PortSpec kNoisePorts[] = {kAmp};
+constexpr PortSpec kSinePorts[] = {freq(port::Sine::Freq), {port::Sine::Pm, "pm", U::Scalar, 0, -100, 100, false, kPmDoc}, amp(port::Sine::Amp)};
+constexpr PortSpec kOscPorts[] = {freq(port::Osc::Freq), amp(port::Osc::Amp)};
+constexpr PortSpec kPulsePorts[] = {freq(port::Pulse::Freq), {port::Pulse::Width, "width", U::Ratio, 0.5, 0.02, 0.98, false, "Duty cycle."}, amp(port::Pulse::Amp)};
+constexpr PortSpec kNoisePorts[] = {amp(port::Noise::Amp)};
 constexpr PortSpec kWavetablePorts[] = {
-    kFreq,
-    {"shape", U::Count, 0, 0, 2, true, "Table: 0 sawtooth (1/n), 1 square (odd 1/n), 2 soft (1/n^2)."},
-    kAmp};
+    freq(port::Wavetable::Freq),
+    {port::Wavetable::Shape, "shape", U::Count, 0, 0, 2, true, "Table: 0 sawtooth (1/n), 1 square (odd 1/n), 2 soft (1/n^2)."},
+    amp(port::Wavetable::Amp)};
 constexpr PortSpec kFmPorts[] = {
-    kFreq,
-    {"ratio", U::Scalar, 1, 0, 64, false, "Frequency multiplier."},
-    {"pm", U::Scalar, 0, -100, 100, false, kPmDoc},
-    {"feedback", U::Scalar, 0, 0, 6, false, "Self-modulation in radians."},
-    kAmp};
+    freq(port::Fm::Freq),
+    {port::Fm::Ratio, "ratio", U::Scalar, 1, 0, 64, false, "Frequency multiplier."},
+    {port::Fm::Pm, "pm", U::Scalar, 0, -100, 100, false, kPmDoc},
+    {port::Fm::Feedback, "feedback", U::Scalar, 0, 0, 6, false, "Self-modulation in radians."},
+    amp(port::Fm::Amp)};
 constexpr PortSpec kAdsrPorts[] = {
-    {"gate", U::Scalar, -1, -1, 1, false,
+    {port::Adsr::Gate, "gate", U::Scalar, -1, -1, 1, false,
      "Opens above 0.5. A negative constant (the default) follows the note's gate."},
-    {"attack", U::Seconds, 0.01, 0, 20, false, "Attack time."},
-    {"decay", U::Seconds, 0.1, 0, 20, false, "Decay time (60 dB)."},
-    {"sustain", U::Ratio, 0.7, 0, 1, false, "Sustain level."},
-    {"release", U::Seconds, 0.2, 0.001, 30, false, "Release time (60 dB)."}};
+    {port::Adsr::Attack, "attack", U::Seconds, 0.01, 0, 20, false, "Attack time."},
+    {port::Adsr::Decay, "decay", U::Seconds, 0.1, 0, 20, false, "Decay time (60 dB)."},
+    {port::Adsr::Sustain, "sustain", U::Ratio, 0.7, 0, 1, false, "Sustain level."},
+    {port::Adsr::Release, "release", U::Seconds, 0.2, 0.001, 30, false, "Release time (60 dB)."}};
 constexpr PortSpec kLfoPorts[] = {
-    {"rate", U::Hertz, 5, 0, 200, false, "Rate."},
-    {"shape", U::Count, 0, 0, 4, true, "0 sine, 1 triangle, 2 rising saw, 3 square, 4 sample and hold."},
-    {"amp", U::Scalar, 1, -100000, 100000, false, kAmpDoc}};
+    {port::Lfo::Rate, "rate", U::Hertz, 5, 0, 200, false, "Rate."},
+    {port::Lfo::Shape, "shape", U::Count, 0, 0, kLastLfoPortShape, true,
+     "0 sine, 1 triangle, 2 rising saw, 3 square, 4 sample and hold."},
+    {port::Lfo::Amp, "amp", U::Scalar, 1, -100000, 100000, false, kAmpDoc}};
 constexpr PortSpec kPassPorts[] = {
-    kIn,
-    {"cutoff", U::Hertz, 1000, 5, 24000, false, "Cutoff frequency."},
-    {"q", U::Scalar, 0.707, 0.3, 40, false, "Resonance (Q)."}};
+    in(port::Filter::In),
+    {port::Filter::Cutoff, "cutoff", U::Hertz, 1000, 5, 24000, false, "Cutoff frequency."},
+    {port::Filter::Q, "q", U::Scalar, 0.707, 0.3, 40, false, "Resonance (Q)."}};
 constexpr PortSpec kBandpassPorts[] = {
-    kIn,
-    {"cutoff", U::Hertz, 1000, 5, 24000, false, "Centre frequency."},
-    {"q", U::Scalar, 2, 0.3, 40, false, "Resonance (Q)."}};
+    in(port::Filter::In),
+    {port::Filter::Cutoff, "cutoff", U::Hertz, 1000, 5, 24000, false, "Centre frequency."},
+    {port::Filter::Q, "q", U::Scalar, 2, 0.3, 40, false, "Resonance (Q)."}};
 constexpr PortSpec kSvfPorts[] = {
-    kIn,
-    {"cutoff", U::Hertz, 1000, 5, 24000, false, "Cutoff frequency."},
-    {"q", U::Scalar, 0.707, 0.3, 40, false, "Resonance (Q)."},
-    {"mode", U::Count, 0, 0, 3, true, "0 low-pass, 1 band-pass, 2 high-pass, 3 notch."}};
-constexpr PortSpec kGainPorts[] = {kIn, {"db", U::Decibel, 0, -120, 36, false, "Gain in dB."}};
+    in(port::Filter::In),
+    {port::Filter::Cutoff, "cutoff", U::Hertz, 1000, 5, 24000, false, "Cutoff frequency."},
+    {port::Filter::Q, "q", U::Scalar, 0.707, 0.3, 40, false, "Resonance (Q)."},
+    {port::Filter::Mode, "mode", U::Count, 0, 0, 3, true, "0 low-pass, 1 band-pass, 2 high-pass, 3 notch."}};
+constexpr PortSpec kGainPorts[] = {in(port::Gain::In), {port::Gain::Db, "db", U::Decibel, 0, -120, 36, false, "Gain in dB."}};
 constexpr PortSpec kAddPorts[] = {
-    {"a", U::Scalar, 0, -1000000, 1000000, false, "First operand."},
-    {"b", U::Scalar, 0, -1000000, 1000000, false, "Second operand."}};
+    {port::Math::A, "a", U::Scalar, 0, -1000000, 1000000, false, "First operand."},
+    {port::Math::B, "b", U::Scalar, 0, -1000000, 1000000, false, "Second operand."}};
 constexpr PortSpec kMulPorts[] = {
-    {"a", U::Scalar, 0, -1000000, 1000000, false, "First operand."},
-    {"b", U::Scalar, 1, -1000000, 1000000, false, "Second operand."}};
+    {port::Math::A, "a", U::Scalar, 0, -1000000, 1000000, false, "First operand."},
+    {port::Math::B, "b", U::Scalar, 1, -1000000, 1000000, false, "Second operand."}};
 constexpr PortSpec kMixPorts[] = {
-    {"a", U::Scalar, 0, -1000000, 1000000, false, "Signal at t = 0."},
-    {"b", U::Scalar, 0, -1000000, 1000000, false, "Signal at t = 1."},
-    {"t", U::Ratio, 0.5, 0, 1, false, "Crossfade position."}};
+    {port::Mix::A, "a", U::Scalar, 0, -1000000, 1000000, false, "Signal at t = 0."},
+    {port::Mix::B, "b", U::Scalar, 0, -1000000, 1000000, false, "Signal at t = 1."},
+    {port::Mix::T, "t", U::Ratio, 0.5, 0, 1, false, "Crossfade position."}};
 constexpr PortSpec kDelayPorts[] = {
-    kIn,
-    {"time", U::Seconds, 0.01, 0, 4, false, "Delay time; at least one sample, at most `max`."},
-    {"feedback", U::Scalar, 0, -0.999, 0.999, false, "Internal feedback gain."},
-    {"max", U::Seconds, 1, 0.001, 4, true, "Memory reserved per voice, in seconds."}};
-constexpr PortSpec kSaturatePorts[] = {kIn, {"drive", U::Scalar, 1, 0, 100, false, "Input gain before the curve."}};
+    in(port::Delay::In),
+    {port::Delay::Time, "time", U::Seconds, 0.01, 0, 4, false, "Delay time; at least one sample, at most `max`."},
+    {port::Delay::Feedback, "feedback", U::Scalar, 0, -0.999, 0.999, false, "Internal feedback gain."},
+    {port::Delay::Max, "max", U::Seconds, 1, 0.001, 4, true, "Memory reserved per voice, in seconds."}};
+constexpr PortSpec kSaturatePorts[] = {in(port::Saturate::In), {port::Saturate::Drive, "drive", U::Scalar, 1, 0, 100, false, "Input gain before the curve."}};
 constexpr PortSpec kClipPorts[] = {
-    {"in", U::Scalar, 0, -1000000, 1000000, false, kInDoc},
-    {"lo", U::Scalar, -1, -1000000, 1000000, false, "Lower bound."},
-    {"hi", U::Scalar, 1, -1000000, 1000000, false, "Upper bound."}};
+    {port::Clip::In, "in", U::Scalar, 0, -1000000, 1000000, false, kInDoc},
+    {port::Clip::Lo, "lo", U::Scalar, -1, -1000000, 1000000, false, "Lower bound."},
+    {port::Clip::Hi, "hi", U::Scalar, 1, -1000000, 1000000, false, "Upper bound."}};
 constexpr PortSpec kModalPorts[] = {
-    kIn,
-    kFreq,
-    {"decay", U::Seconds, 0.5, 0.001, 60, false, "Decay time of the mode (60 dB)."},
-    {"gain", U::Scalar, 1, -1000, 1000, false, "Output gain."}};
+    in(port::Modal::In),
+    freq(port::Modal::Freq),
+    {port::Modal::Decay, "decay", U::Seconds, 0.5, 0.001, 60, false, "Decay time of the mode (60 dB)."},
+    {port::Modal::Gain, "gain", U::Scalar, 1, -1000, 1000, false, "Output gain."}};
 
 constexpr KindSpec kKinds[] = {
     {Kind::Sine, "sine", "Sine", "source", "Sine oscillator with a phase-modulation input.", kSinePorts, Rate::Audio},
@@ -126,26 +131,32 @@ constexpr KindSpec kKinds[] = {
      Rate::Audio},
 };
 
-// Port tables against the slot names of their kinds.
-static_assert(std::size(kSinePorts) == port::Sine::Count);
-static_assert(std::size(kOscPorts) == port::Osc::Count);
-static_assert(std::size(kPulsePorts) == port::Pulse::Count);
-static_assert(std::size(kNoisePorts) == port::Noise::Count);
-static_assert(std::size(kWavetablePorts) == port::Wavetable::Count);
-static_assert(std::size(kFmPorts) == port::Fm::Count);
-static_assert(std::size(kAdsrPorts) == port::Adsr::Count);
-static_assert(std::size(kLfoPorts) == port::Lfo::Count);
-static_assert(std::size(kPassPorts) == port::Filter::Mode);
-static_assert(std::size(kBandpassPorts) == port::Filter::Mode);
-static_assert(std::size(kSvfPorts) == port::Filter::Count);
-static_assert(std::size(kGainPorts) == port::Gain::Count);
-static_assert(std::size(kAddPorts) == port::Math::Count);
-static_assert(std::size(kMulPorts) == port::Math::Count);
-static_assert(std::size(kMixPorts) == port::Mix::Count);
-static_assert(std::size(kDelayPorts) == port::Delay::Count);
-static_assert(std::size(kSaturatePorts) == port::Saturate::Count);
-static_assert(std::size(kClipPorts) == port::Clip::Count);
-static_assert(std::size(kModalPorts) == port::Modal::Count);
+// Each port table names its slots in order, none missing (filters other
+// than the svf have no mode).
+using tonvel_dsp::params::in_id_order;
+static_assert(in_id_order<PortSpec>(kSinePorts, port::Sine::Count));
+static_assert(in_id_order<PortSpec>(kOscPorts, port::Osc::Count));
+static_assert(in_id_order<PortSpec>(kPulsePorts, port::Pulse::Count));
+static_assert(in_id_order<PortSpec>(kNoisePorts, port::Noise::Count));
+static_assert(in_id_order<PortSpec>(kWavetablePorts, port::Wavetable::Count));
+static_assert(in_id_order<PortSpec>(kFmPorts, port::Fm::Count));
+static_assert(in_id_order<PortSpec>(kAdsrPorts, port::Adsr::Count));
+static_assert(in_id_order<PortSpec>(kLfoPorts, port::Lfo::Count));
+static_assert(in_id_order<PortSpec>(kPassPorts, port::Filter::Mode));
+static_assert(in_id_order<PortSpec>(kBandpassPorts, port::Filter::Mode));
+static_assert(in_id_order<PortSpec>(kSvfPorts, port::Filter::Count));
+static_assert(in_id_order<PortSpec>(kGainPorts, port::Gain::Count));
+static_assert(in_id_order<PortSpec>(kAddPorts, port::Math::Count));
+static_assert(in_id_order<PortSpec>(kMulPorts, port::Math::Count));
+static_assert(in_id_order<PortSpec>(kMixPorts, port::Mix::Count));
+static_assert(in_id_order<PortSpec>(kDelayPorts, port::Delay::Count));
+static_assert(in_id_order<PortSpec>(kSaturatePorts, port::Saturate::Count));
+static_assert(in_id_order<PortSpec>(kClipPorts, port::Clip::Count));
+static_assert(in_id_order<PortSpec>(kModalPorts, port::Modal::Count));
+
+// The lfo's shape port documents the shapes it selects.
+static_assert(tonvel_dsp::params::documents_choices(kLfoPorts[port::Lfo::Shape].doc,
+                                                    kLfoPortShapes));
 
 // One row per kind, in enum order.
 constexpr bool rows_follow_kinds() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "patch/lfo_shapes.hpp"
 #include "patch/node_ticks.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/common/velocity.hpp"
@@ -30,12 +31,10 @@ constexpr float kClipInput = 1.5f;
 constexpr uint64_t kNoiseSeedMix = 0xA24BAED4963EE407ull;
 constexpr uint64_t kPinkSeedMix = 0x9FB21C651E98DF25ull;
 
-// The `shape` port 0..4 of an lfo node: sine, triangle, rising saw, square,
-// sample and hold (the Lfo has a falling saw in between).
+// The shape an lfo node's `shape` port selects; values past the last
+// select the last.
 LfoShape lfo_shape(float port) {
-  constexpr LfoShape kShapes[] = {LfoShape::Sine, LfoShape::Triangle, LfoShape::RisingSaw,
-                                  LfoShape::Square, LfoShape::SampleHold};
-  return kShapes[std::min(saturating_cast<uint32_t>(port), 4u)];
+  return kLfoPortShapes[std::min<size_t>(saturating_cast<uint32_t>(port), kLastLfoPortShape)].value;
 }
 
 uint8_t osc_shape(Kind k) {
@@ -193,7 +192,7 @@ float Patch::tick(const ticks::Tick& t, State& st) const {
 
 bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) const {
   const float r = rate;
-  const float g_out = std::exp(params.values[0] * ticks::kDbToLn);
+  const float g_out = std::exp(params.value(Param::Gain) * ticks::kDbToLn);
   const size_t count = nodes.size();
   for (size_t n = 0; n < left.size(); ++n) {
     const bool control = v.counter % kControlPeriod == 0;
@@ -217,7 +216,7 @@ bool Patch::render(Voice& v, std::span<float> left, std::span<float> right) cons
 void Patch::release(Voice& v) const {
   v.gate = 0.0f;
   v.released = true;
-  if (!amp_envelope) v.step = 1.0f / std::max(params.values[release_index_] * rate, 1.0f);
+  if (!amp_envelope) v.step = 1.0f / std::max(params.value(Param::Release) * rate, 1.0f);
 }
 
 }  // namespace tonvel_instruments::patch

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "tonvel_dsp/effects/block.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
@@ -12,6 +12,7 @@ namespace tonvel_dsp::effects::color {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = BitCrusher::Param;
 
 constexpr ParamRow kParams[] = {

@@ -9,7 +9,7 @@
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_ir/util/fault.hpp"
@@ -18,6 +18,7 @@ namespace tonvel_dsp::effects::color {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Distortion::Param;
 
 // Time constant of the drive and output gain glides.

@@ -6,13 +6,14 @@
 
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 
 namespace tonvel_dsp::effects::color {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Saturation::Param;
 
 // Time constant of the drive glide.

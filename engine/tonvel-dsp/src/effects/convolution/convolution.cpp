@@ -10,7 +10,7 @@
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/convolution/convolver.hpp"
 #include "tonvel_dsp/effects/convolution/impulse_response.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
@@ -37,6 +37,7 @@ uint32_t partition_size_for(float rate) {
   return std::bit_ceil(std::min(n, kMaxPartition));
 }
 
+using namespace tonvel_dsp::params;
 using P = Convolution::Param;
 
 constexpr ParamRow kParams[] = {

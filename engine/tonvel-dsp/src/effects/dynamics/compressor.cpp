@@ -7,13 +7,14 @@
 #include "effects/dynamics/detector.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 
 namespace tonvel_dsp::effects::dynamics {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Compressor::Param;
 
 constexpr ParamRow kParams[] = {

@@ -7,7 +7,7 @@
 #include "effects/dynamics/detector.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
@@ -15,6 +15,7 @@ namespace tonvel_dsp::effects::dynamics {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Gate::Param;
 
 constexpr ParamRow kParams[] = {

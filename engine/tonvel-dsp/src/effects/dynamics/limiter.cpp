@@ -5,7 +5,7 @@
 
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
@@ -13,6 +13,7 @@ namespace tonvel_dsp::effects::dynamics {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Limiter::Param;
 
 // The look-ahead, which is also the descriptor's latency.

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "tonvel_dsp/effects/block.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
@@ -12,6 +12,7 @@ namespace tonvel_dsp::effects::eq {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Eq::Param;
 
 // Butterworth Q of the cuts and shelves.

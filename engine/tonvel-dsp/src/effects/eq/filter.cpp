@@ -6,7 +6,7 @@
 
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
@@ -14,15 +14,22 @@ namespace tonvel_dsp::effects::eq {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Filter::Param;
 
-// In the order of Filter::Mode.
-constexpr std::string_view kModes[] = {"lowpass", "highpass", "bandpass", "notch"};
+// The responses; a choice past the last selects the notch.
+constexpr ChoiceRow<Filter::Mode> kModes[] = {
+    {"lowpass", Filter::Mode::LowPass},
+    {"highpass", Filter::Mode::HighPass},
+    {"bandpass", Filter::Mode::BandPass},
+    {"notch", Filter::Mode::Notch},
+};
+constexpr auto kModeNames = choice_names(kModes);
 // One stage, then two.
 constexpr std::string_view kSlopes[] = {"12db", "24db"};
 
 constexpr ParamRow kParams[] = {
-    choice(P::Mode, "mode", kModes, "lowpass", "Response type."),
+    choice(P::Mode, "mode", kModeNames, "lowpass", "Response type."),
     num(P::Cutoff, "cutoff", ParamUnit::Hertz, true, "Corner or centre frequency.", 20, 20000,
         1000),
     num(P::Resonance, "resonance", ParamUnit::Scalar, true,
@@ -83,7 +90,7 @@ void Filter::set_param(uint32_t index, float value) {
 void Filter::set_choice(uint32_t index, uint32_t choice) {
   switch (param_at<P>(index)) {
     case P::Mode:
-      mode_ = choice < std::size(kModes) ? static_cast<Mode>(choice) : Mode::Notch;
+      mode_ = choice_value<Mode>(kModes, choice).value_or(Mode::Notch);
       break;
     case P::Slope: two_stage_ = choice == 1; break;
     default: break;

@@ -7,7 +7,7 @@
 
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
@@ -61,6 +61,7 @@ float unit_clamp(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
 
 size_t line_size(float seconds, float rate) { return saturating_cast<size_t>(seconds * rate); }
 
+using namespace tonvel_dsp::params;
 using P = Reverb::Param;
 
 constexpr ParamRow kParams[] = {

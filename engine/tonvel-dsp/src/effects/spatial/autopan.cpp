@@ -1,29 +1,31 @@
 #include "tonvel_dsp/effects/spatial/autopan.hpp"
 
 #include <cmath>
+#include <span>
 #include <string_view>
 
 #include "effects/spatial/shape.hpp"
 #include "tonvel_dsp/effects/block.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 
 namespace tonvel_dsp::effects::spatial {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = AutoPan::Param;
 
 constexpr float kQuarterPi = 0.7853982f;
 constexpr float kSqrt2 = 1.4142135f;
-// The first two alternatives of shape_of_choice.
-constexpr std::string_view kShapes[] = {"sine", "triangle"};
+// The auto-pan offers the first two shapes.
+constexpr std::span<const std::string_view> kPanShapes = std::span(kShapeNames).first(2);
 
 constexpr ParamRow kParams[] = {
     num(P::Rate, "rate", ParamUnit::Hertz, true, "Rate of the movement.", 0.02, 20, 0.5),
     num(P::Depth, "depth", ParamUnit::Ratio, true,
         "How far the image travels (1 = hard left to hard right).", 0, 1, 1),
-    choice(P::Shape, "shape", kShapes, "sine", "Trajectory of the movement."),
+    choice(P::Shape, "shape", kPanShapes, "sine", "Trajectory of the movement."),
 };
 static_assert(follows<P>(kParams));
 

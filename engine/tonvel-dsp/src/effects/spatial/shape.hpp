@@ -1,25 +1,25 @@
 #pragma once
 // The shape choices of the auto-pan and the tremolo.
 
-#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "tonvel_dsp/core/lfo.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::spatial {
 
-// Choice 0 `sine`, 1 `triangle`, 2 `square`; nothing for any other index.
-inline std::optional<core::LfoShape> shape_of_choice(uint32_t choice) {
-  switch (choice) {
-    case 0:
-      return core::LfoShape::Sine;
-    case 1:
-      return core::LfoShape::Triangle;
-    case 2:
-      return core::LfoShape::Square;
-    default:
-      return std::nullopt;
-  }
+// The alternatives of the `shape` parameters and the Lfo shape of each.
+inline constexpr params::ChoiceRow<core::LfoShape> kShapes[] = {
+    {"sine", core::LfoShape::Sine},
+    {"triangle", core::LfoShape::Triangle},
+    {"square", core::LfoShape::Square},
+};
+inline constexpr auto kShapeNames = params::choice_names(kShapes);
+
+// The Lfo shape of a choice position; nothing past the last alternative.
+inline std::optional<core::LfoShape> shape_of_choice(std::size_t choice) {
+  return params::choice_value<core::LfoShape>(kShapes, choice);
 }
 
 }  // namespace tonvel_dsp::effects::spatial

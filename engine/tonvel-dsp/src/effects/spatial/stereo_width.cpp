@@ -6,13 +6,14 @@
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 
 namespace tonvel_dsp::effects::spatial {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = StereoWidth::Param;
 
 constexpr float kTwoPi = 6.2831855f;

@@ -6,13 +6,14 @@
 #include "effects/spatial/shape.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 
 namespace tonvel_dsp::effects::spatial {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Tremolo::Param;
 
 // The modulator is smoothed with this time constant so the square does not
@@ -20,8 +21,6 @@ using P = Tremolo::Param;
 constexpr float kSmoothSeconds = 0.002f;
 // Both Lfos start a quarter cycle in, at the top of the wave: full level.
 constexpr float kStartPhase = 0.25f;
-// The alternatives of shape_of_choice.
-constexpr std::string_view kShapes[] = {"sine", "triangle", "square"};
 
 constexpr ParamRow kParams[] = {
     num(P::Rate, "rate", ParamUnit::Hertz, true, "Modulation rate.", 0.05, 30, 5),
@@ -29,7 +28,7 @@ constexpr ParamRow kParams[] = {
         "Depth: at 1 the level falls to silence once per cycle.", 0, 1, 0.5),
     num(P::StereoPhase, "stereo_phase", ParamUnit::Degrees, true,
         "Phase offset of the right channel (180 = alternating sides).", 0, 180, 0),
-    choice(P::Shape, "shape", kShapes, "sine", "Waveform of the modulator."),
+    choice(P::Shape, "shape", kShapeNames, "sine", "Waveform of the modulator."),
 };
 static_assert(follows<P>(kParams));
 

@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "tonvel_dsp/effects/block.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 
 namespace tonvel_dsp::effects::time {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Chorus::Param;
 
 // Voice B runs this much faster than voice A, so the two never lock.

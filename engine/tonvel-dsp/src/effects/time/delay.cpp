@@ -6,7 +6,7 @@
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
@@ -14,6 +14,7 @@ namespace tonvel_dsp::effects::time {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Delay::Param;
 
 constexpr float kMinTime = 0.001f;  // s

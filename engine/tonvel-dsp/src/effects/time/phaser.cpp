@@ -5,7 +5,7 @@
 
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
-#include "tonvel_dsp/effects/param_table.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
@@ -13,6 +13,7 @@ namespace tonvel_dsp::effects::time {
 
 namespace {
 
+using namespace tonvel_dsp::params;
 using P = Phaser::Param;
 
 constexpr float kPi = 3.1415927f;

@@ -45,12 +45,22 @@ float tone_cutoff(float tone, float rate);
 // Base cutoff (Hz) of the synth filters before the envelope: 40 Hz to 10240 Hz.
 inline float synth_base_cutoff(float tone) { return 40.0f * std::exp2(8.0f * tone); }
 
-// Positions of the parameters in the resolved set, found once at build.
-struct ParamIndex {
-  size_t tone, drive, damping, position, hardness, pickup, shape, sub, resonance, filter_envelope,
-      filter_decay;
-
-  static ParamIndex find(const params::Resolved& params);
+// The parameters, in descriptor order.
+enum class Param : uint32_t {
+  Type,
+  Tone,
+  Drive,
+  Damping,
+  ExcitationPosition,
+  ExcitationHardness,
+  PickupPosition,
+  Shape,
+  Sub,
+  FilterResonance,
+  FilterEnvelope,
+  FilterDecay,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
 };
 
 struct Voice {
@@ -84,6 +94,7 @@ struct Voice {
 
 class Bass {
  public:
+  using Param = bass::Param;
   using Voice = bass::Voice;
 
   Bass(params::Resolved resolved, common::EnvSettings env, bool synth);
@@ -109,8 +120,6 @@ class Bass {
  private:
   void render_electric(Voice& v, std::span<float> left, std::span<float> right) const;
   void render_synth(Voice& v, std::span<float> left, std::span<float> right) const;
-
-  ParamIndex idx_;
 };
 
 }  // namespace tonvel_instruments::engines::bass

@@ -36,12 +36,22 @@ float correction_cents(float note);
 // Players per note: `players` rounded half away from zero, 1 to 4.
 size_t player_count(float players);
 
-// Positions of the parameters in the resolved set, found once at build.
-struct ParamIndex {
-  size_t pressure, speed, position, brightness, body_mix, body_size, detune, width, vibrato_rate,
-      vibrato_depth, vibrato_delay;
-
-  static ParamIndex find(const params::Resolved& params);
+// The parameters, in descriptor order.
+enum class Param : uint32_t {
+  BowPressure,
+  BowSpeed,
+  BowPosition,
+  Brightness,
+  BodyMix,
+  BodySize,
+  Players,
+  PlayersDetune,
+  Width,
+  VibratoRate,
+  VibratoDepth,
+  VibratoDelay,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
 };
 
 struct Player {
@@ -71,6 +81,7 @@ struct Voice {
 
 class Bowed {
  public:
+  using Param = bowed::Param;
   using Voice = bowed::Voice;
 
   Bowed(params::Resolved resolved, common::EnvSettings env, size_t players);
@@ -95,8 +106,6 @@ class Bowed {
   // A bowed note sounds by friction as long as the bow is on the string.
   bool frees_silent_voices() const { return false; }
 
- private:
-  ParamIndex idx_;
 };
 
 }  // namespace tonvel_instruments::engines::bowed

@@ -29,10 +29,21 @@ namespace tonvel_instruments::engines::drums {
 std::vector<tonvel_ir::music::Articulation> drum_articulations();
 tonvel_ir::registry::EngineDesc kick_desc();
 BuildResult kick_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+
+// The parameters of the kick, in descriptor order.
+enum class KickParam : uint32_t { Tune, Sweep, SweepTime, Decay, Click, Drive, Count };
+
 tonvel_ir::registry::EngineDesc snare_desc();
 BuildResult snare_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+
+// The parameters of the snare, in descriptor order.
+enum class SnareParam : uint32_t { Tune, Tone, Snappy, Decay, NoiseColor, Count };
+
 tonvel_ir::registry::EngineDesc hihat_desc();
 BuildResult hihat_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+
+// The parameters of the hihat, in descriptor order.
+enum class HiHatParam : uint32_t { Decay, Tune, Tone, Metal, Count };
 
 // What the three drum engines share: the resolved parameters and the rate;
 // note-offs and bends do nothing, and silent voices are freed.
@@ -78,9 +89,6 @@ class Kick : public DrumSettings {
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
-
- private:
-  size_t tune_, sweep_, sweep_time_, decay_, click_, drive_;
 };
 
 struct SnareVoice {
@@ -107,9 +115,6 @@ class Snare : public DrumSettings {
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
-
- private:
-  size_t tune_, tone_, snappy_, decay_, noise_color_;
 };
 
 inline constexpr size_t kHiHatOscillators = 6;
@@ -134,9 +139,6 @@ class HiHat : public DrumSettings {
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
-
- private:
-  size_t decay_, tune_, tone_, metal_;
 };
 
 }  // namespace tonvel_instruments::engines::drums

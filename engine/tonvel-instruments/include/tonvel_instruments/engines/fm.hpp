@@ -23,6 +23,36 @@ inline constexpr size_t kOperatorParams = 5;
 tonvel_ir::registry::EngineDesc desc();
 BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
+// The parameters, in descriptor order; operator N's five follow from
+// Op1Ratio + kOperatorParams·(N − 1).
+enum class Param : uint32_t {
+  Algorithm,
+  Feedback,
+  VelocityToIndex,
+  Op1Ratio,
+  Op1Level,
+  Op1Attack,
+  Op1Decay,
+  Op1Sustain,
+  Op2Ratio,
+  Op2Level,
+  Op2Attack,
+  Op2Decay,
+  Op2Sustain,
+  Op3Ratio,
+  Op3Level,
+  Op3Attack,
+  Op3Decay,
+  Op3Sustain,
+  Op4Ratio,
+  Op4Level,
+  Op4Attack,
+  Op4Decay,
+  Op4Sustain,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
+};
+
 // Operator N (0-based here) is stored at index N of each array.
 struct Voice {
   std::array<float, kOperators> phase{};
@@ -38,14 +68,12 @@ struct Voice {
 
 class Fm {
  public:
+  using Param = fm::Param;
   using Voice = fm::Voice;
 
   Fm(params::Resolved resolved, common::EnvSettings env);
 
   params::Resolved params;
-  // Position of `op1.ratio`; operator N's five parameters follow from
-  // op_base + 5·(N − 1).
-  size_t op_base;
   common::EnvSettings env;
   float rate = 48000.0f;
 
@@ -59,10 +87,6 @@ class Fm {
   float tail_seconds() const { return 0.0f; }
   bool frees_silent_voices() const { return true; }
 
- private:
-  size_t algorithm_index_;
-  size_t feedback_index_;
-  size_t velocity_to_index_index_;
 };
 
 }  // namespace tonvel_instruments::engines::fm

@@ -27,6 +27,20 @@ inline constexpr size_t kMaxModes = 16;
 tonvel_ir::registry::EngineDesc desc();
 BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
+// The parameters, in descriptor order.
+enum class Param : uint32_t {
+  Body,
+  Partials,
+  Decay,
+  Hardness,
+  StrikeNoise,
+  TremoloRate,
+  TremoloDepth,
+  Width,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
+};
+
 struct Mode {
   float ratio;      // frequency as a multiple of the note frequency
   float amplitude;  // before the mallet's contact filter
@@ -89,8 +103,6 @@ class Modal {
   float tail_seconds() const { return 0.0f; }
   bool frees_silent_voices() const { return true; }
 
- private:
-  size_t decay_, hardness_, strike_noise_, tremolo_rate_, tremolo_depth_, width_;
 };
 
 }  // namespace tonvel_instruments::engines::modal

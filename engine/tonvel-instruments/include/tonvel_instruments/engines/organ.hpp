@@ -26,26 +26,25 @@ inline constexpr size_t kDrawbarCount = 9;
 tonvel_ir::registry::EngineDesc desc();
 BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
-// One drawbar: its parameter name, the frequency of its partial as a
-// multiple of the note frequency, and the label of its documentation. The
-// rows are in the order of the first nine parameters, which the voice reads
-// by position.
+// One drawbar: its parameter name and the frequency of its partial as a
+// multiple of the note frequency. The rows are in the order of the first
+// nine parameters (checked against the parameter table), which the voice
+// reads from Param::DrawbarF16 on.
 struct Drawbar {
   const char* name;
   float ratio;
-  const char* label;
 };
 
 inline constexpr std::array<Drawbar, kDrawbarCount> kDrawbars = {{
-    {"drawbar.f16", 0.5f, "16' sub-octave."},
-    {"drawbar.f5_1_3", 1.5f, "5 1/3' fifth above the sub-octave."},
-    {"drawbar.f8", 1.0f, "8' unison (the written pitch)."},
-    {"drawbar.f4", 2.0f, "4' octave."},
-    {"drawbar.f2_2_3", 3.0f, "2 2/3' twelfth."},
-    {"drawbar.f2", 4.0f, "2' fifteenth."},
-    {"drawbar.f1_3_5", 5.0f, "1 3/5' seventeenth."},
-    {"drawbar.f1_1_3", 6.0f, "1 1/3' nineteenth."},
-    {"drawbar.f1", 8.0f, "1' twenty-second."},
+    {"drawbar.f16", 0.5f},
+    {"drawbar.f5_1_3", 1.5f},
+    {"drawbar.f8", 1.0f},
+    {"drawbar.f4", 2.0f},
+    {"drawbar.f2_2_3", 3.0f},
+    {"drawbar.f2", 4.0f},
+    {"drawbar.f1_3_5", 5.0f},
+    {"drawbar.f1_1_3", 6.0f},
+    {"drawbar.f1", 8.0f},
 }};
 
 struct Voice {
@@ -66,22 +65,39 @@ struct Voice {
   tonvel_dsp::env::Adsr env;
 };
 
-// Positions of the parameters in the resolved set, found once at build.
-struct ParamIndex {
-  size_t drawbar0, click, percussion, percussion_harmonic, percussion_decay, chiff,
-      tremolo_rate, tremolo_depth, vibrato_rate, vibrato_depth, vibrato_delay;
-
-  static ParamIndex find(const params::Resolved& params);
+// The parameters, in descriptor order.
+enum class Param : uint32_t {
+  DrawbarF16,
+  DrawbarF513,
+  DrawbarF8,
+  DrawbarF4,
+  DrawbarF223,
+  DrawbarF2,
+  DrawbarF135,
+  DrawbarF113,
+  DrawbarF1,
+  Click,
+  Percussion,
+  PercussionHarmonic,
+  PercussionDecay,
+  Chiff,
+  TremoloRate,
+  TremoloDepth,
+  VibratoRate,
+  VibratoDepth,
+  VibratoDelay,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
 };
 
 class Organ {
  public:
+  using Param = organ::Param;
   using Voice = organ::Voice;
 
   Organ(params::Resolved resolved, common::EnvSettings env);
 
   params::Resolved params;
-  ParamIndex at;
   common::EnvSettings env;
   float rate = 48000.0f;
   float tremolo_phase = 0.0f;  // turns; one for the whole instrument

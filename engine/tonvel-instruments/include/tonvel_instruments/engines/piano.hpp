@@ -54,11 +54,19 @@ struct Spectrum {
                      float strike_position, float inharmonicity, float rate);
 };
 
-// Positions of the parameters in the resolved set, found once at build.
-struct ParamIndex {
-  size_t brightness, hardness, noise, strike, inharmonicity, detune, decay, resonance, width;
-
-  static ParamIndex find(const params::Resolved& params);
+// The parameters, in descriptor order.
+enum class Param : uint32_t {
+  Brightness,
+  HammerHardness,
+  HammerNoise,
+  StrikePosition,
+  Inharmonicity,
+  UnisonDetune,
+  Decay,
+  Resonance,
+  Width,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
 };
 
 struct Voice {
@@ -82,6 +90,7 @@ struct Voice {
 
 class Piano {
  public:
+  using Param = piano::Param;
   using Voice = piano::Voice;
 
   Piano(params::Resolved resolved, common::EnvSettings env);
@@ -110,8 +119,6 @@ class Piano {
   float tail_seconds() const;
   bool frees_silent_voices() const { return true; }
 
- private:
-  ParamIndex idx_;
 };
 
 }  // namespace tonvel_instruments::engines::piano

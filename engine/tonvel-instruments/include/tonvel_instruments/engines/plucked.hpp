@@ -27,12 +27,21 @@ BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 // At most this many modes of the `modal` resonator are used.
 inline constexpr size_t kMaxModes = 16;
 
-// Positions of the parameters in the resolved set, found once at build so
-// that the audio thread never looks a name up.
-struct ParamIndex {
-  size_t damping, brightness, stiffness, position, hardness, mix, decay, width;
-
-  static ParamIndex find(const params::Resolved& params);
+// The parameters, in descriptor order.
+enum class Param : uint32_t {
+  Damping,
+  Brightness,
+  Stiffness,
+  Excitation,
+  ExcitationPosition,
+  ExcitationHardness,
+  Resonance,
+  ResonanceFrequencies,
+  ResonanceMix,
+  ResonanceDecay,
+  Width,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
 };
 
 struct Voice {
@@ -55,6 +64,7 @@ struct Voice {
 
 class Plucked {
  public:
+  using Param = plucked::Param;
   using Voice = plucked::Voice;
 
   Plucked(params::Resolved resolved, common::EnvSettings env, std::vector<float> mode_freqs,
@@ -80,8 +90,6 @@ class Plucked {
   float tail_seconds() const;
   bool frees_silent_voices() const { return true; }
 
- private:
-  ParamIndex idx_;
 };
 
 }  // namespace tonvel_instruments::engines::plucked

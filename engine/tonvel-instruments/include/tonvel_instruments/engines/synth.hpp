@@ -29,16 +29,40 @@ inline constexpr uint32_t kControlPeriod = 16;
 tonvel_ir::registry::EngineDesc desc();
 BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
-// Positions of the parameters in the resolved set, found once at build so
-// that the audio thread never looks a name up.
-struct ParamIndex {
-  size_t osc1_wave, osc1_level, osc2_wave, osc2_level, osc2_detune, pulse_width, sub_level,
-      noise_level, unison, unison_detune, unison_spread, filter_type, filter_cutoff,
-      filter_resonance, filter_keytrack, filter_env_amount, filter_attack, filter_decay,
-      filter_sustain, filter_release, lfo_rate, lfo_shape, mod_lfo_pitch, mod_lfo_cutoff,
-      mod_lfo_amp, mod_lfo_pulse_width, mod_velocity_cutoff, mod_env_pitch, glide, drive;
-
-  static ParamIndex find(const params::Resolved& params);
+// The parameters, in descriptor order.
+enum class Param : uint32_t {
+  Osc1Wave,
+  Osc1Level,
+  Osc2Wave,
+  Osc2Level,
+  Osc2Detune,
+  PulseWidth,
+  SubLevel,
+  NoiseLevel,
+  Unison,
+  UnisonDetune,
+  UnisonSpread,
+  FilterType,
+  FilterCutoff,
+  FilterResonance,
+  FilterKeytrack,
+  FilterEnvAmount,
+  FilterAttack,
+  FilterDecay,
+  FilterSustain,
+  FilterRelease,
+  LfoRate,
+  LfoShape,
+  ModLfoPitch,
+  ModLfoCutoff,
+  ModLfoAmp,
+  ModLfoPulseWidth,
+  ModVelocityCutoff,
+  ModEnvPitch,
+  Glide,
+  Drive,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
 };
 
 // One unison copy of both oscillators.
@@ -74,10 +98,10 @@ struct Voice {
 
 class Synth {
  public:
+  using Param = synth::Param;
   using Voice = synth::Voice;
 
-  Synth(params::Resolved resolved, common::EnvSettings env,
-        std::array<uint8_t, 5> osc_shapes, std::array<uint8_t, 5> lfo_shapes);
+  Synth(params::Resolved resolved, common::EnvSettings env);
 
   params::Resolved params;
   common::EnvSettings env;
@@ -100,11 +124,6 @@ class Synth {
   // Per-block values shared by the control ticks of one render.
   struct Block;
   void control_tick(Voice& v, const Block& b, float env_level) const;
-
-  ParamIndex idx_;
-  // Oscillator and LFO shape codes by choice position, mapped by choice name.
-  std::array<uint8_t, 5> osc_shapes_;
-  std::array<uint8_t, 5> lfo_shapes_;
 };
 
 }  // namespace tonvel_instruments::engines::synth

@@ -31,6 +31,19 @@ inline constexpr size_t kVowels = 5;
 tonvel_ir::registry::EngineDesc desc();
 BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
+// The parameters, in descriptor order.
+enum class Param : uint32_t {
+  Vowel,
+  Voice,
+  Breath,
+  Tension,
+  VibratoRate,
+  VibratoDepth,
+  VibratoDelay,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
+};
+
 // One formant band-pass whose coefficients glide linearly to a target.
 struct FormantSection {
   tonvel_dsp::filter::BiquadCoefs current;
@@ -60,12 +73,12 @@ struct FormantVoice {
 
 class Formant {
  public:
+  using Param = voice::Param;
   using Voice = FormantVoice;
 
   Formant(params::Resolved resolved, common::EnvSettings env);
 
   params::Resolved params;
-  size_t vowel_index;  // position of `vowel` in params
   common::EnvSettings env;
   float rate = 48000.0f;
 
@@ -83,8 +96,6 @@ class Formant {
   float tail_seconds() const { return 0.0f; }
   bool frees_silent_voices() const { return false; }
 
- private:
-  size_t voice_, breath_, tension_, vibrato_rate_, vibrato_depth_, vibrato_delay_;
 };
 
 }  // namespace tonvel_instruments::engines::voice

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "tonvel_dsp/core/delay_line.hpp"
 #include "tonvel_dsp/env/adsr.hpp"
@@ -26,10 +27,51 @@ namespace tonvel_instruments::engines::winds {
 
 tonvel_ir::registry::EngineDesc flute_desc();
 BuildResult flute_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+
+// The parameters of the flute, in descriptor order.
+enum class FluteParam : uint32_t {
+  Breath,
+  JetOffset,
+  Noise,
+  Brightness,
+  VibratoRate,
+  VibratoDepth,
+  VibratoDelay,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
+};
+
 tonvel_ir::registry::EngineDesc clarinet_desc();
 BuildResult clarinet_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+
+// The parameters of the clarinet, in descriptor order.
+enum class ClarinetParam : uint32_t {
+  Breath,
+  ReedStiffness,
+  Noise,
+  Brightness,
+  VibratoRate,
+  VibratoDepth,
+  VibratoDelay,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
+};
+
 tonvel_ir::registry::EngineDesc brass_desc();
 BuildResult brass_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+
+// The parameters of the brass, in descriptor order.
+enum class BrassParam : uint32_t {
+  Breath,
+  LipTension,
+  Brightness,
+  Growl,
+  VibratoRate,
+  VibratoDepth,
+  VibratoDelay,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
+};
 
 // The far-end reflection low-pass y += t·(x − y), with pole a = 1 − t, and
 // its phase delay in samples at the tube's fundamental, which the tube's
@@ -76,7 +118,14 @@ struct BrassVoice : WindVoice {
 // The settings all three engines share: resolved parameters, envelope and
 // rate, with the vibrato parameters' positions.
 struct WindSettings {
-  WindSettings(params::Resolved resolved, common::EnvSettings env);
+  // P is the engine's Param enum, whose vibrato rows are shared.
+  template <typename P>
+  WindSettings(params::Resolved resolved, common::EnvSettings env_settings, P /*layout*/)
+      : params(std::move(resolved)),
+        env(env_settings),
+        vibrato_rate(tonvel_dsp::params::index(P::VibratoRate)),
+        vibrato_depth(tonvel_dsp::params::index(P::VibratoDepth)),
+        vibrato_delay(tonvel_dsp::params::index(P::VibratoDelay)) {}
 
   params::Resolved params;
   common::EnvSettings env;
@@ -99,6 +148,7 @@ struct WindSettings {
 
 class Flute : public WindSettings {
  public:
+  using Param = FluteParam;
   using Voice = FluteVoice;
 
   Flute(params::Resolved resolved, common::EnvSettings env);
@@ -106,13 +156,11 @@ class Flute : public WindSettings {
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
-
- private:
-  size_t breath_, jet_offset_, noise_, brightness_;
 };
 
 class Clarinet : public WindSettings {
  public:
+  using Param = ClarinetParam;
   using Voice = ClarinetVoice;
 
   Clarinet(params::Resolved resolved, common::EnvSettings env);
@@ -120,13 +168,11 @@ class Clarinet : public WindSettings {
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
-
- private:
-  size_t breath_, stiffness_, noise_, brightness_;
 };
 
 class Brass : public WindSettings {
  public:
+  using Param = BrassParam;
   using Voice = BrassVoice;
 
   Brass(params::Resolved resolved, common::EnvSettings env);
@@ -134,9 +180,6 @@ class Brass : public WindSettings {
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
-
- private:
-  size_t breath_, lip_tension_, brightness_, growl_;
 };
 
 }  // namespace tonvel_instruments::engines::winds

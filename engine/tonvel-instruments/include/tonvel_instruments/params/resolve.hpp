@@ -2,7 +2,7 @@
 // Parameter resolution: an `InstrumentSpec`'s named values (and its
 // preset) checked against an engine descriptor and turned into the engine's
 // `Resolved` set, with the exact messages the user sees when something does
-// not fit. Also the small builders the engine descriptors share.
+// not fit. Also the preset builder the engine descriptors share.
 
 #include <expected>
 #include <string>
@@ -34,11 +34,5 @@ std::vector<float> list(const InstrumentSpec& spec, std::string_view name);
 PresetDesc preset(std::string_view name, std::string_view doc,
                   const std::vector<std::pair<std::string_view, double>>& values,
                   const std::vector<std::pair<std::string_view, std::string_view>>& choices = {});
-
-// The shared amplitude-envelope parameters: `envelope` (with the choice
-// "natural" first when the engine offers it), then attack, decay, sustain
-// and release with the given defaults.
-std::vector<ParamDesc> envelope_params(bool natural, double attack, double decay, double sustain,
-                                       double release);
 
 }  // namespace tonvel_instruments::params

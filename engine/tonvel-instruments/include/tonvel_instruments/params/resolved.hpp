@@ -1,12 +1,15 @@
 #pragma once
 // The resolved parameter set of one instrument: one entry per descriptor
-// parameter, in descriptor order. Engines find a parameter's position by
-// name once, at build time, and read the entry on the audio thread.
+// parameter, in descriptor order. An engine's descriptor is its parameter
+// table, so the engine reads an entry by its Param enumerator.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_instruments::params {
 
@@ -20,12 +23,23 @@ struct Resolved {
   std::vector<std::string> names;
 
   // Position of the first parameter with this name. A name the descriptor
-  // does not declare is a fault in the engine's own code: it raises the
-  // internal fault "engine parameter '<name>' is not declared". Not for the
-  // audio thread.
+  // does not declare raises the internal fault "engine parameter '<name>' is
+  // not declared". Not for the audio thread.
   size_t index(std::string_view name) const;
   float value(std::string_view name) const { return values[index(name)]; }
   size_t choice(std::string_view name) const { return choices[index(name)]; }
+
+  // The entry of an engine's parameter.
+  template <typename P>
+    requires std::is_enum_v<P>
+  float value(P id) const {
+    return values[tonvel_dsp::params::index(id)];
+  }
+  template <typename P>
+    requires std::is_enum_v<P>
+  size_t choice(P id) const {
+    return choices[tonvel_dsp::params::index(id)];
+  }
 };
 
 }  // namespace tonvel_instruments::params

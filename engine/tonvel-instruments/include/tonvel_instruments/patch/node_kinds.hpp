@@ -26,8 +26,8 @@ enum class Kind : uint8_t {
 
 inline constexpr size_t kKindCount = static_cast<size_t>(Kind::Count);
 
-// The input slots of each family of kinds, in the order of its ports in the
-// catalogue (the catalogue checks the counts when it is compiled).
+// The input slots of each family of kinds; each port row of the catalogue
+// carries its slot, checked against these when it is compiled.
 namespace port {
 struct Sine { enum : size_t { Freq, Pm, Amp, Count }; };
 struct Osc { enum : size_t { Freq, Amp, Count }; };  // saw, square, triangle
@@ -49,6 +49,7 @@ struct Modal { enum : size_t { In, Freq, Decay, Gain, Count }; };
 }  // namespace port
 
 struct PortSpec {
+  size_t id;  // the port's input slot, named in its kind's `port` struct
   std::string_view name;
   tonvel_ir::registry::ParamUnit unit;
   double default_value, min, max;

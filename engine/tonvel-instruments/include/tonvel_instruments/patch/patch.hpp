@@ -41,6 +41,9 @@ inline constexpr size_t MAX_NODES = 4096;
 tonvel_ir::registry::EngineDesc desc();
 BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
+// The parameters, in descriptor order.
+enum class Param : uint32_t { Gain, Release, Count };
+
 // Where an input slot takes its value from.
 enum class Source : uint32_t {
   Constant = 0,
@@ -153,7 +156,6 @@ class Patch {
  private:
   // One sample of the node `t` is for, whose state is `st`.
   float tick(const ticks::Tick& t, State& st) const;
-  size_t release_index_;
 };
 
 }  // namespace tonvel_instruments::patch

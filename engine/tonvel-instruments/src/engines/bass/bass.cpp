@@ -18,6 +18,9 @@
 
 namespace tonvel_instruments::engines::bass {
 
+using P = Param;
+using tonvel_dsp::params::index;
+
 using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
@@ -29,33 +32,17 @@ float tone_cutoff(float tone, float rate) {
   return clamp(250.0f * std::exp2(4.6f * tone), 0.1f, 0.49f * rate);
 }
 
-ParamIndex ParamIndex::find(const params::Resolved& p) {
-  return ParamIndex{
-      .tone = p.index("tone"),
-      .drive = p.index("drive"),
-      .damping = p.index("damping"),
-      .position = p.index("excitation.position"),
-      .hardness = p.index("excitation.hardness"),
-      .pickup = p.index("pickup.position"),
-      .shape = p.index("shape"),
-      .sub = p.index("sub"),
-      .resonance = p.index("filter.resonance"),
-      .filter_envelope = p.index("filter.envelope"),
-      .filter_decay = p.index("filter.decay"),
-  };
-}
-
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
   const auto d = desc();
   auto resolved = params::resolve(d, spec);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const auto env = common::EnvSettings::read(*resolved, true);
-  const bool synth = common::selected_choice(d, *resolved, "type") == "synth";
+  const auto env = common::EnvSettings::read<P>(*resolved, true);
+  const bool synth = common::selected_choice(d, *resolved, P::Type) == "synth";
   return boxed(Bass(std::move(*resolved), env, synth), seed);
 }
 
 Bass::Bass(params::Resolved resolved, common::EnvSettings env_settings, bool synth_type)
-    : params(std::move(resolved)), env(env_settings), synth(synth_type), idx_(ParamIndex::find(params)) {}
+    : params(std::move(resolved)), env(env_settings), synth(synth_type) {}
 
 Voice Bass::make_voice(float sample_rate) const {
   const float line = std::floor(sample_rate / 18.0f);
@@ -98,21 +85,21 @@ void Bass::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*
       svf->ic1eq = 0.0f;
       svf->ic2eq = 0.0f;
     }
-    v.filter_multiplier = common::decay_factor(val[idx_.filter_decay], rate);
+    v.filter_multiplier = common::decay_factor(val[index(P::FilterDecay)], rate);
   } else {
     v.string.clear();
     v.pickup.clear();
     v.excitation_lp.state = 0.0f;
     v.tone_lp.state = 0.0f;
-    const float t = std::sqrt(110.0f / std::fmax(f, 20.0f)) * (0.06f / val[idx_.damping]);
+    const float t = std::sqrt(110.0f / std::fmax(f, 20.0f)) * (0.06f / val[index(P::Damping)]);
     v.decay_time = t;
-    v.string.loss = clamp((1.0f - val[idx_.tone]) * 0.2f + 0.12f, bounds(0.0f, 0.5f));
+    v.string.loss = clamp((1.0f - val[index(P::Tone)]) * 0.2f + 0.12f, bounds(0.0f, 0.5f));
     v.string.dispersion.a = -0.12f;
     v.string.t60 = std::max(t, 0.005f);
     v.string.retune(f);
     v.excitation_length = rate / v.string.freq;
-    v.position = val[idx_.position];
-    const float h = clamp(val[idx_.hardness] * (0.4f * vel + 0.6f), bounds(0.0f, 1.0f));
+    v.position = val[index(P::ExcitationPosition)];
+    const float h = clamp(val[index(P::ExcitationHardness)] * (0.4f * vel + 0.6f), bounds(0.0f, 1.0f));
     v.hardness = h;
     const float c = clamp(std::min(f * (50.0f * h * h + 4.0f), 0.45f * rate), 0.1f, 0.49f * rate);
     v.excitation_lp.coefficient = common::one_pole_coefficient(c, rate);
@@ -133,12 +120,12 @@ bool Bass::render(Voice& v, std::span<float> left, std::span<float> right) const
 
 void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
-  const float drive = val[idx_.drive];
+  const float drive = val[index(P::Drive)];
   const auto [pre, post] = AmpGains::of(drive);
-  const float cutoff = tone_cutoff(val[idx_.tone], rate);
+  const float cutoff = tone_cutoff(val[index(P::Tone)], rate);
   v.tone_lp.coefficient = common::one_pole_coefficient(cutoff, rate);
   // The pickup's distance from the bridge in samples of the comb.
-  const float pickup_delay = std::max(v.excitation_length * val[idx_.pickup] / v.bend, 1.0f);
+  const float pickup_delay = std::max(v.excitation_length * val[index(P::PickupPosition)] / v.bend, 1.0f);
   const float e_len = v.excitation_length;
   const float p = v.position;
   const float h = v.hardness;
@@ -164,19 +151,19 @@ void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> rig
 
 void Bass::render_synth(Voice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
-  const float drive = val[idx_.drive];
+  const float drive = val[index(P::Drive)];
   const auto [pre, post] = AmpGains::of(drive);
   const float f = v.note_freq * v.bend;
   v.saw.set_freq(f);
   v.square.set_freq(f);
   const float sub_increment = 0.5f * f / rate;
-  const float c0 = synth_base_cutoff(val[idx_.tone]);
-  const float depth = val[idx_.filter_envelope] * (0.5f * v.velocity + 0.5f);
-  const float res = val[idx_.resonance];
+  const float c0 = synth_base_cutoff(val[index(P::Tone)]);
+  const float depth = val[index(P::FilterEnvelope)] * (0.5f * v.velocity + 0.5f);
+  const float res = val[index(P::FilterResonance)];
   const float k1 = 1.0f / std::max(9.0f * res * res + 0.6f, 0.3f);
   constexpr float k2 = 1.6666666f;  // 1 / 0.6
-  const float shape = val[idx_.shape];
-  const float sub = val[idx_.sub];
+  const float shape = val[index(P::Shape)];
+  const float sub = val[index(P::Sub)];
   const float loudness = 0.7f * v.velocity + 0.3f;
   const size_t n = std::min(left.size(), right.size());
   for (size_t i = 0; i < n; ++i) {

@@ -3,6 +3,43 @@
 
 namespace tonvel_instruments::engines::bass {
 
+namespace {
+
+using P = Param;
+
+constexpr std::string_view kType[] = {"electric", "synth"};
+constexpr auto kParams = join(
+    std::array{
+        choice(P::Type, "type", kType, "electric",
+               "`electric`: plucked string, pickup and amplifier. `synth`: oscillators and "
+               "resonant filter."),
+        num(P::Tone, "tone", U::Ratio, true,
+            "Electric: tone control of the pickup. Synth: filter cutoff.", 0, 1, 0.5),
+        num(P::Drive, "drive", U::Ratio, true, "Amplifier saturation.", 0, 1, 0.15),
+        num(P::Damping, "damping", U::Scalar, false,
+            "Electric: string loss (as in plucked_string). Palm muting is a high value.", 0.002, 1,
+            0.02),
+        num(P::ExcitationPosition, "excitation.position", U::Ratio, false,
+            "Electric: plucking point from the bridge.", 0.03, 0.5, 0.2),
+        num(P::ExcitationHardness, "excitation.hardness", U::Ratio, false,
+            "Electric: finger (soft) to pick (hard).", 0, 1, 0.4),
+        num(P::PickupPosition, "pickup.position", U::Ratio, false,
+            "Electric: pickup location from the bridge; it combs the spectrum.", 0.05, 0.5, 0.18),
+        num(P::Shape, "shape", U::Ratio, true, "Synth: blend from sawtooth (0) to square (1).", 0,
+            1, 0.3),
+        num(P::Sub, "sub", U::Ratio, true, "Synth: level of the sine one octave below.", 0, 1, 0.3),
+        num(P::FilterResonance, "filter.resonance", U::Ratio, true, "Synth: filter resonance.", 0,
+            1, 0.3),
+        num(P::FilterEnvelope, "filter.envelope", U::Scalar, true,
+            "Synth: filter envelope depth in octaves.", 0, 6, 2.5),
+        num(P::FilterDecay, "filter.decay", U::Seconds, false, "Synth: filter envelope decay.",
+            0.01, 5, 0.18),
+    },
+    common::envelope_rows<P>(true, 0.002, 0.4, 0.7, 0.08));
+static_assert(follows<P>(kParams));
+
+}  // namespace
+
 EngineDesc desc() {
   EngineDesc d = engine_desc({
       "bass", "Bass", "bass",
@@ -12,30 +49,7 @@ EngineDesc desc() {
       "Two bass instruments under one model. The `type` choice selects which engine a preset "
       "uses; parameters marked Electric or Synth only affect that type.",
       16, 72, true, {A::Normal, A::Staccato, A::Legato, A::Accent}});
-  d.params = {
-      ParamDesc::choice("type", {"electric", "synth"}, "electric",
-                        "`electric`: plucked string, pickup and amplifier. `synth`: oscillators and "
-                        "resonant filter."),
-      ParamDesc::num("tone", U::Ratio, true,
-                     "Electric: tone control of the pickup. Synth: filter cutoff.", 0, 1, 0.5),
-      ParamDesc::num("drive", U::Ratio, true, "Amplifier saturation.", 0, 1, 0.15),
-      ParamDesc::num("damping", U::Scalar, false,
-                     "Electric: string loss (as in plucked_string). Palm muting is a high value.",
-                     0.002, 1, 0.02),
-      ParamDesc::num("excitation.position", U::Ratio, false,
-                     "Electric: plucking point from the bridge.", 0.03, 0.5, 0.2),
-      ParamDesc::num("excitation.hardness", U::Ratio, false,
-                     "Electric: finger (soft) to pick (hard).", 0, 1, 0.4),
-      ParamDesc::num("pickup.position", U::Ratio, false,
-                     "Electric: pickup location from the bridge; it combs the spectrum.", 0.05, 0.5, 0.18),
-      ParamDesc::num("shape", U::Ratio, true, "Synth: blend from sawtooth (0) to square (1).", 0, 1, 0.3),
-      ParamDesc::num("sub", U::Ratio, true, "Synth: level of the sine one octave below.", 0, 1, 0.3),
-      ParamDesc::num("filter.resonance", U::Ratio, true, "Synth: filter resonance.", 0, 1, 0.3),
-      ParamDesc::num("filter.envelope", U::Scalar, true, "Synth: filter envelope depth in octaves.",
-                     0, 6, 2.5),
-      ParamDesc::num("filter.decay", U::Seconds, false, "Synth: filter envelope decay.", 0.01, 5, 0.18),
-  };
-  append(d.params, params::envelope_params(true, 0.002, 0.4, 0.7, 0.08));
+  d.params = param_descs(kParams);
   using params::preset;
   d.presets = {
       preset("finger", "Fingered electric bass: round and warm.", {}),

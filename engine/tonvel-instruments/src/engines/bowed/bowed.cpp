@@ -19,6 +19,9 @@
 
 namespace tonvel_instruments::engines::bowed {
 
+using P = Param;
+using tonvel_dsp::params::index;
+
 using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
@@ -62,37 +65,21 @@ size_t player_count(float players) {
   return tonvel_ir::util::saturating_cast<size_t>(n);
 }
 
-ParamIndex ParamIndex::find(const params::Resolved& p) {
-  return ParamIndex{
-      .pressure = p.index("bow.pressure"),
-      .speed = p.index("bow.speed"),
-      .position = p.index("bow.position"),
-      .brightness = p.index("brightness"),
-      .body_mix = p.index("body.mix"),
-      .body_size = p.index("body.size"),
-      .detune = p.index("players.detune"),
-      .width = p.index("width"),
-      .vibrato_rate = p.index("vibrato.rate"),
-      .vibrato_depth = p.index("vibrato.depth"),
-      .vibrato_delay = p.index("vibrato.delay"),
-  };
-}
-
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
   const auto d = desc();
   auto resolved = params::resolve(d, spec);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const auto env = common::EnvSettings::read(*resolved, false);
-  const size_t n = player_count(resolved->value("players"));
+  const auto env = common::EnvSettings::read<P>(*resolved, false);
+  const size_t n = player_count(resolved->value(P::Players));
   return boxed(Bowed(std::move(*resolved), env, n), seed);
 }
 
 Bowed::Bowed(params::Resolved resolved, common::EnvSettings env_settings, size_t player_count)
-    : params(std::move(resolved)), env(env_settings), players(player_count), idx_(ParamIndex::find(params)) {}
+    : params(std::move(resolved)), env(env_settings), players(player_count) {}
 
 void Bowed::prepare(float sample_rate) {
   rate = sample_rate;
-  const float s = params.values[idx_.body_size];
+  const float s = params.values[index(P::BodySize)];
   body.clear();
   for (const BodyMode& m : kBodyModes) {
     body.push_back(common::resonator(m.freq / s, m.t60 * std::sqrt(s), rate));
@@ -114,10 +101,10 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   uint32_t c = common::noise_state(note_seed);
   const float k = std::exp2(-correction_cents(note.pitch) / 1200.0f);
   const size_t n = players;
-  const float spread = val[idx_.detune];
-  const float width = val[idx_.width];
-  const float vib_rate = val[idx_.vibrato_rate];
-  const float vib_ramp = 1.0f / (rate * std::max(val[idx_.vibrato_delay], 0.001f));
+  const float spread = val[index(P::PlayersDetune)];
+  const float width = val[index(P::Width)];
+  const float vib_rate = val[index(P::VibratoRate)];
+  const float vib_ramp = 1.0f / (rate * std::max(val[index(P::VibratoDelay)], 0.001f));
   for (size_t h = 0; h < n; ++h) {
     Player& p = v.players[h];
     p.nut.clear();
@@ -160,14 +147,14 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
 bool Bowed::render(Voice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
   const size_t n = players;
-  const float pressure = clamp(val[idx_.pressure] + v.accent, bounds(0.0f, 1.0f));
+  const float pressure = clamp(val[index(P::BowPressure)] + v.accent, bounds(0.0f, 1.0f));
   // Friction slope: more pressure widens the sticking region.
   const float slope = 5.0f - 4.0f * pressure;
-  const float bow = (0.2f * val[idx_.speed] + 0.03f) * (0.65f * v.velocity + 0.35f) *
+  const float bow = (0.2f * val[index(P::BowSpeed)] + 0.03f) * (0.65f * v.velocity + 0.35f) *
                     (1.0f - 0.55f * v.high);
-  const float position = val[idx_.position];
-  const float depth = val[idx_.vibrato_depth];
-  const float cutoff = clamp(9000.0f * val[idx_.brightness] + 2200.0f, 1.0f, 0.49f * rate);
+  const float position = val[index(P::BowPosition)];
+  const float depth = val[index(P::VibratoDepth)];
+  const float cutoff = clamp(9000.0f * val[index(P::Brightness)] + 2200.0f, 1.0f, 0.49f * rate);
   const float alpha = common::one_pole_coefficient(cutoff, rate);
   const float m = 1.0f - alpha;
   for (size_t h = 0; h < n; ++h) {
@@ -216,7 +203,7 @@ bool Bowed::render(Voice& v, std::span<float> left, std::span<float> right) cons
 }
 
 void Bowed::post(std::span<float> left, std::span<float> right, bool /*pedal*/) {
-  const float mix = params.values[idx_.body_mix];
+  const float mix = params.values[index(P::BodyMix)];
   const float wet = 0.9f * mix;
   const float dry = 1.0f - 0.4f * mix;
   const size_t n = std::min(left.size(), right.size());
@@ -237,7 +224,7 @@ void Bowed::post(std::span<float> left, std::span<float> right, bool /*pedal*/) 
 void Bowed::reset() { common::silence(body); }
 
 float Bowed::tail_seconds() const {
-  return std::sqrt(params.values[idx_.body_size]) * 0.12f * 1.5f;
+  return std::sqrt(params.values[index(P::BodySize)]) * 0.12f * 1.5f;
 }
 
 }  // namespace tonvel_instruments::engines::bowed

@@ -6,6 +6,26 @@ namespace tonvel_instruments::engines::drums {
 
 std::vector<tonvel_ir::music::Articulation> drum_articulations() { return {A::Normal, A::Accent}; }
 
+namespace {
+namespace kick {
+
+using P = KickParam;
+
+constexpr ParamRow kParams[] = {
+    num(P::Tune, "tune", U::Hertz, true, "Frequency the drum settles on.", 25, 120, 50),
+    num(P::Sweep, "sweep", U::Semitones, true, "How far above `tune` the pitch starts.", 0, 60, 26),
+    num(P::SweepTime, "sweep.time", U::Seconds, false, "Time constant of the pitch drop.", 0.003,
+        0.4, 0.045),
+    num(P::Decay, "decay", U::Seconds, true, "Amplitude decay time (60 dB).", 0.03, 3, 0.4),
+    num(P::Click, "click", U::Ratio, true, "Level of the beater click.", 0, 1, 0.3),
+    num(P::Drive, "drive", U::Ratio, true,
+        "Saturation: adds harmonics so the kick reads on small speakers.", 0, 1, 0.2),
+};
+static_assert(follows<P>(kParams));
+
+}  // namespace kick
+}  // namespace
+
 EngineDesc kick_desc() {
   EngineDesc d = engine_desc({
       "kick", "Kick Drum", "percussion",
@@ -14,15 +34,7 @@ EngineDesc kick_desc() {
       "A synthesised bass drum. Unpitched: the note number is ignored, `tune` sets the resting "
       "frequency.",
       0, 127, false, drum_articulations()});
-  d.params = {
-      ParamDesc::num("tune", U::Hertz, true, "Frequency the drum settles on.", 25, 120, 50),
-      ParamDesc::num("sweep", U::Semitones, true, "How far above `tune` the pitch starts.", 0, 60, 26),
-      ParamDesc::num("sweep.time", U::Seconds, false, "Time constant of the pitch drop.", 0.003, 0.4, 0.045),
-      ParamDesc::num("decay", U::Seconds, true, "Amplitude decay time (60 dB).", 0.03, 3, 0.4),
-      ParamDesc::num("click", U::Ratio, true, "Level of the beater click.", 0, 1, 0.3),
-      ParamDesc::num("drive", U::Ratio, true,
-                     "Saturation: adds harmonics so the kick reads on small speakers.", 0, 1, 0.2),
-  };
+  d.params = param_descs(kick::kParams);
   using params::preset;
   d.presets = {
       preset("punchy", "Tight, clicky kick.",
@@ -41,6 +53,25 @@ EngineDesc kick_desc() {
   return d;
 }
 
+namespace {
+namespace snare {
+
+using P = SnareParam;
+
+constexpr ParamRow kParams[] = {
+    num(P::Tune, "tune", U::Hertz, true, "Frequency of the lower shell mode.", 100, 400, 185),
+    num(P::Tone, "tone", U::Ratio, true, "Balance of the shell tone against the wires.", 0, 1, 0.5),
+    num(P::Snappy, "snappy", U::Ratio, true, "Level of the snare wires.", 0, 1, 0.6),
+    num(P::Decay, "decay", U::Seconds, true,
+        "Decay time of the wires (60 dB); the shell decays in 60 % of it.", 0.03, 2, 0.2),
+    num(P::NoiseColor, "noise.color", U::Hertz, true, "Centre frequency of the wire noise.", 800,
+        12000, 4500),
+};
+static_assert(follows<P>(kParams));
+
+}  // namespace snare
+}  // namespace
+
 EngineDesc snare_desc() {
   EngineDesc d = engine_desc({
       "snare", "Snare Drum", "percussion",
@@ -48,14 +79,7 @@ EngineDesc snare_desc() {
       "band-passed white noise for the snare wires",
       "A synthesised snare drum. Unpitched: the note number is ignored.", 0, 127, false,
       drum_articulations()});
-  d.params = {
-      ParamDesc::num("tune", U::Hertz, true, "Frequency of the lower shell mode.", 100, 400, 185),
-      ParamDesc::num("tone", U::Ratio, true, "Balance of the shell tone against the wires.", 0, 1, 0.5),
-      ParamDesc::num("snappy", U::Ratio, true, "Level of the snare wires.", 0, 1, 0.6),
-      ParamDesc::num("decay", U::Seconds, true,
-                     "Decay time of the wires (60 dB); the shell decays in 60 % of it.", 0.03, 2, 0.2),
-      ParamDesc::num("noise.color", U::Hertz, true, "Centre frequency of the wire noise.", 800, 12000, 4500),
-  };
+  d.params = param_descs(snare::kParams);
   using params::preset;
   d.presets = {
       preset("tight", "Short and crisp.",
@@ -70,6 +94,27 @@ EngineDesc snare_desc() {
   return d;
 }
 
+namespace {
+namespace hihat {
+
+using P = HiHatParam;
+
+constexpr ParamRow kParams[] = {
+    num(P::Decay, "decay", U::Seconds, true,
+        "Decay time (60 dB): about 0.07 s closed, 0.5 s open, 2 s and more for a ride or crash.",
+        0.01, 6, 0.07),
+    num(P::Tune, "tune", U::Scalar, true, "Multiplier of the six oscillator frequencies.", 0.5, 2,
+        1),
+    num(P::Tone, "tone", U::Ratio, true, "High-pass cutoff: higher is thinner and brighter.", 0, 1,
+        0.6),
+    num(P::Metal, "metal", U::Ratio, true, "Emphasis of the metallic band-pass resonances.", 0, 1,
+        0.6),
+};
+static_assert(follows<P>(kParams));
+
+}  // namespace hihat
+}  // namespace
+
 EngineDesc hihat_desc() {
   EngineDesc d = engine_desc({
       "hihat", "Hi-Hat", "percussion",
@@ -78,15 +123,7 @@ EngineDesc hihat_desc() {
       "A synthesised hi-hat or cymbal. Unpitched: the note number is ignored. A new note chokes "
       "nothing by itself: use a short `decay` for closed and a long one for open sounds.",
       0, 127, false, drum_articulations()});
-  d.params = {
-      ParamDesc::num("decay", U::Seconds, true,
-                     "Decay time (60 dB): about 0.07 s closed, 0.5 s open, 2 s and more for a ride "
-                     "or crash.",
-                     0.01, 6, 0.07),
-      ParamDesc::num("tune", U::Scalar, true, "Multiplier of the six oscillator frequencies.", 0.5, 2, 1),
-      ParamDesc::num("tone", U::Ratio, true, "High-pass cutoff: higher is thinner and brighter.", 0, 1, 0.6),
-      ParamDesc::num("metal", U::Ratio, true, "Emphasis of the metallic band-pass resonances.", 0, 1, 0.6),
-  };
+  d.params = param_descs(hihat::kParams);
   using params::preset;
   d.presets = {
       preset("closed", "Closed hi-hat.", {}),

@@ -14,6 +14,9 @@
 
 namespace tonvel_instruments::engines::drums {
 
+using P = HiHatParam;
+using tonvel_dsp::params::index;
+
 namespace {
 
 constexpr float kEnd = 0.0001f;
@@ -32,11 +35,7 @@ BuildResult hihat_build(const InstrumentSpec& spec, double /*tuning*/, uint64_t 
 }
 
 HiHat::HiHat(params::Resolved resolved)
-    : DrumSettings(std::move(resolved)),
-      decay_(params.index("decay")),
-      tune_(params.index("tune")),
-      tone_(params.index("tone")),
-      metal_(params.index("metal")) {}
+    : DrumSettings(std::move(resolved)) {}
 
 HiHatVoice HiHat::make_voice(float sample_rate) const {
   HiHatVoice v;
@@ -62,21 +61,21 @@ void HiHat::start(HiHatVoice& v, const instrument::NoteOn& note, uint64_t note_s
     f->ic2eq = 0.0f;
   }
   v.amp = 1.0f;
-  v.amp_factor = common::decay_factor(params.values[decay_], rate);
+  v.amp_factor = common::decay_factor(params.values[index(P::Decay)], rate);
   v.ramp = 0.0f;
 }
 
 bool HiHat::render(HiHatVoice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
-  const float t = val[tune_];
-  const float metal = val[metal_];
+  const float t = val[index(P::Tune)];
+  const float metal = val[index(P::Metal)];
   for (size_t k = 0; k < kHiHatOscillators; ++k) {
     v.oscillators[k].set_freq(std::min(kBase[k] * kSpread * t, 0.45f * rate));
   }
   const float band_damping = 1.0f / std::max(6.0f * metal + 1.0f, 0.3f);
   v.band1.set(std::min(3440.0f * t, 0.4f * rate), band_damping);
   v.band2.set(std::min(7100.0f * t, 0.4f * rate), band_damping);
-  v.high.set(std::min(7000.0f * val[tone_] + 2500.0f, 0.4f * rate), 1.0f / 0.7f);
+  v.high.set(std::min(7000.0f * val[index(P::Tone)] + 2500.0f, 0.4f * rate), 1.0f / 0.7f);
   const float level = (0.08f + 0.92f * v.velocity * v.velocity) * 0.28f;
   const float ramp_step = 1.0f / (kAttackSeconds * rate);
   for (size_t i = 0; i < left.size(); ++i) {

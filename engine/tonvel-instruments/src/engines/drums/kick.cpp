@@ -15,6 +15,9 @@
 
 namespace tonvel_instruments::engines::drums {
 
+using P = KickParam;
+using tonvel_dsp::params::index;
+
 namespace {
 
 // A voice ends when its amplitude falls to this.
@@ -36,13 +39,7 @@ BuildResult kick_build(const InstrumentSpec& spec, double /*tuning*/, uint64_t s
 }
 
 Kick::Kick(params::Resolved resolved)
-    : DrumSettings(std::move(resolved)),
-      tune_(params.index("tune")),
-      sweep_(params.index("sweep")),
-      sweep_time_(params.index("sweep.time")),
-      decay_(params.index("decay")),
-      click_(params.index("click")),
-      drive_(params.index("drive")) {}
+    : DrumSettings(std::move(resolved)) {}
 
 KickVoice Kick::make_voice(float sample_rate) const {
   KickVoice v;
@@ -55,11 +52,11 @@ void Kick::start(KickVoice& v, const instrument::NoteOn& note, uint64_t note_see
   v.velocity = common::unit_velocity(note.velocity);
   v.phase = 0.0f;
   // A harder hit starts higher.
-  v.sweep = (0.6f + 0.4f * v.velocity) * val[sweep_];
-  v.sweep_factor = common::time_constant_factor(val[sweep_time_], rate);
+  v.sweep = (0.6f + 0.4f * v.velocity) * val[index(P::Sweep)];
+  v.sweep_factor = common::time_constant_factor(val[index(P::SweepTime)], rate);
   v.amp = 1.0f;
-  v.amp_factor = common::decay_factor(val[decay_], rate);
-  v.click = val[click_];
+  v.amp_factor = common::decay_factor(val[index(P::Decay)], rate);
+  v.click = val[index(P::Click)];
   v.click_factor = common::time_constant_factor(kClickSeconds, rate);
   v.click_filter.state = 0.0f;
   v.noise.seed(note_seed);
@@ -67,9 +64,9 @@ void Kick::start(KickVoice& v, const instrument::NoteOn& note, uint64_t note_see
 
 bool Kick::render(KickVoice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
-  const float tune = val[tune_];
-  const float g = 1.0f + 5.0f * val[drive_];
-  const float normaliser = kick_normaliser(val[drive_]);
+  const float tune = val[index(P::Tune)];
+  const float g = 1.0f + 5.0f * val[index(P::Drive)];
+  const float normaliser = kick_normaliser(val[index(P::Drive)]);
   const float level = 0.15f + 0.85f * v.velocity * v.velocity;
   for (size_t i = 0; i < left.size(); ++i) {
     const float f = tune * std::exp2(v.sweep / 12.0f);

@@ -15,6 +15,9 @@
 
 namespace tonvel_instruments::engines::drums {
 
+using P = SnareParam;
+using tonvel_dsp::params::index;
+
 namespace {
 
 constexpr float kEnd = 0.0001f;
@@ -36,12 +39,7 @@ BuildResult snare_build(const InstrumentSpec& spec, double /*tuning*/, uint64_t 
 }
 
 Snare::Snare(params::Resolved resolved)
-    : DrumSettings(std::move(resolved)),
-      tune_(params.index("tune")),
-      tone_(params.index("tone")),
-      snappy_(params.index("snappy")),
-      decay_(params.index("decay")),
-      noise_color_(params.index("noise.color")) {}
+    : DrumSettings(std::move(resolved)) {}
 
 SnareVoice Snare::make_voice(float sample_rate) const {
   SnareVoice v;
@@ -51,7 +49,7 @@ SnareVoice Snare::make_voice(float sample_rate) const {
 }
 
 void Snare::start(SnareVoice& v, const instrument::NoteOn& note, uint64_t note_seed) const {
-  const float decay = params.values[decay_];
+  const float decay = params.values[index(P::Decay)];
   v.velocity = common::unit_velocity(note.velocity);
   v.drop = kDropSemitones;
   v.drop_factor = common::time_constant_factor(kDropSeconds, rate);
@@ -70,10 +68,10 @@ void Snare::start(SnareVoice& v, const instrument::NoteOn& note, uint64_t note_s
 
 bool Snare::render(SnareVoice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
-  v.wire_band.set(std::min(val[noise_color_], 0.4f * rate), kWireDamping);
-  const float tune = val[tune_];
-  const float shell_weight = 0.9f * val[tone_] + 0.3f;
-  const float snappy = val[snappy_];
+  v.wire_band.set(std::min(val[index(P::NoiseColor)], 0.4f * rate), kWireDamping);
+  const float tune = val[index(P::Tune)];
+  const float shell_weight = 0.9f * val[index(P::Tone)] + 0.3f;
+  const float snappy = val[index(P::Snappy)];
   const float level = (0.1f + 0.9f * v.velocity * v.velocity) * 0.55f;
   for (size_t i = 0; i < left.size(); ++i) {
     const float f = tune * std::exp2(v.drop / 12.0f);

@@ -1,7 +1,5 @@
 #include <array>
 
-#include <fmt/format.h>
-
 #include "engines/desc_util.hpp"
 #include "tonvel_instruments/engines/fm.hpp"
 
@@ -9,17 +7,75 @@ namespace tonvel_instruments::engines::fm {
 
 namespace {
 
-struct OperatorDefaults {
-  double ratio, level, attack, decay, sustain;
-};
+using P = Param;
+using tonvel_dsp::params::index;
 
-// The defaults are the tine electric piano: two carrier/modulator pairs.
-constexpr std::array<OperatorDefaults, kOperators> kDefaults = {{
-    {1, 1, 0.001, 1.2, 0},
-    {1, 0.35, 0.001, 0.5, 0},
-    {1, 0.8, 0.001, 1.5, 0},
-    {14, 0.25, 0.001, 0.12, 0},
-}};
+// The operator defaults are the tine electric piano: two carrier/modulator pairs.
+constexpr auto kParams = join(
+    std::array{
+        num(P::Algorithm, "algorithm", U::Count, false,
+            "Routing of the four operators. 1: 4>3>2>1. 2: (4+3)>2>1. 3: (4>3)+2 >1. 4: (4>3) + "
+            "(2>1), two carriers. 5: 4 > 1, 2 and 3, three carriers. 6: four carriers (additive).",
+            1, 6, 4),
+        num(P::Feedback, "feedback", U::Ratio, true,
+            "Self-modulation of operator 4 (towards a sawtooth, then noise).", 0, 1, 0),
+        num(P::VelocityToIndex, "velocity_to_index", U::Ratio, false,
+            "How much the modulator levels follow velocity (brighter when played harder).", 0, 1,
+            0.6),
+        num(P::Op1Ratio, "op1.ratio", U::Scalar, false,
+            "Frequency of operator 1 as a multiple of the note frequency.", 0.25, 32, 1),
+        num(P::Op1Level, "op1.level", U::Ratio, true,
+            "Output level of operator 1: loudness for a carrier, modulation index (up to 4 pi "
+            "radians) for a modulator.",
+            0, 1, 1),
+        num(P::Op1Attack, "op1.attack", U::Seconds, false, "Attack of operator 1's envelope.", 0, 5,
+            0.001),
+        num(P::Op1Decay, "op1.decay", U::Seconds, false, "Decay of operator 1's envelope.", 0.005,
+            20, 1.2),
+        num(P::Op1Sustain, "op1.sustain", U::Ratio, false,
+            "Sustain level of operator 1's envelope.", 0, 1, 0),
+        num(P::Op2Ratio, "op2.ratio", U::Scalar, false,
+            "Frequency of operator 2 as a multiple of the note frequency.", 0.25, 32, 1),
+        num(P::Op2Level, "op2.level", U::Ratio, true,
+            "Output level of operator 2: loudness for a carrier, modulation index (up to 4 pi "
+            "radians) for a modulator.",
+            0, 1, 0.35),
+        num(P::Op2Attack, "op2.attack", U::Seconds, false, "Attack of operator 2's envelope.", 0, 5,
+            0.001),
+        num(P::Op2Decay, "op2.decay", U::Seconds, false, "Decay of operator 2's envelope.", 0.005,
+            20, 0.5),
+        num(P::Op2Sustain, "op2.sustain", U::Ratio, false,
+            "Sustain level of operator 2's envelope.", 0, 1, 0),
+        num(P::Op3Ratio, "op3.ratio", U::Scalar, false,
+            "Frequency of operator 3 as a multiple of the note frequency.", 0.25, 32, 1),
+        num(P::Op3Level, "op3.level", U::Ratio, true,
+            "Output level of operator 3: loudness for a carrier, modulation index (up to 4 pi "
+            "radians) for a modulator.",
+            0, 1, 0.8),
+        num(P::Op3Attack, "op3.attack", U::Seconds, false, "Attack of operator 3's envelope.", 0, 5,
+            0.001),
+        num(P::Op3Decay, "op3.decay", U::Seconds, false, "Decay of operator 3's envelope.", 0.005,
+            20, 1.5),
+        num(P::Op3Sustain, "op3.sustain", U::Ratio, false,
+            "Sustain level of operator 3's envelope.", 0, 1, 0),
+        num(P::Op4Ratio, "op4.ratio", U::Scalar, false,
+            "Frequency of operator 4 as a multiple of the note frequency.", 0.25, 32, 14),
+        num(P::Op4Level, "op4.level", U::Ratio, true,
+            "Output level of operator 4: loudness for a carrier, modulation index (up to 4 pi "
+            "radians) for a modulator.",
+            0, 1, 0.25),
+        num(P::Op4Attack, "op4.attack", U::Seconds, false, "Attack of operator 4's envelope.", 0, 5,
+            0.001),
+        num(P::Op4Decay, "op4.decay", U::Seconds, false, "Decay of operator 4's envelope.", 0.005,
+            20, 0.12),
+        num(P::Op4Sustain, "op4.sustain", U::Ratio, false,
+            "Sustain level of operator 4's envelope.", 0, 1, 0),
+    },
+    common::envelope_rows<P>(false, 0.001, 0, 1, 0.25));
+static_assert(follows<P>(kParams));
+// Operator N's parameters follow from Op1Ratio + kOperatorParams·(N − 1).
+static_assert(index(P::Op2Ratio) == index(P::Op1Ratio) + kOperatorParams &&
+              index(P::Op4Sustain) == index(P::Op1Ratio) + kOperators * kOperatorParams - 1);
 
 }  // namespace
 
@@ -32,42 +88,7 @@ EngineDesc desc() {
       "the timbre over time. The `envelope` slot is a master amplitude envelope applied after the "
       "operators.",
       12, 120, true, {A::Normal, A::Legato, A::Staccato, A::Accent}});
-  d.params = {
-      ParamDesc::num("algorithm", U::Count, false,
-                     "Routing of the four operators. 1: 4>3>2>1. 2: (4+3)>2>1. 3: (4>3)+2 >1. 4: "
-                     "(4>3) + (2>1), two carriers. 5: 4 > 1, 2 and 3, three carriers. 6: four "
-                     "carriers (additive).",
-                     1, 6, 4),
-      ParamDesc::num("feedback", U::Ratio, true,
-                     "Self-modulation of operator 4 (towards a sawtooth, then noise).", 0, 1, 0),
-      ParamDesc::num("velocity_to_index", U::Ratio, false,
-                     "How much the modulator levels follow velocity (brighter when played harder).",
-                     0, 1, 0.6),
-  };
-  for (size_t i = 0; i < kOperators; ++i) {
-    const size_t n = i + 1;
-    const auto& o = kDefaults[i];
-    d.params.push_back(ParamDesc::num(
-        fmt::format("op{}.ratio", n), U::Scalar, false,
-        fmt::format("Frequency of operator {} as a multiple of the note frequency.", n), 0.25, 32,
-        o.ratio));
-    d.params.push_back(ParamDesc::num(
-        fmt::format("op{}.level", n), U::Ratio, true,
-        fmt::format("Output level of operator {}: loudness for a carrier, modulation index (up to "
-                    "4 pi radians) for a modulator.",
-                    n),
-        0, 1, o.level));
-    d.params.push_back(ParamDesc::num(fmt::format("op{}.attack", n), U::Seconds, false,
-                                      fmt::format("Attack of operator {}'s envelope.", n), 0, 5,
-                                      o.attack));
-    d.params.push_back(ParamDesc::num(fmt::format("op{}.decay", n), U::Seconds, false,
-                                      fmt::format("Decay of operator {}'s envelope.", n), 0.005, 20,
-                                      o.decay));
-    d.params.push_back(ParamDesc::num(fmt::format("op{}.sustain", n), U::Ratio, false,
-                                      fmt::format("Sustain level of operator {}'s envelope.", n), 0,
-                                      1, o.sustain));
-  }
-  append(d.params, params::envelope_params(false, 0.001, 0, 1, 0.25));
+  d.params = param_descs(kParams);
   using params::preset;
   d.presets = {
       preset("epiano", "Tine electric piano: two carrier/modulator pairs.", {}),

@@ -10,6 +10,9 @@
 
 namespace tonvel_instruments::engines::fm {
 
+using P = Param;
+using tonvel_dsp::params::index;
+
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
@@ -33,11 +36,7 @@ BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) 
 
 Fm::Fm(params::Resolved resolved, common::EnvSettings env_settings)
     : params(std::move(resolved)),
-      op_base(params.index("op1.ratio")),
-      env(env_settings),
-      algorithm_index_(params.index("algorithm")),
-      feedback_index_(params.index("feedback")),
-      velocity_to_index_index_(params.index("velocity_to_index")) {}
+      env(env_settings) {}
 
 Voice Fm::make_voice(float sample_rate) const {
   Voice v;
@@ -52,7 +51,7 @@ void Fm::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*/)
   v.bend = 1.0f;
   v.velocity = common::unit_velocity(note.velocity);
   for (size_t i = 0; i < kOperators; ++i) {
-    const size_t at = op_base + kOperatorParams * i;
+    const size_t at = index(P::Op1Ratio) + kOperatorParams * i;
     v.phase[i] = 0.0f;
     v.last[i] = 0.0f;
     v.before[i] = 0.0f;
@@ -70,13 +69,13 @@ void Fm::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*/)
 
 bool Fm::render(Voice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
-  const int a = algorithm_of(val[algorithm_index_]);
+  const int a = algorithm_of(val[index(P::Algorithm)]);
   if (!left.empty()) {
-    const float beta = 2.5f * val[feedback_index_];
-    const float vti = val[velocity_to_index_index_];
+    const float beta = 2.5f * val[index(P::Feedback)];
+    const float vti = val[index(P::VelocityToIndex)];
     const float depth = kFourPi * (1.0f - vti + vti * v.velocity);
     std::array<float, kOperators> level{};
-    for (size_t i = 0; i < kOperators; ++i) level[i] = val[op_base + kOperatorParams * i + kLevel];
+    for (size_t i = 0; i < kOperators; ++i) level[i] = val[index(P::Op1Ratio) + kOperatorParams * i + kLevel];
     float carriers = 1.0f;
     if (a == 4) carriers = level[0] + level[2];
     if (a == 5) carriers = level[0] + level[1] + level[2];

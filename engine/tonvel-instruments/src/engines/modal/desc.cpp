@@ -4,6 +4,37 @@
 
 namespace tonvel_instruments::engines::modal {
 
+namespace {
+
+using P = Param;
+
+constexpr std::string_view kBody[] = {"marimba", "vibraphone", "glockenspiel", "bell",
+                                      "tubular", "glass",      "kalimba",      "woodblock"};
+constexpr auto kParams = join(
+    std::array{
+        choice(P::Body, "body", kBody, "marimba",
+               "Resonator: its set of mode ratios, amplitudes and decays."),
+        list(P::Partials, "partials", U::ScalarList,
+             "Custom mode frequency ratios replacing those of `body` (at most 16; amplitudes fall "
+             "as 1/k, decays as 1/sqrt(ratio)).",
+             0.1, 64),
+        num(P::Decay, "decay", U::Scalar, false, "Multiplier of every mode's decay time.", 0.05, 5,
+            1),
+        num(P::Hardness, "hardness", U::Ratio, false,
+            "Mallet hardness: a hard mallet excites the high modes, more so at high velocity.", 0,
+            1, 0.5),
+        num(P::StrikeNoise, "strike.noise", U::Ratio, false,
+            "Level of the contact noise of the mallet.", 0, 1, 0.25),
+        num(P::TremoloRate, "tremolo.rate", U::Hertz, true,
+            "Rate of the amplitude tremolo (vibraphone motor).", 0.1, 12, 5),
+        num(P::TremoloDepth, "tremolo.depth", U::Ratio, true, "Depth of the tremolo.", 0, 1, 0),
+        num(P::Width, "width", U::Ratio, false, "Stereo spread by pitch.", 0, 1, 0.5),
+    },
+    common::envelope_rows<P>(true, 0, 1, 1, 0.25));
+static_assert(follows<P>(kParams));
+
+}  // namespace
+
 EngineDesc desc() {
   EngineDesc d = engine_desc({
       "modal_percussion", "Modal Percussion", "percussion",
@@ -13,27 +44,7 @@ EngineDesc desc() {
       "from the physics of each body or from measurements reported in the acoustics literature; "
       "amplitudes and decays are plausible, not measured on a specific instrument.",
       36, 108, true, {A::Normal, A::Accent, A::Staccato}});
-  d.params = {
-      ParamDesc::choice("body",
-                        {"marimba", "vibraphone", "glockenspiel", "bell", "tubular", "glass",
-                         "kalimba", "woodblock"},
-                        "marimba", "Resonator: its set of mode ratios, amplitudes and decays."),
-      ParamDesc::list("partials", U::ScalarList,
-                      "Custom mode frequency ratios replacing those of `body` (at most 16; "
-                      "amplitudes fall as 1/k, decays as 1/sqrt(ratio)).",
-                      0.1, 64),
-      ParamDesc::num("decay", U::Scalar, false, "Multiplier of every mode's decay time.", 0.05, 5, 1),
-      ParamDesc::num("hardness", U::Ratio, false,
-                     "Mallet hardness: a hard mallet excites the high modes, more so at high velocity.",
-                     0, 1, 0.5),
-      ParamDesc::num("strike.noise", U::Ratio, false, "Level of the contact noise of the mallet.", 0,
-                     1, 0.25),
-      ParamDesc::num("tremolo.rate", U::Hertz, true, "Rate of the amplitude tremolo (vibraphone motor).",
-                     0.1, 12, 5),
-      ParamDesc::num("tremolo.depth", U::Ratio, true, "Depth of the tremolo.", 0, 1, 0),
-      ParamDesc::num("width", U::Ratio, false, "Stereo spread by pitch.", 0, 1, 0.5),
-  };
-  append(d.params, params::envelope_params(true, 0, 1, 1, 0.25));
+  d.params = param_descs(kParams);
   using params::preset;
   d.presets = {
       preset("marimba", "Rosewood bars, medium mallets.", {{"hardness", 0.4}}, {{"body", "marimba"}}),

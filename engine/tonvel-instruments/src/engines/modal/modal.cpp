@@ -12,6 +12,9 @@
 
 namespace tonvel_instruments::engines::modal {
 
+using P = Param;
+using tonvel_dsp::params::index;
+
 namespace {
 
 // Highest body row: a `body` position beyond it plays the last body.
@@ -73,9 +76,9 @@ ModeSet mode_set(const ModalBody& body, std::span<const float> partials) {
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
   auto resolved = params::resolve(desc(), spec);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const ModalBody& body = kBodies[std::min(resolved->choice("body"), kLastBody)];
+  const ModalBody& body = kBodies[std::min(resolved->choice(P::Body), kLastBody)];
   const ModeSet modes = mode_set(body, params::list(spec, "partials"));
-  const auto env = common::EnvSettings::read(*resolved, true);
+  const auto env = common::EnvSettings::read<P>(*resolved, true);
   return boxed(Modal(std::move(*resolved), modes, body.t, env), seed);
 }
 
@@ -83,13 +86,7 @@ Modal::Modal(params::Resolved resolved, ModeSet mode_list, float t, common::EnvS
     : params(std::move(resolved)),
       modes(mode_list),
       body_t(t),
-      env(env_settings),
-      decay_(params.index("decay")),
-      hardness_(params.index("hardness")),
-      strike_noise_(params.index("strike.noise")),
-      tremolo_rate_(params.index("tremolo.rate")),
-      tremolo_depth_(params.index("tremolo.depth")),
-      width_(params.index("width")) {}
+      env(env_settings) {}
 
 Voice Modal::make_voice(float sample_rate) const {
   Voice v;
@@ -103,7 +100,7 @@ void Modal::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   const auto& val = params.values;
   const float f = note.freq;
   const float vel = common::unit_velocity(note.velocity);
-  const float h = val[hardness_];
+  const float h = val[index(P::Hardness)];
   // Contact corner: a harder mallet, struck harder, excites higher modes.
   const float u = 1.5f * f + 300.0f + 14000.0f * h * h * (0.7f * vel + 0.3f);
   // Lower notes ring longer.
@@ -118,7 +115,7 @@ void Modal::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
     }
   }
   const float g = (std::pow(vel, 1.5f) * 0.92f + 0.08f) * 0.42f / std::max(sum, 0.000001f);
-  const float decay = val[decay_];
+  const float decay = val[index(P::Decay)];
   for (const Mode& m : modes.view()) {
     const float fm = f * m.ratio;
     const float r = fm / u;
@@ -127,12 +124,12 @@ void Modal::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   }
   v.noise.seed(note_seed);
   // Contact noise with a time constant from 4 ms (hardest) to 16 ms (softest).
-  v.noise_amp = vel * val[strike_noise_] * 0.6f * 0.42f;
+  v.noise_amp = vel * val[index(P::StrikeNoise)] * 0.6f * 0.42f;
   v.noise_mult = common::time_constant_factor((1.0f - h) * 0.012f + 0.004f, rate);
   v.mallet.ic1eq = 0.0f;
   v.mallet.ic2eq = 0.0f;
   v.mallet.set(std::min(5000.0f * h + 800.0f, 0.4f * rate), 0.8333333f);
-  const common::PanGains pan = common::pitch_pan(note.pitch, 66.0f, 36.0f, val[width_]);
+  const common::PanGains pan = common::pitch_pan(note.pitch, 66.0f, 36.0f, val[index(P::Width)]);
   v.gain_left = pan.left;
   v.gain_right = pan.right;
   common::start_envelope(v.env, env);
@@ -154,9 +151,9 @@ bool Modal::render(Voice& v, std::span<float> left, std::span<float> right) cons
 }
 
 void Modal::post(std::span<float> left, std::span<float> right, bool /*pedal*/) {
-  const float a = 0.5f * params.values[tremolo_depth_];
+  const float a = 0.5f * params.values[index(P::TremoloDepth)];
   if (!(a > 0.0f)) return;
-  const float increment = params.values[tremolo_rate_] / rate;
+  const float increment = params.values[index(P::TremoloRate)] / rate;
   for (size_t i = 0; i < left.size(); ++i) {
     tremolo_phase += increment;
     if (tremolo_phase >= 1.0f) tremolo_phase -= 1.0f;

@@ -9,8 +9,6 @@ namespace tonvel_instruments::engines::organ {
 
 namespace {
 
-constexpr std::array<double, 9> kDrawbarDefaults = {1, 1, 1, 0, 0, 0, 0, 0, 0};
-
 std::vector<std::pair<std::string_view, double>> registration(
     const std::array<double, 9>& bars, std::vector<std::pair<std::string_view, double>> others) {
   std::vector<std::pair<std::string_view, double>> v;
@@ -18,6 +16,57 @@ std::vector<std::pair<std::string_view, double>> registration(
   for (auto& o : others) v.push_back(o);
   return v;
 }
+
+}  // namespace
+
+namespace {
+
+using P = Param;
+using tonvel_dsp::params::index;
+
+constexpr std::string_view kPercussionHarmonic[] = {"second", "third"};
+constexpr auto kParams = join(
+    std::array{
+        num(P::DrawbarF16, "drawbar.f16", U::Ratio, true, "Level of the 16' sub-octave.", 0, 1, 1),
+        num(P::DrawbarF513, "drawbar.f5_1_3", U::Ratio, true,
+            "Level of the 5 1/3' fifth above the sub-octave.", 0, 1, 1),
+        num(P::DrawbarF8, "drawbar.f8", U::Ratio, true,
+            "Level of the 8' unison (the written pitch).", 0, 1, 1),
+        num(P::DrawbarF4, "drawbar.f4", U::Ratio, true, "Level of the 4' octave.", 0, 1, 0),
+        num(P::DrawbarF223, "drawbar.f2_2_3", U::Ratio, true, "Level of the 2 2/3' twelfth.", 0, 1,
+            0),
+        num(P::DrawbarF2, "drawbar.f2", U::Ratio, true, "Level of the 2' fifteenth.", 0, 1, 0),
+        num(P::DrawbarF135, "drawbar.f1_3_5", U::Ratio, true, "Level of the 1 3/5' seventeenth.", 0,
+            1, 0),
+        num(P::DrawbarF113, "drawbar.f1_1_3", U::Ratio, true, "Level of the 1 1/3' nineteenth.", 0,
+            1, 0),
+        num(P::DrawbarF1, "drawbar.f1", U::Ratio, true, "Level of the 1' twenty-second.", 0, 1, 0),
+        num(P::Click, "click", U::Ratio, false, "Key click at the start of each note.", 0, 1, 0.3),
+        num(P::Percussion, "percussion", U::Ratio, false,
+            "Level of the decaying percussion harmonic.", 0, 1, 0),
+        choice(P::PercussionHarmonic, "percussion.harmonic", kPercussionHarmonic, "second",
+               "Harmonic used by the percussion."),
+        num(P::PercussionDecay, "percussion.decay", U::Seconds, false,
+            "Decay time of the percussion.", 0.05, 2, 0.25),
+        num(P::Chiff, "chiff", U::Ratio, false,
+            "Pipe speech noise at the attack (pipe organ presets).", 0, 1, 0),
+        num(P::TremoloRate, "tremolo.rate", U::Hertz, true,
+            "Rotation rate of the rotary-style tremolo.", 0.1, 12, 6.6),
+        num(P::TremoloDepth, "tremolo.depth", U::Ratio, true,
+            "Depth of the rotary-style tremolo (amplitude, opposite in the two channels).", 0, 1,
+            0),
+    },
+    common::vibrato_rows<P>(6.8, 0, 0), common::envelope_rows<P>(false, 0.004, 0, 1, 0.03));
+static_assert(follows<P>(kParams));
+
+// The drawbar rows come first, in the order of kDrawbars.
+constexpr bool drawbars_lead() {
+  for (size_t k = 0; k < kDrawbarCount; ++k) {
+    if (kParams[index(P::DrawbarF16) + k].name != kDrawbars[k].name) return false;
+  }
+  return index(P::DrawbarF1) == kDrawbarCount - 1;
+}
+static_assert(drawbars_lead());
 
 }  // namespace
 
@@ -29,27 +78,7 @@ EngineDesc desc() {
       "A drawbar organ. Each drawbar sets the level of one sine-wave footage; partials above the "
       "Nyquist frequency are muted. Presets cover tonewheel and pipe registrations.",
       24, 108, true, {A::Normal, A::Legato, A::Staccato, A::Tenuto}});
-  for (size_t i = 0; i < kDrawbars.size(); ++i) {
-    d.params.push_back(ParamDesc::num(kDrawbars[i].name, U::Ratio, true,
-                                      std::string("Level of the ") + kDrawbars[i].label, 0, 1,
-                                      kDrawbarDefaults[i]));
-  }
-  append(d.params, {
-      ParamDesc::num("click", U::Ratio, false, "Key click at the start of each note.", 0, 1, 0.3),
-      ParamDesc::num("percussion", U::Ratio, false, "Level of the decaying percussion harmonic.", 0, 1, 0),
-      ParamDesc::choice("percussion.harmonic", {"second", "third"}, "second",
-                        "Harmonic used by the percussion."),
-      ParamDesc::num("percussion.decay", U::Seconds, false, "Decay time of the percussion.", 0.05, 2, 0.25),
-      ParamDesc::num("chiff", U::Ratio, false, "Pipe speech noise at the attack (pipe organ presets).",
-                     0, 1, 0),
-      ParamDesc::num("tremolo.rate", U::Hertz, true, "Rotation rate of the rotary-style tremolo.",
-                     0.1, 12, 6.6),
-      ParamDesc::num("tremolo.depth", U::Ratio, true,
-                     "Depth of the rotary-style tremolo (amplitude, opposite in the two channels).",
-                     0, 1, 0),
-  });
-  append(d.params, common::vibrato_params(6.8, 0, 0));
-  append(d.params, params::envelope_params(false, 0.004, 0, 1, 0.03));
+  d.params = param_descs(kParams);
   using params::preset;
   d.presets = {
       preset("jazz", "888000000 with percussion and a little click.",

@@ -12,6 +12,9 @@
 
 namespace tonvel_instruments::engines::organ {
 
+using P = Param;
+using tonvel_dsp::params::index;
+
 namespace {
 
 // Partials at or above this fraction of the rate are muted.
@@ -27,26 +30,12 @@ constexpr float kOutputScale = 0.2f;
 
 }  // namespace
 
-ParamIndex ParamIndex::find(const params::Resolved& p) {
-  return {.drawbar0 = p.index(kDrawbars[0].name),
-          .click = p.index("click"),
-          .percussion = p.index("percussion"),
-          .percussion_harmonic = p.index("percussion.harmonic"),
-          .percussion_decay = p.index("percussion.decay"),
-          .chiff = p.index("chiff"),
-          .tremolo_rate = p.index("tremolo.rate"),
-          .tremolo_depth = p.index("tremolo.depth"),
-          .vibrato_rate = p.index("vibrato.rate"),
-          .vibrato_depth = p.index("vibrato.depth"),
-          .vibrato_delay = p.index("vibrato.delay")};
-}
-
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
   return common::build_with_envelope<Organ>(desc(), spec, false, seed);
 }
 
 Organ::Organ(params::Resolved resolved, common::EnvSettings env_settings)
-    : params(std::move(resolved)), at(ParamIndex::find(params)), env(env_settings) {}
+    : params(std::move(resolved)), env(env_settings) {}
 
 Voice Organ::make_voice(float sample_rate) const {
   Voice v;
@@ -64,18 +53,18 @@ void Organ::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.bend = 1.0f;
   v.velocity_gain = common::unit_velocity(note.velocity) * 0.6f + 0.4f;
   v.noise.seed(note_seed);
-  v.click = val[at.click];
+  v.click = val[index(P::Click)];
   v.click_decay = common::time_constant_factor(kClickSeconds, rate);
   v.click_filter.state = 0.0f;
-  v.percussion = val[at.percussion];
-  v.percussion_decay = common::decay_factor(val[at.percussion_decay], rate);
-  v.chiff = val[at.chiff];
+  v.percussion = val[index(P::Percussion)];
+  v.percussion_decay = common::decay_factor(val[index(P::PercussionDecay)], rate);
+  v.chiff = val[index(P::Chiff)];
   v.chiff_decay = common::time_constant_factor(kChiffSeconds, rate);
   v.chiff_filter.ic1eq = 0.0f;
   v.chiff_filter.ic2eq = 0.0f;
   // Q 3 around the third harmonic: the pipe's speech.
   v.chiff_filter.set(std::min(3.0f * f0, 0.4f * rate), 1.0f / 3.0f);
-  v.vibrato.start(val[at.vibrato_rate], val[at.vibrato_delay], rate);
+  v.vibrato.start(val[index(P::VibratoRate)], val[index(P::VibratoDelay)], rate);
   common::start_envelope(v.env, env);
 }
 
@@ -88,15 +77,15 @@ bool Organ::render(Voice& v, std::span<float> left, std::span<float> right) cons
   std::array<float, kDrawbarCount> level{};
   float total = 0.0f;
   for (size_t k = 0; k < kDrawbarCount; ++k) {
-    const float value = val[at.drawbar0 + k];
+    const float value = val[index(P::DrawbarF16) + k];
     total += value;
     level[k] = h > kDrawbars[k].ratio ? value : 0.0f;
   }
   const float gain =
       v.velocity_gain * kOutputScale / (1.0f + 0.35f * std::max(total - 1.0f, 0.0f));
-  const float harmonic = params.choices[at.percussion_harmonic] == 0 ? 2.0f : 3.0f;
+  const float harmonic = params.choices[index(P::PercussionHarmonic)] == 0 ? 2.0f : 3.0f;
   const bool percussion_sounds = harmonic < h;
-  const float depth = val[at.vibrato_depth];
+  const float depth = val[index(P::VibratoDepth)];
   for (size_t i = 0; i < left.size(); ++i) {
     const float m = depth > 0.0f ? v.vibrato.step(depth) : 1.0f;
     v.phase = v.phase + f * m / rate;
@@ -130,9 +119,9 @@ bool Organ::render(Voice& v, std::span<float> left, std::span<float> right) cons
 }
 
 void Organ::post(std::span<float> left, std::span<float> right, bool /*pedal*/) {
-  const float d = params.values[at.tremolo_depth] * 0.45f;
+  const float d = params.values[index(P::TremoloDepth)] * 0.45f;
   if (!(d > 0.0f)) return;
-  const float increment = params.values[at.tremolo_rate] / rate;
+  const float increment = params.values[index(P::TremoloRate)] / rate;
   for (size_t i = 0; i < left.size(); ++i) {
     tremolo_phase += increment;
     if (tremolo_phase >= 1.0f) tremolo_phase -= 1.0f;

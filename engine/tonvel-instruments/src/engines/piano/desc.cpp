@@ -3,6 +3,43 @@
 
 namespace tonvel_instruments::engines::piano {
 
+namespace {
+
+using P = Param;
+
+constexpr auto kParams = join(
+    std::array{
+        num(P::Brightness, "brightness", U::Ratio, false, "Overall spectral tilt of the strings.",
+            0, 1, 0.5),
+        num(P::HammerHardness, "hammer.hardness", U::Ratio, false,
+            "Felt hardness: a harder hammer excites more partials, more so at high velocity.", 0, 1,
+            0.5),
+        num(P::HammerNoise, "hammer.noise", U::Ratio, false, "Level of the hammer's knock.", 0, 1,
+            0.3),
+        num(P::StrikePosition, "strike_position", U::Ratio, false,
+            "Hammer strike point as a fraction of the string length; partials with a node there "
+            "are weak (1/8 removes every 8th).",
+            0.05, 0.3, 0.125),
+        num(P::Inharmonicity, "inharmonicity", U::Scalar, false,
+            "Multiplier of the string stiffness coefficient B (1 = a typical grand).", 0, 4, 1),
+        num(P::UnisonDetune, "unison_detune", U::Semitones, false,
+            "Mistuning between the strings of one note, which creates the slow beating and the "
+            "two-stage decay.",
+            0, 0.3, 0.012),
+        num(P::Decay, "decay", U::Scalar, false, "Multiplier of every partial's decay time.", 0.2,
+            3, 1),
+        num(P::Resonance, "resonance", U::Ratio, true,
+            "Soundboard and sympathetic string resonance; rings much longer while the sustain "
+            "pedal is down.",
+            0, 1, 0.25),
+        num(P::Width, "width", U::Ratio, false, "Stereo spread from bass (left) to treble (right).",
+            0, 1, 0.6),
+    },
+    common::envelope_rows<P>(true, 0, 1, 1, 0.18));
+static_assert(follows<P>(kParams));
+
+}  // namespace
+
 EngineDesc desc() {
   EngineDesc d = engine_desc({
       "piano", "Piano", "keyboard",
@@ -13,30 +50,7 @@ EngineDesc desc() {
       "dependence of brightness on velocity, the double decay of unison strings and the sustain "
       "pedal. It is a physically informed approximation, not a sampled instrument.",
       21, 108, true, {A::Normal, A::Staccato, A::Legato, A::Accent, A::Marcato}});
-  d.params = {
-      ParamDesc::num("brightness", U::Ratio, false, "Overall spectral tilt of the strings.", 0, 1, 0.5),
-      ParamDesc::num("hammer.hardness", U::Ratio, false,
-                     "Felt hardness: a harder hammer excites more partials, more so at high velocity.",
-                     0, 1, 0.5),
-      ParamDesc::num("hammer.noise", U::Ratio, false, "Level of the hammer's knock.", 0, 1, 0.3),
-      ParamDesc::num("strike_position", U::Ratio, false,
-                     "Hammer strike point as a fraction of the string length; partials with a node "
-                     "there are weak (1/8 removes every 8th).",
-                     0.05, 0.3, 0.125),
-      ParamDesc::num("inharmonicity", U::Scalar, false,
-                     "Multiplier of the string stiffness coefficient B (1 = a typical grand).", 0, 4, 1),
-      ParamDesc::num("unison_detune", U::Semitones, false,
-                     "Mistuning between the strings of one note, which creates the slow beating and "
-                     "the two-stage decay.",
-                     0, 0.3, 0.012),
-      ParamDesc::num("decay", U::Scalar, false, "Multiplier of every partial's decay time.", 0.2, 3, 1),
-      ParamDesc::num("resonance", U::Ratio, true,
-                     "Soundboard and sympathetic string resonance; rings much longer while the "
-                     "sustain pedal is down.",
-                     0, 1, 0.25),
-      ParamDesc::num("width", U::Ratio, false, "Stereo spread from bass (left) to treble (right).", 0, 1, 0.6),
-  };
-  append(d.params, params::envelope_params(true, 0, 1, 1, 0.18));
+  d.params = param_descs(kParams);
   using params::preset;
   d.presets = {
       preset("grand", "Concert grand: balanced, long sustain.", {}),

@@ -16,6 +16,9 @@
 
 namespace tonvel_instruments::engines::piano {
 
+using P = Param;
+using tonvel_dsp::params::index;
+
 using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
@@ -58,26 +61,12 @@ Spectrum Spectrum::of(float note, float freq, float velocity, float brightness, 
   return s;
 }
 
-ParamIndex ParamIndex::find(const params::Resolved& p) {
-  return ParamIndex{
-      .brightness = p.index("brightness"),
-      .hardness = p.index("hammer.hardness"),
-      .noise = p.index("hammer.noise"),
-      .strike = p.index("strike_position"),
-      .inharmonicity = p.index("inharmonicity"),
-      .detune = p.index("unison_detune"),
-      .decay = p.index("decay"),
-      .resonance = p.index("resonance"),
-      .width = p.index("width"),
-  };
-}
-
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
   return common::build_with_envelope<Piano>(desc(), spec, true, seed);
 }
 
 Piano::Piano(params::Resolved resolved, common::EnvSettings env_settings)
-    : params(std::move(resolved)), env(env_settings), idx_(ParamIndex::find(params)) {}
+    : params(std::move(resolved)), env(env_settings) {}
 
 void Piano::set_board(bool pedal_down) {
   const size_t n = std::min(board.size(), board_freqs.size());
@@ -118,12 +107,12 @@ void Piano::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.noise.seed(note_seed);
   v.bank.clear();
 
-  const float hardness = val[idx_.hardness];
-  const Spectrum s = Spectrum::of(key, note.freq, vel, val[idx_.brightness], hardness,
-                                  val[idx_.strike], val[idx_.inharmonicity], rate);
+  const float hardness = val[index(P::HammerHardness)];
+  const Spectrum s = Spectrum::of(key, note.freq, vel, val[index(P::Brightness)], hardness,
+                                  val[index(P::StrikePosition)], val[index(P::Inharmonicity)], rate);
   // 12 s at A0 (times `decay`), halving every 20 semitones.
-  const float base_decay = 12.0f * val[idx_.decay] * std::exp2(-(key - 21.0f) / 20.0f);
-  float detune = val[idx_.detune];
+  const float base_decay = 12.0f * val[index(P::Decay)] * std::exp2(-(key - 21.0f) / 20.0f);
+  float detune = val[index(P::UnisonDetune)];
   if (key < kFewStringsBelow) detune = detune * 0.3f;
   const float gain = (std::pow(vel, 1.6f) * 0.92f + 0.08f) * 0.5f / std::max(s.sum, 0.000001f);
   for (size_t i = 0; i < s.count; ++i) {
@@ -145,13 +134,13 @@ void Piano::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
 
   v.knock_level = 1.0f;
   v.knock_multiplier = common::time_constant_factor(0.012f, rate);
-  v.knock_amp = 0.25f * val[idx_.noise] * (vel * vel);
+  v.knock_amp = 0.25f * val[index(P::HammerNoise)] * (vel * vel);
   v.knock1.state = 0.0f;
   v.knock2.state = 0.0f;
   const float c = clamp(2500.0f * hardness + 600.0f + 6.0f * std::min(note.freq, 800.0f), 0.1f, 0.49f * rate);
   v.knock1.coefficient = common::one_pole_coefficient(c, rate);
 
-  const auto pan = common::pitch_pan(key, 64.0f, 44.0f, val[idx_.width]);
+  const auto pan = common::pitch_pan(key, 64.0f, 44.0f, val[index(P::Width)]);
   v.gain_left = pan.left;
   v.gain_right = pan.right;
 
@@ -183,7 +172,7 @@ void Piano::release(Voice& v) const {
 
 void Piano::post(std::span<float> left, std::span<float> right, bool pedal_down) {
   if (pedal_down != pedal) set_board(pedal_down);
-  const float r = 0.35f * params.values[idx_.resonance];
+  const float r = 0.35f * params.values[index(P::Resonance)];
   if (r <= 0.0f) return;
   const size_t n = std::min(left.size(), right.size());
   for (size_t i = 0; i < n; ++i) {
@@ -206,6 +195,6 @@ void Piano::post(std::span<float> left, std::span<float> right, bool pedal_down)
 
 void Piano::reset() { common::silence(board); }
 
-float Piano::tail_seconds() const { return params.values[idx_.resonance] > 0.0f ? 5.5f : 0.0f; }
+float Piano::tail_seconds() const { return params.values[index(P::Resonance)] > 0.0f ? 5.5f : 0.0f; }
 
 }  // namespace tonvel_instruments::engines::piano

@@ -3,6 +3,51 @@
 
 namespace tonvel_instruments::engines::plucked {
 
+namespace {
+
+using P = Param;
+
+constexpr std::string_view kExcitation[] = {"pluck", "strike"};
+constexpr std::string_view kResonance[] = {"none", "body", "modal"};
+constexpr auto kParams = join(
+    std::array{
+        num(P::Damping, "damping", U::Scalar, true,
+            "String loss. The fundamental of A3 (220 Hz) decays by 60 dB in 0.06 / damping "
+            "seconds; higher notes decay faster (proportional to 1/sqrt(f)).",
+            0.0005, 1, 0.012),
+        num(P::Brightness, "brightness", U::Ratio, true,
+            "High-frequency content kept at each round trip of the string (0 = dull nylon, 1 = "
+            "bright steel).",
+            0, 1, 0.6),
+        num(P::Stiffness, "stiffness", U::Ratio, false,
+            "Bending stiffness: stretches the upper partials sharp through an allpass in the loop.",
+            0, 1, 0.1),
+        choice(P::Excitation, "excitation", kExcitation, "pluck",
+               "How the string is set in motion: `pluck` releases a triangular displacement, "
+               "`strike` injects a hammer-like velocity pulse."),
+        num(P::ExcitationPosition, "excitation.position", U::Ratio, false,
+            "Excitation point as a fraction of the string length from the bridge; harmonics with a "
+            "node there are missing.",
+            0.02, 0.5, 0.2),
+        num(P::ExcitationHardness, "excitation.hardness", U::Ratio, false,
+            "Hardness of the plectrum or hammer: harder means more high harmonics.", 0, 1, 0.5),
+        choice(P::Resonance, "resonance", kResonance, "body",
+               "Resonator after the string: `body` is a small set of guitar-like modes, `modal` "
+               "uses `resonance.frequencies`."),
+        list(P::ResonanceFrequencies, "resonance.frequencies", U::HertzList,
+             "Mode frequencies of the `modal` resonator (at most 16 are used).", 20, 20000),
+        num(P::ResonanceMix, "resonance.mix", U::Ratio, true,
+            "Level of the resonator relative to the direct string.", 0, 1, 0.25),
+        num(P::ResonanceDecay, "resonance.decay", U::Seconds, false,
+            "Decay time (60 dB) of the resonator modes.", 0.01, 5, 0.15),
+        num(P::Width, "width", U::Ratio, false, "Stereo spread of the strings by pitch.", 0, 1,
+            0.3),
+    },
+    common::envelope_rows<P>(true, 0.002, 0.3, 0.6, 0.25));
+static_assert(follows<P>(kParams));
+
+}  // namespace
+
 EngineDesc desc() {
   EngineDesc d = engine_desc({
       "plucked_string", "Plucked String", "plucked",
@@ -11,40 +56,7 @@ EngineDesc desc() {
       "A single vibrating string per voice, plucked or struck at a chosen point, with a resonant "
       "body. Suits guitars, harps, harpsichords, kotos and invented string instruments.",
       28, 96, true, {A::Normal, A::Staccato, A::Legato, A::Accent, A::Pizzicato}});
-  d.params = {
-      ParamDesc::num("damping", U::Scalar, true,
-                     "String loss. The fundamental of A3 (220 Hz) decays by 60 dB in 0.06 / damping "
-                     "seconds; higher notes decay faster (proportional to 1/sqrt(f)).",
-                     0.0005, 1, 0.012),
-      ParamDesc::num("brightness", U::Ratio, true,
-                     "High-frequency content kept at each round trip of the string (0 = dull nylon, "
-                     "1 = bright steel).",
-                     0, 1, 0.6),
-      ParamDesc::num("stiffness", U::Ratio, false,
-                     "Bending stiffness: stretches the upper partials sharp through an allpass in "
-                     "the loop.",
-                     0, 1, 0.1),
-      ParamDesc::choice("excitation", {"pluck", "strike"}, "pluck",
-                        "How the string is set in motion: `pluck` releases a triangular "
-                        "displacement, `strike` injects a hammer-like velocity pulse."),
-      ParamDesc::num("excitation.position", U::Ratio, false,
-                     "Excitation point as a fraction of the string length from the bridge; "
-                     "harmonics with a node there are missing.",
-                     0.02, 0.5, 0.2),
-      ParamDesc::num("excitation.hardness", U::Ratio, false,
-                     "Hardness of the plectrum or hammer: harder means more high harmonics.", 0, 1, 0.5),
-      ParamDesc::choice("resonance", {"none", "body", "modal"}, "body",
-                        "Resonator after the string: `body` is a small set of guitar-like modes, "
-                        "`modal` uses `resonance.frequencies`."),
-      ParamDesc::list("resonance.frequencies", U::HertzList,
-                      "Mode frequencies of the `modal` resonator (at most 16 are used).", 20, 20000),
-      ParamDesc::num("resonance.mix", U::Ratio, true,
-                     "Level of the resonator relative to the direct string.", 0, 1, 0.25),
-      ParamDesc::num("resonance.decay", U::Seconds, false,
-                     "Decay time (60 dB) of the resonator modes.", 0.01, 5, 0.15),
-      ParamDesc::num("width", U::Ratio, false, "Stereo spread of the strings by pitch.", 0, 1, 0.3),
-  };
-  append(d.params, params::envelope_params(true, 0.002, 0.3, 0.6, 0.25));
+  d.params = param_descs(kParams);
   using params::preset;
   d.presets = {
       preset("nylon_guitar", "Classical guitar: mellow, medium sustain.",

@@ -19,6 +19,9 @@
 
 namespace tonvel_instruments::engines::plucked {
 
+using P = Param;
+using tonvel_dsp::params::index;
+
 using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
@@ -31,25 +34,12 @@ constexpr float kBodyModes[] = {98.0f, 204.0f, 287.0f, 414.0f, 592.0f};
 
 }  // namespace
 
-ParamIndex ParamIndex::find(const params::Resolved& p) {
-  return ParamIndex{
-      .damping = p.index("damping"),
-      .brightness = p.index("brightness"),
-      .stiffness = p.index("stiffness"),
-      .position = p.index("excitation.position"),
-      .hardness = p.index("excitation.hardness"),
-      .mix = p.index("resonance.mix"),
-      .decay = p.index("resonance.decay"),
-      .width = p.index("width"),
-  };
-}
-
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
   const auto d = desc();
   auto resolved = params::resolve(d, spec);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
   std::vector<float> modes;
-  const auto resonance = common::selected_choice(d, *resolved, "resonance");
+  const auto resonance = common::selected_choice(d, *resolved, P::Resonance);
   if (resonance == "body") {
     modes.assign(std::begin(kBodyModes), std::end(kBodyModes));
   } else if (resonance == "modal") {
@@ -60,8 +50,8 @@ BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) 
     }
     if (modes.size() > kMaxModes) modes.resize(kMaxModes);
   }
-  const auto env = common::EnvSettings::read(*resolved, true);
-  const bool strike = common::selected_choice(d, *resolved, "excitation") == "strike";
+  const auto env = common::EnvSettings::read<P>(*resolved, true);
+  const bool strike = common::selected_choice(d, *resolved, P::Excitation) == "strike";
   return boxed(Plucked(std::move(*resolved), env, std::move(modes), strike), seed);
 }
 
@@ -70,12 +60,11 @@ Plucked::Plucked(params::Resolved resolved, common::EnvSettings env_settings,
     : params(std::move(resolved)),
       env(env_settings),
       mode_freqs(std::move(modes)),
-      strike(strike_excitation),
-      idx_(ParamIndex::find(params)) {}
+      strike(strike_excitation) {}
 
 void Plucked::prepare(float sample_rate) {
   rate = sample_rate;
-  const float decay = params.values[idx_.decay];
+  const float decay = params.values[index(P::ResonanceDecay)];
   bank.clear();
   for (const float f : mode_freqs) {
     if (!(f < 0.45f * rate)) continue;
@@ -104,19 +93,19 @@ void Plucked::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_se
   const float f = note.freq;
   v.note_freq = f;
   // 0.06 / damping seconds at 220 Hz, shorter as 1/sqrt(f) above.
-  float t = std::sqrt(220.0f / std::fmax(f, 20.0f)) * (0.06f / val[idx_.damping]);
+  float t = std::sqrt(220.0f / std::fmax(f, 20.0f)) * (0.06f / val[index(P::Damping)]);
   if (note.articulation == tonvel_ir::music::Articulation::Pizzicato) t *= 0.12f;
   v.decay_time = t;
 
-  const float dull = 1.0f - val[idx_.brightness];
+  const float dull = 1.0f - val[index(P::Brightness)];
   v.string.loss = std::min(dull * dull * 0.45f + 0.004f, 0.5f);
-  v.string.dispersion.a = -clamp(0.6f * val[idx_.stiffness], bounds(0.0f, 0.9f));
+  v.string.dispersion.a = -clamp(0.6f * val[index(P::Stiffness)], bounds(0.0f, 0.9f));
   v.string.t60 = std::max(t, 0.005f);
   v.string.retune(f);
 
   v.excitation_length = rate / v.string.freq;
-  v.position = val[idx_.position];
-  const float h = clamp((0.5f * vel + 0.5f) * val[idx_.hardness], bounds(0.0f, 1.0f));
+  v.position = val[index(P::ExcitationPosition)];
+  const float h = clamp((0.5f * vel + 0.5f) * val[index(P::ExcitationHardness)], bounds(0.0f, 1.0f));
   v.hardness = h;
   const float cutoff = clamp(std::min(f * (60.0f * h * h + 3.0f), 0.45f * rate), 0.1f, 0.49f * rate);
   v.excitation_lp.coefficient = common::one_pole_coefficient(cutoff, rate);
@@ -125,7 +114,7 @@ void Plucked::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_se
   v.excitation_gain = gain;
   v.counter = 0;
 
-  const auto pan = common::pitch_pan(note.pitch, 60.0f, 36.0f, val[idx_.width]);
+  const auto pan = common::pitch_pan(note.pitch, 60.0f, 36.0f, val[index(P::Width)]);
   v.gain_left = pan.left;
   v.gain_right = pan.right;
 
@@ -175,7 +164,7 @@ void Plucked::bend(Voice& v, float ratio) const { v.string.retune(ratio * v.note
 
 void Plucked::post(std::span<float> left, std::span<float> right, bool /*pedal*/) {
   if (bank.empty()) return;
-  const float g = params.values[idx_.mix] * 1.5f / std::sqrt(static_cast<float>(bank.size()));
+  const float g = params.values[index(P::ResonanceMix)] * 1.5f / std::sqrt(static_cast<float>(bank.size()));
   const size_t n = std::min(left.size(), right.size());
   for (size_t i = 0; i < n; ++i) {
     const float x = (left[i] + right[i]) * 0.5f;
@@ -188,6 +177,6 @@ void Plucked::post(std::span<float> left, std::span<float> right, bool /*pedal*/
 
 void Plucked::reset() { common::silence(bank); }
 
-float Plucked::tail_seconds() const { return bank.empty() ? 0.0f : params.values[idx_.decay]; }
+float Plucked::tail_seconds() const { return bank.empty() ? 0.0f : params.values[index(P::ResonanceDecay)]; }
 
 }  // namespace tonvel_instruments::engines::plucked

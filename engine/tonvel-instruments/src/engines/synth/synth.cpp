@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
+#include "engines/synth/choices.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/engines/common/velocity.hpp"
@@ -13,103 +14,26 @@
 
 namespace tonvel_instruments::engines::synth {
 
+using P = Param;
+using tonvel_dsp::params::index;
+
 using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 namespace {
-
-using tonvel_dsp::core::LfoShape;
-using tonvel_dsp::osc::Oscillator;
-
-// Choice names of the waveform parameters to oscillator shape codes. The
-// choice order (saw first) differs from the code order, so map by name.
-uint8_t osc_shape(std::string_view name) {
-  if (name == "sine") return Oscillator::kSine;
-  if (name == "triangle") return Oscillator::kTriangle;
-  if (name == "saw") return Oscillator::kSaw;
-  if (name == "square") return Oscillator::kSquare;
-  return Oscillator::kPulse;
-}
-
-// `lfo.shape` choice names to Lfo shape codes: `saw` is the rising saw, and
-// there is no falling saw, so square and sample-and-hold are 4 and 5.
-uint8_t lfo_shape(std::string_view name) {
-  if (name == "triangle") return static_cast<uint8_t>(LfoShape::Triangle);
-  if (name == "saw") return static_cast<uint8_t>(LfoShape::RisingSaw);
-  if (name == "square") return static_cast<uint8_t>(LfoShape::Square);
-  if (name == "sample_hold") return static_cast<uint8_t>(LfoShape::SampleHold);
-  return static_cast<uint8_t>(LfoShape::Sine);
-}
-
-// Shape codes by choice position of one choice parameter.
-template <typename Map>
-std::array<uint8_t, 5> codes_by_choice(const tonvel_ir::registry::EngineDesc& d,
-                                       std::string_view name, Map map) {
-  std::array<uint8_t, 5> out{};
-  for (const auto& p : d.params) {
-    if (p.name != name) continue;
-    for (size_t i = 0; i < out.size() && i < p.choices.size(); ++i) out[i] = map(p.choices[i]);
-  }
-  return out;
-}
 
 constexpr float kPi = 3.1415927f;
 constexpr float kSqrt2 = 1.4142135f;
 
 }  // namespace
 
-ParamIndex ParamIndex::find(const params::Resolved& p) {
-  return ParamIndex{
-      .osc1_wave = p.index("osc1.wave"),
-      .osc1_level = p.index("osc1.level"),
-      .osc2_wave = p.index("osc2.wave"),
-      .osc2_level = p.index("osc2.level"),
-      .osc2_detune = p.index("osc2.detune"),
-      .pulse_width = p.index("pulse_width"),
-      .sub_level = p.index("sub.level"),
-      .noise_level = p.index("noise.level"),
-      .unison = p.index("unison"),
-      .unison_detune = p.index("unison.detune"),
-      .unison_spread = p.index("unison.spread"),
-      .filter_type = p.index("filter.type"),
-      .filter_cutoff = p.index("filter.cutoff"),
-      .filter_resonance = p.index("filter.resonance"),
-      .filter_keytrack = p.index("filter.keytrack"),
-      .filter_env_amount = p.index("filter.env_amount"),
-      .filter_attack = p.index("filter.attack"),
-      .filter_decay = p.index("filter.decay"),
-      .filter_sustain = p.index("filter.sustain"),
-      .filter_release = p.index("filter.release"),
-      .lfo_rate = p.index("lfo.rate"),
-      .lfo_shape = p.index("lfo.shape"),
-      .mod_lfo_pitch = p.index("mod.lfo_pitch"),
-      .mod_lfo_cutoff = p.index("mod.lfo_cutoff"),
-      .mod_lfo_amp = p.index("mod.lfo_amp"),
-      .mod_lfo_pulse_width = p.index("mod.lfo_pulse_width"),
-      .mod_velocity_cutoff = p.index("mod.velocity_cutoff"),
-      .mod_env_pitch = p.index("mod.env_pitch"),
-      .glide = p.index("glide"),
-      .drive = p.index("drive"),
-  };
-}
-
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
-  const auto d = desc();
-  auto resolved = params::resolve(d, spec);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const auto env = common::EnvSettings::read(*resolved, false);
-  return boxed(Synth(std::move(*resolved), env, codes_by_choice(d, "osc1.wave", osc_shape),
-                     codes_by_choice(d, "lfo.shape", lfo_shape)),
-               seed);
+  return common::build_with_envelope<Synth>(desc(), spec, false, seed);
 }
 
-Synth::Synth(params::Resolved resolved, common::EnvSettings env_settings,
-             std::array<uint8_t, 5> osc_shapes, std::array<uint8_t, 5> lfo_shapes)
+Synth::Synth(params::Resolved resolved, common::EnvSettings env_settings)
     : params(std::move(resolved)),
-      env(env_settings),
-      idx_(ParamIndex::find(params)),
-      osc_shapes_(osc_shapes),
-      lfo_shapes_(lfo_shapes) {}
+      env(env_settings) {}
 
 Voice Synth::make_voice(float sample_rate) const {
   Voice v;
@@ -133,23 +57,26 @@ size_t unison_count(float value) {
   return tonvel_ir::util::saturating_cast<size_t>(n);
 }
 
-// A choice position as stored, limited to the table of shape codes.
-size_t choice_at(const params::Resolved& p, size_t index) {
-  return std::min<size_t>(p.choices[index], 4);
+// The shape of a choice parameter's selected alternative; a position past
+// the table selects the last.
+template <typename E, size_t N>
+E shape_at(const tonvel_dsp::params::ChoiceRow<E> (&rows)[N], const params::Resolved& p,
+           Param id) {
+  return rows[std::min<size_t>(p.choice(id), N - 1)].value;
 }
 
 }  // namespace
 
 void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) {
   const auto& val = params.values;
-  const size_t n = unison_count(val[idx_.unison]);
+  const size_t n = unison_count(val[index(P::Unison)]);
   v.unison = n;
   v.noise.seed(note_seed);
   const uint32_t s0 = v.noise.state;
-  const uint8_t shape1 = osc_shapes_[choice_at(params, idx_.osc1_wave)];
-  const uint8_t shape2 = osc_shapes_[choice_at(params, idx_.osc2_wave)];
-  const float detune = val[idx_.unison_detune];
-  const float spread = val[idx_.unison_spread];
+  const uint8_t shape1 = shape_at(kWaves, params, P::Osc1Wave);
+  const uint8_t shape2 = shape_at(kWaves, params, P::Osc2Wave);
+  const float detune = val[index(P::UnisonDetune)];
+  const float spread = val[index(P::UnisonSpread)];
   for (size_t k = 0; k < n; ++k) {
     Copy& c = v.copies[k];
     const float kk = n == 1 ? 0.0f
@@ -170,7 +97,7 @@ void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   }
   v.target_freq = note.freq;
   v.note = note.pitch;
-  const float glide = val[idx_.glide];
+  const float glide = val[index(P::Glide)];
   if (glide > 0.0f) {
     v.current_freq = last_freq > 0.0f ? last_freq : v.target_freq;
     v.glide_coef = std::exp(-16.0f / (rate * glide * 0.3f));
@@ -185,9 +112,9 @@ void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.velocity = vel;
   v.lfo.set_phase(0.0f);
   v.lfo.seed(tonvel_dsp::core::Lfo::xorshift32(s0));
-  v.lfo.set_shape(static_cast<LfoShape>(lfo_shapes_[choice_at(params, idx_.lfo_shape)]));
-  v.filter_env.set(val[idx_.filter_attack], val[idx_.filter_decay], val[idx_.filter_sustain],
-                   val[idx_.filter_release]);
+  v.lfo.set_shape(shape_at(kLfoShapes, params, P::LfoShape));
+  v.filter_env.set(val[index(P::FilterAttack)], val[index(P::FilterDecay)], val[index(P::FilterSustain)],
+                   val[index(P::FilterRelease)]);
   v.filter_env.trigger();
   common::start_envelope(v.amp, env);
   v.counter = 0;
@@ -234,31 +161,31 @@ bool Synth::render(Voice& v, std::span<float> left, std::span<float> right) cons
   const auto& val = params.values;
   const size_t n = v.unison;
   const float sqrt_n = std::sqrt(static_cast<float>(n));
-  const float resonance = val[idx_.filter_resonance];
-  const float drive = val[idx_.drive];
+  const float resonance = val[index(P::FilterResonance)];
+  const float drive = val[index(P::Drive)];
   const Block b{
       .n = n,
-      .r2 = std::exp2(val[idx_.osc2_detune] / 12.0f),
-      .fc0 = val[idx_.filter_cutoff] *
-             std::exp2(val[idx_.filter_keytrack] * (v.note - 60.0f) / 12.0f +
-                       val[idx_.mod_velocity_cutoff] * (v.velocity - 0.5f)),
+      .r2 = std::exp2(val[index(P::Osc2Detune)] / 12.0f),
+      .fc0 = val[index(P::FilterCutoff)] *
+             std::exp2(val[index(P::FilterKeytrack)] * (v.note - 60.0f) / 12.0f +
+                       val[index(P::ModVelocityCutoff)] * (v.velocity - 0.5f)),
       .k = 1.0f / std::max(19.5f * resonance * resonance + 0.5f, 0.3f),
-      .lfo_step = static_cast<float>(kControlPeriod) * (std::max(val[idx_.lfo_rate], 0.0f) / rate),
-      .tremolo_depth = val[idx_.mod_lfo_amp] / 2.0f,
-      .pw0 = val[idx_.pulse_width],
-      .dpw = val[idx_.mod_lfo_pulse_width],
-      .env_pitch = val[idx_.mod_env_pitch],
-      .lfo_pitch = val[idx_.mod_lfo_pitch],
-      .env_amount = val[idx_.filter_env_amount],
-      .lfo_cutoff = val[idx_.mod_lfo_cutoff],
+      .lfo_step = static_cast<float>(kControlPeriod) * (std::max(val[index(P::LfoRate)], 0.0f) / rate),
+      .tremolo_depth = val[index(P::ModLfoAmp)] / 2.0f,
+      .pw0 = val[index(P::PulseWidth)],
+      .dpw = val[index(P::ModLfoPulseWidth)],
+      .env_pitch = val[index(P::ModEnvPitch)],
+      .lfo_pitch = val[index(P::ModLfoPitch)],
+      .env_amount = val[index(P::FilterEnvAmount)],
+      .lfo_cutoff = val[index(P::ModLfoCutoff)],
   };
   const float pre_drive = 6.0f * drive + 1.0f;
   const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
-  const float level1 = val[idx_.osc1_level];
-  const float level2 = val[idx_.osc2_level];
-  const float sub_level = val[idx_.sub_level];
-  const float noise_level = val[idx_.noise_level];
-  const size_t type = params.choices[idx_.filter_type];
+  const float level1 = val[index(P::Osc1Level)];
+  const float level2 = val[index(P::Osc2Level)];
+  const float sub_level = val[index(P::SubLevel)];
+  const float noise_level = val[index(P::NoiseLevel)];
+  const size_t type = params.choices[index(P::FilterType)];
 
   for (size_t i = 0; i < left.size(); ++i) {
     const float e = v.filter_env.next();

@@ -5,6 +5,28 @@
 
 namespace tonvel_instruments::engines::voice {
 
+namespace {
+
+using P = Param;
+
+constexpr std::string_view kVoice[] = {"soprano", "alto", "tenor", "bass"};
+constexpr auto kParams = join(
+    std::array{
+        num(P::Vowel, "vowel", U::Scalar, true,
+            "Vowel position, continuous: 0 = a, 1 = e, 2 = i, 3 = o, 4 = u.", 0, 4, 0),
+        choice(P::Voice, "voice", kVoice, "tenor",
+               "Voice type: scales the formants for the size of the vocal tract."),
+        num(P::Breath, "breath", U::Ratio, true, "Aspiration noise mixed into the glottal source.",
+            0, 1, 0.1),
+        num(P::Tension, "tension", U::Ratio, true,
+            "Vocal effort: a pressed voice has a brighter source spectrum.", 0, 1, 0.5),
+    },
+    common::vibrato_rows<P>(5.5, 0.25, 0.35),
+    common::envelope_rows<P>(false, 0.08, 0.1, 0.9, 0.16));
+static_assert(follows<P>(kParams));
+
+}  // namespace
+
 EngineDesc desc() {
   EngineDesc d = engine_desc({
       "voice", "Formant Voice", "voice",
@@ -13,17 +35,7 @@ EngineDesc desc() {
       "Sustained sung vowels. It synthesises vowel colour from published average formant tables; "
       "it does not sing words and does not imitate any person.",
       36, 84, true, {A::Normal, A::Legato, A::Staccato, A::Accent}});
-  d.params = {
-      ParamDesc::num("vowel", U::Scalar, true,
-                     "Vowel position, continuous: 0 = a, 1 = e, 2 = i, 3 = o, 4 = u.", 0, 4, 0),
-      ParamDesc::choice("voice", {"soprano", "alto", "tenor", "bass"}, "tenor",
-                        "Voice type: scales the formants for the size of the vocal tract."),
-      ParamDesc::num("breath", U::Ratio, true, "Aspiration noise mixed into the glottal source.", 0, 1, 0.1),
-      ParamDesc::num("tension", U::Ratio, true,
-                     "Vocal effort: a pressed voice has a brighter source spectrum.", 0, 1, 0.5),
-  };
-  append(d.params, common::vibrato_params(5.5, 0.25, 0.35));
-  append(d.params, params::envelope_params(false, 0.08, 0.1, 0.9, 0.16));
+  d.params = param_descs(kParams);
   using params::preset;
   d.presets = {
       preset("aah", "Open 'a'.", {}),

@@ -15,6 +15,9 @@
 
 namespace tonvel_instruments::engines::voice {
 
+using P = Param;
+using tonvel_dsp::params::index;
+
 using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
@@ -83,20 +86,13 @@ BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) 
 
 Formant::Formant(params::Resolved resolved, common::EnvSettings env_settings)
     : params(std::move(resolved)),
-      vowel_index(params.index("vowel")),
-      env(env_settings),
-      voice_(params.index("voice")),
-      breath_(params.index("breath")),
-      tension_(params.index("tension")),
-      vibrato_rate_(params.index("vibrato.rate")),
-      vibrato_depth_(params.index("vibrato.depth")),
-      vibrato_delay_(params.index("vibrato.delay")) {}
+      env(env_settings) {}
 
 void Formant::set_formants(Voice& v, uint32_t n, float x) const {
   const float c = clamp(x, bounds(0.0f, 4.0f));
   const size_t i = std::min<size_t>(tonvel_ir::util::saturating_cast<size_t>(c), kVowels - 2);
   const float u = c - static_cast<float>(i);
-  const float scale = kVoiceScale[std::min(params.choices[voice_], kLastVoice)];
+  const float scale = kVoiceScale[std::min(params.choices[index(P::Voice)], kLastVoice)];
   for (size_t k = 0; k < kFormants; ++k) {
     const float f =
         std::min(scale * (kFreq[i][k] + u * (kFreq[i + 1][k] - kFreq[i][k])), kFormantLimit * rate);
@@ -137,15 +133,15 @@ void Formant::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed
     s.s1 = 0.0f;
     s.s2 = 0.0f;
   }
-  set_formants(v, 0, val[vowel_index]);
+  set_formants(v, 0, val[index(P::Vowel)]);
   v.freq = note.freq;
   v.bend = 1.0f;
   v.velocity = common::unit_velocity(note.velocity);
   // Each note's vibrato runs up to 5 % faster or slower, from its own phase.
   const float w = v.noise.bipolar();
-  const float vibrato_rate = val[vibrato_rate_] * (1.0f + 0.05f * w);
+  const float vibrato_rate = val[index(P::VibratoRate)] * (1.0f + 0.05f * w);
   const float phase = v.noise.unit();
-  v.vibrato.start(vibrato_rate, val[vibrato_delay_], rate);
+  v.vibrato.start(vibrato_rate, val[index(P::VibratoDelay)], rate);
   v.vibrato.phase = phase;
   common::start_envelope(v.env, env);
 }
@@ -155,15 +151,15 @@ bool Formant::render(Voice& v, std::span<float> left, std::span<float> right) co
   const size_t n = left.size();
   // The raw value is compared, so an out-of-range vowel that clamps to the
   // same table position still counts as a change.
-  if (val[vowel_index] != v.vowel) set_formants(v, static_cast<uint32_t>(n), val[vowel_index]);
-  const float breath = val[breath_];
+  if (val[index(P::Vowel)] != v.vowel) set_formants(v, static_cast<uint32_t>(n), val[index(P::Vowel)]);
+  const float breath = val[index(P::Breath)];
   // Vocal effort brightens the source: the tilt low-pass opens.
-  const float e = val[tension_] * (0.4f * v.velocity + 0.6f);
+  const float e = val[index(P::Tension)] * (0.4f * v.velocity + 0.6f);
   const float cutoff = clamp(500.0f + 5500.0f * e * e, 0.1f, 0.49f * rate);
   v.tilt.coefficient = common::one_pole_coefficient(cutoff, rate);
   const float out_gain = (0.75f * v.velocity + 0.25f) * 0.9f;
   const float source_weight = 1.0f - 0.6f * breath;
-  const float depth = val[vibrato_depth_];
+  const float depth = val[index(P::VibratoDepth)];
   for (size_t i = 0; i < n; ++i) {
     const float m = v.vibrato.step(depth);
     v.glottis.increment =

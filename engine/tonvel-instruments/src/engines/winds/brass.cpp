@@ -16,6 +16,9 @@
 
 namespace tonvel_instruments::engines::winds {
 
+using P = BrassParam;
+using tonvel_dsp::params::index;
+
 using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
@@ -35,11 +38,7 @@ BuildResult brass_build(const InstrumentSpec& spec, double /*tuning*/, uint64_t 
 }
 
 Brass::Brass(params::Resolved resolved, common::EnvSettings env_settings)
-    : WindSettings(std::move(resolved), env_settings),
-      breath_(params.index("breath")),
-      lip_tension_(params.index("lip.tension")),
-      brightness_(params.index("brightness")),
-      growl_(params.index("growl")) {}
+    : WindSettings(std::move(resolved), env_settings, P{}) {}
 
 BrassVoice Brass::make_voice(float sample_rate) const {
   BrassVoice v;
@@ -57,12 +56,12 @@ void Brass::start(BrassVoice& v, const instrument::NoteOn& note, uint64_t note_s
 
 bool Brass::render(BrassVoice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
-  const float pressure = (val[breath_] * 0.75f + 0.25f) * (v.velocity * 0.8f + 0.2f);
+  const float pressure = (val[index(P::Breath)] * 0.75f + 0.25f) * (v.velocity * 0.8f + 0.2f);
   // The tube's length against the lips: 1 resonates exactly on the note.
-  const float tube_factor = std::exp2(val[lip_tension_] / 12.0f);
-  const float growl = val[growl_];
+  const float tube_factor = std::exp2(val[index(P::LipTension)] / 12.0f);
+  const float growl = val[index(P::Growl)];
   // The bell's cutoff rises slowly with the note.
-  const float fc = clamp(std::pow(v.freq / 233.0f, 0.35f) * (val[brightness_] * 2600.0f + 500.0f), 1.0f, 0.49f * rate);
+  const float fc = clamp(std::pow(v.freq / 233.0f, 0.35f) * (val[index(P::Brightness)] * 2600.0f + 500.0f), 1.0f, 0.49f * rate);
   const Reflection refl =
       Reflection::design(fc, kTwoPi * v.freq * v.bend * tube_factor / rate, rate);
   const float depth = val[vibrato_depth];

@@ -14,6 +14,9 @@
 
 namespace tonvel_instruments::engines::winds {
 
+using P = ClarinetParam;
+using tonvel_dsp::params::index;
+
 using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
@@ -30,11 +33,7 @@ BuildResult clarinet_build(const InstrumentSpec& spec, double /*tuning*/, uint64
 }
 
 Clarinet::Clarinet(params::Resolved resolved, common::EnvSettings env_settings)
-    : WindSettings(std::move(resolved), env_settings),
-      breath_(params.index("breath")),
-      stiffness_(params.index("reed.stiffness")),
-      noise_(params.index("noise")),
-      brightness_(params.index("brightness")) {}
+    : WindSettings(std::move(resolved), env_settings, P{}) {}
 
 ClarinetVoice Clarinet::make_voice(float sample_rate) const {
   ClarinetVoice v;
@@ -49,14 +48,14 @@ void Clarinet::start(ClarinetVoice& v, const instrument::NoteOn& note, uint64_t 
 
 bool Clarinet::render(ClarinetVoice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
-  const float breath = val[breath_];
+  const float breath = val[index(P::Breath)];
   // Slope of the reed table: a stiffer reed closes less easily.
-  const float k = 0.17f * val[stiffness_] - 0.44f;
+  const float k = 0.17f * val[index(P::ReedStiffness)] - 0.44f;
   // Mouth pressure, kept inside the narrow window where the reed oscillates.
   const float pm = (0.247f + 0.048f * breath * (0.75f * v.velocity + 0.25f)) / (-k);
   const float gain = (k / -0.36f) * 0.55f * (0.7f * v.velocity + 0.3f) * (0.45f * breath + 0.55f);
-  const float q = 0.2f * val[noise_];
-  const float fc = clamp(val[brightness_] * 7000.0f + 1500.0f, 1.0f, 0.49f * rate);
+  const float q = 0.2f * val[index(P::Noise)];
+  const float fc = clamp(val[index(P::Brightness)] * 7000.0f + 1500.0f, 1.0f, 0.49f * rate);
   const Reflection refl = Reflection::design(fc, kTwoPi * v.bend / v.period, rate);
   const float depth = val[vibrato_depth];
   for (size_t i = 0; i < left.size(); ++i) {

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "engines/desc_util.hpp"
-#include "tonvel_instruments/engines/common/vibrato_params.hpp"
 
 namespace tonvel_instruments::engines::winds {
 
@@ -11,26 +10,33 @@ namespace {
 
 const std::vector<A> kArticulations = {A::Normal, A::Legato, A::Staccato, A::Marcato, A::Accent, A::Tenuto};
 
-struct Own {
-  const char* name;
-  U unit;
-  double min, max, default_value;
-  const char* doc;
-};
+}  // namespace
 
-// Four engine-specific parameters (all automatable), then the shared
-// vibrato and envelope rows.
-std::vector<ParamDesc> wind_params(const std::vector<Own>& own, std::array<double, 3> vibrato,
-                                   std::array<double, 4> envelope) {
-  std::vector<ParamDesc> out;
-  for (const Own& o : own) {
-    out.push_back(ParamDesc::num(o.name, o.unit, true, o.doc, o.min, o.max, o.default_value));
-  }
-  append(out, common::vibrato_params(vibrato[0], vibrato[1], vibrato[2]));
-  append(out, params::envelope_params(false, envelope[0], envelope[1], envelope[2], envelope[3]));
-  return out;
-}
+namespace {
+namespace flute {
 
+using P = FluteParam;
+
+constexpr auto kParams = join(
+    std::array{
+        num(P::Breath, "breath", U::Ratio, true,
+            "Blowing pressure (scaled by note velocity): drives the jet harder, which is louder "
+            "and richer in harmonics.",
+            0, 1, 0.6),
+        num(P::JetOffset, "jet.offset", U::Ratio, true,
+            "Aim of the air jet relative to the edge. Centred (0) gives odd harmonics only; "
+            "off-centre adds the even ones.",
+            0, 1, 0.3),
+        num(P::Noise, "noise", U::Ratio, true,
+            "Turbulence of the jet, heard as breath resonating in the tube.", 0, 1, 0.3),
+        num(P::Brightness, "brightness", U::Ratio, true,
+            "Cutoff of the tube's end reflection: how many harmonics the tube sustains.", 0, 1,
+            0.5),
+    },
+    common::vibrato_rows<P>(5.2, 0.1, 0.35), common::envelope_rows<P>(false, 0.06, 0.1, 0.9, 0.1));
+static_assert(follows<P>(kParams));
+
+}  // namespace flute
 }  // namespace
 
 EngineDesc flute_desc() {
@@ -44,17 +50,7 @@ EngineDesc flute_desc() {
       "hops between tube modes, and this engine trades that behaviour for reliable tuning. The "
       "tube, the edge nonlinearity and the breath noise are modelled.",
       55, 100, true, kArticulations});
-  d.params = wind_params(
-      {{"breath", U::Ratio, 0, 1, 0.6,
-        "Blowing pressure (scaled by note velocity): drives the jet harder, which is louder and "
-        "richer in harmonics."},
-       {"jet.offset", U::Ratio, 0, 1, 0.3,
-        "Aim of the air jet relative to the edge. Centred (0) gives odd harmonics only; off-centre "
-        "adds the even ones."},
-       {"noise", U::Ratio, 0, 1, 0.3, "Turbulence of the jet, heard as breath resonating in the tube."},
-       {"brightness", U::Ratio, 0, 1, 0.5,
-        "Cutoff of the tube's end reflection: how many harmonics the tube sustains."}},
-      {5.2, 0.1, 0.35}, {0.06, 0.1, 0.9, 0.1});
+  d.params = param_descs(flute::kParams);
   using params::preset;
   d.presets = {
       preset("concert", "Concert flute.", {}),
@@ -70,6 +66,32 @@ EngineDesc flute_desc() {
   return d;
 }
 
+namespace {
+namespace clarinet {
+
+using P = ClarinetParam;
+
+constexpr auto kParams = join(
+    std::array{
+        num(P::Breath, "breath", U::Ratio, true,
+            "Blowing effort (scaled by note velocity): mostly loudness. The mouth pressure itself "
+            "only moves inside the narrow window where the reed oscillates.",
+            0, 1, 0.7),
+        num(P::ReedStiffness, "reed.stiffness", U::Ratio, true,
+            "Reed stiffness: a soft reed closes easily and sounds buzzy, a hard reed is purer.", 0,
+            1, 0.5),
+        num(P::Noise, "noise", U::Ratio, true, "Breath turbulence added to the mouth pressure.", 0,
+            1, 0.12),
+        num(P::Brightness, "brightness", U::Ratio, true, "Cutoff of the bell reflection filter.", 0,
+            1, 0.5),
+    },
+    common::vibrato_rows<P>(5, 0.06, 0.4),
+    common::envelope_rows<P>(false, 0.035, 0.08, 0.92, 0.07));
+static_assert(follows<P>(kParams));
+
+}  // namespace clarinet
+}  // namespace
+
 EngineDesc clarinet_desc() {
   EngineDesc d = engine_desc({
       "clarinet", "Clarinet", "woodwind",
@@ -78,15 +100,7 @@ EngineDesc clarinet_desc() {
       "A cylindrical tube closed at the mouthpiece, which favours odd harmonics and gives the "
       "hollow clarinet timbre. The reed is a pressure-controlled valve.",
       38, 96, true, kArticulations});
-  d.params = wind_params(
-      {{"breath", U::Ratio, 0, 1, 0.7,
-        "Blowing effort (scaled by note velocity): mostly loudness. The mouth pressure itself only "
-        "moves inside the narrow window where the reed oscillates."},
-       {"reed.stiffness", U::Ratio, 0, 1, 0.5,
-        "Reed stiffness: a soft reed closes easily and sounds buzzy, a hard reed is purer."},
-       {"noise", U::Ratio, 0, 1, 0.12, "Breath turbulence added to the mouth pressure."},
-       {"brightness", U::Ratio, 0, 1, 0.5, "Cutoff of the bell reflection filter."}},
-      {5, 0.06, 0.4}, {0.035, 0.08, 0.92, 0.07});
+  d.params = param_descs(clarinet::kParams);
   using params::preset;
   d.presets = {
       preset("clarinet", "B-flat clarinet, middle register.", {}),
@@ -100,6 +114,34 @@ EngineDesc clarinet_desc() {
   return d;
 }
 
+namespace {
+namespace brass {
+
+using P = BrassParam;
+
+constexpr auto kParams = join(
+    std::array{
+        num(P::Breath, "breath", U::Ratio, true,
+            "Blowing pressure (scaled by note velocity). Louder is also much brighter: the lips "
+            "stay open for a shorter part of each cycle.",
+            0, 1, 0.7),
+        num(P::LipTension, "lip.tension", U::Semitones, true,
+            "Mistuning of the tube against the lips. At 0 the tube resonates exactly on the note; "
+            "an offset weakens and thins the tone (lipping).",
+            -2, 2, 0),
+        num(P::Brightness, "brightness", U::Ratio, true,
+            "Cutoff of the bell: above it the sound radiates instead of being reflected back into "
+            "the tube.",
+            0, 1, 0.5),
+        num(P::Growl, "growl", U::Ratio, true, "Turbulence in the lip opening.", 0, 1, 0),
+    },
+    common::vibrato_rows<P>(5, 0.05, 0.5),
+    common::envelope_rows<P>(false, 0.045, 0.12, 0.88, 0.09));
+static_assert(follows<P>(kParams));
+
+}  // namespace brass
+}  // namespace
+
 EngineDesc brass_desc() {
   EngineDesc d = engine_desc({
       "brass", "Brass", "brass",
@@ -111,18 +153,7 @@ EngineDesc brass_desc() {
       "over a usable range, and this engine trades that behaviour for reliable tuning. The valve "
       "nonlinearity (brighter when louder), the tube resonances and the bell are modelled.",
       34, 86, true, kArticulations});
-  d.params = wind_params(
-      {{"breath", U::Ratio, 0, 1, 0.7,
-        "Blowing pressure (scaled by note velocity). Louder is also much brighter: the lips stay "
-        "open for a shorter part of each cycle."},
-       {"lip.tension", U::Semitones, -2, 2, 0,
-        "Mistuning of the tube against the lips. At 0 the tube resonates exactly on the note; an "
-        "offset weakens and thins the tone (lipping)."},
-       {"brightness", U::Ratio, 0, 1, 0.5,
-        "Cutoff of the bell: above it the sound radiates instead of being reflected back into the "
-        "tube."},
-       {"growl", U::Ratio, 0, 1, 0, "Turbulence in the lip opening."}},
-      {5, 0.05, 0.5}, {0.045, 0.12, 0.88, 0.09});
+  d.params = param_descs(brass::kParams);
   using params::preset;
   d.presets = {
       preset("trumpet", "Bright and direct.", {{"brightness", 0.7}}),

@@ -15,6 +15,9 @@
 
 namespace tonvel_instruments::engines::winds {
 
+using P = FluteParam;
+using tonvel_dsp::params::index;
+
 using tonvel_dsp::core::clamp;
 
 namespace {
@@ -31,11 +34,7 @@ BuildResult flute_build(const InstrumentSpec& spec, double /*tuning*/, uint64_t 
 }
 
 Flute::Flute(params::Resolved resolved, common::EnvSettings env_settings)
-    : WindSettings(std::move(resolved), env_settings),
-      breath_(params.index("breath")),
-      jet_offset_(params.index("jet.offset")),
-      noise_(params.index("noise")),
-      brightness_(params.index("brightness")) {}
+    : WindSettings(std::move(resolved), env_settings, P{}) {}
 
 FluteVoice Flute::make_voice(float sample_rate) const {
   FluteVoice v;
@@ -55,13 +54,13 @@ void Flute::start(FluteVoice& v, const instrument::NoteOn& note, uint64_t note_s
 
 bool Flute::render(FluteVoice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
-  const float l = (val[breath_] * 0.75f + 0.25f) * (v.velocity * 0.6f + 0.4f);
+  const float l = (val[index(P::Breath)] * 0.75f + 0.25f) * (v.velocity * 0.6f + 0.4f);
   const float g = 2.6f * l + 0.5f;
-  const float o = 0.6f * val[jet_offset_];
+  const float o = 0.6f * val[index(P::JetOffset)];
   // Removes the jet's constant offset, so that a silent jet gives no flow.
   const float bias = common::tanh_pade(g * o);
-  const float noise = val[noise_];
-  const float fc = clamp(val[brightness_] * 7000.0f + 1200.0f, 1.0f, 0.49f * rate);
+  const float noise = val[index(P::Noise)];
+  const float fc = clamp(val[index(P::Brightness)] * 7000.0f + 1200.0f, 1.0f, 0.49f * rate);
   const Reflection refl = Reflection::design(fc, kTwoPi * v.freq * v.bend / rate, rate);
   const float depth = val[vibrato_depth];
   const float top = 0.24f * rate;

@@ -27,13 +27,6 @@ Reflection Reflection::design(float fc, float w, float rate) {
   return {a, 1.0f - a, c};
 }
 
-WindSettings::WindSettings(params::Resolved resolved, common::EnvSettings env_settings)
-    : params(std::move(resolved)),
-      env(env_settings),
-      vibrato_rate(params.index("vibrato.rate")),
-      vibrato_depth(params.index("vibrato.depth")),
-      vibrato_delay(params.index("vibrato.delay")) {}
-
 void WindSettings::make_common(WindVoice& v, float sample_rate, float lowest_hz) {
   v.tube = tonvel_dsp::core::DelayLine(tonvel_ir::util::saturating_cast<size_t>(sample_rate / lowest_hz));
   v.env = tonvel_dsp::env::Adsr(sample_rate);

@@ -12,15 +12,16 @@
 
 namespace tonvel_instruments::engines::common {
 
-// Resolves `spec` against `desc`, reads the envelope settings (the
-// "natural" envelope only where `natural_offered`) and wraps E(parameters,
-// envelope) in its voice manager; a resolution problem is returned as is.
+// Resolves `spec` against `desc`, reads the envelope settings at E::Param's
+// envelope rows (the "natural" envelope only where `natural_offered`) and
+// wraps E(parameters, envelope) in its voice manager; a resolution problem
+// is returned as is.
 template <poly::Engine E>
 BuildResult build_with_envelope(const tonvel_ir::registry::EngineDesc& desc, const InstrumentSpec& spec,
                                 bool natural_offered, uint64_t seed) {
   auto resolved = params::resolve(desc, spec);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const auto env = EnvSettings::read(*resolved, natural_offered);
+  const auto env = EnvSettings::read<typename E::Param>(*resolved, natural_offered);
   return boxed(E(std::move(*resolved), env), seed);
 }
 

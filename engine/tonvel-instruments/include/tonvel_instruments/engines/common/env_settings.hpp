@@ -2,6 +2,7 @@
 // The amplitude-envelope settings of the engines that use the shared
 // envelope parameters, read once when the instrument is built.
 
+#include "tonvel_instruments/engines/common/envelope_params.hpp"
 #include "tonvel_instruments/params/resolved.hpp"
 
 namespace tonvel_instruments::engines::common {
@@ -14,8 +15,21 @@ struct EnvSettings {
   // The `envelope` choice is "natural" (only where the engine offers it).
   bool natural = false;
 
-  // When natural is not offered, the `envelope` choice is not consulted.
-  static EnvSettings read(const params::Resolved& params, bool natural_offered);
+  // The settings of an engine whose shared envelope rows start at its
+  // Param::Envelope (see envelope_params.hpp). When natural is not offered,
+  // the `envelope` choice is not consulted.
+  template <typename P>
+  static EnvSettings read(const params::Resolved& params, bool natural_offered) {
+    EnvSettings s;
+    // "natural" is the first choice wherever it is offered.
+    const size_t first = tonvel_dsp::params::index(P::Envelope);
+    s.natural = natural_offered && params.choices[first + EnvelopeRow::Choice] == 0;
+    s.attack = params.values[first + EnvelopeRow::Attack];
+    s.decay = params.values[first + EnvelopeRow::Decay];
+    s.sustain = params.values[first + EnvelopeRow::Sustain];
+    s.release = params.values[first + EnvelopeRow::Release];
+    return s;
+  }
 };
 
 }  // namespace tonvel_instruments::engines::common

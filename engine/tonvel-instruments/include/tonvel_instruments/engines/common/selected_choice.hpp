@@ -1,6 +1,6 @@
 #pragma once
-// The name of the selected choice of a choice parameter, read at build time
-// so that engines compare choices by name rather than by position.
+// The name of the selected alternative of a choice parameter, read at build
+// time so that engines compare choices by name rather than by position.
 
 #include <string_view>
 
@@ -9,11 +9,11 @@
 
 namespace tonvel_instruments::engines::common {
 
-// Empty when the descriptor has no such choice parameter or the position
-// lies outside its choices.
-inline std::string_view selected_choice(const tonvel_ir::registry::EngineDesc& desc,
-                                        const params::Resolved& resolved, std::string_view name) {
-  const size_t i = resolved.index(name);
+// Empty when the position lies outside the parameter's choices.
+template <typename P>
+std::string_view selected_choice(const tonvel_ir::registry::EngineDesc& desc,
+                                 const params::Resolved& resolved, P id) {
+  const size_t i = tonvel_dsp::params::index(id);
   if (i >= desc.params.size()) return {};
   const auto& choices = desc.params[i].choices;
   const size_t pos = resolved.choices[i];
