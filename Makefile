@@ -12,6 +12,8 @@ CMAKE ?= cmake
 # Extra CMake options of the test and fuzz builds (`make ci` sets them).
 TEST_OPTIONS ?=
 FUZZ_OPTIONS ?=
+# Where `make fuzz` builds (CI builds its unoptimised check elsewhere).
+FUZZ_DIR ?= build/fuzz
 # The tests `make tsan` runs: every test whose name says it uses a second
 # thread.
 TSAN_FILTER ?= *Thread*
@@ -42,7 +44,7 @@ install: release
 
 test: deps
 	$(CMAKE) -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTONVEL_SANITIZE=ON -DTONVEL_BENCH=OFF -DTONVEL_WERROR=OFF -DTONVEL_PCH=ON \
+	  -DTONVEL_SANITIZE=ON -DTONVEL_BENCH=OFF -DTONVEL_WERROR=OFF -DTONVEL_PCH=ON -DTONVEL_UNITY=ON \
 	  $(TEST_OPTIONS)
 	$(CMAKE) --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
@@ -54,10 +56,10 @@ bench: release
 	@for b in build/release/bench/tonvel_bench_*; do echo "== $$b"; $$b; done
 
 fuzz: deps
-	$(CMAKE) -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	$(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DTONVEL_FUZZ=ON -DTONVEL_TESTS=OFF -DTONVEL_BENCH=OFF \
 	  -DTONVEL_APP=OFF -DTONVEL_WERROR=OFF $(FUZZ_OPTIONS)
-	$(CMAKE) --build build/fuzz -j $(JOBS) --target tonvel_fuzz_all
+	$(CMAKE) --build $(FUZZ_DIR) -j $(JOBS) --target tonvel_fuzz_all
 
 # Only the runtime and render test binaries are built; halt_on_error makes a
 # reported race fail the run.
@@ -72,10 +74,13 @@ tsan: deps
 	done
 
 # The benchmarks are built in the test build (sanitizers on, not run), which
-# compiles every benchmark without a second build of the engine.
+# compiles every benchmark without a second build of the engine. The fuzz
+# targets are only compiled here, so they are built unoptimised in a folder of
+# their own (`make fuzz` keeps its optimised build in build/fuzz).
 ci:
 	$(MAKE) test TEST_OPTIONS="-DTONVEL_BENCH=ON -DTONVEL_WERROR=ON"
-	$(MAKE) fuzz FUZZ_OPTIONS="-DTONVEL_WERROR=ON"
+	$(MAKE) fuzz FUZZ_DIR=build/fuzz-ci \
+	  FUZZ_OPTIONS="-DTONVEL_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0"
 
 clean:
 	rm -rf build

@@ -1,6 +1,6 @@
 # Helpers shared by every engine module.
 #
-# tonvel_module(<target> [DEPS ...])
+# tonvel_module(<target> [NO_UNITY] [DEPS ...])
 #   A static library of every src/**/*.cpp of the module; public headers live
 #   in include/<target>/.
 # tonvel_module_tests(<target> [DEPS ...])
@@ -12,12 +12,19 @@
 # binaries precompile the heavy headers nearly every unit includes: {fmt}
 # with the standard containers, and GoogleTest for tests. Off by default:
 # ccache does not cache units built with a precompiled header unless told to.
+#
+# With TONVEL_UNITY (`make test` and CI), a library's sources are compiled a
+# few at a time as one unit, which halves the sanitizer build's compile time.
+# Names at file scope (anonymous namespaces included) must then differ
+# between the files of one module. NO_UNITY keeps a module out where the same
+# file-scope names in every file are the pattern (one effect or engine per
+# file, each with its own parameter table).
 
 set(TONVEL_PCH_HEADERS <algorithm> <cstdint> <expected> <memory> <optional> <string>
     <string_view> <variant> <vector> <fmt/format.h>)
 
 function(tonvel_module target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(NOT sources)
     # A module that has only headers so far.
@@ -32,6 +39,9 @@ function(tonvel_module target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   if(TONVEL_PCH)
     target_precompile_headers(${target} PRIVATE ${TONVEL_PCH_HEADERS})
+  endif()
+  if(TONVEL_UNITY AND NOT ARG_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
   endif()
 endfunction()
 

@@ -25,6 +25,9 @@ function(tonvel_app_library target folder)
   target_include_directories(${target} PUBLIC ${folder}/include PRIVATE ${folder}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  if(TONVEL_PCH)
+    target_precompile_headers(${target} PRIVATE ${TONVEL_PCH_HEADERS})
+  endif()
 endfunction()
 
 function(tonvel_app_tests target folder)
@@ -49,6 +52,18 @@ function(tonvel_app_tests target folder)
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS}
                           GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     add_test(NAME ${target} COMMAND ${target}_tests --gtest_brief=1)
+  endif()
+  if(TONVEL_PCH)
+    if(ARG_QT)
+      target_precompile_headers(${target}_tests PRIVATE ${TONVEL_PCH_HEADERS} <QTest>)
+    else()
+      target_precompile_headers(${target}_tests PRIVATE ${TONVEL_PCH_HEADERS} <gtest/gtest.h>)
+    endif()
+  endif()
+  if(TONVEL_SANITIZE)
+    # As the engine's tests: test units are built without optimisation in the
+    # sanitizer build (the code they drive stays optimised).
+    target_compile_options(${target}_tests PRIVATE -O0)
   endif()
   target_compile_definitions(${target}_tests PRIVATE
     TONVEL_FIXTURES="${folder}/tests/fixtures")

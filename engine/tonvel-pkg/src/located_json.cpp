@@ -259,6 +259,11 @@ std::unexpected<std::string> invalid_type(const Value& v, std::string_view expec
   return std::unexpected(at(fmt::format("invalid type: {}, expected {}", found_text(v), expected), v.end));
 }
 
+std::expected<std::string, std::string> read_text(const Value& v) {
+  if (v.kind != Value::Kind::String) return invalid_type(v, "a string");
+  return v.text;
+}
+
 std::expected<std::vector<const Value*>, std::string> members_of(const Value& object, std::span<const Key> keys) {
   std::vector<const Value*> found(keys.size(), nullptr);
   for (const auto& [name, v] : object.members) {

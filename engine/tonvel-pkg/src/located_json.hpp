@@ -46,6 +46,9 @@ std::string found_text(const Value& v);
 // "invalid type: <found>, expected <expected>" at the value's end.
 std::unexpected<std::string> invalid_type(const Value& v, std::string_view expected);
 
+// The text of a string value, else invalid_type "a string".
+std::expected<std::string, std::string> read_text(const Value& v);
+
 // A key a record reads from an object.
 struct Key {
   std::string_view name;

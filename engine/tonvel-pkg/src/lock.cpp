@@ -33,11 +33,6 @@ const Value& member(const std::vector<const Value*>& members, auto field) {
   return *members[static_cast<std::size_t>(field)];
 }
 
-std::expected<std::string, std::string> read_text(const Value& v) {
-  if (v.kind != Value::Kind::String) return json::invalid_type(v, "a string");
-  return v.text;
-}
-
 std::expected<std::uint32_t, std::string> read_u32(const Value& v) {
   constexpr std::string_view kExpected = "a 32-bit unsigned integer";
   if (v.kind != Value::Kind::Number || v.number.find_first_of(".eE") != std::string::npos) {

@@ -27,11 +27,6 @@ constexpr std::array<json::Key, static_cast<std::size_t>(Field::Count)> kKeys{{
     {"dependencies", false},
 }};
 
-std::expected<std::string, std::string> read_text(const Value& v) {
-  if (v.kind != Value::Kind::String) return json::invalid_type(v, "a string");
-  return v.text;
-}
-
 std::expected<void, std::string> read_member(Field key, const Value& v, Manifest& m) {
   auto into = [&](std::string& field) -> std::expected<void, std::string> {
     std::expected<std::string, std::string> s = read_text(v);

@@ -14,20 +14,20 @@ namespace {
 
 namespace reg = tonvel_ir::registry;
 using tonvel_ir::util::message_number_text;
-using Unit = reg::ParamUnit;
+using ParamUnit = reg::ParamUnit;
 
 struct UnitText {
-  Unit unit;
+  ParamUnit unit;
   std::string_view text;
 };
 
 constexpr UnitText kUnitTexts[] = {
-    {Unit::Scalar, ""},      {Unit::Ratio, "ratio"},     {Unit::Decibel, "dB"},       {Unit::Hertz, "Hz"},
-    {Unit::Seconds, "s"},    {Unit::Semitones, "st"},    {Unit::Count, "count"},      {Unit::Degrees, "deg"},
-    {Unit::HertzList, "Hz list"}, {Unit::ScalarList, "list"}, {Unit::Choice, "choice"},
+    {ParamUnit::Scalar, ""},      {ParamUnit::Ratio, "ratio"},     {ParamUnit::Decibel, "dB"},       {ParamUnit::Hertz, "Hz"},
+    {ParamUnit::Seconds, "s"},    {ParamUnit::Semitones, "st"},    {ParamUnit::Count, "count"},      {ParamUnit::Degrees, "deg"},
+    {ParamUnit::HertzList, "Hz list"}, {ParamUnit::ScalarList, "list"}, {ParamUnit::Choice, "choice"},
 };
 
-std::string_view unit_text(Unit unit) {
+std::string_view unit_text(ParamUnit unit) {
   for (const UnitText& row : kUnitTexts) {
     if (row.unit == unit) return row.text;
   }
@@ -99,10 +99,10 @@ std::string params_table(std::span<const reg::ParamDesc> params) {
   std::string text;
   for (const reg::ParamDesc& p : params) {
     const std::string name = pad_right(p.name, 26);
-    if (p.unit == Unit::Choice) {
+    if (p.unit == ParamUnit::Choice) {
       text += fmt::format("  {} {} (default {})\n      {}\n", name, fmt::join(p.choices, " | "),
                           p.default_choice.value_or(""), p.doc);
-    } else if (p.unit == Unit::HertzList || p.unit == Unit::ScalarList) {
+    } else if (p.unit == ParamUnit::HertzList || p.unit == ParamUnit::ScalarList) {
       text += fmt::format("  {} {}\n      {}\n", name, unit_text(p.unit), p.doc);
     } else {
       text += fmt::format("  {} {} .. {} {} (default {}){}\n      {}\n", name, num(p.min), num(p.max),

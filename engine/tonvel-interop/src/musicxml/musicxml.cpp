@@ -18,9 +18,6 @@ using score::Element;
 using score::Rational;
 using tonvel_ir::music::Articulation;
 
-// A value this close to an integer is an integral alteration.
-constexpr double kIntegerTolerance = 1e-9;
-
 constexpr std::string_view kSoftware = "ZUPH Tonvel 0.1.0";
 
 // Every line of the document: indentation, text, line feed.

@@ -8,9 +8,6 @@
 namespace tonvel_interop::musicxml {
 namespace {
 
-// A value this close to an integer is written as that integer.
-constexpr double kIntegerTolerance = 1e-9;
-
 // Decimals kept on other values.
 constexpr int kDecimals = 4;
 

@@ -14,7 +14,7 @@
 namespace tonvel_render::file {
 namespace {
 
-constexpr uint64_t kMax32 = 0xFFFFFFFFull;
+constexpr uint64_t kAiffMax32 = 0xFFFFFFFFull;
 // The version stamp of the one AIFF-C revision there is.
 constexpr uint32_t kAifcVersion = 0xA2805140;
 // Exponent bias of the 80-bit extended sample rate.
@@ -153,7 +153,7 @@ std::expected<Encoded, std::string> encode_aiff(const AudioData& audio, const En
   // The form type, FVER (AIFF-C), COMM and the SSND header with its offset
   // and block size fields.
   const uint64_t form_size = (aifc ? 64 : 46) + data_size + pad;
-  if (form_size > kMax32 || frames > kMax32) {
+  if (form_size > kAiffMax32 || frames > kAiffMax32) {
     return std::unexpected(std::string("audio is too long for an AIFF file (4 GiB limit)"));
   }
 

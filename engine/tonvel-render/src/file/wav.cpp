@@ -17,7 +17,7 @@ constexpr uint16_t kTagExtensible = 0xFFFE;
 // The sub-format identifier of extensible integer PCM.
 constexpr std::array<uint8_t, 16> kPcmSubFormat{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                                 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-constexpr uint64_t kMax32 = 0xFFFFFFFFull;
+constexpr uint64_t kWavMax32 = 0xFFFFFFFFull;
 
 struct WavFormat {
   uint16_t tag = 0;
@@ -108,7 +108,7 @@ std::expected<Encoded, std::string> encode_wav(const AudioData& audio, const Enc
   // "WAVE", the fmt chunk, the fact chunk of float files and the data
   // chunk's header.
   const uint64_t riff_size = 4 + (8 + fmt_size) + (is_float ? 12 : 0) + 8 + data_size + pad;
-  if (riff_size > kMax32) {
+  if (riff_size > kWavMax32) {
     return std::unexpected(std::string(
         "audio is too long for a WAV file (4 GiB limit); render a shorter range or use FLAC"));
   }
@@ -137,7 +137,7 @@ std::expected<Encoded, std::string> encode_wav(const AudioData& audio, const Enc
   if (is_float) {
     store_tag(b, "fact");
     store_le(b, 4, 4);
-    store_le(b, frames & kMax32, 4);
+    store_le(b, frames & kWavMax32, 4);
   }
   store_tag(b, "data");
   store_le(b, data_size, 4);

@@ -6,6 +6,10 @@
 
 namespace tonvel_interop::musicxml {
 
+// A value this close to an integer counts as that integer (written without a
+// point; an integral alteration).
+inline constexpr double kIntegerTolerance = 1e-9;
+
 // The text as XML character data or attribute value: & < > " ' escaped,
 // control characters other than tab and line feed dropped (XML 1.0 cannot
 // carry them).
