@@ -4,7 +4,8 @@
 #   A static library of every src/**/*.cpp of the module; public headers live
 #   in include/<target>/.
 # tonvel_module_tests(<target> [DEPS ...])
-#   One GoogleTest binary of every tests/**/*.cpp, registered with CTest.
+#   One GoogleTest binary of every tests/**/*.cpp, registered with CTest,
+#   linked with the shared test support `tonvel_testing` (engine/testing).
 # Sources are globbed (re-checked at each build) so that new files need no
 # edit of the module's CMakeLists.txt.
 #
@@ -12,6 +13,8 @@
 # binaries precompile the heavy headers nearly every unit includes: {fmt}
 # with the standard containers, and GoogleTest for tests. Off by default:
 # ccache does not cache units built with a precompiled header unless told to.
+#
+# With TONVEL_UNITY_TESTS, test binaries (only they) are unity builds.
 
 set(TONVEL_PCH_HEADERS <algorithm> <cstdint> <expected> <memory> <optional> <string>
     <string_view> <variant> <vector> <fmt/format.h>)
@@ -47,10 +50,17 @@ function(tonvel_module_tests target)
   add_executable(${target}_tests ${sources})
   target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS}
+  target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} tonvel_testing
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(TONVEL_PCH)
     target_precompile_headers(${target}_tests PRIVATE ${TONVEL_PCH_HEADERS} <gtest/gtest.h>)
+  endif()
+  if(TONVEL_UNITY_TESTS)
+    # Several test units compiled as one: helpers in the anonymous namespaces
+    # of one binary's test files must therefore not share names. The batch
+    # size is CMAKE_UNITY_BUILD_BATCH_SIZE (CMake's default 8; 0 puts every
+    # unit of the binary in one).
+    set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON)
   endif()
   if(TONVEL_SANITIZE)
     # The sanitizer build spends half its time compiling test units; they
