@@ -1,7 +1,6 @@
 #include "tonvel_bridge/compiler_session.hpp"
 
-#include <algorithm>
-
+#include "interface_numbers.hpp"
 #include "tonvel_bridge/answer.hpp"
 #include "tonvel_bridge/decode.hpp"
 #include "tonvel_ir/util/json_read.hpp"
@@ -114,10 +113,23 @@ std::future<std::expected<RenderResult, TonvelError>> CompilerSession::render(
   });
 }
 
+std::future<std::expected<EngineLoadResult, TonvelError>> CompilerSession::load(
+    std::shared_ptr<TonvelEngineHandle> engine) {
+  // The job holds the handle, so the engine lives until the call is over.
+  return worker_.submit([this, engine = std::move(engine)]() -> std::expected<EngineLoadResult, TonvelError> {
+    TonvelEngine* pointer = engine ? engine->pointer() : nullptr;
+    auto result = ffi::decode<read_engine_load_result>(Answer(tonvel_engine_load(pointer, handle_.get())));
+    if (result && !result->ok) {
+      return std::unexpected(TonvelError::library(result->error.value_or("The program could not be prepared.")));
+    }
+    return result;
+  });
+}
+
 template <auto ReadAnswer>
 auto CompilerSession::query(const char* kind, std::string source, std::int64_t offset)
     -> std::future<typename decltype(ReadAnswer(std::declval<json::JsonValue>()))::value_type> {
-  const auto at = static_cast<std::uint32_t>(std::clamp<std::int64_t>(offset, 0, 4294967295));
+  const std::uint32_t at = clamp_u32(offset);
   return worker_.submit([this, kind, source = std::move(source), at] {
     auto answer = ffi::decode<ReadAnswer>(Answer(tonvel_compiler_query(handle_.get(), kind, source.c_str(), at)));
     return answer ? std::move(*answer) : typename decltype(answer)::value_type{};

@@ -13,6 +13,11 @@ Read<double> read_number(JsonValue v) {
   return tonvel_ir::util::read_f64(v);
 }
 
+Read<float> read_float(JsonValue v) {
+  if (v.is_null()) return std::numeric_limits<float>::quiet_NaN();
+  return tonvel_ir::util::read_f32(v);
+}
+
 Read<std::uint64_t> read_u64(JsonValue v) {
   switch (v.kind()) {
     case JsonKind::Unsigned: return v.node().unsigned_integer;

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include <fmt/core.h>
-
 #include "tonvel_ir/time/rational.hpp"
 
 namespace tonvel_bridge {
@@ -44,6 +42,15 @@ std::expected<Ratio, std::string> read_ratio(tonvel_ir::util::JsonValue v) {
   return tonvel_ir::util::read_record(v, "Ratio", fields);
 }
 
-std::string ratio_json(Ratio r) { return fmt::format("{{\"num\":{},\"den\":{}}}", r.num, r.den); }
+void write_json(JsonWriter& w, Ratio r) {
+  w.begin_object();
+  w.key("num");
+  w.integer(r.num);
+  w.key("den");
+  w.integer(r.den);
+  w.end_object();
+}
+
+std::string ratio_json(Ratio r) { return json_text(r); }
 
 }  // namespace tonvel_bridge

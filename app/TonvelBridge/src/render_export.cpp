@@ -3,8 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "tonvel_bridge/json_readers.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
+#include "record_fields.hpp"
 
 namespace tonvel_bridge {
 
@@ -14,83 +13,81 @@ namespace {
 
 bool finite_or_absent(const std::optional<double>& v) { return !v || std::isfinite(*v); }
 
+using F = RenderedFile;
+constexpr std::array kRenderedFileFields{
+    field::required<&F::path, read_string>("path"),
+    field::required<&F::frames, read_i64>("frames"),
+    field::required<&F::sample_rate, read_i64>("sample_rate"),
+    field::required<&F::channels, read_i64>("channels"),
+    field::required<&F::peak_db, read_number>("peak_db"),
+    field::required<&F::true_peak_db, read_number>("true_peak_db"),
+    field::required<&F::lufs, read_number>("lufs"),
+};
+constexpr auto kRenderedFileRows = field::rows(kRenderedFileFields);
+
 Read<RenderedFile> read_rendered_file(JsonValue v) {
-  using F = RenderedFile;
-  static constexpr std::array fields{
-      required_field<&F::path, read_string>("path"),
-      required_field<&F::frames, read_i64>("frames"),
-      required_field<&F::sample_rate, read_i64>("sample_rate"),
-      required_field<&F::channels, read_i64>("channels"),
-      required_field<&F::peak_db, read_number>("peak_db"),
-      required_field<&F::true_peak_db, read_number>("true_peak_db"),
-      required_field<&F::lufs, read_number>("lufs"),
-  };
-  return read_record(v, "RenderedFile", fields);
+  return read_record(v, "RenderedFile", kRenderedFileRows);
 }
 
 }  // namespace
 
+using O = RenderOptions;
+// Written only: the bridge sends options and never reads them back.
+constexpr std::array kRenderOptionsFields{
+    field::required<&O::path, read_string>("path"),
+    field::required<&O::format, read_string>("format"),
+    field::required<&O::bit_depth, read_i64>("bit_depth"),
+    field::required<&O::floating_point, read_bool>("float"),
+    field::optional<&O::sample_rate, read_i64>("sample_rate"),
+    field::optional<&O::start_sec, read_number>("start_sec"),
+    field::optional<&O::end_sec, read_number>("end_sec"),
+    field::required<&O::tail, read_bool>("tail"),
+    field::required<&O::dither, read_bool>("dither"),
+    field::required<&O::normalize, read_string>("normalize"),
+    field::optional<&O::target, read_number>("target"),
+    field::required<&O::stems, read_bool>("stems"),
+    field::required<&O::overwrite, read_bool>("overwrite"),
+};
+
 std::string RenderOptions::json() const {
   if (!finite_or_absent(start_sec) || !finite_or_absent(end_sec) || !finite_or_absent(target)) return "{}";
-  using tonvel_ir::util::JsonLayout;
-  using tonvel_ir::util::JsonWriter;
-  std::string out;
-  JsonWriter w(out, JsonLayout::Compact);
-  auto optional_number = [&w](const char* key, const std::optional<double>& v) {
-    if (!v) return;
-    w.key(key);
-    w.number(*v);
-  };
-  w.begin_object();
-  w.key("path");
-  w.string(path);
-  w.key("format");
-  w.string(format);
-  w.key("bit_depth");
-  w.integer(bit_depth);
-  w.key("float");
-  w.boolean(floating_point);
-  if (sample_rate) {
-    w.key("sample_rate");
-    w.integer(*sample_rate);
-  }
-  optional_number("start_sec", start_sec);
-  optional_number("end_sec", end_sec);
-  w.key("tail");
-  w.boolean(tail);
-  w.key("dither");
-  w.boolean(dither);
-  w.key("normalize");
-  w.string(normalize);
-  optional_number("target", target);
-  w.key("stems");
-  w.boolean(stems);
-  w.key("overwrite");
-  w.boolean(overwrite);
-  w.end_object();
-  return out;
+  return json_text(*this);
 }
+
+using R = RenderResult;
+constexpr std::array kRenderResultFields{
+    field::required<&R::ok, read_bool>("ok"),
+    field::required<&R::files, read_list<read_rendered_file>>("files"),
+    field::required<&R::seconds, read_number>("seconds"),
+    field::required<&R::realtime_factor, read_number>("realtime_factor"),
+    field::required<&R::cancelled, read_bool>("cancelled"),
+    field::optional<&R::error, read_string>("error"),
+};
+constexpr auto kRenderResultRows = field::rows(kRenderResultFields);
 
 std::expected<RenderResult, std::string> read_render_result(JsonValue v) {
-  using R = RenderResult;
-  static constexpr std::array fields{
-      required_field<&R::ok, read_bool>("ok"),
-      required_field<&R::files, read_list<read_rendered_file>>("files"),
-      required_field<&R::seconds, read_number>("seconds"),
-      required_field<&R::realtime_factor, read_number>("realtime_factor"),
-      required_field<&R::cancelled, read_bool>("cancelled"),
-      optional_field<&R::error, read_string>("error"),
-  };
-  return read_record(v, "RenderResult", fields);
+  return read_record(v, "RenderResult", kRenderResultRows);
 }
 
+constexpr std::array kExportResultFields{
+    field::required<&ExportResult::ok, read_bool>("ok"),
+    field::required<&ExportResult::warnings, read_list<read_string>>("warnings"),
+    field::optional<&ExportResult::error, read_string>("error"),
+};
+constexpr auto kExportResultRows = field::rows(kExportResultFields);
+
 std::expected<ExportResult, std::string> read_export_result(JsonValue v) {
-  static constexpr std::array fields{
-      required_field<&ExportResult::ok, read_bool>("ok"),
-      required_field<&ExportResult::warnings, read_list<read_string>>("warnings"),
-      optional_field<&ExportResult::error, read_string>("error"),
-  };
-  return read_record(v, "ExportResult", fields);
+  return read_record(v, "ExportResult", kExportResultRows);
 }
+
+void write_json(JsonWriter& w, const RenderOptions& r) { field::write(w, r, kRenderOptionsFields); }
+void write_json(JsonWriter& w, const RenderedFile& r) { field::write(w, r, kRenderedFileFields); }
+void write_json(JsonWriter& w, const RenderResult& r) { field::write(w, r, kRenderResultFields); }
+void write_json(JsonWriter& w, const ExportResult& r) { field::write(w, r, kExportResultFields); }
+
+std::size_t hash_value(const RenderOptions& r) { return field::hash(r, kRenderOptionsFields); }
+std::size_t hash_value(const RenderedFile& r) { return field::hash(r, kRenderedFileFields); }
+std::size_t hash_value(const RenderResult& r) { return field::hash(r, kRenderResultFields); }
+std::size_t hash_value(const ExportResult& r) { return field::hash(r, kExportResultFields); }
 
 }  // namespace tonvel_bridge

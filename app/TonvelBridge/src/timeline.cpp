@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "tonvel_bridge/json_readers.hpp"
+#include "record_fields.hpp"
 
 namespace tonvel_bridge {
 
@@ -10,179 +10,233 @@ namespace {
 
 using namespace json;
 
+using T = TimelineTempo;
+constexpr std::array kTimelineTempoFields{
+    field::required<&T::at_sec, read_number>("at_sec"),
+    field::required<&T::position, read_number>("position"),
+    field::required<&T::bpm, read_number>("bpm"),
+    field::required<&T::beat_unit, read_number>("beat_unit"),
+    field::required<&T::ramp, read_bool>("ramp"),
+};
+constexpr auto kTimelineTempoRows = field::rows(kTimelineTempoFields);
+
 Read<TimelineTempo> read_tempo(JsonValue v) {
-  using T = TimelineTempo;
-  static constexpr std::array fields{
-      required_field<&T::at_sec, read_number>("at_sec"),
-      required_field<&T::position, read_number>("position"),
-      required_field<&T::bpm, read_number>("bpm"),
-      required_field<&T::beat_unit, read_number>("beat_unit"),
-      required_field<&T::ramp, read_bool>("ramp"),
-  };
-  return read_record(v, "TimelineTempo", fields);
+  return read_record(v, "TimelineTempo", kTimelineTempoRows);
 }
+
+using S = TimelineSignature;
+constexpr std::array kTimelineSignatureFields{
+    field::required<&S::at_sec, read_number>("at_sec"),
+    field::required<&S::position, read_number>("position"),
+    field::required<&S::numerator, read_i64>("numerator"),
+    field::required<&S::denominator, read_i64>("denominator"),
+};
+constexpr auto kTimelineSignatureRows = field::rows(kTimelineSignatureFields);
 
 Read<TimelineSignature> read_signature(JsonValue v) {
-  using S = TimelineSignature;
-  static constexpr std::array fields{
-      required_field<&S::at_sec, read_number>("at_sec"),
-      required_field<&S::position, read_number>("position"),
-      required_field<&S::numerator, read_i64>("numerator"),
-      required_field<&S::denominator, read_i64>("denominator"),
-  };
-  return read_record(v, "TimelineSignature", fields);
+  return read_record(v, "TimelineSignature", kTimelineSignatureRows);
 }
+
+using B = TimelineBar;
+constexpr std::array kTimelineBarFields{
+    field::required<&B::number, read_i64>("number"),
+    field::required<&B::at_sec, read_number>("at_sec"),
+    field::required<&B::beats, read_i64>("beats"),
+    field::required<&B::beat_sec, read_list<read_number>>("beat_sec"),
+    field::required<&B::position, read_ratio>("position"),
+    field::required<&B::beat, read_ratio>("beat"),
+};
+constexpr auto kTimelineBarRows = field::rows(kTimelineBarFields);
 
 Read<TimelineBar> read_bar(JsonValue v) {
-  using B = TimelineBar;
-  static constexpr std::array fields{
-      required_field<&B::number, read_i64>("number"),
-      required_field<&B::at_sec, read_number>("at_sec"),
-      required_field<&B::beats, read_i64>("beats"),
-      required_field<&B::beat_sec, read_list<read_number>>("beat_sec"),
-      required_field<&B::position, read_ratio>("position"),
-      required_field<&B::beat, read_ratio>("beat"),
-  };
-  return read_record(v, "TimelineBar", fields);
+  return read_record(v, "TimelineBar", kTimelineBarRows);
 }
+
+constexpr std::array kTimelineMarkerFields{
+    field::required<&TimelineMarker::name, read_string>("name"),
+    field::required<&TimelineMarker::at_sec, read_number>("at_sec"),
+};
+constexpr auto kTimelineMarkerRows = field::rows(kTimelineMarkerFields);
 
 Read<TimelineMarker> read_marker(JsonValue v) {
-  static constexpr std::array fields{
-      required_field<&TimelineMarker::name, read_string>("name"),
-      required_field<&TimelineMarker::at_sec, read_number>("at_sec"),
-  };
-  return read_record(v, "TimelineMarker", fields);
+  return read_record(v, "TimelineMarker", kTimelineMarkerRows);
 }
+
+using N = TimelineNote;
+constexpr std::array kTimelineNoteFields{
+    field::required<&N::index, read_i64>("index"),
+    field::required<&N::added, read_bool>("added"),
+    field::required<&N::start_sec, read_number>("start_sec"),
+    field::required<&N::end_sec, read_number>("end_sec"),
+    field::required<&N::pitch, read_number>("pitch"),
+    field::required<&N::velocity, read_number>("velocity"),
+    field::required<&N::voice, read_i64>("voice"),
+    field::required<&N::start, read_ratio>("start"),
+    field::required<&N::duration, read_ratio>("duration"),
+    field::required<&N::span_start, read_i64>("span_start"),
+    field::required<&N::span_end, read_i64>("span_end"),
+    field::required<&N::span_file, read_string>("span_file"),
+};
+constexpr auto kTimelineNoteRows = field::rows(kTimelineNoteFields);
 
 Read<TimelineNote> read_note(JsonValue v) {
-  using N = TimelineNote;
-  static constexpr std::array fields{
-      required_field<&N::index, read_i64>("index"),
-      required_field<&N::added, read_bool>("added"),
-      required_field<&N::start_sec, read_number>("start_sec"),
-      required_field<&N::end_sec, read_number>("end_sec"),
-      required_field<&N::pitch, read_number>("pitch"),
-      required_field<&N::velocity, read_number>("velocity"),
-      required_field<&N::voice, read_i64>("voice"),
-      required_field<&N::start, read_ratio>("start"),
-      required_field<&N::duration, read_ratio>("duration"),
-      required_field<&N::span_start, read_i64>("span_start"),
-      required_field<&N::span_end, read_i64>("span_end"),
-      required_field<&N::span_file, read_string>("span_file"),
-  };
-  return read_record(v, "TimelineNote", fields);
+  return read_record(v, "TimelineNote", kTimelineNoteRows);
 }
+
+using C = TimelineClip;
+constexpr std::array kTimelineClipFields{
+    field::required<&C::asset, read_string>("asset"),
+    field::required<&C::start_sec, read_number>("start_sec"),
+    field::required<&C::offset_sec, read_number>("offset_sec"),
+    field::optional<&C::length_sec, read_number>("length_sec"),
+    field::required<&C::gain_db, read_number>("gain_db"),
+};
+constexpr auto kTimelineClipRows = field::rows(kTimelineClipFields);
 
 Read<TimelineClip> read_clip(JsonValue v) {
-  using C = TimelineClip;
-  static constexpr std::array fields{
-      required_field<&C::asset, read_string>("asset"),
-      required_field<&C::start_sec, read_number>("start_sec"),
-      required_field<&C::offset_sec, read_number>("offset_sec"),
-      optional_field<&C::length_sec, read_number>("length_sec"),
-      required_field<&C::gain_db, read_number>("gain_db"),
-  };
-  return read_record(v, "TimelineClip", fields);
+  return read_record(v, "TimelineClip", kTimelineClipRows);
 }
+
+using E = TimelineEffect;
+constexpr std::array kTimelineEffectFields{
+    field::required<&E::kind, read_string>("kind"),
+    field::optional<&E::preset, read_string>("preset"),
+    field::required<&E::mix, read_number>("mix"),
+    field::required<&E::bypass, read_bool>("bypass"),
+    field::required<&E::params, read_number_map>("params"),
+};
+constexpr auto kTimelineEffectRows = field::rows(kTimelineEffectFields);
 
 Read<TimelineEffect> read_effect(JsonValue v) {
-  using E = TimelineEffect;
-  static constexpr std::array fields{
-      required_field<&E::kind, read_string>("kind"),
-      optional_field<&E::preset, read_string>("preset"),
-      required_field<&E::mix, read_number>("mix"),
-      required_field<&E::bypass, read_bool>("bypass"),
-      required_field<&E::params, read_number_map>("params"),
-  };
-  return read_record(v, "TimelineEffect", fields);
+  return read_record(v, "TimelineEffect", kTimelineEffectRows);
 }
+
+using P = TimelineAutomationPoint;
+constexpr std::array kTimelineAutomationPointFields{
+    field::required<&P::at_sec, read_number>("at_sec"),
+    field::required<&P::value, read_number>("value"),
+    field::required<&P::step, read_bool>("step"),
+};
+constexpr auto kTimelineAutomationPointRows = field::rows(kTimelineAutomationPointFields);
 
 Read<TimelineAutomationPoint> read_automation_point(JsonValue v) {
-  using P = TimelineAutomationPoint;
-  static constexpr std::array fields{
-      required_field<&P::at_sec, read_number>("at_sec"),
-      required_field<&P::value, read_number>("value"),
-      required_field<&P::step, read_bool>("step"),
-  };
-  return read_record(v, "TimelineAutomationPoint", fields);
+  return read_record(v, "TimelineAutomationPoint", kTimelineAutomationPointRows);
 }
+
+constexpr std::array kTimelineAutomationFields{
+    field::required<&TimelineAutomation::target, read_string>("target"),
+    field::required<&TimelineAutomation::points, read_list<read_automation_point>>("points"),
+};
+constexpr auto kTimelineAutomationRows = field::rows(kTimelineAutomationFields);
 
 Read<TimelineAutomation> read_automation(JsonValue v) {
-  static constexpr std::array fields{
-      required_field<&TimelineAutomation::target, read_string>("target"),
-      required_field<&TimelineAutomation::points, read_list<read_automation_point>>("points"),
-  };
-  return read_record(v, "TimelineAutomation", fields);
+  return read_record(v, "TimelineAutomation", kTimelineAutomationRows);
 }
+
+using Tk = TimelineTrack;
+constexpr std::array kTimelineTrackFields{
+    field::required<&Tk::id, read_i64>("id"),
+    field::required<&Tk::name, read_string>("name"),
+    field::required<&Tk::kind, read_string>("kind"),
+    field::required<&Tk::instrument, read_string>("instrument"),
+    field::required<&Tk::model, read_string>("model"),
+    field::required<&Tk::gain_db, read_number>("gain_db"),
+    field::required<&Tk::pan, read_number>("pan"),
+    field::required<&Tk::mute, read_bool>("mute"),
+    field::required<&Tk::solo, read_bool>("solo"),
+    field::required<&Tk::output, read_string>("output"),
+    field::required<&Tk::notes, read_list<read_note>>("notes"),
+    field::required<&Tk::clips, read_list<read_clip>>("clips"),
+    field::required<&Tk::effects, read_list<read_effect>>("effects"),
+    field::required<&Tk::automation, read_list<read_automation>>("automation"),
+    field::required<&Tk::span_start, read_i64>("span_start"),
+    field::required<&Tk::span_end, read_i64>("span_end"),
+    field::required<&Tk::lowest_pitch, read_number>("lowest_pitch"),
+    field::required<&Tk::highest_pitch, read_number>("highest_pitch"),
+};
+constexpr auto kTimelineTrackRows = field::rows(kTimelineTrackFields);
 
 Read<TimelineTrack> read_track(JsonValue v) {
-  using T = TimelineTrack;
-  static constexpr std::array fields{
-      required_field<&T::id, read_i64>("id"),
-      required_field<&T::name, read_string>("name"),
-      required_field<&T::kind, read_string>("kind"),
-      required_field<&T::instrument, read_string>("instrument"),
-      required_field<&T::model, read_string>("model"),
-      required_field<&T::gain_db, read_number>("gain_db"),
-      required_field<&T::pan, read_number>("pan"),
-      required_field<&T::mute, read_bool>("mute"),
-      required_field<&T::solo, read_bool>("solo"),
-      required_field<&T::output, read_string>("output"),
-      required_field<&T::notes, read_list<read_note>>("notes"),
-      required_field<&T::clips, read_list<read_clip>>("clips"),
-      required_field<&T::effects, read_list<read_effect>>("effects"),
-      required_field<&T::automation, read_list<read_automation>>("automation"),
-      required_field<&T::span_start, read_i64>("span_start"),
-      required_field<&T::span_end, read_i64>("span_end"),
-      required_field<&T::lowest_pitch, read_number>("lowest_pitch"),
-      required_field<&T::highest_pitch, read_number>("highest_pitch"),
-  };
-  return read_record(v, "TimelineTrack", fields);
+  return read_record(v, "TimelineTrack", kTimelineTrackRows);
 }
+
+using Bs = TimelineBus;
+constexpr std::array kTimelineBusFields{
+    field::required<&Bs::id, read_i64>("id"),
+    field::required<&Bs::name, read_string>("name"),
+    field::required<&Bs::gain_db, read_number>("gain_db"),
+    field::required<&Bs::pan, read_number>("pan"),
+    field::required<&Bs::mute, read_bool>("mute"),
+    field::required<&Bs::output, read_string>("output"),
+    field::required<&Bs::effects, read_list<read_effect>>("effects"),
+};
+constexpr auto kTimelineBusRows = field::rows(kTimelineBusFields);
 
 Read<TimelineBus> read_bus(JsonValue v) {
-  using B = TimelineBus;
-  static constexpr std::array fields{
-      required_field<&B::id, read_i64>("id"),
-      required_field<&B::name, read_string>("name"),
-      required_field<&B::gain_db, read_number>("gain_db"),
-      required_field<&B::pan, read_number>("pan"),
-      required_field<&B::mute, read_bool>("mute"),
-      required_field<&B::output, read_string>("output"),
-      required_field<&B::effects, read_list<read_effect>>("effects"),
-  };
-  return read_record(v, "TimelineBus", fields);
+  return read_record(v, "TimelineBus", kTimelineBusRows);
 }
 
+using M = TimelineMaster;
+constexpr std::array kTimelineMasterFields{
+    field::required<&M::sample_rate, read_i64>("sample_rate"),
+    field::required<&M::gain_db, read_number>("gain_db"),
+    field::optional<&M::peak_limit_db, read_number>("peak_limit_db"),
+    field::required<&M::effects, read_list<read_effect>>("effects"),
+};
+constexpr auto kTimelineMasterRows = field::rows(kTimelineMasterFields);
+
 Read<TimelineMaster> read_master(JsonValue v) {
-  using M = TimelineMaster;
-  static constexpr std::array fields{
-      required_field<&M::sample_rate, read_i64>("sample_rate"),
-      required_field<&M::gain_db, read_number>("gain_db"),
-      optional_field<&M::peak_limit_db, read_number>("peak_limit_db"),
-      required_field<&M::effects, read_list<read_effect>>("effects"),
-  };
-  return read_record(v, "TimelineMaster", fields);
+  return read_record(v, "TimelineMaster", kTimelineMasterRows);
 }
 
 }  // namespace
 
+using Tl = Timeline;
+constexpr std::array kTimelineFields{
+    field::required<&Tl::title, read_string>("title"),
+    field::required<&Tl::duration_sec, read_number>("duration_sec"),
+    field::optional<&Tl::key, read_string>("key"),
+    field::required<&Tl::seed, read_u64>("seed"),
+    field::required<&Tl::tempo, read_list<read_tempo>>("tempo"),
+    field::required<&Tl::signatures, read_list<read_signature>>("signatures"),
+    field::required<&Tl::bars, read_list<read_bar>>("bars"),
+    field::required<&Tl::markers, read_list<read_marker>>("markers"),
+    field::required<&Tl::tracks, read_list<read_track>>("tracks"),
+    field::required<&Tl::buses, read_list<read_bus>>("buses"),
+    field::required<&Tl::master, read_master>("master"),
+};
+constexpr auto kTimelineRows = field::rows(kTimelineFields);
+
 std::expected<Timeline, std::string> read_timeline(JsonValue v) {
-  using T = Timeline;
-  static constexpr std::array fields{
-      required_field<&T::title, read_string>("title"),
-      required_field<&T::duration_sec, read_number>("duration_sec"),
-      optional_field<&T::key, read_string>("key"),
-      required_field<&T::seed, read_u64>("seed"),
-      required_field<&T::tempo, read_list<read_tempo>>("tempo"),
-      required_field<&T::signatures, read_list<read_signature>>("signatures"),
-      required_field<&T::bars, read_list<read_bar>>("bars"),
-      required_field<&T::markers, read_list<read_marker>>("markers"),
-      required_field<&T::tracks, read_list<read_track>>("tracks"),
-      required_field<&T::buses, read_list<read_bus>>("buses"),
-      required_field<&T::master, read_master>("master"),
-  };
-  return read_record(v, "Timeline", fields);
+  return read_record(v, "Timeline", kTimelineRows);
 }
+
+void write_json(JsonWriter& w, const TimelineTempo& r) { field::write(w, r, kTimelineTempoFields); }
+void write_json(JsonWriter& w, const TimelineSignature& r) { field::write(w, r, kTimelineSignatureFields); }
+void write_json(JsonWriter& w, const TimelineBar& r) { field::write(w, r, kTimelineBarFields); }
+void write_json(JsonWriter& w, const TimelineMarker& r) { field::write(w, r, kTimelineMarkerFields); }
+void write_json(JsonWriter& w, const TimelineNote& r) { field::write(w, r, kTimelineNoteFields); }
+void write_json(JsonWriter& w, const TimelineClip& r) { field::write(w, r, kTimelineClipFields); }
+void write_json(JsonWriter& w, const TimelineEffect& r) { field::write(w, r, kTimelineEffectFields); }
+void write_json(JsonWriter& w, const TimelineAutomationPoint& r) { field::write(w, r, kTimelineAutomationPointFields); }
+void write_json(JsonWriter& w, const TimelineAutomation& r) { field::write(w, r, kTimelineAutomationFields); }
+void write_json(JsonWriter& w, const TimelineTrack& r) { field::write(w, r, kTimelineTrackFields); }
+void write_json(JsonWriter& w, const TimelineBus& r) { field::write(w, r, kTimelineBusFields); }
+void write_json(JsonWriter& w, const TimelineMaster& r) { field::write(w, r, kTimelineMasterFields); }
+void write_json(JsonWriter& w, const Timeline& r) { field::write(w, r, kTimelineFields); }
+
+std::size_t hash_value(const TimelineTempo& r) { return field::hash(r, kTimelineTempoFields); }
+std::size_t hash_value(const TimelineSignature& r) { return field::hash(r, kTimelineSignatureFields); }
+std::size_t hash_value(const TimelineBar& r) { return field::hash(r, kTimelineBarFields); }
+std::size_t hash_value(const TimelineMarker& r) { return field::hash(r, kTimelineMarkerFields); }
+std::size_t hash_value(const TimelineNote& r) { return field::hash(r, kTimelineNoteFields); }
+std::size_t hash_value(const TimelineClip& r) { return field::hash(r, kTimelineClipFields); }
+std::size_t hash_value(const TimelineEffect& r) { return field::hash(r, kTimelineEffectFields); }
+std::size_t hash_value(const TimelineAutomationPoint& r) { return field::hash(r, kTimelineAutomationPointFields); }
+std::size_t hash_value(const TimelineAutomation& r) { return field::hash(r, kTimelineAutomationFields); }
+std::size_t hash_value(const TimelineTrack& r) { return field::hash(r, kTimelineTrackFields); }
+std::size_t hash_value(const TimelineBus& r) { return field::hash(r, kTimelineBusFields); }
+std::size_t hash_value(const TimelineMaster& r) { return field::hash(r, kTimelineMasterFields); }
+std::size_t hash_value(const Timeline& r) { return field::hash(r, kTimelineFields); }
 
 }  // namespace tonvel_bridge

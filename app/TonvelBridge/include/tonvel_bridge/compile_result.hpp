@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tonvel_bridge/record_hash.hpp"
+#include "tonvel_bridge/record_json.hpp"
 #include "tonvel_bridge/timeline.hpp"
 #include "tonvel_ir/util/json_read.hpp"
 
@@ -23,6 +25,8 @@ enum class DiagnosticSeverity : std::uint8_t { Error, Warning, Info, Hint };
 std::string_view severity_text(DiagnosticSeverity severity);
 // Exact lower-case words only.
 std::optional<DiagnosticSeverity> severity_from_text(std::string_view text);
+// Written as its word.
+void write_json(JsonWriter& w, DiagnosticSeverity severity);
 
 struct DiagnosticFix {
   std::string title;
@@ -108,7 +112,22 @@ struct EngineLoadResult {
   bool operator==(const EngineLoadResult&) const = default;
 };
 
+std::expected<TonvelDiagnostic, std::string> read_diagnostic(tonvel_ir::util::JsonValue v);
 std::expected<CompileResult, std::string> read_compile_result(tonvel_ir::util::JsonValue v);
 std::expected<EngineLoadResult, std::string> read_engine_load_result(tonvel_ir::util::JsonValue v);
+
+void write_json(JsonWriter& w, const DiagnosticFix& r);
+void write_json(JsonWriter& w, const TonvelDiagnostic& r);
+void write_json(JsonWriter& w, const CompileStats& r);
+void write_json(JsonWriter& w, const OverrideConflict& r);
+void write_json(JsonWriter& w, const CompileResult& r);
+void write_json(JsonWriter& w, const EngineLoadResult& r);
+
+std::size_t hash_value(const DiagnosticFix& r);
+std::size_t hash_value(const TonvelDiagnostic& r);
+std::size_t hash_value(const CompileStats& r);
+std::size_t hash_value(const OverrideConflict& r);
+std::size_t hash_value(const CompileResult& r);
+std::size_t hash_value(const EngineLoadResult& r);
 
 }  // namespace tonvel_bridge

@@ -16,6 +16,7 @@
 
 #include "tonvel_bridge/compile_result.hpp"
 #include "tonvel_bridge/editor_query.hpp"
+#include "tonvel_bridge/engine_handle.hpp"
 #include "tonvel_bridge/json_readers.hpp"
 #include "tonvel_bridge/render_export.hpp"
 #include "tonvel_bridge/serial_worker.hpp"
@@ -73,6 +74,10 @@ class CompilerSession {
   std::future<std::expected<RenderResult, TonvelError>> render(
       RenderOptions options, std::shared_ptr<RenderCancellation> cancellation = nullptr,
       std::function<void(double)> progress = nullptr);
+
+  // Loads the last good program into `engine`; the engine swaps to it while
+  // it plays. An answer with ok false fails with the library's message.
+  std::future<std::expected<EngineLoadResult, TonvelError>> load(std::shared_ptr<TonvelEngineHandle> engine);
 
   // Editor queries on `source` (the module's current text) at a byte
   // offset, clamped to 0…4294967295. They never fail: an answer that cannot

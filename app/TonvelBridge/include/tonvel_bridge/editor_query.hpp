@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_bridge/record_hash.hpp"
+#include "tonvel_bridge/record_json.hpp"
 #include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
@@ -72,5 +74,17 @@ std::expected<HoverInfo, std::string> read_hover_info(tonvel_ir::util::JsonValue
 std::expected<SourceLocation, std::string> read_source_location(tonvel_ir::util::JsonValue v);
 std::expected<DocumentSymbol, std::string> read_document_symbol(tonvel_ir::util::JsonValue v);
 std::expected<SignatureInfo, std::string> read_signature_info(tonvel_ir::util::JsonValue v);
+
+void write_json(JsonWriter& w, const CompletionItem& r);
+void write_json(JsonWriter& w, const HoverInfo& r);
+void write_json(JsonWriter& w, const SourceLocation& r);
+void write_json(JsonWriter& w, const DocumentSymbol& r);
+void write_json(JsonWriter& w, const SignatureInfo& r);
+
+std::size_t hash_value(const CompletionItem& r);
+std::size_t hash_value(const HoverInfo& r);
+std::size_t hash_value(const SourceLocation& r);
+std::size_t hash_value(const DocumentSymbol& r);
+std::size_t hash_value(const SignatureInfo& r);
 
 }  // namespace tonvel_bridge

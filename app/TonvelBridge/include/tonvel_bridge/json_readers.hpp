@@ -36,6 +36,9 @@ using Read = std::expected<T, std::string>;
 // A 64-bit float; null reads as NaN.
 Read<double> read_number(JsonValue v);
 
+// A 32-bit float (rounded from the 64-bit value); null reads as NaN.
+Read<float> read_float(JsonValue v);
+
 // An unsigned 64-bit integer: negative, fractional and too large values fail.
 Read<std::uint64_t> read_u64(JsonValue v);
 

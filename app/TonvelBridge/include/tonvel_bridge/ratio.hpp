@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "tonvel_bridge/record_json.hpp"
 #include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
@@ -47,6 +48,7 @@ struct Ratio {
 std::expected<Ratio, std::string> read_ratio(tonvel_ir::util::JsonValue v);
 
 // {"num":n,"den":d}
+void write_json(JsonWriter& w, Ratio r);
 std::string ratio_json(Ratio r);
 
 }  // namespace tonvel_bridge

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tonvel_bridge/record_hash.hpp"
+#include "tonvel_bridge/record_json.hpp"
 #include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
@@ -91,5 +93,15 @@ class RenderCancellation {
 
 std::expected<RenderResult, std::string> read_render_result(tonvel_ir::util::JsonValue v);
 std::expected<ExportResult, std::string> read_export_result(tonvel_ir::util::JsonValue v);
+
+void write_json(JsonWriter& w, const RenderOptions& r);
+void write_json(JsonWriter& w, const RenderedFile& r);
+void write_json(JsonWriter& w, const RenderResult& r);
+void write_json(JsonWriter& w, const ExportResult& r);
+
+std::size_t hash_value(const RenderOptions& r);
+std::size_t hash_value(const RenderedFile& r);
+std::size_t hash_value(const RenderResult& r);
+std::size_t hash_value(const ExportResult& r);
 
 }  // namespace tonvel_bridge

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tonvel_bridge/ratio.hpp"
+#include "tonvel_bridge/record_hash.hpp"
+#include "tonvel_bridge/record_json.hpp"
 #include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
@@ -181,5 +183,33 @@ struct Timeline {
 };
 
 std::expected<Timeline, std::string> read_timeline(tonvel_ir::util::JsonValue v);
+
+void write_json(JsonWriter& w, const TimelineTempo& r);
+void write_json(JsonWriter& w, const TimelineSignature& r);
+void write_json(JsonWriter& w, const TimelineBar& r);
+void write_json(JsonWriter& w, const TimelineMarker& r);
+void write_json(JsonWriter& w, const TimelineNote& r);
+void write_json(JsonWriter& w, const TimelineClip& r);
+void write_json(JsonWriter& w, const TimelineEffect& r);
+void write_json(JsonWriter& w, const TimelineAutomationPoint& r);
+void write_json(JsonWriter& w, const TimelineAutomation& r);
+void write_json(JsonWriter& w, const TimelineTrack& r);
+void write_json(JsonWriter& w, const TimelineBus& r);
+void write_json(JsonWriter& w, const TimelineMaster& r);
+void write_json(JsonWriter& w, const Timeline& r);
+
+std::size_t hash_value(const TimelineTempo& r);
+std::size_t hash_value(const TimelineSignature& r);
+std::size_t hash_value(const TimelineBar& r);
+std::size_t hash_value(const TimelineMarker& r);
+std::size_t hash_value(const TimelineNote& r);
+std::size_t hash_value(const TimelineClip& r);
+std::size_t hash_value(const TimelineEffect& r);
+std::size_t hash_value(const TimelineAutomationPoint& r);
+std::size_t hash_value(const TimelineAutomation& r);
+std::size_t hash_value(const TimelineTrack& r);
+std::size_t hash_value(const TimelineBus& r);
+std::size_t hash_value(const TimelineMaster& r);
+std::size_t hash_value(const Timeline& r);
 
 }  // namespace tonvel_bridge
