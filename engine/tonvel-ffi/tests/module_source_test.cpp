@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "project_folder.hpp"
 #include "tonvel_ffi/adapter/module_source.hpp"
 #include "tonvel_ffi/adapter/write_atomic.hpp"
