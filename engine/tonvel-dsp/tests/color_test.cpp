@@ -117,6 +117,22 @@ TEST(ColorOversampler4x, IsALinearPhaseUnitGainDelayOfNineteenSamples) {
   EXPECT_EQ(calls, 4);
 }
 
+TEST(ColorOversampler4x, BlockFormMatchesTheSampleSteps) {
+  const std::vector<float> x = noise(500, 3u, 3.0f);
+  const auto shape = [](float s) { return std::tanh(s); };
+  Oversampler4x ref, blk;
+  std::vector<float> want(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) want[i] = ref.process(x[i], shape);
+  std::vector<float> got = x;
+  std::size_t at = 0;
+  for (std::size_t len : {64, 1, 200, 3, 232}) {
+    blk.process_block(std::span(got).subspan(at, len), shape);
+    at += len;
+  }
+  ASSERT_EQ(at, x.size());
+  EXPECT_TRUE(tonvel_dsp::testing::bit_equal(got, want));
+}
+
 TEST(ColorDistortion, GainChangesGlideOverTenMilliseconds) {
   auto fx = clean_distortion(kHard);
   settle(*fx, 0.5f, 4800);

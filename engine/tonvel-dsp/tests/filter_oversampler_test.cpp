@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <span>
 #include <vector>
 
+#include "effect_registry_support.hpp"
 #include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_dsp/filter/fir.hpp"
 #include "tonvel_dsp/filter/oversampler2x.hpp"
@@ -88,6 +92,48 @@ TEST(FilterOversampler2x, StepsDoNotAllocate) {
   os.clear();
   EXPECT_EQ(counter.allocations(), 0u);
   EXPECT_GT(acc, 0.0f);
+}
+
+// The block forms give the per-sample results bit for bit, whatever the
+// block lengths, and they leave the histories where the per-sample steps
+// would: switching between the forms mid-stream changes nothing. 65 taps
+// exceed the block sums and take the per-sample fallback.
+TEST(FilterOversampler2x, BlockFormsMatchTheSampleSteps) {
+  for (uint32_t taps : {17u, 31u, 65u}) {
+    std::vector<float> x = tonvel_dsp::testing::noise(1000, taps, 2.0f);
+    x[5] = -0.0f;
+    x[6] = 1e-40f;
+    Oversampler2x ref = Oversampler2x::with_taps(taps);
+    Oversampler2x blk = Oversampler2x::with_taps(taps);
+    const auto shape = [](float v) { return v * v * v - 0.5f * v; };
+    std::vector<float> want(x.size()), got(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+      const auto up = ref.upsample(x[i]);
+      want[i] = ref.downsample(shape(up[0]), shape(up[1]));
+    }
+    size_t at = 0;
+    for (size_t len : {1, 2, 128, 7, 64, 0, 33, 100, 300, 5}) {
+      if (len == 100) {  // a stretch of single steps in between
+        for (size_t i = 0; i < len; ++i, ++at) {
+          const auto up = blk.upsample(x[at]);
+          got[at] = blk.downsample(shape(up[0]), shape(up[1]));
+        }
+        continue;
+      }
+      std::vector<float> even(len), odd(len);
+      blk.upsample_block(std::span(x).subspan(at, len), even, odd);
+      for (size_t j = 0; j < len; ++j) {
+        even[j] = shape(even[j]);
+        odd[j] = shape(odd[j]);
+      }
+      blk.downsample_block(even, odd, std::span(got).subspan(at, len));
+      at += len;
+    }
+    for (size_t i = 0; i < at; ++i) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
+          << taps << " taps, sample " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -153,13 +153,26 @@ void Distortion::run(std::span<float> left, std::span<float> right, Shape shape,
     c.tone_state = core::flush(c.tone_state + a * (y - c.tone_state));
     return c.tone_state;
   };
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    const float drive = drive_.next();
-    const float gain = output_.next();
-    const float yl = left_.oversampler.process(drive * left[i], shape);
-    const float yr = right_.oversampler.process(drive * right[i], shape);
-    left[i] = gain * finish(left_, yl);
-    right[i] = gain * finish(right_, yr);
+  // The glides and the output stages run per sample; the oversamplers take
+  // each piece of the block at once.
+  constexpr std::size_t kPiece = 64;
+  float gains[kPiece];
+  for (std::size_t at = 0; at < left.size(); at += kPiece) {
+    const std::size_t m = std::min(kPiece, left.size() - at);
+    const std::span<float> l = left.subspan(at, m);
+    const std::span<float> r = right.subspan(at, m);
+    for (std::size_t i = 0; i < m; ++i) {
+      const float drive = drive_.next();
+      gains[i] = output_.next();
+      l[i] = drive * l[i];
+      r[i] = drive * r[i];
+    }
+    left_.oversampler.process_block(l, shape);
+    right_.oversampler.process_block(r, shape);
+    for (std::size_t i = 0; i < m; ++i) {
+      l[i] = gains[i] * finish(left_, l[i]);
+      r[i] = gains[i] * finish(right_, r[i]);
+    }
   }
 }
 

@@ -1,9 +1,10 @@
 #include "tonvel_dsp/effects/color/saturation.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "tonvel_dsp/effects/block.hpp"
-#include "tonvel_dsp/effects/color/oversampler4x.hpp"
 #include "tonvel_dsp/effects/level.hpp"
 #include "tonvel_dsp/effects/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
@@ -61,13 +62,26 @@ void Saturation::set_param(uint32_t index, float value) {
 
 void Saturation::process(std::span<float> left, std::span<float> right) {
   const std::size_t n = block_frames(left, right);
-  for (std::size_t i = 0; i < n; ++i) {
-    const float g = drive_.next();
-    // tanh(g·v)/g tends to v as g → 0; a drive so low that its gain
-    // underflows to 0 passes the signal instead of dividing by zero.
-    const auto curve = [g](float v) { return g != 0.0f ? std::tanh(g * v) / g : v; };
-    left[i] = filter::Oversampler4x::step(left_, left[i], curve);
-    right[i] = filter::Oversampler4x::step(right_, right[i], curve);
+  // tanh(g·v)/g tends to v as g → 0; a drive so low that its gain underflows
+  // to 0 passes the signal instead of dividing by zero.
+  const auto curve = [](float g, float v) { return g != 0.0f ? std::tanh(g * v) / g : v; };
+  // The glide runs per sample; the oversamplers take each piece at once, and
+  // both samples at twice the rate use the gain of their base-rate sample.
+  constexpr std::size_t kPiece = 64;
+  std::array<float, kPiece> gains, even, odd;
+  for (std::size_t at = 0; at < n; at += kPiece) {
+    const std::size_t m = std::min(kPiece, n - at);
+    for (std::size_t i = 0; i < m; ++i) gains[i] = drive_.next();
+    const auto step = [&](filter::Oversampler2x& os, std::span<float> x) {
+      os.upsample_block(x, even, odd);
+      for (std::size_t j = 0; j < m; ++j) {
+        even[j] = curve(gains[j], even[j]);
+        odd[j] = curve(gains[j], odd[j]);
+      }
+      os.downsample_block(even, odd, x);
+    };
+    step(left_, left.subspan(at, m));
+    step(right_, right.subspan(at, m));
   }
 }
 

@@ -166,8 +166,8 @@ void Convolution::process(std::span<float> left, std::span<float> right) {
   const size_t frames = block_frames(left, right);
   const std::span<float> l = left.first(frames);
   const std::span<float> r = right.first(frames);
-  for (float& x : l) x = left_->tick(x);
-  for (float& x : r) x = right_->tick(x);
+  left_->process(l);
+  right_->process(r);
   filters_[0].process(l);
   filters_[1].process(r);
   filters_[2].process(l);

@@ -4,7 +4,10 @@
 // low frequencies and delays the signal by 15 + 4 = 19 samples at the base
 // rate.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "tonvel_dsp/filter/oversampler2x.hpp"
 
@@ -25,6 +28,39 @@ class Oversampler4x {
   template <typename Shape>
   float process(float x, Shape&& shape) {
     return step(outer_, x, [this, &shape](float v) { return step(inner_, v, shape); });
+  }
+
+  // process for each sample of x in turn, in place, with the same results
+  // bit for bit. Each stage filters a whole piece of the block at once, and
+  // `shape` (a pure function of one sample) runs on the 4x-rate samples in
+  // between.
+  template <typename Shape>
+  void process_block(std::span<float> x, Shape&& shape) {
+    // Base-rate samples per piece: the inner stage sees twice as many.
+    constexpr size_t kPiece = Oversampler2x::kMaxBlock / 2;
+    std::array<float, kPiece> even, odd;
+    std::array<float, 2 * kPiece> twice, inner_even, inner_odd;
+    for (size_t at = 0; at < x.size(); at += kPiece) {
+      const std::span<float> part = x.subspan(at, std::min(kPiece, x.size() - at));
+      const size_t m = part.size();
+      outer_.upsample_block(part, even, odd);
+      for (size_t j = 0; j < m; ++j) {
+        twice[2 * j] = even[j];
+        twice[2 * j + 1] = odd[j];
+      }
+      const std::span<float> inner = std::span(twice).first(2 * m);
+      inner_.upsample_block(inner, inner_even, inner_odd);
+      for (size_t j = 0; j < 2 * m; ++j) {
+        inner_even[j] = shape(inner_even[j]);
+        inner_odd[j] = shape(inner_odd[j]);
+      }
+      inner_.downsample_block(inner_even, inner_odd, inner);
+      for (size_t j = 0; j < m; ++j) {
+        even[j] = twice[2 * j];
+        odd[j] = twice[2 * j + 1];
+      }
+      outer_.downsample_block(even, odd, part);
+    }
   }
 
   // Zeroes the histories of both stages.

@@ -9,7 +9,8 @@
 // contribution for a block is ready when the block before it ends, which is
 // exactly when the head stops covering it.
 //
-// All memory is taken at construction; load and tick allocate nothing.
+// All memory is taken at construction; load, tick and process allocate
+// nothing.
 
 #include <cstdint>
 #include <span>
@@ -44,22 +45,35 @@ class Convolver {
 
   // One input sample in, one output sample out.
   float tick(float x);
+  // tick for each sample of x in turn, in place: the same outputs, with
+  // the head's dot products taken two samples at a time.
+  void process(std::span<float> x);
 
   uint32_t partition_size() const { return n_; }
   uint32_t partitions() const { return partitions_; }
 
  private:
   void process_block();
+  // Stores bins 0 … N of the work arrays as spectrum `index` of `rows`.
+  void store_spectrum(std::vector<float>& rows, size_t index);
+
+  // Row halves are padded to a multiple of this many floats, so that both
+  // halves start on a 16-byte boundary like the array.
+  static constexpr uint32_t kRowAlign = 4;
 
   uint32_t n_;
+  uint32_t row_;  // N + 1 rounded up to kRowAlign
   analysis::fft::Fft fft_;  // size 2N
   std::vector<float> head_;          // N taps
-  std::vector<float> head_history_;  // 2N: each input written twice, N apart
-  uint32_t head_pos_ = 0;
-  std::vector<float> part_re_;  // kMaxPartitions × (N + 1) bins
-  std::vector<float> part_im_;
-  std::vector<float> fdl_re_;  // spectra of the last input blocks, same shape
-  std::vector<float> fdl_im_;
+  // 2N: the last N − 1 inputs at [N + 1, 2N), newest first; a run of new
+  // inputs goes below them, so every window of N inputs is contiguous.
+  std::vector<float> head_line_;
+  // Spectra, bins 0 … N, one per row of 2 × row_ floats: the real parts,
+  // then the imaginary parts (padding zero). Keeping both halves of a
+  // spectrum together makes the block's multiply-add two streams, the
+  // partitions and the delay line, rather than four.
+  std::vector<float> parts_;  // kMaxPartitions partitions of the response
+  std::vector<float> fdl_;    // spectra of the last input blocks, same shape
   uint32_t fdl_pos_ = 0;
   std::vector<float> input_;  // 2N: previous block, current block
   uint32_t input_pos_ = 0;

@@ -1,0 +1,164 @@
+// Bit-exact outputs of the FFT and of the effects whose inner loops are
+// tuned for speed. Render hashes and goldens depend on every bit of these
+// results, so a faster loop must give exactly the same floats: the FFT is
+// compared with a plain radix-2 transform doing the same operations, and the
+// effects with output hashes recorded from their straightforward per-sample
+// forms.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "effect_registry_support.hpp"
+#include "tonvel_dsp/analysis/fft/fft.hpp"
+
+namespace {
+
+using tonvel_dsp::analysis::fft::Fft;
+
+// The transform written the plain way: the bit-reversal swaps, then for
+// each stage, block and k one butterfly with the twiddle read at k·stride
+// from full-size tables.
+void reference_fft(std::vector<float>& re, std::vector<float>& im) {
+  const size_t n = re.size();
+  const int bits = std::countr_zero(n);
+  std::vector<float> c(n / 2), s(n / 2);
+  for (size_t k = 0; k < n / 2; ++k) {
+    const double angle = -6.283185307179586 * static_cast<double>(k) / static_cast<double>(n);
+    c[k] = static_cast<float>(std::cos(angle));
+    s[k] = static_cast<float>(std::sin(angle));
+  }
+  for (size_t i = 0; i < n; ++i) {
+    size_t j = 0;
+    for (int b = 0; b < bits; ++b) j |= ((i >> b) & 1u) << (bits - 1 - b);
+    if (i < j) {
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
+    }
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const size_t half = len / 2, stride = n / len;
+    for (size_t b = 0; b < n; b += len) {
+      for (size_t k = 0; k < half; ++k) {
+        const float wr = c[k * stride], wi = s[k * stride];
+        const size_t p = b + k, q = b + half + k;
+        const float tr = wr * re[q] - wi * im[q];
+        const float ti = wi * re[q] + wr * im[q];
+        re[q] = re[p] - tr;
+        im[q] = im[p] - ti;
+        re[p] = re[p] + tr;
+        im[p] = im[p] + ti;
+      }
+    }
+  }
+}
+
+// Equal bit for bit, except that any NaN equals any NaN (which NaN a
+// commutative operation passes on is the compiler's choice).
+bool same_floats(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
+    if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return false;
+  }
+  return true;
+}
+
+TEST(FftExact, MatchesThePlainTransformBitForBit) {
+  for (size_t n : {2, 4, 8, 16, 32, 64, 1024, 4096, 32768}) {
+    // Noise with signed zeros, subnormals and one huge value mixed in, so
+    // that sign-of-zero and overflow paths must agree too.
+    std::vector<float> re = tonvel_dsp::testing::noise(n, static_cast<uint32_t>(n) + 7u);
+    std::vector<float> im = tonvel_dsp::testing::noise(n, static_cast<uint32_t>(n) + 99u, 0.5f);
+    for (size_t i = 0; i < n; i += 5) re[i] = (i % 10 == 0) ? -0.0f : 0.0f;
+    for (size_t i = 3; i < n; i += 17) im[i] = -1e-41f;
+    if (n >= 64) re[n / 3] = 3e38f;
+    std::vector<float> want_re = re, want_im = im;
+    reference_fft(want_re, want_im);
+    const Fft fft(n);
+    fft.forward(re, im);
+    EXPECT_TRUE(same_floats(re, want_re)) << "re, n = " << n;
+    EXPECT_TRUE(same_floats(im, want_im)) << "im, n = " << n;
+    // A plan is reusable: the second transform of the same data agrees.
+    std::vector<float> again_re = want_re, again_im = want_im;
+    reference_fft(want_re, want_im);
+    fft.forward(again_re, again_im);
+    EXPECT_TRUE(same_floats(again_re, want_re) && same_floats(again_im, want_im)) << n;
+  }
+}
+
+// FNV-1a over the bits of both channels.
+uint64_t hash_of(const std::vector<float>& l, const std::vector<float>& r) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const auto* v : {&l, &r}) {
+    for (float x : *v) {
+      const uint32_t bits = std::bit_cast<uint32_t>(x);
+      for (int b = 0; b < 4; ++b) {
+        h ^= (bits >> (8 * b)) & 0xffu;
+        h *= 0x100000001b3ull;
+      }
+    }
+  }
+  return h;
+}
+
+struct ExactCase {
+  std::string kind;
+  std::vector<std::pair<uint32_t, float>> params;  // set before prepare
+  std::pair<uint32_t, uint32_t> choice;            // (parameter, choice), or index ~0u
+  std::pair<uint32_t, float> change;               // set halfway through
+  size_t frames;
+  uint64_t hash;
+};
+
+// Runs a case in blocks of `block` frames and hashes both outputs.
+uint64_t run_case(const ExactCase& c, size_t block) {
+  tonvel_dsp::effect::EffectPtr fx = tonvel_dsp::effect::create_effect(c.kind);
+  for (const auto& [index, value] : c.params) fx->set_param(index, value);
+  if (c.choice.first != ~0u) fx->set_choice(c.choice.first, c.choice.second);
+  fx->prepare(48000.0f, 64);
+  fx->reset();
+  std::vector<float> left = tonvel_dsp::testing::noise(c.frames, 11u, 0.7f);
+  std::vector<float> right = tonvel_dsp::testing::noise(c.frames, 12u, 0.9f);
+  left[100] = 4.0f;
+  right[101] = -0.0f;
+  // The change lands on the same frame whatever the block length.
+  const size_t half = c.frames / 2;
+  for (size_t i = 0; i < c.frames;) {
+    if (i == half) fx->set_param(c.change.first, c.change.second);
+    const size_t n = std::min(block, (i < half ? half : c.frames) - i);
+    fx->process(std::span<float>(left).subspan(i, n), std::span<float>(right).subspan(i, n));
+    i += n;
+  }
+  return hash_of(left, right);
+}
+
+TEST(EffectExact, OutputsKeepTheirRecordedHashes) {
+  const std::vector<ExactCase> cases = {
+      {"distortion", {{0, 30.0f}}, {1, 0}, {0, 6.0f}, 4000, 0x70bf4c1203c720bfull},
+      {"distortion", {{0, 18.0f}, {2, 3000.0f}}, {1, 1}, {3, -12.0f}, 4000, 0x91d382c9ed34be16ull},
+      {"distortion", {{0, 24.0f}}, {1, 2}, {0, 40.0f}, 4000, 0x6ca04cf228f13f5eull},
+      {"distortion", {{0, 12.0f}}, {1, 3}, {0, 0.0f}, 4000, 0x1471785b9884af6dull},
+      {"saturation", {}, {~0u, 0}, {0, 20.0f}, 4000, 0x6b7ecb27cc602467ull},
+      {"saturation", {{0, 0.0f}}, {~0u, 0}, {0, 24.0f}, 4000, 0xb06a27f9173aaeceull},
+      {"convolution", {}, {~0u, 0}, {3, 200.0f}, 12000, 0xb65a07f8fc8e8cf6ull},
+      {"convolution", {{1, 0.25f}}, {0, 0}, {4, 5000.0f}, 6000, 0xf8a0cd5d5bf3635dull},
+  };
+  for (const ExactCase& c : cases) {
+    const uint64_t got = run_case(c, 64);
+    EXPECT_EQ(got, c.hash) << c.kind << " choice " << c.choice.second << std::hex << " got 0x"
+                           << got;
+    for (size_t block : {1, 37}) {
+      EXPECT_EQ(run_case(c, block), got) << c.kind << " block " << block;
+    }
+  }
+}
+
+}  // namespace
