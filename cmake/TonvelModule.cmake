@@ -4,7 +4,8 @@
 #   A static library of every src/**/*.cpp of the module; public headers live
 #   in include/<target>/.
 # tonvel_module_tests(<target> [DEPS ...])
-#   One GoogleTest binary of every tests/**/*.cpp, registered with CTest.
+#   One GoogleTest binary of every tests/**/*.cpp, registered with CTest,
+#   linked with the shared test support `tonvel_testing` (engine/testing).
 # Sources are globbed (re-checked at each build) so that new files need no
 # edit of the module's CMakeLists.txt.
 #
@@ -13,12 +14,13 @@
 # with the standard containers, and GoogleTest for tests. Off by default:
 # ccache does not cache units built with a precompiled header unless told to.
 #
-# With TONVEL_UNITY (`make test` and CI), a library's sources are compiled a
-# few at a time as one unit, which halves the sanitizer build's compile time.
-# Names at file scope (anonymous namespaces included) must then differ
-# between the files of one module. NO_UNITY keeps a module out where the same
-# file-scope names in every file are the pattern (one effect or engine per
-# file, each with its own parameter table).
+# With TONVEL_UNITY (`make test` and CI), a library's sources, and a test
+# binary's, are compiled a few at a time as one unit, which halves the
+# sanitizer build's compile time. Names at file scope (anonymous namespaces
+# included) must then differ between the files of one library or test
+# binary. NO_UNITY keeps a library out where the same file-scope names in
+# every file are the pattern (one effect or engine per file, each with its
+# own parameter table).
 
 set(TONVEL_PCH_HEADERS <algorithm> <cstdint> <expected> <memory> <optional> <string>
     <string_view> <variant> <vector> <fmt/format.h>)
@@ -57,10 +59,17 @@ function(tonvel_module_tests target)
   add_executable(${target}_tests ${sources})
   target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS}
+  target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} tonvel_testing
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(TONVEL_PCH)
     target_precompile_headers(${target}_tests PRIVATE ${TONVEL_PCH_HEADERS} <gtest/gtest.h>)
+  endif()
+  if(TONVEL_UNITY)
+    # Several test units compiled as one: helpers in the anonymous namespaces
+    # of one binary's test files must therefore not share names (NO_UNITY
+    # concerns the library only). The batch size is
+    # CMAKE_UNITY_BUILD_BATCH_SIZE (CMake's default 8).
+    set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON)
   endif()
   if(TONVEL_SANITIZE)
     # The sanitizer build spends half its time compiling test units; they

@@ -18,7 +18,7 @@
 #include "support/music_like.hpp"
 #include "support/raw_pcm.hpp"
 #include "support/run_program.hpp"
-#include "support/temp_dir.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_render/file.hpp"
 
 namespace {
@@ -33,7 +33,7 @@ constexpr double kPcmMegabytes = kFrames * 2 * 3 / 1e6;
 
 // The audio, its WAV and FLAC files, made once for every benchmark.
 struct Material {
-  testing::TempDir dir;
+  tonvel_testing::TempDir dir{"tonvel-bench"};
   std::vector<std::vector<int32_t>> channels = testing::music_like(2, kFrames, kRate, kBits);
   std::filesystem::path wav = dir / "music.wav";
   std::filesystem::path ours = dir / "ours.flac";

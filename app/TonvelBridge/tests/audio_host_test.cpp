@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "live_engine.hpp"
-#include "support/alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_bridge/audio_host.hpp"
 
 namespace tonvel_bridge {
@@ -291,7 +291,7 @@ TEST(RenderBlock, ChunksSilencesAndAllocatesNothing) {
   ASSERT_TRUE(render_block(context, stereo, 2, 5000));
   engine->reset_statistics();
   {
-    tonvel_runtime::testing::HeapScope heap;
+    tonvel_testing::AllocationScope heap;
     ASSERT_TRUE(render_block(context, stereo, 2, 5000));
     EXPECT_EQ(heap.allocations(), 0u);
     EXPECT_EQ(heap.frees(), 0u);

@@ -15,8 +15,6 @@
 #include <chrono>
 #include <csignal>
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 
 extern char** environ;
 
@@ -174,25 +172,5 @@ Ran call_main(const std::vector<std::string>& args) {
   return ran;
 }
 
-void TempFolder::SetUp() {
-  std::string tmpl = (fs::temp_directory_path() / "tonvel-cli-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  dir_ = fs::canonical(tmpl);
-}
-
-void TempFolder::TearDown() { fs::remove_all(dir_); }
-
-void TempFolder::write(std::string_view relative, std::string_view text) const {
-  fs::path p = dir_ / relative;
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string TempFolder::read(std::string_view relative) const {
-  std::ifstream in(dir_ / relative, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 }  // namespace tonvel_cli::testing

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tonvel_testing/temp_dir.hpp"
+
 namespace tonvel_cli::testing {
 
 struct Ran {
@@ -43,19 +45,18 @@ Ran run_tonvel(const std::vector<std::string>& args, const std::filesystem::path
 // time. Leaves SIGPIPE ignored and the SIGINT handler installed.
 Ran call_main(const std::vector<std::string>& args);
 
+// A fixture in a private temporary folder the program runs in.
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   // Writes a file under the folder, making its parent folders.
-  void write(std::string_view relative, std::string_view text) const;
-  std::string read(std::string_view relative) const;
+  void write(std::string_view relative, std::string_view text) const { folder_.write(relative, text); }
+  std::string read(std::string_view relative) const { return folder_.read(relative); }
   Ran run(const std::vector<std::string>& args, const RunOptions& options = {}) const {
     return run_tonvel(args, dir_, options);
   }
 
-  std::filesystem::path dir_;
+  tonvel_testing::TempDir folder_{"tonvel-cli"};
+  const std::filesystem::path& dir_ = folder_.path();
 };
 
 }  // namespace tonvel_cli::testing

@@ -3,6 +3,7 @@
 // installed packages, studio edits, and the source size limit.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -29,7 +30,6 @@ constexpr std::string_view kMain =
 class Project : public TempFolder {
  protected:
   void SetUp() override {
-    TempFolder::SetUp();
     write("p.tonvelproject/project.json", "{}");
     write("p.tonvelproject/src/main.tonvel", kMain);
     write("p.tonvelproject/src/lib/notes.tonvel", "fn root() {\n    return C4\n}\n");
@@ -146,6 +146,11 @@ TEST_F(Project, FoldersAndInvalidTextAreInputErrors) {
   Ran latin1 = run({"check", "latin1.tonvel"});
   EXPECT_EQ(latin1.code, 3);
   EXPECT_EQ(latin1.err, "tonvel: latin1.tonvel: the file is not valid UTF-8 text\n");
+  // A named pipe with no writer is refused at once instead of waited on.
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.tonvel").c_str(), 0600), 0);
+  Ran pipe = run({"check", "pipe.tonvel"});
+  EXPECT_EQ(pipe.code, 3);
+  EXPECT_EQ(pipe.err, "tonvel: pipe.tonvel: not a regular file\n");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "map_loader.hpp"
+#include "tonvel_testing/memory_loader.hpp"
 #include "tonvel_compiler/hash.hpp"
 
 namespace tonvel_compiler {
@@ -25,14 +25,14 @@ namespace {
 auto& outputs(Compiler& c) { return CompilerTestSeam::outputs(c); }
 auto& parse_cache(Compiler& c) { return CompilerTestSeam::parse_cache(c); }
 
-using testing::MapLoader;
+using tonvel_testing::MemoryLoader;
 
 const std::string kMain =
     "import util\ncomposition \"t\" {\ninstrument lead: synth {\nplay C4\n}\n}\n";
 
 struct Session {
   Compiler compiler;
-  MapLoader loader;
+  MemoryLoader loader;
   Session() { loader.modules["util"] = "const level = 1\n"; }
   CompileOutput compile(const std::string& text = kMain, const CompileOptions& options = {}) {
     return compiler.compile("main.tonvel", text, loader, options);

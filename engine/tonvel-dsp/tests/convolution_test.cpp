@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core_alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "effect_registry_support.hpp"
 #include "tonvel_dsp/effects/convolution/convolution.hpp"
 #include "tonvel_dsp/effects/convolution/convolver.hpp"
@@ -319,12 +319,12 @@ TEST(Convolution, OnlyTheFirstResetAfterPrepareAllocates) {
   Convolution fx;
   fx.prepare(kRate, 64);
   {
-    testing::AllocationCounter counter;
+    tonvel_testing::AllocationScope counter;
     fx.reset();  // builds the responses
-    EXPECT_GT(counter.count(), 0u);
+    EXPECT_GT(counter.allocations(), 0u);
   }
   std::vector<float> l = noise(64, 75), r = noise(64, 76);
-  testing::AllocationCounter counter;
+  tonvel_testing::AllocationScope counter;
   for (int i = 0; i < 20; ++i) {
     fx.process(l, r);
     fx.set_param(3, 100.0f + static_cast<float>(i));
@@ -332,7 +332,7 @@ TEST(Convolution, OnlyTheFirstResetAfterPrepareAllocates) {
     fx.set_choice(0, 1);
     if (i % 5 == 4) fx.reset();
   }
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.allocations(), 0u);
 }
 
 TEST(Convolution, FilterChangesRampOverTwoHundredFiftySixSamples) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core_alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_dsp/core/delay_line.hpp"
 
 namespace {
@@ -49,13 +49,13 @@ TEST(CoreDelayLine, ClearKeepsWriteIndex) {
 
 TEST(CoreDelayLine, AccessesDoNotAllocate) {
   DelayLine line(100);
-  tonvel_dsp::testing::AllocationCounter counter;
+  tonvel_testing::AllocationScope counter;
   float acc = 0.0f;
   for (int i = 0; i < 1000; ++i) {
     acc += line.read(50) + line.read_linear(20.5f);
     line.write(static_cast<float>(i));
   }
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.allocations(), 0u);
   EXPECT_NE(acc, 0.0f);
 }
 

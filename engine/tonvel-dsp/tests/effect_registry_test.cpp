@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core_alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "effect_registry_support.hpp"
 #include "tonvel_dsp/effect.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
@@ -19,7 +19,7 @@ using tonvel_dsp::effect::effect_registry;
 using tonvel_dsp::effects::EffectDesc;
 using tonvel_dsp::effects::ParamDesc;
 using tonvel_dsp::effects::ParamUnit;
-using tonvel_dsp::testing::AllocationCounter;
+using tonvel_testing::AllocationScope;
 using tonvel_dsp::testing::noise;
 using tonvel_dsp::testing::prepared;
 using tonvel_dsp::testing::run;
@@ -338,7 +338,7 @@ TEST(EffectFactory, AudioThreadOperationsDoNotAllocate) {
     auto fx = prepared(d.kind);
     std::vector<float> l = noise(64, 3), r = noise(64, 4);
     std::vector<float> half(32);
-    AllocationCounter counter;
+    AllocationScope counter;
     for (int block = 0; block < 40; ++block) {
       for (uint32_t i = 0; i < d.params.size() + 1; ++i) {
         const ParamDesc* p = i < d.params.size() ? &d.params[i] : nullptr;
@@ -358,7 +358,7 @@ TEST(EffectFactory, AudioThreadOperationsDoNotAllocate) {
       // allowed to allocate.
       if (d.kind != "convolution" && block % 10 == 9) fx->reset();
     }
-    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(counter.allocations(), 0u);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core_alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_dsp/env/adsr.hpp"
 
 namespace {
@@ -104,12 +104,12 @@ TEST(EnvAdsr, ReleaseOnIdleStaysIdleAndHighStagesRelease) {
 
 TEST(EnvAdsr, NextDoesNotAllocate) {
   Adsr e(48000.0f);
-  tonvel_dsp::testing::AllocationCounter counter;
+  tonvel_testing::AllocationScope counter;
   e.trigger();
   for (int i = 0; i < 48000; ++i) e.next();
   e.release();
   for (int i = 0; i < 48000; ++i) e.next();
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.allocations(), 0u);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core_alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_dsp/analysis/fft/spectrum.hpp"
 #include "tonvel_dsp/analysis/fft/window.hpp"
 
@@ -107,10 +107,10 @@ TEST(FftSpectrum, DecibelsWithFloor) {
 TEST(FftSpectrum, AnalyzeDoesNotAllocate) {
   Spectrum s(2048, Window::kBlackmanHarris);
   std::vector<float> x(2048, 0.1f), out(1025);
-  tonvel_dsp::testing::AllocationCounter counter;
+  tonvel_testing::AllocationScope counter;
   s.analyze(x, out);
   s.analyze_db(x, out);
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.allocations(), 0u);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core_alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_dsp/analysis/fft/fft.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
@@ -87,9 +87,9 @@ TEST(FftForward, MatchesDirectTransform) {
 TEST(FftForward, DoesNotAllocate) {
   const Fft fft(1024);
   std::vector<float> re(1024, 0.5f), im(1024, 0.0f);
-  tonvel_dsp::testing::AllocationCounter counter;
+  tonvel_testing::AllocationScope counter;
   fft.forward(re, im);
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.allocations(), 0u);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <complex>
 #include <vector>
 
-#include "core_alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_dsp/filter/biquad.hpp"
 #include "tonvel_dsp/filter/biquad_coefs.hpp"
 
@@ -197,10 +197,10 @@ TEST(FilterBiquad, ProcessDoesNotAllocate) {
   Biquad bq;
   bq.set_now(BiquadCoefs::design(5, 1000.0, 0.7, 6, 48000.0));
   std::vector<float> block(512, 0.5f);
-  tonvel_dsp::testing::AllocationCounter counter;
+  tonvel_testing::AllocationScope counter;
   bq.set_target(BiquadCoefs::design(5, 2000.0, 0.7, -6, 48000.0));
   bq.process(block);
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.allocations(), 0u);
 }
 
 }  // namespace

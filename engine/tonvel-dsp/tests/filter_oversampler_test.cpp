@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "core_alloc_counter.hpp"
 #include "effect_registry_support.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_dsp/filter/fir.hpp"
 #include "tonvel_dsp/filter/oversampler2x.hpp"
 
@@ -83,14 +83,14 @@ TEST(FilterOversampler2x, RoundTripDelaysByHalfTheTapsLessOne) {
 
 TEST(FilterOversampler2x, StepsDoNotAllocate) {
   Oversampler2x os = Oversampler2x::with_taps(31);
-  tonvel_dsp::testing::AllocationCounter counter;
+  tonvel_testing::AllocationScope counter;
   float acc = 0.0f;
   for (int i = 0; i < 1000; ++i) {
     const auto up = os.upsample(0.5f);
     acc += os.downsample(up[0], up[1]);
   }
   os.clear();
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.allocations(), 0u);
   EXPECT_GT(acc, 0.0f);
 }
 

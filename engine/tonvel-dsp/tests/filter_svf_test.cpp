@@ -5,7 +5,7 @@
 #include "tonvel_dsp/filter/allpass1.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/filter/svf.hpp"
-#include "core_alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_ir/util/fault.hpp"
 
 namespace {
@@ -147,13 +147,13 @@ TEST(FilterSvf, PerSampleStepsDoNotAllocate) {
   Svf svf(48000.0f);
   OnePole smooth(10.0f, 48000.0f);
   Allpass1 ap(0.3f);
-  tonvel_dsp::testing::AllocationCounter counter;
+  tonvel_testing::AllocationScope counter;
   float acc = 0.0f;
   for (int i = 0; i < 1000; ++i) {
     svf.set(200.0f + static_cast<float>(i), 0.7f);
     acc += svf.tick(0.5f).band + smooth.tick(1.0f) + ap.tick(0.25f);
   }
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.allocations(), 0u);
   EXPECT_NE(acc, 0.0f);
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core_alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "effect_registry_support.hpp"
 #include "tonvel_dsp/effects/dynamics/compressor.hpp"
 #include "tonvel_dsp/effects/dynamics/expander.hpp"
@@ -16,7 +16,7 @@ namespace {
 
 using tonvel_dsp::effects::db_to_gain;
 using tonvel_dsp::effects::limiter_core::LimiterCore;
-using tonvel_dsp::testing::AllocationCounter;
+using tonvel_testing::AllocationScope;
 using tonvel_dsp::testing::noise;
 using tonvel_dsp::testing::prepared;
 using tonvel_dsp::testing::run;
@@ -168,12 +168,12 @@ TEST(LimiterCoreTest, ResetRestartsFromSilenceWithoutAllocating) {
   const std::vector<float> in_l = noise(2000, 9, 3.0f), in_r = noise(2000, 10, 3.0f);
   std::vector<float> l1 = in_l, r1 = in_r, l2 = in_l, r2 = in_r;
   core.process(l1, r1);
-  AllocationCounter counter;
+  AllocationScope counter;
   core.reset();
   core.process(l2, r2);
   core.set_ceiling_db(-1.0f);
   core.set_release(0.08f, 48000.0f);
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.allocations(), 0u);
   EXPECT_EQ(l1, l2);
   EXPECT_EQ(r1, r2);
 }

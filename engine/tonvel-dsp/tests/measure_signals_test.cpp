@@ -12,7 +12,7 @@ namespace {
 
 using namespace tonvel_dsp::analysis::measure;
 
-std::vector<float> sine(double freq, double amplitude, size_t n, double rate) {
+std::vector<float> measured_sine(double freq, double amplitude, size_t n, double rate) {
   std::vector<float> x(n);
   for (size_t i = 0; i < n; ++i) x[i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * freq * i / rate));
   return x;
@@ -35,7 +35,7 @@ TEST(MeasurePitch, FindsSinesAcrossTheRange) {
   };
   const Case cases[] = {{220.0, 4800}, {55.0, 4800}, {1000.0, 4800}, {3500.0, 2048}, {441.3, 9600}};
   for (const Case& c : cases) {
-    const auto p = estimate_pitch(sine(c.freq, 0.5, c.n, 48000.0), 48000.0f, 20.0f, 5000.0f);
+    const auto p = estimate_pitch(measured_sine(c.freq, 0.5, c.n, 48000.0), 48000.0f, 20.0f, 5000.0f);
     ASSERT_TRUE(p.has_value()) << c.freq;
     EXPECT_NEAR(p->frequency, c.freq, c.freq * 0.002) << c.freq;
     EXPECT_GT(p->confidence, 0.99f) << c.freq;
@@ -55,7 +55,7 @@ TEST(MeasurePitch, NothingForSilenceShortBuffersOrNoise) {
   EXPECT_FALSE(estimate_pitch(std::vector<float>(4800, 0.0f), 48000.0f, 20.0f, 5000.0f));
   EXPECT_FALSE(estimate_pitch({}, 48000.0f, 20.0f, 5000.0f));
   // m = floor(48000 / 5000) = 9: fewer than 2·(m + 3) = 24 samples give no estimate.
-  EXPECT_FALSE(estimate_pitch(sine(3000.0, 0.5, 23, 48000.0), 48000.0f, 20.0f, 5000.0f));
+  EXPECT_FALSE(estimate_pitch(measured_sine(3000.0, 0.5, 23, 48000.0), 48000.0f, 20.0f, 5000.0f));
   // White-ish noise has no period deep enough.
   std::vector<float> noise(4800);
   uint32_t s = 12345;
@@ -64,7 +64,7 @@ TEST(MeasurePitch, NothingForSilenceShortBuffersOrNoise) {
     v = static_cast<float>(s >> 8) / 16777216.0f - 0.5f;
   }
   EXPECT_FALSE(estimate_pitch(noise, 48000.0f, 20.0f, 5000.0f));
-  const auto a220 = sine(220.0, 0.5, 4800, 48000.0);
+  const auto a220 = measured_sine(220.0, 0.5, 4800, 48000.0);
   // Bounds the wrong way round leave no lags to search; a rate of 0 none either.
   EXPECT_FALSE(estimate_pitch(a220, 48000.0f, 5000.0f, 20.0f));
   EXPECT_FALSE(estimate_pitch(a220, 0.0f, 20.0f, 5000.0f));
@@ -75,7 +75,7 @@ TEST(MeasurePitch, NothingForSilenceShortBuffersOrNoise) {
 }
 
 TEST(MeasureStereo, Cases) {
-  const auto a = sine(440.0, 0.5, 1000, 48000.0);
+  const auto a = measured_sine(440.0, 0.5, 1000, 48000.0);
   std::vector<float> neg(a.size()), silent(a.size(), 0.0f);
   for (size_t i = 0; i < a.size(); ++i) neg[i] = -a[i];
 

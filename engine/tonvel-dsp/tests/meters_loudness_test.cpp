@@ -11,7 +11,7 @@ using tonvel_dsp::analysis::meters::integrated_lufs;
 using tonvel_dsp::analysis::meters::k_weighting;
 using tonvel_dsp::analysis::meters::LoudnessMeter;
 
-std::vector<float> sine(double freq, double amplitude, double seconds, uint32_t rate) {
+std::vector<float> loudness_sine(double freq, double amplitude, double seconds, uint32_t rate) {
   std::vector<float> x(static_cast<size_t>(seconds * rate));
   for (size_t i = 0; i < x.size(); ++i) {
     x[i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * freq * static_cast<double>(i) / rate));
@@ -47,7 +47,7 @@ TEST(MetersLoudness, BlockLengthAndChannels) {
 }
 
 TEST(MetersLoudness, FullScale997HzSine) {
-  const auto x = sine(997.0, 1.0, 0.4, 48000);
+  const auto x = loudness_sine(997.0, 1.0, 0.4, 48000);
   LoudnessMeter mono(48000, 1);
   mono.process(x, {});
   EXPECT_NEAR(mono.momentary(), -3.01, 0.02);
@@ -66,7 +66,7 @@ TEST(MetersLoudness, KWeightingHoldsAtEveryRate) {
   // does at 48 kHz, so its pass-band gain drifts slightly with the rate: at
   // 192 kHz the reading is 0.026 dB lower.)
   for (uint32_t rate : {32000u, 44100u, 88200u, 96000u}) {
-    const auto x = sine(997.0, 1.0, 0.4, rate);
+    const auto x = loudness_sine(997.0, 1.0, 0.4, rate);
     LoudnessMeter m(rate, 1);
     m.process(x, {});
     EXPECT_NEAR(m.momentary(), -3.01, 0.02) << rate;
@@ -74,7 +74,7 @@ TEST(MetersLoudness, KWeightingHoldsAtEveryRate) {
 }
 
 TEST(MetersLoudness, StereoSineAtMinus23DbfsReadsMinus23Lufs) {
-  const auto x = sine(1000.0, std::pow(10.0, -23.0 / 20.0), 20.0, 48000);
+  const auto x = loudness_sine(1000.0, std::pow(10.0, -23.0 / 20.0), 20.0, 48000);
   EXPECT_NEAR(integrated_lufs(x, x, 48000), -23.0, 0.1);
   // Fed in uneven pieces the meter gives the same answer.
   LoudnessMeter m(48000, 2);
@@ -89,24 +89,24 @@ TEST(MetersLoudness, StereoSineAtMinus23DbfsReadsMinus23Lufs) {
 }
 
 TEST(MetersLoudness, ValuesNeedEnoughBlocks) {
-  const auto x399 = sine(1000.0, 0.5, 0.399, 48000);
+  const auto x399 = loudness_sine(1000.0, 0.5, 0.399, 48000);
   LoudnessMeter m(48000, 2);
   m.process(x399, x399);
   EXPECT_EQ(m.momentary(), -200.0);
   EXPECT_EQ(m.integrated(), -200.0);
-  const auto x29 = sine(1000.0, 0.5, 2.9, 48000);
+  const auto x29 = loudness_sine(1000.0, 0.5, 2.9, 48000);
   LoudnessMeter a(48000, 1);
   a.process(x29, {});
   EXPECT_EQ(a.short_term(), -200.0);
   EXPECT_GT(a.momentary(), -20.0);
-  const auto x3 = sine(1000.0, 0.5, 3.0, 48000);
+  const auto x3 = loudness_sine(1000.0, 0.5, 3.0, 48000);
   LoudnessMeter b(48000, 1);
   b.process(x3, {});
   EXPECT_GT(b.short_term(), -20.0);
 }
 
 TEST(MetersLoudness, ShortRightSliceCountsAsZeros) {
-  const auto x = sine(1000.0, 0.5, 1.0, 48000);
+  const auto x = loudness_sine(1000.0, 0.5, 1.0, 48000);
   const std::vector<float> zeros(x.size(), 0.0f);
   LoudnessMeter padded(48000, 2);
   padded.process(x, std::span<const float>(x).subspan(0, 1000));
@@ -121,7 +121,7 @@ TEST(MetersLoudness, ShortRightSliceCountsAsZeros) {
 
 TEST(MetersLoudness, AbsoluteGateDropsVeryQuietAudio) {
   // A 1 kHz sine in one channel at about -75 LUFS.
-  const auto x = sine(1000.0, std::pow(10.0, -72.0 / 20.0), 5.0, 48000);
+  const auto x = loudness_sine(1000.0, std::pow(10.0, -72.0 / 20.0), 5.0, 48000);
   LoudnessMeter m(48000, 1);
   m.process(x, {});
   EXPECT_NEAR(m.momentary(), -75.0, 0.2);
@@ -135,8 +135,8 @@ TEST(MetersLoudness, AbsoluteGateDropsVeryQuietAudio) {
 
 TEST(MetersLoudness, RelativeGateKeepsOnlyTheLoudPassage) {
   const uint32_t rate = 48000;
-  auto loud = sine(1000.0, std::pow(10.0, -20.0 / 20.0), 20.0, rate);
-  const auto quiet = sine(1000.0, std::pow(10.0, -40.0 / 20.0), 60.0, rate);
+  auto loud = loudness_sine(1000.0, std::pow(10.0, -20.0 / 20.0), 20.0, rate);
+  const auto quiet = loudness_sine(1000.0, std::pow(10.0, -40.0 / 20.0), 60.0, rate);
   LoudnessMeter loud_only(rate, 2);
   loud_only.process(loud, loud);
   loud.insert(loud.end(), quiet.begin(), quiet.end());

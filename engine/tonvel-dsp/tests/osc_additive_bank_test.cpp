@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core_alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_dsp/osc/additive_bank.hpp"
 
 namespace {
@@ -75,11 +75,11 @@ TEST(OscAdditiveBank, SumsPartialsAndClearForgetsThem) {
   both.push(700.0f, 0.2f, 1.0f, 48000.0f);
   one.push(300.0f, 0.3f, INFINITY, 48000.0f);
   other.push(700.0f, 0.2f, 1.0f, 48000.0f);
-  tonvel_dsp::testing::AllocationCounter counter;
+  tonvel_testing::AllocationScope counter;
   for (int i = 0; i < 100; ++i) ASSERT_EQ(both.tick(), one.tick() + other.tick());
   both.clear();
   EXPECT_EQ(both.tick(), 0.0f);
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.allocations(), 0u);
 }
 
 }  // namespace

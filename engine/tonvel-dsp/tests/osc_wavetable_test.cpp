@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core_alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_dsp/osc/oscillator.hpp"
 #include "tonvel_dsp/osc/wavetable.hpp"
 
@@ -104,10 +104,10 @@ TEST(OscWavetable, ReadAndOscillatorTicksDoNotAllocate) {
   tonvel_dsp::osc::Oscillator osc;
   osc.shape = tonvel_dsp::osc::Oscillator::kTriangle;
   osc.set_freq(440.0f);
-  tonvel_dsp::testing::AllocationCounter counter;
+  tonvel_testing::AllocationScope counter;
   float acc = 0.0f;
   for (int i = 0; i < 1000; ++i) acc += wt.read(osc.phase, osc.increment) + osc.tick_pm();
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.allocations(), 0u);
   EXPECT_TRUE(std::isfinite(acc));
 }
 

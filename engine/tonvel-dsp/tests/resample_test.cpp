@@ -9,7 +9,7 @@ namespace {
 
 using tonvel_dsp::analysis::resample::Resampler;
 
-std::vector<float> sine(double freq, size_t n, double rate) {
+std::vector<float> resample_sine(double freq, size_t n, double rate) {
   std::vector<float> x(n);
   for (size_t i = 0; i < n; ++i) x[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * freq * i / rate));
   return x;
@@ -46,15 +46,15 @@ TEST(ResampleLengths, OutputLengthIsCeilOfScaledLength) {
 }
 
 TEST(ResampleProcess, SameRateIsAnIdenticalCopy) {
-  const auto x = sine(1000.0, 999, 48000.0);
+  const auto x = resample_sine(1000.0, 999, 48000.0);
   EXPECT_EQ(Resampler(48000, 48000).process(x), x);
 }
 
 TEST(ResampleProcess, SineKeepsItsFrequencyAndLevel) {
-  const auto x = sine(1000.0, 44100, 44100.0);
+  const auto x = resample_sine(1000.0, 44100, 44100.0);
   const auto y = Resampler(44100, 48000).process(x);
   // Away from the edges the output is the same sine sampled at 48 kHz.
-  const auto want = sine(1000.0, y.size(), 48000.0);
+  const auto want = resample_sine(1000.0, y.size(), 48000.0);
   double err = 0.0;
   for (size_t j = 2000; j < y.size() - 2000; ++j) err = std::max(err, double(std::fabs(y[j] - want[j])));
   EXPECT_LT(err, 1e-3);
@@ -62,13 +62,13 @@ TEST(ResampleProcess, SineKeepsItsFrequencyAndLevel) {
 
 TEST(ResampleProcess, DownsamplingRemovesWhatCannotBeRepresented) {
   // 20 kHz at 48 kHz cannot exist at 24 kHz: it is filtered out, not aliased.
-  const auto x = sine(20000.0, 48000, 48000.0);
+  const auto x = resample_sine(20000.0, 48000, 48000.0);
   const auto y = Resampler(48000, 24000).process(x);
   double peak = 0.0;
   for (size_t j = 1000; j < y.size() - 1000; ++j) peak = std::max(peak, double(std::fabs(y[j])));
   EXPECT_LT(peak, 1e-3);
   // While 5 kHz passes at its level.
-  const auto low = Resampler(48000, 24000).process(sine(5000.0, 48000, 48000.0));
+  const auto low = Resampler(48000, 24000).process(resample_sine(5000.0, 48000, 48000.0));
   double low_peak = 0.0;
   for (size_t j = 1000; j < low.size() - 1000; ++j) low_peak = std::max(low_peak, double(std::fabs(low[j])));
   EXPECT_NEAR(low_peak, 0.5, 5e-3);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "answer.hpp"
 #include "compiler/session.hpp"
 #include "tonvel_ffi/adapter/compile.hpp"
 #include "tonvel_ffi/tonvel.h"
@@ -39,13 +40,6 @@ inline SessionPtr compiled_session(const std::string& source = kTwoTracks) {
   session->sources = std::move(c.sources);
   session->ast_json = std::move(c.ast_json);
   return session;
-}
-
-// Takes an owned answer of the library and releases it.
-inline std::string take(char* answer) {
-  std::string text = answer == nullptr ? std::string() : std::string(answer);
-  tonvel_string_free(answer);
-  return text;
 }
 
 inline nlohmann::json take_json(char* answer) { return nlohmann::json::parse(take(answer)); }

@@ -9,7 +9,7 @@
 #include "compiled_session.hpp"
 #include "engine/engine_handle.hpp"
 #include "engine/output_stage.hpp"
-#include "support/alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 
 namespace tonvel_ffi {
 namespace {
@@ -133,7 +133,7 @@ TEST(EngineHandleTest, ProcessAllocatesNothingAndASilencedEngineWritesZeros) {
   std::vector<float> left(256, 0.7f), right(256, 0.7f);
   tonvel_engine_process(engine.get(), left.data(), right.data(), 256);  // takes the program
   {
-    tonvel_runtime::testing::HeapScope heap;
+    tonvel_testing::AllocationScope heap;
     for (int i = 0; i < 20; ++i) tonvel_engine_process(engine.get(), left.data(), right.data(), 256);
     tonvel_engine_set_monitor_gain(engine.get(), -6.0f);
     tonvel_engine_process(engine.get(), left.data(), right.data(), 256);

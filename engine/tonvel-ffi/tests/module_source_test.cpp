@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "project_folder.hpp"
 #include "tonvel_ffi/adapter/module_source.hpp"
@@ -74,6 +77,17 @@ TEST_F(ModuleSourceTest, SizeLimitIsInclusiveAndTextMustBeUtf8) {
   EXPECT_EQ(modules.load("a").value_or("").size(), kMaxModuleBytes);
   EXPECT_EQ(modules.load("b"), std::nullopt);
   EXPECT_EQ(modules.load("c"), std::nullopt);
+}
+
+TEST_F(ModuleSourceTest, APipeOrAFolderIsNoModule) {
+  ASSERT_EQ(::mkfifo((root_ / "pipe.tonvel").c_str(), 0600), 0);
+  fs::create_directories(root_ / "folder.tonvel");
+  std::map<std::string, std::string> overlays;
+  std::optional<fs::path> root = root_;
+  ModuleSource modules("", overlays, root);
+  // Answered at once: the pipe is never waited on.
+  EXPECT_EQ(modules.load("pipe"), std::nullopt);
+  EXPECT_EQ(modules.load("folder"), std::nullopt);
 }
 
 class WriteAtomicTest : public ProjectFolder {};

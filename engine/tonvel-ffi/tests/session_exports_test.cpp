@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -87,6 +88,16 @@ TEST_F(SessionExportsTest, MidiImportReadsWhatTheExportWrote) {
   EXPECT_TRUE(missing["error"].get<std::string>().starts_with("cannot read the file: ")) << missing.dump();
   EXPECT_EQ(missing["source"], nullptr);
   EXPECT_EQ(take(tonvel_import_midi(nullptr, nullptr)), R"({"error":"null pointer","ok":false})");
+}
+
+TEST_F(SessionExportsTest, MidiImportOfAFolderOrAPipe) {
+  std::filesystem::create_directories(out("folder.mid"));
+  EXPECT_EQ(take_json(tonvel_import_midi(out("folder.mid").c_str(), nullptr))["error"],
+            "cannot read the file: Is a directory");
+  // A named pipe with no writer is refused at once instead of waited on.
+  ASSERT_EQ(::mkfifo(out("pipe.mid").c_str(), 0600), 0);
+  EXPECT_EQ(take_json(tonvel_import_midi(out("pipe.mid").c_str(), nullptr))["error"],
+            "cannot read the file: Operation not supported");
 }
 
 TEST_F(SessionExportsTest, MidiImportSizeLimit) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "render_util.hpp"
 #include "tonvel_dsp/analysis/measure/pitch.hpp"
 #include "tonvel_instruments/engine_registry.hpp"
@@ -115,7 +115,7 @@ inline void expect_audio_thread_does_not_allocate(const std::string& model,
   auto inst = make(make_spec(model, params), 3, 48000.0f, 4);
   ASSERT_TRUE(inst);
   std::vector<float> l(64), r(64);
-  AllocationScope scope;
+  tonvel_testing::AllocationScope scope;
   for (uint64_t id = 1; id < 30; ++id) {
     inst->note_on(note_at(id, 40.0f + static_cast<float>(id)));
     inst->pitch_bend(id, 0.5f);
@@ -127,7 +127,7 @@ inline void expect_audio_thread_does_not_allocate(const std::string& model,
   inst->all_notes_off();
   inst->process(l, r);
   inst->reset();
-  EXPECT_EQ(scope.count(), 0u) << model;
+  EXPECT_EQ(scope.allocations(), 0u) << model;
 }
 
 }  // namespace tonvel_instruments::testing::checks

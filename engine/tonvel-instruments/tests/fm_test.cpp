@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "render_util.hpp"
 
 namespace tonvel_instruments::engines::fm {
@@ -137,14 +137,14 @@ TEST(Fm, GoldenRenders) {
 TEST(Fm, AudioThreadCallsDoNotAllocate) {
   auto inst = make(make_spec("fm", {{"preset", "bell"}}));
   std::vector<float> l(64), r(64);
-  testing::AllocationScope scope;
+  tonvel_testing::AllocationScope scope;
   for (uint64_t id = 1; id < 40; ++id) {
     inst->note_on(note(id, 100.0f * static_cast<float>(id)));
     inst->set_param(1, 0.5f);
     inst->process(l, r);
     inst->note_off(id - 1);
   }
-  EXPECT_EQ(scope.count(), 0u);
+  EXPECT_EQ(scope.allocations(), 0u);
 }
 
 }  // namespace

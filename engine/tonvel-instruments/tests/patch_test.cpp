@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "render_util.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 
@@ -365,7 +365,7 @@ TEST(PatchVoice, AudioThreadCallsDoNotAllocate) {
   nodes.push_back(node("l", "lfo", {{"shape", k(4)}}));
   auto inst = play(nodes, 10, 7u);
   std::vector<float> l(64), r(64);
-  testing::AllocationScope scope;
+  tonvel_testing::AllocationScope scope;
   for (uint64_t id = 1; id < 20; ++id) {
     inst->note_on(note(id, 50.0f * static_cast<float>(id)));
     inst->pitch_bend(id, -2.0f);
@@ -373,7 +373,7 @@ TEST(PatchVoice, AudioThreadCallsDoNotAllocate) {
     inst->process(l, r);
     inst->note_off(id - 1);
   }
-  EXPECT_EQ(scope.count(), 0u);
+  EXPECT_EQ(scope.allocations(), 0u);
 }
 
 }  // namespace

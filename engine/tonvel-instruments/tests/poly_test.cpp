@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 
 namespace tonvel_instruments::poly {
 namespace {
@@ -387,7 +387,7 @@ TEST(Poly, AudioThreadCallsDoNotAllocate) {
   TestPoly p(TestEngine{}, 7);
   p.prepare(48000.0f, 64, 4);
   std::vector<float> l(256), r(256);
-  testing::AllocationScope scope;
+  tonvel_testing::AllocationScope scope;
   for (uint64_t id = 1; id < 20; ++id) {
     p.note_on(note(id, 0.01f * static_cast<float>(id)));
     p.pitch_bend(id, 0.5f);
@@ -398,7 +398,7 @@ TEST(Poly, AudioThreadCallsDoNotAllocate) {
   }
   p.all_notes_off();
   p.reset();
-  EXPECT_EQ(scope.count(), 0u);
+  EXPECT_EQ(scope.allocations(), 0u);
 }
 
 }  // namespace

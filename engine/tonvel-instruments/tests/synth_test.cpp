@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "engine_checks.hpp"
 #include "render_util.hpp"
 #include "tonvel_instruments/engines/common/noise.hpp"
@@ -203,7 +203,7 @@ TEST(Synth, GoldenRenders) {
 TEST(Synth, AudioThreadCallsDoNotAllocate) {
   auto inst = make(make_spec("synth", {{"preset", "pad"}, {"noise.level", 0.2}, {"sub.level", 0.3}}));
   std::vector<float> l(64), r(64);
-  testing::AllocationScope scope;
+  tonvel_testing::AllocationScope scope;
   for (uint64_t id = 1; id < 40; ++id) {
     inst->note_on(note_at(id, 40.0f + static_cast<float>(id)));
     inst->set_param(12, 1000.0f + static_cast<float>(id));
@@ -211,7 +211,7 @@ TEST(Synth, AudioThreadCallsDoNotAllocate) {
     inst->process(l, r);
     inst->note_off(id - 1);
   }
-  EXPECT_EQ(scope.count(), 0u);
+  EXPECT_EQ(scope.allocations(), 0u);
 }
 
 }  // namespace

@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 
 namespace {
 
@@ -18,39 +17,27 @@ using namespace tonvel_ir::util;
 
 class AtomicFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "tonvel-atomic-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // Only the destination may remain: no temporary file is ever left behind.
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
 
-  fs::path dir;
+  tonvel_testing::TempDir folder{"tonvel-atomic"};
+  const fs::path& dir = folder.path();
 };
 
 TEST_F(AtomicFile, WritesNewFileAndRefusesToReplaceUnlessAsked) {
   const fs::path p = dir / "a.wav";
   ASSERT_TRUE(write_atomic(p, "first", false));
-  EXPECT_EQ(read(p), "first");
+  EXPECT_EQ(tonvel_testing::read_file(p), "first");
 
   auto again = write_atomic(p, "second", false);
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().failure, AtomicWriteFailure::Exists);
-  EXPECT_EQ(read(p), "first");
+  EXPECT_EQ(tonvel_testing::read_file(p), "first");
 
   ASSERT_TRUE(write_atomic(p, std::string("x\0y", 3), true));
-  EXPECT_EQ(read(p), std::string("x\0y", 3));
+  EXPECT_EQ(tonvel_testing::read_file(p), std::string("x\0y", 3));
   EXPECT_EQ(entries(), 1u);
 }
 

@@ -3,16 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "lsp_support.hpp"
 #include "process.hpp"
 #include "tonvel_compiler/services/highlight.hpp"
 #include "tonvel_lsp/json_body.hpp"
 #include "tonvel_lsp/uri.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 
 namespace tonvel_lsp {
 namespace {
@@ -23,25 +21,15 @@ using namespace tonvel_lsp::testing;
 // A project folder whose name needs escaping in a URI.
 class Project {
  public:
-  Project() {
-    std::string tmpl = (fs::temp_directory_path() / "tonvel-lsp-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    base_ = tmpl;
-    root_ = base_ / "My S\xC3\xB3ng.tonvelproject";
-    fs::create_directories(root_ / "src/lib");
-  }
-  ~Project() {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
+  Project() : root_(base_ / "My S\xC3\xB3ng.tonvelproject") { fs::create_directories(root_ / "src/lib"); }
   void write(const std::string& relative, const std::string& text) const {
-    std::ofstream(root_ / relative, std::ios::binary) << text;
+    tonvel_testing::write_file(root_ / relative, text);
   }
   std::string uri(const std::string& relative) const { return path_to_uri((root_ / relative).string()); }
   const fs::path& root() const { return root_; }
 
  private:
-  fs::path base_;
+  tonvel_testing::TempDir base_{"tonvel-lsp"};
   fs::path root_;
 };
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "big_stack.hpp"
+#include "tonvel_testing/big_stack.hpp"
 #include "test_support.hpp"
 #include "tonvel_parser/ast_json.hpp"
 #include "tonvel_parser/format.hpp"
@@ -27,7 +27,7 @@ size_t count_code(const Parsed& p, std::string_view code) {
 }
 
 TEST(Nesting, LimitIsExactForParentheses) {
-  run_on_big_stack([] {
+  tonvel_testing::on_big_stack([] {
     // `expr` takes one level; each pair of parentheses one more.
     const auto ok = parser::parse("let v = " + repeat("(", 95) + "1" + repeat(")", 95), 0);
     EXPECT_EQ(codes(ok), "");
@@ -40,7 +40,7 @@ TEST(Nesting, LimitIsExactForParentheses) {
 }
 
 TEST(Nesting, LimitIsExactForBlocks) {
-  run_on_big_stack([] {
+  tonvel_testing::on_big_stack([] {
     // The composition body is level 1; each `sequence` block adds one.
     auto src = [](size_t n) {
       return "composition \"t\" {\n" + repeat("sequence {\n", n) + repeat("}\n", n) + "}\n";
@@ -52,7 +52,7 @@ TEST(Nesting, LimitIsExactForBlocks) {
 }
 
 TEST(Nesting, AThousandLevelsReportOnce) {
-  run_on_big_stack([] {
+  tonvel_testing::on_big_stack([] {
     const size_t n = 1000;
     const std::string sources[] = {
         "let v = " + repeat("(", n) + "1" + repeat(")", n),

@@ -8,20 +8,14 @@
 
 #include "tonvel_parser/ast.hpp"
 #include "tonvel_parser/parser.hpp"
+#include "tonvel_testing/diagnostics.hpp"
 
 namespace tonvel_parser::testing {
 
 using parser::Parsed;
 
 // Space-separated diagnostic codes in order: "P1002 P1005".
-inline std::string codes(const Parsed& p) {
-  std::string out;
-  for (const auto& d : p.diagnostics) {
-    if (!out.empty()) out += ' ';
-    out += d.code;
-  }
-  return out;
-}
+inline std::string codes(const Parsed& p) { return tonvel_testing::diagnostic_codes(p.diagnostics); }
 
 // The value of the first item, which must be a `let`.
 inline const ast::Expr& let_value(const Parsed& p) {

@@ -1,15 +1,13 @@
 #include "file_io.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "tonvel_ir/util/read_file.hpp"
 #include "tonvel_ir/util/utf8.hpp"
 #include "tonvel_pkg/sha256.hpp"
 
@@ -42,63 +40,28 @@ class Fd {
   int fd_;
 };
 
-// Opens a regular file for reading. O_NONBLOCK keeps open() itself from
-// waiting on a named pipe; fstat then refuses anything not regular.
-std::expected<Fd, IoError> open_regular(const std::filesystem::path& path, Links links) {
-  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0);
-  Fd fd(::open(path.c_str(), flags));
-  if (fd.get() < 0) return std::unexpected(system_error(errno));
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(system_error(errno));
-  if (S_ISDIR(st.st_mode)) return std::unexpected(system_error(EISDIR));
-  if (!S_ISREG(st.st_mode)) return std::unexpected(IoError{EINVAL, "not a regular file"});
-  return fd;
-}
-
-// Reads up to `room` bytes into `chunk`; 0 at the end, -1 on failure.
-ssize_t read_some(int fd, char* chunk, std::size_t room) {
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, room);
-    if (n >= 0 || errno != EINTR) return n;
-  }
-}
-
 }  // namespace
 
 std::expected<std::string, IoError> read_file(const std::filesystem::path& path, std::size_t max_bytes,
                                               Links links) {
-  std::expected<Fd, IoError> fd = open_regular(path, links);
-  if (!fd) return std::unexpected(std::move(fd.error()));
-  // Read straight into the result, sized from the file's length (one byte
-  // more, to see the end without growing); a file that grows meanwhile is
-  // still read whole, up to the bound.
-  const std::size_t room = max_bytes < SIZE_MAX ? max_bytes + 1 : max_bytes;
-  struct stat st {};
-  const std::size_t expected_size = ::fstat(fd->get(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
-  std::string bytes(std::min(expected_size, room - 1) + 1, '\0');
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) {
-      if (used > max_bytes) return std::unexpected(system_error(EFBIG));
-      bytes.resize(std::min(std::max(2 * used, kChunkBytes), room));
-    }
-    const ssize_t n = read_some(fd->get(), bytes.data() + used, bytes.size() - used);
-    if (n < 0) return std::unexpected(system_error(errno));
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+  std::expected<std::string, tonvel_ir::util::ReadFailure> bytes =
+      tonvel_ir::util::read_whole_file(path, max_bytes, links);
+  if (bytes) return std::move(*bytes);
+  const tonvel_ir::util::ReadFailure& failure = bytes.error();
+  if (failure.step == tonvel_ir::util::ReadStep::NotRegular && failure.error != EISDIR) {
+    return std::unexpected(IoError{EINVAL, "not a regular file"});
   }
-  if (used > max_bytes) return std::unexpected(system_error(EFBIG));
-  bytes.resize(used);
-  return bytes;
+  return std::unexpected(system_error(failure.error));
 }
 
 std::optional<std::string> sha256_of_file(const std::filesystem::path& path) {
-  std::expected<Fd, IoError> fd = open_regular(path, Links::Refuse);
-  if (!fd) return std::nullopt;
+  std::expected<tonvel_ir::util::RegularFile, tonvel_ir::util::ReadFailure> file =
+      tonvel_ir::util::RegularFile::open(path, Links::Refuse);
+  if (!file) return std::nullopt;
   sha256::Sha256 digest;
   std::string chunk(kChunkBytes, '\0');
   for (;;) {
-    const ssize_t n = read_some(fd->get(), chunk.data(), chunk.size());
+    const ssize_t n = file->read_some(chunk.data(), chunk.size());
     if (n < 0) return std::nullopt;
     if (n == 0) return digest.finish_hex();
     digest.update(std::string_view(chunk.data(), static_cast<std::size_t>(n)));

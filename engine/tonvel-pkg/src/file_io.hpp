@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tonvel_ir/util/read_file.hpp"
+
 namespace tonvel_pkg::io {
 
 struct IoError {
@@ -22,9 +24,10 @@ struct IoError {
   std::string text;
 };
 
-enum class Links : unsigned char { Follow, Refuse };
+using Links = tonvel_ir::util::Links;
 
-// The whole file, when it is a regular file of at most `max_bytes` bytes.
+// The whole file, when it is a regular file of at most `max_bytes` bytes
+// (the shared bounded reader, with the package manager's error texts).
 std::expected<std::string, IoError> read_file(const std::filesystem::path& path, std::size_t max_bytes,
                                               Links links);
 

@@ -5,7 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "support/temp_dir.hpp"
+#include "support/manifest.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_pkg/check_installed.hpp"
 #include "tonvel_pkg/install.hpp"
 #include "tonvel_pkg/lock.hpp"
@@ -20,10 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::manifest_json;
-using testing::TempDir;
-using testing::write_file;
+using tonvel_testing::TempDir;
+using tonvel_testing::write_file;
 
-Package package(std::string_view name, std::string_view version, std::string_view dependencies = "{}") {
+Package installed_package(std::string_view name, std::string_view version, std::string_view dependencies = "{}") {
   Package p;
   const std::string json = manifest_json(name, version, dependencies);
   p.manifest = Manifest::parse(json).value();
@@ -35,8 +36,8 @@ Package package(std::string_view name, std::string_view version, std::string_vie
 class CheckInstalledTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(install(package("scales", "1.0.0"), root(), false).has_value());
-    ASSERT_TRUE(install(package("chords", "1.2.0", R"({"scales": "^1.0.0"})"), root(), false).has_value());
+    ASSERT_TRUE(install(installed_package("scales", "1.0.0"), root(), false).has_value());
+    ASSERT_TRUE(install(installed_package("chords", "1.2.0", R"({"scales": "^1.0.0"})"), root(), false).has_value());
   }
   const fs::path& root() const { return dir_.path(); }
   fs::path installed(std::string_view name) const { return root() / "packages" / std::string(name); }
@@ -112,7 +113,7 @@ TEST_F(CheckInstalledTest, LockAndFoldersDisagree) {
 }
 
 TEST_F(CheckInstalledTest, RequirementsBetweenInstalledPackages) {
-  ASSERT_TRUE(install(package("scales", "2.0.0"), root(), true).has_value());
+  ASSERT_TRUE(install(installed_package("scales", "2.0.0"), root(), true).has_value());
   EXPECT_EQ(problems(), (std::vector<Problem>{{"chords", "needs 'scales' ^1.0.0 but 2.0.0 is installed"}}));
 }
 

@@ -5,7 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "support/temp_dir.hpp"
+#include "support/manifest.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_pkg/install.hpp"
 #include "tonvel_pkg/lock.hpp"
 #include "tonvel_pkg/sha256.hpp"
@@ -16,12 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::manifest_json;
-using testing::read_file;
-using testing::TempDir;
-using testing::write_file;
+using tonvel_testing::read_file;
+using tonvel_testing::TempDir;
+using tonvel_testing::write_file;
 
 // A package as verify answers it, built directly.
-Package package(std::string_view name, std::string_view version, std::string_view dependencies = "{}",
+Package package_to_install(std::string_view name, std::string_view version, std::string_view dependencies = "{}",
                 std::string_view source = "let x = 1\n") {
   Package p;
   const std::string json = manifest_json(name, version, dependencies);
@@ -47,7 +48,7 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, UnpacksWritesTheListAndRecordsTheLock) {
-  const Package p = package("chords", "1.2.0", R"({"scales": "^0.3.0"})");
+  const Package p = package_to_install("chords", "1.2.0", R"({"scales": "^0.3.0"})");
   std::expected<fs::path, std::string> target = install(p, root(), false);
   ASSERT_TRUE(target.has_value()) << target.error();
   EXPECT_EQ(*target, installed("chords"));
@@ -61,9 +62,9 @@ TEST_F(InstallTest, UnpacksWritesTheListAndRecordsTheLock) {
 }
 
 TEST_F(InstallTest, ReplacesOnlyWhenForced) {
-  ASSERT_TRUE(install(package("chords", "1.0.0"), root(), false).has_value());
-  ASSERT_TRUE(install(package("scales", "0.3.0"), root(), false).has_value());
-  const Package newer = package("chords", "2.0.0", "{}", "let y = 2\n");
+  ASSERT_TRUE(install(package_to_install("chords", "1.0.0"), root(), false).has_value());
+  ASSERT_TRUE(install(package_to_install("scales", "0.3.0"), root(), false).has_value());
+  const Package newer = package_to_install("chords", "2.0.0", "{}", "let y = 2\n");
   std::expected<fs::path, std::string> refused = install(newer, root(), false);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), "package 'chords' is already installed (use --force to replace it)");
@@ -86,14 +87,14 @@ TEST_F(InstallTest, ReplacesOnlyWhenForced) {
 TEST_F(InstallTest, StagingFolderIsAlwaysFresh) {
   const fs::path staging = root() / "packages" / fmt::format(".chords.{}.installing", ::getpid());
   write_file(staging / "src/stale.tonvel", "stale");
-  ASSERT_TRUE(install(package("chords", "1.0.0"), root(), false).has_value());
+  ASSERT_TRUE(install(package_to_install("chords", "1.0.0"), root(), false).has_value());
   EXPECT_FALSE(fs::exists(installed("chords") / "src/stale.tonvel"));
   EXPECT_FALSE(fs::exists(staging));
 
   const fs::path elsewhere = root() / "elsewhere";
   write_file(elsewhere / "keep.txt", "keep");
   fs::create_directory_symlink(elsewhere, staging);
-  ASSERT_TRUE(install(package("chords", "1.1.0"), root(), true).has_value());
+  ASSERT_TRUE(install(package_to_install("chords", "1.1.0"), root(), true).has_value());
   EXPECT_EQ(folder_names(elsewhere), std::vector<std::string>{"keep.txt"});
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(installed("chords"))));
   EXPECT_EQ(read_file(installed("chords") / "package.json"), manifest_json("chords", "1.1.0"));
@@ -103,7 +104,7 @@ TEST_F(InstallTest, StagingFolderIsAlwaysFresh) {
 // it reaches the disk, whatever its order among the files.
 TEST_F(InstallTest, UnsafePathsWriteNothing) {
   for (std::string bad : {"../escaped.tonvel", "/tmp/escaped.tonvel", "src/../../escaped.tonvel", "zzz/x.tonvel"}) {
-    Package p = package("chords", "1.0.0");
+    Package p = package_to_install("chords", "1.0.0");
     p.files[bad] = "x";
     std::expected<fs::path, std::string> result = install(p, root(), false);
     ASSERT_FALSE(result.has_value()) << bad;
@@ -116,15 +117,15 @@ TEST_F(InstallTest, UnsafePathsWriteNothing) {
 
 TEST_F(InstallTest, ALockFailureLeavesThePackageInstalled) {
   write_file(root() / "tonvel.lock", "{");
-  std::expected<fs::path, std::string> result = install(package("chords", "1.0.0"), root(), false);
+  std::expected<fs::path, std::string> result = install(package_to_install("chords", "1.0.0"), root(), false);
   ASSERT_FALSE(result.has_value());
   EXPECT_TRUE(result.error().starts_with("tonvel.lock: ")) << result.error();
   EXPECT_TRUE(fs::exists(installed("chords") / "src/main.tonvel"));
 }
 
 TEST_F(InstallTest, RemoveRefusesWhileAnotherPackageDependsOnIt) {
-  ASSERT_TRUE(install(package("scales", "0.3.0"), root(), false).has_value());
-  ASSERT_TRUE(install(package("chords", "1.0.0", R"({"scales": "^0.3.0"})"), root(), false).has_value());
+  ASSERT_TRUE(install(package_to_install("scales", "0.3.0"), root(), false).has_value());
+  ASSERT_TRUE(install(package_to_install("chords", "1.0.0", R"({"scales": "^0.3.0"})"), root(), false).has_value());
 
   std::expected<void, std::string> refused = remove("scales", root());
   ASSERT_FALSE(refused.has_value());

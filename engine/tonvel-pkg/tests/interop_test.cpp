@@ -10,7 +10,8 @@
 #include <fmt/format.h>
 
 #include "support/run_tool.hpp"
-#include "support/temp_dir.hpp"
+#include "support/manifest.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_pkg/archive.hpp"
 #include "tonvel_pkg/package.hpp"
 
@@ -19,10 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::manifest_json;
-using testing::read_file;
+using tonvel_testing::read_file;
 using testing::run_tool;
-using testing::TempDir;
-using testing::write_file;
+using tonvel_testing::TempDir;
+using tonvel_testing::write_file;
 
 // A package folder with a long path that needs the ustar prefix field and
 // files of sizes around the block size.

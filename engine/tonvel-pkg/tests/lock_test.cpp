@@ -2,15 +2,15 @@
 
 #include <filesystem>
 
-#include "support/temp_dir.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_pkg/lock.hpp"
 
 namespace tonvel_pkg {
 namespace {
 
-using testing::read_file;
-using testing::TempDir;
-using testing::write_file;
+using tonvel_testing::read_file;
+using tonvel_testing::TempDir;
+using tonvel_testing::write_file;
 
 const std::string kHash(64, 'a');
 

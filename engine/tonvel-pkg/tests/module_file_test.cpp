@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tonvel_pkg/module_file.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_pkg/path_within.hpp"
 
 namespace tonvel_pkg {
@@ -14,16 +15,13 @@ namespace fs = std::filesystem;
 class ModuleFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tonvel-pkg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = fs::canonical(tmpl);
     fs::create_directories(root_ / "packages/music/src/chords");
     std::ofstream(root_ / "packages/music/src/chords/major.tonvel") << "x";
     fs::create_directories(root_ / "outside/chords");
     std::ofstream(root_ / "outside/chords/minor.tonvel") << "y";
   }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path root_;
+  tonvel_testing::TempDir dir_{"tonvel-pkg"};
+  const fs::path& root_ = dir_.path();
 };
 
 TEST_F(ModuleFileTest, FindsAnExistingModule) {

@@ -5,7 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "support/temp_dir.hpp"
+#include "support/manifest.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_pkg/package.hpp"
 #include "tonvel_pkg/sha256.hpp"
 #include "tonvel_pkg/sha256_manifest.hpp"
@@ -16,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using sha256::sha256_hex;
 using testing::manifest_json;
-using testing::TempDir;
-using testing::write_file;
+using tonvel_testing::TempDir;
+using tonvel_testing::write_file;
 
 class PackTest : public ::testing::Test {
  protected:

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "support/temp_dir.hpp"
+#include "support/manifest.hpp"
 #include "tonvel_pkg/resolve.hpp"
 #include "tonvel_pkg/sha256.hpp"
 

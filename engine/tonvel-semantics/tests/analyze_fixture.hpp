@@ -14,26 +14,14 @@
 #include "tonvel_ir/registry.hpp"
 #include "tonvel_semantics/analyze.hpp"
 #include "tonvel_semantics/modules.hpp"
+#include "tonvel_testing/memory_loader.hpp"
 
 namespace tonvel_semantics::testing {
-
-class MapLoader : public modules::SourceLoader {
- public:
-  explicit MapLoader(std::map<std::string, std::string, std::less<>> sources)
-      : sources_(std::move(sources)) {}
-  std::optional<std::string> load(std::string_view name) override {
-    if (auto it = sources_.find(name); it != sources_.end()) return it->second;
-    return std::nullopt;
-  }
-
- private:
-  std::map<std::string, std::string, std::less<>> sources_;
-};
 
 // The entry `main.tonvel` with the standard modules and the given imports.
 inline std::shared_ptr<const modules::ModuleSet> load(
     std::string entry, std::map<std::string, std::string, std::less<>> imports = {}) {
-  MapLoader loader(std::move(imports));
+  tonvel_testing::MemoryLoader loader(std::move(imports));
   return std::make_shared<const modules::ModuleSet>(
       modules::load_modules("main.tonvel", std::move(entry), loader, 16));
 }

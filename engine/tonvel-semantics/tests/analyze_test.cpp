@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "analyze_fixture.hpp"
-#include "big_stack.hpp"
+#include "tonvel_testing/big_stack.hpp"
+#include "tonvel_testing/diagnostics.hpp"
 #include "tonvel_semantics/analyze.hpp"
 
 namespace tonvel_semantics {
@@ -18,20 +19,14 @@ using testing::at;
 using testing::load;
 using testing::small_registry;
 using tonvel_ir::diag::Diagnostic;
+using tonvel_testing::diagnostic_lines;
 
-Analysis run(std::string entry, std::optional<std::string> title = std::nullopt,
+Analysis analyze_entry(std::string entry, std::optional<std::string> title = std::nullopt,
              std::map<std::string, std::string, std::less<>> imports = {}) {
   auto set = load(std::move(entry), std::move(imports));
-  Analysis out;
-  testing::on_big_stack([&] { out = analyze(*set, *small_registry(), title, Limits{}); });
-  return out;
+  return tonvel_testing::on_big_stack([&] { return analyze(*set, *small_registry(), title, Limits{}); });
 }
 
-std::vector<std::string> codes(const std::vector<Diagnostic>& list) {
-  std::vector<std::string> out;
-  for (const auto& d : list) out.push_back(d.code + " " + d.message);
-  return out;
-}
 
 TEST(CollectGlobals, ProjectReplacesStandardAndDuplicatesAreReported) {
   const std::string src = R"(fn quarter() { return 1 }
@@ -58,7 +53,7 @@ const major = 5
   // The standard modules' own definitions are there.
   EXPECT_TRUE(table.at("eighth").is_std);
 
-  EXPECT_EQ(codes(list), (std::vector<std::string>{
+  EXPECT_EQ(diagnostic_lines(list), (std::vector<std::string>{
                              "S2002 'quarter' is defined twice",
                              "S2002 'note' is a built-in name and cannot be redefined",
                              "S2002 'pi' is a built-in name and cannot be redefined",
@@ -75,7 +70,7 @@ TEST(CollectGlobals, TwoProjectModulesDefiningOneName) {
   auto set = load("import lib\nconst shared = 1\n", {{"lib", "const shared = 2\n"}});
   std::vector<Diagnostic> list;
   const resolve::Globals table = collect_globals(*set, list);
-  ASSERT_EQ(codes(list), std::vector<std::string>{"S2002 'shared' is defined twice"});
+  ASSERT_EQ(diagnostic_lines(list), std::vector<std::string>{"S2002 'shared' is defined twice"});
   // The entry file's definition counts as the first.
   EXPECT_EQ(table.at("shared").file, 0u);
   EXPECT_EQ(list[0].span.file, 4u);
@@ -88,7 +83,7 @@ const bad = nowhere + 1
 const broken = (1 +
 composition "c" { tempo 90bpm }
 )";
-  const Analysis a = run(src);
+  const Analysis a = analyze_entry(src);
   EXPECT_FALSE(a.program.has_value());
   EXPECT_TRUE(a.has_composition);
   EXPECT_EQ(a.steps, 0u);
@@ -106,33 +101,33 @@ composition "c" { tempo 90bpm }
 }
 
 TEST(Analyze, LoadingErrorBlocksEvaluation) {
-  const Analysis a = run("import missing.module\nconst bad = nowhere\ncomposition \"c\" { }\n");
+  const Analysis a = analyze_entry("import missing.module\nconst bad = nowhere\ncomposition \"c\" { }\n");
   EXPECT_FALSE(a.program.has_value());
   ASSERT_FALSE(a.diagnostics.empty());
   for (const auto& d : a.diagnostics) EXPECT_EQ(d.code[0], 'I') << d.code << " " << d.message;
 }
 
 TEST(Analyze, WarningsAloneKeepTheProgram) {
-  const Analysis a = run("composition \"Quiet\" {\n    tempo 90bpm\n}\n");
-  ASSERT_TRUE(a.program.has_value()) << ::testing::PrintToString(codes(a.diagnostics));
+  const Analysis a = analyze_entry("composition \"Quiet\" {\n    tempo 90bpm\n}\n");
+  ASSERT_TRUE(a.program.has_value()) << ::testing::PrintToString(diagnostic_lines(a.diagnostics));
   EXPECT_EQ(a.program->title, "Quiet");
   EXPECT_TRUE(a.has_composition);
   EXPECT_GT(a.steps, 0u);
-  ASSERT_EQ(codes(a.diagnostics),
+  ASSERT_EQ(diagnostic_lines(a.diagnostics),
             std::vector<std::string>{"M4014 this composition has no track, so it is silent"});
   EXPECT_EQ(a.diagnostics[0].severity, tonvel_ir::diag::Severity::Warning);
 }
 
 TEST(Analyze, ChoosesTheCompositionByTitle) {
   const std::string src = "composition \"First\" { }\ncomposition \"Second\" { }\n";
-  const Analysis first = run(src);
+  const Analysis first = analyze_entry(src);
   ASSERT_TRUE(first.program.has_value());
   EXPECT_EQ(first.program->title, "First");
-  const Analysis second = run(src, "Second");
+  const Analysis second = analyze_entry(src, "Second");
   ASSERT_TRUE(second.program.has_value());
   EXPECT_EQ(second.program->title, "Second");
   // Titles match byte for byte.
-  const Analysis none = run(src, "second");
+  const Analysis none = analyze_entry(src, "second");
   EXPECT_FALSE(none.program.has_value());
   ASSERT_EQ(none.diagnostics.size(), 1u);
   const Diagnostic& d = none.diagnostics[0];
@@ -143,23 +138,23 @@ TEST(Analyze, ChoosesTheCompositionByTitle) {
 }
 
 TEST(Analyze, ImportedCompositionsAreNeverChosen) {
-  const Analysis a = run("import lib\nconst x = 1\n", "Lib",
+  const Analysis a = analyze_entry("import lib\nconst x = 1\n", "Lib",
                          {{"lib", "composition \"Lib\" { }\n"}});
   EXPECT_FALSE(a.program.has_value());
   EXPECT_FALSE(a.has_composition);
   ASSERT_EQ(a.diagnostics.size(), 1u);
   EXPECT_EQ(a.diagnostics[0].suggestion, "compositions in this file: none");
 
-  const Analysis untitled = run("import lib\n", std::nullopt, {{"lib", "composition \"Lib\" { }\n"}});
+  const Analysis untitled = analyze_entry("import lib\n", std::nullopt, {{"lib", "composition \"Lib\" { }\n"}});
   EXPECT_FALSE(untitled.program.has_value());
-  EXPECT_TRUE(untitled.diagnostics.empty()) << ::testing::PrintToString(codes(untitled.diagnostics));
+  EXPECT_TRUE(untitled.diagnostics.empty()) << ::testing::PrintToString(diagnostic_lines(untitled.diagnostics));
 }
 
 TEST(Analyze, UnusedDefinitionsAreStillChecked) {
   // No composition: nothing is run, but the constants and instruments are
   // evaluated and their errors reported, in source order after sorting.
   const std::string src = "const fine = 1\nconst bad = 1 + \"text\"\ninstrument Odd: nosuch { }\n";
-  const Analysis a = run(src);
+  const Analysis a = analyze_entry(src);
   EXPECT_FALSE(a.program.has_value());
   EXPECT_FALSE(a.has_composition);
   std::vector<std::string> got;
@@ -180,7 +175,7 @@ TEST(Analyze, DiagnosticsAreSortedAndOnePerCodeAndSpan) {
     let a = nope
 }
 )";
-  const Analysis a = run(src);
+  const Analysis a = analyze_entry(src);
   EXPECT_FALSE(a.program.has_value());
   for (size_t i = 1; i < a.diagnostics.size(); ++i) {
     const auto& x = a.diagnostics[i - 1].span;

@@ -11,13 +11,13 @@
 namespace tonvel_semantics::testing {
 namespace {
 
-struct Case {
+struct BuiltinCase {
   const char* expr;
   const char* expected;
 };
 
-void run_table(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void run_builtin_table(const std::vector<BuiltinCase>& cases) {
+  for (const BuiltinCase& c : cases) {
     EXPECT_EQ(evaluate(c.expr).text(), c.expected) << c.expr;
   }
 }
@@ -58,38 +58,38 @@ TEST(Builtins, RowsAreCompleteAndModesUseTheModelsNames) {
 }
 
 TEST(Builtins, Numbers) {
-  run_table({
+  run_builtin_table({
       {"round(2.5)", "3"},
       {"round(-2.5)", "-3"},
       {"floor(-0.5)", "-1"},
       {"ceil(1/3)", "1"},
       {"sqrt(2)", "1.414214"},
       {"sqrt(4)", "2"},
-      {"sqrt(-1)", "T3005: 'sqrt' is not defined for this argument"},
+      {"sqrt(-1)", "T3005 'sqrt' is not defined for this argument"},
       {"ln(1)", "0"},
-      {"ln(0)", "T3005: 'ln' is not defined for this argument"},
-      {"exp(1000)", "T3005: 'exp' is not defined for this argument"},
+      {"ln(0)", "T3005 'ln' is not defined for this argument"},
+      {"exp(1000)", "T3005 'exp' is not defined for this argument"},
       {"pow(2, 0.5)", "1.414214"},
       {"pow(2, 10)", "1024"},
-      {"pow(10, 400)", "T3005: 'pow' is not defined for this argument"},
+      {"pow(10, 400)", "T3005 'pow' is not defined for this argument"},
       {"abs(-3/4)", "3/4"},
       {"abs(-2st)", "2st"},
       {"abs(-1.5)", "1.5"},
-      {"abs(C4)", "T3002: 'abs' expects a Number, found Pitch (C4)"},
+      {"abs(C4)", "T3002 'abs' expects a Number, found Pitch (C4)"},
       {"min(3, 1, 2)", "1"},
       {"max(3, 1, 2)", "3"},
       {"min([4, 2, 9])", "2"},
-      {"min([])", "S2005: wrong number of arguments for 'min'"},
-      {"min(1, \"a\")", "T3002: 'min' cannot compare String with Number"},
+      {"min([])", "S2005 wrong number of arguments for 'min'"},
+      {"min(1, \"a\")", "T3002 'min' cannot compare String with Number"},
       {"max(C4, D4)", "D4"},
       {"clamp(5, 0, 3)", "3"},
       {"clamp(-1, 0, 3)", "0"},
-      {"clamp(1, 0, \"a\")", "T3002: 'clamp' needs three values of the same type"},
+      {"clamp(1, 0, \"a\")", "T3002 'clamp' needs three values of the same type"},
       {"lerp(0, 10, 1/4)", "2.5"},
       {"sin(0)", "0"},
       {"str(3/4)", "3/4"},
       {"len([1, 2])", "2"},
-      {"len(3)", "T3002: 'len' expects a List, found Number (3)"},
+      {"len(3)", "T3002 'len' expects a List, found Number (3)"},
   });
   // Results of sin, cos, exp, ln and lerp stay floats; integral finite results are exact.
   EXPECT_EQ(evaluate("ln(1)").value->tag(), value::Tag::Float);
@@ -101,44 +101,44 @@ TEST(Builtins, Numbers) {
 }
 
 TEST(Builtins, ArgumentCountIsCheckedBeforeAnyArgument) {
-  run_table({
-      {"len()", "S2005: wrong number of arguments for 'len'"},
-      {"len(1, 2)", "S2005: wrong number of arguments for 'len'"},
-      {"random(1)", "S2005: wrong number of arguments for 'random'"},
-      {"degree(1, 2, 3)", "S2005: wrong number of arguments for 'degree'"},
-      {"max()", "S2005: wrong number of arguments for 'max'"},
+  run_builtin_table({
+      {"len()", "S2005 wrong number of arguments for 'len'"},
+      {"len(1, 2)", "S2005 wrong number of arguments for 'len'"},
+      {"random(1)", "S2005 wrong number of arguments for 'random'"},
+      {"degree(1, 2, 3)", "S2005 wrong number of arguments for 'degree'"},
+      {"max()", "S2005 wrong number of arguments for 'max'"},
   });
   EXPECT_EQ(evaluate("pow(1)").diagnostics[0].suggestion,
             "signature: pow(base: Number, exponent: Number) -> Number");
 }
 
 TEST(Builtins, TimeAndPitch) {
-  run_table({
+  run_builtin_table({
       {"note_value(1/8)", "1/8 of a whole note"},
-      {"note_value(0.125)", "T3002: 'note_value' expects a Duration, found Number (0.125)"},
+      {"note_value(0.125)", "T3002 'note_value' expects a Duration, found Number (0.125)"},
       {"dotted(1/4)", "3/8 of a whole note"},
       {"triplet(1/4)", "1/6 of a whole note"},
       {"seconds(1/4)", "0.5s"},
       {"beats(3/4)", "3"},
       {"hz(A4)", "440Hz"},
       {"midi(60.5)", "C#4-50cents"},
-      {"midi(141)", "T3005: MIDI note 141 is outside [-12, 140]"},
+      {"midi(141)", "T3005 MIDI note 141 is outside [-12, 140]"},
       {"midi(-12)", "C-2"},
       {"pitch_number(C4)", "60"},
       {"pitch_number(midi(60.25))", "60.25"},
       {"db(1)", "0dB"},
-      {"db(0)", "T3005: db(x) needs a positive ratio"},
+      {"db(0)", "T3005 db(x) needs a positive ratio"},
       {"linear(-6dB)", "0.501187"},
-      {"linear(0.5)", "T3002: 'linear' expects a Gain, found Number (0.5)"},
+      {"linear(0.5)", "T3002 'linear' expects a Gain, found Number (0.5)"},
       {"octave(C4)", "4"},
       {"octave(B3)", "3"},
       {"pitch_class(B3)", "11"},
       {"interval(C4, G4)", "7st"},
       {"transpose(C4, 7st)", "G4"},
       {"transpose([C4, E4], 2st)", "[D4, F#4]"},
-      {"transpose(C4, 7)", "T3002: 'transpose' expects an Interval such as 7st, found Number (7)"},
+      {"transpose(C4, 7)", "T3002 'transpose' expects an Interval such as 7st, found Number (7)"},
       {"transpose(1, 7st)",
-       "T3002: 'transpose' expects a Pitch or a list of pitches, found Number (1)"},
+       "T3002 'transpose' expects a Pitch or a list of pitches, found Number (1)"},
   });
   Session s("const probe = seconds(1/4)\n");
   s.music().tempo = 60.0;
@@ -146,22 +146,22 @@ TEST(Builtins, TimeAndPitch) {
 }
 
 TEST(Builtins, ScalesChordsAndInversions) {
-  run_table({
+  run_builtin_table({
       {"chord(C4, \"maj9\")", "[C4, E4, G4, B4, D5]"},
       {"chord(C4, major)", "[C4, E4, G4]"},
       {"chord(C4, maj) == chord(C4, \"major\")", "true"},
-      {"chord(C4, \"mj7\")", "S2001: unknown chord quality 'mj7'"},
-      {"chord(C4, 7)", "T3002: 'chord' expects a name such as minor or maj7, found Number (7)"},
+      {"chord(C4, \"mj7\")", "S2001 unknown chord quality 'mj7'"},
+      {"chord(C4, 7)", "T3002 'chord' expects a name such as minor or maj7, found Number (7)"},
       {"scale(A3, blues)", "[A3, C4, D4, D#4, E4, G4]"},
       {"scale(C4, minor) == scale(C4, \"minor\")", "true"},
-      {"scale(C4, \"dorien\")", "S2001: unknown scale mode 'dorien'"},
+      {"scale(C4, \"dorien\")", "S2001 unknown scale mode 'dorien'"},
       {"invert([C4, E4, G4], 1)", "[E4, G4, C5]"},
       {"invert([G4, C4, E4], -1)", "[G3, C4, E4]"},
       {"invert([C4, E4, G4], 65)",
-       "T3005: invert needs a non-empty chord and at most 64 inversions"},
-      {"invert([], 1)", "T3005: invert needs a non-empty chord and at most 64 inversions"},
+       "T3005 invert needs a non-empty chord and at most 64 inversions"},
+      {"invert([], 1)", "T3005 invert needs a non-empty chord and at most 64 inversions"},
       {"invert([C4, 1], 1)",
-       "T3002: 'invert' expects a list of pitches, found List<Any> ([C4, 1])"},
+       "T3002 'invert' expects a list of pitches, found List<Any> ([C4, 1])"},
   });
   auto out = evaluate("chord(C4, \"mj7\")");
   EXPECT_EQ(out.diagnostics[0].suggestion, "did you mean 'maj7'?");
@@ -170,7 +170,7 @@ TEST(Builtins, ScalesChordsAndInversions) {
 }
 
 TEST(Builtins, DegreeNeedsTheKey) {
-  EXPECT_EQ(evaluate("degree(1)").text(), "M4018: degree() needs the key of the composition");
+  EXPECT_EQ(evaluate("degree(1)").text(), "M4018 degree() needs the key of the composition");
   EXPECT_EQ(evaluate("degree(1)").diagnostics[0].suggestion,
             "declare it before the tracks: key D minor");
   Session s(
@@ -189,10 +189,10 @@ TEST(Builtins, DegreeNeedsTheKey) {
 }
 
 TEST(Builtins, Lists) {
-  run_table({
+  run_builtin_table({
       {"euclid(3, 8)", "[true, false, false, true, false, false, true, false]"},
       {"euclid(0, 4)", "[false, false, false, false]"},
-      {"euclid(5, 4)", "T3005: euclid needs 0 <= hits <= steps and steps > 0, found 5 and 4"},
+      {"euclid(5, 4)", "T3005 euclid needs 0 <= hits <= steps and steps > 0, found 5 and 4"},
       {"reverse([1, 2, 3])", "[3, 2, 1]"},
       {"rotate([1, 2, 3], 1)", "[2, 3, 1]"},
       {"rotate([1, 2, 3], -1)", "[3, 1, 2]"},
@@ -201,26 +201,26 @@ TEST(Builtins, Lists) {
       {"take([1, 2, 3], -2)", "[]"},
       {"drop([1, 2, 3], 10)", "[]"},
       {"drop([1, 2, 3], 1)", "[2, 3]"},
-      {"take([1], 1.5)", "T3002: 'take' expects an integer, found Number (1.5)"},
+      {"take([1], 1.5)", "T3002 'take' expects an integer, found Number (1.5)"},
       {"cycle([1, 2], 5)", "[1, 2, 1, 2, 1]"},
-      {"cycle([], 2)", "T3005: cycle needs a non-empty list and a non-negative length"},
-      {"cycle([1], 100001)", "Q6004: lists are limited to 100000 elements"},
+      {"cycle([], 2)", "T3005 cycle needs a non-empty list and a non-negative length"},
+      {"cycle([1], 100001)", "Q6004 lists are limited to 100000 elements"},
       {"concat([1], [\"a\"])", "[1, a]"},
       {"contains([1, C#], Db)", "true"},
       {"contains([1], 2)", "false"},
       {"sum([])", "0"},
       {"sum([1/4, 1/8])", "3/8"},
       {"sum([note_value(1/4), 1/8])", "3/8 of a whole note"},
-      {"sum([1, \"a\"])", "T3002: cannot sum Number and String"},
+      {"sum([1, \"a\"])", "T3002 cannot sum Number and String"},
       {"sum([[1], [2]])", "[1, 2]"},
   });
 }
 
 TEST(Builtins, RandomDrawsFromTheSeededStream) {
-  run_table({
+  run_builtin_table({
       {"random_int(3, 3)", "3"},
-      {"random_int(4, 3)", "T3005: random_int needs lo <= hi, found 4 and 3"},
-      {"choose([])", "T3008: cannot choose from an empty list"},
+      {"random_int(4, 3)", "T3005 random_int needs lo <= hi, found 4 and 3"},
+      {"choose([])", "T3008 cannot choose from an empty list"},
       {"choose([7])", "7"},
       {"shuffle([1])", "[1]"},
   });

@@ -15,13 +15,10 @@
 #include "exec/builder.hpp"
 #include "instr/resolver.hpp"
 #include "tonvel_semantics/modules.hpp"
+#include "tonvel_testing/diagnostics.hpp"
+#include "tonvel_testing/memory_loader.hpp"
 
 namespace tonvel_semantics::testing {
-
-class NoModules : public modules::SourceLoader {
- public:
-  std::optional<std::string> load(std::string_view) override { return std::nullopt; }
-};
 
 // The top-level definitions of every loaded file, standard modules first so
 // that a project definition takes the place of a standard one.
@@ -84,7 +81,7 @@ struct Session {
   Session(std::string source, std::shared_ptr<const tonvel_ir::registry::Registry> registry_in,
           Limits limits = {})
       : registry(std::move(registry_in)) {
-    NoModules loader;
+    tonvel_testing::MemoryLoader loader;
     set = std::make_shared<const modules::ModuleSet>(
         modules::load_modules("main.tonvel", std::move(source), loader, 16));
     for (const auto& f : set->files) {
@@ -116,13 +113,13 @@ struct Session {
 };
 
 // The outcome of evaluating `expr` after `prelude`: the value's display text,
-// or "code: message" of the first diagnostic.
+// or "CODE message" of the first diagnostic.
 struct Outcome {
   std::optional<value::Value> value;
   std::vector<tonvel_ir::diag::Diagnostic> diagnostics;
 
   std::string text() const {
-    if (!diagnostics.empty()) return diagnostics.front().code + ": " + diagnostics.front().message;
+    if (!diagnostics.empty()) return tonvel_testing::code_and_message(diagnostics.front());
     if (value) return value->display();
     return "<stop without diagnostic>";
   }

@@ -12,20 +12,20 @@ namespace {
 
 using tonvel_ir::time::Rational;
 
-struct Case {
+struct EvalCase {
   const char* expr;
   const char* expected;
   const char* prelude = "";
 };
 
-void run_table(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void run_eval_table(const std::vector<EvalCase>& cases) {
+  for (const EvalCase& c : cases) {
     EXPECT_EQ(evaluate(c.expr, c.prelude).text(), c.expected) << c.expr;
   }
 }
 
 TEST(Eval, LiteralsAndUnits) {
-  run_table({
+  run_eval_table({
       {"3", "3"},
       {"2.50", "2.5"},
       {"C4", "C4"},
@@ -69,26 +69,26 @@ TEST(Eval, SignatureAtBeforeTheFirstPointAndWithoutPoints) {
 }
 
 TEST(Eval, OperatorsAndTheirErrors) {
-  run_table({
+  run_eval_table({
       {"-(1/3)", "-1/3"},
       {"-(2st)", "-2st"},
       {"-(1/4 + 0bars)", "-1/4 of a whole note"},
-      {"-C4", "T3001: cannot negate a Pitch"},
-      {"-(440Hz)", "T3001: cannot negate a Frequency"},
+      {"-C4", "T3001 cannot negate a Pitch"},
+      {"-(440Hz)", "T3001 cannot negate a Frequency"},
       {"not true", "false"},
-      {"not 1", "T3001: 'not' needs a Bool, found Number"},
+      {"not 1", "T3001 'not' needs a Bool, found Number"},
       {"true or 1", "true"},
       {"false and 1", "false"},
-      {"false or 1", "T3011: a condition must be a Bool, found Number"},
+      {"false or 1", "T3011 a condition must be a Bool, found Number"},
       {"1 == 1.0", "true"},
       {"C# == Db", "true"},
       {"[1] != [1, 2]", "true"},
       {"1 < 2", "true"},
       {"C4 >= C4", "true"},
-      {"C4 < 1", "T3001: cannot compare Pitch with Number"},
-      {"7 % 0", "T3007: division by zero"},
-      {"\"a\" + 1", "T3001: cannot apply '+' to String and Number"},
-      {"true * 2", "T3001: cannot apply '*' to Bool and Number"},
+      {"C4 < 1", "T3001 cannot compare Pitch with Number"},
+      {"7 % 0", "T3007 division by zero"},
+      {"\"a\" + 1", "T3001 cannot apply '+' to String and Number"},
+      {"true * 2", "T3001 cannot apply '*' to Bool and Number"},
   });
   // The help of an arithmetic message travels with the diagnostic.
   auto out = evaluate("-6dB + 3");
@@ -118,29 +118,29 @@ TEST(Eval, NumberOverflowStopsTheAnalysis) {
 }
 
 TEST(Eval, RangesIndicesAndMembers) {
-  run_table({
+  run_eval_table({
       {"0..3", "[0, 1, 2]"},
       {"0..=3", "[0, 1, 2, 3]"},
       {"3..0", "[]"},
       {"-2..1.0", "[-2, -1, 0]"},
-      {"0..2.5", "T3001: a range needs two integers, found Number and Number"},
-      {"0..\"a\"", "T3001: a range needs two integers, found Number and String"},
+      {"0..2.5", "T3001 a range needs two integers, found Number and Number"},
+      {"0..\"a\"", "T3001 a range needs two integers, found Number and String"},
       {"[1, 2, 3][-1]", "3"},
       {"[1, 2, 3][0]", "1"},
-      {"[1, 2, 3][3]", "T3008: index 3 is outside the list of 3 elements"},
-      {"[1, 2, 3][-4]", "T3008: index -4 is outside the list of 3 elements"},
-      {"[1][0.5]", "T3001: a list index is an integer, found Number"},
-      {"5[0]", "T3001: only lists can be indexed, found Number"},
+      {"[1, 2, 3][3]", "T3008 index 3 is outside the list of 3 elements"},
+      {"[1, 2, 3][-4]", "T3008 index -4 is outside the list of 3 elements"},
+      {"[1][0.5]", "T3001 a list index is an integer, found Number"},
+      {"5[0]", "T3001 only lists can be indexed, found Number"},
       {"[4, 5].len", "2"},
       {"[4, 5].last", "5"},
-      {"[].first", "T3008: the list is empty"},
+      {"[].first", "T3008 the list is empty"},
       {"C4.hz", "261.625565Hz"},
       {"A4.midi", "69"},
       {"B3.class", "11"},
       {"C0.octave", "0"},
       {"B3.octave", "3"},
-      {"C4.name", "T3013: Pitch has no member 'name'"},
-      {"3.len", "T3013: Number has no member 'len'"},
+      {"C4.name", "T3013 Pitch has no member 'name'"},
+      {"3.len", "T3013 Number has no member 'len'"},
   });
   auto out = evaluate("[1].size");
   ASSERT_EQ(out.diagnostics.size(), 1u);
@@ -156,26 +156,26 @@ TEST(Eval, RangeAboveTheListLimitStopsTheAnalysis) {
   Limits limits;
   auto out = evaluate("0..100001", "", limits);
   ASSERT_EQ(out.diagnostics.size(), 1u);
-  EXPECT_EQ(out.text(), "Q6004: this range has 100001 elements; lists are limited to 100000");
+  EXPECT_EQ(out.text(), "Q6004 this range has 100001 elements; lists are limited to 100000");
   EXPECT_EQ(evaluate("0..100000").value->items().size(), 100000u);
   limits.max_list_len = 3;
   EXPECT_EQ(evaluate("[1, 2] + [3, 4]", "", limits).text(),
-            "Q6004: lists are limited to 3 elements");
+            "Q6004 lists are limited to 3 elements");
 }
 
 TEST(Eval, Names) {
-  run_table({
+  run_eval_table({
       {"quarter", "1/4 of a whole note"},
       {"octave_up", "12st"},
       {"mf", "0.7"},
       {"minor", "minor"},
       {"pi", "3.141593"},
       {"on", "true"},
-      {"x", "S2001: unknown name 'x'"},
-      {"cents_ratio", "S2003: 'cents_ratio' is a function"},
-      {"arpeggio", "S2003: 'arpeggio' is a pattern"},
-      {"GrandPiano", "S2003: 'GrandPiano' is an instrument, not a value"},
-      {"quartr", "S2001: unknown name 'quartr'"},
+      {"x", "S2001 unknown name 'x'"},
+      {"cents_ratio", "S2003 'cents_ratio' is a function"},
+      {"arpeggio", "S2003 'arpeggio' is a pattern"},
+      {"GrandPiano", "S2003 'GrandPiano' is an instrument, not a value"},
+      {"quartr", "S2001 unknown name 'quartr'"},
   });
   auto out = evaluate("quartr");
   EXPECT_EQ(out.diagnostics[0].suggestion, "did you mean 'quarter'?");
@@ -184,7 +184,7 @@ TEST(Eval, Names) {
   EXPECT_EQ(out.diagnostics[0].fix->replacement, "quarter");
   // A built-in function's name is no value; the report suggests the name itself.
   auto len = evaluate("len");
-  EXPECT_EQ(len.text(), "S2001: unknown name 'len'");
+  EXPECT_EQ(len.text(), "S2001 unknown name 'len'");
   EXPECT_EQ(len.diagnostics[0].suggestion, "did you mean 'len'?");
   EXPECT_EQ(evaluate("pi").value->tag(), value::Tag::Float);
   EXPECT_EQ(evaluate("pi").value->real(), 3.141592653589793);
@@ -214,9 +214,9 @@ TEST(Eval, SelfReferenceIsReportedOnceAtTheDeclaration) {
 }
 
 TEST(Eval, DeclaredTypeOfAConstantConverts) {
-  run_table({
+  run_eval_table({
       {"q", "1/8 of a whole note", "const q: Duration = 1/8"},
-      {"v", "T3009: expected Velocity in [0, 1], found Number (1.2)", "const v: Velocity = 1.2"},
+      {"v", "T3009 expected Velocity in [0, 1], found Number (1.2)", "const v: Velocity = 1.2"},
   });
 }
 
@@ -239,39 +239,39 @@ TEST(Eval, UserFunctions) {
       "fn plays() {\n    play C4\n}\n"
       "fn len(xs) {\n    return \"mine\"\n}\n"
       "fn let_nothing() {\n    let x = bare_return()\n}\n";
-  run_table({
+  run_eval_table({
       {"double(4)", "8", fns},
       {"double(x: 4)", "8", fns},
       {"greet(\"you\")", "hello you", fns},
       {"greet(greeting: \"hi\", name: \"you\")", "hi you", fns},
       {"nothing_back()", "nothing", fns},
-      {"typed_nothing()", "T3009: function 'typed_nothing' must return a Number on every path",
+      {"typed_nothing()", "T3009 function 'typed_nothing' must return a Number on every path",
        fns},
       {"bare_return()", "nothing", fns},
       {"loops(3)", "6", fns},
-      {"loops(-1)", "T3001: a repeat count is a non-negative integer, found -1", fns},
+      {"loops(-1)", "T3001 a repeat count is a non-negative integer, found -1", fns},
       {"early([1, 5, 7])", "5", fns},
-      {"early(3)", "T3012: 'for' iterates over a list or a range, found Number", fns},
+      {"early(3)", "T3012 'for' iterates over a list or a range, found Number", fns},
       {"len([1])", "mine", fns},
-      {"double(\"a\")", "T3009: expected Number, found String (a)", fns},
-      {"double(x: 1, 2)", "S2005: positional arguments must come before named ones", fns},
-      {"double(1, 2)", "S2005: function 'double' takes 1 argument, but 2 were given", fns},
-      {"greet(1, 2, 3)", "S2005: function 'greet' takes 2 arguments, but 3 were given", fns},
-      {"double(1, x: 2)", "S2005: parameter 'x' is given twice", fns},
-      {"double(y: 2)", "S2005: unknown parameter of function 'double' 'y'", fns},
-      {"greet()", "S2005: function 'greet' is missing its argument 'name'", fns},
-      {"uses_other(1)", "S2001: unknown name 'a'", fns},
-      {"assign_loop_var()", "S2007: 'i' is constant and cannot be assigned", fns},
-      {"assign_const()", "S2007: 'k' is constant and cannot be assigned", fns},
-      {"assign_global()", "S2007: 'quarter' is a top-level definition and cannot be assigned", fns},
-      {"assign_unknown()", "S2001: 'zz' is not defined", fns},
-      {"plays()", "S2008: this statement is not allowed in a function", fns},
-      {"let_nothing()", "T3001: this expression produces no value", fns},
-      {"arpeggio([C4])", "S2003: pattern 'arpeggio' produces notes, not a value"},
-      {"mf(1)", "S2003: 'mf' is not a function"},
-      {"nosuch(1)", "S2001: unknown function 'nosuch'"},
-      {"lenn([1])", "S2001: unknown function 'lenn'"},
-      {"len(xs: [1])", "S2005: built-in function 'len' takes positional arguments only"},
+      {"double(\"a\")", "T3009 expected Number, found String (a)", fns},
+      {"double(x: 1, 2)", "S2005 positional arguments must come before named ones", fns},
+      {"double(1, 2)", "S2005 function 'double' takes 1 argument, but 2 were given", fns},
+      {"greet(1, 2, 3)", "S2005 function 'greet' takes 2 arguments, but 3 were given", fns},
+      {"double(1, x: 2)", "S2005 parameter 'x' is given twice", fns},
+      {"double(y: 2)", "S2005 unknown parameter of function 'double' 'y'", fns},
+      {"greet()", "S2005 function 'greet' is missing its argument 'name'", fns},
+      {"uses_other(1)", "S2001 unknown name 'a'", fns},
+      {"assign_loop_var()", "S2007 'i' is constant and cannot be assigned", fns},
+      {"assign_const()", "S2007 'k' is constant and cannot be assigned", fns},
+      {"assign_global()", "S2007 'quarter' is a top-level definition and cannot be assigned", fns},
+      {"assign_unknown()", "S2001 'zz' is not defined", fns},
+      {"plays()", "S2008 this statement is not allowed in a function", fns},
+      {"let_nothing()", "T3001 this expression produces no value", fns},
+      {"arpeggio([C4])", "S2003 pattern 'arpeggio' produces notes, not a value"},
+      {"mf(1)", "S2003 'mf' is not a function"},
+      {"nosuch(1)", "S2001 unknown function 'nosuch'"},
+      {"lenn([1])", "S2001 unknown function 'lenn'"},
+      {"len(xs: [1])", "S2005 built-in function 'len' takes positional arguments only"},
   });
   auto out = evaluate("double(z: 1)", fns);
   EXPECT_EQ(out.diagnostics[0].suggestion, "did you mean 'x'?");
@@ -311,7 +311,7 @@ TEST(Eval, JoiningOntoAVariableLeavesEveryOtherHolderUnchanged) {
 }
 
 TEST(Eval, StandardLibraryFunctions) {
-  run_table({
+  run_eval_table({
       {"cents_ratio(1200)", "2"},
       {"scale_run(C4, \"major\", 1)", "[C4, D4, E4, F4, G4, A4, B4, C5]"},
       {"up_down([C4, D4, E4, F4])", "[C4, D4, E4, F4, E4, D4]"},

@@ -13,6 +13,7 @@
 #include "eval_fixture.hpp"
 #include "tonvel_ir/music/program.hpp"
 #include "exec/run.hpp"
+#include "tonvel_testing/diagnostics.hpp"
 
 namespace tonvel_semantics::testing {
 
@@ -56,16 +57,9 @@ struct Piece : Session {
   }
 
   // "code message" of every diagnostic, in order.
-  std::vector<std::string> codes() const {
-    std::vector<std::string> out;
-    for (const auto& d : evaluator->diagnostics()) out.push_back(d.code + " " + d.message);
-    return out;
-  }
+  std::vector<std::string> codes() const { return tonvel_testing::diagnostic_lines(evaluator->diagnostics()); }
   bool has(const std::string& code) const {
-    for (const auto& d : evaluator->diagnostics()) {
-      if (d.code == code) return true;
-    }
-    return false;
+    return ::testing::Matches(::testing::Contains(tonvel_testing::IsDiagnostic(code)))(evaluator->diagnostics());
   }
   const tonvel_ir::music::Track& track(size_t i) const { return program->tracks.at(i); }
 };

@@ -7,13 +7,13 @@
 namespace tonvel_semantics::testing {
 namespace {
 
-struct Case {
+struct SettingCase {
   std::string source;
   std::string expected;  // first diagnostic, "code message"
 };
 
 TEST(ExecSettings, RefusedValues) {
-  const std::vector<Case> cases{
+  const std::vector<SettingCase> cases{
       {comp("tempo 120"), "T3006 tempo expects a value in bpm, found Number"},
       {comp("tempo 1200bpm"), "M4003 tempo 1200 bpm is outside [1, 1000]"},
       {comp("tempo 90bpm ramp 0"), "M4009 the ramp length must be positive"},
@@ -46,7 +46,7 @@ TEST(ExecSettings, RefusedValues) {
       {lead("gai -3dB"), "S2009 'gai' is not a setting of an instrument track"},
       {comp("bus b { }\nbus b { }"), "S2011 bus 'b' is declared twice"},
   };
-  for (const Case& c : cases) {
+  for (const SettingCase& c : cases) {
     Piece r(c.source);
     ASSERT_FALSE(r.diagnostics().empty()) << c.source;
     EXPECT_EQ(r.codes()[0], c.expected) << c.source;

@@ -38,13 +38,13 @@ std::string params_of(const std::string& members) {
   return r.text;
 }
 
-struct Case {
+struct ConvertCase {
   std::string members;
   std::string expect;
 };
 
 TEST(InstrConvert, AcceptedValuesInEachUnit) {
-  const std::vector<Case> cases = {
+  const std::vector<ConvertCase> cases = {
       {"cutoff 1200Hz", R"({"cutoff":1200.0})"},
       {"cutoff 1.5kHz", R"({"cutoff":1500.0})"},
       {"voices 3", R"({"voices":3.0})"},
@@ -71,49 +71,49 @@ TEST(InstrConvert, AcceptedValuesInEachUnit) {
 }
 
 TEST(InstrConvert, RefusedValues) {
-  const std::vector<Case> cases = {
+  const std::vector<ConvertCase> cases = {
       {"cutoff 30000Hz",
-       "T3005: parameter 'cutoff' of model 'synth' = 30000Hz is outside [20Hz, 20000Hz]"},
+       "T3005 parameter 'cutoff' of model 'synth' = 30000Hz is outside [20Hz, 20000Hz]"},
       {"cutoff 10Hz",
-       "T3005: parameter 'cutoff' of model 'synth' = 10Hz is outside [20Hz, 20000Hz]"},
+       "T3005 parameter 'cutoff' of model 'synth' = 10Hz is outside [20Hz, 20000Hz]"},
       {"level 13.1234567dB",
-       "T3005: parameter 'level' of model 'synth' = 13.123457dB is outside [-60dB, 12dB]"},
+       "T3005 parameter 'level' of model 'synth' = 13.123457dB is outside [-60dB, 12dB]"},
       {"cutoff 900",
-       "T3006: parameter 'cutoff' of model 'synth' expects a frequency (Hz, kHz), found Number "
+       "T3006 parameter 'cutoff' of model 'synth' expects a frequency (Hz, kHz), found Number "
        "(900)"},
-      {"voices 2.5", "T3006: parameter 'voices' of model 'synth' expects an integer, found 2.5"},
+      {"voices 2.5", "T3006 parameter 'voices' of model 'synth' expects an integer, found 2.5"},
       {"voices 1/3",
-       "T3006: parameter 'voices' of model 'synth' expects an integer, found 0.333333"},
+       "T3006 parameter 'voices' of model 'synth' expects an integer, found 0.333333"},
       {"voices 2Hz",
-       "T3006: parameter 'voices' of model 'synth' expects an integer, found Frequency (2Hz)"},
+       "T3006 parameter 'voices' of model 'synth' expects an integer, found Frequency (2Hz)"},
       {"wave 3",
-       "T3006: parameter 'wave' of model 'synth' expects one of its choices, found Number"},
-      {"wave sqare", "S2024: 'sqare' is not a choice of parameter 'wave' of model 'synth'"},
+       "T3006 parameter 'wave' of model 'synth' expects one of its choices, found Number"},
+      {"wave sqare", "S2024 'sqare' is not a choice of parameter 'wave' of model 'synth'"},
       {"partials 100Hz",
-       "T3006: parameter 'partials' of model 'synth' expects a list of frequencies, found "
+       "T3006 parameter 'partials' of model 'synth' expects a list of frequencies, found "
        "Frequency"},
       {"weights 1",
-       "T3006: parameter 'weights' of model 'synth' expects a list of numbers, found Number"},
+       "T3006 parameter 'weights' of model 'synth' expects a list of numbers, found Number"},
       // Only the first bad element is reported.
       {"partials [100Hz, 30000Hz, 5Hz]",
-       "T3005: parameter 'partials' of model 'synth' = 30000Hz is outside [20Hz, 20000Hz]"},
+       "T3005 parameter 'partials' of model 'synth' = 30000Hz is outside [20Hz, 20000Hz]"},
       {"partials [100Hz, 200]",
-       "T3006: parameter 'partials' of model 'synth' expects a frequency (Hz, kHz), found "
+       "T3006 parameter 'partials' of model 'synth' expects a frequency (Hz, kHz), found "
        "Number (200)"},
       {"weights [0.5, 2]",
-       "T3005: parameter 'weights' of model 'synth' = 2 is outside [0, 1]"},
-      {"drive 150%", "T3005: parameter 'drive' of model 'synth' = 1.5 is outside [0, 1]"},
+       "T3005 parameter 'weights' of model 'synth' = 2 is outside [0, 1]"},
+      {"drive 150%", "T3005 parameter 'drive' of model 'synth' = 1.5 is outside [0, 1]"},
       {"phase 2st",
-       "T3006: parameter 'phase' of model 'synth' expects an angle (deg), found Interval (2st)"},
+       "T3006 parameter 'phase' of model 'synth' expects an angle (deg), found Interval (2st)"},
       {"detune 2",
-       "T3006: parameter 'detune' of model 'synth' expects an interval (st, cents), found "
+       "T3006 parameter 'detune' of model 'synth' expects an interval (st, cents), found "
        "Number (2)"},
       {"level 0.5",
-       "T3006: parameter 'level' of model 'synth' expects a level in dB, found Number (0.5)"},
+       "T3006 parameter 'level' of model 'synth' expects a level in dB, found Number (0.5)"},
       {"drive true",
-       "T3006: parameter 'drive' of model 'synth' expects a ratio in [0, 1] or a percentage, "
+       "T3006 parameter 'drive' of model 'synth' expects a ratio in [0, 1] or a percentage, "
        "found Bool (true)"},
-      {"free C4", "T3006: parameter 'free' of model 'synth' expects a number, found Pitch (C4)"},
+      {"free C4", "T3006 parameter 'free' of model 'synth' expects a number, found Pitch (C4)"},
   };
   for (const auto& c : cases) EXPECT_EQ(resolve_synth(c.members).text, c.expect) << c.members;
 }
@@ -189,7 +189,7 @@ TEST(InstrConvert, ListsHoldAtMost256Values) {
   auto ok = resolve_synth(freq_list(256));
   EXPECT_TRUE(ok.diagnostics.empty()) << ok.text;
   EXPECT_EQ(resolve_synth(freq_list(257)).text,
-            "T3005: parameter 'partials' of model 'synth' accepts at most 256 values");
+            "T3005 parameter 'partials' of model 'synth' accepts at most 256 values");
 }
 
 // Direct use of the conversion, as effects, settings and automation use it.
@@ -208,15 +208,15 @@ TEST(InstrConvert, CanonicalAndRangeOnTheirOwn) {
   EXPECT_FALSE(instr::canonical(a, U::Count, Value::number(-INFINITY), {}, "y"));
   EXPECT_FALSE(instr::canonical(a, U::Choice, Value::str("saw"), {}, "z"));
   EXPECT_EQ(diag_text(a.diagnostics()),
-            "T3005: x is not a finite number\nT3005: y is not a finite number\n"
-            "T3006: z expects one of its named choices, found String (saw)");
+            "T3005 x is not a finite number\nT3005 y is not a finite number\n"
+            "T3006 z expects one of its named choices, found String (saw)");
 
   (void)a.take_diagnostics();
   EXPECT_FALSE(instr::check_range(a, "p", U::Scalar, {}, 5.0, 1.0, 1.0));
   EXPECT_FALSE(instr::check_range(a, "p", U::Scalar, {}, 5.0, 2.0, 1.0));
   EXPECT_FALSE(instr::check_range(a, "p", U::Hertz, {}, 20.0, 20.0, 30.0));
   EXPECT_TRUE(instr::check_range(a, "p", U::Degrees, {}, -0.0000004, 0.0, 360.0));
-  EXPECT_EQ(diag_text(a.diagnostics()), "T3005: p = -0deg is outside [0deg, 360deg]");
+  EXPECT_EQ(diag_text(a.diagnostics()), "T3005 p = -0deg is outside [0deg, 360deg]");
 }
 
 }  // namespace

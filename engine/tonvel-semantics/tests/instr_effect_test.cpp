@@ -41,13 +41,13 @@ EffectOutcome run_effect(const std::string& line) {
   return o;
 }
 
-struct Case {
+struct EffectCase {
   std::string line;
   std::string expect;
 };
 
 TEST(InstrEffect, EffectRecords) {
-  const std::vector<Case> cases = {
+  const std::vector<EffectCase> cases = {
       {"delay", R"({"kind":"delay","params":{},"mix":0.3,"bypass":false})"},
       {"delay(time: 100ms, mode: pingpong, mix: 0.5)",
        R"({"kind":"delay","params":{"mode":"pingpong","time":0.1},"mix":0.5,"bypass":false})"},
@@ -64,25 +64,25 @@ TEST(InstrEffect, EffectRecords) {
 }
 
 TEST(InstrEffect, Problems) {
-  const std::vector<Case> cases = {
-      {"dealy(time: 1s)", "S2021: unknown effect 'dealy'"},
-      {"delay(mix: 1.5)", "T3005: mix of effect 'delay' = 1.5 is outside [0, 1]"},
+  const std::vector<EffectCase> cases = {
+      {"dealy(time: 1s)", "S2021 unknown effect 'dealy'"},
+      {"delay(mix: 1.5)", "T3005 mix of effect 'delay' = 1.5 is outside [0, 1]"},
       {"delay(mix: 1s)",
-       "T3006: mix of effect 'delay' expects a ratio in [0, 1] or a percentage, found Time (1s)"},
-      {"delay(0.5)", "S2005: arguments of effect 'delay' must be named"},
-      {"delay(feedbak: 0.5)", "S2023: unknown parameter of effect 'delay' 'feedbak'"},
-      {"delay(time: 9s)", "T3005: parameter 'time' of effect 'delay' = 9s is outside [0.001s, 4s]"},
+       "T3006 mix of effect 'delay' expects a ratio in [0, 1] or a percentage, found Time (1s)"},
+      {"delay(0.5)", "S2005 arguments of effect 'delay' must be named"},
+      {"delay(feedbak: 0.5)", "S2023 unknown parameter of effect 'delay' 'feedbak'"},
+      {"delay(time: 9s)", "T3005 parameter 'time' of effect 'delay' = 9s is outside [0.001s, 4s]"},
       {"delay(mode: pingpog)",
-       "S2024: 'pingpog' is not a choice of parameter 'mode' of effect 'delay'"},
+       "S2024 'pingpog' is not a choice of parameter 'mode' of effect 'delay'"},
       // An unknown preset ends the line before its arguments.
-      {"delay slapp(feedbak: 0.5, mix: 3)", "S2022: unknown preset of effect 'delay' 'slapp'"},
+      {"delay slapp(feedbak: 0.5, mix: 3)", "S2022 unknown preset of effect 'delay' 'slapp'"},
       // Every argument is checked.
       {"delay(time: 5, feedbak: 1, 3, mix: 2)",
-       "T3006: parameter 'time' of effect 'delay' expects a time (ms, s) or a musical duration, "
+       "T3006 parameter 'time' of effect 'delay' expects a time (ms, s) or a musical duration, "
        "found Number (5)\n"
-       "S2023: unknown parameter of effect 'delay' 'feedbak'\n"
-       "S2005: arguments of effect 'delay' must be named\n"
-       "T3005: mix of effect 'delay' = 2 is outside [0, 1]"},
+       "S2023 unknown parameter of effect 'delay' 'feedbak'\n"
+       "S2005 arguments of effect 'delay' must be named\n"
+       "T3005 mix of effect 'delay' = 2 is outside [0, 1]"},
   };
   for (const auto& c : cases) EXPECT_EQ(run_effect(c.line).text, c.expect) << c.line;
 }

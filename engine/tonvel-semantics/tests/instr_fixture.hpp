@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "eval_fixture.hpp"
+#include "tonvel_testing/diagnostics.hpp"
 #include "tonvel_ir/music/instrument.hpp"
 #include "tonvel_ir/music/strip.hpp"
 #include "tonvel_ir/registry.hpp"
@@ -202,13 +203,10 @@ inline std::string effect_json(const tonvel_ir::music::EffectSpec& e) {
   return o.dump();
 }
 
-// "code: message" of every diagnostic, one per line.
+// "CODE message" of every diagnostic, one per line.
 inline std::string diag_text(const std::vector<tonvel_ir::diag::Diagnostic>& ds) {
   std::string out;
-  for (const auto& d : ds) {
-    if (!out.empty()) out += "\n";
-    out += d.code + ": " + d.message;
-  }
+  for (const std::string& line : tonvel_testing::diagnostic_lines(ds)) out += (out.empty() ? "" : "\n") + line;
   return out;
 }
 

@@ -40,7 +40,7 @@ GraphOutcome run_graph(const std::string& lines, Limits limits = {},
   return o;
 }
 
-struct Case {
+struct GraphCase {
   std::string lines;
   std::string expect;
 };
@@ -64,7 +64,7 @@ TEST(InstrGraph, WorkedExample) {
 }
 
 TEST(InstrGraph, Shapes) {
-  const std::vector<Case> cases = {
+  const std::vector<GraphCase> cases = {
       {"node osc = sine(freq: note.freq)\nout osc",
        R"({"nodes":[{"name":"osc","kind":"sine","inputs":{"freq":{"note":"freq"}},"rate":"audio"}],"output":0,"amp_envelope":null})"},
       // Constants fold: the parenthesised product is one constant...
@@ -120,73 +120,73 @@ TEST(InstrGraph, UnreachableNodesArePrunedAndRenumbered) {
   EXPECT_EQ(
       o.text,
       R"({"nodes":[{"name":"_1","kind":"mul","inputs":{"a":{"note":"freq"},"b":2.0},"rate":"control"},{"name":"osc","kind":"saw","inputs":{"freq":{"node":0}},"rate":"audio"}],"output":1,"amp_envelope":null})"
-      " | G5011: node 'spare' does not reach the output; it is not part of the instrument\n"
-      "G5011: node 'unused' does not reach the output; it is not part of the instrument");
+      " | G5011 node 'spare' does not reach the output; it is not part of the instrument\n"
+      "G5011 node 'unused' does not reach the output; it is not part of the instrument");
   ASSERT_EQ(o.diagnostics.size(), 2u);
   EXPECT_EQ(o.diagnostics[0].severity, tonvel_ir::diag::Severity::Warning);
 }
 
 TEST(InstrGraph, Problems) {
-  const std::vector<Case> cases = {
+  const std::vector<GraphCase> cases = {
       {"out 440Hz",
-       "G5007: the graph output must be an audio signal, not a constant or a note value"},
+       "G5007 the graph output must be an audio signal, not a constant or a note value"},
       {"out note.freq",
-       "G5007: the graph output must be an audio signal, not a constant or a note value"},
+       "G5007 the graph output must be an audio signal, not a constant or a note value"},
       {"node c = 3\nout c",
-       "G5007: the graph output must be an audio signal, not a constant or a note value"},
+       "G5007 the graph output must be an audio signal, not a constant or a note value"},
       {"out lfo(rate: 5Hz)",
-       "G5007: the graph output '_0' is a control signal; the output must be audio rate"},
+       "G5007 the graph output '_0' is a control signal; the output must be audio rate"},
       {"node env = adsr()\nout env * 0.5",
-       "G5007: the graph output '_1' is a control signal; the output must be audio rate"},
-      {"node osc = sine(freq: note.freq)\nout osc / 0", "T3007: division by zero"},
+       "G5007 the graph output '_1' is a control signal; the output must be audio rate"},
+      {"node osc = sine(freq: note.freq)\nout osc / 0", "T3007 division by zero"},
       {"node osc = sine(freq: note.freq)\nout osc / osc",
-       "G5005: dividing by a signal is not supported in a graph"},
+       "G5005 dividing by a signal is not supported in a graph"},
       {"node osc = sine(freq: note.freq)\nout osc % 2",
-       "G5006: operator '%' is not available between signals"},
+       "G5006 operator '%' is not available between signals"},
       {"node osc = sine(freq: note.freq)\nout osc > 2",
-       "G5006: operator '>' is not available between signals"},
+       "G5006 operator '>' is not available between signals"},
       {"node osc = sine(freq: note.freq)\nout [osc]",
-       "G5006: this expression cannot be used with signals"},
+       "G5006 this expression cannot be used with signals"},
       {"node osc = sine(freq: note.freq)\nout not osc",
-       "G5006: this expression cannot be used with signals"},
+       "G5006 this expression cannot be used with signals"},
       {"node osc = sine(freq: note.freq)\nout osc * \"loud\"",
-       "T3001: a String cannot be used as a signal value"},
+       "T3001 a String cannot be used as a signal value"},
       {"node a = b\nnode b = a\nout a",
-       "G5002: the output refers to nodes that only refer to each other"},
+       "G5002 the output refers to nodes that only refer to each other"},
       {"node a = b\nnode b = a\nout sine(freq: a)",
-       "G5002: node '_0' port 'freq' refers to nodes that only refer to each other"},
+       "G5002 node '_0' port 'freq' refers to nodes that only refer to each other"},
       {"node x = lowpass(in: y)\nnode y = saw(freq: note.freq)\nout x",
-       "G5002: node 'x' reads 'y', which is computed later: a loop is only causal through a "
+       "G5002 node 'x' reads 'y', which is computed later: a loop is only causal through a "
        "delay"},
       {"node x = delay(time: y)\nnode y = saw(freq: note.freq)\nout x",
-       "G5002: node 'x' reads 'y', which is computed later: a loop is only causal through a "
+       "G5002 node 'x' reads 'y', which is computed later: a loop is only causal through a "
        "delay"},
       {"node osc = sine(freq: note.freq)\nnode osc = saw(freq: note.freq)\nout osc",
-       "G5009: node 'osc' is defined twice"},
+       "G5009 node 'osc' is defined twice"},
       {"node note = sine(freq: 3Hz)\nout note",
-       "G5009: 'note' is reserved inside a graph (note.freq, note.velocity, note.gate, "
+       "G5009 'note' is reserved inside a graph (note.freq, note.velocity, note.gate, "
        "note.pitch, note.time)"},
-      {"node osc = sine(freq: note.freq)", "G5003: the graph has no output"},
-      {"out sine(note.freq, 2)", "S2005: node 'sine' has 1 ports"},
-      {"out sine(note.freq, freq: 2Hz)", "S2005: port 'freq' is given twice"},
+      {"node osc = sine(freq: note.freq)", "G5003 the graph has no output"},
+      {"out sine(note.freq, 2)", "S2005 node 'sine' has 1 ports"},
+      {"out sine(note.freq, freq: 2Hz)", "S2005 port 'freq' is given twice"},
       {"out wavetable(freq: note.freq, shape: note.gate)",
-       "G5008: port 'shape' of node 'wavetable' only accepts a constant"},
+       "G5008 port 'shape' of node 'wavetable' only accepts a constant"},
       {"node sh = 1\nout wavetable(freq: note.freq, shape: sh)",
-       "G5008: port 'shape' of node 'wavetable' only accepts a constant"},
+       "G5008 port 'shape' of node 'wavetable' only accepts a constant"},
       {"out wavetable(freq: note.freq, shape: 1.5)",
-       "T3006: port 'shape' of node 'wavetable' expects an integer, found 1.5"},
+       "T3006 port 'shape' of node 'wavetable' expects an integer, found 1.5"},
       {"out sine(freq: 30kHz)",
-       "T3005: port 'freq' of node 'sine' = 30000Hz is outside [0Hz, 20000Hz]"},
+       "T3005 port 'freq' of node 'sine' = 30000Hz is outside [0Hz, 20000Hz]"},
       {"out sine(freq: 440)",
-       "T3006: port 'freq' of node 'sine' expects a frequency (Hz, kHz), found Number (440)"},
-      {"out sien(freq: note.freq)", "S2026: unknown patch node 'sien'"},
-      {"out sine(frq: note.freq)", "S2026: unknown port of node 'sine' 'frq'"},
-      {"out sine(freq: note.frq)", "T3013: unknown note value 'frq'"},
+       "T3006 port 'freq' of node 'sine' expects a frequency (Hz, kHz), found Number (440)"},
+      {"out sien(freq: note.freq)", "S2026 unknown patch node 'sien'"},
+      {"out sine(frq: note.freq)", "S2026 unknown port of node 'sine' 'frq'"},
+      {"out sine(freq: note.frq)", "T3013 unknown note value 'frq'"},
       // A call of a built-in with a signal argument is read as a node call.
-      {"node osc = sine(freq: note.freq)\nout max(osc, 1)", "S2026: unknown patch node 'max'"},
+      {"node osc = sine(freq: note.freq)\nout max(osc, 1)", "S2026 unknown patch node 'max'"},
       // A graph stops at its first problem.
       {"node a = sien(freq: 1Hz)\nnode b = saw(frq: 1Hz)\nout a",
-       "S2026: unknown patch node 'sien'"},
+       "S2026 unknown patch node 'sien'"},
   };
   for (const auto& c : cases) EXPECT_EQ(run_graph(c.lines).text, c.expect) << c.lines;
 }
@@ -243,8 +243,8 @@ TEST(InstrGraph, GraphNeedsThePatchModel) {
   EXPECT_EQ(s.instruments().resolve(ast::Ident{"Voice", {}}), nullptr);
   ASSERT_EQ(s.a().diagnostics().size(), 1u);
   const auto& d = s.a().diagnostics()[0];
-  EXPECT_EQ(d.code + ": " + d.message,
-            "G5004: a graph needs `model patch`; this instrument uses 'synth'");
+  EXPECT_EQ(tonvel_testing::code_and_message(d),
+            "G5004 a graph needs `model patch`; this instrument uses 'synth'");
   EXPECT_EQ(d.suggestion, "write: model patch");
   EXPECT_EQ(s.text_at(d.span).rfind("graph {", 0), 0u);
 }
@@ -267,7 +267,7 @@ TEST(InstrGraph, NodeLimitAbortsTheAnalysis) {
   auto at = run_graph("node o = sine(freq: note.freq)\nout o * 2 * 3", limits);
   EXPECT_TRUE(at.diagnostics.empty()) << at.text;
   auto over = run_graph("node o = sine(freq: note.freq)\nout o * 2 * 3 * 4", limits);
-  EXPECT_EQ(over.text, "Q6007: the graph has 4 nodes; the limit is 3");
+  EXPECT_EQ(over.text, "Q6007 the graph has 4 nodes; the limit is 3");
   EXPECT_TRUE(over.stopped);
 }
 
@@ -277,21 +277,21 @@ TEST(InstrGraph, DefaultNodeLimit) {
   std::string lines = "node n0 = sine(freq: note.freq)\n";
   for (int i = 1; i <= 4096; ++i) lines += fmt::format("node n{} = n{} * 2\n", i, i - 1);
   auto over = run_graph(lines + "out n4096");
-  EXPECT_EQ(over.text, "Q6007: the graph has 4097 nodes; the limit is 4096");
+  EXPECT_EQ(over.text, "Q6007 the graph has 4097 nodes; the limit is 4096");
   EXPECT_TRUE(over.stopped);
 }
 
 // A Gain is a level, not a factor: signals refuse it as numbers do.
 TEST(InstrGraph, GainOperandsAreRefused) {
-  const std::vector<Case> cases = {
+  const std::vector<GraphCase> cases = {
       {"node osc = sine(freq: note.freq)\nout osc * -6dB",
-       "T3006: cannot apply '*' to Signal and Gain"},
+       "T3006 cannot apply '*' to Signal and Gain"},
       {"node osc = sine(freq: note.freq)\nout -6dB * osc",
-       "T3006: cannot apply '*' to Gain and Signal"},
+       "T3006 cannot apply '*' to Gain and Signal"},
       {"node osc = sine(freq: note.freq)\nout osc + 3dB",
-       "T3006: cannot apply '+' to Signal and Gain"},
+       "T3006 cannot apply '+' to Signal and Gain"},
       {"node osc = sine(freq: note.freq)\nout osc / 2dB",
-       "T3006: cannot apply '/' to Signal and Gain"},
+       "T3006 cannot apply '/' to Signal and Gain"},
   };
   for (const auto& c : cases) {
     auto o = run_graph(c.lines);

@@ -75,37 +75,37 @@ TEST(InstrResolve, Problems) {
   };
   const std::vector<Case> cases = {
       {"instrument Alpha: Beta {\n model synth\n}\ninstrument Beta: Alpha {\n model synth\n}", "Alpha",
-       "nothing | S2012: instrument inheritance cycle: Alpha → Beta → Alpha"},
+       "nothing | S2012 instrument inheritance cycle: Alpha → Beta → Alpha"},
       {"instrument Alpha {\n model synth\n}\ninstrument Beta: Alpha {\n model piano\n}", "Beta",
-       "nothing | S2027: 'Beta' inherits model 'synth' and cannot change it to 'piano'"},
-      {"instrument N {\n preset warm\n}", "N", "nothing | S2025: instrument 'N' has no model"},
-      {"instrument N {\n model synt\n}", "N", "nothing | S2020: unknown engine model 'synt'"},
+       "nothing | S2027 'Beta' inherits model 'synth' and cannot change it to 'piano'"},
+      {"instrument N {\n preset warm\n}", "N", "nothing | S2025 instrument 'N' has no model"},
+      {"instrument N {\n model synt\n}", "N", "nothing | S2020 unknown engine model 'synt'"},
       {"instrument N {\n model synth\n preset brite\n}", "N",
-       "nothing | S2022: unknown preset of model 'synth' 'brite'"},
+       "nothing | S2022 unknown preset of model 'synth' 'brite'"},
       {"instrument N {\n model synth\n cuttoff 5Hz\n}", "N",
-       "nothing | S2023: unknown parameter of model 'synth' 'cuttoff'"},
+       "nothing | S2023 unknown parameter of model 'synth' 'cuttoff'"},
       {"instrument N {\n model synth\n exciter bw(position: 0.2, nope: 1)\n}", "N",
-       "nothing | S2024: 'bw' is not a choice of parameter 'exciter' of model 'synth'"},
+       "nothing | S2024 'bw' is not a choice of parameter 'exciter' of model 'synth'"},
       {"instrument N {\n model synth\n excite pluck(position: 0.2)\n}", "N",
-       "nothing | S2023: unknown slot of model 'synth' 'excite'"},
+       "nothing | S2023 unknown slot of model 'synth' 'excite'"},
       {"instrument N {\n model synth\n exciter pluck(positon: 0.2)\n}", "N",
-       "nothing | S2023: unknown parameter of slot 'exciter' of model 'synth' 'positon'"},
+       "nothing | S2023 unknown parameter of slot 'exciter' of model 'synth' 'positon'"},
       // The first bad argument ends the slot line: the third is not checked.
       {"instrument N {\n model synth\n exciter pluck(position: 0.2, 0.3, hardness: 99)\n}", "N",
-       "nothing | S2005: arguments of slot 'exciter' must be named"},
+       "nothing | S2005 arguments of slot 'exciter' must be named"},
       {"instrument N {\n model patch\n}", "N",
-       "nothing | G5004: instrument 'N' uses the patch engine but has no graph"},
+       "nothing | G5004 instrument 'N' uses the patch engine but has no graph"},
       // Every bad line of a definition is reported.
       {"instrument N {\n model synth\n cutoff 1\n voices 0.5\n wave x\n}", "N",
-       "nothing | T3006: parameter 'cutoff' of model 'synth' expects a frequency (Hz, kHz), "
-       "found Number (1)\nT3006: parameter 'voices' of model 'synth' expects an integer, found "
-       "0.5\nS2024: 'x' is not a choice of parameter 'wave' of model 'synth'"},
+       "nothing | T3006 parameter 'cutoff' of model 'synth' expects a frequency (Hz, kHz), "
+       "found Number (1)\nT3006 parameter 'voices' of model 'synth' expects an integer, found "
+       "0.5\nS2024 'x' is not a choice of parameter 'wave' of model 'synth'"},
       // Alpha failed base fails the derived definition without a second message.
       {"instrument Alpha {\n model synth\n cutoff 1Hz\n}\ninstrument Beta: Alpha {\n voices 2\n}", "Beta",
-       "nothing | T3005: parameter 'cutoff' of model 'synth' = 1Hz is outside [20Hz, 20000Hz]"},
-      {"const x = 1", "x", "nothing | S2003: 'x' is not an instrument"},
-      {"instrument Lead {\n model synth\n}", "Leed", "nothing | S2001: unknown instrument 'Leed'"},
-      {"", "patch", "nothing | G5004: the patch engine needs a graph"},
+       "nothing | T3005 parameter 'cutoff' of model 'synth' = 1Hz is outside [20Hz, 20000Hz]"},
+      {"const x = 1", "x", "nothing | S2003 'x' is not an instrument"},
+      {"instrument Lead {\n model synth\n}", "Leed", "nothing | S2001 unknown instrument 'Leed'"},
+      {"", "patch", "nothing | G5004 the patch engine needs a graph"},
   };
   for (const auto& c : cases) EXPECT_EQ(resolve(c.src, c.name), c.expect) << c.src;
 }
@@ -194,7 +194,7 @@ TEST(InstrResolve, DefinitionSeesGlobalsButNotTheCallersLocals) {
   // `v` is the caller's local: inside the definition it is an undefined name
   // read as text; `cut` is the global constant.
   EXPECT_EQ(diag_text(a.diagnostics()),
-            "T3006: parameter 'voices' of model 'synth' expects an integer, found String (v)");
+            "T3006 parameter 'voices' of model 'synth' expects an integer, found String (v)");
   EXPECT_EQ(eval::TestSeam::scopes(a).size(), depth);
   ASSERT_TRUE(eval::TestSeam::scopes(a).back().contains("v"));
 }

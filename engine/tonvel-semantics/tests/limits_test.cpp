@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "big_stack.hpp"
+#include "tonvel_testing/big_stack.hpp"
 #include "eval_fixture.hpp"
 #include "eval/split_mix.hpp"
 
@@ -28,11 +28,11 @@ TEST(Limits, DefaultsAreThoseEveryFrontEndPasses) {
 }
 
 TEST(Limits, RecursionSixtyFiveCallsDeepStopsTheAnalysis) {
-  on_big_stack([] {
+  tonvel_testing::on_big_stack([] {
     // 64 nested calls are allowed (down(63) calls down down to down(0)).
     EXPECT_EQ(evaluate("down(63)", kRecursive).text(), "0");
     auto out = evaluate("down(64)", kRecursive);
-    EXPECT_EQ(out.text(), "Q6003: calls are nested deeper than 64 levels (unbounded recursion?)");
+    EXPECT_EQ(out.text(), "Q6003 calls are nested deeper than 64 levels (unbounded recursion?)");
     EXPECT_EQ(out.diagnostics.size(), 1u);
   });
 }
@@ -47,12 +47,12 @@ TEST(Limits, CallDepthIsRestoredAfterEveryCall) {
 }
 
 TEST(Limits, NestingOfBlocksCallsAndExpressionsStopsAt4096) {
-  on_big_stack([] {
+  tonvel_testing::on_big_stack([] {
     Limits limits;
     limits.max_call_depth = 1000000;
     auto out = evaluate("down(100000)", kRecursive, limits);
     EXPECT_EQ(out.text(),
-              "Q6003: blocks, calls and expressions are nested deeper than 4096 levels");
+              "Q6003 blocks, calls and expressions are nested deeper than 4096 levels");
     EXPECT_EQ(out.diagnostics.size(), 1u);
   });
 }
@@ -99,12 +99,12 @@ TEST(Limits, TextsAreLimitedWhereverTheyAreMade) {
   };
   const std::vector<Case> cases = {
       {"\"abcde\" + \"abcde\"", "abcdeabcde"},
-      {"\"abcde\" + \"abcdef\"", "Q6009: texts are limited to 10 bytes"},
+      {"\"abcde\" + \"abcdef\"", "Q6009 texts are limited to 10 bytes"},
       {"str([1, 2, 3])", "[1, 2, 3]"},
-      {"str([1, 2, 3, 4])", "Q6009: texts are limited to 10 bytes"},
-      {"str(\"abcdefghijk\")", "Q6009: texts are limited to 10 bytes"},
+      {"str([1, 2, 3, 4])", "Q6009 texts are limited to 10 bytes"},
+      {"str(\"abcdefghijk\")", "Q6009 texts are limited to 10 bytes"},
       {"sum([\"abc\", \"def\", \"ghij\"])", "abcdefghij"},
-      {"sum([\"abc\", \"def\", \"ghijk\"])", "Q6009: texts are limited to 10 bytes"},
+      {"sum([\"abc\", \"def\", \"ghijk\"])", "Q6009 texts are limited to 10 bytes"},
   };
   for (const Case& c : cases) {
     auto out = evaluate(c.expr, "", small);
@@ -137,7 +137,7 @@ TEST(Limits, TheTextOfAHugeListStopsEarly) {
   // would hold ten billion numbers.
   for (const char* huge : {"str(cycle([0..99999], 100000))", "str(cycle([[0..99999]], 100000))"}) {
     auto out = evaluate(huge);
-    EXPECT_EQ(out.text(), "Q6009: texts are limited to 4194304 bytes") << huge;
+    EXPECT_EQ(out.text(), "Q6009 texts are limited to 4194304 bytes") << huge;
     ASSERT_EQ(out.diagnostics.size(), 1u);
     EXPECT_EQ(out.diagnostics[0].span.start, std::string_view("\nconst probe = ").size());
   }

@@ -7,25 +7,14 @@
 #include <map>
 
 #include "tonvel_semantics/std_modules.hpp"
+#include "tonvel_testing/memory_loader.hpp"
 
 namespace tonvel_semantics::modules {
 namespace {
 
 using ::testing::ElementsAre;
 
-// Serves modules from a map and records every name it is asked for.
-class FakeLoader : public SourceLoader {
- public:
-  std::map<std::string, std::string> texts;
-  std::vector<std::string> calls;
-
-  std::optional<std::string> load(std::string_view name) override {
-    calls.emplace_back(name);
-    auto it = texts.find(std::string(name));
-    if (it == texts.end()) return std::nullopt;
-    return it->second;
-  }
-};
+using tonvel_testing::MemoryLoader;
 
 std::vector<std::string> names(const ModuleSet& set) {
   std::vector<std::string> out;
@@ -34,7 +23,7 @@ std::vector<std::string> names(const ModuleSet& set) {
 }
 
 TEST(LoadModules, EntryWithoutImportsGetsTheThreeStandardModules) {
-  FakeLoader loader;
+  MemoryLoader loader;
   ModuleSet set = load_modules("main.tonvel", "const x = 1\n", loader, 16);
   EXPECT_THAT(names(set),
               ElementsAre("main.tonvel", "std.music", "std.instruments", "std.effects"));
@@ -49,7 +38,7 @@ TEST(LoadModules, EntryWithoutImportsGetsTheThreeStandardModules) {
 }
 
 TEST(LoadModules, ImportingAStandardModuleLoadsNothingNew) {
-  FakeLoader loader;
+  MemoryLoader loader;
   ModuleSet set = load_modules("main", "import std.music\nimport std.effects\n", loader, 16);
   EXPECT_EQ(set.files.size(), 4u);
   EXPECT_TRUE(set.diagnostics.empty());
@@ -57,7 +46,7 @@ TEST(LoadModules, ImportingAStandardModuleLoadsNothingNew) {
 }
 
 TEST(LoadModules, MisspeltStandardModuleGetsSuggestionAndFix) {
-  FakeLoader loader;
+  MemoryLoader loader;
   const std::string text = "import std.musik\n";
   ModuleSet set = load_modules("main", text, loader, 16);
   ASSERT_EQ(set.diagnostics.size(), 1u);
@@ -76,9 +65,9 @@ TEST(LoadModules, MisspeltStandardModuleGetsSuggestionAndFix) {
 }
 
 TEST(LoadModules, StdNamesNeverReachTheLoader) {
-  FakeLoader loader;
-  loader.texts["std.foo"] = "const x = 1\n";
-  loader.texts["std"] = "const y = 1\n";
+  MemoryLoader loader;
+  loader.modules["std.foo"] = "const x = 1\n";
+  loader.modules["std"] = "const y = 1\n";
   ModuleSet set = load_modules("main", "import std.foo\nimport std\n", loader, 16);
   EXPECT_TRUE(loader.calls.empty());
   ASSERT_EQ(set.diagnostics.size(), 2u);
@@ -88,7 +77,7 @@ TEST(LoadModules, StdNamesNeverReachTheLoader) {
 }
 
 TEST(LoadModules, FarUnknownModuleGetsTheGeneralHelpAndNoFix) {
-  FakeLoader loader;
+  MemoryLoader loader;
   ModuleSet set = load_modules("main", "import project.harmony\n", loader, 16);
   EXPECT_THAT(loader.calls, ElementsAre("project.harmony"));
   ASSERT_EQ(set.diagnostics.size(), 1u);
@@ -99,9 +88,9 @@ TEST(LoadModules, FarUnknownModuleGetsTheGeneralHelpAndNoFix) {
 }
 
 TEST(LoadModules, CycleReportsTheChainAndLoadsEachModuleOnce) {
-  FakeLoader loader;
-  loader.texts["a"] = "import b\n";
-  loader.texts["b"] = "import a\n";
+  MemoryLoader loader;
+  loader.modules["a"] = "import b\n";
+  loader.modules["b"] = "import a\n";
   ModuleSet set = load_modules("main", "import a\n", loader, 16);
   EXPECT_THAT(names(set),
               ElementsAre("main", "std.music", "std.instruments", "std.effects", "a", "b"));
@@ -115,18 +104,18 @@ TEST(LoadModules, CycleReportsTheChainAndLoadsEachModuleOnce) {
 }
 
 TEST(LoadModules, CycleThroughTheEntryBeginsAndEndsWithItsName) {
-  FakeLoader loader;
-  loader.texts["lib"] = "import song\n";
+  MemoryLoader loader;
+  loader.modules["lib"] = "import song\n";
   ModuleSet set = load_modules("song", "import lib\n", loader, 16);
   ASSERT_EQ(set.diagnostics.size(), 1u);
   EXPECT_EQ(set.diagnostics[0].message, "import cycle: song → lib → song");
 }
 
 TEST(LoadModules, SharedModuleKeepsTheNumberOfItsFirstImport) {
-  FakeLoader loader;
-  loader.texts["a"] = "import shared\n";
-  loader.texts["b"] = "import shared\n";
-  loader.texts["shared"] = "const s = 1\n";
+  MemoryLoader loader;
+  loader.modules["a"] = "import shared\n";
+  loader.modules["b"] = "import shared\n";
+  loader.modules["shared"] = "const s = 1\n";
   ModuleSet set = load_modules("main", "import a\nimport b\n", loader, 16);
   EXPECT_THAT(names(set), ElementsAre("main", "std.music", "std.instruments", "std.effects", "a",
                                       "shared", "b"));
@@ -135,9 +124,9 @@ TEST(LoadModules, SharedModuleKeepsTheNumberOfItsFirstImport) {
 }
 
 TEST(LoadModules, NestingDepthSixteenIsLoadedAndSeventeenRefused) {
-  FakeLoader loader;
+  MemoryLoader loader;
   for (int i = 1; i <= 17; ++i) {
-    loader.texts[fmt::format("m{}", i)] = fmt::format("import m{}\n", i + 1);
+    loader.modules[fmt::format("m{}", i)] = fmt::format("import m{}\n", i + 1);
   }
   ModuleSet set = load_modules("main", "import m1\n", loader, 16);
   ASSERT_EQ(set.files.size(), 4u + 16u);
@@ -156,7 +145,7 @@ TEST(LoadModules, NewerVersionLineIsReportedAndTheFileStillLoaded) {
   };
   for (Case c : {Case{"tonvel 0.2", true}, Case{"tonvel 1.0", true}, Case{"tonvel 0.1", false},
                  Case{"tonvel 0.0", false}}) {
-    FakeLoader loader;
+    MemoryLoader loader;
     ModuleSet set = load_modules("main", std::string(c.line) + "\nconst x = 1\n", loader, 16);
     EXPECT_EQ(set.files.size(), 4u) << c.line;
     EXPECT_EQ(set.diagnostics.size(), c.reported ? 1u : 0u) << c.line;
@@ -172,8 +161,8 @@ TEST(LoadModules, NewerVersionLineIsReportedAndTheFileStillLoaded) {
 }
 
 TEST(LoadModules, CustomParseFunctionIsCalledOncePerFileInLoadOrder) {
-  FakeLoader loader;
-  loader.texts["lib"] = "const y = 2\n";
+  MemoryLoader loader;
+  loader.modules["lib"] = "const y = 2\n";
   std::vector<std::pair<std::string, uint32_t>> calls;
   ParseFn parse = [&](std::string_view name, uint32_t file, std::string_view text) {
     calls.emplace_back(std::string(name), file);

@@ -9,6 +9,7 @@
 #include "analyze_fixture.hpp"
 #include "tonvel_semantics/analyze.hpp"
 #include "tonvel_semantics/resolve/resolve.hpp"
+#include "tonvel_testing/diagnostics.hpp"
 
 namespace tonvel_semantics {
 namespace {
@@ -34,14 +35,10 @@ struct Resolved {
     EXPECT_NE(d, nullptr) << name;
     return d ? static_cast<uint32_t>(d - result.index.defs.data()) : UINT32_MAX;
   }
-  std::vector<std::string> codes() const {
-    std::vector<std::string> out;
-    for (const auto& d : result.diagnostics) out.push_back(d.code + " " + d.message);
-    return out;
-  }
+  std::vector<std::string> codes() const { return tonvel_testing::diagnostic_lines(result.diagnostics); }
 };
 
-Resolved run(std::string source) {
+Resolved resolve_source(std::string source) {
   Resolved r;
   r.set = load(std::move(source));
   std::vector<tonvel_ir::diag::Diagnostic> scratch;
@@ -88,7 +85,7 @@ composition "Demo Song" {
 )";
 
 TEST(SymbolIndex, HoverTextsFollowTheTemplates) {
-  const Resolved r = run(kHoverSource);
+  const Resolved r = resolve_source(kHoverSource);
   EXPECT_TRUE(r.result.diagnostics.empty()) << ::testing::PrintToString(r.codes());
   struct Case {
     std::string_view name;
@@ -124,7 +121,7 @@ TEST(SymbolIndex, HoverTextsFollowTheTemplates) {
 }
 
 TEST(SymbolIndex, OwnersScopesAndSpans) {
-  const Resolved r = run(kHoverSource);
+  const Resolved r = resolve_source(kHoverSource);
   const auto& defs = r.result.index.defs;
   const std::string& src = kHoverSource;
   const uint32_t shape = r.id("shape", DefKind::Function);
@@ -155,7 +152,7 @@ TEST(SymbolIndex, OwnersScopesAndSpans) {
 }
 
 TEST(SymbolIndex, TopLevelDefinitionsComeFirstInFileOrder) {
-  const Resolved r = run(kHoverSource);
+  const Resolved r = resolve_source(kHoverSource);
   const auto& defs = r.result.index.defs;
   // Standard definitions (files 1-3) sort after the entry file (0); every
   // top-level definition precedes the locals made by the walk.
@@ -181,7 +178,7 @@ TEST(SymbolIndex, DefinitionAtBothEndsAndReferences) {
 }
 const answer = twice(21) + twice(value: 1)
 )";
-  const Resolved r = run(src);
+  const Resolved r = resolve_source(src);
   ASSERT_TRUE(r.result.diagnostics.empty()) << ::testing::PrintToString(r.codes());
   const auto& index = r.result.index;
   const uint32_t twice = r.id("twice", DefKind::Function);
@@ -246,7 +243,7 @@ composition "A" {
     bus sub { output verb }
 }
 )";
-  const Resolved r = run(src);
+  const Resolved r = resolve_source(src);
   EXPECT_TRUE(r.result.diagnostics.empty()) << ::testing::PrintToString(r.codes());
   const auto& index = r.result.index;
   // Nodes may name nodes written after them.
@@ -277,7 +274,7 @@ fn f(a) { return a + missing }
 const broken = (1 +
 const later = good
 )";
-  const Resolved r = run(src);
+  const Resolved r = resolve_source(src);
   EXPECT_TRUE(r.set->files[0].parsed->has_errors());
   EXPECT_TRUE(r.result.diagnostics.empty()) << ::testing::PrintToString(r.codes());
   EXPECT_EQ(r.result.index.definition_at(0, at(src, "good", 1)), r.id("good", DefKind::Constant));
@@ -351,7 +348,7 @@ TEST(Resolve, ReportsUnknownNamesAndMisfittingCalls) {
        {{"S2001 unknown function 'nothing'", ""}, {"S2001 unknown name 'alsonot'", ""}}},
   };
   for (const DiagCase& c : cases) {
-    const Resolved r = run(c.source);
+    const Resolved r = resolve_source(c.source);
     ASSERT_FALSE(r.set->files[0].parsed->has_errors())
         << c.label << ": " << r.set->files[0].parsed->diagnostics.front().message;
     std::vector<std::pair<std::string, std::string>> got;
@@ -364,7 +361,7 @@ TEST(Resolve, ReportsUnknownNamesAndMisfittingCalls) {
 
 TEST(Resolve, SuggestionCarriesAFixOverTheName) {
   const std::string src = "const tempo_a = 1\nconst r = tempo_b + 1\n";
-  const Resolved r = run(src);
+  const Resolved r = resolve_source(src);
   ASSERT_EQ(r.result.diagnostics.size(), 1u);
   const auto& d = r.result.diagnostics[0];
   EXPECT_EQ(d.span.start, at(src, "tempo_b"));
@@ -375,7 +372,7 @@ TEST(Resolve, SuggestionCarriesAFixOverTheName) {
   EXPECT_EQ(d.fix->span, d.span);
 
   const std::string call = "fn f(count) { return count }\nconst r = f(cout: 1)\n";
-  const Resolved c = run(call);
+  const Resolved c = resolve_source(call);
   ASSERT_EQ(c.result.diagnostics.size(), 1u);
   ASSERT_TRUE(c.result.diagnostics[0].fix.has_value());
   EXPECT_EQ(c.result.diagnostics[0].fix->replacement, "count");
@@ -397,7 +394,7 @@ fn g() {
     return inner
 }
 )";
-  const Resolved r = run(src);
+  const Resolved r = resolve_source(src);
   ASSERT_EQ(r.codes(), std::vector<std::string>{"S2001 unknown name 'inner'"});
   const auto& index = r.result.index;
   const auto v_inner = index.definition_at(0, at(src, "play v") + 5);
@@ -411,7 +408,7 @@ TEST(Resolve, LongOperatorChainsDoNotExhaustTheStack) {
   std::string src = "const one = 1\nconst total = one";
   for (int i = 0; i < 50000; ++i) src += " + one";
   src += "\n";
-  const Resolved r = run(src);
+  const Resolved r = resolve_source(src);
   if (r.set->files[0].parsed->has_errors()) GTEST_SKIP() << "the parser refuses the chain";
   EXPECT_TRUE(r.result.diagnostics.empty());
   EXPECT_EQ(r.result.index.references_to(r.id("one", DefKind::Constant)).size(), 50001u);

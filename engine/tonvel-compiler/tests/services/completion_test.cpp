@@ -21,14 +21,14 @@ std::vector<std::string> labels(const std::vector<Completion>& items) {
   return out;
 }
 
-struct Case {
+struct CompletionCase {
   const char* name;
   const char* source;
   std::vector<std::string> expected;
 };
 
 // Cases whose whole answer is given.
-const std::vector<Case> kExact = {
+const std::vector<CompletionCase> kExact = {
     {"empty text", "|", {"import", "const", "let", "fn", "pattern", "instrument", "composition"}},
     {"top statement prefix", "const a = 1\nin|", {"instrument"}},
     {"composition statement start has no pi", "composition \"t\" {\n    pi|", {}},
@@ -90,7 +90,7 @@ const std::vector<Case> kExact = {
 
 TEST(Completion, GivesTheCasesInOrder) {
   ServicesFixture f;
-  for (const Case& c : kExact) {
+  for (const CompletionCase& c : kExact) {
     const auto m = marked(c.source);
     EXPECT_EQ(labels(f.services.completions("main.tonvel", m.text, m.offset, f.loader)), c.expected)
         << c.name;
@@ -99,7 +99,7 @@ TEST(Completion, GivesTheCasesInOrder) {
 
 // Cases whose answer continues with the general word lists: only the
 // leading items are given.
-const std::vector<Case> kLeading = {
+const std::vector<CompletionCase> kLeading = {
     {"effect arguments", "composition \"t\" {\n    bus b {\n        effects {\n            reverb(|",
      {"size", "decay", "mix"}},
     {"effect arguments after a preset", "composition \"t\" {\n    bus b {\n        effects {\n            reverb hall(size: 1, |",
@@ -123,7 +123,7 @@ const std::vector<Case> kLeading = {
 
 TEST(Completion, ArgumentsAndExpressionWordsLeadTheList) {
   ServicesFixture f;
-  for (const Case& c : kLeading) {
+  for (const CompletionCase& c : kLeading) {
     const auto m = marked(c.source);
     auto got = labels(f.services.completions("main.tonvel", m.text, m.offset, f.loader));
     ASSERT_GE(got.size(), c.expected.size()) << c.name;

@@ -19,12 +19,12 @@ std::vector<std::pair<std::string, C>> pieces(const std::string& text) {
   return out;
 }
 
-struct Case {
+struct HighlightCase {
   const char* text;
   std::vector<std::pair<std::string, C>> expected;
 };
 
-const std::vector<Case> kCases = {
+const std::vector<HighlightCase> kHighlightCases = {
     {"tempo 120bpm", {{"tempo", C::Keyword}, {"120", C::Number}, {"bpm", C::Unit}}},
     {"reverb(mix: 0.2)",
      {{"reverb", C::Callable}, {"(", C::Punctuation}, {"mix", C::ArgumentName}, {":", C::Punctuation},
@@ -60,7 +60,7 @@ const std::vector<Case> kCases = {
 };
 
 TEST(Highlight, ClassesOfTypicalLines) {
-  for (const Case& c : kCases) EXPECT_EQ(pieces(c.text), c.expected) << c.text;
+  for (const HighlightCase& c : kHighlightCases) EXPECT_EQ(pieces(c.text), c.expected) << c.text;
 }
 
 TEST(Highlight, SpansAreOrderedAndDisjoint) {

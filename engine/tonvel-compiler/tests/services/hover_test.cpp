@@ -15,13 +15,13 @@ namespace {
 using testing::marked;
 using testing::ServicesFixture;
 
-struct Case {
+struct HoverCase {
   const char* name;
   const char* source;
   std::optional<std::string> expected;
 };
 
-const std::vector<Case> kCases = {
+const std::vector<HoverCase> kHoverCases = {
     {"note A4", "composition \"t\" {\n    instrument a: synth {\n        play A|4\n",
      "**A4** — MIDI 69, 440.00 Hz (A4 = 440 Hz)"},
     {"note C4", "composition \"t\" {\n    instrument a: synth {\n        play |C4\n",
@@ -73,7 +73,7 @@ const std::vector<Case> kCases = {
 
 TEST(Hover, FollowsTheLookupSteps) {
   ServicesFixture f;
-  for (const Case& c : kCases) {
+  for (const HoverCase& c : kHoverCases) {
     const auto m = marked(c.source);
     const auto got = f.services.hover("main.tonvel", m.text, m.offset, f.loader);
     if (!c.expected) {

@@ -19,15 +19,15 @@
 namespace tonvel_compiler::services {
 namespace {
 
-using testing::MapLoader;
+using tonvel_testing::MemoryLoader;
 using testing::ServicesFixture;
 
-const std::string kLib = "const tone = 3\n";
-const std::string kMain = "import lib\nlet a = tone\n";
+const std::string kKeptLib = "const tone = 3\n";
+const std::string kKeptMain = "import lib\nlet a = tone\n";
 
 // The references of the last `tone` of `text`, as "file:line:column".
 std::vector<std::string> references_of_tone(const Services& services, std::string_view path,
-                                            const std::string& text, MapLoader& loader) {
+                                            const std::string& text, MemoryLoader& loader) {
   const auto at = static_cast<std::uint32_t>(text.rfind("tone") + 1);
   std::vector<std::string> out;
   for (const Location& l : services.references(path, text, at, loader)) {
@@ -46,15 +46,15 @@ struct Step {
 
 TEST(KeptWork, EveryEditIsSeenByTheNextQuery) {
   const std::vector<Step> steps = {
-      {"first query", "main.tonvel", kLib, kMain, {"lib:1:7", "main.tonvel:2:9"}},
-      {"the same again", "main.tonvel", kLib, kMain, {"lib:1:7", "main.tonvel:2:9"}},
-      {"imported module edited", "main.tonvel", "\n\nconst tone = 3\n", kMain,
+      {"first query", "main.tonvel", kKeptLib, kKeptMain, {"lib:1:7", "main.tonvel:2:9"}},
+      {"the same again", "main.tonvel", kKeptLib, kKeptMain, {"lib:1:7", "main.tonvel:2:9"}},
+      {"imported module edited", "main.tonvel", "\n\nconst tone = 3\n", kKeptMain,
        {"lib:3:7", "main.tonvel:2:9"}},
-      {"entry edited", "main.tonvel", "\n\nconst tone = 3\n", kMain + "let b = tone\n",
+      {"entry edited", "main.tonvel", "\n\nconst tone = 3\n", kKeptMain + "let b = tone\n",
        {"lib:3:7", "main.tonvel:2:9", "main.tonvel:3:9"}},
-      {"module gone from the loader", "main.tonvel", std::nullopt, kMain, {}},
-      {"first texts back", "main.tonvel", kLib, kMain, {"lib:1:7", "main.tonvel:2:9"}},
-      {"another entry name", "song.tonvel", kLib, kMain, {"lib:1:7", "song.tonvel:2:9"}},
+      {"module gone from the loader", "main.tonvel", std::nullopt, kKeptMain, {}},
+      {"first texts back", "main.tonvel", kKeptLib, kKeptMain, {"lib:1:7", "main.tonvel:2:9"}},
+      {"another entry name", "song.tonvel", kKeptLib, kKeptMain, {"lib:1:7", "song.tonvel:2:9"}},
       {"definition moved into the entry", "song.tonvel", "const other = 1\n",
        "import lib\nconst tone = 2\nlet a = tone\n", {"song.tonvel:2:7", "song.tonvel:3:9"}},
   };
@@ -72,22 +72,22 @@ TEST(KeptWork, EveryEditIsSeenByTheNextQuery) {
 
 TEST(KeptWork, AnotherLoaderIsSeenByTheNextQuery) {
   ServicesFixture f;
-  f.loader.modules["lib"] = kLib;
-  MapLoader moved;
+  f.loader.modules["lib"] = kKeptLib;
+  MemoryLoader moved;
   moved.modules["lib"] = "\nconst tone = 3\n";
-  MapLoader empty;
-  EXPECT_EQ(references_of_tone(f.services, "main.tonvel", kMain, f.loader),
+  MemoryLoader empty;
+  EXPECT_EQ(references_of_tone(f.services, "main.tonvel", kKeptMain, f.loader),
             (std::vector<std::string>{"lib:1:7", "main.tonvel:2:9"}));
-  EXPECT_EQ(references_of_tone(f.services, "main.tonvel", kMain, moved),
+  EXPECT_EQ(references_of_tone(f.services, "main.tonvel", kKeptMain, moved),
             (std::vector<std::string>{"lib:2:7", "main.tonvel:2:9"}));
-  EXPECT_TRUE(references_of_tone(f.services, "main.tonvel", kMain, empty).empty());
-  EXPECT_EQ(references_of_tone(f.services, "main.tonvel", kMain, f.loader),
+  EXPECT_TRUE(references_of_tone(f.services, "main.tonvel", kKeptMain, empty).empty());
+  EXPECT_EQ(references_of_tone(f.services, "main.tonvel", kKeptMain, f.loader),
             (std::vector<std::string>{"lib:1:7", "main.tonvel:2:9"}));
 }
 
 TEST(KeptWork, CompletionsFollowAnEditedModule) {
   ServicesFixture f;
-  f.loader.modules["lib"] = kLib;
+  f.loader.modules["lib"] = kKeptLib;
   const std::string text = "import lib\nlet a = t";
   auto labels = [&] {
     std::vector<std::string> out;
@@ -107,19 +107,19 @@ TEST(KeptWork, CompletionsFollowAnEditedModule) {
 // The files are entry, std.music, std.instruments, std.effects, lib.
 TEST(KeptWork, ARepeatedQueryParsesAndIndexesNothing) {
   ServicesFixture f;
-  f.loader.modules["lib"] = kLib;
-  const auto first = f.services.index("main.tonvel", kMain, f.loader);
-  const auto again = f.services.index("main.tonvel", kMain, f.loader);
+  f.loader.modules["lib"] = kKeptLib;
+  const auto first = f.services.index("main.tonvel", kKeptMain, f.loader);
+  const auto again = f.services.index("main.tonvel", kKeptMain, f.loader);
   EXPECT_EQ(first, again);
 }
 
 TEST(KeptWork, AnEditReparsesOnlyTheEditedFile) {
   ServicesFixture f;
-  f.loader.modules["lib"] = kLib;
-  const auto first = f.services.index("main.tonvel", kMain, f.loader);
+  f.loader.modules["lib"] = kKeptLib;
+  const auto first = f.services.index("main.tonvel", kKeptMain, f.loader);
   f.loader.modules["lib"] = "const tone = 4\n";
-  const auto lib_edited = f.services.index("main.tonvel", kMain, f.loader);
-  const auto entry_edited = f.services.index("main.tonvel", kMain + "\n", f.loader);
+  const auto lib_edited = f.services.index("main.tonvel", kKeptMain, f.loader);
+  const auto entry_edited = f.services.index("main.tonvel", kKeptMain + "\n", f.loader);
   ASSERT_EQ(first->modules.files.size(), 5u);
   ASSERT_EQ(lib_edited->modules.files.size(), 5u);
   ASSERT_EQ(entry_edited->modules.files.size(), 5u);
@@ -132,23 +132,23 @@ TEST(KeptWork, AnEditReparsesOnlyTheEditedFile) {
   for (std::size_t i = 1; i < 5; ++i) {
     EXPECT_EQ(lib_edited->modules.files[i].parsed, entry_edited->modules.files[i].parsed) << i;
   }
-  EXPECT_EQ(*entry_edited->modules.files[0].source, kMain + "\n");
+  EXPECT_EQ(*entry_edited->modules.files[0].source, kKeptMain + "\n");
 }
 
 // A keystroke makes a new text of a large file; the earlier ones' trees
 // must not pile up in the kept work.
 TEST(KeptWork, EarlierTextsOfAFileAreNotKept) {
   ServicesFixture f;
-  f.loader.modules["lib"] = kLib;
+  f.loader.modules["lib"] = kKeptLib;
   std::weak_ptr<const tonvel_parser::parser::Parsed> entry;
   std::weak_ptr<const tonvel_parser::parser::Parsed> lib;
   {
-    const auto first = f.services.index("main.tonvel", kMain, f.loader);
+    const auto first = f.services.index("main.tonvel", kKeptMain, f.loader);
     entry = first->modules.files[0].parsed;
     lib = first->modules.files[4].parsed;
   }
   f.loader.modules["lib"] = "const tone = 4\n";
-  f.services.index("main.tonvel", kMain + "\n", f.loader);
+  f.services.index("main.tonvel", kKeptMain + "\n", f.loader);
   EXPECT_TRUE(entry.expired());
   EXPECT_TRUE(lib.expired());
 }
@@ -159,8 +159,8 @@ TEST(KeptWork, QueriesFromTwoThreadsKeepTheirOwnAnswers) {
   ServicesFixture f;
   const std::string other = "const tone = 1\n\nlet a = tone\n";
   auto ask = [&](const std::string& text, std::vector<std::string> expected, bool& ok) {
-    MapLoader loader;
-    loader.modules["lib"] = kLib;
+    MemoryLoader loader;
+    loader.modules["lib"] = kKeptLib;
     ok = true;
     for (int i = 0; i < 6; ++i) {
       ok = ok && references_of_tone(f.services, "main.tonvel", text, loader) == expected;
@@ -168,7 +168,7 @@ TEST(KeptWork, QueriesFromTwoThreadsKeepTheirOwnAnswers) {
   };
   bool first_ok = false;
   bool second_ok = false;
-  std::thread first(ask, kMain, std::vector<std::string>{"lib:1:7", "main.tonvel:2:9"},
+  std::thread first(ask, kKeptMain, std::vector<std::string>{"lib:1:7", "main.tonvel:2:9"},
                     std::ref(first_ok));
   std::thread second(ask, other, std::vector<std::string>{"main.tonvel:1:7", "main.tonvel:3:9"},
                      std::ref(second_ok));

@@ -14,32 +14,32 @@ using testing::ServicesFixture;
 using tonvel_semantics::resolve::DefKind;
 
 // The entry imports `lib` (file 4, after the three standard modules).
-const std::string kLib = "// tones\nconst tone = 3\n";
-const std::string kMain =
+const std::string kNavLib = "// tones\nconst tone = 3\n";
+const std::string kNavMain =
     "import lib\n"
     "let a = tone\n"
     "let b = tone + tone\n"
     "let c = quarter\n";
 
 struct NavFixture : ServicesFixture {
-  NavFixture() { loader.modules["lib"] = kLib; }
+  NavFixture() { loader.modules["lib"] = kNavLib; }
   std::uint32_t at(const std::string& needle, std::size_t nth = 0) const {
-    std::size_t pos = kMain.find(needle);
-    while (nth-- > 0) pos = kMain.find(needle, pos + 1);
+    std::size_t pos = kNavMain.find(needle);
+    while (nth-- > 0) pos = kNavMain.find(needle, pos + 1);
     return static_cast<std::uint32_t>(pos);
   }
 };
 
 TEST(Definition, InAnImportedModule) {
   NavFixture f;
-  const auto loc = f.services.definition("main.tonvel", kMain, f.at("tone", 1) + 2, f.loader);
+  const auto loc = f.services.definition("main.tonvel", kNavMain, f.at("tone", 1) + 2, f.loader);
   ASSERT_TRUE(loc);
   EXPECT_EQ(*loc, (Location{"lib", 4, 15, 19, 2, 7, 2, 11}));
 }
 
 TEST(Definition, InAStandardModule) {
   NavFixture f;
-  const auto loc = f.services.definition("main.tonvel", kMain, f.at("quarter"), f.loader);
+  const auto loc = f.services.definition("main.tonvel", kNavMain, f.at("quarter"), f.loader);
   ASSERT_TRUE(loc);
   EXPECT_EQ(loc->path, "std.music");
   EXPECT_EQ(loc->file_id, 1u);
@@ -51,14 +51,14 @@ TEST(Definition, InAStandardModule) {
 TEST(Definition, NothingOnWhiteSpace) {
   NavFixture f;
   const std::uint32_t space = f.at("= tone") + 1;
-  EXPECT_FALSE(f.services.definition("main.tonvel", kMain, space, f.loader));
-  EXPECT_TRUE(f.services.references("main.tonvel", kMain, space, f.loader).empty());
-  EXPECT_FALSE(f.services.definition("main.tonvel", kMain, 1000000, f.loader));
+  EXPECT_FALSE(f.services.definition("main.tonvel", kNavMain, space, f.loader));
+  EXPECT_TRUE(f.services.references("main.tonvel", kNavMain, space, f.loader).empty());
+  EXPECT_FALSE(f.services.definition("main.tonvel", kNavMain, 1000000, f.loader));
 }
 
 TEST(References, DefinitionFirstThenUsesByFileAndOffset) {
   NavFixture f;
-  const auto refs = f.services.references("main.tonvel", kMain, f.at("tone", 2), f.loader);
+  const auto refs = f.services.references("main.tonvel", kNavMain, f.at("tone", 2), f.loader);
   ASSERT_EQ(refs.size(), 4u);
   EXPECT_EQ(refs[0], (Location{"lib", 4, 15, 19, 2, 7, 2, 11}));
   EXPECT_EQ(refs[1], (Location{"main.tonvel", 0, f.at("tone"), f.at("tone") + 4, 2, 9, 2, 13}));

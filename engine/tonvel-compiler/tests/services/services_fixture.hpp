@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "map_loader.hpp"
+#include "tonvel_testing/memory_loader.hpp"
 #include "tonvel_compiler/services/services.hpp"
 #include "tonvel_ir/registry.hpp"
 
@@ -17,7 +17,7 @@ namespace tonvel_compiler::services::testing {
 using tonvel_ir::registry::ParamDesc;
 using tonvel_ir::registry::ParamUnit;
 
-using tonvel_compiler::testing::MapLoader;
+using tonvel_testing::MemoryLoader;
 
 inline tonvel_ir::registry::Registry make_test_registry() {
   using namespace tonvel_ir::registry;
@@ -105,7 +105,7 @@ inline Marked marked(std::string_view source) {
 // Services on the test registry, with modules served from `loader`.
 struct ServicesFixture {
   Services services{test_registry()};
-  MapLoader loader;
+  MemoryLoader loader;
 };
 
 }  // namespace tonvel_compiler::services::testing

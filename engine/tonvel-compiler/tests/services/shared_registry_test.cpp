@@ -18,7 +18,7 @@ using testing::ServicesFixture;
 
 TEST(ServicesThreadsAndRegistry, SynthInstrumentOffersSlotsBeforeTheirParameters) {
   Services services;
-  testing::MapLoader loader;
+  tonvel_testing::MemoryLoader loader;
   const auto m = marked("instrument Lead {\n    model synth\n    osc|");
   std::vector<std::string> got;
   for (const auto& item : services.completions("main.tonvel", m.text, m.offset, loader)) {

@@ -1,11 +1,11 @@
 #include "tonvel_ffi/adapter/module_source.hpp"
 
-#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "tonvel_ffi/util/strings.hpp"
+#include "tonvel_ir/util/read_file.hpp"
 #include "tonvel_pkg/module_file.hpp"
 #include "tonvel_pkg/path_within.hpp"
 
@@ -27,19 +27,9 @@ std::optional<fs::path> inside(const fs::path& path, const fs::path& root) {
 }  // namespace
 
 std::optional<std::string> read_module_file(const fs::path& path) {
-  std::error_code ec;
-  std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > kMaxModuleBytes) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  // One byte past the size, so a file that grew past the limit since its
-  // size was taken is still refused.
-  std::string text(static_cast<std::size_t>(size) + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return std::nullopt;
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxModuleBytes || !util::valid_utf8(text)) return std::nullopt;
-  return text;
+  std::expected<std::string, tonvel_ir::util::ReadFailure> text = tonvel_ir::util::read_whole_file(path, kMaxModuleBytes);
+  if (!text || !util::valid_utf8(*text)) return std::nullopt;
+  return std::move(*text);
 }
 
 std::string ModuleSource::base_folder(std::string_view main_name) {

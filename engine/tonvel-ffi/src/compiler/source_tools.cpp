@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <span>
 #include <system_error>
 
 #include "tonvel_compiler/services/highlight.hpp"
@@ -12,6 +12,7 @@
 #include "tonvel_interop/midi/import.hpp"
 #include "tonvel_interop/midi/parse.hpp"
 #include "tonvel_ir/util/json_writer.hpp"
+#include "tonvel_ir/util/read_file.hpp"
 #include "tonvel_parser/format.hpp"
 #include "tonvel_ffi/tonvel.h"
 
@@ -66,17 +67,19 @@ std::string import_document(const std::string* error, const std::string* source)
 }
 
 std::expected<std::string, std::string> import_midi(const std::filesystem::path& path, std::string_view instrument) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return std::unexpected("cannot read the file: " + ec.message());
-  if (size > kMaxMidiBytes) return std::unexpected("the file is too large to be a MIDI file this version accepts");
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(size);
-  errno = 0;
-  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    const int code = errno != 0 ? errno : EIO;
+  std::expected<std::string, tonvel_ir::util::ReadFailure> read = tonvel_ir::util::read_whole_file(path, kMaxMidiBytes);
+  if (!read) {
+    if (read.error().step == tonvel_ir::util::ReadStep::TooLarge) {
+      return std::unexpected("the file is too large to be a MIDI file this version accepts");
+    }
+    // A pipe or a device reads as "Operation not supported", as the file
+    // size query this message was first written for answered.
+    const int code = read.error().step == tonvel_ir::util::ReadStep::NotRegular && read.error().error != EISDIR
+                         ? ENOTSUP
+                         : read.error().error;
     return std::unexpected("cannot read the file: " + std::generic_category().message(code));
   }
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(read->data()), read->size());
   std::expected<tonvel_interop::midi::MidiFile, std::string> midi = tonvel_interop::midi::parse_midi(bytes);
   if (!midi) return std::unexpected(std::move(midi.error()));
   return tonvel_interop::midi::midi_to_tonvel(*midi, instrument);

@@ -28,7 +28,7 @@ MidiFile read_fixture(const std::string& name) {
   return file ? *file : MidiFile{};
 }
 
-MidiNote n(std::uint64_t start, std::uint64_t duration, int key, int velocity, int channel = 0) {
+MidiNote fixture_note(std::uint64_t start, std::uint64_t duration, int key, int velocity, int channel = 0) {
   return MidiNote{start, duration, static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity),
                   static_cast<std::uint8_t>(channel)};
 }
@@ -43,9 +43,9 @@ TEST(MidiFixtureFiles, FormatOneWithRunningStatus) {
   ASSERT_EQ(f.tracks.size(), 3u);
   EXPECT_EQ(f.tracks[0], (MidiTrack{"Fixture Song", {}}));
   EXPECT_EQ(f.tracks[1], (MidiTrack{"Melody",
-                                    {n(0, 96, 60, 80), n(0, 96, 64, 80), n(0, 96, 67, 80), n(96, 48, 62, 90),
-                                     n(144, 48, 65, 100), n(288, 192, 72, 127)}}));
-  EXPECT_EQ(f.tracks[2], (MidiTrack{"Bass", {n(0, 192, 36, 70, 1), n(192, 96, 43, 70, 1)}}));
+                                    {fixture_note(0, 96, 60, 80), fixture_note(0, 96, 64, 80), fixture_note(0, 96, 67, 80), fixture_note(96, 48, 62, 90),
+                                     fixture_note(144, 48, 65, 100), fixture_note(288, 192, 72, 127)}}));
+  EXPECT_EQ(f.tracks[2], (MidiTrack{"Bass", {fixture_note(0, 192, 36, 70, 1), fixture_note(192, 96, 43, 70, 1)}}));
 }
 
 TEST(MidiFixtureFiles, FormatZero) {
@@ -56,15 +56,15 @@ TEST(MidiFixtureFiles, FormatZero) {
   EXPECT_EQ(f.tempos, (std::vector<MidiTempo>{{0, 600000}}));
   EXPECT_EQ(f.signatures, (std::vector<MidiSignature>{{0, 6, 8}}));
   ASSERT_EQ(f.tracks.size(), 1u);
-  EXPECT_EQ(f.tracks[0], (MidiTrack{"Only Track", {n(0, 30, 36, 100, 9), n(0, 180, 55, 60, 2),
-                                                   n(240, 120, 57, 61, 2)}}));
+  EXPECT_EQ(f.tracks[0], (MidiTrack{"Only Track", {fixture_note(0, 30, 36, 100, 9), fixture_note(0, 180, 55, 60, 2),
+                                                   fixture_note(240, 120, 57, 61, 2)}}));
 }
 
 TEST(MidiFixtureFiles, ZeroLengthOverlappingAndVelocityZeroNotes) {
   const MidiFile f = read_fixture("edge_notes.mid");
   ASSERT_EQ(f.tracks.size(), 1u);
-  EXPECT_EQ(f.tracks[0].notes, (std::vector<MidiNote>{n(0, 480, 60, 100), n(240, 480, 60, 101),
-                                                      n(720, 480, 62, 80), n(1200, 960, 64, 70)}));
+  EXPECT_EQ(f.tracks[0].notes, (std::vector<MidiNote>{fixture_note(0, 480, 60, 100), fixture_note(240, 480, 60, 101),
+                                                      fixture_note(720, 480, 62, 80), fixture_note(1200, 960, 64, 70)}));
 }
 
 }  // namespace

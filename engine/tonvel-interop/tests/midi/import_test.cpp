@@ -9,7 +9,7 @@
 namespace tonvel_interop::midi {
 namespace {
 
-MidiNote n(std::uint64_t start, std::uint64_t duration, int key, int velocity = 100) {
+MidiNote import_note(std::uint64_t start, std::uint64_t duration, int key, int velocity = 100) {
   return MidiNote{start, duration, static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity), 0};
 }
 
@@ -24,10 +24,10 @@ TEST(MidiImport, WritesTheCompositionLineByLine) {
   f.tempos = {{0, 500000}, {960, 600000}};
   f.signatures = {{0, 3, 4}, {1440, 6, 8}};
   f.tracks = {
-      track("Piano", {n(0, 480, 60), n(0, 480, 64), n(0, 480, 67), n(480, 480, 62)}),
+      track("Piano", {import_note(0, 480, 60), import_note(0, 480, 64), import_note(0, 480, 67), import_note(480, 480, 62)}),
       track("", {}),
-      track("Piano", {n(0, 960, 72, 64), n(480, 480, 76, 64), n(960, 479, 79, 64)}),
-      track("1st Violin", {n(1920, 240, 0, 127), n(2160, 240, 127, 1)}),
+      track("Piano", {import_note(0, 960, 72, 64), import_note(480, 480, 76, 64), import_note(960, 479, 79, 64)}),
+      track("1st Violin", {import_note(1920, 240, 0, 127), import_note(2160, 240, 127, 1)}),
   };
   const std::string expected =
       "import std.music\n"
@@ -86,7 +86,7 @@ TEST(MidiImport, FileWithoutNotesHasNoInstrument) {
 TEST(MidiImport, TitleWithALineFeedStillCompiles) {
   MidiFile f;
   f.title = "Two\nLines";
-  f.tracks = {track("x", {n(0, 96, 60)})};
+  f.tracks = {track("x", {import_note(0, 96, 60)})};
   const std::string source = midi_to_tonvel(f, "GrandPiano");
   EXPECT_NE(source.find("composition \"Two\\nLines\" {\n"), std::string::npos);
   const auto out = test::compile_source(source);
@@ -100,7 +100,7 @@ TEST(MidiImport, InstrumentIdentifiersFromTrackNames) {
   const std::vector<std::string> names = {
       "Piano", "Piano", "Piano 2", "1st Violin", "!!!", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD",
       "Lead  Synth--2", "", "T", "caf\xC3\xA9 au lait"};
-  for (const std::string& name : names) f.tracks.push_back(track(name, {n(0, 96, 60)}));
+  for (const std::string& name : names) f.tracks.push_back(track(name, {import_note(0, 96, 60)}));
   const std::string source = midi_to_tonvel(f, "GrandPiano");
   std::vector<std::string> ids;
   for (std::size_t at = source.find("instrument "); at != std::string::npos;
@@ -118,7 +118,7 @@ TEST(MidiImport, GroupsJoinOnlyTheLastGroupAndSpreadOverVoices) {
   f.division = 96;
   // The middle note is longer: three groups, three voices. Then a note at
   // the end of the first voice's group follows it without a rest.
-  f.tracks = {track("", {n(0, 96, 60), n(0, 192, 64), n(0, 96, 67), n(96, 96, 65)})};
+  f.tracks = {track("", {import_note(0, 96, 60), import_note(0, 192, 64), import_note(0, 96, 67), import_note(96, 96, 65)})};
   const std::string source = midi_to_tonvel(f, "Synth");
   EXPECT_EQ(source.substr(source.find("\n    instrument")),
             "\n"
@@ -141,7 +141,7 @@ TEST(MidiImport, FirstTempoAfterZeroKeepsTheDefaultHeader) {
   MidiFile f;
   f.division = 96;
   f.tempos = {{96, 1000000}, {100, 789000}};
-  f.tracks = {track("", {}), track("a", {n(0, 96, 60)}), track("b", {n(0, 96, 60)})};
+  f.tracks = {track("", {}), track("a", {import_note(0, 96, 60)}), track("b", {import_note(0, 96, 60)})};
   const std::string source = midi_to_tonvel(f, "Synth");
   EXPECT_NE(source.find("    tempo 120bpm\n"), std::string::npos);
   // Only the first written instrument carries the changes, at exact positions.

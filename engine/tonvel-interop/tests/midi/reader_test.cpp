@@ -29,7 +29,7 @@ MidiFile read(const Bytes& bytes) {
 }
 
 // One track's notes as (start, duration, key, velocity, channel).
-MidiNote n(std::uint64_t start, std::uint64_t duration, int key, int velocity = 64, int channel = 0) {
+MidiNote reader_note(std::uint64_t start, std::uint64_t duration, int key, int velocity = 64, int channel = 0) {
   return MidiNote{start, duration, static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity),
                   static_cast<std::uint8_t>(channel)};
 }
@@ -125,7 +125,7 @@ TEST(MidiReader, PairsNoteOffsWithTheOldestOpenNote) {
                                       })}));
   ASSERT_EQ(f.tracks.size(), 1u);
   EXPECT_EQ(f.tracks[0].notes,
-            (std::vector<MidiNote>{n(0, 15, 60, 10), n(10, 10, 60, 20), n(10, 10, 60, 30, 1)}));
+            (std::vector<MidiNote>{reader_note(0, 15, 60, 10), reader_note(10, 10, 60, 20), reader_note(10, 10, 60, 30, 1)}));
 }
 
 TEST(MidiReader, ManyOpenNotesOfOneKeyCloseOldestFirst) {
@@ -138,7 +138,7 @@ TEST(MidiReader, ManyOpenNotesOfOneKeyCloseOldestFirst) {
                                           1, 0x80, 60, 0, 1, 60, 0,            // off at 6, 7
                                       })}));
   EXPECT_EQ(f.tracks[0].notes,
-            (std::vector<MidiNote>{n(0, 3, 60, 1), n(1, 3, 60, 2), n(2, 4, 60, 3), n(5, 2, 60, 4)}));
+            (std::vector<MidiNote>{reader_note(0, 3, 60, 1), reader_note(1, 3, 60, 2), reader_note(2, 4, 60, 3), reader_note(5, 2, 60, 4)}));
 }
 
 TEST(MidiReader, RunningStatusSurvivesMetaAndSysEx) {
@@ -152,7 +152,7 @@ TEST(MidiReader, RunningStatusSurvivesMetaAndSysEx) {
                                           0, 0xC0, 5,                 // program change: one data byte
                                           0, 0xE0, 0, 64,             // pitch bend: ignored
                                       })}));
-  EXPECT_EQ(f.tracks[0].notes, (std::vector<MidiNote>{n(0, 4, 60), n(0, 8, 64)}));
+  EXPECT_EQ(f.tracks[0].notes, (std::vector<MidiNote>{reader_note(0, 4, 60), reader_note(0, 8, 64)}));
 }
 
 TEST(MidiReader, ZeroLengthNotesAreDroppedAndOpenNotesEndWithTheTrack) {
@@ -163,7 +163,7 @@ TEST(MidiReader, ZeroLengthNotesAreDroppedAndOpenNotesEndWithTheTrack) {
                                           0, 0xFF, 0x2F, 0,
                                           0, 0x80, 60, 0,   // after the end: never read
                                       })}));
-  EXPECT_EQ(f.tracks[0].notes, (std::vector<MidiNote>{n(0, 8, 60)}));
+  EXPECT_EQ(f.tracks[0].notes, (std::vector<MidiNote>{reader_note(0, 8, 60)}));
 }
 
 TEST(MidiReader, NotesSortByStartThenKeyKeepingCloseOrderForTies) {
@@ -173,7 +173,7 @@ TEST(MidiReader, NotesSortByStartThenKeyKeepingCloseOrderForTies) {
                                           0, 0x80, 60, 0, 0, 0x80, 67, 0,
                                       })}));
   EXPECT_EQ(f.tracks[0].notes,
-            (std::vector<MidiNote>{n(0, 2, 60, 3, 1), n(0, 2, 60, 2), n(0, 2, 67, 1)}));
+            (std::vector<MidiNote>{reader_note(0, 2, 60, 3, 1), reader_note(0, 2, 60, 2), reader_note(0, 2, 67, 1)}));
 }
 
 TEST(MidiReader, TemposAndSignaturesKeepTheFirstPerTickAcrossTracks) {

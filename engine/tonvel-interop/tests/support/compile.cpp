@@ -3,25 +3,18 @@
 #include <stdexcept>
 
 #include "tonvel_compiler/compiler.hpp"
+#include "tonvel_testing/diagnostics.hpp"
+#include "tonvel_testing/memory_loader.hpp"
 
 namespace tonvel_interop::testing {
-namespace {
-
-class NoModules : public tonvel_semantics::modules::SourceLoader {
- public:
-  std::optional<std::string> load(std::string_view) override { return std::nullopt; }
-};
-
-}  // namespace
-
 tonvel_ir::music::Program compile_program(const std::string& source) {
   tonvel_compiler::Compiler compiler;
-  NoModules loader;
+  tonvel_testing::MemoryLoader loader;
   const auto out = compiler.compile("main.tonvel", source, loader, {});
   if (!out.program) {
     std::string first = "no program";
     if (out.diagnostics && !out.diagnostics->empty()) {
-      first = out.diagnostics->front().code + " " + out.diagnostics->front().message;
+      first = tonvel_testing::code_and_message(out.diagnostics->front());
     }
     throw std::runtime_error("the source does not compile: " + first + "\n" + source);
   }

@@ -1,8 +1,8 @@
 #pragma once
 // Running the reference tools the interchange tests check their output with
-// (xmllint, musicxml2ly): a private temporary folder, a program found on
-// PATH and started with an argument vector (never through a shell), its
-// output collected.
+// (xmllint, musicxml2ly): a program found on PATH and started with an
+// argument vector (never through a shell), its output collected. Temporary
+// folders and whole-file helpers are the shared ones.
 
 #include <filesystem>
 #include <optional>
@@ -10,21 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tonvel_testing/temp_dir.hpp"
+
 namespace tonvel_interop::testing {
 
-// A folder made by mkdtemp, removed with everything in it at destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using tonvel_testing::read_file;
+using tonvel_testing::TempDir;
+using tonvel_testing::write_file;
 
 // The executable of that name on PATH, or nothing.
 std::optional<std::filesystem::path> find_tool(std::string_view name);
@@ -41,10 +33,5 @@ struct ToolRun {
 // /dev/null.
 ToolRun run_tool(const std::filesystem::path& program, const std::vector<std::string>& args,
                  const std::filesystem::path& cwd);
-
-// Writes `bytes` to `path`, replacing it.
-void write_file(const std::filesystem::path& path, std::string_view bytes);
-
-std::string read_file(const std::filesystem::path& path);
 
 }  // namespace tonvel_interop::testing

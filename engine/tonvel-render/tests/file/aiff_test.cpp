@@ -13,7 +13,7 @@ namespace {
 
 using namespace tonvel_render::testing;
 
-std::string read_error(const Bytes& bytes) {
+std::string aiff_read_error(const Bytes& bytes) {
   auto decoded = decode_audio(bytes, ReadLimits{});
   return decoded ? std::string("(decoded)") : decoded.error();
 }
@@ -153,7 +153,7 @@ TEST(Aiff, RefusesMalformedFiles) {
       {form("AIFF", {comm, ssnd(Bytes(3))}), "AIFF sound data is shorter than announced"},
       {cat({tag("FORM"), be(4, 4), tag("AIFX")}), "unrecognised audio file (expected WAV, AIFF or FLAC)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_error(c.file), c.message);
+  for (const Case& c : cases) EXPECT_EQ(aiff_read_error(c.file), c.message);
 }
 
 }  // namespace

@@ -13,13 +13,14 @@
 #include "support/music_like.hpp"
 #include "support/raw_pcm.hpp"
 #include "support/run_program.hpp"
-#include "support/temp_dir.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_render/file.hpp"
 
 namespace tonvel_render::file {
 namespace {
 
 using namespace tonvel_render::testing;
+using tonvel_testing::TempDir;
 
 struct Format {
   SampleFormat sample;

@@ -13,7 +13,7 @@ namespace {
 
 using namespace tonvel_render::testing;
 
-std::string read_error(const Bytes& bytes, const ReadLimits& limits = {}) {
+std::string wav_read_error(const Bytes& bytes, const ReadLimits& limits = {}) {
   auto decoded = decode_audio(bytes, limits);
   return decoded ? std::string("(decoded)") : decoded.error();
 }
@@ -146,14 +146,14 @@ TEST(Wav, RefusesMalformedFiles) {
       {cat({tag("RIFF"), le(4, 4), tag("AVI ")}), "unrecognised audio file (expected WAV, AIFF or FLAC)"},
       {Bytes{'R', 'I', 'F'}, "unrecognised audio file (expected WAV, AIFF or FLAC)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_error(c.file), c.message);
+  for (const Case& c : cases) EXPECT_EQ(wav_read_error(c.file), c.message);
 
   for (uint32_t rate : {1000u, 768000u}) {
-    EXPECT_EQ(read_error(riff({chunk("fmt ", wav_fmt(1, 1, rate, 16), false), data})), "(decoded)");
+    EXPECT_EQ(wav_read_error(riff({chunk("fmt ", wav_fmt(1, 1, rate, 16), false), data})), "(decoded)");
   }
   ReadLimits tiny;
   tiny.max_bytes = 10;
-  EXPECT_EQ(read_error(riff({fmt16, data}), tiny), "file is 46 bytes, more than the limit of 10");
+  EXPECT_EQ(wav_read_error(riff({fmt16, data}), tiny), "file is 46 bytes, more than the limit of 10");
 }
 
 }  // namespace

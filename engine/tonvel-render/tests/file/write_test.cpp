@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/raw_pcm.hpp"
-#include "support/temp_dir.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_render/file.hpp"
 
 namespace tonvel_render::file {
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tonvel_render::testing::read_bytes;
-using tonvel_render::testing::TempDir;
+using tonvel_testing::TempDir;
 using tonvel_render::testing::write_bytes;
 
 EncodeOptions options(FileFormat format, SampleFormat sample_format) {

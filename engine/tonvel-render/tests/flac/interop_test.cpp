@@ -14,15 +14,16 @@
 #include "support/music_like.hpp"
 #include "support/raw_pcm.hpp"
 #include "support/run_program.hpp"
-#include "support/temp_dir.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 
 namespace tonvel_render::flac {
 namespace {
 
 using Channels = std::vector<std::vector<int32_t>>;
 using namespace tonvel_render::testing;
+using tonvel_testing::TempDir;
 
-constexpr uint64_t kLimit = 1382400000;
+constexpr uint64_t kInteropLimit = 1382400000;
 
 class FlacInterop : public ::testing::Test {
  protected:
@@ -110,7 +111,7 @@ TEST_F(FlacInterop, ReadsStreamsOfTheReferenceEncoder) {
         args.insert(args.end(), setting.begin(), setting.end());
         args.insert(args.end(), {"-o", file.string(), raw.string()});
         ASSERT_EQ(run_program(args), 0);
-        auto decoded = decode(read_bytes(file), kLimit);
+        auto decoded = decode(read_bytes(file), kInteropLimit);
         ASSERT_TRUE(decoded.has_value()) << decoded.error();
         EXPECT_TRUE(decoded->md5_checked);
         EXPECT_EQ(decoded->bits_per_sample, bits);

@@ -14,12 +14,12 @@
 namespace tonvel_render::render {
 namespace {
 
-constexpr std::uint32_t kRate = 48000;
+constexpr std::uint32_t kLevelsRate = 48000;
 
 std::vector<float> sine(double hz, float amplitude, std::size_t frames) {
   std::vector<float> s(frames);
   for (std::size_t i = 0; i < frames; ++i) {
-    s[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / kRate));
+    s[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / kLevelsRate));
   }
   return s;
 }
@@ -33,11 +33,11 @@ TEST(Levels, NoChannelsMeasuresNothing) {
 }
 
 TEST(Levels, MonoIsMeasuredOnBothSides) {
-  const std::vector<float> s = sine(1000.0, 0.5f, 3 * kRate);
+  const std::vector<float> s = sine(1000.0, 0.5f, 3 * kLevelsRate);
   AudioData mono;
-  mono.sample_rate = kRate;
+  mono.sample_rate = kLevelsRate;
   mono.channels = {s};
-  const AudioData stereo = AudioData::stereo(kRate, s, s);
+  const AudioData stereo = AudioData::stereo(kLevelsRate, s, s);
   const Levels m = measure_levels(mono);
   const Levels st = measure_levels(stereo);
   EXPECT_EQ(m.integrated_lufs, st.integrated_lufs);
@@ -47,12 +47,12 @@ TEST(Levels, MonoIsMeasuredOnBothSides) {
 }
 
 TEST(Normalize, SilenceAndShortAudioAreRefusedUnchanged) {
-  AudioData zeros = AudioData::stereo(kRate, std::vector<float>(1000), std::vector<float>(1000));
+  AudioData zeros = AudioData::stereo(kLevelsRate, std::vector<float>(1000), std::vector<float>(1000));
   auto r = normalize(zeros, PeakTarget{-1.0});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "audio is silent; nothing to normalise");
 
-  AudioData blip = AudioData::stereo(kRate, sine(1000.0, 0.5f, 100), sine(1000.0, 0.5f, 100));
+  AudioData blip = AudioData::stereo(kLevelsRate, sine(1000.0, 0.5f, 100), sine(1000.0, 0.5f, 100));
   const AudioData before = blip;
   r = normalize(blip, LoudnessTarget{-16.0, -1.0});
   ASSERT_FALSE(r.has_value());
@@ -61,7 +61,7 @@ TEST(Normalize, SilenceAndShortAudioAreRefusedUnchanged) {
 }
 
 TEST(Normalize, PeakAndTruePeakTargets) {
-  AudioData a = AudioData::stereo(kRate, sine(997.0, 0.25f, kRate), sine(997.0, 0.125f, kRate));
+  AudioData a = AudioData::stereo(kLevelsRate, sine(997.0, 0.25f, kLevelsRate), sine(997.0, 0.125f, kLevelsRate));
   auto gain = normalize(a, PeakTarget{-6.0});
   ASSERT_TRUE(gain.has_value());
   EXPECT_NEAR(*gain, -6.0 - 20.0 * std::log10(0.25), 1e-4);
@@ -73,18 +73,18 @@ TEST(Normalize, PeakAndTruePeakTargets) {
 }
 
 TEST(Normalize, LoudnessLandsOnTheTargetAsTheMeterMeasuresIt) {
-  AudioData a = AudioData::stereo(kRate, sine(440.0, 0.05f, 4 * kRate), sine(660.0, 0.03f, 4 * kRate));
+  AudioData a = AudioData::stereo(kLevelsRate, sine(440.0, 0.05f, 4 * kLevelsRate), sine(660.0, 0.03f, 4 * kLevelsRate));
   auto gain = normalize(a, LoudnessTarget{-20.0, 0.0});
   ASSERT_TRUE(gain.has_value());
-  const double lufs = tonvel_dsp::analysis::meters::integrated_lufs(a.channels[0], a.channels[1], kRate);
+  const double lufs = tonvel_dsp::analysis::meters::integrated_lufs(a.channels[0], a.channels[1], kLevelsRate);
   EXPECT_NEAR(lufs, -20.0, 0.1);
 }
 
 TEST(Normalize, LoudnessNeverLiftsTheTruePeakAboveTheCeiling) {
   // Quiet, but with one near-full-scale spike: the ceiling wins.
-  std::vector<float> s = sine(440.0, 0.01f, 4 * kRate);
-  s[kRate] = 0.9f;
-  AudioData a = AudioData::stereo(kRate, s, s);
+  std::vector<float> s = sine(440.0, 0.01f, 4 * kLevelsRate);
+  s[kLevelsRate] = 0.9f;
+  AudioData a = AudioData::stereo(kLevelsRate, s, s);
   const Levels before = measure_levels(a);
   auto gain = normalize(a, LoudnessTarget{-16.0, -1.0});
   ASSERT_TRUE(gain.has_value());

@@ -11,6 +11,7 @@
 
 #include "tonvel_compiler/build_graph.hpp"
 #include "tonvel_compiler/compiler.hpp"
+#include "tonvel_testing/memory_loader.hpp"
 
 namespace tonvel_render::testing {
 
@@ -19,15 +20,10 @@ struct Composed {
   std::shared_ptr<const tonvel_ir::graph::DspGraph> graph;
 };
 
-class NoModules : public tonvel_semantics::modules::SourceLoader {
- public:
-  std::optional<std::string> load(std::string_view) override { return std::nullopt; }
-};
-
 // Fails the test on any diagnostic.
 inline Composed compose(const std::string& source) {
   tonvel_compiler::Compiler compiler;
-  NoModules loader;
+  tonvel_testing::MemoryLoader loader;
   auto out = compiler.compile("main.tonvel", source, loader, {});
   for (const auto& d : *out.diagnostics) ADD_FAILURE() << d.code << " " << d.message;
   return {out.program, out.graph};

@@ -16,7 +16,7 @@
 #include <xmmintrin.h>
 #endif
 
-#include "support/alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "support/engine_rig.hpp"
 #include "support/fixture.hpp"
 
@@ -221,7 +221,7 @@ TEST(Engine, ProcessNeverAllocatesWhileAnotherThreadSendsCommands) {
   });
   std::vector<float> left(256);
   std::vector<float> right(256);
-  HeapScope heap;
+  tonvel_testing::AllocationScope heap;
   int blocks = 0;
   while (!done.load() || blocks < 200) {
     e.processor.process(left, right);

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "support/alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "support/fixture.hpp"
 
 namespace tonvel_runtime::testing {
@@ -118,7 +118,7 @@ TEST_F(CompositionRender, RendersFiniteRepeatableAudioWithoutTouchingTheHeap) {
   a.left.reserve(n);
   a.right.reserve(n);
   {
-    HeapScope heap;
+    tonvel_testing::AllocationScope heap;
     // render_all's recording was reserved: every heap call here is render's.
     for (std::uint64_t pos = 0; pos < n; pos += 64) {
       const std::uint64_t len = std::min<std::uint64_t>(64, n - pos);

@@ -14,14 +14,14 @@ namespace {
 using tonvel_ir::music::EffectSpec;
 using tonvel_runtime::shared::Shared;
 
-constexpr float kLevel = 0.25f;
+constexpr float kRenderLevel = 0.25f;
 
-struct Rig {
-  explicit Rig(Program p, std::function<void(DspGraph&)> edit_graph = {}) : program(std::move(p)) {
+struct RenderRig {
+  explicit RenderRig(Program p, std::function<void(DspGraph&)> edit_graph = {}) : program(std::move(p)) {
     program.refresh_stats();
     graph = graph_of(program);
     if (edit_graph) edit_graph(graph);
-    factory.level = kLevel;
+    factory.level = kRenderLevel;
   }
   PreparedProgram& prepare(const PrepareOptions& options = {}) {
     prepared = prepare_or_fail(program, graph, factory, assets, options);
@@ -42,14 +42,14 @@ struct Rig {
 float centre_gain() { return static_cast<float>(std::cos(std::numbers::pi / 4)); }
 
 TEST(RenderMix, CentredTrackUsesTheConstantPowerPanLaw) {
-  Rig rig(program_with({"synth"}));
+  RenderRig rig(program_with({"synth"}));
   PreparedProgram& p = rig.prepare();
   p.render(0, 64, true, *rig.shared);
   auto [l, r] = p.output(64);
   EXPECT_NEAR(centre_gain(), 0.7071f, 1e-4f);
   for (std::size_t k = 0; k < 64; ++k) {
-    ASSERT_EQ(l[k], kLevel * centre_gain()) << k;
-    ASSERT_EQ(r[k], kLevel * centre_gain()) << k;
+    ASSERT_EQ(l[k], kRenderLevel * centre_gain()) << k;
+    ASSERT_EQ(r[k], kRenderLevel * centre_gain()) << k;
   }
 }
 
@@ -62,17 +62,17 @@ TEST(RenderMix, PanExtremesAndClamp) {
   for (const Case& c : {Case{-1.0, 1.0f, 0.0f}, Case{1.0, 0.0f, 1.0f}, Case{3.0, 0.0f, 1.0f}}) {
     Program prog = program_with({"synth"});
     prog.tracks[0].pan = c.pan;
-    Rig rig(prog);
+    RenderRig rig(prog);
     PreparedProgram& p = rig.prepare();
     p.render(0, 8, true, *rig.shared);
     auto [l, r] = p.output(8);
-    EXPECT_NEAR(l[7], kLevel * c.left, 1e-7f) << c.pan;
-    EXPECT_NEAR(r[7], kLevel * c.right, 1e-7f) << c.pan;
+    EXPECT_NEAR(l[7], kRenderLevel * c.left, 1e-7f) << c.pan;
+    EXPECT_NEAR(r[7], kRenderLevel * c.right, 1e-7f) << c.pan;
   }
 }
 
 TEST(RenderFader, LiveGainGlidesWithAFiveMillisecondConstant) {
-  Rig rig(program_with({"synth"}));
+  RenderRig rig(program_with({"synth"}));
   PreparedProgram& p = rig.prepare();
   p.render(0, 64, true, *rig.shared);
   auto& strip = p.strips[0];
@@ -86,7 +86,7 @@ TEST(RenderFader, LiveGainGlidesWithAFiveMillisecondConstant) {
   EXPECT_EQ(strip.gain_left, expected);
   EXPECT_EQ(strip.gain_right, expected);
   // The ramp reaches the end gain at the block's last frame.
-  EXPECT_EQ(rig.left(64)[63], kLevel * expected);
+  EXPECT_EQ(rig.left(64)[63], kRenderLevel * expected);
   // After many blocks the gain settles exactly on the target.
   for (std::uint64_t pos = 128; pos < 48000; pos += 64) p.render(pos, 64, true, *rig.shared);
   // Within a float step of the target: the snap threshold is finer than that.
@@ -94,7 +94,7 @@ TEST(RenderFader, LiveGainGlidesWithAFiveMillisecondConstant) {
 }
 
 TEST(RenderFader, MuteFadesOutOverAboutFiveMilliseconds) {
-  Rig rig(program_with({"synth"}));
+  RenderRig rig(program_with({"synth"}));
   PreparedProgram& p = rig.prepare();
   p.render(0, 64, true, *rig.shared);
   p.strips[0].mute_override = true;
@@ -110,25 +110,25 @@ TEST(RenderFader, MuteFadesOutOverAboutFiveMilliseconds) {
 TEST(RenderFader, SoloSilencesTheOtherTracks) {
   Program prog = program_with({"synth", "synth"});
   prog.tracks[1].solo = true;
-  Rig rig(prog);
+  RenderRig rig(prog);
   PreparedProgram& p = rig.prepare();
   EXPECT_TRUE(p.any_solo);
   p.render(0, 64, true, *rig.shared);
   EXPECT_EQ(p.strips[0].gain_left, 0.0f);
   EXPECT_EQ(p.strips[1].gain_left, centre_gain());
-  EXPECT_EQ(rig.left(64)[0], kLevel * centre_gain());
+  EXPECT_EQ(rig.left(64)[0], kRenderLevel * centre_gain());
 }
 
 TEST(RenderFader, MeterSmoothsOverThreeHundredMilliseconds) {
-  Rig rig(program_with({"synth"}));
+  RenderRig rig(program_with({"synth"}));
   PreparedProgram& p = rig.prepare();
   p.render(0, 64, true, *rig.shared);
-  const double x = static_cast<double>(kLevel * centre_gain());
+  const double x = static_cast<double>(kRenderLevel * centre_gain());
   const double y = std::exp(-64.0 / (0.3 * kRate));
   const float first = static_cast<float>(x * x * (1.0 - y));
   EXPECT_EQ(p.strips[0].mean_square_left, first);
   const auto reading = rig.shared->meter(0, 0);
-  EXPECT_EQ(reading.peak_left, kLevel * centre_gain());
+  EXPECT_EQ(reading.peak_left, kRenderLevel * centre_gain());
   EXPECT_EQ(reading.rms_left, std::sqrt(first));
   EXPECT_EQ(reading.clips, 0u);
   p.render(64, 64, true, *rig.shared);
@@ -141,7 +141,7 @@ TEST(RenderFader, MeterSmoothsOverThreeHundredMilliseconds) {
 TEST(RenderFader, FramesAtFullScaleAreCountedAsClips) {
   Program prog = program_with({"synth"});
   prog.tracks[0].gain_db = 20.0;  // 0.25 × 10 × 0.707 > 1
-  Rig rig(prog);
+  RenderRig rig(prog);
   PreparedProgram& p = rig.prepare();
   p.render(0, 40, true, *rig.shared);
   EXPECT_EQ(rig.shared->meter(0, 0).clips, 40u);
@@ -153,7 +153,7 @@ TEST(RenderEffect, DryPathIsDelayedByTheEffectLatency) {
   late.kind = "late32";
   late.mix = 0.5;
   prog.tracks[0].effects.push_back(late);
-  Rig rig(prog, [](DspGraph& g) {
+  RenderRig rig(prog, [](DspGraph& g) {
     for (auto& n : g.nodes) {
       if (std::holds_alternative<tonvel_ir::graph::NodeKind::Effect>(n.kind.value)) {
         n.latency = kLateFrames;
@@ -166,7 +166,7 @@ TEST(RenderEffect, DryPathIsDelayedByTheEffectLatency) {
   auto out = rig.left(64);
   for (std::size_t k = 0; k < 64; ++k) {
     // Dry and wet halves meet at frame 32 as one whole impulse.
-    EXPECT_EQ(out[k], k == kLateFrames ? kLevel * centre_gain() : 0.0f) << k;
+    EXPECT_EQ(out[k], k == kLateFrames ? kRenderLevel * centre_gain() : 0.0f) << k;
   }
   EXPECT_EQ(p.info.strips[0].effects[0].latency, kLateFrames);
 }
@@ -176,9 +176,9 @@ TEST(RenderEffect, MixRampsOverOneBlockAndBypassStopsTheEffect) {
   EffectSpec invert;
   invert.kind = "invert";
   prog.tracks[0].effects.push_back(invert);
-  Rig rig(prog);
+  RenderRig rig(prog);
   PreparedProgram& p = rig.prepare();
-  const float x = kLevel * centre_gain();
+  const float x = kRenderLevel * centre_gain();
   p.render(0, 64, true, *rig.shared);
   EXPECT_EQ(rig.left(64)[10], -x);  // fully wet
 
@@ -210,7 +210,7 @@ TEST(RenderEffect, MixRampsOverOneBlockAndBypassStopsTheEffect) {
 }
 
 TEST(RenderScrub, NonFiniteInstrumentBlockIsSilencedCountedAndReset) {
-  Rig rig(program_with({"synth"}));
+  RenderRig rig(program_with({"synth"}));
   PreparedProgram& p = rig.prepare();
   rig.factory.made[0]->nan_in = 1;
   p.render(0, 64, true, *rig.shared);
@@ -227,7 +227,7 @@ TEST(RenderScrub, LimiterZeroesEachNonFiniteSample) {
   Program prog = program_with({"synth"});
   prog.master.peak_limit_db = -1.0;
   prog.tracks[0].gain_db = 20.0;
-  Rig rig(prog);
+  RenderRig rig(prog);
   rig.factory.level = 3e38f;
   PreparedProgram& p = rig.prepare();
   p.render(0, 64, true, *rig.shared);
@@ -241,7 +241,7 @@ TEST(RenderScrub, LimiterZeroesEachNonFiniteSample) {
 TEST(RenderEvents, DispatchedAtBlockStartsOnlyWhilePlaying) {
   Program prog = program_with({"synth"});
   prog.tracks[0].notes = {note(1, 60, 0.0, 1.0), note(2, 62, 1.0, 2.0)};
-  Rig rig(prog);
+  RenderRig rig(prog);
   PreparedProgram& p = rig.prepare();
   auto& log = *rig.factory.log;
   p.render(0, 64, false, *rig.shared);
@@ -257,7 +257,7 @@ TEST(RenderEvents, DispatchedAtBlockStartsOnlyWhilePlaying) {
 TEST(RenderEvents, ChasingRestartsHeldNotesOnly) {
   Program prog = program_with({"synth"});
   prog.tracks[0].notes = {note(1, 60, 0.0, 2.0), note(2, 62, 1.0, 3.0), note(3, 64, 0.0, 0.5)};
-  Rig rig(prog);
+  RenderRig rig(prog);
   PreparedProgram& p = rig.prepare();
   auto& log = *rig.factory.log;
   p.locate_chasing(48000);
@@ -270,7 +270,7 @@ TEST(RenderEvents, ChasingRestartsHeldNotesOnly) {
 }
 
 TEST(RenderTap, TheTapNodeFeedsTheTapRing) {
-  Rig rig(program_with({"synth"}));
+  RenderRig rig(program_with({"synth"}));
   PreparedProgram& p = rig.prepare();
   p.render(0, 64, true, *rig.shared);
   EXPECT_EQ(rig.shared->tap.frames_written(), 0u);  // no tap node yet
@@ -279,13 +279,13 @@ TEST(RenderTap, TheTapNodeFeedsTheTapRing) {
   EXPECT_EQ(rig.shared->tap.frames_written(), 40u);
   std::vector<float> l(8), r(8);
   rig.shared->tap.read_latest(l, r);
-  EXPECT_EQ(l[7], kLevel);  // the instrument before its fader
+  EXPECT_EQ(l[7], kRenderLevel);  // the instrument before its fader
   EXPECT_EQ(rig.shared->scope.frames_written(), 0u);  // the engine's to write
 }
 
 TEST(RenderEvents, PanicResetsEveryStatefulNode) {
   Program prog = program_with({"synth"});
-  Rig rig(prog);
+  RenderRig rig(prog);
   PreparedProgram& p = rig.prepare();
   p.panic();
   EXPECT_EQ(*rig.factory.log, (CallLog{"reset"}));
@@ -311,14 +311,14 @@ TEST(RenderAutomation, LanesDriveGainInstrumentAndEffectParameters) {
                      {AutomationPoint{{}, 0.0, 0.25, Curve::Step}},
                      {}};
   prog.tracks[0].automation = {gain, cutoff, mix};
-  Rig rig(prog);
+  RenderRig rig(prog);
   PreparedProgram& p = rig.prepare();
   ASSERT_EQ(p.lanes.size(), 3u);
   EXPECT_EQ(p.breakpoints, (std::vector<std::uint64_t>{0, 24000, 48000}));
   p.render(0, 64, true, *rig.shared);
   // The first block starts at the lane's value, without a ramp.
   const double g0 = std::pow(10.0, -20.0 / 20.0) * std::cos(std::numbers::pi / 4);
-  EXPECT_NEAR(rig.left(64)[0], kLevel * g0, 1e-5);
+  EXPECT_NEAR(rig.left(64)[0], kRenderLevel * g0, 1e-5);
   // Driven: the end gain is the lane's value at the block's last frame.
   const double db63 = -20.0 + 20.0 * 63.0 / 48000.0;
   EXPECT_NEAR(p.strips[0].gain_left, std::pow(10.0, db63 / 20.0) * std::cos(std::numbers::pi / 4),
@@ -336,7 +336,7 @@ TEST(RenderAutomation, LanesDriveGainInstrumentAndEffectParameters) {
 
 TEST(RenderBeats, BeatAtFollowsMetreAndTempo) {
   Program prog = program_with({"synth"});
-  Rig rig(prog);
+  RenderRig rig(prog);
   PreparedProgram& p = rig.prepare();
   EXPECT_EQ(p.beat_at(0), (tonvel_runtime::plan::BeatInfo{24000, 4}));
   p.signatures = {{{0, 1}, 6, 8}};

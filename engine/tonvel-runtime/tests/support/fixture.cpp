@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tonvel_compiler/compiler.hpp"
+#include "tonvel_testing/memory_loader.hpp"
 
 namespace tonvel_runtime::testing {
 
@@ -154,16 +155,9 @@ DspGraph graph_of(const Program& program, std::uint32_t rate) {
   return graph ? *graph : DspGraph{};
 }
 
-namespace {
-class NoModules : public tonvel_semantics::modules::SourceLoader {
- public:
-  std::optional<std::string> load(std::string_view) override { return std::nullopt; }
-};
-}  // namespace
-
 Compiled compile(const std::string& source) {
   tonvel_compiler::Compiler compiler;
-  NoModules loader;
+  tonvel_testing::MemoryLoader loader;
   auto out = compiler.compile("main.tonvel", source, loader, {});
   for (const auto& d : *out.diagnostics) {
     ADD_FAILURE() << d.code << " " << d.message << " at " << d.span.start;

@@ -18,8 +18,8 @@ namespace tonvel_ffi::adapter {
 // hand-written source and keeps a stray binary from being parsed.
 inline constexpr std::uintmax_t kMaxModuleBytes = 4194304;
 
-// The text of a module file: nothing when it cannot be read, is larger than
-// kMaxModuleBytes or is not valid UTF-8.
+// The text of a module file: nothing when it cannot be read, is not a
+// regular file, is larger than kMaxModuleBytes or is not valid UTF-8.
 std::optional<std::string> read_module_file(const std::filesystem::path& path);
 
 class ModuleSource : public tonvel_semantics::modules::SourceLoader {

@@ -1,7 +1,7 @@
 // Replacement global allocation functions that count allocations and frees
 // per thread (see alloc_counter.hpp).
 
-#include "support/alloc_counter.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 
 #include <cstddef>
 #include <cstdlib>
@@ -32,10 +32,10 @@ constexpr std::size_t kDefaultAlign = alignof(std::max_align_t);
 
 }  // namespace
 
-namespace tonvel_runtime::testing {
+namespace tonvel_testing {
 std::uint64_t allocations_on_this_thread() { return t_allocations; }
 std::uint64_t frees_on_this_thread() { return t_frees; }
-}  // namespace tonvel_runtime::testing
+}  // namespace tonvel_testing
 
 void* operator new(std::size_t size) { return counted_alloc(size, kDefaultAlign); }
 void* operator new[](std::size_t size) { return counted_alloc(size, kDefaultAlign); }
