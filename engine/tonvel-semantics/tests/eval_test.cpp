@@ -296,7 +296,7 @@ TEST(Eval, JoiningOntoAVariableLeavesEveryOtherHolderUnchanged) {
       "    return [l, s]\n}\n"
       "fn failed_join() {\n    let s = \"a\"\n    s = s + \"b\"\n    s = s + 1\n    return s\n}\n"
       "fn summed() {\n    return sum([\"a\", \"b\", \"c\"])\n}\n";
-  run_table({
+  run_eval_table({
       {"texts()", "[xz, xy]", fns},
       {"lists()", "[[1, 3], [1, 2]]", fns},
       {"loop_over_self()", "[1, 2, 1, 2]", fns},
