@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/generated_sources.hpp"
-#include "common/temp_folder.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 
 extern char** environ;
 
@@ -56,19 +56,19 @@ void run(benchmark::State& state, const fs::path& target) {
 }
 
 void BM_CheckThousandLineProject(benchmark::State& state) {
-  tonvel_bench::TempFolder folder;
+  tonvel_testing::TempDir folder("tonvel-bench");
   tonvel_bench::Project project = tonvel_bench::thousand_line_project();
   const fs::path root = "bench.tonvelproject";
-  folder.write(root / "project.json", "{}");
-  folder.write(root / "src/main.tonvel", project.entry);
-  for (const auto& [name, text] : project.loader.modules) folder.write(root / "src" / (name + ".tonvel"), text);
+  folder.write((root / "project.json").string(), "{}");
+  folder.write((root / "src/main.tonvel").string(), project.entry);
+  for (const auto& [name, text] : project.loader.modules) folder.write((root / "src" / (name + ".tonvel")).string(), text);
   run(state, folder.path() / root);
   state.counters["lines"] = project.lines;
 }
 BENCHMARK(BM_CheckThousandLineProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CheckMillionNotes(benchmark::State& state) {
-  tonvel_bench::TempFolder folder;
+  tonvel_testing::TempDir folder("tonvel-bench");
   folder.write("million.tonvel", tonvel_bench::million_note_composition());
   run(state, folder.path() / "million.tonvel");
 }

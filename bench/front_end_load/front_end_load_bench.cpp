@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/score_source.hpp"
-#include "common/temp_folder.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_lexer/lexer.hpp"
 
 extern char** environ;
@@ -65,7 +65,7 @@ ChildRun run_child(const std::vector<std::string>& files) {
 void BM_LexParseFreshProcess(benchmark::State& state) {
   const size_t file_bytes = static_cast<size_t>(state.range(0));
   const int file_count = static_cast<int>(state.range(1));
-  tonvel_bench::TempFolder folder;
+  tonvel_testing::TempDir folder("tonvel-bench");
   std::vector<std::string> files;
   size_t total = 0;
   for (int i = 0; i < file_count; ++i) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "answers.hpp"
-#include "temp_folder.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_bridge/analysis.hpp"
 #include "tonvel_bridge/compiler_session.hpp"
 #include "tonvel_bridge/decode.hpp"
@@ -27,7 +27,7 @@ const std::string kSong =
 class RenderedFile : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new testing::TempFolder();
+    folder_ = new tonvel_testing::TempDir();
     CompilerSession session;
     ASSERT_TRUE(session.compile("main.tonvel", kSong, {std::nullopt, 44100, std::nullopt}).get().value().ok);
     auto rendered = session.render(RenderOptions((*folder_ / "mix.wav").string())).get();
@@ -44,7 +44,7 @@ class RenderedFile : public ::testing::Test {
 
   static const DecodedAudio& audio() { return **audio_; }
 
-  static inline testing::TempFolder* folder_ = nullptr;
+  static inline tonvel_testing::TempDir* folder_ = nullptr;
   static inline std::shared_ptr<DecodedAudio>* audio_ = nullptr;
   static inline std::int64_t frames_ = 0;
 };
@@ -104,7 +104,7 @@ TEST_F(RenderedFile, OverviewsAreCutWhereTheFileEnds) {
 }
 
 TEST(DecodedAudio, OpenFailuresCarryTheLibrarysMessage) {
-  testing::TempFolder folder;
+  tonvel_testing::TempDir folder;
   std::ofstream(folder / "notes.txt") << "not audio at all";
   auto text = DecodedAudio::open((folder / "notes.txt").string());
   ASSERT_FALSE(text);

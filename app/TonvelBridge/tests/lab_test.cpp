@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lab_answer.hpp"
-#include "temp_folder.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_bridge/decoded_audio.hpp"
 #include "tonvel_bridge/lab.hpp"
 
@@ -107,7 +107,7 @@ TEST(Lab, Envelopes) {
 }
 
 TEST(Lab, WritesAudioFiles) {
-  testing::TempFolder folder;
+  tonvel_testing::TempDir folder;
   const std::vector<float> left(1000, 0.25f);
   const std::vector<float> right(600, -0.25f);
 

@@ -7,7 +7,7 @@
 
 #include "answers.hpp"
 #include "library_protocol.hpp"
-#include "temp_folder.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_bridge/compiler_session.hpp"
 #include "tonvel_bridge/decode.hpp"
 #include "tonvel_bridge/library.hpp"
@@ -105,7 +105,7 @@ TEST(Library, HighlightProtocolTakesTheSmallerCountAndUnknownClasses) {
 }
 
 TEST(Library, ImportsAMidiFileTheSessionExported) {
-  testing::TempFolder folder;
+  tonvel_testing::TempDir folder;
   CompilerSession session;
   const std::string song =
       "composition \"song\" {\n    instrument lead: SynthLead {\n        play C4 duration 1/4\n"
