@@ -7,17 +7,17 @@
 #include <bit>
 
 #include "core/lanes.hpp"
+#include "effects/convolution/band_sum.hpp"
 
 namespace tonvel_dsp::effects::convolution {
 
 Convolver::Convolver(uint32_t n)
     : n_(std::bit_ceil(std::max(n, kMinPartition))),
-      row_((n_ + 1 + kRowAlign - 1) / kRowAlign * kRowAlign),
       fft_(2 * static_cast<size_t>(n_)),
       head_(n_, 0.0f),
       head_line_(2 * static_cast<size_t>(n_), 0.0f),
-      parts_(static_cast<size_t>(kMaxPartitions) * 2 * row_, 0.0f),
-      fdl_(parts_.size(), 0.0f),
+      parts_(n_ + 1, kMaxPartitions),
+      fdl_(n_ + 1, kMaxPartitions),
       input_(2 * static_cast<size_t>(n_), 0.0f),
       work_re_(2 * static_cast<size_t>(n_), 0.0f),
       work_im_(2 * static_cast<size_t>(n_), 0.0f),
@@ -41,21 +41,14 @@ void Convolver::load(std::span<const float> response) {
     const size_t count = std::min(n, response.size() - from);
     std::copy_n(response.begin() + static_cast<std::ptrdiff_t>(from), count, work_re_.begin());
     fft_.forward(work_re_, work_im_);
-    store_spectrum(parts_, i);
+    parts_.store(static_cast<uint32_t>(i), work_re_.data(), work_im_.data());
   }
   clear();
 }
 
-void Convolver::store_spectrum(std::vector<float>& rows, size_t index) {
-  const size_t bins = n_ + 1;
-  float* row = rows.data() + index * 2 * row_;
-  std::copy_n(work_re_.begin(), bins, row);
-  std::copy_n(work_im_.begin(), bins, row + row_);
-}
-
 void Convolver::clear() {
   std::fill(head_line_.begin(), head_line_.end(), 0.0f);
-  std::fill(fdl_.begin(), fdl_.end(), 0.0f);
+  fdl_.clear();
   fdl_pos_ = 0;
   std::fill(input_.begin(), input_.end(), 0.0f);
   input_pos_ = 0;
@@ -147,7 +140,6 @@ void Convolver::process(std::span<float> x) {
 
 void Convolver::process_block() {
   const size_t n = n_;
-  const size_t bins = n + 1;
   if (partitions_ > 0) {
     std::copy(input_.begin(), input_.end(), work_re_.begin());
     std::fill(work_im_.begin(), work_im_.end(), 0.0f);
@@ -155,24 +147,9 @@ void Convolver::process_block() {
     // The newest block's spectrum goes one slot back, so slot (pos + i) mod P
     // holds the block i blocks old.
     fdl_pos_ = fdl_pos_ == 0 ? partitions_ - 1 : fdl_pos_ - 1;
-    store_spectrum(fdl_, fdl_pos_);
-
-    std::fill(acc_re_.begin(), acc_re_.end(), 0.0f);
-    std::fill(acc_im_.begin(), acc_im_.end(), 0.0f);
-    float* __restrict sum_re = acc_re_.data();
-    float* __restrict sum_im = acc_im_.data();
-    uint32_t slot = fdl_pos_;
-    for (size_t i = 0; i < partitions_; ++i) {
-      const float* __restrict xr = fdl_.data() + slot * 2 * row_;
-      const float* __restrict xi = xr + row_;
-      const float* __restrict hr = parts_.data() + i * 2 * row_;
-      const float* __restrict hi = hr + row_;
-      for (size_t k = 0; k < bins; ++k) {
-        sum_re[k] += xr[k] * hr[k] - xi[k] * hi[k];
-        sum_im[k] += xr[k] * hi[k] + xi[k] * hr[k];
-      }
-      slot = slot + 1 == partitions_ ? 0 : slot + 1;
-    }
+    fdl_.store(fdl_pos_, work_re_.data(), work_im_.data());
+    sum_products(fdl_, fdl_pos_, parts_, partitions_, acc_re_.data(), acc_im_.data(),
+                 best_simd_level());
 
     // Inverse transform of the conjugate-symmetric spectrum as
     // conj(FFT(conj(X))) / 2N. The input to the forward transform is the

@@ -1,0 +1,29 @@
+#pragma once
+// The frequency-domain multiply-add of the partitioned convolution: for
+// each bin k, the sum over partitions i = 0 … P − 1 of X_i[k]·H_i[k], where
+// X_i is the spectrum of the input block i blocks old and H_i the response's
+// partition i. Every bin's sum starts from +0 and adds the terms in the
+// order i = 0, 1, 2 …, each term taken as (xr·hr − xi·hi) + j(xr·hi + xi·hr)
+// without fusing. The vector widths differ between instruction sets, the
+// operations on each bin do not, so every level gives the same floats.
+
+#include <cstdint>
+
+#include "tonvel_dsp/effects/convolution/spectrum_bands.hpp"
+
+namespace tonvel_dsp::effects::convolution {
+
+// Instruction sets the sum is compiled for: the baseline of every x86-64
+// (SSE2) and AVX2, chosen by what the processor supports.
+enum class SimdLevel : uint8_t { Baseline, Avx2 };
+
+bool simd_level_supported(SimdLevel level);
+SimdLevel best_simd_level();
+
+// sum_re/sum_im[k] for k < bins: the delay line `inputs` holds the input
+// spectrum i blocks old as spectrum (newest + i) mod partitions, and
+// `response` partition i as spectrum i; both have the same bins.
+void sum_products(const SpectrumBands& inputs, uint32_t newest, const SpectrumBands& response,
+                  uint32_t partitions, float* sum_re, float* sum_im, SimdLevel level);
+
+}  // namespace tonvel_dsp::effects::convolution
