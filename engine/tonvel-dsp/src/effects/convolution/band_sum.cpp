@@ -12,10 +12,7 @@ namespace {
 
 constexpr uint32_t kBand = SpectrumBands::kBandBins;
 
-// Vectors of 4 (SSE) and 8 (AVX) floats. Arithmetic on them is the same
-// IEEE operation in each lane as on a float.
-using Floats4 = float __attribute__((vector_size(16)));
-using Floats8 = float __attribute__((vector_size(32)));
+using core::Floats4, core::Floats8, core::SimdLevel;
 
 // The rows of a band in the order of the sum: the delay line's rows from
 // `newest` to the end, then from the start up to `newest`.
@@ -28,19 +25,46 @@ RowRuns runs_from(uint32_t newest, uint32_t partitions) {
   return {{newest, 0}, {partitions - newest, newest}};
 }
 
+// One band's part of the sum: its rows in both sets and where its sums go.
+struct Band {
+  const float* x;
+  const float* h;
+  uint32_t width;
+  float* sum_re;
+  float* sum_im;
+};
+
+// Adds one row's products of a band narrower than kBand (the Nyquist bin,
+// or all bins of a small partition size) to its sums, one float at a time.
+inline void add_narrow_row(const float* xp, const float* hp, uint32_t width, float* re,
+                           float* im) {
+  for (uint32_t k = 0; k < width; ++k) {
+    re[k] += xp[k] * hp[k] - xp[width + k] * hp[width + k];
+    im[k] += xp[k] * hp[width + k] + xp[width + k] * hp[k];
+  }
+}
+
 // A full band with its sums in registers: kBand / lanes vectors of real
-// and of imaginary sums.
+// and of imaginary sums. A narrow band, if given, is summed in the same
+// pass: its one-float sums are a chain of dependent additions through
+// memory, slow on its own but hidden behind the full band's loads.
 template <class V>
-[[gnu::always_inline]] inline void sum_full_band(const float* x, const float* h, RowRuns runs,
-                                                 float* out_re, float* out_im) {
+[[gnu::always_inline]] inline void sum_full_band(const Band& full, const Band* narrow,
+                                                 RowRuns runs) {
   constexpr uint32_t kLanes = sizeof(V) / sizeof(float);
   constexpr uint32_t kVectors = kBand / kLanes;
   constexpr size_t kRow = 2 * kBand;
   V re[kVectors] = {};
   V im[kVectors] = {};
-  const float* hp = h;
+  float narrow_re[kBand] = {};
+  float narrow_im[kBand] = {};
+  const uint32_t narrow_width = narrow ? narrow->width : 0;
+  const size_t narrow_row = 2 * static_cast<size_t>(narrow_width);
+  const float* hp = full.h;
+  const float* narrow_hp = narrow ? narrow->h : nullptr;
   for (int r = 0; r < 2; ++r) {
-    const float* xp = x + runs.from[r] * kRow;
+    const float* xp = full.x + runs.from[r] * kRow;
+    const float* narrow_xp = narrow ? narrow->x + runs.from[r] * narrow_row : nullptr;
     for (uint32_t i = 0; i < runs.count[r]; ++i, xp += kRow, hp += kRow) {
 #pragma GCC unroll 4
       for (uint32_t v = 0; v < kVectors; ++v) {
@@ -52,30 +76,34 @@ template <class V>
         re[v] += xr * hr - xi * hi;
         im[v] += xr * hi + xi * hr;
       }
+      if (narrow_width > 0) {
+        add_narrow_row(narrow_xp, narrow_hp, narrow_width, narrow_re, narrow_im);
+        narrow_xp += narrow_row;
+        narrow_hp += narrow_row;
+      }
     }
   }
 #pragma GCC unroll 4
   for (uint32_t v = 0; v < kVectors; ++v) {
-    std::memcpy(out_re + v * kLanes, &re[v], sizeof(V));
-    std::memcpy(out_im + v * kLanes, &im[v], sizeof(V));
+    std::memcpy(full.sum_re + v * kLanes, &re[v], sizeof(V));
+    std::memcpy(full.sum_im + v * kLanes, &im[v], sizeof(V));
+  }
+  if (narrow) {
+    std::copy_n(narrow_re, narrow_width, narrow->sum_re);
+    std::copy_n(narrow_im, narrow_width, narrow->sum_im);
   }
 }
 
-// A narrower last band (the Nyquist bin, or all bins of a small partition
-// size), one float at a time with its sums in memory.
-void sum_narrow_band(const float* x, const float* h, uint32_t width, RowRuns runs, float* out_re,
-                     float* out_im) {
-  std::fill_n(out_re, width, 0.0f);
-  std::fill_n(out_im, width, 0.0f);
-  const size_t row = 2 * static_cast<size_t>(width);
-  const float* hp = h;
+// A narrow band alone, when the spectra have fewer than kBand bins.
+void sum_narrow_band(const Band& band, RowRuns runs) {
+  std::fill_n(band.sum_re, band.width, 0.0f);
+  std::fill_n(band.sum_im, band.width, 0.0f);
+  const size_t row = 2 * static_cast<size_t>(band.width);
+  const float* hp = band.h;
   for (int r = 0; r < 2; ++r) {
-    const float* xp = x + runs.from[r] * row;
+    const float* xp = band.x + runs.from[r] * row;
     for (uint32_t i = 0; i < runs.count[r]; ++i, xp += row, hp += row) {
-      for (uint32_t k = 0; k < width; ++k) {
-        out_re[k] += xp[k] * hp[k] - xp[width + k] * hp[width + k];
-        out_im[k] += xp[k] * hp[width + k] + xp[width + k] * hp[k];
-      }
+      add_narrow_row(xp, hp, band.width, band.sum_re, band.sum_im);
     }
   }
 }
@@ -85,16 +113,20 @@ template <class V>
                                              const SpectrumBands& response, uint32_t partitions,
                                              float* sum_re, float* sum_im) {
   const RowRuns runs = runs_from(newest, partitions);
-  for (uint32_t b = 0; b < inputs.band_count(); ++b) {
-    const uint32_t width = inputs.band_width(b);
-    float* re = sum_re + b * kBand;
-    float* im = sum_im + b * kBand;
-    if (width == kBand) {
-      sum_full_band<V>(inputs.band(b), response.band(b), runs, re, im);
-    } else {
-      sum_narrow_band(inputs.band(b), response.band(b), width, runs, re, im);
-    }
+  const auto band = [&](uint32_t b) {
+    return Band{inputs.band(b), response.band(b), inputs.band_width(b), sum_re + b * kBand,
+                sum_im + b * kBand};
+  };
+  const uint32_t count = inputs.band_count();
+  const bool has_narrow = inputs.band_width(count - 1) < kBand;
+  const uint32_t full = has_narrow ? count - 1 : count;
+  if (full == 0) {
+    sum_narrow_band(band(0), runs);
+    return;
   }
+  for (uint32_t b = 0; b + 1 < full; ++b) sum_full_band<V>(band(b), nullptr, runs);
+  const Band narrow = has_narrow ? band(full) : Band{};
+  sum_full_band<V>(band(full - 1), has_narrow ? &narrow : nullptr, runs);
 }
 
 void sum_baseline(const SpectrumBands& inputs, uint32_t newest, const SpectrumBands& response,
@@ -109,20 +141,6 @@ void sum_baseline(const SpectrumBands& inputs, uint32_t newest, const SpectrumBa
 }
 
 }  // namespace
-
-bool simd_level_supported(SimdLevel level) {
-  switch (level) {
-    case SimdLevel::Avx2:
-      return __builtin_cpu_supports("avx2");
-    case SimdLevel::Baseline:
-      return true;
-  }
-  return false;
-}
-
-SimdLevel best_simd_level() {
-  return simd_level_supported(SimdLevel::Avx2) ? SimdLevel::Avx2 : SimdLevel::Baseline;
-}
 
 void sum_products(const SpectrumBands& inputs, uint32_t newest, const SpectrumBands& response,
                   uint32_t partitions, float* sum_re, float* sum_im, SimdLevel level) {

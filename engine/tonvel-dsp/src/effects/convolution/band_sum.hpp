@@ -9,21 +9,15 @@
 
 #include <cstdint>
 
+#include "core/simd_level.hpp"
 #include "tonvel_dsp/effects/convolution/spectrum_bands.hpp"
 
 namespace tonvel_dsp::effects::convolution {
-
-// Instruction sets the sum is compiled for: the baseline of every x86-64
-// (SSE2) and AVX2, chosen by what the processor supports.
-enum class SimdLevel : uint8_t { Baseline, Avx2 };
-
-bool simd_level_supported(SimdLevel level);
-SimdLevel best_simd_level();
 
 // sum_re/sum_im[k] for k < bins: the delay line `inputs` holds the input
 // spectrum i blocks old as spectrum (newest + i) mod partitions, and
 // `response` partition i as spectrum i; both have the same bins.
 void sum_products(const SpectrumBands& inputs, uint32_t newest, const SpectrumBands& response,
-                  uint32_t partitions, float* sum_re, float* sum_im, SimdLevel level);
+                  uint32_t partitions, float* sum_re, float* sum_im, core::SimdLevel level);
 
 }  // namespace tonvel_dsp::effects::convolution
