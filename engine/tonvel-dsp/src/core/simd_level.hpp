@@ -5,9 +5,9 @@
 // it is compiled a second time for AVX2 with [[gnu::target("avx2")]] and
 // picked when the processor has it. Both builds must do the same IEEE
 // operations in the same order on every value (the project turns
-// contraction into fused multiply-adds off, and the vector types below
-// compute each lane as a float would), so the choice changes the speed and
-// never a result.
+// contraction into fused multiply-adds off, and the vector types of
+// lanes.hpp compute each lane as a float would), so the choice changes the
+// speed and never a result.
 
 #include <cstdint>
 
@@ -18,11 +18,5 @@ enum class SimdLevel : uint8_t { Baseline, Avx2 };
 bool simd_level_supported(SimdLevel level);
 // The widest supported level.
 SimdLevel best_simd_level();
-
-// Vectors of 4 and 8 floats: one SSE or AVX register, two SSE registers in
-// the baseline build. Used only inside functions (passing them by value
-// would depend on the instruction set), loaded and stored with memcpy.
-using Floats4 = float __attribute__((vector_size(16)));
-using Floats8 = float __attribute__((vector_size(32)));
 
 }  // namespace tonvel_dsp::core

@@ -6,13 +6,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/lanes.hpp"
+
 namespace tonvel_dsp::effects::convolution {
 
 namespace {
 
 constexpr uint32_t kBand = SpectrumBands::kBandBins;
 
-using core::Floats4, core::Floats8, core::SimdLevel;
+using core::Lanes, core::Lanes8, core::SimdLevel;
 
 // The rows of a band in the order of the sum: the delay line's rows from
 // `newest` to the end, then from the start up to `newest`.
@@ -111,7 +113,7 @@ void sum_narrow_band(const Band& band, RowRuns runs) {
 template <class V>
 [[gnu::always_inline]] inline void sum_bands(const SpectrumBands& inputs, uint32_t newest,
                                              const SpectrumBands& response, uint32_t partitions,
-                                             float* sum_re, float* sum_im) {
+                                             float* sum_re, float* sum_im, BandOrder order) {
   const RowRuns runs = runs_from(newest, partitions);
   const auto band = [&](uint32_t b) {
     return Band{inputs.band(b), response.band(b), inputs.band_width(b), sum_re + b * kBand,
@@ -124,30 +126,39 @@ template <class V>
     sum_narrow_band(band(0), runs);
     return;
   }
-  for (uint32_t b = 0; b + 1 < full; ++b) sum_full_band<V>(band(b), nullptr, runs);
   const Band narrow = has_narrow ? band(full) : Band{};
-  sum_full_band<V>(band(full - 1), has_narrow ? &narrow : nullptr, runs);
+  for (uint32_t i = 0; i < full; ++i) {
+    const uint32_t b = order == BandOrder::Descending ? full - 1 - i : i;
+    // Two copies of the loop: the one without a narrow band has no test
+    // for it in its rows.
+    if (b + 1 == full && has_narrow) {
+      sum_full_band<V>(band(b), &narrow, runs);
+    } else {
+      sum_full_band<V>(band(b), nullptr, runs);
+    }
+  }
 }
 
 void sum_baseline(const SpectrumBands& inputs, uint32_t newest, const SpectrumBands& response,
-                  uint32_t partitions, float* sum_re, float* sum_im) {
-  sum_bands<Floats4>(inputs, newest, response, partitions, sum_re, sum_im);
+                  uint32_t partitions, float* sum_re, float* sum_im, BandOrder order) {
+  sum_bands<Lanes>(inputs, newest, response, partitions, sum_re, sum_im, order);
 }
 
 [[gnu::target("avx2")]] void sum_avx2(const SpectrumBands& inputs, uint32_t newest,
                                       const SpectrumBands& response, uint32_t partitions,
-                                      float* sum_re, float* sum_im) {
-  sum_bands<Floats8>(inputs, newest, response, partitions, sum_re, sum_im);
+                                      float* sum_re, float* sum_im, BandOrder order) {
+  sum_bands<Lanes8>(inputs, newest, response, partitions, sum_re, sum_im, order);
 }
 
 }  // namespace
 
 void sum_products(const SpectrumBands& inputs, uint32_t newest, const SpectrumBands& response,
-                  uint32_t partitions, float* sum_re, float* sum_im, SimdLevel level) {
+                  uint32_t partitions, float* sum_re, float* sum_im, BandOrder order,
+                  SimdLevel level) {
   if (level == SimdLevel::Avx2) {
-    sum_avx2(inputs, newest, response, partitions, sum_re, sum_im);
+    sum_avx2(inputs, newest, response, partitions, sum_re, sum_im, order);
   } else {
-    sum_baseline(inputs, newest, response, partitions, sum_re, sum_im);
+    sum_baseline(inputs, newest, response, partitions, sum_re, sum_im, order);
   }
 }
 

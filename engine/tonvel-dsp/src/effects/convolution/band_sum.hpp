@@ -14,10 +14,17 @@
 
 namespace tonvel_dsp::effects::convolution {
 
+// Which end of the spectrum the bands are taken from. The result is the
+// same; alternating the order from block to block lets a block start on
+// the bands the previous one read last, which are still in the cache.
+enum class BandOrder : uint8_t { Ascending, Descending };
+
 // sum_re/sum_im[k] for k < bins: the delay line `inputs` holds the input
 // spectrum i blocks old as spectrum (newest + i) mod partitions, and
-// `response` partition i as spectrum i; both have the same bins.
+// `response` partition i as spectrum i; both have the same bins, and
+// newest < partitions.
 void sum_products(const SpectrumBands& inputs, uint32_t newest, const SpectrumBands& response,
-                  uint32_t partitions, float* sum_re, float* sum_im, core::SimdLevel level);
+                  uint32_t partitions, float* sum_re, float* sum_im, BandOrder order,
+                  core::SimdLevel level);
 
 }  // namespace tonvel_dsp::effects::convolution

@@ -167,8 +167,17 @@ void Convolution::process(std::span<float> left, std::span<float> right) {
   const size_t frames = block_frames(left, right);
   const std::span<float> l = left.first(frames);
   const std::span<float> r = right.first(frames);
-  left_->process(l);
-  right_->process(r);
+  // The channels are independent; only the order of their cache use
+  // changes (see right_first_).
+  const bool block_ends = frames >= left_->frames_to_block();
+  if (right_first_) {
+    right_->process(r);
+    left_->process(l);
+  } else {
+    left_->process(l);
+    right_->process(r);
+  }
+  if (block_ends) right_first_ = !right_first_;
   // Both channels' high-pass then low-pass in one pass: four independent
   // recursions the processor overlaps, instead of four passes each waiting
   // on its own previous sample. Kept in locals so that the writes to the

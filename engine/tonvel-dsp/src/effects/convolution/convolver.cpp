@@ -101,7 +101,9 @@ void Convolver::process_block() {
     fdl_pos_ = fdl_pos_ == 0 ? partitions_ - 1 : fdl_pos_ - 1;
     fdl_.store(fdl_pos_, work_re_.data(), work_im_.data());
     sum_products(fdl_, fdl_pos_, parts_, partitions_, acc_re_.data(), acc_im_.data(),
+                 descending_ ? BandOrder::Descending : BandOrder::Ascending,
                  core::best_simd_level());
+    descending_ = !descending_;
 
     // Inverse transform of the conjugate-symmetric spectrum as
     // conj(FFT(conj(X))) / 2N. The input to the forward transform is the

@@ -4,11 +4,13 @@
 
 #include <cstring>
 
+#include "core/lanes.hpp"
+
 namespace tonvel_dsp::effects::convolution {
 
 namespace {
 
-using core::Floats4, core::Floats8, core::SimdLevel;
+using core::Lanes, core::Lanes8, core::SimdLevel;
 
 constexpr uint32_t kPartialSums = 8;
 
@@ -56,12 +58,12 @@ template <class V, uint32_t kOutputs>
 }
 
 void head_baseline(const float* taps, uint32_t n, const float* windows, uint32_t run, float* out) {
-  head_run<Floats4, 2>(taps, n, windows, run, out);
+  head_run<Lanes, 2>(taps, n, windows, run, out);
 }
 
 [[gnu::target("avx2")]] void head_avx2(const float* taps, uint32_t n, const float* windows,
                                        uint32_t run, float* out) {
-  head_run<Floats8, 4>(taps, n, windows, run, out);
+  head_run<Lanes8, 4>(taps, n, windows, run, out);
 }
 
 }  // namespace

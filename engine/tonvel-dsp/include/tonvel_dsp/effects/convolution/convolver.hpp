@@ -52,6 +52,9 @@ class Convolver {
 
   uint32_t partition_size() const { return n_; }
   uint32_t partitions() const { return partitions_; }
+  // Inputs still to come before the current block ends and the tail's
+  // block is transformed.
+  uint32_t frames_to_block() const { return n_ - input_pos_; }
 
  private:
   void process_block();
@@ -66,6 +69,9 @@ class Convolver {
   SpectrumBands parts_;  // kMaxPartitions partitions of the response
   SpectrumBands fdl_;    // spectra of the last input blocks
   uint32_t fdl_pos_ = 0;
+  // Each block sums the bands in the opposite order from the one before,
+  // starting on the bands still in the cache (see band_sum.hpp).
+  bool descending_ = false;
   std::vector<float> input_;  // 2N: previous block, current block
   uint32_t input_pos_ = 0;
   std::vector<float> work_re_;  // 2N
