@@ -25,9 +25,9 @@ struct AlignedAllocator {
   T* allocate(std::size_t n) {
     return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{Align}));
   }
-  void deallocate(T* p, std::size_t n) {
-    ::operator delete(p, n * sizeof(T), std::align_val_t{Align});
-  }
+  // The unsized form: clang offers the sized one only with
+  // -fsized-deallocation.
+  void deallocate(T* p, std::size_t /*n*/) { ::operator delete(p, std::align_val_t{Align}); }
 
   template <class U>
   bool operator==(const AlignedAllocator<U, Align>&) const {
