@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/generated_sources.hpp"
 #include "tonvel_semantics/analyze.hpp"

@@ -8,10 +8,9 @@
 // the function's statements: 10,000,000 steps. Lua runs the same turns,
 // each being its `for` step and the one statement of its body; the Lua
 // function returns its counter, which must equal the number of turns, so
-// that Lua is credited with the same 10,000,000 steps. Both rates are
-// therefore our steps per second of wall time, and their ratio is the
-// ratio of the two times. Each figure is the median of seven runs in
-// processor time.
+// that Lua is credited with the same 10,000,000 steps. Both rates count
+// our steps per second, so their ratio is the ratio of the two times. Each
+// time is the median of seven runs in processor time.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
