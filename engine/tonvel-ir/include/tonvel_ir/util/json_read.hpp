@@ -10,6 +10,7 @@
 // floating point `1.5`, boolean `true`, null, sequence or map.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -36,35 +37,41 @@ enum class JsonKind : std::uint8_t {
   Object,
 };
 
-// One value of a parsed document. Children are linked by index and texts
-// live in one pool, so the tree is two flat buffers: building it moves no
-// strings around and freeing a deeply nested document needs no recursion.
+// One value of a parsed document. The document keeps its values in one
+// array in document order (a container first, then its whole subtree), so a
+// container's first child is the next value and its `end` is the value after
+// its subtree: its next sibling. Strings and keys are ranges of the
+// document's source text, or of its pool where they had to be rewritten
+// (escapes); nothing is allocated per value.
 struct JsonNode {
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
   JsonKind kind = JsonKind::Null;
   bool boolean = false;
-  // The number, by kind: Integer, Unsigned, or Float and BigInteger.
+  // Whether the text and the key lie in the document's pool rather than in
+  // its source text.
+  bool text_pooled = false;
+  bool key_pooled = false;
+  // The key of this value inside its parent object.
+  std::uint32_t key_offset = 0;
+  std::uint32_t key_size = 0;
+  // The value of a string, or the text of a BigInteger as written.
+  std::uint32_t text_offset = 0;
+  std::uint32_t text_size = 0;
+  // Number of children of an array or object.
+  std::uint32_t size = 0;
+  // The number, by kind: Integer, Unsigned, or Float and BigInteger; for an
+  // array or object, the index just past its subtree.
   union {
     std::int64_t integer = 0;
     std::uint64_t unsigned_integer;
     double number;
+    std::uint32_t end;
   };
-  // The value of a string (the text of a BigInteger), and the key of this
-  // value inside its parent
-  // object, as ranges of the document's text pool.
-  std::uint32_t text_offset = 0;
-  std::uint32_t text_size = 0;
-  std::uint32_t key_offset = 0;
-  std::uint32_t key_size = 0;
-  std::uint32_t first_child = kNone;
-  std::uint32_t last_child = kNone;
-  std::uint32_t next_sibling = kNone;
-  // Number of children of an array or object.
-  std::uint32_t size = 0;
 };
 
 class JsonDocument;
+class JsonChildren;
 
 // A handle to one value of a JsonDocument; valid while the document lives.
 class JsonValue {
@@ -78,12 +85,62 @@ class JsonValue {
   std::string_view text() const;
   // The key of an object member.
   std::string_view key() const;
+  // Number of elements of an array or members of an object.
+  std::size_t size() const { return node().size; }
   // The elements of an array or members of an object, in document order.
-  std::vector<JsonValue> children() const;
+  JsonChildren children() const;
+
+ private:
+  friend class JsonChildren;
+  // The value after this one and its subtree.
+  std::uint32_t next_index() const;
+
+  const JsonDocument* doc_;
+  std::uint32_t index_;
+};
+
+// The children of an array or object as a range over the document: walking
+// it allocates nothing.
+class JsonChildren {
+ public:
+  class iterator {
+   public:
+    using value_type = JsonValue;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const JsonDocument* doc, std::uint32_t index) : doc_(doc), index_(index) {}
+    JsonValue operator*() const { return JsonValue(*doc_, index_); }
+    iterator& operator++() {
+      index_ = JsonValue(*doc_, index_).next_index();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return index_ == other.index_; }
+
+   private:
+    const JsonDocument* doc_ = nullptr;
+    std::uint32_t index_ = 0;
+  };
+
+  JsonChildren(const JsonDocument& doc, std::uint32_t first, std::uint32_t end, std::size_t size)
+      : doc_(&doc), first_(first), end_(end), size_(size) {}
+
+  iterator begin() const { return iterator(doc_, first_); }
+  iterator end() const { return iterator(doc_, end_); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // The child at `position` (< size()), found by walking from the first.
+  JsonValue operator[](std::size_t position) const;
 
  private:
   const JsonDocument* doc_;
-  std::uint32_t index_;
+  std::uint32_t first_;
+  std::uint32_t end_;
+  std::size_t size_;
 };
 
 class JsonDocument {
@@ -91,12 +148,25 @@ class JsonDocument {
   // Parses one JSON text (nothing but white space may follow the value).
   // The error is the parser's description of the first syntax problem.
   static std::expected<JsonDocument, std::string> parse(std::string_view text);
+  // The same, keeping `text` as the document's source text instead of a copy.
+  static std::expected<JsonDocument, std::string> parse(std::string&& text);
+  // A literal matches both of the above.
+  static std::expected<JsonDocument, std::string> parse(const char* text) {
+    return parse(std::string_view(text));
+  }
 
   JsonValue root() const { return JsonValue(*this, 0); }
 
  private:
+  const std::string& texts(bool pooled) const { return pooled ? pool_ : source_; }
+
   std::vector<JsonNode> nodes_;
+  // The text the document was parsed from; strings and keys without escapes
+  // are ranges of it.
+  std::string source_;
+  // Strings and keys rewritten from their escapes.
   std::string pool_;
+  friend class JsonScanner;
   friend class JsonTreeBuilder;
   friend class JsonValue;
 };
@@ -104,11 +174,30 @@ class JsonDocument {
 inline const JsonNode& JsonValue::node() const { return doc_->nodes_[index_]; }
 
 inline std::string_view JsonValue::text() const {
-  return std::string_view(doc_->pool_).substr(node().text_offset, node().text_size);
+  const JsonNode& n = node();
+  return std::string_view(doc_->texts(n.text_pooled).data() + n.text_offset, n.text_size);
 }
 
 inline std::string_view JsonValue::key() const {
-  return std::string_view(doc_->pool_).substr(node().key_offset, node().key_size);
+  const JsonNode& n = node();
+  return std::string_view(doc_->texts(n.key_pooled).data() + n.key_offset, n.key_size);
+}
+
+inline std::uint32_t JsonValue::next_index() const {
+  const JsonNode& n = node();
+  return n.kind == JsonKind::Array || n.kind == JsonKind::Object ? n.end : index_ + 1;
+}
+
+inline JsonChildren JsonValue::children() const {
+  const JsonNode& n = node();
+  if (n.size == 0) return JsonChildren(*doc_, index_ + 1, index_ + 1, 0);
+  return JsonChildren(*doc_, index_ + 1, n.end, n.size);
+}
+
+inline JsonValue JsonChildren::operator[](std::size_t position) const {
+  iterator it = begin();
+  for (std::size_t i = 0; i < position; ++i) ++it;
+  return *it;
 }
 
 // The found value as the messages render it: string "abc", integer `5`,
@@ -131,7 +220,7 @@ std::expected<bool, std::string> read_bool(JsonValue v);
 std::expected<std::string, std::string> read_string(JsonValue v);
 
 // The elements of an array ("invalid type: …, expected a sequence").
-std::expected<std::vector<JsonValue>, std::string> read_sequence(JsonValue v);
+std::expected<JsonChildren, std::string> read_sequence(JsonValue v);
 
 // One field of a record type: its name, whether it must be given, and how
 // its value is read into the record. A record's fields are one table of
@@ -243,12 +332,21 @@ std::expected<Record, std::string> read_record(JsonValue v, std::string_view nam
     if (array_form) {
       f = position++;
     } else {
-      for (std::size_t i = 0; i < N; ++i) {
-        if (fields[i].name == member.key()) {
-          f = i;
-          break;
+      // Writers put the fields in table order, so the row after the last
+      // one found is tried first; the table's names are unique, so this
+      // finds the row a scan from the top would.
+      const std::string_view key = member.key();
+      if (position < N && fields[position].name == key) {
+        f = position;
+      } else {
+        for (std::size_t i = 0; i < N; ++i) {
+          if (fields[i].name == key) {
+            f = i;
+            break;
+          }
         }
       }
+      if (f < N) position = f + 1;
     }
     if (f >= N) continue;
     auto r = take(f, member);
@@ -258,7 +356,7 @@ std::expected<Record, std::string> read_record(JsonValue v, std::string_view nam
   while (missing < N && (seen[missing] || !fields[missing].required)) ++missing;
   std::string error = json_read_detail::missing_after(
       name, N, missing < N ? fields[missing].name : std::string_view(), missing, array_form,
-      v.node().size);
+      v.size());
   if (!error.empty()) return std::unexpected(std::move(error));
   return record;
 }
