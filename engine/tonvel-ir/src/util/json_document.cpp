@@ -6,7 +6,9 @@
 // the scanner only ever accepts what the library accepts, with the same
 // values.
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -49,6 +51,7 @@ class JsonScanner {
   explicit JsonScanner(JsonDocument& doc)
       : nodes_(doc.nodes_),
         pool_(doc.pool_),
+        big_integers_(doc.big_integers_),
         base_(doc.source_.c_str()),
         end_(base_ + doc.source_.size()),
         p_(base_) {
@@ -62,7 +65,7 @@ class JsonScanner {
     for (;;) {
       skip_white_space();
       if (in_object_) {
-        if (*p_ != '"' || !scan_string(key_)) return false;
+        if (*p_ != '"' || !scan_string(key_, true)) return false;
         skip_white_space();
         if (*p_ != ':') return false;
         ++p_;
@@ -114,11 +117,10 @@ class JsonScanner {
     const auto index = static_cast<std::uint32_t>(nodes_.size());
     JsonNode& n = nodes_.emplace_back();
     if (open_ != JsonNode::kNone) {
-      ++nodes_[open_].size;
+      ++nodes_[open_].subtree.size;
       if (in_object_) {
         n.key_offset = key_.offset;
-        n.key_size = key_.size;
-        n.key_pooled = key_.pooled;
+        n.key_place = key_.pooled ? JsonKeyPlace::Pool : JsonKeyPlace::Source;
       }
     }
     switch (*p_) {
@@ -126,24 +128,23 @@ class JsonScanner {
       case '[': return open(n, index, JsonKind::Array, ']');
       case '"': {
         Text text;
-        if (!scan_string(text)) return Step::Refused;
+        if (!scan_string(text, false)) return Step::Refused;
         n.kind = JsonKind::String;
-        n.text_offset = text.offset;
-        n.text_size = text.size;
+        n.text = {text.offset, text.size};
         n.text_pooled = text.pooled;
         return Step::Done;
       }
       case 't': return literal(n, "true", JsonKind::Boolean, true);
       case 'f': return literal(n, "false", JsonKind::Boolean, false);
       case 'n': return literal(n, "null", JsonKind::Null, false);
-      default: return scan_number(n);
+      default: return scan_number(n, index);
     }
   }
 
   // An array or object; an empty one is closed at once.
   Step open(JsonNode& n, std::uint32_t index, JsonKind kind, char closing) {
     n.kind = kind;
-    n.end = index + 1;
+    n.subtree = {0, index + 1};
     ++p_;
     stack_.push_back(open_);
     open_ = index;
@@ -156,7 +157,7 @@ class JsonScanner {
   }
 
   void close() {
-    nodes_[open_].end = static_cast<std::uint32_t>(nodes_.size());
+    nodes_[open_].subtree.end = static_cast<std::uint32_t>(nodes_.size());
     open_ = stack_.back();
     stack_.pop_back();
     in_object_ = open_ != JsonNode::kNone && nodes_[open_].kind == JsonKind::Object;
@@ -177,7 +178,7 @@ class JsonScanner {
   // when negative, -0 being 0) is exact; any other number is the nearest
   // double, correctly rounded by from_chars as by the library's strtod, and
   // an integer beyond 64 bits keeps its text.
-  Step scan_number(JsonNode& n) {
+  Step scan_number(JsonNode& n, std::uint32_t index) {
     const char* start = p_;
     const bool negative = *p_ == '-';
     if (negative) ++p_;
@@ -228,16 +229,17 @@ class JsonScanner {
       n.kind = JsonKind::Float;
     } else {
       n.kind = JsonKind::BigInteger;
-      n.text_offset = static_cast<std::uint32_t>(start - base_);
-      n.text_size = static_cast<std::uint32_t>(p_ - start);
+      big_integers_.push_back(
+          {index, {static_cast<std::uint32_t>(start - base_), static_cast<std::uint32_t>(p_ - start)}, false});
     }
     return Step::Done;
   }
 
   // A string, at its opening quote. Text without escapes stays a range of
   // the source; from the first escape on, the string is rewritten into the
-  // pool. Bytes must form valid UTF-8 and control characters be escaped.
-  bool scan_string(Text& text) {
+  // pool (after its length, for a key). Bytes must form valid UTF-8 and
+  // control characters be escaped.
+  bool scan_string(Text& text, bool key) {
     const char* start = ++p_;
     // Source bytes from here on are not yet in the pool.
     const char* copied = start;
@@ -256,6 +258,7 @@ class JsonScanner {
         if (!text.pooled) {
           text.pooled = true;
           text.offset = static_cast<std::uint32_t>(pool_.size());
+          if (key) pool_.append(sizeof(std::uint32_t), '\0');
         }
         pool_.append(copied, p_);
         if (!unescape()) return false;
@@ -267,6 +270,10 @@ class JsonScanner {
     if (text.pooled) {
       pool_.append(copied, p_);
       text.size = static_cast<std::uint32_t>(pool_.size() - text.offset);
+      if (key) {
+        text.size -= sizeof(std::uint32_t);
+        std::memcpy(pool_.data() + text.offset, &text.size, sizeof text.size);
+      }
     } else {
       text.offset = static_cast<std::uint32_t>(start - base_);
       text.size = static_cast<std::uint32_t>(p_ - start);
@@ -327,6 +334,7 @@ class JsonScanner {
 
   std::vector<JsonNode>& nodes_;
   std::string& pool_;
+  std::vector<JsonDocument::BigIntegerText>& big_integers_;
   const char* const base_;
   const char* const end_;
   const char* p_;
@@ -350,7 +358,8 @@ class JsonTreeBuilder {
   using string_t = json::string_t;
   using binary_t = json::binary_t;
 
-  explicit JsonTreeBuilder(JsonDocument& doc) : nodes_(doc.nodes_), pool_(doc.pool_) {}
+  explicit JsonTreeBuilder(JsonDocument& doc)
+      : nodes_(doc.nodes_), pool_(doc.pool_), big_integers_(doc.big_integers_) {}
 
   bool null() { return add(JsonNode{}); }
   // Values are small plain records; `add` takes them by value.
@@ -385,8 +394,9 @@ class JsonTreeBuilder {
     // integers, so that readers can name them as written.
     if (text.find_first_of(".eE") == string_t::npos) {
       n.kind = JsonKind::BigInteger;
-      n.text_pooled = true;
-      if (!to_pool(text, n.text_offset, n.text_size)) return false;
+      JsonNode::Span span{};
+      if (!to_pool(text, span, false)) return false;
+      big_integers_.push_back({static_cast<std::uint32_t>(nodes_.size()), span, true});
     }
     return add(n);
   }
@@ -394,7 +404,7 @@ class JsonTreeBuilder {
     JsonNode n;
     n.kind = JsonKind::String;
     n.text_pooled = true;
-    if (!to_pool(v, n.text_offset, n.text_size)) return false;
+    if (!to_pool(v, n.text, false)) return false;
     return add(n);
   }
   bool binary(binary_t&) { return false; }
@@ -402,7 +412,12 @@ class JsonTreeBuilder {
   bool end_object() { return close(); }
   bool start_array(std::size_t) { return open(JsonKind::Array); }
   bool end_array() { return close(); }
-  bool key(string_t& k) { return to_pool(k, key_offset_, key_size_); }
+  bool key(string_t& k) {
+    JsonNode::Span span{};
+    if (!to_pool(k, span, true)) return false;
+    key_offset_ = span.offset;
+    return true;
+  }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
     // Drop the library's "[json.exception.parse_error.101] " tag.
     std::string what = ex.what();
@@ -414,14 +429,17 @@ class JsonTreeBuilder {
   const std::string& error() const { return error_; }
 
  private:
-  // Texts and keys are ranges of 32-bit offsets into the pool.
-  bool to_pool(const std::string& s, std::uint32_t& offset, std::uint32_t& size) {
-    if (s.size() >= JsonNode::kNone - pool_.size()) {
+  // Texts and keys are ranges of 32-bit offsets into the pool; a key comes
+  // after its length.
+  bool to_pool(const std::string& s, JsonNode::Span& span, bool key) {
+    const std::size_t header = key ? sizeof(std::uint32_t) : 0;
+    if (s.size() + header >= JsonNode::kNone - pool_.size()) {
       error_ = "the document's texts are too long";
       return false;
     }
-    offset = static_cast<std::uint32_t>(pool_.size());
-    size = static_cast<std::uint32_t>(s.size());
+    span.offset = static_cast<std::uint32_t>(pool_.size());
+    span.size = static_cast<std::uint32_t>(s.size());
+    if (key) pool_.append(reinterpret_cast<const char*>(&span.size), header);
     pool_ += s;
     return true;
   }
@@ -435,10 +453,9 @@ class JsonTreeBuilder {
       JsonNode& parent = nodes_[stack_.back()];
       if (parent.kind == JsonKind::Object) {
         n.key_offset = key_offset_;
-        n.key_size = key_size_;
-        n.key_pooled = true;
+        n.key_place = JsonKeyPlace::Pool;
       }
-      ++parent.size;
+      ++parent.subtree.size;
     }
     nodes_.push_back(n);
     return true;
@@ -446,24 +463,32 @@ class JsonTreeBuilder {
   bool open(JsonKind kind) {
     JsonNode n;
     n.kind = kind;
+    n.subtree = {0, 0};
     if (!add(n)) return false;
     stack_.push_back(static_cast<std::uint32_t>(nodes_.size() - 1));
     return true;
   }
   bool close() {
-    nodes_[stack_.back()].end = static_cast<std::uint32_t>(nodes_.size());
+    nodes_[stack_.back()].subtree.end = static_cast<std::uint32_t>(nodes_.size());
     stack_.pop_back();
     return true;
   }
 
   std::vector<JsonNode>& nodes_;
   std::string& pool_;
+  std::vector<JsonDocument::BigIntegerText>& big_integers_;
   std::vector<std::uint32_t> stack_;
-  // The key just read, waiting for its value.
+  // The key just read (its offset in the pool), waiting for its value.
   std::uint32_t key_offset_ = 0;
-  std::uint32_t key_size_ = 0;
   std::string error_;
 };
+
+std::string_view JsonDocument::big_integer_text(std::uint32_t index) const {
+  auto it = std::lower_bound(big_integers_.begin(), big_integers_.end(), index,
+                             [](const BigIntegerText& b, std::uint32_t i) { return b.index < i; });
+  if (it == big_integers_.end() || it->index != index) return {};
+  return std::string_view(texts(it->pooled).data() + it->text.offset, it->text.size);
+}
 
 std::expected<JsonDocument, std::string> JsonDocument::parse(std::string_view text) {
   return parse(std::string(text));
@@ -477,6 +502,7 @@ std::expected<JsonDocument, std::string> JsonDocument::parse(std::string&& text)
     if (JsonScanner(doc).scan()) return doc;
     doc.nodes_.clear();
     doc.pool_.clear();
+    doc.big_integers_.clear();
   }
   JsonTreeBuilder builder(doc);
   bool ok = nlohmann::json::sax_parse(doc.source_.begin(), doc.source_.end(), &builder,

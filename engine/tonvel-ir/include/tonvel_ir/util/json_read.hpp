@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string>
@@ -37,38 +38,52 @@ enum class JsonKind : std::uint8_t {
   Object,
 };
 
+// Where the key of a value lies: nowhere (not an object member), in the
+// document's source text, or in its pool (a key written with escapes).
+enum class JsonKeyPlace : std::uint8_t { None, Source, Pool };
+
 // One value of a parsed document. The document keeps its values in one
 // array in document order (a container first, then its whole subtree), so a
-// container's first child is the next value and its `end` is the value after
-// its subtree: its next sibling. Strings and keys are ranges of the
-// document's source text, or of its pool where they had to be rewritten
-// (escapes); nothing is allocated per value.
+// container's first child is the next value and its `subtree.end` is the
+// value after its subtree: its next sibling. Strings and keys are ranges of
+// the document's source text, or of its pool where they had to be rewritten
+// (escapes). Nothing is allocated per value, and a value takes 16 bytes: a
+// large document is mostly its values, and fresh memory is what costs.
 struct JsonNode {
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-  JsonKind kind = JsonKind::Null;
-  bool boolean = false;
-  // Whether the text and the key lie in the document's pool rather than in
-  // its source text.
-  bool text_pooled = false;
-  bool key_pooled = false;
-  // The key of this value inside its parent object.
-  std::uint32_t key_offset = 0;
-  std::uint32_t key_size = 0;
-  // The value of a string, or the text of a BigInteger as written.
-  std::uint32_t text_offset = 0;
-  std::uint32_t text_size = 0;
-  // Number of children of an array or object.
-  std::uint32_t size = 0;
-  // The number, by kind: Integer, Unsigned, or Float and BigInteger; for an
-  // array or object, the index just past its subtree.
+  // A range of the document's source text or pool.
+  struct Span {
+    std::uint32_t offset;
+    std::uint32_t size;
+  };
+  // An array or object: its number of children, and the index just past
+  // its subtree.
+  struct Subtree {
+    std::uint32_t size;
+    std::uint32_t end;
+  };
+
+  // By kind: the number (Integer, Unsigned, Float and BigInteger), the text
+  // of a String, the subtree of an Array or Object.
   union {
     std::int64_t integer = 0;
     std::uint64_t unsigned_integer;
     double number;
-    std::uint32_t end;
+    Span text;
+    Subtree subtree;
   };
+  // The key of an object member. In the source: the offset of its first
+  // character; it ends at the next quote (a key with escapes is in the
+  // pool). In the pool: the offset of its length (32 bits), the key follows.
+  std::uint32_t key_offset = 0;
+  JsonKind kind = JsonKind::Null;
+  bool boolean = false;
+  // Whether a String's text lies in the pool rather than in the source.
+  bool text_pooled = false;
+  JsonKeyPlace key_place = JsonKeyPlace::None;
 };
+static_assert(sizeof(JsonNode) == 16);
 
 class JsonDocument;
 class JsonChildren;
@@ -86,7 +101,7 @@ class JsonValue {
   // The key of an object member.
   std::string_view key() const;
   // Number of elements of an array or members of an object.
-  std::size_t size() const { return node().size; }
+  std::size_t size() const;
   // The elements of an array or members of an object, in document order.
   JsonChildren children() const;
 
@@ -159,6 +174,15 @@ class JsonDocument {
 
  private:
   const std::string& texts(bool pooled) const { return pooled ? pool_ : source_; }
+  std::string_view key_of(const JsonNode& n) const;
+  std::string_view big_integer_text(std::uint32_t index) const;
+
+  // Where a BigInteger's text, as written, lies.
+  struct BigIntegerText {
+    std::uint32_t index;
+    JsonNode::Span text;
+    bool pooled;
+  };
 
   std::vector<JsonNode> nodes_;
   // The text the document was parsed from; strings and keys without escapes
@@ -166,6 +190,8 @@ class JsonDocument {
   std::string source_;
   // Strings and keys rewritten from their escapes.
   std::string pool_;
+  // The texts of the BigIntegers (rare), by index.
+  std::vector<BigIntegerText> big_integers_;
   friend class JsonScanner;
   friend class JsonTreeBuilder;
   friend class JsonValue;
@@ -173,25 +199,48 @@ class JsonDocument {
 
 inline const JsonNode& JsonValue::node() const { return doc_->nodes_[index_]; }
 
-inline std::string_view JsonValue::text() const {
-  const JsonNode& n = node();
-  return std::string_view(doc_->texts(n.text_pooled).data() + n.text_offset, n.text_size);
+inline std::string_view JsonDocument::key_of(const JsonNode& n) const {
+  switch (n.key_place) {
+    case JsonKeyPlace::None: break;
+    case JsonKeyPlace::Source: {
+      const char* key = source_.data() + n.key_offset;
+      const void* quote = std::memchr(key, '"', source_.size() - n.key_offset);
+      return std::string_view(key, static_cast<std::size_t>(static_cast<const char*>(quote) - key));
+    }
+    case JsonKeyPlace::Pool: {
+      std::uint32_t size = 0;
+      std::memcpy(&size, pool_.data() + n.key_offset, sizeof size);
+      return std::string_view(pool_.data() + n.key_offset + sizeof size, size);
+    }
+  }
+  return {};
 }
 
-inline std::string_view JsonValue::key() const {
+inline std::string_view JsonValue::text() const {
   const JsonNode& n = node();
-  return std::string_view(doc_->texts(n.key_pooled).data() + n.key_offset, n.key_size);
+  if (n.kind == JsonKind::String) {
+    return std::string_view(doc_->texts(n.text_pooled).data() + n.text.offset, n.text.size);
+  }
+  if (n.kind == JsonKind::BigInteger) return doc_->big_integer_text(index_);
+  return {};
+}
+
+inline std::string_view JsonValue::key() const { return doc_->key_of(node()); }
+
+inline std::size_t JsonValue::size() const {
+  const JsonNode& n = node();
+  return n.kind == JsonKind::Array || n.kind == JsonKind::Object ? n.subtree.size : 0;
 }
 
 inline std::uint32_t JsonValue::next_index() const {
   const JsonNode& n = node();
-  return n.kind == JsonKind::Array || n.kind == JsonKind::Object ? n.end : index_ + 1;
+  return n.kind == JsonKind::Array || n.kind == JsonKind::Object ? n.subtree.end : index_ + 1;
 }
 
 inline JsonChildren JsonValue::children() const {
-  const JsonNode& n = node();
-  if (n.size == 0) return JsonChildren(*doc_, index_ + 1, index_ + 1, 0);
-  return JsonChildren(*doc_, index_ + 1, n.end, n.size);
+  const std::size_t count = size();
+  if (count == 0) return JsonChildren(*doc_, index_ + 1, index_ + 1, 0);
+  return JsonChildren(*doc_, index_ + 1, node().subtree.end, count);
 }
 
 inline JsonValue JsonChildren::operator[](std::size_t position) const {
