@@ -124,6 +124,8 @@ TEST(JsonDocument, AgreesWithTheLibrary) {
       "[3.4028235e38,9007199254740993,0.000000000000000000000000000000000000001]",
       // Far below the smallest double (zero) and beyond the largest (refused).
       "[1e-400]", "[-1e-99999]", "1e400", "[1e309]", "-1e999",
+      // Read by the library throughout (for its zero), keys and texts included.
+      R"({"a":1e-400,"k\u00e9y":"t\n","big":-123456789012345678901234,"o":{"x":[true]},"a":null})",
       // Literals and what may follow the root.
       "true", "false", "null", "  \"x\"  ", "7", std::string("[1] \0 junk", 10), std::string("1\0", 2),
       "\xef\xbb\xbf{\"bom\":1}",
