@@ -188,7 +188,8 @@ class JsonDocument {
   // The text the document was parsed from; strings and keys without escapes
   // are ranges of it.
   std::string source_;
-  // Strings and keys rewritten from their escapes.
+  // Strings and keys rewritten from their escapes (every text, when the
+  // library parser built the document).
   std::string pool_;
   // The texts of the BigIntegers (rare), by index.
   std::vector<BigIntegerText> big_integers_;
