@@ -50,6 +50,30 @@ TEST(Eval, LiteralsAndUnits) {
   });
 }
 
+// Whole numbers take the evaluator's direct exact path; at the edges of the
+// 64-bit range they continue as floats exactly as the general path does.
+TEST(Eval, WholeNumbersAtTheEdgesOfTheExactRange) {
+  run_eval_table({
+      {"9223372036854775806 + 1", "9223372036854775807"},
+      {"9223372036854775807 + 1", "9223372036854776000"},
+      {"-9223372036854775807 - 1", "-9223372036854775808"},
+      {"-9223372036854775807 - 2", "-9223372036854776000"},
+      {"1 - (-9223372036854775807 - 1)", "9223372036854776000"},
+      {"(-9223372036854775807 - 1) * -1", "9223372036854776000"},
+      {"(-9223372036854775807 - 1) / -1", "9223372036854776000"},
+      {"(-9223372036854775807 - 1) / 2", "-4611686018427387904"},
+      {"(-9223372036854775807 - 1) % 3", "1"},
+      {"3037000499 * 3037000499", "9223372030926249001"},
+      {"3037000500 * 3037000500", "9223372037000250000"},
+      {"7 / -2", "-7/2"},
+      {"-7 % 3", "2"},
+      {"1 / 3 + 2 / 3", "1"},
+      {"9223372036854775807 > 9223372036854775806", "true"},
+      {"9223372036854775807 == 9223372036854775806 + 1", "true"},
+      {"5 / 0", "T3007 division by zero"},
+  });
+}
+
 TEST(Eval, BarsAndBeatsFollowTheSignatureInForce) {
   Session s("const probe = 3bars\nconst probe2 = 2beats\n");
   s.music().signatures = {eval::SignatureAt{Rational::integer(0), 6, 8, {}}};
