@@ -74,6 +74,18 @@ TEST(Eval, WholeNumbersAtTheEdgesOfTheExactRange) {
   });
 }
 
+// A failed join onto the variable being assigned gives the value back and
+// names both operands' types, a list's included.
+TEST(Eval, FailedJoinOntoAVariableReportsAndKeepsTheValue) {
+  const char* prelude =
+      "fn add_to_list() {\n    let l = [1, 2]\n    l = l + 1\n    return l\n}\n"
+      "fn add_to_text() {\n    let s = \"a\"\n    s = s + 1\n    return s\n}\n";
+  run_eval_table({
+      {"add_to_list()", "T3001 cannot apply '+' to List<Number> and Number", prelude},
+      {"add_to_text()", "T3001 cannot apply '+' to String and Number", prelude},
+  });
+}
+
 TEST(Eval, BarsAndBeatsFollowTheSignatureInForce) {
   Session s("const probe = 3bars\nconst probe2 = 2beats\n");
   s.music().signatures = {eval::SignatureAt{Rational::integer(0), 6, 8, {}}};

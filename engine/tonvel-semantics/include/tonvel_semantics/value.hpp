@@ -13,7 +13,6 @@
 
 #include <compare>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,7 +64,7 @@ class Value {
   Value& operator=(const Value& other) {
     if (!shares() && !other.shares()) {
       tag_ = other.tag_;
-      std::memcpy(&bits_, &other.bits_, sizeof bits_);
+      copy_bits(other);
       return *this;
     }
     // Through a copy: `other` may live inside this value's own list.
@@ -75,7 +74,7 @@ class Value {
     if (this == &other) return *this;
     if (!shares() && !other.shares()) {
       tag_ = other.tag_;
-      std::memcpy(&bits_, &other.bits_, sizeof bits_);
+      copy_bits(other);
       return *this;
     }
     // Taken out first: `other` may live inside this value's own list.
@@ -173,6 +172,14 @@ class Value {
   Value(Tag tag, SharedText text) : tag_(tag), text_(std::move(text)) {}
   Value(Tag tag, SharedList list) : tag_(tag), list_(std::move(list)) {}
 
+  // The payload of a kind held in place, word by word: a 16-byte copy of a
+  // payload just written as two 8-byte halves (a fresh Rational) would wait
+  // for the stores to retire instead of taking their values over.
+  void copy_bits(const Value& other) {
+    bits_.word[0] = other.bits_.word[0];
+    bits_.word[1] = other.bits_.word[1];
+  }
+
   // Each of these expects tag_ already set to the payload's kind; the
   // copies and moves start from no payload at all.
   void copy_payload(const Value& other) {
@@ -181,7 +188,7 @@ class Value {
     } else if (tag_ == Tag::List) {
       new (&list_) SharedList(other.list_);
     } else {
-      std::memcpy(&bits_, &other.bits_, sizeof bits_);
+      copy_bits(other);
     }
   }
   void move_payload(Value& other) {
@@ -190,7 +197,7 @@ class Value {
     } else if (tag_ == Tag::List) {
       new (&list_) SharedList(std::move(other.list_));
     } else {
-      std::memcpy(&bits_, &other.bits_, sizeof bits_);
+      copy_bits(other);
     }
   }
   void drop_payload() {

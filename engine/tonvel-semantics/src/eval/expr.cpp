@@ -269,7 +269,8 @@ Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
   // Joining onto the variable being assigned (`s = s + x`): the variable
   // gives its value up to the join, so a text or list that nothing else
   // holds grows in place instead of being copied on every turn of a loop;
-  // it gets the value back when the join fails.
+  // it gets the value back when the join fails (as a copy: the message
+  // below still names the operand's type, which reads a list's elements).
   const bool grows = l->is(Tag::Str) || l->is(Tag::List);
   Var* lender =
       onto_variable && grows ? local(std::get<ast::IdentExpr>(b.left->kind).name) : nullptr;
@@ -278,7 +279,7 @@ Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
   if (lender) {
     lender->value = Value();
     res = value::arithmetic(b.op, std::move(*l), *r);
-    if (!std::holds_alternative<Value>(res)) lender->value = std::move(*l);
+    if (!std::holds_alternative<Value>(res)) lender->value = *l;
   } else {
     res = value::arithmetic(b.op, *l, *r);
   }
