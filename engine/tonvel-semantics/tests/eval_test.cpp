@@ -50,6 +50,42 @@ TEST(Eval, LiteralsAndUnits) {
   });
 }
 
+// Whole numbers take the evaluator's direct exact path; at the edges of the
+// 64-bit range they continue as floats exactly as the general path does.
+TEST(Eval, WholeNumbersAtTheEdgesOfTheExactRange) {
+  run_eval_table({
+      {"9223372036854775806 + 1", "9223372036854775807"},
+      {"9223372036854775807 + 1", "9223372036854776000"},
+      {"-9223372036854775807 - 1", "-9223372036854775808"},
+      {"-9223372036854775807 - 2", "-9223372036854776000"},
+      {"1 - (-9223372036854775807 - 1)", "9223372036854776000"},
+      {"(-9223372036854775807 - 1) * -1", "9223372036854776000"},
+      {"(-9223372036854775807 - 1) / -1", "9223372036854776000"},
+      {"(-9223372036854775807 - 1) / 2", "-4611686018427387904"},
+      {"(-9223372036854775807 - 1) % 3", "1"},
+      {"3037000499 * 3037000499", "9223372030926249001"},
+      {"3037000500 * 3037000500", "9223372037000250000"},
+      {"7 / -2", "-7/2"},
+      {"-7 % 3", "2"},
+      {"1 / 3 + 2 / 3", "1"},
+      {"9223372036854775807 > 9223372036854775806", "true"},
+      {"9223372036854775807 == 9223372036854775806 + 1", "true"},
+      {"5 / 0", "T3007 division by zero"},
+  });
+}
+
+// A failed join onto the variable being assigned gives the value back and
+// names both operands' types, a list's included.
+TEST(Eval, FailedJoinOntoAVariableReportsAndKeepsTheValue) {
+  const char* prelude =
+      "fn add_to_list() {\n    let l = [1, 2]\n    l = l + 1\n    return l\n}\n"
+      "fn add_to_text() {\n    let s = \"a\"\n    s = s + 1\n    return s\n}\n";
+  run_eval_table({
+      {"add_to_list()", "T3001 cannot apply '+' to List<Number> and Number", prelude},
+      {"add_to_text()", "T3001 cannot apply '+' to String and Number", prelude},
+  });
+}
+
 TEST(Eval, BarsAndBeatsFollowTheSignatureInForce) {
   Session s("const probe = 3bars\nconst probe2 = 2beats\n");
   s.music().signatures = {eval::SignatureAt{Rational::integer(0), 6, 8, {}}};

@@ -123,10 +123,18 @@ class Evaluator {
   Result<value::SharedList> iterable(const ast::Expr& e);
 
   // Q6003 when the nesting of blocks, calls and expressions is at its limit.
-  Status check_nesting(Span span);
+  // Inline, like step: both run for every expression or statement, and the
+  // passing case is a single compare.
+  Status check_nesting(Span span) {
+    if (nesting_ < kMaxNesting) [[likely]] return {};
+    return nesting_too_deep(span);
+  }
 
   // Counts one evaluation step; over max_steps aborts with Q6002 at `span`.
-  Status step(Span span);
+  Status step(Span span) {
+    if (++steps_ <= limits_.max_steps) [[likely]] return {};
+    return too_many_steps(span);
+  }
 
   // ---- Diagnostics ----
   // The single way a diagnostic enters the list: drops it once the analysis
@@ -171,6 +179,9 @@ class Evaluator {
   friend class CallFrame;
   friend struct TestSeam;
 
+  // The reports of check_nesting and step, out of line.
+  [[gnu::cold]] std::unexpected<Stop> nesting_too_deep(Span span);
+  [[gnu::cold]] std::unexpected<Stop> too_many_steps(Span span);
   Result<Value> eval_inner(const ast::Expr& e);
   Result<Value> eval_number(const ast::NumberExpr& n, Span span);
   Result<Value> eval_range(const ast::RangeExpr& r, Span span);

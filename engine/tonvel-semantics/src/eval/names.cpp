@@ -23,14 +23,9 @@ void Evaluator::declare(const std::string& name, Value v, bool constant) {
   scopes_.back()[name] = Var{std::move(v), constant};
 }
 
-Status Evaluator::step(Span span) {
-  ++steps_;
-  if (steps_ > limits_.max_steps) {
-    return abort(
-        "Q6002", span,
-        fmt::format("the composition needs more than {} evaluation steps", limits_.max_steps));
-  }
-  return {};
+std::unexpected<Stop> Evaluator::too_many_steps(Span span) {
+  return abort("Q6002", span,
+               fmt::format("the composition needs more than {} evaluation steps", limits_.max_steps));
 }
 
 bool Evaluator::is_local(const std::string& name) const {
