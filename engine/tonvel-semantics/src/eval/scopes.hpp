@@ -7,8 +7,8 @@
 // Every name use goes through here, so a lookup must not cost a hash of the
 // name per scope. All bindings of all frames live in one vector, innermost
 // last; a table from a name's key to the innermost binding of that key (each
-// binding remembering the one it hides) makes a lookup one probe and one
-// name comparison however many scopes and names there are. Entering and
+// binding remembering the one it hides) makes a lookup one probe however
+// many scopes and names there are. Entering and
 // leaving scopes and frames allocates nothing once the vectors have grown.
 
 #include <cstddef>
