@@ -140,7 +140,7 @@ namespace tonvel_semantics::eval {
 // The evaluator's and the resolver's state that the interface keeps to
 // itself, for the tests that check it is put back.
 struct TestSeam {
-  static std::vector<Scope>& scopes(Evaluator& a) { return a.scopes_; }
+  static const ScopeStack& scopes(const Evaluator& a) { return a.scopes_; }
   static bool& names_as_text(Evaluator& a) { return a.names_as_text_; }
   static uint32_t call_depth(const Evaluator& a) { return a.call_depth_; }
   static uint32_t nesting(const Evaluator& a) { return a.nesting_; }

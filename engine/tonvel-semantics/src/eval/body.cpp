@@ -93,14 +93,6 @@ Status Evaluator::exec_let(const ast::LetDecl& decl) {
   return {};
 }
 
-Var* Evaluator::local(const std::string& name) {
-  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
-    auto found = it->find(name);
-    if (found != it->end()) return &found->second;
-  }
-  return nullptr;
-}
-
 namespace {
 
 // The `name + x` of `name = name + x`, else null.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "eval/music_context.hpp"
+#include "eval/scopes.hpp"
 #include "eval/split_mix.hpp"
 #include "tonvel_ir/diag/diagnostic.hpp"
 #include "tonvel_ir/time/rational.hpp"
@@ -48,14 +49,6 @@ inline constexpr std::unexpected<Stop> kStop{Stop{}};
 // Nesting of blocks, calls and expressions. It bounds the native recursion of
 // the evaluator, which runs on the compiler's large-stack worker thread.
 inline constexpr uint32_t kMaxNesting = 4096;
-
-// The value of a name in a scope.
-struct Var {
-  Value value;
-  bool constant = false;
-};
-
-using Scope = std::unordered_map<std::string, Var>;
 
 // The evaluation state of a top-level constant.
 struct InProgress {};
@@ -103,15 +96,15 @@ class Evaluator {
   Result<Value> eval_word(const ast::Expr& e);
 
   // ---- Scopes ----
-  void push_scope() { scopes_.emplace_back(); }
-  void pop_scope() {
-    if (!scopes_.empty()) scopes_.pop_back();
-  }
+  void push_scope() { scopes_.push(); }
+  // Nothing when the running body has no scope left.
+  void pop_scope() { scopes_.pop(); }
   void declare(const std::string& name, Value v, bool constant);
   // Whether a scope of the running body declares the name.
-  bool is_local(const std::string& name) const;
-  // The innermost local variable of that name, or null.
-  Var* local(const std::string& name);
+  bool is_local(const std::string& name) const { return scopes_.find(name) != nullptr; }
+  // The innermost local variable of that name, or null; the pointer holds
+  // until the next declaration.
+  Var* local(const std::string& name) { return scopes_.find(name); }
 
   // ---- Declarations and assignments (in bodies of all kinds) ----
   Status exec_let(const ast::LetDecl& decl);
@@ -203,7 +196,7 @@ class Evaluator {
   std::vector<std::string_view> name_candidates() const;
 
   std::vector<Diagnostic> diagnostics_;
-  std::vector<Scope> scopes_;
+  ScopeStack scopes_;
   const modules::ModuleSet* modules_;
   resolve::Globals globals_;
   std::unordered_map<std::string, GlobalState> global_values_;

@@ -181,9 +181,7 @@ void exec_pattern_call(Builder& b, const ast::CallExpr& c, Span span, ExecContex
   if (!bound) return;
   eval::CallFrame frame(b.ev, span);
   if (!frame) return;
-  std::vector<eval::Scope> fresh;
-  fresh.push_back(std::move(*bound));
-  eval::ScopeSwap swap(b.ev, std::move(fresh), false);
+  eval::ScopeSwap swap(b.ev, std::move(*bound), false);
   CursorFields keep(cur);
   exec_stmts(b, pat.body.stmts, ctx, cur);
 }

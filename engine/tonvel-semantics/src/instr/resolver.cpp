@@ -217,7 +217,7 @@ std::shared_ptr<const InstrumentSpec> Resolver::resolve(const ast::Ident& name) 
     stack_.push_back(name.name);
     std::shared_ptr<const tonvel_ir::music::InstrumentSpec> outcome;
     {
-      eval::ScopeSwap own_scopes(ev_, std::vector<eval::Scope>(1), false);
+      eval::ScopeSwap own_scopes(ev_, eval::Scope{}, false);
       outcome = build_definition(*this, *item);
     }
     stack_.pop_back();
