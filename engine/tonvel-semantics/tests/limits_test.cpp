@@ -71,8 +71,8 @@ TEST(Limits, StepLimitStopsAnEndlessLoop) {
   EXPECT_EQ(s.a().steps(), 1001u);
   // Calls give Stop at once after the analysis stopped.
   EXPECT_FALSE(s.a().call(
-      std::get<tonvel_parser::ast::CallExpr>(
-          std::get<tonvel_parser::ast::LetDecl>(s.set->files[0].parsed->file.items[1]).value.kind),
+      tonvel_parser::ast::get<tonvel_parser::ast::CallExpr>(
+          tonvel_parser::ast::get<tonvel_parser::ast::LetDecl>(s.set->files[0].parsed->file.items[1]).value.kind),
       {}));
   EXPECT_EQ(s.a().steps(), 1001u);
 }
