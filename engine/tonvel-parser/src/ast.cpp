@@ -24,7 +24,8 @@ void* NodeArena::Pool::place(size_t size, void (*destroy_node)(std::byte*)) {
     const size_t capacity = std::max<size_t>(1, bytes / size);
     // Left uninitialised, so pages are touched only as nodes fill them;
     // new[] aligns for every fundamental type, which covers every node.
-    chunks.push_back(Chunk{std::unique_ptr<std::byte[]>(new std::byte[capacity * size]), capacity, 0});
+    chunks.push_back(
+        Chunk{std::unique_ptr<std::byte[]>(new std::byte[capacity * size]), capacity, 0});
   }
   Chunk& c = chunks.back();
   return c.bytes.get() + (c.used++) * size;

@@ -74,7 +74,8 @@ TEST(Points, BendAndAutomate) {
                                     "automate gain { 0: -12dB, 2bars: 0dB linear }"),
                                0);
   EXPECT_EQ(codes(p), "");
-  const auto& bend = ast::get<ast::BendMod>(ast::get<ast::PlayStmt>(first(p).kind).modifiers[0].kind);
+  const auto& bend =
+      ast::get<ast::BendMod>(ast::get<ast::PlayStmt>(first(p).kind).modifiers[0].kind);
   EXPECT_EQ(bend.points.size(), 2u);
   const auto& a = ast::get<ast::AutomateStmt>(comp_body(p).stmts[1].kind);
   EXPECT_EQ(a.target.head.name, "gain");
@@ -156,7 +157,8 @@ TEST(Effects, EntriesAndSeparators) {
   }
   const std::string src = wrap("effects { bypass delay() }");
   const auto p = parser::parse(src, 0);
-  EXPECT_EQ(covered(src, ast::get<ast::EffectsStmt>(first(p).kind).items[0].span), "bypass delay()");
+  EXPECT_EQ(covered(src, ast::get<ast::EffectsStmt>(first(p).kind).items[0].span),
+            "bypass delay()");
 }
 
 TEST(Effects, Diagnostics) {
