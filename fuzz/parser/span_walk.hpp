@@ -181,7 +181,7 @@ inline void walk(const ast::Stmt& s, const SpanFn& f) {
 
 template <class T>
 void walk_any(const T& v, const SpanFn& f) {
-  if constexpr (requires { v.has_value(); }) {
+  if constexpr (ast::kIsNodePtr<T> || requires { v.has_value(); }) {
     walk_opt(v, f);
   } else {
     walk(v, f);
