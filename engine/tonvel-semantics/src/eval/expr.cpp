@@ -68,7 +68,7 @@ Result<Value> Evaluator::eval(const ast::Expr& e) {
 
 Result<Value> Evaluator::eval_inner(const ast::Expr& e) {
   const Span span = e.span;
-  return std::visit(
+  return ast::visit(
       [&](const auto& k) -> Result<Value> {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::NumberExpr>) {
@@ -273,7 +273,7 @@ Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
   // below still names the operand's type, which reads a list's elements).
   const bool grows = l->is(Tag::Str) || l->is(Tag::List);
   Var* lender =
-      onto_variable && grows ? local(std::get<ast::IdentExpr>(b.left->kind).name) : nullptr;
+      onto_variable && grows ? local(ast::get<ast::IdentExpr>(b.left->kind).name) : nullptr;
   if (lender && lender->constant) lender = nullptr;
   value::OpResult res;
   if (lender) {

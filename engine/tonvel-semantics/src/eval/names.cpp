@@ -13,7 +13,7 @@ using value::Tag;
 
 template <typename T>
 const T& item_as(const Global& g) {
-  return std::get<T>(*g.item);
+  return ast::get<T>(*g.item);
 }
 
 }  // namespace
