@@ -74,6 +74,46 @@ TEST(Eval, WholeNumbersAtTheEdgesOfTheExactRange) {
   });
 }
 
+// Exact variables and whole literals are read in place by the operators'
+// shortcut; every other operand, and every result it cannot make, gives
+// what the general evaluation gives.
+TEST(Eval, OperandsReadInPlaceGiveTheGeneralResults) {
+  const char* prelude =
+      "const k = 4\n"
+      "fn top() {\n    let i = 9223372036854775807\n    i = i + 1\n    return i\n}\n"
+      "fn third() {\n    let a = 1 / 3\n    return a + 1\n}\n"
+      "fn by_zero() {\n    let z = 0\n    return 5 / z\n}\n"
+      "fn real() {\n    let x = 1.5\n    return x + 1\n}\n"
+      "fn global() {\n    return k * 2 + k\n}\n"
+      "fn units() {\n    let d = 2st\n    return d + 1st\n}\n"
+      "fn constant() {\n    const c = 3\n    c = c + 1\n    return c\n}\n";
+  run_eval_table({
+      {"top()", "9223372036854776000", prelude},
+      {"third()", "4/3", prelude},
+      {"by_zero()", "T3007 division by zero", prelude},
+      {"real()", "2.5", prelude},
+      {"global()", "12", prelude},
+      {"units()", "3st", prelude},
+      {"constant()", "S2007 'c' is constant and cannot be assigned", prelude},
+  });
+}
+
+// Only a join onto the assigned variable itself takes its value over: one
+// onto another variable copies, and an assignment run while the operands
+// are evaluated does not change which variable is assigned.
+TEST(Eval, OnlyAJoinOntoTheAssignedVariableTakesItsValue) {
+  const char* prelude =
+      "fn other() {\n    let t = \"ab\"\n    let s = \"\"\n    s = t + \"c\"\n"
+      "    s = t + \"d\"\n    return t + s\n}\n"
+      "fn bump() {\n    let q = [1]\n    q = q + [2]\n    return \"!\"\n}\n"
+      "fn nested() {\n    let s = \"a\"\n    s = s + bump()\n    s = s + bump()\n"
+      "    return s\n}\n";
+  run_eval_table({
+      {"other()", "ababd", prelude},
+      {"nested()", "a!!", prelude},
+  });
+}
+
 // A failed join onto the variable being assigned gives the value back and
 // names both operands' types, a list's included.
 TEST(Eval, FailedJoinOntoAVariableReportsAndKeepsTheValue) {

@@ -19,6 +19,12 @@ Result<Flow> Evaluator::exec_fn_stmts(const std::vector<ast::Stmt>& stmts) {
   for (const ast::Stmt& s : stmts) {
     if (stopped_) return kStop;
     if (!step(s.span)) return kStop;
+    // Assignments, the usual body of a loop, without the general dispatch
+    // and its flow result.
+    if (const auto* as = ast::get_if<ast::AssignStmt>(&s.kind)) {
+      if (!exec_assign(as->target, as->value)) return kStop;
+      continue;
+    }
     auto flow = exec_fn_stmt(s);
     if (!flow || std::holds_alternative<Return>(*flow)) return flow;
   }
@@ -95,30 +101,38 @@ Status Evaluator::exec_let(const ast::LetDecl& decl) {
 
 namespace {
 
-// The `name + x` of `name = name + x`, else null.
-const ast::BinaryExpr* join_onto(const ast::Ident& target, const ast::Expr& value) {
+// The `name + x` of `name = … + x`, else null. Whether the left operand
+// names the target is left to the join, which asks only for a text or a
+// list: comparing the names on every assignment of a number would cost more
+// than the rest of it.
+const ast::BinaryExpr* join_onto(const ast::Expr& value) {
   const auto* b = ast::get_if<ast::BinaryExpr>(&value.kind);
   if (!b || b->op != ast::BinOp::Add) return nullptr;
-  const auto* left = ast::get_if<ast::IdentExpr>(&b->left->kind);
-  return left && left->name == target.name ? b : nullptr;
+  return ast::holds<ast::IdentExpr>(b->left->kind) ? b : nullptr;
 }
 
 }  // namespace
 
 Status Evaluator::exec_assign(const ast::Ident& target, const ast::Expr& value) {
-  join_onto_variable_ = join_onto(target, value);
+  join_onto_variable_ = join_onto(value);
+  join_target_ = &target.name;
   auto v = eval(value);
   join_onto_variable_ = nullptr;
   if (!v) return kStop;
-  const std::string& name = target.name;
-  if (Var* var = local(name)) {
-    if (var->constant) {
-      return err_hint("S2007", target.span,
-                      fmt::format("'{}' is constant and cannot be assigned", name),
-                      "declare it with 'let' to make it assignable");
-    }
+  Var* var = local(target.name);
+  if (var != nullptr && !var->constant) [[likely]] {
     var->value = std::move(*v);
     return {};
+  }
+  return assign_refused(target, var);
+}
+
+std::unexpected<Stop> Evaluator::assign_refused(const ast::Ident& target, const Var* var) {
+  const std::string& name = target.name;
+  if (var != nullptr) {
+    return err_hint("S2007", target.span,
+                    fmt::format("'{}' is constant and cannot be assigned", name),
+                    "declare it with 'let' to make it assignable");
   }
   if (globals_.contains(name)) {
     return err("S2007", target.span,

@@ -175,11 +175,22 @@ class Evaluator {
   // The reports of check_nesting and step, out of line.
   [[gnu::cold]] std::unexpected<Stop> nesting_too_deep(Span span);
   [[gnu::cold]] std::unexpected<Stop> too_many_steps(Span span);
+  // The report of an assignment to a constant (`var`) or to a name that
+  // is no local variable (null), out of line.
+  [[gnu::cold]] std::unexpected<Stop> assign_refused(const ast::Ident& target, const Var* var);
   Result<Value> eval_inner(const ast::Expr& e);
   Result<Value> eval_number(const ast::NumberExpr& n, Span span);
   Result<Value> eval_range(const ast::RangeExpr& r, Span span);
   Result<Value> eval_unary(const ast::UnaryExpr& u, Span span);
   Result<Value> eval_binary(const ast::BinaryExpr& b, Span span);
+  // Every case of a binary operator; `target` is the assigned name when
+  // this is the join of an assignment (join_onto_variable_), else null.
+  [[gnu::noinline]] Result<Value> eval_binary_general(const ast::BinaryExpr& b, Span span,
+                                                      const std::string* target);
+  // An exact number read without evaluating: the value of a local variable
+  // or a whole-number literal without unit. False for any other operand,
+  // and where evaluating it would pass the nesting limit.
+  bool exact_operand(const ast::Expr& e, Rational& out);
   Result<Value> eval_index(const ast::IndexExpr& ix);
   Result<Value> eval_member(const ast::MemberExpr& m, Span span);
   Result<Value> lookup_global(const std::string& name, const Global& g, Span span);
@@ -208,9 +219,11 @@ class Evaluator {
   SplitMix64 rng_;
   bool stopped_ = false;
   bool names_as_text_ = false;
-  // The `name + x` of an assignment `name = name + x` that is being
-  // evaluated: its join may take the variable's value over (eval_binary).
+  // The `name + x` of an assignment `target = name + x` that is being
+  // evaluated, and the target's name: when the two names are the same, the
+  // join may take the variable's value over (eval_binary_general).
   const ast::BinaryExpr* join_onto_variable_ = nullptr;
+  const std::string* join_target_ = nullptr;
 };
 
 // The suggestion rule: among the candidates within an edit distance of a

@@ -63,6 +63,9 @@ std::unexpected<Stop> Evaluator::nesting_too_deep(Span span) {
 Result<Value> Evaluator::eval(const ast::Expr& e) {
   if (!check_nesting(e.span)) return kStop;
   NestingGuard guard(*this);
+  // Operators first, without the general dispatch: they are the most
+  // frequent kind that does work of its own.
+  if (const auto* b = std::get_if<ast::BinaryExpr>(&e.kind)) return eval_binary(*b, e.span);
   return eval_inner(e);
 }
 
@@ -214,9 +217,43 @@ Result<Value> Evaluator::eval_unary(const ast::UnaryExpr& u, Span span) {
   }
 }
 
+bool Evaluator::exact_operand(const ast::Expr& e, Rational& out) {
+  if (nesting_ >= kMaxNesting) return false;
+  if (const auto* id = std::get_if<ast::IdentExpr>(&e.kind)) {
+    const Var* var = scopes_.find(id->name);
+    if (var == nullptr || !var->value.is(Tag::Exact)) return false;
+    out = var->value.rational();
+    return true;
+  }
+  if (const auto* n = std::get_if<ast::NumberExpr>(&e.kind)) {
+    if (n->unit || !n->value.is_int()) return false;
+    out = Rational::integer(n->value.int_value);
+    return true;
+  }
+  return false;
+}
+
 Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
-  const bool onto_variable = &b == join_onto_variable_;
+  // Taken now: evaluating the operands may run other assignments.
+  const std::string* target = &b == join_onto_variable_ ? join_target_ : nullptr;
   join_onto_variable_ = nullptr;
+  // Arithmetic between local variables and whole-number literals holding
+  // exact numbers, the counters of loops: the operands are read in place,
+  // without evaluating them into values. Reading them has no effect, so
+  // whatever this path leaves (another kind of operand, a failing or
+  // inexact result) the general path evaluates from the start.
+  if (b.op >= BinOp::Add) {
+    Rational x;
+    Rational y;
+    if (exact_operand(*b.left, x) && exact_operand(*b.right, y)) {
+      if (auto z = value::exact_arith(b.op, x, y)) return Value::exact(*z);
+    }
+  }
+  return eval_binary_general(b, span, target);
+}
+
+Result<Value> Evaluator::eval_binary_general(const ast::BinaryExpr& b, Span span,
+                                             const std::string* target) {
   if (b.op == BinOp::Or || b.op == BinOp::And) {
     auto l = truth(*b.left);
     if (!l) return kStop;
@@ -272,8 +309,9 @@ Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
   // it gets the value back when the join fails (as a copy: the message
   // below still names the operand's type, which reads a list's elements).
   const bool grows = l->is(Tag::Str) || l->is(Tag::List);
-  Var* lender =
-      onto_variable && grows ? local(ast::get<ast::IdentExpr>(b.left->kind).name) : nullptr;
+  const std::string* left_name =
+      target && grows ? &ast::get<ast::IdentExpr>(b.left->kind).name : nullptr;
+  Var* lender = left_name && *left_name == *target ? local(*left_name) : nullptr;
   if (lender && lender->constant) lender = nullptr;
   value::OpResult res;
   if (lender) {
