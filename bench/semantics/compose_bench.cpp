@@ -1,9 +1,18 @@
 // End to end from source text to Program: parsing the entry file and the
 // standard modules, then running a composition of 999,936 notes, within the
 // default limits (a million notes, ten million steps).
+//
+// Besides the time, the peak memory per note: the growth of the process's
+// resident memory from just before the first run to its high-water mark
+// after the last, divided by the notes of one run. Every run frees what it
+// built before the next starts, so the high-water mark is that of the
+// costliest run (the first, whose pages are all fresh).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,6 +24,25 @@ namespace {
 
 using namespace tonvel_semantics;
 
+// Resident memory now, from /proc/self/statm (its second field, in pages);
+// 0 when it cannot be read.
+double resident_bytes() {
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    long size = 0;
+    if (std::fscanf(f, "%ld %ld", &size, &pages) != 2) pages = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(pages) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+// The process's resident high-water mark (ru_maxrss is in KiB on Linux).
+double peak_resident_bytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
 void BM_MillionNoteComposition(benchmark::State& state) {
   const std::string source = tonvel_bench::million_note_composition();
   // The registry is process-wide and built once; keep its construction out
@@ -23,6 +51,7 @@ void BM_MillionNoteComposition(benchmark::State& state) {
   tonvel_bench::MapLoader loader;
   std::uint64_t notes = 0;
   std::uint64_t steps = 0;
+  const double resident_before = resident_bytes();
   for (auto _ : state) {
     const modules::ModuleSet set = modules::load_modules("million.tonvel", source, loader, 16);
     Analysis result = analyze(set, registry, std::nullopt, Limits{});
@@ -39,6 +68,10 @@ void BM_MillionNoteComposition(benchmark::State& state) {
   state.counters["steps"] = static_cast<double>(steps);
   state.counters["notes_per_second"] =
       benchmark::Counter(static_cast<double>(notes), benchmark::Counter::kIsIterationInvariantRate);
+  if (notes > 0) {
+    state.counters["peak_bytes_per_note"] =
+        (peak_resident_bytes() - resident_before) / static_cast<double>(notes);
+  }
 }
 BENCHMARK(BM_MillionNoteComposition)->Unit(benchmark::kMillisecond)->Iterations(3);
 
