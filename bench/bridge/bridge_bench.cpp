@@ -4,12 +4,14 @@
 // records). Cases: the project of about a thousand lines, warm (an unchanged
 // re-compile, what the editor does as one types) and cold (a new session);
 // the composition of 999,936 notes, whose compile answer carries the whole
-// timeline; and that answer's decoding alone. The session compiles on its
+// timeline; and that answer's decoding alone, and its parsing alone (also at
+// a tenth of the size, quick enough to profile). The session compiles on its
 // worker thread, so every case is timed by the wall clock: that is what the
 // caller waits for.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -162,8 +164,9 @@ void BM_MillionNotesBridge(benchmark::State& state) {
 }
 BENCHMARK(BM_MillionNotesBridge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-std::string million_note_answer() {
-  const std::string source = tonvel_bench::million_note_composition();
+// The compile answer of the generated composition of 128 × `turns` notes.
+std::string composition_answer(std::uint32_t turns) {
+  const std::string source = tonvel_bench::million_note_composition(turns);
   TonvelCompiler* session = tonvel_compiler_new();
   std::string answer = tonvel_bridge::answer_text(
       Answer(tonvel_compiler_compile(session, "main.tonvel", source.c_str(), nullptr)));
@@ -172,9 +175,8 @@ std::string million_note_answer() {
 }
 
 // The decoding alone: the answer read into a CompileResult with its
-// timeline of 999,936 notes (parse, strict reading, the records' vectors).
-void BM_MillionNotesDecode(benchmark::State& state) {
-  const std::string text = million_note_answer();
+// timeline of notes (parse, strict reading, the records' vectors).
+void notes_decode(benchmark::State& state, const std::string& text) {
   std::size_t notes = 0;
   for (auto _ : state) {
     auto result = tonvel_bridge::ffi::decode<tonvel_bridge::read_compile_result>(library_answer(text));
@@ -187,13 +189,12 @@ void BM_MillionNotesDecode(benchmark::State& state) {
   }
   state.counters["notes"] = static_cast<double>(notes);
   state.counters["answer_bytes"] = static_cast<double>(text.size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_MillionNotesDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The first half of the decoding: the answer parsed into the reader's tree,
 // nothing read from it yet.
-void BM_MillionNotesParse(benchmark::State& state) {
-  const std::string text = million_note_answer();
+void notes_parse(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     auto document = tonvel_ir::util::JsonDocument::parse(tonvel_bridge::answer_text(library_answer(text)));
     if (!document) {
@@ -202,12 +203,26 @@ void BM_MillionNotesParse(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(document->root().kind());
   }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+
+// The timeline of 999,936 notes.
+void BM_MillionNotesDecode(benchmark::State& state) { notes_decode(state, composition_answer(7812)); }
+BENCHMARK(BM_MillionNotesDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_MillionNotesParse(benchmark::State& state) { notes_parse(state, composition_answer(7812)); }
 BENCHMARK(BM_MillionNotesParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A tenth of it (99,968 notes): quick enough to profile.
+void BM_TenthNotesDecode(benchmark::State& state) { notes_decode(state, composition_answer(781)); }
+BENCHMARK(BM_TenthNotesDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TenthNotesParse(benchmark::State& state) { notes_parse(state, composition_answer(781)); }
+BENCHMARK(BM_TenthNotesParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same answer only copied out, as the raw caller takes it.
 void BM_MillionNotesAnswerCopy(benchmark::State& state) {
-  const std::string text = million_note_answer();
+  const std::string text = composition_answer(7812);
   for (auto _ : state) {
     std::string copy = tonvel_bridge::answer_text(library_answer(text));
     benchmark::DoNotOptimize(copy.data());

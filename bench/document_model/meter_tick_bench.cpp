@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cstdlib>
+
 #include "silent_audio.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
@@ -24,6 +27,10 @@ void BM_MeterTick(benchmark::State& state) {
   char name[] = "meter_tick_bench";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
+  // The compile's quiet preview renders into the caches folder: a private
+  // one here.
+  tonvel_testing::TempDir caches("meter-tick-bench");
+  ::setenv("XDG_CACHE_HOME", caches.path().c_str(), 1);
   TonvelDocument document;
   SilentAudio audio;
   ManualScheduler clock;
@@ -41,15 +48,22 @@ void BM_MeterTick(benchmark::State& state) {
     state.SkipWithError("the starter piece did not start playing");
     return;
   }
+  // The preview that follows the compile renders before the timing starts,
+  // not on the session's thread while the ticks are measured.
+  clock.advance(DocumentModel::kPreviewDelay);
+  for (int i = 0; i < 30000 && model.preview_revision() < 0; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(1);
+  }
 
-  std::vector<StripMeter> loud;
-  std::vector<StripMeter> quiet;
-  loud.push_back({StripID::master(), {0.9f, 0.8f, 0.5f, 0.4f}});
-  quiet.push_back({StripID::master(), {0.1f, 0.1f, 0.05f, 0.05f}});
+  std::vector<MeterReading> loud;
+  std::vector<MeterReading> quiet;
+  loud.push_back({StripID::master(), 0.9f, 0.8f, 0.5f, 0.4f});
+  quiet.push_back({StripID::master(), 0.1f, 0.1f, 0.05f, 0.05f});
   for (std::uint32_t id = 1; id < kStrips; ++id) {
     const float level = static_cast<float>(id) / kStrips;
-    loud.push_back({StripID{StripKind::track, id}, {level, level, level / 2, level / 2}});
-    quiet.push_back({StripID{StripKind::track, id}, {level / 8, level / 8, level / 16, level / 16}});
+    loud.push_back({StripID{StripKind::track, id}, level, level, level / 2, level / 2});
+    quiet.push_back({StripID{StripKind::track, id}, level / 8, level / 8, level / 16, level / 16});
   }
   bool even = false;
   for (auto _ : state) {

@@ -14,7 +14,7 @@ namespace tm = tonvel_ui::models;
 
 class SilentEngine final : public tm::EngineHandle {
  public:
-  std::vector<tm::StripMeter> readings;
+  std::vector<tm::MeterReading> readings;
   tm::TransportState transport = tm::TransportState::stopped;
 
   void play() override { transport = tm::TransportState::playing; }
@@ -33,7 +33,7 @@ class SilentEngine final : public tm::EngineHandle {
   std::uint64_t note_on(std::uint32_t, float, float) override { return 0; }
   void note_off(std::uint32_t, std::uint64_t) override {}
   void all_notes_off() override {}
-  std::vector<tm::StripMeter> meters() const override { return readings; }
+  std::vector<tm::MeterReading> meters() const override { return readings; }
   tm::EngineStatistics statistics() const override { return {}; }
 };
 

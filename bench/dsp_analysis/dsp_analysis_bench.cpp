@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/two_tones.hpp"
 #include "tonvel_dsp/analysis/fft/fft.hpp"
 #include "tonvel_dsp/analysis/meters/loudness_meter.hpp"
 #include "tonvel_dsp/analysis/resample/resampler.hpp"
@@ -16,19 +17,12 @@ namespace {
 
 using namespace tonvel_dsp::analysis;
 
-std::vector<float> test_signal(size_t n, double rate) {
-  std::vector<float> x(n);
-  for (size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    x[i] = static_cast<float>(0.4 * std::sin(2 * M_PI * 440.0 * t) + 0.2 * std::sin(2 * M_PI * 3150.0 * t));
-  }
-  return x;
-}
+using tonvel_bench::two_tones;
 
 void BM_FftForward(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
   const fft::Fft plan(n);
-  const auto input = test_signal(n, 48000.0);
+  const auto input = two_tones(n, 48000.0);
   std::vector<float> re(n), im(n);
   for (auto _ : state) {
     re = input;
@@ -43,7 +37,7 @@ BENCHMARK(BM_FftForward)->RangeMultiplier(2)->Range(256, 32768)->ArgName("n");
 void BM_SpectrumAnalyzeDb(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
   fft::Spectrum spectrum(n, fft::Window::kBlackmanHarris);
-  const auto input = test_signal(n, 48000.0);
+  const auto input = two_tones(n, 48000.0);
   std::vector<float> out(n / 2 + 1);
   for (auto _ : state) {
     spectrum.analyze_db(input, out);
@@ -57,8 +51,8 @@ BENCHMARK(BM_SpectrumAnalyzeDb)->RangeMultiplier(2)->Range(256, 32768)->ArgName(
 // 48 kHz; the counter reports CPU seconds per hour of audio.
 void BM_LoudnessAndTruePeakPerHour(benchmark::State& state) {
   constexpr double kSeconds = 10.0;
-  const auto left = test_signal(static_cast<size_t>(48000 * kSeconds), 48000.0);
-  const auto right = test_signal(static_cast<size_t>(48000 * kSeconds), 44100.0);
+  const auto left = two_tones(static_cast<size_t>(48000 * kSeconds), 48000.0);
+  const auto right = two_tones(static_cast<size_t>(48000 * kSeconds), 44100.0);
   for (auto _ : state) {
     benchmark::DoNotOptimize(meters::integrated_lufs(left, right, 48000));
     benchmark::DoNotOptimize(meters::true_peak_dbtp(left, 48000.0f));
@@ -75,7 +69,7 @@ BENCHMARK(BM_LoudnessAndTruePeakPerHour)->Unit(benchmark::kMillisecond);
 // audio converted per second of CPU.
 void BM_Resample44100To48000(benchmark::State& state) {
   constexpr double kSeconds = 10.0;
-  const auto x = test_signal(static_cast<size_t>(44100 * kSeconds), 44100.0);
+  const auto x = two_tones(static_cast<size_t>(44100 * kSeconds), 44100.0);
   const resample::Resampler resampler(44100, 48000);
   for (auto _ : state) {
     auto y = resampler.process(x);

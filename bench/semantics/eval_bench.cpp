@@ -3,42 +3,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <optional>
-#include <string>
-
-#include "tonvel_semantics/analyze.hpp"
-#include "tonvel_semantics/modules.hpp"
+#include "common/analysed_source.hpp"
 
 namespace {
 
-using namespace tonvel_semantics;
-
-class NoModules : public modules::SourceLoader {
- public:
-  std::optional<std::string> load(std::string_view) override { return std::nullopt; }
-};
-
-// One call (1 step) runs 3 statements (3 steps); each turn of the loop is one
-// step plus one for its statement: 1 + 3 + 2 × 4999998 = 10,000,000 steps.
-constexpr const char* kSource =
-    "fn spin(n) {\n"
-    "    let i = 0\n"
-    "    repeat n {\n"
-    "        i = i + 1\n"
-    "    }\n"
-    "    return i\n"
-    "}\n"
-    "const probe = spin(4999998)\n";
-
 void BM_StepLimitLoop(benchmark::State& state) {
-  NoModules loader;
-  const modules::ModuleSet set = modules::load_modules("bench.tonvel", kSource, loader, 16);
-  const tonvel_ir::registry::Registry registry;
+  const tonvel_bench::AnalysedSource loop(tonvel_bench::step_limit_loop_source());
   uint64_t steps = 0;
   for (auto _ : state) {
     // Without a composition the analysis still evaluates the unused constant.
-    Analysis out = analyze(set, registry, std::nullopt, Limits{});
+    tonvel_semantics::Analysis out = loop.run();
     if (tonvel_ir::diag::has_errors(out.diagnostics)) {
       state.SkipWithError("the loop did not finish within the step limit");
       break;
@@ -75,11 +49,9 @@ constexpr const char* kListAppend =
     "const probe = grow(100000)\n";
 
 void run_append_loop(benchmark::State& state, const char* source) {
-  NoModules loader;
-  const modules::ModuleSet set = modules::load_modules("bench.tonvel", source, loader, 16);
-  const tonvel_ir::registry::Registry registry;
+  const tonvel_bench::AnalysedSource append(source);
   for (auto _ : state) {
-    Analysis out = analyze(set, registry, std::nullopt, Limits{});
+    tonvel_semantics::Analysis out = append.run();
     if (tonvel_ir::diag::has_errors(out.diagnostics)) {
       state.SkipWithError("the append loop reported an error");
       break;

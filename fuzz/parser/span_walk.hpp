@@ -42,13 +42,18 @@ void walk_opt(const std::optional<T>& v, const SpanFn& f) {
 }
 
 template <class T>
+void walk_opt(const ast::NodePtr<T>& v, const SpanFn& f) {
+  if (v) walk(*v, f);
+}
+
+template <class T>
 void walk_all(const std::vector<T>& v, const SpanFn& f) {
   for (const auto& x : v) walk(x, f);
 }
 
 inline void walk(const ast::Expr& e, const SpanFn& f) {
   f(e.span);
-  std::visit(
+  ast::visit(
       [&](const auto& k) {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::ListExpr>) {
@@ -98,7 +103,7 @@ inline void walk(const ast::LetDecl& d, const SpanFn& f) {
 
 inline void walk(const ast::Stmt& s, const SpanFn& f) {
   f(s.span);
-  std::visit(
+  ast::visit(
       [&](const auto& k) {
         using K = std::decay_t<decltype(k)>;
         // Every field that holds a span-carrying node, whatever the kind.
@@ -117,10 +122,10 @@ inline void walk(const ast::Stmt& s, const SpanFn& f) {
           walk(k.what, f);
           for (const auto& m : k.modifiers) {
             f(m.span);
-            if (const auto* d = std::get_if<ast::DurationMod>(&m.kind)) walk(d->value, f);
-            if (const auto* v = std::get_if<ast::VelocityMod>(&m.kind)) walk(v->value, f);
-            if (const auto* a = std::get_if<ast::ArticulationMod>(&m.kind)) walk(a->name, f);
-            if (const auto* b = std::get_if<ast::BendMod>(&m.kind)) walk_all(b->points, f);
+            if (const auto* d = ast::get_if<ast::DurationMod>(&m.kind)) walk(d->value, f);
+            if (const auto* v = ast::get_if<ast::VelocityMod>(&m.kind)) walk(v->value, f);
+            if (const auto* a = ast::get_if<ast::ArticulationMod>(&m.kind)) walk(a->name, f);
+            if (const auto* b = ast::get_if<ast::BendMod>(&m.kind)) walk_all(b->points, f);
           }
         } else if constexpr (std::is_same_v<K, ast::EffectsStmt>) {
           for (const auto& e : k.items) {
@@ -176,7 +181,7 @@ inline void walk(const ast::Stmt& s, const SpanFn& f) {
 
 template <class T>
 void walk_any(const T& v, const SpanFn& f) {
-  if constexpr (requires { v.has_value(); }) {
+  if constexpr (ast::kIsNodePtr<T> || requires { v.has_value(); }) {
     walk_opt(v, f);
   } else {
     walk(v, f);
@@ -192,7 +197,7 @@ inline void walk(const ast::File& file, const SpanFn& f) {
   f(file.span);
   if (file.version) f(file.version->span);
   for (const auto& item : file.items) {
-    std::visit(
+    ast::visit(
         [&](const auto& it) {
           using K = std::decay_t<decltype(it)>;
           f(it.span);
@@ -218,7 +223,7 @@ inline void walk(const ast::File& file, const SpanFn& f) {
             walk_opt(it.base, f);
             for (const auto& m : it.members) {
               f(m.span);
-              std::visit(
+              ast::visit(
                   [&](const auto& mk) {
                     using M = std::decay_t<decltype(mk)>;
                     if constexpr (std::is_same_v<M, ast::SlotMember>) {

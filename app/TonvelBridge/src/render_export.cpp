@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "record_fields.hpp"
+#include "tonvel_bridge/answer.hpp"
+#include "tonvel_bridge/decode.hpp"
 
 namespace tonvel_bridge {
 
@@ -89,5 +91,11 @@ std::size_t hash_value(const RenderOptions& r) { return field::hash(r, kRenderOp
 std::size_t hash_value(const RenderedFile& r) { return field::hash(r, kRenderedFileFields); }
 std::size_t hash_value(const RenderResult& r) { return field::hash(r, kRenderResultFields); }
 std::size_t hash_value(const ExportResult& r) { return field::hash(r, kExportResultFields); }
+
+std::expected<std::vector<std::string>, TonvelError> stem_paths(const std::string& mix_path, const std::string& format,
+                                                                const std::vector<std::string>& strip_names) {
+  return ffi::decode<read_list<read_string>>(
+      Answer(tonvel_stem_paths(mix_path.c_str(), format.c_str(), json_text(strip_names).c_str())));
+}
 
 }  // namespace tonvel_bridge

@@ -127,6 +127,27 @@ TEST_F(RenderSession, RendersWithProgressAndExports) {
   EXPECT_FALSE(unknown->ok);
 }
 
+TEST_F(RenderSession, StemPathsAreTheLibrarysNamesForTheStemsItWrites) {
+  const std::string two =
+      "composition \"two\" {\n    instrument lead: SynthLead {\n        play C4 duration 1/16\n    }\n"
+      "    instrument bass: SynthLead {\n        play C2 duration 1/16\n    }\n}\n";
+  ASSERT_TRUE(session_.compile("main.tonvel", two).get().value().ok);
+  RenderOptions options((folder_ / "mix.wav").string());
+  options.stems = true;
+  auto r = session_.render(options).get();
+  ASSERT_TRUE(r && r->ok);
+  ASSERT_EQ(r->files.size(), 3U);
+  auto paths = stem_paths(options.path, "wav", {"lead", "bass"});
+  ASSERT_TRUE(paths) << paths.error().description();
+  EXPECT_EQ(*paths, (std::vector<std::string>{r->files[1].path, r->files[2].path}));
+
+  // Names equal in a file name are told apart in order; the folder and the
+  // extension come from the mix's path.
+  EXPECT_EQ(stem_paths("p.wav", "wav", {"a b", "a_b", ""}),
+            (std::vector<std::string>{"p - a_b.wav", "p - a_b-2.wav", "p - stem.wav"}));
+  EXPECT_EQ(stem_paths("out/take", "flac", {"x"}), std::vector<std::string>{"out/take - x.flac"});
+}
+
 TEST_F(RenderSession, ACancelledRenderIsAResult) {
   ASSERT_TRUE(session_.compile("main.tonvel", kSong).get().value().ok);
   auto cancellation = std::make_shared<RenderCancellation>();

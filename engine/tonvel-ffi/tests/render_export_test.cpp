@@ -126,6 +126,50 @@ TEST_F(RenderExportTest, StemsLieBesideTheMixWithDistinctNames) {
   EXPECT_EQ(files_in_root(), paths.size());
 }
 
+TEST_F(RenderExportTest, StemPathsAreTheFilesTheRenderWrites) {
+  SessionPtr session = compiled_session();
+  session->program->tracks[0].name = "a b";
+  session->program->tracks[1].name = "a_b";
+  json doc = render(session.get(), {{"path", out("mix.wav")}, {"stems", true}, {"end_sec", 0.25}, {"tail", false}});
+  ASSERT_EQ(doc["ok"], true) << doc.dump();
+  json names = json::array();
+  for (const auto& track : session->program->tracks) names.push_back(track.name);
+  for (const auto& bus : session->program->buses) names.push_back(bus.name);
+  json paths = take_json(tonvel_stem_paths(out("mix.wav").c_str(), "wav", names.dump().c_str()));
+  ASSERT_TRUE(paths.is_array()) << paths.dump();
+  ASSERT_EQ(paths.size() + 1, doc["files"].size());
+  for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(paths[i], doc["files"][i + 1]["path"]);
+}
+
+TEST_F(RenderExportTest, StemPathsNameLikeTheRenderAndRefuseBadArguments) {
+  const struct {
+    const char* path;
+    const char* format;
+    const char* names;
+    std::string answer;
+  } cases[] = {
+      {"out/preview.wav", "wav", R"(["Lead Vox","","a b","a_b","a-b","a b"])",
+       R"(["out/preview - Lead_Vox.wav","out/preview - stem.wav","out/preview - a_b.wav",)"
+       R"("out/preview - a_b-2.wav","out/preview - a-b.wav","out/preview - a_b-3.wav"])"},
+      // Each character outside ASCII is one "_", whatever its length in bytes.
+      {"take", "aif", R"(["été"])", R"(["take - _t_.aif"])"},
+      {"mix.wav", "wav", "[]", "[]"},
+      {"mix.wav", "wav", R"(["a",1])", R"({"error":"invalid stem names: invalid type: integer `1`, expected a string","ok":false})"},
+      {"mix.wav", "wav", "{", ""},
+      {nullptr, "wav", "[]", R"({"error":"null pointer","ok":false})"},
+      {"mix.wav", nullptr, "[]", R"({"error":"null pointer","ok":false})"},
+      {"mix.wav", "wav", nullptr, R"({"error":"null pointer","ok":false})"},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = take(tonvel_stem_paths(c.path, c.format, c.names));
+    if (c.answer.empty()) {
+      EXPECT_TRUE(answer.starts_with(R"({"error":"invalid stem names: )")) << answer;
+    } else {
+      EXPECT_EQ(answer, c.answer) << (c.names ? c.names : "null");
+    }
+  }
+}
+
 TEST_F(RenderExportTest, StemsWithoutExtensionOrNameUseFormatAndStem) {
   SessionPtr session = compiled_session();
   session->program->tracks[0].name = "";

@@ -144,6 +144,43 @@ TEST(Rational, RandomisedAgainstExactReference) {
   }
 }
 
+// Whole operands take the 64-bit path; at the edges of the range it must
+// agree with the exact 128-bit reference, overflow and INT64_MIN included.
+TEST(Rational, WholeNumbersMatchTheExactReference) {
+  const std::int64_t edges[] = {0,        1,        -1,       2,          -2,        3,
+                                kMax,     kMin,     kMax - 1, kMin + 1,   kMax / 2,  kMin / 2,
+                                1ll << 32, -(1ll << 32), 3037000499ll, 3037000500ll,
+                                -3037000500ll, 1ll << 62, -(1ll << 62), 7};
+  for (std::int64_t x : edges) {
+    for (std::int64_t y : edges) {
+      const Rational a = Rational::integer(x), b = Rational::integer(y);
+      const i128 an = x, bn = y;
+      EXPECT_EQ(checked_add(a, b), reference(an + bn, 1)) << x << " + " << y;
+      auto want_sub = y == kMin ? std::nullopt : reference(an - bn, 1);
+      EXPECT_EQ(checked_sub(a, b), want_sub) << x << " - " << y;
+      EXPECT_EQ(checked_mul(a, b), reference(an * bn, 1)) << x << " * " << y;
+      auto want_div = y == 0 ? std::nullopt : reference(an, bn);
+      EXPECT_EQ(checked_div(a, b), want_div) << x << " / " << y;
+      EXPECT_EQ(a <=> b, x <=> y) << x << " <=> " << y;
+      EXPECT_EQ(a == b, x == y);
+      // A whole number against a fraction takes the general path both ways.
+      const Rational half{1, 2};
+      EXPECT_EQ(checked_add(a, half), reference(2 * an + 1, 2)) << x << " + 1/2";
+      EXPECT_EQ(half < a, 1 < 2 * an) << x;
+    }
+  }
+  // The cases where the 64-bit path must give nothing, spelled out.
+  EXPECT_EQ(checked_add(r(kMax), r(1)), std::nullopt);
+  EXPECT_EQ(checked_sub(r(kMin), r(1)), std::nullopt);
+  EXPECT_EQ(checked_sub(r(-1), r(kMin)), std::nullopt);  // fits, but -INT64_MIN does not
+  EXPECT_EQ(checked_mul(r(kMin), r(-1)), std::nullopt);
+  EXPECT_EQ(checked_mul(r(3037000500ll), r(3037000500ll)), std::nullopt);
+  EXPECT_EQ(checked_div(r(kMin), r(-1)), std::nullopt);
+  EXPECT_EQ(checked_div(r(kMin), r(2)), r(kMin / 2));
+  EXPECT_EQ(checked_div(r(7), r(-2)), r(-7, 2));
+  EXPECT_EQ(checked_div(r(-6), r(-3)), r(2));
+}
+
 TEST(Rational, Approximate) {
   struct Case {
     std::int64_t m;

@@ -177,6 +177,16 @@ class TreeWriter {
     }
   }
 
+  // An optional child held in the arena; null when absent.
+  template <class T>
+  void value(const NodePtr<T>& v) {
+    if (v) {
+      value(*v);
+    } else {
+      w_.null();
+    }
+  }
+
   template <class T>
   void value(const std::vector<T>& items) {
     w_.begin_array();
@@ -253,7 +263,7 @@ class TreeWriter {
   }
 
   void expr_kind(const ExprKind& kind) {
-    std::visit(
+    ast::visit(
         [&](const auto& k) {
           using K = std::decay_t<decltype(k)>;
           if constexpr (std::is_same_v<K, NumberExpr>) {
@@ -321,29 +331,29 @@ class TreeWriter {
     for (const Expr* e : nodes) {
       w_.begin_object();
       w_.key("kind");
-      if (const auto* b = std::get_if<BinaryExpr>(&e->kind)) {
+      if (const auto* b = ast::get_if<BinaryExpr>(&e->kind)) {
         tagged("expr", "binary");
         text("op", bin_name(b->op));
         w_.key("left");
-      } else if (std::holds_alternative<RangeExpr>(e->kind)) {
+      } else if (ast::holds<RangeExpr>(e->kind)) {
         tagged("expr", "range");
         w_.key("start");
       } else {
-        tagged("expr", std::holds_alternative<IndexExpr>(e->kind) ? "index" : "member");
+        tagged("expr", ast::holds<IndexExpr>(e->kind) ? "index" : "member");
         w_.key("base");
       }
     }
     value(*leaf);
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
       const Expr* e = *it;
-      if (const auto* b = std::get_if<BinaryExpr>(&e->kind)) {
+      if (const auto* b = ast::get_if<BinaryExpr>(&e->kind)) {
         field("right", *b->right);
-      } else if (const auto* r = std::get_if<RangeExpr>(&e->kind)) {
+      } else if (const auto* r = ast::get_if<RangeExpr>(&e->kind)) {
         field("end", *r->end);
         boolean("inclusive", r->inclusive);
-      } else if (const auto* i = std::get_if<IndexExpr>(&e->kind)) {
+      } else if (const auto* i = ast::get_if<IndexExpr>(&e->kind)) {
         field("index", *i->index);
-      } else if (const auto* m = std::get_if<MemberExpr>(&e->kind)) {
+      } else if (const auto* m = ast::get_if<MemberExpr>(&e->kind)) {
         field("name", m->name);
       }
       w_.end_object();  // the kind
@@ -353,7 +363,7 @@ class TreeWriter {
   }
 
   void stmt_kind(const StmtKind& kind) {
-    std::visit(
+    ast::visit(
         [&](const auto& k) {
           using K = std::decay_t<decltype(k)>;
           if constexpr (std::is_same_v<K, LetDecl>) {
@@ -490,7 +500,7 @@ class TreeWriter {
   }
 
   void modifier_kind(const ModifierKind& kind) {
-    std::visit(
+    ast::visit(
         [&](const auto& k) {
           using K = std::decay_t<decltype(k)>;
           if constexpr (std::is_same_v<K, DurationMod>) {
@@ -515,7 +525,7 @@ class TreeWriter {
   }
 
   void member_kind(const InstrMemberKind& kind) {
-    std::visit(
+    ast::visit(
         [&](const auto& k) {
           using K = std::decay_t<decltype(k)>;
           if constexpr (std::is_same_v<K, ModelMember>) {
@@ -546,7 +556,7 @@ class TreeWriter {
   }
 
   void item_kind(const Item& item) {
-    std::visit(
+    ast::visit(
         [&](const auto& k) {
           using K = std::decay_t<decltype(k)>;
           if constexpr (std::is_same_v<K, Import>) {

@@ -18,7 +18,7 @@ std::string_view bin_op_text(ast::BinOp op) {
 }
 
 bool is_plain_int(const ast::Expr& e) {
-  const auto* n = std::get_if<ast::NumberExpr>(&e.kind);
+  const auto* n = ast::get_if<ast::NumberExpr>(&e.kind);
   return n != nullptr && n->value.is_int() && !n->unit;
 }
 
@@ -56,7 +56,7 @@ void append_args(std::string& out, const std::vector<ast::Arg>& args) {
 
 // The part of a left-spine expression that follows its left child.
 void append_after_left(std::string& out, const ast::Expr& e) {
-  if (const auto* b = std::get_if<ast::BinaryExpr>(&e.kind)) {
+  if (const auto* b = ast::get_if<ast::BinaryExpr>(&e.kind)) {
     // Note values such as 1/4 keep their compact form.
     if (b->op == ast::BinOp::Div && is_plain_int(*b->left) && is_plain_int(*b->right)) {
       out += '/';
@@ -66,14 +66,14 @@ void append_after_left(std::string& out, const ast::Expr& e) {
       out += ' ';
     }
     append_expr(out, *b->right);
-  } else if (const auto* r = std::get_if<ast::RangeExpr>(&e.kind)) {
+  } else if (const auto* r = ast::get_if<ast::RangeExpr>(&e.kind)) {
     out += r->inclusive ? "..=" : "..";
     append_expr(out, *r->end);
-  } else if (const auto* i = std::get_if<ast::IndexExpr>(&e.kind)) {
+  } else if (const auto* i = ast::get_if<ast::IndexExpr>(&e.kind)) {
     out += '[';
     append_expr(out, *i->index);
     out += ']';
-  } else if (const auto* m = std::get_if<ast::MemberExpr>(&e.kind)) {
+  } else if (const auto* m = ast::get_if<ast::MemberExpr>(&e.kind)) {
     out += '.';
     out += m->name.name;
   }
@@ -92,7 +92,7 @@ void append_expr(std::string& out, const ast::Expr& e) {
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) append_after_left(out, **it);
     return;
   }
-  std::visit(
+  ast::visit(
       [&](const auto& k) {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::NumberExpr>) {

@@ -116,7 +116,7 @@ TEST(AstJson, InvalidUtf8IsWrittenAsReplacementCharacters) {
   // U+FFFD for each invalid byte, so a strict reader takes it.
   const auto p = parser::parse("composition \"t\xff\xfe\" {\n}\nlet v = \"a\xff\"", 0);
   ASSERT_FALSE(p.has_errors());
-  EXPECT_EQ(std::get<ast::CompositionItem>(p.file.items[0]).title.value, "t\xff\xfe");
+  EXPECT_EQ(ast::get<ast::CompositionItem>(p.file.items[0]).title.value, "t\xff\xfe");
   const std::string text = ast::file_json_text(p.file);
   EXPECT_NE(text.find("\"t\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos);
   EXPECT_NE(text.find("\"a\xEF\xBF\xBD\""), std::string::npos);

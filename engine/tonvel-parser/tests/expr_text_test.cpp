@@ -77,12 +77,12 @@ TEST(LiteralText, DeclarationsAndLists) {
       "composition \"t\" { automate gain { 0: 1 linear, 1bar: 2 } }",
       0);
   ASSERT_EQ(codes(p), "");
-  const auto& f = std::get<ast::FnItem>(p.file.items[0]);
+  const auto& f = ast::get<ast::FnItem>(p.file.items[0]);
   EXPECT_EQ(format::params_text(f.params),
             "a, step: Duration = 1/8, n: List<List<Pitch>, Number>");
   EXPECT_EQ(format::type_text(*f.params[1].ty), "Duration");
-  EXPECT_EQ(format::let_text(std::get<ast::LetDecl>(p.file.items[1])), "const c: Number = 2");
-  const auto& a = std::get<ast::AutomateStmt>(comp_body(p).stmts[0].kind);
+  EXPECT_EQ(format::let_text(ast::get<ast::LetDecl>(p.file.items[1])), "const c: Number = 2");
+  const auto& a = ast::get<ast::AutomateStmt>(comp_body(p).stmts[0].kind);
   EXPECT_EQ(format::point_text(a.points[0]), "0: 1 linear");
   EXPECT_EQ(format::point_text(a.points[1]), "1bar: 2");
   EXPECT_EQ(format::args_text({}), "");

@@ -95,7 +95,7 @@ TEST(Expressions, SpansCoverOperandsAndPrefixes) {
   const auto p = parser::parse(src, 3);
   const auto& e = let_value(p);
   EXPECT_EQ(e.span, (ast::Span{3, 8, static_cast<uint32_t>(src.size())}));
-  const auto& b = std::get<ast::BinaryExpr>(e.kind);
+  const auto& b = ast::get<ast::BinaryExpr>(e.kind);
   EXPECT_EQ(b.left->span, (ast::Span{3, 8, 10}));  // `+5`, starting at the plus
   EXPECT_EQ(b.right->span.start, offset_of(src, "-x"));
 }

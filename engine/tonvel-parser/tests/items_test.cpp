@@ -89,9 +89,9 @@ TEST(TopLevel, ItemWordSuggestions) {
 TEST(Import, PathsAndMissingParts) {
   const auto p = parser::parse("import std.music\nimport a.\nb", 0);
   ASSERT_EQ(p.file.items.size(), 2u);
-  EXPECT_EQ(std::get<ast::Import>(p.file.items[0]).dotted(), "std.music");
-  EXPECT_EQ(std::get<ast::Import>(p.file.items[0]).span, (ast::Span{0, 0, 16}));
-  EXPECT_EQ(std::get<ast::Import>(p.file.items[1]).dotted(), "a");
+  EXPECT_EQ(ast::get<ast::Import>(p.file.items[0]).dotted(), "std.music");
+  EXPECT_EQ(ast::get<ast::Import>(p.file.items[0]).span, (ast::Span{0, 0, 16}));
+  EXPECT_EQ(ast::get<ast::Import>(p.file.items[1]).dotted(), "a");
   expect_diags("import std.effects.x", {});
   expect_diags("import a.\nb", {{"P1002", "expected a module name, found 'b'", "b"},
                                 {"P1001", "expected a top-level item, found 'b'", "b"}});
@@ -102,10 +102,10 @@ TEST(Import, PathsAndMissingParts) {
 TEST(LetDecl, Forms) {
   const auto p = parser::parse("const x = 1\nlet y: List<Pitch, Number> = [C4]", 0);
   ASSERT_EQ(p.file.items.size(), 2u);
-  EXPECT_TRUE(std::get<ast::LetDecl>(p.file.items[0]).is_const);
-  const auto& y = std::get<ast::LetDecl>(p.file.items[1]);
+  EXPECT_TRUE(ast::get<ast::LetDecl>(p.file.items[0]).is_const);
+  const auto& y = ast::get<ast::LetDecl>(p.file.items[1]);
   EXPECT_FALSE(y.is_const);
-  ASSERT_TRUE(y.ty.has_value());
+  ASSERT_TRUE(y.ty != nullptr);
   EXPECT_EQ(y.ty->name.name, "List");
   ASSERT_EQ(y.ty->args.size(), 2u);
   EXPECT_EQ(y.ty->args[1].name.name, "Number");
@@ -127,16 +127,16 @@ TEST(FnAndPattern, ParametersAndBodies) {
       0);
   EXPECT_EQ(codes(p), "");
   ASSERT_EQ(p.file.items.size(), 3u);
-  const auto& f = std::get<ast::FnItem>(p.file.items[0]);
+  const auto& f = ast::get<ast::FnItem>(p.file.items[0]);
   ASSERT_EQ(f.params.size(), 2u);
-  EXPECT_FALSE(f.params[0].ty.has_value());
-  EXPECT_FALSE(f.params[0].default_value.has_value());
+  EXPECT_FALSE(f.params[0].ty != nullptr);
+  EXPECT_FALSE(f.params[0].default_value != nullptr);
   EXPECT_EQ(f.params[1].ty->name.name, "Number");
   EXPECT_EQ(tree_text(*f.params[1].default_value), "2");
   EXPECT_EQ(f.ret->name.name, "Number");
   EXPECT_EQ(f.body.stmts.size(), 1u);
-  EXPECT_TRUE(std::get<ast::PatternItem>(p.file.items[1]).params.empty());
-  EXPECT_EQ(std::get<ast::PatternItem>(p.file.items[2]).params.size(), 2u);
+  EXPECT_TRUE(ast::get<ast::PatternItem>(p.file.items[1]).params.empty());
+  EXPECT_EQ(ast::get<ast::PatternItem>(p.file.items[2]).params.size(), 2u);
 
   expect_diags("fn (x) { }", {{"P1002", "expected a function name, found '('", "("}});
   expect_diags("fn f(x, in) { }",
@@ -149,7 +149,7 @@ TEST(Composition, MissingTitleKeepsTheBody) {
   ASSERT_EQ(p.diagnostics.size(), 1u);
   EXPECT_EQ(p.diagnostics[0].message, "expected the composition title as a string, found '{'");
   EXPECT_EQ(p.diagnostics[0].suggestion, "write: composition \"Title\" { … }");
-  const auto& c = std::get<ast::CompositionItem>(p.file.items[0]);
+  const auto& c = ast::get<ast::CompositionItem>(p.file.items[0]);
   EXPECT_EQ(c.title.value, "");
   EXPECT_EQ(c.title.span, (ast::Span{0, 12, 12}));
   EXPECT_EQ(c.body.stmts.size(), 1u);
@@ -171,20 +171,20 @@ TEST(Instrument, MembersInAnyOrder) {
       "}\n";
   const auto p = parser::parse(src, 0);
   EXPECT_EQ(codes(p), "");
-  const auto& ins = std::get<ast::InstrumentItem>(p.file.items[0]);
+  const auto& ins = ast::get<ast::InstrumentItem>(p.file.items[0]);
   EXPECT_EQ(ins.base->name, "Base");
   ASSERT_EQ(ins.members.size(), 7u);
-  EXPECT_EQ(std::get<ast::ModelMember>(ins.members[0].kind).name.name, "synth");
-  EXPECT_EQ(std::get<ast::PresetMember>(ins.members[1].kind).name.name, "warm");
-  const auto& cutoff = std::get<ast::ParamMember>(ins.members[2].kind);
+  EXPECT_EQ(ast::get<ast::ModelMember>(ins.members[0].kind).name.name, "synth");
+  EXPECT_EQ(ast::get<ast::PresetMember>(ins.members[1].kind).name.name, "warm");
+  const auto& cutoff = ast::get<ast::ParamMember>(ins.members[2].kind);
   EXPECT_EQ(cutoff.name.name, "filter.cutoff");
   EXPECT_EQ(cutoff.name.span, (ast::Span{0, offset_of(src, "filter"), offset_of(src, " 1200")}));
-  EXPECT_EQ(tree_text(std::get<ast::ParamMember>(ins.members[3].kind).value), "neg(3dB)");
-  const auto& slot = std::get<ast::SlotMember>(ins.members[4].kind);
+  EXPECT_EQ(tree_text(ast::get<ast::ParamMember>(ins.members[3].kind).value), "neg(3dB)");
+  const auto& slot = ast::get<ast::SlotMember>(ins.members[4].kind);
   EXPECT_EQ(slot.slot.name, "osc2");
   EXPECT_EQ(slot.kind.name, "saw");
   EXPECT_EQ(slot.args.size(), 1u);
-  const auto& g = std::get<ast::GraphMember>(ins.members[5].kind);
+  const auto& g = ast::get<ast::GraphMember>(ins.members[5].kind);
   EXPECT_EQ(g.nodes.size(), 2u);
   EXPECT_EQ(tree_text(*g.out), "mul(osc, 0.5f)");
   EXPECT_EQ(g.span, ins.members[5].span);
@@ -211,8 +211,8 @@ TEST(Instrument, MemberDiagnostics) {
                {{"P1003", "this block is never closed", "@27"}});
   // The second `out` replaces the first.
   const auto p = parser::parse("instrument Inst {\n  graph {\n    out 1\n    out 2\n  }\n}", 0);
-  const auto& ins = std::get<ast::InstrumentItem>(p.file.items[0]);
-  EXPECT_EQ(tree_text(*std::get<ast::GraphMember>(ins.members[0].kind).out), "2");
+  const auto& ins = ast::get<ast::InstrumentItem>(p.file.items[0]);
+  EXPECT_EQ(tree_text(*ast::get<ast::GraphMember>(ins.members[0].kind).out), "2");
 }
 
 TEST(EditDistance, Table) {

@@ -17,12 +17,12 @@ const ast::Stmt& first(const Parsed& p) { return comp_body(p).stmts.at(0); }
 TEST(Modifiers, WrittenOrderAndRepeats) {
   const auto p = parser::parse(wrap("play C4 duration 1/4 velocity 0.8 staccato tie tie"), 0);
   EXPECT_EQ(codes(p), "");
-  const auto& play = std::get<ast::PlayStmt>(first(p).kind);
+  const auto& play = ast::get<ast::PlayStmt>(first(p).kind);
   ASSERT_EQ(play.modifiers.size(), 5u);
-  EXPECT_EQ(tree_text(std::get<ast::DurationMod>(play.modifiers[0].kind).value), "div(1, 4)");
-  EXPECT_EQ(std::get<ast::ArticulationMod>(play.modifiers[2].kind).name.name, "staccato");
-  EXPECT_TRUE(std::holds_alternative<ast::TieMod>(play.modifiers[3].kind));
-  EXPECT_TRUE(std::holds_alternative<ast::TieMod>(play.modifiers[4].kind));
+  EXPECT_EQ(tree_text(ast::get<ast::DurationMod>(play.modifiers[0].kind).value), "div(1, 4)");
+  EXPECT_EQ(ast::get<ast::ArticulationMod>(play.modifiers[2].kind).name.name, "staccato");
+  EXPECT_TRUE(ast::holds<ast::TieMod>(play.modifiers[3].kind));
+  EXPECT_TRUE(ast::holds<ast::TieMod>(play.modifiers[4].kind));
   EXPECT_EQ(play.modifiers[0].span.start, offset_of(wrap("play C4 duration"), "duration"));
 }
 
@@ -30,7 +30,7 @@ TEST(Modifiers, EndAtLineBreaksAndReservedWords) {
   const auto p = parser::parse(wrap("play C4\nstaccato"), 0);
   EXPECT_EQ(codes(p), "");
   EXPECT_EQ(comp_body(p).stmts.size(), 2u);
-  EXPECT_TRUE(std::get<ast::PlayStmt>(first(p).kind).modifiers.empty());
+  EXPECT_TRUE(ast::get<ast::PlayStmt>(first(p).kind).modifiers.empty());
   expect_diags(wrap("play C4 then"), {{"P1013", "expected a new line or ';' before 'then'", "then"},
                                       {"P1001", "'then' cannot start a statement", "then"}});
 }
@@ -65,7 +65,7 @@ TEST(Modifiers, UnknownWordSuggestions) {
       EXPECT_FALSE(d.fix.has_value());
     }
     // The rest of the line is skipped: no velocity modifier.
-    EXPECT_TRUE(std::get<ast::PlayStmt>(first(p).kind).modifiers.empty());
+    EXPECT_TRUE(ast::get<ast::PlayStmt>(first(p).kind).modifiers.empty());
   }
 }
 
@@ -74,14 +74,15 @@ TEST(Points, BendAndAutomate) {
                                     "automate gain { 0: -12dB, 2bars: 0dB linear }"),
                                0);
   EXPECT_EQ(codes(p), "");
-  const auto& bend = std::get<ast::BendMod>(std::get<ast::PlayStmt>(first(p).kind).modifiers[0].kind);
+  const auto& bend =
+      ast::get<ast::BendMod>(ast::get<ast::PlayStmt>(first(p).kind).modifiers[0].kind);
   EXPECT_EQ(bend.points.size(), 2u);
-  const auto& a = std::get<ast::AutomateStmt>(comp_body(p).stmts[1].kind);
+  const auto& a = ast::get<ast::AutomateStmt>(comp_body(p).stmts[1].kind);
   EXPECT_EQ(a.target.head.name, "gain");
   EXPECT_FALSE(a.target.index.has_value());
-  EXPECT_FALSE(a.target.param.has_value());
+  EXPECT_FALSE(a.target.param != nullptr);
   ASSERT_EQ(a.points.size(), 2u);
-  EXPECT_FALSE(a.points[0].curve.has_value());
+  EXPECT_FALSE(a.points[0].curve != nullptr);
   EXPECT_EQ(a.points[1].curve->name, "linear");
   EXPECT_EQ(tree_text(a.points[0].value), "neg(12dB)");
 }
@@ -90,17 +91,17 @@ TEST(Points, MissingColonDropsThePointAndItsLine) {
   {
     const auto p = parser::parse(wrap("automate gain { 0 1, 2: 3 }"), 0);
     EXPECT_EQ(codes(p), "P1002");
-    EXPECT_TRUE(std::get<ast::AutomateStmt>(first(p).kind).points.empty());
+    EXPECT_TRUE(ast::get<ast::AutomateStmt>(first(p).kind).points.empty());
   }
   {
     const auto p = parser::parse(wrap("automate gain {\n  0 1\n  2: 3\n}"), 0);
     EXPECT_EQ(codes(p), "P1002");
-    EXPECT_EQ(std::get<ast::AutomateStmt>(first(p).kind).points.size(), 1u);
+    EXPECT_EQ(ast::get<ast::AutomateStmt>(first(p).kind).points.size(), 1u);
   }
   {
     const auto p = parser::parse(wrap("automate gain { 0: 1; 2: 3 }"), 0);
     EXPECT_EQ(codes(p), "");
-    EXPECT_EQ(std::get<ast::AutomateStmt>(first(p).kind).points.size(), 2u);
+    EXPECT_EQ(ast::get<ast::AutomateStmt>(first(p).kind).points.size(), 2u);
   }
 }
 
@@ -120,15 +121,15 @@ TEST(Automate, Targets) {
     const std::string src = wrap(std::string("automate ") + c.target + " { 0: 0.1, 4bars: 0.5 linear }");
     const auto p = parser::parse(src, 0);
     EXPECT_EQ(codes(p), "") << c.target;
-    const auto& t = std::get<ast::AutomateStmt>(first(p).kind).target;
+    const auto& t = ast::get<ast::AutomateStmt>(first(p).kind).target;
     EXPECT_EQ(t.head.name, c.head);
     EXPECT_EQ(t.index, c.index);
     if (c.param) {
-      ASSERT_TRUE(t.param.has_value());
+      ASSERT_TRUE(t.param != nullptr);
       EXPECT_EQ(t.param->name, c.param);
       EXPECT_EQ(covered(src, t.param->span), c.param);
     } else {
-      EXPECT_FALSE(t.param.has_value());
+      EXPECT_FALSE(t.param != nullptr);
     }
     EXPECT_EQ(covered(src, t.span), c.target);
   }
@@ -146,7 +147,7 @@ TEST(Effects, EntriesAndSeparators) {
   const auto many = parser::parse(wrap("effects {\n  eq(low: -2dB)\n  reverb hall(mix: 0.2)\n  bypass delay\n}"), 0);
   for (const auto* p : {&one, &many}) {
     EXPECT_EQ(codes(*p), "");
-    const auto& e = std::get<ast::EffectsStmt>(first(*p).kind);
+    const auto& e = ast::get<ast::EffectsStmt>(first(*p).kind);
     ASSERT_EQ(e.items.size(), 3u);
     EXPECT_EQ(e.items[0].kind.name, "eq");
     EXPECT_EQ(e.items[0].args.size(), 1u);
@@ -156,14 +157,15 @@ TEST(Effects, EntriesAndSeparators) {
   }
   const std::string src = wrap("effects { bypass delay() }");
   const auto p = parser::parse(src, 0);
-  EXPECT_EQ(covered(src, std::get<ast::EffectsStmt>(first(p).kind).items[0].span), "bypass delay()");
+  EXPECT_EQ(covered(src, ast::get<ast::EffectsStmt>(first(p).kind).items[0].span),
+            "bypass delay()");
 }
 
 TEST(Effects, Diagnostics) {
   {
     const auto p = parser::parse(wrap("effects { bypass }"), 0);
     EXPECT_EQ(codes(p), "");
-    const auto& item = std::get<ast::EffectsStmt>(first(p).kind).items.at(0);
+    const auto& item = ast::get<ast::EffectsStmt>(first(p).kind).items.at(0);
     EXPECT_EQ(item.kind.name, "bypass");
     EXPECT_FALSE(item.bypass);
   }
@@ -172,14 +174,14 @@ TEST(Effects, Diagnostics) {
     expect_diags(src, {{"P1001", "expected an effect name, found a number", "42"}});
     const auto p = parser::parse(src, 0);
     EXPECT_EQ(p.diagnostics[0].suggestion, "write: reverb hall(mix: 0.2)");
-    EXPECT_TRUE(std::get<ast::EffectsStmt>(first(p).kind).items.empty());
+    EXPECT_TRUE(ast::get<ast::EffectsStmt>(first(p).kind).items.empty());
   }
   {
     const std::string src = wrap("effects { reverb hall dark }");
     expect_diags(src, {{"P1013", "expected a new line or ';' before 'dark'", "dark"}});
     const auto p = parser::parse(src, 0);
     EXPECT_FALSE(p.diagnostics[0].fix.has_value());
-    const auto& items = std::get<ast::EffectsStmt>(first(p).kind).items;
+    const auto& items = ast::get<ast::EffectsStmt>(first(p).kind).items;
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].preset->name, "hall");
   }
@@ -187,7 +189,7 @@ TEST(Effects, Diagnostics) {
     const std::string src = wrap("effects reverb");
     expect_diags(src, {{"P1002", "expected '{', found 'reverb'", "reverb"}});
     const auto p = parser::parse(src, 0);
-    EXPECT_TRUE(std::get<ast::EffectsStmt>(first(p).kind).items.empty());
+    EXPECT_TRUE(ast::get<ast::EffectsStmt>(first(p).kind).items.empty());
   }
 }
 

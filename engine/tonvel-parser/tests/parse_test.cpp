@@ -22,7 +22,7 @@ TEST(Parse, CommentsAndFileNumberAreKept) {
   ASSERT_EQ(p.comments.size(), 2u);
   EXPECT_EQ(p.comments[1].text, "/* b */");
   EXPECT_EQ(p.file.span, (ast::Span{7, 0, 23}));
-  EXPECT_EQ(std::get<ast::LetDecl>(p.file.items[0]).name.span.file, 7u);
+  EXPECT_EQ(ast::get<ast::LetDecl>(p.file.items[0]).name.span.file, 7u);
   EXPECT_FALSE(p.has_errors());
 }
 

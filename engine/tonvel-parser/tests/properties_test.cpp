@@ -107,16 +107,16 @@ TEST(Properties, ExpressionTextReadsBack) {
       shapes.push_back(without_spans(to_json(e)));
     };
     for (const auto& item : p.file.items) {
-      if (const auto* let = std::get_if<ast::LetDecl>(&item)) collect(let->value);
-      if (const auto* fn = std::get_if<ast::FnItem>(&item)) {
+      if (const auto* let = ast::get_if<ast::LetDecl>(&item)) collect(let->value);
+      if (const auto* fn = ast::get_if<ast::FnItem>(&item)) {
         for (const auto& prm : fn->params) {
           if (prm.default_value) collect(*prm.default_value);
         }
       }
-      if (const auto* ins = std::get_if<ast::InstrumentItem>(&item)) {
+      if (const auto* ins = ast::get_if<ast::InstrumentItem>(&item)) {
         for (const auto& m : ins->members) {
-          if (const auto* pm = std::get_if<ast::ParamMember>(&m.kind)) collect(pm->value);
-          if (const auto* g = std::get_if<ast::GraphMember>(&m.kind)) {
+          if (const auto* pm = ast::get_if<ast::ParamMember>(&m.kind)) collect(pm->value);
+          if (const auto* g = ast::get_if<ast::GraphMember>(&m.kind)) {
             for (const auto& n : g->nodes) collect(n.value);
             if (g->out) collect(*g->out);
           }

@@ -59,21 +59,21 @@ TEST(Statements, OptionalPartsAreRead) {
   };
   {
     const auto p = stmt_of("tempo 96bpm");
-    EXPECT_FALSE(std::get<ast::TempoStmt>(only_stmt(p).kind).ramp.has_value());
+    EXPECT_FALSE(ast::get<ast::TempoStmt>(only_stmt(p).kind).ramp != nullptr);
   }
   {
     const auto p = stmt_of("swing 60%");
-    const auto& s = std::get<ast::SwingStmt>(only_stmt(p).kind);
-    EXPECT_FALSE(s.unit.has_value());
-    EXPECT_FALSE(s.body.has_value());
+    const auto& s = ast::get<ast::SwingStmt>(only_stmt(p).kind);
+    EXPECT_FALSE(s.unit != nullptr);
+    EXPECT_FALSE(s.body != nullptr);
   }
   {
     const auto p = stmt_of("transpose 7st { play C4 }");
-    EXPECT_TRUE(std::get<ast::TransposeStmt>(only_stmt(p).kind).body.has_value());
+    EXPECT_TRUE(ast::get<ast::TransposeStmt>(only_stmt(p).kind).body != nullptr);
   }
   {
     const auto p = stmt_of("key D");
-    const auto& k = std::get<ast::KeyStmt>(only_stmt(p).kind);
+    const auto& k = ast::get<ast::KeyStmt>(only_stmt(p).kind);
     EXPECT_EQ(k.mode.name, "major");
     EXPECT_TRUE(k.mode.span.empty());
     EXPECT_EQ(k.mode.span.start, k.tonic_span.end);
@@ -81,24 +81,24 @@ TEST(Statements, OptionalPartsAreRead) {
   }
   {
     const auto p = stmt_of("send verb pre");
-    const auto& s = std::get<ast::SendStmt>(only_stmt(p).kind);
-    EXPECT_FALSE(s.gain.has_value());
+    const auto& s = ast::get<ast::SendStmt>(only_stmt(p).kind);
+    EXPECT_FALSE(s.gain != nullptr);
     EXPECT_TRUE(s.pre_fader);
   }
   {
     const auto p = stmt_of("send verb -6dB");
-    const auto& s = std::get<ast::SendStmt>(only_stmt(p).kind);
-    EXPECT_TRUE(s.gain.has_value());
+    const auto& s = ast::get<ast::SendStmt>(only_stmt(p).kind);
+    EXPECT_TRUE(s.gain != nullptr);
     EXPECT_FALSE(s.pre_fader);
   }
   {
     const auto p = stmt_of("clip \"a.wav\"");
-    EXPECT_TRUE(std::get<ast::ClipStmt>(only_stmt(p).kind).options.empty());
+    EXPECT_TRUE(ast::get<ast::ClipStmt>(only_stmt(p).kind).options.empty());
   }
   {
     // The value of a setting is any expression on its line.
     const auto p = stmt_of("x + 1");
-    const auto& s = std::get<ast::SettingStmt>(only_stmt(p).kind);
+    const auto& s = ast::get<ast::SettingStmt>(only_stmt(p).kind);
     EXPECT_EQ(s.name.name, "x");
     EXPECT_EQ(tree_text(*s.value), "1");
   }
@@ -106,13 +106,13 @@ TEST(Statements, OptionalPartsAreRead) {
     // `output master` names the master, although `master` is a reserved word.
     const auto p = stmt_of("output master");
     EXPECT_TRUE(p.diagnostics.empty());
-    const auto& s = std::get<ast::SettingStmt>(only_stmt(p).kind);
+    const auto& s = ast::get<ast::SettingStmt>(only_stmt(p).kind);
     EXPECT_EQ(s.name.name, "output");
     EXPECT_EQ(tree_text(*s.value), "master");
   }
   {
     const auto p = stmt_of("return x * 2");
-    EXPECT_EQ(tree_text(*std::get<ast::ReturnStmt>(only_stmt(p).kind).value), "mul(x, 2)");
+    EXPECT_EQ(tree_text(*ast::get<ast::ReturnStmt>(only_stmt(p).kind).value), "mul(x, 2)");
   }
 }
 
@@ -199,18 +199,18 @@ TEST(IfChains, ElseIfNestsWithIdenticalSpans) {
   const std::string src = in_comp("if a { } else if b { play C4 } else { rest 1 }");
   const auto p = parser::parse(src, 0);
   EXPECT_EQ(codes(p), "");
-  const auto& outer = std::get<ast::IfStmt>(only_stmt(p).kind);
-  ASSERT_TRUE(outer.otherwise.has_value());
+  const auto& outer = ast::get<ast::IfStmt>(only_stmt(p).kind);
+  ASSERT_TRUE(outer.otherwise != nullptr);
   ASSERT_EQ(outer.otherwise->stmts.size(), 1u);
   const auto& nested_stmt = outer.otherwise->stmts[0];
   EXPECT_EQ(nested_stmt.span, outer.otherwise->span);
   EXPECT_EQ(nested_stmt.span.start, offset_of(src, "if b"));
   EXPECT_EQ(nested_stmt.span.end, only_stmt(p).span.end);
-  const auto& nested = std::get<ast::IfStmt>(nested_stmt.kind);
+  const auto& nested = ast::get<ast::IfStmt>(nested_stmt.kind);
   EXPECT_EQ(nested.otherwise->stmts.size(), 1u);
   // Braces written around a lone `if` make a plain else block.
   const auto q = parser::parse(in_comp("if a { } else { if b { } }"), 0);
-  const auto& braced = std::get<ast::IfStmt>(only_stmt(q).kind);
+  const auto& braced = ast::get<ast::IfStmt>(only_stmt(q).kind);
   EXPECT_NE(braced.otherwise->stmts[0].span, braced.otherwise->span);
 }
 

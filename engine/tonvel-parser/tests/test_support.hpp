@@ -19,16 +19,16 @@ inline std::string codes(const Parsed& p) { return tonvel_testing::diagnostic_co
 
 // The value of the first item, which must be a `let`.
 inline const ast::Expr& let_value(const Parsed& p) {
-  if (p.file.items.empty() || !std::holds_alternative<ast::LetDecl>(p.file.items[0])) {
+  if (p.file.items.empty() || !ast::holds<ast::LetDecl>(p.file.items[0])) {
     throw std::runtime_error("no let item");
   }
-  return std::get<ast::LetDecl>(p.file.items[0]).value;
+  return ast::get<ast::LetDecl>(p.file.items[0]).value;
 }
 
 // The body of the first item, which must be a composition.
 inline const ast::Block& comp_body(const Parsed& p) {
   for (const auto& it : p.file.items) {
-    if (auto* c = std::get_if<ast::CompositionItem>(&it)) return c->body;
+    if (auto* c = ast::get_if<ast::CompositionItem>(&it)) return c->body;
   }
   throw std::runtime_error("no composition item");
 }

@@ -15,7 +15,7 @@ const char* bin_name(ast::BinOp op) {
 }  // namespace
 
 std::string tree_text(const ast::Expr& e) {
-  return std::visit(
+  return ast::visit(
       [](const auto& k) -> std::string {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::NumberExpr>) {

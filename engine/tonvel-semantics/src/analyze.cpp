@@ -50,9 +50,9 @@ void check_unused(eval::Evaluator& a, instr::Resolver& instruments,
   for (const modules::SourceFile& f : modules.files) {
     if (f.is_std) continue;
     for (const ast::Item& item : f.parsed->file.items) {
-      if (const auto* let = std::get_if<ast::LetDecl>(&item)) {
+      if (const auto* let = ast::get_if<ast::LetDecl>(&item)) {
         (void)a.lookup(let->name.name, let->name.span);
-      } else if (const auto* ins = std::get_if<ast::InstrumentItem>(&item)) {
+      } else if (const auto* ins = ast::get_if<ast::InstrumentItem>(&item)) {
         (void)instruments.resolve(ins->name);
       }
     }
@@ -98,7 +98,7 @@ Analysis analyze(const modules::ModuleSet& modules, const tonvel_ir::registry::R
   std::vector<const ast::CompositionItem*> comps;
   if (!modules.files.empty()) {
     for (const ast::Item& item : modules.files.front().parsed->file.items) {
-      if (const auto* c = std::get_if<ast::CompositionItem>(&item)) comps.push_back(c);
+      if (const auto* c = ast::get_if<ast::CompositionItem>(&item)) comps.push_back(c);
     }
   }
   out.has_composition = !comps.empty();

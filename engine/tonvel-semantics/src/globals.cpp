@@ -29,12 +29,14 @@ bool is_reserved(std::string_view name) {
 // The name and kind of an item that defines a top-level name.
 std::optional<std::pair<const ast::Ident*, eval::Global::Kind>> definition(const ast::Item& item) {
   using Kind = eval::Global::Kind;
-  if (const auto* let = std::get_if<ast::LetDecl>(&item)) return std::pair{&let->name, Kind::Constant};
-  if (const auto* fn = std::get_if<ast::FnItem>(&item)) return std::pair{&fn->name, Kind::Function};
-  if (const auto* pat = std::get_if<ast::PatternItem>(&item)) {
+  if (const auto* let = ast::get_if<ast::LetDecl>(&item)) {
+    return std::pair{&let->name, Kind::Constant};
+  }
+  if (const auto* fn = ast::get_if<ast::FnItem>(&item)) return std::pair{&fn->name, Kind::Function};
+  if (const auto* pat = ast::get_if<ast::PatternItem>(&item)) {
     return std::pair{&pat->name, Kind::Pattern};
   }
-  if (const auto* ins = std::get_if<ast::InstrumentItem>(&item)) {
+  if (const auto* ins = ast::get_if<ast::InstrumentItem>(&item)) {
     return std::pair{&ins->name, Kind::Instrument};
   }
   return std::nullopt;

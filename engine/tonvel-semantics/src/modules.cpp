@@ -98,7 +98,7 @@ void visit(Loading& ld, uint32_t file, std::vector<std::string>& chain) {
   // The tree is shared and immutable, so holding it while files are appended is safe.
   const auto parsed = ld.set.files[file].parsed;
   for (const ast::Item& item : parsed->file.items) {
-    const auto* imp = std::get_if<ast::Import>(&item);
+    const auto* imp = ast::get_if<ast::Import>(&item);
     if (!imp || imp->path.empty()) continue;
     std::string name = imp->dotted();
 

@@ -94,13 +94,6 @@ int64_t floor_of(const Rational& r) {
   return q;
 }
 
-std::optional<Rational> exact_rem(const Rational& a, const Rational& b) {
-  auto q = checked_div(a, b);
-  if (!q) return std::nullopt;
-  auto prod = checked_mul(b, Rational::integer(floor_of(*q)));
-  if (!prod) return std::nullopt;
-  return checked_sub(a, *prod);
-}
 
 OpResult float_arith(BinOp op, double x, double y) {
   double r = 0.0;
@@ -161,13 +154,13 @@ Value Value::list(ValueList items) {
 bool Value::append_in_place(const Value& other) {
   if (tag_ != other.tag_ || &other == this) return false;
   if (tag_ == Tag::Str) {
-    SharedText& mine = std::get<SharedText>(payload_);
+    SharedText& mine = text_;
     if (mine.use_count() != 1) return false;
     const_cast<std::string&>(*mine).append(other.text());
     return true;
   }
   if (tag_ == Tag::List) {
-    SharedList& mine = std::get<SharedList>(payload_);
+    SharedList& mine = list_;
     if (mine.use_count() != 1) return false;
     const ValueList& extra = other.items();
     auto& items = const_cast<ValueList&>(*mine);
@@ -366,31 +359,20 @@ bool equal(const Value& a, const Value& b) {
   return o && *o == std::partial_ordering::equivalent;
 }
 
+std::optional<Rational> exact_rem(const Rational& a, const Rational& b) {
+  auto q = checked_div(a, b);
+  if (!q) return std::nullopt;
+  auto prod = checked_mul(b, Rational::integer(floor_of(*q)));
+  if (!prod) return std::nullopt;
+  return checked_sub(a, *prod);
+}
+
 OpResult num_arith(BinOp op, const Value& a, const Value& b) {
   if (!is_arith(op)) return Unsupported{};
   if (a.is(Tag::Exact) && b.is(Tag::Exact)) {
-    const Rational& x = a.rational();
     const Rational& y = b.rational();
     if ((op == BinOp::Div || op == BinOp::Rem) && y.num == 0) return DivisionByZero{};
-    std::optional<Rational> r;
-    switch (op) {
-      case BinOp::Add:
-        r = checked_add(x, y);
-        break;
-      case BinOp::Sub:
-        r = checked_sub(x, y);
-        break;
-      case BinOp::Mul:
-        r = checked_mul(x, y);
-        break;
-      case BinOp::Div:
-        r = checked_div(x, y);
-        break;
-      default:
-        r = exact_rem(x, y);
-        break;
-    }
-    if (r) return Value::exact(*r);
+    if (auto r = exact_arith(op, a.rational(), y)) return Value::exact(*r);
     // The exact result left the 64-bit range: redo the operation in floats.
   }
   return float_arith(op, a.number_as_double(), b.number_as_double());

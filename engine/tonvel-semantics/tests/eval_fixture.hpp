@@ -39,19 +39,19 @@ inline resolve::Globals collect_definitions(const modules::ModuleSet& set) {
       g.file = f->id;
       g.is_std = f->is_std;
       std::string name;
-      if (const auto* let = std::get_if<ast::LetDecl>(&item)) {
+      if (const auto* let = ast::get_if<ast::LetDecl>(&item)) {
         g.kind = eval::Global::Kind::Constant;
         name = let->name.name;
         g.name_span = let->name.span;
-      } else if (const auto* fn = std::get_if<ast::FnItem>(&item)) {
+      } else if (const auto* fn = ast::get_if<ast::FnItem>(&item)) {
         g.kind = eval::Global::Kind::Function;
         name = fn->name.name;
         g.name_span = fn->name.span;
-      } else if (const auto* pat = std::get_if<ast::PatternItem>(&item)) {
+      } else if (const auto* pat = ast::get_if<ast::PatternItem>(&item)) {
         g.kind = eval::Global::Kind::Pattern;
         name = pat->name.name;
         g.name_span = pat->name.span;
-      } else if (const auto* ins = std::get_if<ast::InstrumentItem>(&item)) {
+      } else if (const auto* ins = ast::get_if<ast::InstrumentItem>(&item)) {
         g.kind = eval::Global::Kind::Instrument;
         name = ins->name.name;
         g.name_span = ins->name.span;
@@ -140,7 +140,7 @@ namespace tonvel_semantics::eval {
 // The evaluator's and the resolver's state that the interface keeps to
 // itself, for the tests that check it is put back.
 struct TestSeam {
-  static std::vector<Scope>& scopes(Evaluator& a) { return a.scopes_; }
+  static const ScopeStack& scopes(const Evaluator& a) { return a.scopes_; }
   static bool& names_as_text(Evaluator& a) { return a.names_as_text_; }
   static uint32_t call_depth(const Evaluator& a) { return a.call_depth_; }
   static uint32_t nesting(const Evaluator& a) { return a.nesting_; }

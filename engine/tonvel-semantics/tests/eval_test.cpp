@@ -50,6 +50,42 @@ TEST(Eval, LiteralsAndUnits) {
   });
 }
 
+// Whole numbers take the evaluator's direct exact path; at the edges of the
+// 64-bit range they continue as floats exactly as the general path does.
+TEST(Eval, WholeNumbersAtTheEdgesOfTheExactRange) {
+  run_eval_table({
+      {"9223372036854775806 + 1", "9223372036854775807"},
+      {"9223372036854775807 + 1", "9223372036854776000"},
+      {"-9223372036854775807 - 1", "-9223372036854775808"},
+      {"-9223372036854775807 - 2", "-9223372036854776000"},
+      {"1 - (-9223372036854775807 - 1)", "9223372036854776000"},
+      {"(-9223372036854775807 - 1) * -1", "9223372036854776000"},
+      {"(-9223372036854775807 - 1) / -1", "9223372036854776000"},
+      {"(-9223372036854775807 - 1) / 2", "-4611686018427387904"},
+      {"(-9223372036854775807 - 1) % 3", "1"},
+      {"3037000499 * 3037000499", "9223372030926249001"},
+      {"3037000500 * 3037000500", "9223372037000250000"},
+      {"7 / -2", "-7/2"},
+      {"-7 % 3", "2"},
+      {"1 / 3 + 2 / 3", "1"},
+      {"9223372036854775807 > 9223372036854775806", "true"},
+      {"9223372036854775807 == 9223372036854775806 + 1", "true"},
+      {"5 / 0", "T3007 division by zero"},
+  });
+}
+
+// A failed join onto the variable being assigned gives the value back and
+// names both operands' types, a list's included.
+TEST(Eval, FailedJoinOntoAVariableReportsAndKeepsTheValue) {
+  const char* prelude =
+      "fn add_to_list() {\n    let l = [1, 2]\n    l = l + 1\n    return l\n}\n"
+      "fn add_to_text() {\n    let s = \"a\"\n    s = s + 1\n    return s\n}\n";
+  run_eval_table({
+      {"add_to_list()", "T3001 cannot apply '+' to List<Number> and Number", prelude},
+      {"add_to_text()", "T3001 cannot apply '+' to String and Number", prelude},
+  });
+}
+
 TEST(Eval, BarsAndBeatsFollowTheSignatureInForce) {
   Session s("const probe = 3bars\nconst probe2 = 2beats\n");
   s.music().signatures = {eval::SignatureAt{Rational::integer(0), 6, 8, {}}};
@@ -275,6 +311,74 @@ TEST(Eval, UserFunctions) {
   });
   auto out = evaluate("double(z: 1)", fns);
   EXPECT_EQ(out.diagnostics[0].suggestion, "did you mean 'x'?");
+}
+
+TEST(Eval, LocalNamesFollowTheirBlocksFramesAndDeclarations) {
+  const char* fns =
+      "const base = 10\n"
+      "const twice = base * 2\n"
+      "const early = add_base(1)\n"
+      "fn add_base(n) {\n    return n + base\n}\n"
+      "fn nested() {\n    let x = 1\n    let seen = []\n    if true {\n        let x = 2\n"
+      "        if true {\n            let x = 3\n            x = x + 10\n"
+      "            seen = seen + [x]\n        }\n        seen = seen + [x]\n    }\n"
+      "    return seen + [x]\n}\n"
+      "fn loop_hides(n) {\n    let i = 100\n    let sum = 0\n    for i in 0..n {\n"
+      "        let j = i * 2\n        sum = sum + j\n    }\n    return [sum, i]\n}\n"
+      "fn loop_var_after() {\n    for k in 0..3 {\n        let m = k\n    }\n    return k\n}\n"
+      "fn loop_let_after() {\n    repeat 2 {\n        let m = 1\n    }\n    return m\n}\n"
+      "fn like_global(base) {\n    return base + 1\n}\n"
+      "fn like_builtin(quarter) {\n    return quarter\n}\n"
+      "fn before_let() {\n    let y = base\n    let base = 1\n    return [y, base]\n}\n"
+      "fn before_let_unknown() {\n    let y = zz\n    let zz = 1\n    return y\n}\n"
+      "fn hides_dependency() {\n    let base = 1000\n    return twice\n}\n"
+      "fn peek() {\n    return secret\n}\n"
+      "fn caller() {\n    let secret = 1\n    return peek()\n}\n"
+      "fn recurse(n) {\n    if n == 0 {\n        return []\n    }\n"
+      "    let here = n\n    return recurse(n - 1) + [here]\n}\n";
+  run_eval_table({
+      {"nested()", "[13, 2, 1]", fns},
+      {"loop_hides(3)", "[6, 100]", fns},
+      {"loop_var_after()", "S2001 unknown name 'k'", fns},
+      {"loop_let_after()", "S2001 unknown name 'm'", fns},
+      {"[like_global(1), base]", "[2, 10]", fns},
+      {"like_builtin(3)", "3", fns},
+      {"before_let()", "[10, 1]", fns},
+      {"before_let_unknown()", "S2001 unknown name 'zz'", fns},
+      // The constant is first evaluated inside the function, in its own
+      // scope: the function's `base` is not the one it reads.
+      {"hides_dependency()", "20", fns},
+      {"early", "11", fns},
+      {"caller()", "S2001 unknown name 'secret'", fns},
+      {"recurse(4)", "[1, 2, 3, 4]", fns},
+  });
+}
+
+TEST(Eval, UnknownNamesSuggestOnlyTheNamesInForce) {
+  const char* fns =
+      "fn typo() {\n    let counter = 1\n    return countr\n}\n"
+      "fn peek() {\n    return countr\n}\n"
+      "fn caller() {\n    let counter = 1\n    return peek()\n}\n"
+      "fn gone() {\n    if true {\n        let counter = 1\n    }\n    return countr\n}\n"
+      "fn param(counter) {\n    return countr\n}\n"
+      // Two locals at one distance: the byte-wise smaller one is suggested
+      // whatever the order of declaration.
+      "fn tie() {\n    let abd = 1\n    let abb = 2\n    return abc\n}\n";
+  struct Case {
+    const char* expr;
+    const char* suggestion;
+  };
+  for (const Case& c : std::vector<Case>{{"typo()", "did you mean 'counter'?"},
+                                         {"peek()", ""},
+                                         {"caller()", ""},
+                                         {"gone()", ""},
+                                         {"param(1)", "did you mean 'counter'?"},
+                                         {"tie()", "did you mean 'abb'?"}}) {
+    auto out = evaluate(c.expr, fns);
+    ASSERT_FALSE(out.diagnostics.empty()) << c.expr;
+    EXPECT_EQ(out.diagnostics[0].code, "S2001") << c.expr;
+    EXPECT_EQ(out.diagnostics[0].suggestion.value_or(""), c.suggestion) << c.expr;
+  }
 }
 
 TEST(Eval, JoiningOntoAVariableLeavesEveryOtherHolderUnchanged) {

@@ -49,7 +49,7 @@ struct Piece : Session {
   explicit Piece(std::string source, Limits limits = {})
       : Session(std::move(source), exec_registry(), limits) {
     for (const auto& item : set->files.front().parsed->file.items) {
-      if (const auto* c = std::get_if<tonvel_parser::ast::CompositionItem>(&item)) {
+      if (const auto* c = tonvel_parser::ast::get_if<tonvel_parser::ast::CompositionItem>(&item)) {
         program = exec::run_composition(builder(), *c);
         break;
       }

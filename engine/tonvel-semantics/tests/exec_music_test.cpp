@@ -227,6 +227,20 @@ TEST(ExecPlay, PatternCallsAdvanceAndKeepDefaults) {
   EXPECT_EQ(bus.codes()[0], "S2008 a pattern call is not allowed in a bus");
 }
 
+TEST(ExecPlay, LoopVariablesAndPatternParametersHideTrackNamesForTheirBodies) {
+  // The loop variable and the pattern parameter are both named like the
+  // track's own `p`, which is back in force after the loop.
+  Piece r("pattern up(p) {\nplay p\nplay p + 2st\n}\n" +
+          lead("let p = C4\nfor p in [D4, E4] {\nup(p)\n}\nplay p"));
+  ASSERT_TRUE(r.program) << ::testing::PrintToString(r.codes());
+  const auto s = starts(r);
+  const std::vector<std::pair<tonvel_ir::time::Rational, double>> expected{
+      {R(0, 1), 62}, {R(1, 4), 64}, {R(1, 2), 64}, {R(3, 4), 66}, {R(1, 1), 60}};
+  EXPECT_EQ(s, expected);
+  Piece after("pattern up(q) {\nplay q\n}\n" + lead("for zq in [D4] {\nup(zq)\n}\nplay zq"));
+  EXPECT_EQ(after.codes()[0], "S2001 unknown name 'zq'");
+}
+
 TEST(ExecPlay, NoteLimitCountsBeforeTies) {
   Limits limits;
   limits.max_notes = 2;

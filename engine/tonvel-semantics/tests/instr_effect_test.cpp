@@ -21,10 +21,10 @@ EffectOutcome run_effect(const std::string& line) {
                  shared_test_registry());
   const ast::EffectItem* item = nullptr;
   for (const auto& it : s.set->files[0].parsed->file.items) {
-    const auto* comp = std::get_if<ast::CompositionItem>(&it);
+    const auto* comp = ast::get_if<ast::CompositionItem>(&it);
     if (comp == nullptr) continue;
     for (const auto& st : comp->body.stmts) {
-      if (const auto* fx = std::get_if<ast::EffectsStmt>(&st.kind)) item = &fx->items.at(0);
+      if (const auto* fx = ast::get_if<ast::EffectsStmt>(&st.kind)) item = &fx->items.at(0);
     }
   }
   EffectOutcome o;

@@ -230,7 +230,7 @@ TEST(InstrStdPitch, PitchedInstrumentsSoundTheirNotesAcrossTheRange) {
   for (const auto& f : s.set->files) {
     if (f.name != "std.instruments") continue;
     for (const auto& item : f.parsed->file.items) {
-      const auto* ins = std::get_if<ast::InstrumentItem>(&item);
+      const auto* ins = ast::get_if<ast::InstrumentItem>(&item);
       if (ins == nullptr) continue;
       auto spec = s.instruments().resolve(ins->name);
       ASSERT_NE(spec, nullptr) << ins->name.name;

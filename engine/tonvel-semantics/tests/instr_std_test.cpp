@@ -20,7 +20,7 @@ TEST(InstrStd, EveryStandardInstrumentResolves) {
   for (const auto& f : s.set->files) {
     if (f.name != "std.instruments") continue;
     for (const auto& item : f.parsed->file.items) {
-      const auto* ins = std::get_if<ast::InstrumentItem>(&item);
+      const auto* ins = ast::get_if<ast::InstrumentItem>(&item);
       if (ins == nullptr) continue;
       ++count;
       auto spec = s.instruments().resolve(ins->name);
@@ -68,10 +68,10 @@ TEST(InstrStd, EffectLinesAgainstTheRealEffects) {
   InstrSession s(src, registry);
   size_t lines = 0;
   for (const auto& it : s.set->files[0].parsed->file.items) {
-    const auto* comp = std::get_if<ast::CompositionItem>(&it);
+    const auto* comp = ast::get_if<ast::CompositionItem>(&it);
     if (comp == nullptr) continue;
     for (const auto& st : comp->body.stmts) {
-      const auto* fx = std::get_if<ast::EffectsStmt>(&st.kind);
+      const auto* fx = ast::get_if<ast::EffectsStmt>(&st.kind);
       if (fx == nullptr) continue;
       for (const auto& item : fx->items) {
         ++lines;
@@ -79,7 +79,7 @@ TEST(InstrStd, EffectLinesAgainstTheRealEffects) {
         ASSERT_TRUE(spec.has_value()) << item.kind.name << ": " << diag_text(s.a().diagnostics());
         const auto* desc = registry->effect(item.kind.name);
         EXPECT_EQ(spec->mix, desc->default_mix);
-        EXPECT_EQ(spec->preset.has_value(), item.preset.has_value());
+        EXPECT_EQ(spec->preset.has_value(), item.preset != nullptr);
       }
     }
   }

@@ -70,10 +70,9 @@ TEST(Limits, StepLimitStopsAnEndlessLoop) {
   EXPECT_EQ(s.diagnostics()[0].message, "the composition needs more than 1000 evaluation steps");
   EXPECT_EQ(s.a().steps(), 1001u);
   // Calls give Stop at once after the analysis stopped.
-  EXPECT_FALSE(s.a().call(
-      std::get<tonvel_parser::ast::CallExpr>(
-          std::get<tonvel_parser::ast::LetDecl>(s.set->files[0].parsed->file.items[1]).value.kind),
-      {}));
+  namespace ast = tonvel_parser::ast;
+  const auto& let = ast::get<ast::LetDecl>(s.set->files[0].parsed->file.items[1]);
+  EXPECT_FALSE(s.a().call(ast::get<ast::CallExpr>(let.value.kind), {}));
   EXPECT_EQ(s.a().steps(), 1001u);
 }
 

@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 std::vector<std::string> defined_names(const ast::File& file) {
   std::vector<std::string> out;
   for (const auto& item : file.items) {
-    std::visit(
+    ast::visit(
         [&](const auto& it) {
           if constexpr (requires { it.name.name; }) out.push_back(it.name.name);
         },
@@ -68,11 +68,11 @@ TEST(StandardModules, EightyThreeInstrumentsEachWithModelAndPreset) {
   auto parsed = tonvel_parser::parser::parse(standard_modules()[1].text, 2);
   std::vector<std::string> rows;
   for (const auto& item : parsed.file.items) {
-    const auto* ins = std::get_if<ast::InstrumentItem>(&item);
+    const auto* ins = ast::get_if<ast::InstrumentItem>(&item);
     ASSERT_NE(ins, nullptr);
     ASSERT_EQ(ins->members.size(), 2u) << ins->name.name;
-    const auto* model = std::get_if<ast::ModelMember>(&ins->members[0].kind);
-    const auto* preset = std::get_if<ast::PresetMember>(&ins->members[1].kind);
+    const auto* model = ast::get_if<ast::ModelMember>(&ins->members[0].kind);
+    const auto* preset = ast::get_if<ast::PresetMember>(&ins->members[1].kind);
     ASSERT_TRUE(model && preset) << ins->name.name;
     rows.push_back(ins->name.name + " " + model->name.name + " " + preset->name.name);
   }

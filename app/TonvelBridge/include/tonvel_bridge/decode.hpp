@@ -28,8 +28,8 @@ TonvelError refused(json::JsonValue root, std::string first_failure);
 template <auto ReadRecord>
 auto decode(Answer answer)
     -> std::expected<typename decltype(ReadRecord(std::declval<json::JsonValue>()))::value_type, TonvelError> {
-  const std::string text = answer_text(std::move(answer));
-  auto document = tonvel_ir::util::JsonDocument::parse(text);
+  // The copy becomes the document's own text.
+  auto document = tonvel_ir::util::JsonDocument::parse(answer_text(std::move(answer)));
   if (!document) return std::unexpected(TonvelError::decoding(document.error()));
   auto record = ReadRecord(document->root());
   if (!record) return std::unexpected(decode_detail::refused(document->root(), std::move(record.error())));

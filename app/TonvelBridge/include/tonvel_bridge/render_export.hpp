@@ -12,6 +12,7 @@
 
 #include "tonvel_bridge/record_hash.hpp"
 #include "tonvel_bridge/record_json.hpp"
+#include "tonvel_bridge/tonvel_error.hpp"
 #include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
@@ -90,6 +91,13 @@ class RenderCancellation {
  private:
   alignas(std::atomic_ref<std::int32_t>::required_alignment) mutable std::int32_t word_ = 0;
 };
+
+// The paths a render with stems writes the stems of strips with these
+// names to (in the library's strip order) beside a mix at `mix_path` in
+// `format`, as the library names them: one per name, equal file names
+// told apart with "-2", "-3"… in order. Touches no file.
+std::expected<std::vector<std::string>, TonvelError> stem_paths(const std::string& mix_path, const std::string& format,
+                                                                const std::vector<std::string>& strip_names);
 
 std::expected<RenderResult, std::string> read_render_result(tonvel_ir::util::JsonValue v);
 std::expected<ExportResult, std::string> read_export_result(tonvel_ir::util::JsonValue v);

@@ -33,13 +33,7 @@ class HostEngine final : public EngineHandle {
   }
   void note_off(std::uint32_t track, std::uint64_t id) override { host_.engine()->note_off(track, id); }
   void all_notes_off() override { host_.engine()->all_notes_off(); }
-  std::vector<StripMeter> meters() const override {
-    std::vector<StripMeter> out;
-    for (const tb::MeterReading& m : host_.engine()->meters()) {
-      out.push_back({m.strip, {m.peak_left, m.peak_right, m.rms_left, m.rms_right}});
-    }
-    return out;
-  }
+  std::vector<MeterReading> meters() const override { return host_.engine()->meters(); }
   EngineStatistics statistics() const override { return host_.engine()->statistics(); }
 
  private:

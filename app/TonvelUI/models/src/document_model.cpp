@@ -32,7 +32,11 @@ DocumentModel::DocumentModel(std::string source, AudioPort& audio, Scheduler& sc
                                     false},
                     audio, scheduler, parent) {}
 
-DocumentModel::~DocumentModel() = default;
+DocumentModel::~DocumentModel() {
+  // Nobody will see a preview still rendering; let the session drop it
+  // rather than finish it before the model can go.
+  if (preview_cancel_) preview_cancel_->cancel();
+}
 
 template <typename T>
 void DocumentModel::assign(T& field, T value, void (DocumentModel::*signal)()) {

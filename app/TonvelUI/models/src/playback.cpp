@@ -144,13 +144,13 @@ void DocumentModel::tick() {
     assign(is_playing_, false, &DocumentModel::isPlayingChanged);
     if (run_state_.is(RunState::Kind::Playing)) assign(run_state_, RunState::ready(), &DocumentModel::runStateChanged);
   }
-  const std::vector<StripMeter> readings = engine.meters();
+  const std::vector<MeterReading> readings = engine.meters();
   bool silent = true;
   if (!readings.empty()) {
     const double step = tonvel_design::core::meter_step(dt);
-    for (const StripMeter& m : readings) {
+    for (const MeterReading& m : readings) {
       tonvel_design::core::MeterLevel& level = meters_[m.strip];
-      level.update(m.reading, step);
+      level.update({m.peak_left, m.peak_right, m.rms_left, m.rms_right}, step);
       if (!level.silent()) silent = false;
     }
     emit metersChanged();

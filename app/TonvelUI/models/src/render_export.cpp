@@ -23,14 +23,6 @@ void with_current_program(DocumentModel& model, bool current, const char* refusa
 
 }  // namespace
 
-void DocumentModel::schedule_preview() {
-  // The running or pending preview of an older compile is never wanted.
-  preview_timer_.reset();
-  if (preview_cancel_) preview_cancel_->cancel();
-  preview_cancel_.reset();
-  // The quiet preview render waits for the decoded-audio service.
-}
-
 void DocumentModel::render(tonvel_bridge::RenderOptions options,
                            std::shared_ptr<tonvel_bridge::RenderCancellation> cancellation,
                            std::function<void(RenderAnswer)> done) {
@@ -85,7 +77,7 @@ void DocumentModel::export_file(std::string format, std::filesystem::path destin
 
 void DocumentModel::close() {
   compile_timer_.reset();
-  schedule_preview();
+  cancel_preview();
   stop_ticker();
   if (owns_engine()) {
     audio_.engine().stop();

@@ -25,7 +25,7 @@ class FakeEngine final : public EngineHandle {
   std::vector<std::string> calls;
   TransportState transport = TransportState::stopped;
   double at = 0;
-  std::vector<StripMeter> readings;
+  std::vector<MeterReading> readings;
   EngineStatistics statistics_record;
   std::uint64_t next_note = 100;
 
@@ -63,7 +63,7 @@ class FakeEngine final : public EngineHandle {
     calls.push_back("off " + std::to_string(track) + " " + std::to_string(id));
   }
   void all_notes_off() override { calls.push_back("all off"); }
-  std::vector<StripMeter> meters() const override { return readings; }
+  std::vector<MeterReading> meters() const override { return readings; }
   EngineStatistics statistics() const override { return statistics_record; }
 
   bool called(const std::string& prefix) const {

@@ -91,11 +91,11 @@ class PlaybackTest : public QObject {
     auto& [doc, audio, clock, model] = window;
     QVERIFY(play_and_wait(model));
     const StripID strip = StripID::master();
-    audio.engine_record.readings = {{strip, {1.0f, 1.0f, 0.5f, 0.5f}}};
+    audio.engine_record.readings = {{strip, 1.0f, 1.0f, 0.5f, 0.5f}};
     clock.advance(DocumentModel::kTickInterval);
     QCOMPARE(model.meters().at(strip).peakLeft, 1.0);
     model.stop();
-    audio.engine_record.readings = {{strip, {0, 0, 0, 0}}};
+    audio.engine_record.readings = {{strip, 0, 0, 0, 0}};
     // One second of ticks after the stop: 26 dB down, the hold still held.
     clock.advance(30 * DocumentModel::kTickInterval);
     QVERIFY(model.ticker_running());
@@ -118,7 +118,7 @@ class PlaybackTest : public QObject {
     DocumentModel a(doc_a, audio, clock);
     DocumentModel b(doc_b, audio, clock);
     QVERIFY(play_and_wait(a));
-    audio.engine_record.readings = {{StripID::master(), {0.5f, 0.5f, 0, 0}}};
+    audio.engine_record.readings = {{StripID::master(), 0.5f, 0.5f, 0, 0}};
     clock.advance(DocumentModel::kTickInterval);
     QVERIFY(!a.meters().empty());
     QVERIFY(play_and_wait(b));

@@ -19,9 +19,10 @@ void visit_callables(const tonvel_semantics::modules::ModuleSet& modules, std::s
   for (const auto& file : modules.files) {
     if (!file.parsed) continue;
     for (const auto& item : file.parsed->file.items) {
-      if (const auto* fn = std::get_if<tonvel_parser::ast::FnItem>(&item)) {
+      if (const auto* fn = tonvel_parser::ast::get_if<tonvel_parser::ast::FnItem>(&item)) {
         if (fn->name.name == name && visit(std::string_view("fn"), fn->params)) return;
-      } else if (const auto* pat = std::get_if<tonvel_parser::ast::PatternItem>(&item)) {
+      } else if (const auto* pat =
+                     tonvel_parser::ast::get_if<tonvel_parser::ast::PatternItem>(&item)) {
         if (pat->name.name == name && visit(std::string_view("pattern"), pat->params)) return;
       }
     }

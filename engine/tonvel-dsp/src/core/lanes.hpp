@@ -21,4 +21,10 @@ inline Lanes load_lanes(const float* p) {
 
 inline void store_lanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
+// Eight floats: one AVX register in a function built for AVX2 (see
+// simd_level.hpp), two SSE registers otherwise. Passing one by value would
+// depend on the instruction set, so they stay inside functions and move
+// through memory with memcpy.
+using Lanes8 = float __attribute__((vector_size(32)));
+
 }  // namespace tonvel_dsp::core

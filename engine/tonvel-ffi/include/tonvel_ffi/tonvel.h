@@ -93,6 +93,13 @@ char* tonvel_compiler_query(TonvelCompiler* session, const char* kind, const cha
                             uint32_t byte_offset) TONVEL_NOEXCEPT;
 char* tonvel_compiler_render(TonvelCompiler* session, const char* options_json, TonvelProgress progress,
                              void* context, const int32_t* cancel) TONVEL_NOEXCEPT;
+/* The paths tonvel_compiler_render writes the stems of strips named by
+ * `names_json` (a JSON array of texts, in strip order) to, beside a mix at
+ * `mix_path` in `format`: a JSON array of path texts, one per name. Names
+ * that come out equal in a file name get "-2", "-3"... in that order. A
+ * missing text gives the error document "null pointer"; names that are not
+ * an array of texts give "invalid stem names: <reason>". Touches no file. */
+char* tonvel_stem_paths(const char* mix_path, const char* format, const char* names_json) TONVEL_NOEXCEPT;
 char* tonvel_compiler_export_json(TonvelCompiler* session, const char* kind) TONVEL_NOEXCEPT;
 char* tonvel_compiler_export_file(TonvelCompiler* session, const char* format, const char* path,
                                   bool overwrite) TONVEL_NOEXCEPT;

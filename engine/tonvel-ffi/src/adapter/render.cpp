@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <set>
 #include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_ffi/adapter/stem_names.hpp"
 #include "tonvel_render/file.hpp"
 #include "tonvel_render/levels.hpp"
 
@@ -83,50 +82,6 @@ std::expected<std::optional<rr::NormalizeTarget>, std::string> normalize_target(
     return rr::NormalizeTarget{rr::LoudnessTarget{std::clamp(r.target.value_or(-16.0), -60.0, -5.0), -1.0}};
   }
   return std::unexpected(fmt::format("unknown normalisation '{}' (none, peak, lufs)", r.normalize));
-}
-
-// Text of a path component with invalid UTF-8 replaced by U+FFFD.
-std::string lossy_text(const std::string& bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(bytes, i);
-    if (d.valid) {
-      out.append(bytes, i, d.length);
-    } else {
-      tonvel_ir::util::append_utf8(out, tonvel_ir::util::kReplacementChar);
-    }
-    i += d.length;
-  }
-  return out;
-}
-
-// Every character outside [A-Za-z0-9-] becomes "_"; an empty name "stem".
-std::string stem_label(std::string_view name) {
-  if (name.empty()) return "stem";
-  std::string label;
-  for (std::size_t i = 0; i < name.size();) {
-    const tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(name, i);
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-    label += keep ? static_cast<char>(c) : '_';
-    i += d.length;
-  }
-  return label;
-}
-
-// Labels that came out equal ("a b" and "a_b") get "-2", "-3"… in strip
-// order, so that no stem file replaces another of the same render.
-std::vector<std::string> unique_labels(const std::vector<rr::Stem>& stems) {
-  std::vector<std::string> labels;
-  std::set<std::string, std::less<>> used;
-  for (const rr::Stem& stem : stems) {
-    const std::string base = stem_label(stem.name);
-    std::string label = base;
-    for (std::uint64_t n = 2; used.contains(label); ++n) label = fmt::format("{}-{}", base, n);
-    used.insert(label);
-    labels.push_back(std::move(label));
-  }
-  return labels;
 }
 
 std::expected<RenderedFile, std::string> write_measured(const std::filesystem::path& path,
@@ -219,15 +174,11 @@ std::expected<RenderOutcome, std::string> render(const tonvel_ir::music::Program
   outcome.files.push_back(std::move(*mix));
 
   if (request.stems) {
-    const std::string base =
-        request.path.has_stem() ? lossy_text(request.path.stem().string()) : std::string("render");
-    const std::string extension = request.path.has_extension()
-                                      ? request.path.extension().string().substr(1)
-                                      : request.format;
-    const std::vector<std::string> labels = unique_labels(output->stems);
+    std::vector<std::string> names;
+    for (const rr::Stem& stem : output->stems) names.push_back(stem.name);
+    const std::vector<std::filesystem::path> paths = stem_paths(request.path, request.format, names);
     for (std::size_t i = 0; i < output->stems.size(); ++i) {
-      const std::filesystem::path path =
-          request.path.parent_path() / fmt::format("{} - {}.{}", base, labels[i], extension);
+      const std::filesystem::path& path = paths[i];
       if (!request.overwrite && exists_without_following(path)) {
         return std::unexpected(fmt::format("{} already exists", path.string()));
       }

@@ -8,6 +8,7 @@
 
 #include "compiler/session.hpp"
 #include "tonvel_ffi/adapter/render.hpp"
+#include "tonvel_ffi/adapter/stem_names.hpp"
 #include "tonvel_ffi/compiler/project_assets.hpp"
 #include "tonvel_ffi/util/guard.hpp"
 #include "tonvel_ir/util/json_read.hpp"
@@ -159,6 +160,31 @@ char* tonvel_compiler_render(TonvelCompiler* session, const char* options_json, 
     }
     return render_document(outcome->cancelled, nullptr, outcome->files, !outcome->cancelled, realtime_factor,
                            seconds);
+  });
+}
+
+char* tonvel_stem_paths(const char* mix_path, const char* format, const char* names_json) noexcept {
+  std::optional<std::string_view> path_text = tonvel_ffi::util::text_in(mix_path);
+  std::optional<std::string_view> format_text = tonvel_ffi::util::text_in(format);
+  std::optional<std::string_view> names_text = tonvel_ffi::util::text_in(names_json);
+  if (!path_text || !format_text || !names_text) {
+    return tonvel_ffi::util::give(tonvel_ffi::util::error_json("null pointer"));
+  }
+  return tonvel_ffi::util::guard_json([&]() -> std::string {
+    std::expected<tonvel_ir::util::JsonDocument, std::string> document =
+        tonvel_ir::util::JsonDocument::parse(*names_text);
+    if (!document) return tonvel_ffi::util::error_json("invalid stem names: " + document.error());
+    std::expected<std::vector<std::string>, std::string> names =
+        tonvel_ir::util::read_list<tonvel_ir::util::read_string>(document->root());
+    if (!names) return tonvel_ffi::util::error_json("invalid stem names: " + names.error());
+    const std::vector<std::filesystem::path> paths =
+        tonvel_ffi::adapter::stem_paths(std::filesystem::path(*path_text), *format_text, *names);
+    std::string out;
+    JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+    w.begin_array();
+    for (const std::filesystem::path& path : paths) w.string(path.string());
+    w.end_array();
+    return out;
   });
 }
 

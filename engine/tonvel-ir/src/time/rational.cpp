@@ -44,9 +44,9 @@ std::optional<Rational> normalise(i128 n, i128 d) {
 
 // A product of two 64-bit values always fits in 128 bits; a sum of two such
 // products may not (INT64_MIN² twice), so sums are checked.
-i128 mul(std::int64_t a, std::int64_t b) { return static_cast<i128>(a) * static_cast<i128>(b); }
+i128 wide_mul(std::int64_t a, std::int64_t b) { return static_cast<i128>(a) * static_cast<i128>(b); }
 
-std::optional<i128> add(i128 a, i128 b) {
+std::optional<i128> wide_add(i128 a, i128 b) {
   i128 r;
   if (__builtin_add_overflow(a, b, &r)) return std::nullopt;
   return r;
@@ -63,33 +63,32 @@ std::string Rational::text() const {
   return std::to_string(num) + "/" + std::to_string(den);
 }
 
-std::strong_ordering Rational::operator<=>(const Rational& other) const {
-  return mul(num, other.den) <=> mul(other.num, den);
+std::strong_ordering Rational::order_general(const Rational& other) const {
+  return wide_mul(num, other.den) <=> wide_mul(other.num, den);
 }
 
-std::optional<Rational> checked_add(Rational a, Rational b) {
-  i128 d = mul(a.den, b.den);
+namespace general {
+
+std::optional<Rational> add(Rational a, Rational b) {
+  i128 d = wide_mul(a.den, b.den);
   if (d == 0) return std::nullopt;
-  auto n = add(mul(a.num, b.den), mul(b.num, a.den));
+  auto n = wide_add(wide_mul(a.num, b.den), wide_mul(b.num, a.den));
   if (!n) return std::nullopt;
   return normalise(*n, d);
 }
 
-std::optional<Rational> checked_sub(Rational a, Rational b) {
-  if (b.num == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
-  return checked_add(a, Rational{-b.num, b.den});
-}
-
-std::optional<Rational> checked_mul(Rational a, Rational b) {
-  i128 d = mul(a.den, b.den);
+std::optional<Rational> mul(Rational a, Rational b) {
+  i128 d = wide_mul(a.den, b.den);
   if (d == 0) return std::nullopt;
-  return normalise(mul(a.num, b.num), d);
+  return normalise(wide_mul(a.num, b.num), d);
 }
 
-std::optional<Rational> checked_div(Rational a, Rational b) {
+std::optional<Rational> div(Rational a, Rational b) {
   if (b.num == 0 || a.den == 0) return std::nullopt;
-  return normalise(mul(a.num, b.den), mul(a.den, b.num));
+  return normalise(wide_mul(a.num, b.den), wide_mul(a.den, b.num));
 }
+
+}  // namespace general
 
 std::optional<Rational> approximate(std::int64_t max_den, double x) {
   if (!std::isfinite(x) || std::fabs(x) > 1e12) return std::nullopt;

@@ -5,161 +5,10 @@
 #include <limits>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "tonvel_ir/util/number_text.hpp"
 
 namespace tonvel_ir::util {
-
-std::vector<JsonValue> JsonValue::children() const {
-  std::vector<JsonValue> out;
-  out.reserve(node().size);
-  for (std::uint32_t i = node().first_child; i != JsonNode::kNone;
-       i = doc_->nodes_[i].next_sibling) {
-    out.emplace_back(*doc_, i);
-  }
-  return out;
-}
-
-// Builds the flat tree from the parser's events. Containers under
-// construction sit on an explicit stack, so nesting depth costs no recursion.
-class JsonTreeBuilder {
- public:
-  using json = nlohmann::json;
-  using number_integer_t = json::number_integer_t;
-  using number_unsigned_t = json::number_unsigned_t;
-  using number_float_t = json::number_float_t;
-  using string_t = json::string_t;
-  using binary_t = json::binary_t;
-
-  explicit JsonTreeBuilder(JsonDocument& doc) : nodes_(doc.nodes_), pool_(doc.pool_) {}
-
-  bool null() { return add(JsonNode{}); }
-  // Values are small plain records; `add` takes them by value.
-  bool boolean(bool v) {
-    JsonNode n;
-    n.kind = JsonKind::Boolean;
-    n.boolean = v;
-    return add(n);
-  }
-  bool number_integer(number_integer_t v) {
-    JsonNode n;
-    if (v < 0) {
-      n.kind = JsonKind::Integer;
-      n.integer = v;
-    } else {
-      n.kind = JsonKind::Unsigned;
-      n.unsigned_integer = static_cast<std::uint64_t>(v);
-    }
-    return add(n);
-  }
-  bool number_unsigned(number_unsigned_t v) {
-    JsonNode n;
-    n.kind = JsonKind::Unsigned;
-    n.unsigned_integer = v;
-    return add(n);
-  }
-  bool number_float(number_float_t v, const string_t& text) {
-    JsonNode n;
-    n.kind = JsonKind::Float;
-    n.number = v;
-    // The parser hands integers beyond 64 bits over as floats; they stay
-    // integers, so that readers can name them as written.
-    if (text.find_first_of(".eE") == string_t::npos) {
-      n.kind = JsonKind::BigInteger;
-      if (!to_pool(text, n.text_offset, n.text_size)) return false;
-    }
-    return add(n);
-  }
-  bool string(string_t& v) {
-    JsonNode n;
-    n.kind = JsonKind::String;
-    if (!to_pool(v, n.text_offset, n.text_size)) return false;
-    return add(n);
-  }
-  bool binary(binary_t&) { return false; }
-  bool start_object(std::size_t) { return open(JsonKind::Object); }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(JsonKind::Array); }
-  bool end_array() { return close(); }
-  bool key(string_t& k) { return to_pool(k, key_offset_, key_size_); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    std::string what = ex.what();
-    auto close_bracket = what.find("] ");
-    error_ = close_bracket == std::string::npos ? what : what.substr(close_bracket + 2);
-    return false;
-  }
-
-  const std::string& error() const { return error_; }
-
- private:
-  // Texts and keys are ranges of 32-bit offsets into one pool.
-  bool to_pool(const std::string& s, std::uint32_t& offset, std::uint32_t& size) {
-    if (s.size() >= JsonNode::kNone - pool_.size()) {
-      error_ = "the document's texts are too long";
-      return false;
-    }
-    offset = static_cast<std::uint32_t>(pool_.size());
-    size = static_cast<std::uint32_t>(s.size());
-    pool_ += s;
-    return true;
-  }
-
-  bool add(JsonNode n) {
-    if (nodes_.size() >= JsonNode::kNone) {
-      error_ = "the document has too many values";
-      return false;
-    }
-    auto index = static_cast<std::uint32_t>(nodes_.size());
-    if (!stack_.empty()) {
-      JsonNode& parent = nodes_[stack_.back()];
-      if (parent.kind == JsonKind::Object) {
-        n.key_offset = key_offset_;
-        n.key_size = key_size_;
-      }
-      if (parent.last_child == JsonNode::kNone) {
-        parent.first_child = index;
-      } else {
-        nodes_[parent.last_child].next_sibling = index;
-      }
-      parent.last_child = index;
-      ++parent.size;
-    }
-    nodes_.push_back(n);
-    return true;
-  }
-  bool open(JsonKind kind) {
-    JsonNode n;
-    n.kind = kind;
-    if (!add(std::move(n))) return false;
-    stack_.push_back(static_cast<std::uint32_t>(nodes_.size() - 1));
-    return true;
-  }
-  bool close() {
-    stack_.pop_back();
-    return true;
-  }
-
-  std::vector<JsonNode>& nodes_;
-  std::string& pool_;
-  std::vector<std::uint32_t> stack_;
-  // The key just read, waiting for its value.
-  std::uint32_t key_offset_ = 0;
-  std::uint32_t key_size_ = 0;
-  std::string error_;
-};
-
-std::expected<JsonDocument, std::string> JsonDocument::parse(std::string_view text) {
-  JsonDocument doc;
-  JsonTreeBuilder builder(doc);
-  bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
-                                      nlohmann::json::input_format_t::json, true);
-  if (!ok) {
-    return std::unexpected(builder.error().empty() ? std::string("invalid JSON") : builder.error());
-  }
-  return doc;
-}
 
 namespace {
 
@@ -293,7 +142,7 @@ std::expected<std::string, std::string> read_string(JsonValue v) {
   return std::string(v.text());
 }
 
-std::expected<std::vector<JsonValue>, std::string> read_sequence(JsonValue v) {
+std::expected<JsonChildren, std::string> read_sequence(JsonValue v) {
   if (v.kind() != JsonKind::Array) return std::unexpected(invalid_type(v, "a sequence"));
   return v.children();
 }

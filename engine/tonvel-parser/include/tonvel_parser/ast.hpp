@@ -2,11 +2,15 @@
 // The syntax tree of one Tonvel source file.
 //
 // Plain data: the parser builds it, everything else only reads it. Each node
-// owns its children (no parent links, no sharing), except that child
-// expressions inside expressions live in the file's ExprArena and are
-// reached through ExprPtr links; lists keep source order.
+// owns its children (no parent links, no sharing), except the nodes that
+// live in the file's NodeArena and are reached through NodePtr links: child
+// expressions inside expressions, optional children (null when absent), the
+// large expression kinds (calls, members), and every statement, item and
+// instrument member kind. Lists keep source order.
 // Tagged kinds are std::variant in the declaration order of their tags, so
-// `kind.index()` is the tag's position.
+// `kind.index()` is the tag's position. A kind held in the arena appears in
+// its variant as NodePtr<Kind>; read tagged kinds through ast::get_if,
+// ast::get, ast::holds and ast::visit, which look through the link.
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +23,7 @@
 
 #include "tonvel_ir/diag/span.hpp"
 #include "tonvel_lexer/token.hpp"
-#include "tonvel_parser/expr_arena.hpp"
+#include "tonvel_parser/node_arena.hpp"
 
 namespace tonvel_parser::ast {
 
@@ -32,6 +36,64 @@ using tonvel_lexer::UnitSuffix;
 struct Expr;
 struct Stmt;
 struct Arg;
+
+// ---- Reading tagged kinds ---------------------------------------------------
+
+template <typename T>
+inline constexpr bool kIsNodePtr = false;
+template <typename T>
+inline constexpr bool kIsNodePtr<NodePtr<T>> = true;
+
+template <typename K, typename V>
+inline constexpr bool kHoldsInline = false;
+template <typename K, typename... Ts>
+inline constexpr bool kHoldsInline<K, std::variant<Ts...>> = (std::is_same_v<K, Ts> || ...);
+
+// The kind K of a tagged kind, held inline or in the arena; null when the
+// variant holds another kind.
+template <typename K, typename V>
+const K* get_if(const V* v) {
+  if constexpr (kHoldsInline<K, V>) {
+    return std::get_if<K>(v);
+  } else {
+    const NodePtr<K>* p = std::get_if<NodePtr<K>>(v);
+    return p != nullptr ? p->get() : nullptr;
+  }
+}
+template <typename K, typename V>
+K* get_if(V* v) {
+  return const_cast<K*>(ast::get_if<K>(static_cast<const V*>(v)));
+}
+
+// The kind K of a tagged kind; std::bad_variant_access when it holds another.
+template <typename K, typename V>
+const K& get(const V& v) {
+  if constexpr (kHoldsInline<K, V>) {
+    return std::get<K>(v);
+  } else {
+    return *std::get<NodePtr<K>>(v);
+  }
+}
+
+template <typename K, typename V>
+bool holds(const V& v) {
+  return ast::get_if<K>(&v) != nullptr;
+}
+
+// std::visit over a tagged kind, handing the visitor the kind itself where
+// the variant holds a link to it.
+template <typename F, typename V>
+decltype(auto) visit(F&& f, const V& v) {
+  return std::visit(
+      [&f](const auto& alt) -> decltype(auto) {
+        if constexpr (kIsNodePtr<std::remove_cvref_t<decltype(alt)>>) {
+          return f(*alt);
+        } else {
+          return f(alt);
+        }
+      },
+      v);
+}
 
 // A name as written.
 struct Ident {
@@ -119,9 +181,11 @@ struct ParenExpr {
 // Left by recovery where no valid expression was found.
 struct ErrorExpr {};
 
-using ExprKind = std::variant<NumberExpr, StrExpr, BoolExpr, NoteExpr, PitchClassExpr, IdentExpr,
-                              ListExpr, RangeExpr, UnaryExpr, BinaryExpr, CallExpr, IndexExpr,
-                              MemberExpr, IfElseExpr, ParenExpr, ErrorExpr>;
+// Calls and members, the largest kinds, are held out of line.
+using ExprKind =
+    std::variant<NumberExpr, StrExpr, BoolExpr, NoteExpr, PitchClassExpr, IdentExpr, ListExpr,
+                 RangeExpr, UnaryExpr, BinaryExpr, NodePtr<CallExpr>, IndexExpr,
+                 NodePtr<MemberExpr>, IfElseExpr, ParenExpr, ErrorExpr>;
 
 struct Expr {
   ExprKind kind;
@@ -134,7 +198,7 @@ struct Expr {
 
 // An argument of a call, an instrument slot or an effect entry.
 struct Arg {
-  std::optional<Ident> name;
+  NodePtr<Ident> name;
   Expr value;
   Span span;
 };
@@ -165,7 +229,7 @@ const Expr* left_spine_child(const Expr& e);
 struct LetDecl {
   bool is_const = false;
   Ident name;
-  std::optional<TypeExpr> ty;
+  NodePtr<TypeExpr> ty;
   Expr value;
   Span span;
 };
@@ -173,8 +237,8 @@ struct LetDecl {
 // A parameter of a `fn` or `pattern` (`step: Duration = 1/8`).
 struct Param {
   Ident name;
-  std::optional<TypeExpr> ty;
-  std::optional<Expr> default_value;  // "default" in the tree's JSON
+  NodePtr<TypeExpr> ty;
+  ExprPtr default_value;  // "default" in the tree's JSON
   Span span;
 };
 
@@ -189,7 +253,7 @@ struct Block {
 struct AutoPoint {
   Expr at;
   Expr value;
-  std::optional<Ident> curve;
+  NodePtr<Ident> curve;
   Span span;
 };
 
@@ -218,7 +282,7 @@ struct Modifier {
 struct AutoPath {
   Ident head;
   std::optional<uint32_t> index;
-  std::optional<Ident> param;
+  NodePtr<Ident> param;
   Span span;
 };
 
@@ -226,7 +290,7 @@ struct AutoPath {
 struct EffectItem {
   bool bypass = false;
   Ident kind;
-  std::optional<Ident> preset;
+  NodePtr<Ident> preset;
   std::vector<Arg> args;
   Span span;
 };
@@ -239,7 +303,7 @@ struct AssignStmt {
 };
 struct TempoStmt {
   Expr value;
-  std::optional<Expr> ramp;
+  ExprPtr ramp;
 };
 struct KeyStmt {
   PitchClassLit tonic;
@@ -258,8 +322,8 @@ struct TuningStmt {
 };
 struct SwingStmt {
   Expr ratio;
-  std::optional<Expr> unit;
-  std::optional<Block> body;
+  ExprPtr unit;
+  NodePtr<Block> body;
 };
 // `instrument piano: GrandPiano { ... }` inside a composition.
 struct TrackStmt {
@@ -288,7 +352,7 @@ struct MasterStmt {
 };
 struct MarkerStmt {
   Expr name;
-  std::optional<Expr> at;
+  ExprPtr at;
 };
 // `play` (is_chord false) or `chord` (true).
 struct PlayStmt {
@@ -326,7 +390,7 @@ struct ForStmt {
 struct IfStmt {
   Expr cond;
   Block then;
-  std::optional<Block> otherwise;
+  NodePtr<Block> otherwise;
 };
 struct TupletStmt {
   Expr n;
@@ -335,10 +399,10 @@ struct TupletStmt {
 };
 struct TransposeStmt {
   Expr interval;
-  std::optional<Block> body;
+  NodePtr<Block> body;
 };
 struct ReturnStmt {
-  std::optional<Expr> value;
+  ExprPtr value;
 };
 struct EffectsStmt {
   std::vector<EffectItem> items;
@@ -349,7 +413,7 @@ struct AutomateStmt {
 };
 struct SendStmt {
   Ident bus;
-  std::optional<Expr> gain;
+  ExprPtr gain;
   bool pre_fader = false;
 };
 struct DefaultStmt {
@@ -359,18 +423,23 @@ struct DefaultStmt {
 // A named setting line in a track, bus or master body (`gain -3dB`).
 struct SettingStmt {
   Ident name;
-  std::optional<Expr> value;
+  ExprPtr value;
 };
 struct ExprStmt {
   Expr expr;
 };
 
-using StmtKind =
-    std::variant<LetDecl, AssignStmt, TempoStmt, KeyStmt, SignatureStmt, SeedStmt, TuningStmt,
-                 SwingStmt, TrackStmt, AudioTrackStmt, ClipStmt, BusStmt, MasterStmt, MarkerStmt,
-                 PlayStmt, RestStmt, SequenceStmt, VoiceStmt, ParallelStmt, AtStmt, RepeatStmt,
-                 ForStmt, IfStmt, TupletStmt, TransposeStmt, ReturnStmt, EffectsStmt,
-                 AutomateStmt, SendStmt, DefaultStmt, SettingStmt, ExprStmt>;
+// Every kind is held out of line, so a statement in a block's list is small
+// whatever its kind.
+using StmtKind = std::variant<
+    NodePtr<LetDecl>, NodePtr<AssignStmt>, NodePtr<TempoStmt>, NodePtr<KeyStmt>,
+    NodePtr<SignatureStmt>, NodePtr<SeedStmt>, NodePtr<TuningStmt>, NodePtr<SwingStmt>,
+    NodePtr<TrackStmt>, NodePtr<AudioTrackStmt>, NodePtr<ClipStmt>, NodePtr<BusStmt>,
+    NodePtr<MasterStmt>, NodePtr<MarkerStmt>, NodePtr<PlayStmt>, NodePtr<RestStmt>,
+    NodePtr<SequenceStmt>, NodePtr<VoiceStmt>, NodePtr<ParallelStmt>, NodePtr<AtStmt>,
+    NodePtr<RepeatStmt>, NodePtr<ForStmt>, NodePtr<IfStmt>, NodePtr<TupletStmt>,
+    NodePtr<TransposeStmt>, NodePtr<ReturnStmt>, NodePtr<EffectsStmt>, NodePtr<AutomateStmt>,
+    NodePtr<SendStmt>, NodePtr<DefaultStmt>, NodePtr<SettingStmt>, NodePtr<ExprStmt>>;
 
 struct Stmt {
   StmtKind kind;
@@ -403,12 +472,14 @@ struct SlotMember {
 };
 struct GraphMember {
   std::vector<GraphNode> nodes;
-  std::optional<Expr> out;
+  ExprPtr out;
   Span span;  // the graph block; its end places the closing brace
 };
 
+// Held out of line, as statement kinds are.
 using InstrMemberKind =
-    std::variant<ModelMember, PresetMember, ParamMember, SlotMember, GraphMember>;
+    std::variant<NodePtr<ModelMember>, NodePtr<PresetMember>, NodePtr<ParamMember>,
+                 NodePtr<SlotMember>, NodePtr<GraphMember>>;
 
 struct InstrMember {
   InstrMemberKind kind;
@@ -429,7 +500,7 @@ struct Import {
 struct FnItem {
   Ident name;
   std::vector<Param> params;
-  std::optional<TypeExpr> ret;
+  NodePtr<TypeExpr> ret;
   Block body;
   Span span;
 };
@@ -443,7 +514,7 @@ struct PatternItem {
 
 struct InstrumentItem {
   Ident name;
-  std::optional<Ident> base;
+  NodePtr<Ident> base;
   std::vector<InstrMember> members;
   Span span;
 };
@@ -454,7 +525,9 @@ struct CompositionItem {
   Span span;
 };
 
-using Item = std::variant<Import, LetDecl, FnItem, PatternItem, InstrumentItem, CompositionItem>;
+// Held out of line, as statement kinds are.
+using Item = std::variant<NodePtr<Import>, NodePtr<LetDecl>, NodePtr<FnItem>, NodePtr<PatternItem>,
+                          NodePtr<InstrumentItem>, NodePtr<CompositionItem>>;
 
 // The span of any item (every variant carries one).
 Span item_span(const Item& item);
@@ -467,9 +540,9 @@ struct Version {
 };
 
 struct File {
-  // The expressions the items' expressions point to. Declared first, so it
-  // is destroyed last, after everything that points into it.
-  std::unique_ptr<ExprArena> arena;
+  // The nodes the tree links to. Declared first, so it is destroyed last,
+  // after everything that points into it.
+  std::unique_ptr<NodeArena> arena;
   std::optional<Version> version;
   std::vector<Item> items;
   Span span;

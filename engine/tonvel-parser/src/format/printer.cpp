@@ -154,7 +154,7 @@ class Printer {
   // ---- items and members ----
 
   void print_item(const ast::Item& item) {
-    std::visit(
+    ast::visit(
         [&](const auto& it) {
           using K = std::decay_t<decltype(it)>;
           if constexpr (std::is_same_v<K, ast::Import>) {
@@ -183,7 +183,7 @@ class Printer {
   }
 
   void member(const ast::InstrMember& m) {
-    std::visit(
+    ast::visit(
         [&](const auto& k) {
           using K = std::decay_t<decltype(k)>;
           if constexpr (std::is_same_v<K, ast::ModelMember>) {
@@ -225,7 +225,7 @@ class Printer {
   // ---- statements ----
 
   static std::string modifier_text(const ast::Modifier& m) {
-    return std::visit(
+    return ast::visit(
         [](const auto& k) -> std::string {
           using K = std::decay_t<decltype(k)>;
           if constexpr (std::is_same_v<K, ast::DurationMod>) {
@@ -252,7 +252,7 @@ class Printer {
   void stmt(const ast::Stmt& s) {
     const ast::Span span = s.span;
     const uint32_t start = span.start;
-    std::visit(
+    ast::visit(
         [&](const auto& k) {
           using K = std::decay_t<decltype(k)>;
           if constexpr (std::is_same_v<K, ast::LetDecl>) {
@@ -387,7 +387,7 @@ class Printer {
   template <typename Kind>
   static std::string value_after_name(const ast::Expr& value) {
     std::string text = expr_text(value);
-    if (std::holds_alternative<Kind>(leftmost(value).kind)) text.insert(0, 1, '+');
+    if (ast::holds<Kind>(leftmost(value).kind)) text.insert(0, 1, '+');
     return text;
   }
 
@@ -396,12 +396,12 @@ class Printer {
   static const ast::Stmt* else_if_of(const ast::Block& b) {
     if (b.stmts.size() != 1) return nullptr;
     const ast::Stmt& only = b.stmts[0];
-    if (!std::holds_alternative<ast::IfStmt>(only.kind) || only.span != b.span) return nullptr;
+    if (!ast::holds<ast::IfStmt>(only.kind) || only.span != b.span) return nullptr;
     return &only;
   }
 
   void if_chain(const ast::Stmt& s, std::string_view keyword) {
-    const auto* ifs = std::get_if<ast::IfStmt>(&s.kind);
+    const auto* ifs = ast::get_if<ast::IfStmt>(&s.kind);
     if (ifs == nullptr) return;
     if (keyword == "if") open("if " + expr_text(ifs->cond), s.span.start);
     for (const auto& t : ifs->then.stmts) stmt(t);
@@ -412,7 +412,7 @@ class Printer {
     if (!ifs->otherwise) {
       push_line("}");
     } else if (const ast::Stmt* nested = else_if_of(*ifs->otherwise)) {
-      push_line("} else if " + expr_text(std::get<ast::IfStmt>(nested->kind).cond) + " {");
+      push_line("} else if " + expr_text(ast::get<ast::IfStmt>(nested->kind).cond) + " {");
       ++indent_;
       at_block_start_ = true;
       if_chain(*nested, "else if");

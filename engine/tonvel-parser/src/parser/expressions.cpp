@@ -127,7 +127,7 @@ ast::Expr Parser::postfix(ast::Expr base) {
       const Token& name = bump();
       const ast::Span span = span_from(base.span.start);
       base = ast::Expr(
-          ast::MemberExpr{boxed(std::move(base)), ast::Ident{name.text, name.span}}, span);
+          hold(ast::MemberExpr{boxed(std::move(base)), ast::Ident{name.text, name.span}}), span);
     } else {
       break;
     }
@@ -213,7 +213,7 @@ ast::Expr Parser::primary() {
       if (same_line() && at(TokenKind::LParen)) {
         ast::Ident callee{t.text, t.span};
         std::vector<ast::Arg> call_args = args();
-        return ast::Expr(ast::CallExpr{std::move(callee), std::move(call_args)},
+        return ast::Expr(hold(ast::CallExpr{std::move(callee), std::move(call_args)}),
                          span_from(start));
       }
       return ast::Expr(ast::IdentExpr{t.text}, t.span);
@@ -243,7 +243,7 @@ std::vector<ast::Arg> Parser::args() {
       Level level(*this);
       value.emplace(level.ok ? binary(kLevelOr) : failed_entry());
     }
-    out.push_back(ast::Arg{std::move(name), std::move(*value), span_from(start)});
+    out.push_back(ast::Arg{hold(std::move(name)), std::move(*value), span_from(start)});
     if (!eat(TokenKind::Comma)) break;
   }
   if (!eat(TokenKind::RParen)) {

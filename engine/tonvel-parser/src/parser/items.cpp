@@ -77,7 +77,7 @@ std::optional<ast::Item> Parser::item() {
   const uint32_t start = t.span.start;
   if (at_word("import")) return import_item();
   if (at_word("let") || at_word("const")) {
-    if (auto decl = let_decl()) return ast::Item(std::move(*decl));
+    if (auto decl = let_decl()) return hold(std::move(*decl));
     return std::nullopt;
   }
   if (at_word("fn")) {
@@ -91,8 +91,8 @@ std::optional<ast::Item> Parser::item() {
     std::optional<ast::TypeExpr> ret;
     if (eat(TokenKind::Arrow)) ret = type_expr();
     ast::Block body = block();
-    return ast::Item(ast::FnItem{std::move(*name), std::move(ps), std::move(ret), std::move(body),
-                                 span_from(start)});
+    return hold(ast::FnItem{std::move(*name), std::move(ps), hold(std::move(ret)), std::move(body),
+                            span_from(start)});
   }
   if (at_word("pattern")) {
     bump();
@@ -104,7 +104,7 @@ std::optional<ast::Item> Parser::item() {
     std::vector<ast::Param> ps;
     if (at(TokenKind::LParen)) ps = params();
     ast::Block body = block();
-    return ast::Item(
+    return hold(
         ast::PatternItem{std::move(*name), std::move(ps), std::move(body), span_from(start)});
   }
   if (at_word("composition")) {
@@ -121,7 +121,7 @@ std::optional<ast::Item> Parser::item() {
       title = ast::StrLit{"", empty_span(peek().span.start)};
     }
     ast::Block body = block();
-    return ast::Item(ast::CompositionItem{std::move(title), std::move(body), span_from(start)});
+    return hold(ast::CompositionItem{std::move(title), std::move(body), span_from(start)});
   }
   if (at_word("instrument")) return instrument_item();
 
@@ -157,7 +157,7 @@ std::optional<ast::Item> Parser::import_item() {
     bump();
   }
   if (path.empty()) return std::nullopt;
-  return ast::Item(ast::Import{std::move(path), span_from(start)});
+  return hold(ast::Import{std::move(path), span_from(start)});
 }
 
 std::optional<ast::LetDecl> Parser::let_decl() {
@@ -175,7 +175,7 @@ std::optional<ast::LetDecl> Parser::let_decl() {
     return std::nullopt;
   }
   ast::Expr value = expr();
-  return ast::LetDecl{is_const, std::move(*name), std::move(ty), std::move(value),
+  return ast::LetDecl{is_const, std::move(*name), hold(std::move(ty)), std::move(value),
                       span_from(start)};
 }
 
@@ -190,8 +190,8 @@ std::vector<ast::Param> Parser::params() {
     if (eat(TokenKind::Colon)) ty = type_expr();
     std::optional<ast::Expr> default_value;
     if (eat(TokenKind::Assign)) default_value = expr();
-    out.push_back(
-        ast::Param{std::move(*name), std::move(ty), std::move(default_value), span_from(start)});
+    out.push_back(ast::Param{std::move(*name), hold(std::move(ty)), hold(std::move(default_value)),
+                             span_from(start)});
     if (!eat(TokenKind::Comma)) break;
   }
   expect(TokenKind::RParen);
@@ -208,10 +208,9 @@ std::optional<ast::Item> Parser::instrument_item() {
   std::optional<ast::Ident> base;
   if (eat(TokenKind::Colon)) base = ident("a base instrument name");
   const ast::Span open = peek().span;
-  std::vector<ast::InstrMember> members;
+  Gather<ast::InstrMember> members(member_stack_);
   if (!expect(TokenKind::LBrace)) {
-    return ast::Item(
-        ast::InstrumentItem{std::move(*name), std::move(base), {}, span_from(start)});
+    return hold(ast::InstrumentItem{std::move(*name), hold(std::move(base)), {}, span_from(start)});
   }
   while (!at(TokenKind::RBrace) && !at_eof()) {
     if (eat(TokenKind::Semicolon)) continue;
@@ -234,10 +233,11 @@ std::optional<ast::Item> Parser::instrument_item() {
       if (!word) {
         failed = true;
       } else if (is_model) {
-        members.push_back(ast::InstrMember{ast::ModelMember{std::move(*word)}, span_from(mstart)});
+        members.push_back(
+            ast::InstrMember{hold(ast::ModelMember{std::move(*word)}), span_from(mstart)});
       } else {
         members.push_back(
-            ast::InstrMember{ast::PresetMember{std::move(*word)}, span_from(mstart)});
+            ast::InstrMember{hold(ast::PresetMember{std::move(*word)}), span_from(mstart)});
       }
     } else if (t.text == "graph") {
       if (auto g = graph_member()) members.push_back(std::move(*g));
@@ -257,12 +257,12 @@ std::optional<ast::Item> Parser::instrument_item() {
         ast::Ident kind_ident{kind.text, kind.span};
         auto slot_args = args();
         members.push_back(ast::InstrMember{
-            ast::SlotMember{std::move(pname), std::move(kind_ident), std::move(slot_args)},
+            hold(ast::SlotMember{std::move(pname), std::move(kind_ident), std::move(slot_args)}),
             span_from(mstart)});
       } else if (same_line() && !at(TokenKind::RBrace) && !at(TokenKind::Semicolon)) {
         ast::Expr value = expr();
-        members.push_back(ast::InstrMember{ast::ParamMember{std::move(pname), std::move(value)},
-                                           span_from(mstart)});
+        members.push_back(ast::InstrMember{
+            hold(ast::ParamMember{std::move(pname), std::move(value)}), span_from(mstart)});
       } else {
         report(Diagnostic::error("P1005", pname.span,
                                  fmt::format("parameter '{}' needs a value", pname.name)));
@@ -275,8 +275,8 @@ std::optional<ast::Item> Parser::instrument_item() {
     }
   }
   close_brace(open);
-  return ast::Item(ast::InstrumentItem{std::move(*name), std::move(base), std::move(members),
-                                       span_from(start)});
+  return hold(ast::InstrumentItem{std::move(*name), hold(std::move(base)), members.take(),
+                                  span_from(start)});
 }
 
 std::optional<ast::InstrMember> Parser::graph_member() {
@@ -318,7 +318,8 @@ std::optional<ast::InstrMember> Parser::graph_member() {
     close_brace(open);
   }
   const ast::Span span = span_from(start);
-  return ast::InstrMember{ast::GraphMember{std::move(nodes), std::move(out), span}, span};
+  return ast::InstrMember{hold(ast::GraphMember{std::move(nodes), hold(std::move(out)), span}),
+                          span};
 }
 
 }  // namespace tonvel_parser::parser

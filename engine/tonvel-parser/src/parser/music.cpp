@@ -81,8 +81,8 @@ std::vector<ast::Modifier> Parser::modifiers() {
 
 std::vector<ast::AutoPoint> Parser::points() {
   const ast::Span open = peek().span;
-  std::vector<ast::AutoPoint> out;
-  if (!expect(TokenKind::LBrace)) return out;
+  Gather<ast::AutoPoint> out(point_stack_);
+  if (!expect(TokenKind::LBrace)) return out.take();
   for (;;) {
     if (eat(TokenKind::Comma) || eat(TokenKind::Semicolon)) continue;
     if (at(TokenKind::RBrace) || at_eof()) break;
@@ -96,13 +96,13 @@ std::vector<ast::AutoPoint> Parser::points() {
       ast::Expr value = expr();
       std::optional<ast::Ident> curve;
       if (at_ident() && same_line()) curve = any_word();
-      out.push_back(
-          ast::AutoPoint{std::move(at_expr), std::move(value), std::move(curve), span_from(start)});
+      out.push_back(ast::AutoPoint{std::move(at_expr), std::move(value), hold(std::move(curve)),
+                                   span_from(start)});
     }
     if (pos_ == pos0) bump();
   }
   close_brace(open);
-  return out;
+  return out.take();
 }
 
 std::optional<ast::StmtKind> Parser::automate_stmt() {
@@ -110,7 +110,7 @@ std::optional<ast::StmtKind> Parser::automate_stmt() {
   const uint32_t start = peek().span.start;
   auto head = any_word_or_err("an automation target (gain, pan, instrument.param, effect.param)");
   if (!head) return std::nullopt;
-  ast::AutoPath target{std::move(*head), std::nullopt, std::nullopt, {}};
+  ast::AutoPath target{std::move(*head), std::nullopt, {}, {}};
   if (at(TokenKind::LBracket) && same_line()) {
     bump();
     target.index = small_int();
@@ -120,7 +120,7 @@ std::optional<ast::StmtKind> Parser::automate_stmt() {
     bump();
     const Token& word = bump();
     if (!target.param) {
-      target.param = ast::Ident{word.text, word.span};
+      target.param = hold(ast::Ident{word.text, word.span});
     } else {
       target.param->name += '.';
       target.param->name += word.text;
@@ -129,14 +129,14 @@ std::optional<ast::StmtKind> Parser::automate_stmt() {
   }
   target.span = span_from(start);
   auto pts = points();
-  return ast::AutomateStmt{std::move(target), std::move(pts)};
+  return hold(ast::AutomateStmt{std::move(target), std::move(pts)});
 }
 
 std::optional<ast::StmtKind> Parser::effects_stmt() {
   bump();
   const ast::Span open = peek().span;
   ast::EffectsStmt effects;
-  if (!expect(TokenKind::LBrace)) return effects;
+  if (!expect(TokenKind::LBrace)) return hold(std::move(effects));
   for (;;) {
     if (eat(TokenKind::Comma) || eat(TokenKind::Semicolon)) continue;
     if (at(TokenKind::RBrace) || at_eof()) {
@@ -158,8 +158,8 @@ std::optional<ast::StmtKind> Parser::effects_stmt() {
       sync();
       continue;
     }
-    ast::EffectItem entry{bypass, *any_word(), std::nullopt, {}, {}};
-    if (at_ident() && same_line()) entry.preset = any_word();
+    ast::EffectItem entry{bypass, *any_word(), {}, {}, {}};
+    if (at_ident() && same_line()) entry.preset = hold(any_word());
     if (at(TokenKind::LParen) && same_line()) entry.args = args();
     entry.span = span_from(start);
     effects.items.push_back(std::move(entry));
@@ -172,7 +172,7 @@ std::optional<ast::StmtKind> Parser::effects_stmt() {
     }
     if (pos_ == pos0) bump();
   }
-  return effects;
+  return hold(std::move(effects));
 }
 
 }  // namespace tonvel_parser::parser

@@ -117,8 +117,17 @@ class Parser {
     bool ok;
   };
   ast::Expr error_expr(ast::Span span) { return ast::Expr(ast::ErrorExpr{}, span); }
-  // Moves an expression into the tree's arena, as the child of another.
+  // Moves a node into the tree's arena, as an out-of-line child.
   ast::ExprPtr boxed(ast::Expr e) { return arena_->hold(std::move(e)); }
+  template <typename T>
+  ast::NodePtr<T> hold(T&& node) {
+    return arena_->hold(std::move(node));
+  }
+  // An optional child: in the arena when present, null otherwise.
+  template <typename T>
+  ast::NodePtr<T> hold(std::optional<T>&& node) {
+    return node ? arena_->hold(std::move(*node)) : ast::NodePtr<T>();
+  }
   // An `error` expression at the current token, after a failed level entry.
   ast::Expr failed_entry();
 
@@ -200,13 +209,15 @@ class Parser {
   bool eof_scanned_ = false;
   std::chrono::nanoseconds lex_time_{0};
   size_t pos_ = 0;  // tokens consumed so far: the current token's number
-  std::unique_ptr<ast::ExprArena> arena_ = std::make_unique<ast::ExprArena>();
+  std::unique_ptr<ast::NodeArena> arena_ = std::make_unique<ast::NodeArena>();
   // The stacks of Gather, one per list type.
   std::vector<ast::Stmt> stmt_stack_;
   std::vector<ast::Expr> expr_stack_;
   std::vector<ast::Arg> arg_stack_;
   std::vector<ast::Param> param_stack_;
   std::vector<ast::Modifier> modifier_stack_;
+  std::vector<ast::InstrMember> member_stack_;
+  std::vector<ast::AutoPoint> point_stack_;
   uint32_t prev_end_ = 0;
   uint32_t depth_ = 0;
   bool nesting_reported_ = false;

@@ -136,9 +136,9 @@ std::optional<ast::StmtKind> Parser::stmt_kind() {
     auto target = ident("a variable name");
     bump();  // the `=`
     ast::Expr value = expr();
-    return ast::AssignStmt{std::move(*target), std::move(value)};
+    return hold(ast::AssignStmt{std::move(*target), std::move(value)});
   }
-  if (next_on_line_is(TokenKind::LParen)) return ast::ExprStmt{expr()};
+  if (next_on_line_is(TokenKind::LParen)) return hold(ast::ExprStmt{expr()});
   return setting_stmt();
 }
 
@@ -147,7 +147,7 @@ bool Parser::value_follows() const {
 }
 
 std::optional<ast::StmtKind> Parser::let_stmt() {
-  if (auto d = let_decl()) return ast::StmtKind(std::move(*d));
+  if (auto d = let_decl()) return hold(std::move(*d));
   return std::nullopt;
 }
 
@@ -156,7 +156,7 @@ std::optional<ast::StmtKind> Parser::tempo_stmt() {
   ast::Expr value = expr();
   std::optional<ast::Expr> ramp;
   if (same_line() && eat_word("ramp")) ramp = expr();
-  return ast::TempoStmt{std::move(value), std::move(ramp)};
+  return hold(ast::TempoStmt{std::move(value), hold(std::move(ramp))});
 }
 
 std::optional<ast::StmtKind> Parser::key_stmt() {
@@ -171,7 +171,7 @@ std::optional<ast::StmtKind> Parser::key_stmt() {
   const Token& tonic = bump();
   ast::Ident mode{"major", empty_span(tonic.span.end)};
   if (at_ident() && same_line()) mode = *any_word();
-  return ast::KeyStmt{tonic.pitch_class, tonic.span, std::move(mode)};
+  return hold(ast::KeyStmt{tonic.pitch_class, tonic.span, std::move(mode)});
 }
 
 std::optional<ast::StmtKind> Parser::signature_stmt() {
@@ -185,17 +185,17 @@ std::optional<ast::StmtKind> Parser::signature_stmt() {
     report(with_suggestion(std::move(d), "for example: signature 7/8"));
     return std::nullopt;
   }
-  return ast::SignatureStmt{*num, *den};
+  return hold(ast::SignatureStmt{*num, *den});
 }
 
 std::optional<ast::StmtKind> Parser::seed_stmt() {
   bump();
-  return ast::SeedStmt{expr()};
+  return hold(ast::SeedStmt{expr()});
 }
 
 std::optional<ast::StmtKind> Parser::tuning_stmt() {
   bump();
-  return ast::TuningStmt{expr()};
+  return hold(ast::TuningStmt{expr()});
 }
 
 std::optional<ast::StmtKind> Parser::swing_stmt() {
@@ -204,7 +204,7 @@ std::optional<ast::StmtKind> Parser::swing_stmt() {
   std::optional<ast::Expr> unit;
   if (same_line() && eat_word("of")) unit = expr();
   auto body = opt_block();
-  return ast::SwingStmt{std::move(ratio), std::move(unit), std::move(body)};
+  return hold(ast::SwingStmt{std::move(ratio), hold(std::move(unit)), hold(std::move(body))});
 }
 
 std::optional<ast::StmtKind> Parser::track_stmt() {
@@ -220,7 +220,7 @@ std::optional<ast::StmtKind> Parser::track_stmt() {
   auto ty = ident("an instrument type");
   if (!ty) return std::nullopt;
   ast::Block body = block();
-  return ast::TrackStmt{std::move(*name), std::move(*ty), std::move(body)};
+  return hold(ast::TrackStmt{std::move(*name), std::move(*ty), std::move(body)});
 }
 
 std::optional<ast::StmtKind> Parser::audio_stmt() {
@@ -228,7 +228,7 @@ std::optional<ast::StmtKind> Parser::audio_stmt() {
   auto name = ident("a track name");
   if (!name) return std::nullopt;
   ast::Block body = block();
-  return ast::AudioTrackStmt{std::move(*name), std::move(body)};
+  return hold(ast::AudioTrackStmt{std::move(*name), std::move(body)});
 }
 
 std::optional<ast::StmtKind> Parser::bus_stmt() {
@@ -236,7 +236,7 @@ std::optional<ast::StmtKind> Parser::bus_stmt() {
   auto name = ident("a bus name");
   if (!name) return std::nullopt;
   ast::Block body = block();
-  return ast::BusStmt{std::move(*name), std::move(body)};
+  return hold(ast::BusStmt{std::move(*name), std::move(body)});
 }
 
 std::optional<ast::StmtKind> Parser::clip_stmt() {
@@ -253,12 +253,12 @@ std::optional<ast::StmtKind> Parser::clip_stmt() {
     ast::Expr value = expr();
     clip.options.push_back(ast::ClipOption{std::move(name), std::move(value)});
   }
-  return clip;
+  return hold(std::move(clip));
 }
 
 std::optional<ast::StmtKind> Parser::master_stmt() {
   bump();
-  return ast::MasterStmt{block()};
+  return hold(ast::MasterStmt{block()});
 }
 
 std::optional<ast::StmtKind> Parser::marker_stmt() {
@@ -266,7 +266,7 @@ std::optional<ast::StmtKind> Parser::marker_stmt() {
   ast::Expr name = expr();
   std::optional<ast::Expr> pos;
   if (same_line() && eat_word("at")) pos = expr();
-  return ast::MarkerStmt{std::move(name), std::move(pos)};
+  return hold(ast::MarkerStmt{std::move(name), hold(std::move(pos))});
 }
 
 // `play` and `chord`.
@@ -274,41 +274,41 @@ std::optional<ast::StmtKind> Parser::play_stmt() {
   const bool is_chord = bump().text == "chord";
   ast::Expr what = expr();
   auto mods = modifiers();
-  return ast::PlayStmt{is_chord, std::move(what), std::move(mods)};
+  return hold(ast::PlayStmt{is_chord, std::move(what), std::move(mods)});
 }
 
 std::optional<ast::StmtKind> Parser::rest_stmt() {
   bump();
-  return ast::RestStmt{expr()};
+  return hold(ast::RestStmt{expr()});
 }
 
 std::optional<ast::StmtKind> Parser::sequence_stmt() {
   bump();
-  return ast::SequenceStmt{block()};
+  return hold(ast::SequenceStmt{block()});
 }
 
 std::optional<ast::StmtKind> Parser::voice_stmt() {
   bump();
-  return ast::VoiceStmt{block()};
+  return hold(ast::VoiceStmt{block()});
 }
 
 std::optional<ast::StmtKind> Parser::parallel_stmt() {
   bump();
-  return ast::ParallelStmt{block()};
+  return hold(ast::ParallelStmt{block()});
 }
 
 std::optional<ast::StmtKind> Parser::at_stmt() {
   bump();
   ast::Expr position = expr();
   ast::Block body = block();
-  return ast::AtStmt{std::move(position), std::move(body)};
+  return hold(ast::AtStmt{std::move(position), std::move(body)});
 }
 
 std::optional<ast::StmtKind> Parser::repeat_stmt() {
   bump();
   ast::Expr count = expr();
   ast::Block body = block();
-  return ast::RepeatStmt{std::move(count), std::move(body)};
+  return hold(ast::RepeatStmt{std::move(count), std::move(body)});
 }
 
 std::optional<ast::StmtKind> Parser::for_stmt() {
@@ -318,7 +318,7 @@ std::optional<ast::StmtKind> Parser::for_stmt() {
   if (!expect_word("in")) return std::nullopt;
   ast::Expr iter = expr();
   ast::Block body = block();
-  return ast::ForStmt{std::move(*var), std::move(iter), std::move(body)};
+  return hold(ast::ForStmt{std::move(*var), std::move(iter), std::move(body)});
 }
 
 std::optional<ast::StmtKind> Parser::if_stmt() {
@@ -332,35 +332,35 @@ std::optional<ast::StmtKind> Parser::tuplet_stmt() {
   if (!expect_word("in")) return std::nullopt;
   ast::Expr m = expr();
   ast::Block body = block();
-  return ast::TupletStmt{std::move(n), std::move(m), std::move(body)};
+  return hold(ast::TupletStmt{std::move(n), std::move(m), std::move(body)});
 }
 
 std::optional<ast::StmtKind> Parser::transpose_stmt() {
   bump();
   ast::Expr interval = expr();
   auto body = opt_block();
-  return ast::TransposeStmt{std::move(interval), std::move(body)};
+  return hold(ast::TransposeStmt{std::move(interval), hold(std::move(body))});
 }
 
 std::optional<ast::StmtKind> Parser::return_stmt() {
   bump();
   std::optional<ast::Expr> value;
   if (value_follows()) value = expr();
-  return ast::ReturnStmt{std::move(value)};
+  return hold(ast::ReturnStmt{hold(std::move(value))});
 }
 
 std::optional<ast::StmtKind> Parser::send_stmt() {
   bump();
   auto bus = ident("a bus name");
   if (!bus) return std::nullopt;
-  ast::SendStmt send{std::move(*bus), std::nullopt, false};
+  ast::SendStmt send{std::move(*bus), {}, false};
   if (same_line() && eat_word("pre")) {
     send.pre_fader = true;
   } else if (value_follows()) {
-    send.gain = expr();
+    send.gain = boxed(expr());
     if (same_line() && eat_word("pre")) send.pre_fader = true;
   }
-  return send;
+  return hold(std::move(send));
 }
 
 std::optional<ast::StmtKind> Parser::default_stmt() {
@@ -368,7 +368,7 @@ std::optional<ast::StmtKind> Parser::default_stmt() {
   auto what = any_word_or_err("'duration' or 'velocity'");
   if (!what) return std::nullopt;
   ast::Expr value = expr();
-  return ast::DefaultStmt{std::move(*what), std::move(value)};
+  return hold(ast::DefaultStmt{std::move(*what), std::move(value)});
 }
 
 std::optional<ast::StmtKind> Parser::setting_stmt() {
@@ -383,7 +383,7 @@ std::optional<ast::StmtKind> Parser::setting_stmt() {
   } else if (value_follows()) {
     value = expr();
   }
-  return ast::SettingStmt{std::move(*name), std::move(value)};
+  return hold(ast::SettingStmt{std::move(*name), hold(std::move(value))});
 }
 
 std::optional<ast::StmtKind> Parser::if_rest() {
@@ -409,7 +409,7 @@ std::optional<ast::StmtKind> Parser::if_rest() {
       otherwise = block();
     }
   }
-  return ast::IfStmt{std::move(cond), std::move(then), std::move(otherwise)};
+  return hold(ast::IfStmt{std::move(cond), std::move(then), hold(std::move(otherwise))});
 }
 
 }  // namespace tonvel_parser::parser

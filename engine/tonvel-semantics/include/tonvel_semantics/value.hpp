@@ -4,10 +4,12 @@
 // values (type names, display texts, arithmetic between kinds and units,
 // equality and ordering).
 //
-// A value is a tag and a small payload. Text and list payloads are shared and
-// immutable while shared, so copying a value only adds a reference; the one
-// exception is joining onto a text or list that nothing else holds, which
-// extends it in place (see append_in_place).
+// A value is a tag and a small payload that the tag selects. Numbers and the
+// other small kinds are held in place, so copying one copies a few bytes and
+// never allocates. Text and list payloads are shared and immutable while
+// shared, so copying a value only adds a reference; the one exception is
+// joining onto a text or list that nothing else holds, which extends it in
+// place (see append_in_place).
 
 #include <compare>
 #include <cstdint>
@@ -56,7 +58,33 @@ struct PitchClassVal {
 
 class Value {
  public:
-  Value() = default;  // Nothing
+  Value() : tag_(Tag::Nothing), bits_{} {}  // Nothing
+  Value(const Value& other) : tag_(other.tag_) { copy_payload(other); }
+  Value(Value&& other) noexcept : tag_(other.tag_) { move_payload(other); }
+  Value& operator=(const Value& other) {
+    if (!shares() && !other.shares()) {
+      tag_ = other.tag_;
+      copy_bits(other);
+      return *this;
+    }
+    // Through a copy: `other` may live inside this value's own list.
+    return *this = Value(other);
+  }
+  Value& operator=(Value&& other) noexcept {
+    if (this == &other) return *this;
+    if (!shares() && !other.shares()) {
+      tag_ = other.tag_;
+      copy_bits(other);
+      return *this;
+    }
+    // Taken out first: `other` may live inside this value's own list.
+    Value taken(std::move(other));
+    drop_payload();
+    tag_ = taken.tag_;
+    move_payload(taken);
+    return *this;
+  }
+  ~Value() { drop_payload(); }
 
   static Value exact(Rational r) { return Value(Tag::Exact, r); }
   static Value exact_int(int64_t n) { return Value(Tag::Exact, Rational::integer(n)); }
@@ -87,16 +115,16 @@ class Value {
   bool is(Tag t) const { return tag_ == t; }
   bool is_number() const { return tag_ == Tag::Exact || tag_ == Tag::Float; }
   // Pitch, Interval, Time, Frequency, Gain, Tempo, Angle, and the float Number.
-  bool has_float_payload() const { return std::holds_alternative<double>(payload_); }
+  bool has_float_payload() const { return is_float_kind(tag_); }
 
   // Payload accessors; each is valid only for the kinds named.
-  const Rational& rational() const { return std::get<Rational>(payload_); }  // Exact, Duration
-  double real() const { return std::get<double>(payload_); }                 // the float kinds
-  bool as_bool() const { return std::get<bool>(payload_); }
-  const std::string& text() const { return *std::get<SharedText>(payload_); }
-  const ValueList& items() const { return *std::get<SharedList>(payload_); }
-  const SharedList& shared_items() const { return std::get<SharedList>(payload_); }
-  PitchClassVal pc() const { return std::get<PitchClassVal>(payload_); }
+  const Rational& rational() const { return rational_; }  // Exact, Duration
+  double real() const { return real_; }                   // the float kinds
+  bool as_bool() const { return bool_; }
+  const std::string& text() const { return *text_; }
+  const ValueList& items() const { return *list_; }
+  const SharedList& shared_items() const { return list_; }
+  PitchClassVal pc() const { return pc_; }
 
   // `this + other` done in place when this is a String (List) whose text
   // (elements) nothing else holds and `other` is a String (List): the text
@@ -122,16 +150,77 @@ class Value {
   static constexpr uint64_t kMessageDisplayBytes = 4096;
 
  private:
-  using Payload =
-      std::variant<std::monostate, Rational, double, bool, PitchClassVal, SharedText, SharedList>;
+  // The payload as plain bytes, for copying the kinds held in place.
+  struct Bits {
+    uint64_t word[2];
+  };
+
+  static constexpr bool is_float_kind(Tag t) {
+    return t == Tag::Float || t == Tag::Pitch || t == Tag::Interval || t == Tag::Time ||
+           t == Tag::Frequency || t == Tag::Gain || t == Tag::Tempo || t == Tag::Angle;
+  }
+  // Texts and lists hold a reference; every other kind is held in place.
+  bool shares() const { return tag_ == Tag::Str || tag_ == Tag::List; }
+
+  // The payload constructors: the tag must be of the payload's kind.
+  // The payloads smaller than the union start from zero bytes, so that every
+  // byte a copy reads is set.
+  Value(Tag tag, Rational r) : tag_(tag), rational_(r) {}
+  Value(Tag tag, double x) : tag_(tag), bits_{} { real_ = x; }
+  Value(Tag tag, bool b) : tag_(tag), bits_{} { bool_ = b; }
+  Value(Tag tag, PitchClassVal pc) : tag_(tag), bits_{} { pc_ = pc; }
+  Value(Tag tag, SharedText text) : tag_(tag), text_(std::move(text)) {}
+  Value(Tag tag, SharedList list) : tag_(tag), list_(std::move(list)) {}
+
+  // The payload of a kind held in place, word by word: a 16-byte copy of a
+  // payload just written as two 8-byte halves (a fresh Rational) would wait
+  // for the stores to retire instead of taking their values over.
+  void copy_bits(const Value& other) {
+    bits_.word[0] = other.bits_.word[0];
+    bits_.word[1] = other.bits_.word[1];
+  }
+
+  // Each of these expects tag_ already set to the payload's kind; the
+  // copies and moves start from no payload at all.
+  void copy_payload(const Value& other) {
+    if (tag_ == Tag::Str) {
+      new (&text_) SharedText(other.text_);
+    } else if (tag_ == Tag::List) {
+      new (&list_) SharedList(other.list_);
+    } else {
+      copy_bits(other);
+    }
+  }
+  void move_payload(Value& other) {
+    if (tag_ == Tag::Str) {
+      new (&text_) SharedText(std::move(other.text_));
+    } else if (tag_ == Tag::List) {
+      new (&list_) SharedList(std::move(other.list_));
+    } else {
+      copy_bits(other);
+    }
+  }
+  void drop_payload() {
+    if (tag_ == Tag::Str) {
+      text_.~SharedText();
+    } else if (tag_ == Tag::List) {
+      list_.~SharedList();
+    }
+  }
+
   // Appends the display text; false once `out` passes max_bytes.
   bool append_display(std::string& out, uint64_t max_bytes) const;
 
-  template <typename P>
-  Value(Tag tag, P payload) : tag_(tag), payload_(std::move(payload)) {}
-
-  Tag tag_ = Tag::Nothing;
-  Payload payload_;
+  Tag tag_;
+  union {
+    Rational rational_;  // Exact, Duration
+    double real_;        // the float kinds
+    bool bool_;
+    PitchClassVal pc_;
+    SharedText text_;  // Str
+    SharedList list_;  // List
+    Bits bits_;        // any kind held in place, as bytes
+  };
 };
 
 // The failure of an operation; the evaluator turns it into a diagnostic.
@@ -182,6 +271,33 @@ uint64_t text_result_len(tonvel_parser::ast::BinOp op, const Value& a, const Val
 
 // + - * / % between two Numbers: exact while the result fits, else floats.
 OpResult num_arith(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);
+
+// a % b between exact Numbers, a − b × ⌊a ÷ b⌋; nothing when b is 0 or a
+// step leaves the exact range.
+std::optional<Rational> exact_rem(const Rational& a, const Rational& b);
+
+// The exact result of + - * / % between two exact Numbers; nothing when the
+// operator is none of those, the divisor is 0 or the result leaves the exact
+// range (num_arith then says which, or computes it in floats). Inline: it is
+// the evaluator's hot path, and whole numbers take the 64-bit arithmetic.
+inline std::optional<Rational> exact_arith(tonvel_parser::ast::BinOp op, const Rational& x,
+                                           const Rational& y) {
+  using BinOp = tonvel_parser::ast::BinOp;
+  switch (op) {
+    case BinOp::Add:
+      return tonvel_ir::time::checked_add(x, y);
+    case BinOp::Sub:
+      return tonvel_ir::time::checked_sub(x, y);
+    case BinOp::Mul:
+      return tonvel_ir::time::checked_mul(x, y);
+    case BinOp::Div:
+      return tonvel_ir::time::checked_div(x, y);
+    case BinOp::Rem:
+      return exact_rem(x, y);
+    default:
+      return std::nullopt;
+  }
+}
 
 // A Duration multiplied (or divided, with `divide`) by a Number factor.
 OpResult dur_scale(const Value& d, const Value& factor, bool divide);

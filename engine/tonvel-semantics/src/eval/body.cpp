@@ -26,15 +26,15 @@ Result<Flow> Evaluator::exec_fn_stmts(const std::vector<ast::Stmt>& stmts) {
 }
 
 Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s) {
-  if (const auto* let = std::get_if<ast::LetDecl>(&s.kind)) {
+  if (const auto* let = ast::get_if<ast::LetDecl>(&s.kind)) {
     if (!exec_let(*let)) return kStop;
     return Normal{};
   }
-  if (const auto* as = std::get_if<ast::AssignStmt>(&s.kind)) {
+  if (const auto* as = ast::get_if<ast::AssignStmt>(&s.kind)) {
     if (!exec_assign(as->target, as->value)) return kStop;
     return Normal{};
   }
-  if (const auto* rep = std::get_if<ast::RepeatStmt>(&s.kind)) {
+  if (const auto* rep = ast::get_if<ast::RepeatStmt>(&s.kind)) {
     auto n = count(rep->count);
     if (!n) return kStop;
     for (uint64_t i = 0; i < *n; ++i) {
@@ -44,7 +44,7 @@ Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s) {
     }
     return Normal{};
   }
-  if (const auto* loop = std::get_if<ast::ForStmt>(&s.kind)) {
+  if (const auto* loop = ast::get_if<ast::ForStmt>(&s.kind)) {
     auto xs = iterable(loop->iter);
     if (!xs) return kStop;
     const value::SharedList keep = *xs;  // the list stays alive while the body runs
@@ -57,20 +57,20 @@ Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s) {
     }
     return Normal{};
   }
-  if (const auto* cond = std::get_if<ast::IfStmt>(&s.kind)) {
+  if (const auto* cond = ast::get_if<ast::IfStmt>(&s.kind)) {
     auto t = truth(cond->cond);
     if (!t) return kStop;
     if (*t) return exec_fn_block(cond->then);
     if (cond->otherwise) return exec_fn_block(*cond->otherwise);
     return Normal{};
   }
-  if (const auto* ret = std::get_if<ast::ReturnStmt>(&s.kind)) {
+  if (const auto* ret = ast::get_if<ast::ReturnStmt>(&s.kind)) {
     if (!ret->value) return Return{Value::nothing(), s.span};
     auto v = eval(*ret->value);
     if (!v) return kStop;
     return Return{std::move(*v), ret->value->span};
   }
-  if (const auto* ex = std::get_if<ast::ExprStmt>(&s.kind)) {
+  if (const auto* ex = ast::get_if<ast::ExprStmt>(&s.kind)) {
     if (!eval(ex->expr)) return kStop;
     return Normal{};
   }
@@ -93,21 +93,13 @@ Status Evaluator::exec_let(const ast::LetDecl& decl) {
   return {};
 }
 
-Var* Evaluator::local(const std::string& name) {
-  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
-    auto found = it->find(name);
-    if (found != it->end()) return &found->second;
-  }
-  return nullptr;
-}
-
 namespace {
 
 // The `name + x` of `name = name + x`, else null.
 const ast::BinaryExpr* join_onto(const ast::Ident& target, const ast::Expr& value) {
-  const auto* b = std::get_if<ast::BinaryExpr>(&value.kind);
+  const auto* b = ast::get_if<ast::BinaryExpr>(&value.kind);
   if (!b || b->op != ast::BinOp::Add) return nullptr;
-  const auto* left = std::get_if<ast::IdentExpr>(&b->left->kind);
+  const auto* left = ast::get_if<ast::IdentExpr>(&b->left->kind);
   return left && left->name == target.name ? b : nullptr;
 }
 

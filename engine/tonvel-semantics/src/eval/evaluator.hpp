@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "eval/music_context.hpp"
+#include "eval/scopes.hpp"
 #include "eval/split_mix.hpp"
 #include "tonvel_ir/diag/diagnostic.hpp"
 #include "tonvel_ir/time/rational.hpp"
@@ -48,14 +49,6 @@ inline constexpr std::unexpected<Stop> kStop{Stop{}};
 // Nesting of blocks, calls and expressions. It bounds the native recursion of
 // the evaluator, which runs on the compiler's large-stack worker thread.
 inline constexpr uint32_t kMaxNesting = 4096;
-
-// The value of a name in a scope.
-struct Var {
-  Value value;
-  bool constant = false;
-};
-
-using Scope = std::unordered_map<std::string, Var>;
 
 // The evaluation state of a top-level constant.
 struct InProgress {};
@@ -103,15 +96,15 @@ class Evaluator {
   Result<Value> eval_word(const ast::Expr& e);
 
   // ---- Scopes ----
-  void push_scope() { scopes_.emplace_back(); }
-  void pop_scope() {
-    if (!scopes_.empty()) scopes_.pop_back();
-  }
+  void push_scope() { scopes_.push(); }
+  // Nothing when the running body has no scope left.
+  void pop_scope() { scopes_.pop(); }
   void declare(const std::string& name, Value v, bool constant);
   // Whether a scope of the running body declares the name.
-  bool is_local(const std::string& name) const;
-  // The innermost local variable of that name, or null.
-  Var* local(const std::string& name);
+  bool is_local(const std::string& name) const { return scopes_.find(name) != nullptr; }
+  // The innermost local variable of that name, or null; the pointer holds
+  // until the next declaration.
+  Var* local(const std::string& name) { return scopes_.find(name); }
 
   // ---- Declarations and assignments (in bodies of all kinds) ----
   Status exec_let(const ast::LetDecl& decl);
@@ -123,10 +116,18 @@ class Evaluator {
   Result<value::SharedList> iterable(const ast::Expr& e);
 
   // Q6003 when the nesting of blocks, calls and expressions is at its limit.
-  Status check_nesting(Span span);
+  // Inline, like step: both run for every expression or statement, and the
+  // passing case is a single compare.
+  Status check_nesting(Span span) {
+    if (nesting_ < kMaxNesting) [[likely]] return {};
+    return nesting_too_deep(span);
+  }
 
   // Counts one evaluation step; over max_steps aborts with Q6002 at `span`.
-  Status step(Span span);
+  Status step(Span span) {
+    if (++steps_ <= limits_.max_steps) [[likely]] return {};
+    return too_many_steps(span);
+  }
 
   // ---- Diagnostics ----
   // The single way a diagnostic enters the list: drops it once the analysis
@@ -171,6 +172,9 @@ class Evaluator {
   friend class CallFrame;
   friend struct TestSeam;
 
+  // The reports of check_nesting and step, out of line.
+  [[gnu::cold]] std::unexpected<Stop> nesting_too_deep(Span span);
+  [[gnu::cold]] std::unexpected<Stop> too_many_steps(Span span);
   Result<Value> eval_inner(const ast::Expr& e);
   Result<Value> eval_number(const ast::NumberExpr& n, Span span);
   Result<Value> eval_range(const ast::RangeExpr& r, Span span);
@@ -192,7 +196,7 @@ class Evaluator {
   std::vector<std::string_view> name_candidates() const;
 
   std::vector<Diagnostic> diagnostics_;
-  std::vector<Scope> scopes_;
+  ScopeStack scopes_;
   const modules::ModuleSet* modules_;
   resolve::Globals globals_;
   std::unordered_map<std::string, GlobalState> global_values_;

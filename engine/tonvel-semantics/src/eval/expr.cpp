@@ -16,9 +16,11 @@ using BinOp = ast::BinOp;
 
 __extension__ using i128 = __int128;
 
-Value number_of(const ast::NumberExpr& n) {
-  return n.value.is_int() ? Value::exact_int(n.value.int_value)
-                          : Value::number(n.value.float_value);
+// Two returns rather than one conditional expression: each value is then
+// built where the result goes instead of in a temporary that is copied.
+Result<Value> number_of(const ast::NumberExpr& n) {
+  if (n.value.is_int()) return Value::exact_int(n.value.int_value);
+  return Value::number(n.value.float_value);
 }
 
 // Semitone of each letter C D E F G A B above C.
@@ -52,8 +54,7 @@ const MusicContext& Evaluator::music() const {
   return music_ != nullptr ? *music_ : kNone;
 }
 
-Status Evaluator::check_nesting(Span span) {
-  if (nesting_ < kMaxNesting) return {};
+std::unexpected<Stop> Evaluator::nesting_too_deep(Span span) {
   return abort(
       "Q6003", span,
       fmt::format("blocks, calls and expressions are nested deeper than {} levels", kMaxNesting));
@@ -67,7 +68,7 @@ Result<Value> Evaluator::eval(const ast::Expr& e) {
 
 Result<Value> Evaluator::eval_inner(const ast::Expr& e) {
   const Span span = e.span;
-  return std::visit(
+  return ast::visit(
       [&](const auto& k) -> Result<Value> {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::NumberExpr>) {
@@ -121,8 +122,8 @@ Result<Value> Evaluator::eval_inner(const ast::Expr& e) {
 
 Result<Value> Evaluator::eval_number(const ast::NumberExpr& n, Span span) {
   using U = tonvel_lexer::UnitSuffix;
-  const double x = n.value.as_double();
   if (!n.unit) return number_of(n);
+  const double x = n.value.as_double();
   switch (n.unit->value) {
     case U::Bpm:
       return Value::tempo(x);
@@ -256,22 +257,29 @@ Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
     default:
       break;
   }
+  // Exact numbers, the common case of counters and loops: the result is
+  // made directly, without the dispatch between kinds. Division by zero and
+  // results beyond the exact range go the general way below.
+  if (l->is(Tag::Exact) && r->is(Tag::Exact)) {
+    if (auto x = value::exact_arith(b.op, l->rational(), r->rational())) return Value::exact(*x);
+  }
   // A joined text is checked before it is made: doubling a text in a loop
   // would otherwise exhaust memory before any check after the fact.
   if (!builtins::checked_text(*this, value::text_result_len(b.op, *l, *r), span)) return kStop;
   // Joining onto the variable being assigned (`s = s + x`): the variable
   // gives its value up to the join, so a text or list that nothing else
   // holds grows in place instead of being copied on every turn of a loop;
-  // it gets the value back when the join fails.
+  // it gets the value back when the join fails (as a copy: the message
+  // below still names the operand's type, which reads a list's elements).
   const bool grows = l->is(Tag::Str) || l->is(Tag::List);
   Var* lender =
-      onto_variable && grows ? local(std::get<ast::IdentExpr>(b.left->kind).name) : nullptr;
+      onto_variable && grows ? local(ast::get<ast::IdentExpr>(b.left->kind).name) : nullptr;
   if (lender && lender->constant) lender = nullptr;
   value::OpResult res;
   if (lender) {
     lender->value = Value();
     res = value::arithmetic(b.op, std::move(*l), *r);
-    if (!std::holds_alternative<Value>(res)) lender->value = std::move(*l);
+    if (!std::holds_alternative<Value>(res)) lender->value = *l;
   } else {
     res = value::arithmetic(b.op, *l, *r);
   }

@@ -53,19 +53,22 @@ class CallFrame {
   bool entered_ = false;
 };
 
-// Sets the caller's scope stack aside, installs `fresh`, and restores the
-// caller's stack (and the reading of unknown names as text, when asked to
-// clear it) when it goes out of scope.
+// Sets the caller's scopes aside, starts a frame of one scope holding
+// `first`, and gives the caller its scopes back (and the reading of unknown
+// names as text, when asked to clear it) when it goes out of scope.
 class ScopeSwap {
  public:
-  ScopeSwap(Evaluator& a, std::vector<Scope> fresh, bool clear_names_as_text)
-      : scopes_(a.scopes_, std::move(fresh)),
+  ScopeSwap(Evaluator& a, Scope first, bool clear_names_as_text)
+      : a_(a),
+        below_(a.scopes_.enter(std::move(first))),
         names_(a.names_as_text_, clear_names_as_text ? false : a.names_as_text_) {}
+  ~ScopeSwap() { a_.scopes_.leave(below_); }
   ScopeSwap(const ScopeSwap&) = delete;
   ScopeSwap& operator=(const ScopeSwap&) = delete;
 
  private:
-  Restore<std::vector<Scope>> scopes_;
+  Evaluator& a_;
+  ScopeStack::Frame below_;
   Restore<bool> names_;
 };
 

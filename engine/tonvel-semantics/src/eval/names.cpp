@@ -13,31 +13,18 @@ using value::Tag;
 
 template <typename T>
 const T& item_as(const Global& g) {
-  return std::get<T>(*g.item);
+  return ast::get<T>(*g.item);
 }
 
 }  // namespace
 
 void Evaluator::declare(const std::string& name, Value v, bool constant) {
-  if (scopes_.empty()) return;
-  scopes_.back()[name] = Var{std::move(v), constant};
+  scopes_.declare(name, Var{std::move(v), constant});
 }
 
-Status Evaluator::step(Span span) {
-  ++steps_;
-  if (steps_ > limits_.max_steps) {
-    return abort(
-        "Q6002", span,
-        fmt::format("the composition needs more than {} evaluation steps", limits_.max_steps));
-  }
-  return {};
-}
-
-bool Evaluator::is_local(const std::string& name) const {
-  for (const Scope& s : scopes_) {
-    if (s.contains(name)) return true;
-  }
-  return false;
+std::unexpected<Stop> Evaluator::too_many_steps(Span span) {
+  return abort("Q6002", span,
+               fmt::format("the composition needs more than {} evaluation steps", limits_.max_steps));
 }
 
 CallFrame::CallFrame(Evaluator& a, Span span) : a_(a) {
@@ -53,9 +40,7 @@ CallFrame::CallFrame(Evaluator& a, Span span) : a_(a) {
 
 std::vector<std::string_view> Evaluator::name_candidates() const {
   std::vector<std::string_view> out;
-  for (const Scope& s : scopes_) {
-    for (const auto& [name, var] : s) out.push_back(name);
-  }
+  scopes_.append_names(out);
   for (const auto& [name, g] : globals_) out.push_back(name);
   for (std::string_view w : builtins::words()) out.push_back(w);
   for (const auto& b : builtins::table()) out.push_back(b.name);
@@ -69,10 +54,7 @@ Result<Value> Evaluator::eval_word(const ast::Expr& e) {
 }
 
 Result<Value> Evaluator::lookup(const std::string& name, Span span) {
-  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
-    auto found = it->find(name);
-    if (found != it->end()) return found->second.value;
-  }
+  if (const Var* var = scopes_.find(name)) return var->value;
   if (auto g = globals_.find(name); g != globals_.end())
     return lookup_global(name, g->second, span);
   if (auto c = builtins::constant(name)) return *c;
@@ -104,7 +86,7 @@ Result<Value> Evaluator::lookup_global(const std::string& name, const Global& g,
   const auto& decl = item_as<ast::LetDecl>(g);
   Result<Value> v;
   {
-    ScopeSwap swap(*this, std::vector<Scope>(1), true);
+    ScopeSwap swap(*this, Scope{}, true);
     v = eval(decl.value);
     if (v && decl.ty) v = check_type(*decl.ty, *v, decl.value.span);
   }
@@ -165,9 +147,7 @@ Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExp
   {
     CallFrame frame(*this, span);
     if (!frame) return kStop;
-    std::vector<Scope> fresh;
-    fresh.push_back(std::move(*scope));
-    ScopeSwap swap(*this, std::move(fresh), true);
+    ScopeSwap swap(*this, std::move(*scope), true);
     flow = exec_fn_block(fn.body);
   }
   if (!flow) return kStop;
@@ -225,7 +205,7 @@ Result<Scope> Evaluator::bind(std::string_view kind_word, std::string_view calle
       v = check_type(*param->ty, *v, a.value.span);
       if (!v) return kStop;
     }
-    scope.emplace(param->name.name, Var{std::move(*v), false});
+    scope.add(param->name.name, Var{std::move(*v), false});
   }
   for (const ast::Param& p : params) {
     if (scope.contains(p.name.name)) continue;
@@ -238,7 +218,7 @@ Result<Scope> Evaluator::bind(std::string_view kind_word, std::string_view calle
     {
       // Defaults see the top-level definitions, never the caller's names or
       // the other parameters.
-      ScopeSwap swap(*this, std::vector<Scope>(1), false);
+      ScopeSwap swap(*this, Scope{}, false);
       v = eval(*p.default_value);
     }
     if (!v) return kStop;
@@ -246,7 +226,7 @@ Result<Scope> Evaluator::bind(std::string_view kind_word, std::string_view calle
       v = check_type(*p.ty, *v, p.default_value->span);
       if (!v) return kStop;
     }
-    scope.emplace(p.name.name, Var{std::move(*v), false});
+    scope.add(p.name.name, Var{std::move(*v), false});
   }
   return scope;
 }

@@ -208,7 +208,7 @@ std::optional<ResolvedTarget> resolve_target(Builder& b, const ast::AutoPath& pa
                         label};
 }
 
-std::optional<tonvel_ir::music::Curve> curve_of(Evaluator& a, const std::optional<ast::Ident>& c) {
+std::optional<tonvel_ir::music::Curve> curve_of(Evaluator& a, const ast::NodePtr<ast::Ident>& c) {
   using tonvel_ir::music::Curve;
   if (!c) return Curve::Linear;
   const std::string& n = c->name;

@@ -20,8 +20,8 @@ using tonvel_ir::time::TempoPoint;
 using tonvel_ir::util::message_number_text;
 
 bool is_track(const ast::Stmt& s) {
-  return std::holds_alternative<ast::TrackStmt>(s.kind) ||
-         std::holds_alternative<ast::AudioTrackStmt>(s.kind);
+  return ast::holds<ast::TrackStmt>(s.kind) ||
+         ast::holds<ast::AudioTrackStmt>(s.kind);
 }
 
 // The tempo map of the collected tempo events; nothing after M4004 or M4003.

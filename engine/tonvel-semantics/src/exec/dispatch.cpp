@@ -30,7 +30,7 @@ constexpr uint8_t kSendStrips = kStrips & ~bit(C::Master);
 template <typename K, size_t I = 0>
 constexpr size_t kind_index() {
   static_assert(I < std::variant_size_v<Kinds>, "not a statement kind");
-  if constexpr (std::is_same_v<std::variant_alternative_t<I, Kinds>, K>) {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, Kinds>, ast::NodePtr<K>>) {
     return I;
   } else {
     return kind_index<K, I + 1>();
@@ -51,7 +51,7 @@ struct Rule {
 
 template <typename K, void (*F)(Builder&, const ast::Stmt&, const K&, C, Cursor&)>
 void run_as(Builder& b, const ast::Stmt& s, C ctx, Cursor& cur) {
-  F(b, s, *std::get_if<K>(&s.kind), ctx, cur);
+  F(b, s, *ast::get_if<K>(&s.kind), ctx, cur);
 }
 
 template <typename K, void (*F)(Builder&, const ast::Stmt&, const K&, C, Cursor&)>
@@ -79,7 +79,7 @@ void exec_expr(Builder& b, const ast::Stmt& s, const ast::ExprStmt& k, C ctx, Cu
   } else if ((kPatternCall & bit(ctx)) == 0) {
     not_allowed(b.ev, s, "a pattern call", ctx, nullptr);
   } else {
-    exec_pattern_call(b, std::get<ast::CallExpr>(k.expr.kind), k.expr.span, ctx, cur);
+    exec_pattern_call(b, ast::get<ast::CallExpr>(k.expr.kind), k.expr.span, ctx, cur);
   }
 }
 
@@ -209,7 +209,7 @@ uint32_t fresh_voice(Builder& b) {
 void exec_stmts(Builder& b, const std::vector<ast::Stmt>& stmts, ExecContext ctx, Cursor& cur) {
   size_t i = 0;
   while (i < stmts.size() && !b.ev.stopped()) {
-    const bool is_voice = std::holds_alternative<ast::VoiceStmt>(stmts[i].kind);
+    const bool is_voice = ast::holds<ast::VoiceStmt>(stmts[i].kind);
     if (ctx != C::InstrumentTrack || !is_voice) {
       exec_stmt(b, stmts[i], ctx, cur);
       ++i;
@@ -219,12 +219,12 @@ void exec_stmts(Builder& b, const std::vector<ast::Stmt>& stmts, ExecContext ctx
     // the latest of them.
     const Rational start = cur.position;
     Rational latest = start;
-    while (i < stmts.size() && std::holds_alternative<ast::VoiceStmt>(stmts[i].kind) &&
+    while (i < stmts.size() && ast::holds<ast::VoiceStmt>(stmts[i].kind) &&
            !b.ev.stopped()) {
       Cursor copy = cur;
       copy.position = start;
       copy.voice = fresh_voice(b);
-      block(b, std::get<ast::VoiceStmt>(stmts[i].kind).body, ctx, copy);
+      block(b, ast::get<ast::VoiceStmt>(stmts[i].kind).body, ctx, copy);
       if (copy.position > latest) latest = copy.position;
       ++i;
     }

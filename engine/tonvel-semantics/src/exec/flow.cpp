@@ -50,7 +50,7 @@ void exec_parallel(Builder& b, const ast::ParallelStmt& p, ExecContext ctx, Curs
     if (b.ev.stopped()) break;
     Cursor copy = cur;
     copy.position = start;
-    if (const auto* v = std::get_if<ast::VoiceStmt>(&s.kind)) {
+    if (const auto* v = ast::get_if<ast::VoiceStmt>(&s.kind)) {
       copy.voice = fresh_voice(b);
       if (!b.ev.check_nesting(s.span)) break;
       eval::NestingGuard nest(b.ev);
@@ -167,7 +167,7 @@ void exec_transpose(Builder& b, const ast::TransposeStmt& t, Cursor& cur) {
 }
 
 bool is_pattern_call(const Evaluator& a, const ast::Expr& e) {
-  const auto* c = std::get_if<ast::CallExpr>(&e.kind);
+  const auto* c = ast::get_if<ast::CallExpr>(&e.kind);
   if (c == nullptr) return false;
   auto it = a.globals().find(c->callee.name);
   return it != a.globals().end() && it->second.kind == eval::Global::Kind::Pattern;
@@ -176,14 +176,12 @@ bool is_pattern_call(const Evaluator& a, const ast::Expr& e) {
 void exec_pattern_call(Builder& b, const ast::CallExpr& c, Span span, ExecContext ctx,
                        Cursor& cur) {
   const eval::Global& g = b.ev.globals().at(c.callee.name);
-  const auto& pat = std::get<ast::PatternItem>(*g.item);
+  const auto& pat = ast::get<ast::PatternItem>(*g.item);
   auto bound = b.ev.bind("pattern", c.callee.name, pat.params, c.args, span);
   if (!bound) return;
   eval::CallFrame frame(b.ev, span);
   if (!frame) return;
-  std::vector<eval::Scope> fresh;
-  fresh.push_back(std::move(*bound));
-  eval::ScopeSwap swap(b.ev, std::move(fresh), false);
+  eval::ScopeSwap swap(b.ev, std::move(*bound), false);
   CursorFields keep(cur);
   exec_stmts(b, pat.body.stmts, ctx, cur);
 }

@@ -74,21 +74,21 @@ struct Placed {
 
 Status apply_modifiers(Evaluator& a, const ast::PlayStmt& p, Placed& n) {
   for (const ast::Modifier& m : p.modifiers) {
-    if (const auto* d = std::get_if<ast::DurationMod>(&m.kind)) {
+    if (const auto* d = ast::get_if<ast::DurationMod>(&m.kind)) {
       auto r = duration(a, d->value, "a note duration");
       if (!r) return eval::kStop;
       if (r->num <= 0) return a.err("M4009", d->value.span, "a note duration must be positive");
       n.duration = *r;
-    } else if (const auto* v = std::get_if<ast::VelocityMod>(&m.kind)) {
+    } else if (const auto* v = ast::get_if<ast::VelocityMod>(&m.kind)) {
       auto r = velocity(a, v->value);
       if (!r) return eval::kStop;
       n.velocity = *r;
-    } else if (const auto* art = std::get_if<ast::ArticulationMod>(&m.kind)) {
+    } else if (const auto* art = ast::get_if<ast::ArticulationMod>(&m.kind)) {
       // The parser makes articulation modifiers of the nine names only.
       n.articulation = articulation_by_name(art->name.name).value_or(Articulation::Normal);
-    } else if (std::holds_alternative<ast::TieMod>(m.kind)) {
+    } else if (ast::holds<ast::TieMod>(m.kind)) {
       n.tie = true;
-    } else if (const auto* bend = std::get_if<ast::BendMod>(&m.kind)) {
+    } else if (const auto* bend = ast::get_if<ast::BendMod>(&m.kind)) {
       for (const ast::AutoPoint& pt : bend->points) {
         auto at = time(a, pt.at, "a bend time");
         if (!at) return eval::kStop;

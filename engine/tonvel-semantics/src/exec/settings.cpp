@@ -70,7 +70,7 @@ void not_a_setting(Evaluator& a, const ast::Ident& name, C ctx) {
 }
 
 // On or off: no value means on. Nothing when an error was reported.
-std::optional<bool> flag(Evaluator& a, const ast::Ident& name, const std::optional<ast::Expr>& e) {
+std::optional<bool> flag(Evaluator& a, const ast::Ident& name, const ast::ExprPtr& e) {
   if (!e) return true;
   auto v = a.eval(*e);
   if (!v) return std::nullopt;
@@ -109,7 +109,7 @@ void set_pan(Builder& b, const ast::Expr& e) {
 }
 
 void set_output(Builder& b, const ast::Expr& e) {
-  const auto* id = std::get_if<ast::IdentExpr>(&e.kind);
+  const auto* id = ast::get_if<ast::IdentExpr>(&e.kind);
   if (id == nullptr) {
     b.ev.err_hint("T3006", e.span, "output expects the name of a bus", "for example: output hall");
     return;
@@ -168,7 +168,7 @@ void set_sample_rate(Builder& b, const ast::Expr& e) {
 }
 
 void set_articulation(Builder& b, const ast::Expr& e) {
-  const auto* id = std::get_if<ast::IdentExpr>(&e.kind);
+  const auto* id = ast::get_if<ast::IdentExpr>(&e.kind);
   const std::string written = id != nullptr ? id->name : std::string();
   const auto articulation = articulation_by_name(written);
   if (id == nullptr || !articulation) {

@@ -84,13 +84,13 @@ void run_track(Builder& b, const ast::Stmt& s, const ast::Ident& name, TrackKind
 }  // namespace
 
 void exec_track(Builder& b, const ast::Stmt& s, ExecContext) {
-  if (const auto* t = std::get_if<ast::TrackStmt>(&s.kind)) {
+  if (const auto* t = ast::get_if<ast::TrackStmt>(&s.kind)) {
     auto instrument = track_instrument(b, t->ty);
     const tonvel_ir::registry::EngineDesc* engine =
         instrument ? b.instruments.registry().engine(instrument->model) : nullptr;
     run_track(b, s, t->name, TrackKind::Instrument, std::move(instrument), engine, t->body,
               ExecContext::InstrumentTrack);
-  } else if (const auto* at = std::get_if<ast::AudioTrackStmt>(&s.kind)) {
+  } else if (const auto* at = ast::get_if<ast::AudioTrackStmt>(&s.kind)) {
     run_track(b, s, at->name, TrackKind::Audio, nullptr, nullptr, at->body,
               ExecContext::AudioTrack);
   }

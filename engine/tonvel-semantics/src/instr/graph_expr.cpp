@@ -185,7 +185,7 @@ std::optional<GV> note_member(eval::Evaluator& a, const ast::MemberExpr& m) {
 }
 
 bool is_note_base(const ast::Expr& e) {
-  const auto* id = std::get_if<ast::IdentExpr>(&e.kind);
+  const auto* id = ast::get_if<ast::IdentExpr>(&e.kind);
   return id != nullptr && id->name == "note";
 }
 
@@ -212,7 +212,7 @@ std::optional<double> graph_const(eval::Evaluator& a, const ast::Expr& e) {
 }
 
 bool graph_dependent(const eval::Evaluator& a, const ast::Expr& e, const GraphBuild& b) {
-  return std::visit(
+  return ast::visit(
       [&](const auto& k) -> bool {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::IdentExpr>) {
@@ -264,7 +264,7 @@ std::optional<GV> graph_expr(Resolver& r, const ast::Expr& e, GraphBuild& b) {
   }
   if (!r.ev().check_nesting(e.span)) return std::nullopt;
   eval::NestingGuard nested(r.ev());
-  return std::visit(
+  return ast::visit(
       [&](const auto& k) -> std::optional<GV> {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::ParenExpr>) {

@@ -93,8 +93,8 @@ bool build_slot(eval::Evaluator& a, const EngineDesc& engine, InstrumentSpec& sp
 bool build_instrument(Resolver& r, const EngineDesc& engine, InstrumentSpec& spec,
                       const ast::InstrMember& member) {
   const std::string context = fmt::format("model '{}'", engine.model);
-  if (std::holds_alternative<ast::ModelMember>(member.kind)) return true;
-  if (const auto* pm = std::get_if<ast::PresetMember>(&member.kind)) {
+  if (ast::holds<ast::ModelMember>(member.kind)) return true;
+  if (const auto* pm = ast::get_if<ast::PresetMember>(&member.kind)) {
     for (const auto& preset : engine.presets) {
       if (preset.name == pm->name.name) {
         apply_preset(spec.params, preset);
@@ -107,7 +107,7 @@ bool build_instrument(Resolver& r, const EngineDesc& engine, InstrumentSpec& spe
                    cands);
     return false;
   }
-  if (const auto* param = std::get_if<ast::ParamMember>(&member.kind)) {
+  if (const auto* param = ast::get_if<ast::ParamMember>(&member.kind)) {
     const auto* desc = find_param(engine, param->name.name);
     if (desc == nullptr) {
       std::vector<std::string_view> cands;
@@ -118,10 +118,10 @@ bool build_instrument(Resolver& r, const EngineDesc& engine, InstrumentSpec& spe
     }
     return set_param(r.ev(), spec, context, *desc, param->value);
   }
-  if (const auto* slot = std::get_if<ast::SlotMember>(&member.kind)) {
+  if (const auto* slot = ast::get_if<ast::SlotMember>(&member.kind)) {
     return build_slot(r.ev(), engine, spec, context, *slot);
   }
-  const auto& graph = std::get<ast::GraphMember>(member.kind);
+  const auto& graph = ast::get<ast::GraphMember>(member.kind);
   auto patch = build_graph(r, engine.model, graph, member.span);
   if (!patch) return false;
   spec.patch = std::move(*patch);
@@ -144,7 +144,7 @@ std::shared_ptr<const InstrumentSpec> build_definition(Resolver& r,
 
   const ast::Ident* first_model = nullptr;
   for (const auto& m : item.members) {
-    const auto* mm = std::get_if<ast::ModelMember>(&m.kind);
+    const auto* mm = ast::get_if<ast::ModelMember>(&m.kind);
     if (mm == nullptr) continue;
     if (first_model == nullptr) first_model = &mm->name;
     if (!spec.model.empty() && spec.model != mm->name.name && item.base) {
@@ -195,7 +195,7 @@ std::shared_ptr<const InstrumentSpec> Resolver::resolve(const ast::Ident& name) 
   }
   if (auto g = ev_.globals().find(name.name); g != ev_.globals().end()) {
     const auto* item = g->second.kind == eval::Global::Kind::Instrument
-                           ? std::get_if<ast::InstrumentItem>(g->second.item)
+                           ? ast::get_if<ast::InstrumentItem>(g->second.item)
                            : nullptr;
     if (item == nullptr) {
       ev_.err("S2003", name.span, fmt::format("'{}' is not an instrument", name.name));
@@ -217,7 +217,7 @@ std::shared_ptr<const InstrumentSpec> Resolver::resolve(const ast::Ident& name) 
     stack_.push_back(name.name);
     std::shared_ptr<const tonvel_ir::music::InstrumentSpec> outcome;
     {
-      eval::ScopeSwap own_scopes(ev_, std::vector<eval::Scope>(1), false);
+      eval::ScopeSwap own_scopes(ev_, eval::Scope{}, false);
       outcome = build_definition(*this, *item);
     }
     stack_.pop_back();

@@ -19,7 +19,7 @@ bool is_builtin_function(std::string_view name) { return builtins::find(name) !=
 // hall) }` is fine, `hall + 1` is not. Operator chains such as `a + b + c`
 // are as deep as they are long, so their left spine is walked with a loop.
 void Resolver::expr(const ast::Expr& e, bool bare_words) {
-  std::visit(
+  ast::visit(
       [&](const auto& k) {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::IdentExpr>) {
@@ -29,7 +29,7 @@ void Resolver::expr(const ast::Expr& e, bool bare_words) {
         } else if constexpr (std::is_same_v<K, ast::BinaryExpr>) {
           std::vector<const ast::Expr*> rights{k.right.get()};
           const ast::Expr* left = k.left.get();
-          while (const auto* b = std::get_if<ast::BinaryExpr>(&left->kind)) {
+          while (const auto* b = ast::get_if<ast::BinaryExpr>(&left->kind)) {
             rights.push_back(b->right.get());
             left = b->left.get();
           }
@@ -38,7 +38,7 @@ void Resolver::expr(const ast::Expr& e, bool bare_words) {
         } else if constexpr (std::is_same_v<K, ast::MemberExpr>) {
           // The member name is not a name; only the value before the dots is.
           const ast::Expr* base = k.base.get();
-          while (const auto* m = std::get_if<ast::MemberExpr>(&base->kind)) base = m->base.get();
+          while (const auto* m = ast::get_if<ast::MemberExpr>(&base->kind)) base = m->base.get();
           expr(*base, false);
         } else if constexpr (std::is_same_v<K, ast::UnaryExpr>) {
           expr(*k.operand, false);
@@ -81,10 +81,10 @@ void Resolver::call(const ast::CallExpr& c) {
   const std::string& name = c.callee.name;
   if (const eval::Global* g = global(name)) {
     if (g->kind == eval::Global::Kind::Function) {
-      const auto& fn = std::get<ast::FnItem>(*g->item);
+      const auto& fn = ast::get<ast::FnItem>(*g->item);
       check_call("function", name, c.callee.span, fn.params, c.args);
     } else if (g->kind == eval::Global::Kind::Pattern) {
-      const auto& pat = std::get<ast::PatternItem>(*g->item);
+      const auto& pat = ast::get<ast::PatternItem>(*g->item);
       check_call("pattern", name, c.callee.span, pat.params, c.args);
     }
   } else if (!is_builtin_function(name)) {
@@ -98,19 +98,19 @@ void Resolver::call(const ast::CallExpr& c) {
 // patch-node kind builds a node; a call of an unknown name is left to the
 // instrument's own checks.
 void Resolver::graph_expr(const ast::Expr& e) {
-  if (const auto* id = std::get_if<ast::IdentExpr>(&e.kind); id && id->name == "note") return;
-  if (const auto* m = std::get_if<ast::MemberExpr>(&e.kind)) {
-    const auto* base = std::get_if<ast::IdentExpr>(&m->base->kind);
+  if (const auto* id = ast::get_if<ast::IdentExpr>(&e.kind); id && id->name == "note") return;
+  if (const auto* m = ast::get_if<ast::MemberExpr>(&e.kind)) {
+    const auto* base = ast::get_if<ast::IdentExpr>(&m->base->kind);
     if (base && base->name == "note") return;
   }
-  if (const auto* u = std::get_if<ast::UnaryExpr>(&e.kind)) {
+  if (const auto* u = ast::get_if<ast::UnaryExpr>(&e.kind)) {
     graph_expr(*u->operand);
-  } else if (const auto* b = std::get_if<ast::BinaryExpr>(&e.kind)) {
+  } else if (const auto* b = ast::get_if<ast::BinaryExpr>(&e.kind)) {
     graph_expr(*b->left);
     graph_expr(*b->right);
-  } else if (const auto* p = std::get_if<ast::ParenExpr>(&e.kind)) {
+  } else if (const auto* p = ast::get_if<ast::ParenExpr>(&e.kind)) {
     graph_expr(*p->inner);
-  } else if (const auto* c = std::get_if<ast::CallExpr>(&e.kind)) {
+  } else if (const auto* c = ast::get_if<ast::CallExpr>(&e.kind)) {
     if (global(c->callee.name) || is_builtin_function(c->callee.name)) {
       expr(e, false);
     } else {

@@ -52,17 +52,17 @@ void Resolver::top_level_defs() {
 }
 
 void Resolver::item(const ast::Item& it) {
-  if (const auto* let = std::get_if<ast::LetDecl>(&it)) {
+  if (const auto* let = ast::get_if<ast::LetDecl>(&it)) {
     open();
     expr(let->value, false);
     close();
-  } else if (const auto* fn = std::get_if<ast::FnItem>(&it)) {
+  } else if (const auto* fn = ast::get_if<ast::FnItem>(&it)) {
     callable(it, fn->name.name, fn->params, fn->body);
-  } else if (const auto* pat = std::get_if<ast::PatternItem>(&it)) {
+  } else if (const auto* pat = ast::get_if<ast::PatternItem>(&it)) {
     callable(it, pat->name.name, pat->params, pat->body);
-  } else if (const auto* ins = std::get_if<ast::InstrumentItem>(&it)) {
+  } else if (const auto* ins = ast::get_if<ast::InstrumentItem>(&it)) {
     instrument(*ins);
-  } else if (const auto* comp = std::get_if<ast::CompositionItem>(&it)) {
+  } else if (const auto* comp = ast::get_if<ast::CompositionItem>(&it)) {
     composition(*comp);
   }
 }
@@ -98,11 +98,11 @@ void Resolver::instrument(const ast::InstrumentItem& ins) {
   }
   open();
   for (const ast::InstrMember& m : ins.members) {
-    if (const auto* p = std::get_if<ast::ParamMember>(&m.kind)) {
+    if (const auto* p = ast::get_if<ast::ParamMember>(&m.kind)) {
       expr(p->value, true);
-    } else if (const auto* slot = std::get_if<ast::SlotMember>(&m.kind)) {
+    } else if (const auto* slot = ast::get_if<ast::SlotMember>(&m.kind)) {
       for (const ast::Arg& a : slot->args) expr(a.value, true);
-    } else if (const auto* g = std::get_if<ast::GraphMember>(&m.kind)) {
+    } else if (const auto* g = ast::get_if<ast::GraphMember>(&m.kind)) {
       graph(*g);
     }
   }
@@ -136,7 +136,7 @@ void Resolver::composition(const ast::CompositionItem& comp) {
   open();
   buses_.clear();
   for (const ast::Stmt& s : comp.body.stmts) {
-    if (const auto* bus = std::get_if<ast::BusStmt>(&s.kind)) {
+    if (const auto* bus = ast::get_if<ast::BusStmt>(&s.kind)) {
       Def b;
       b.owner = self;
       b.name = bus->name.name;
@@ -149,8 +149,8 @@ void Resolver::composition(const ast::CompositionItem& comp) {
     }
   }
   auto is_track = [](const ast::Stmt& s) {
-    return std::holds_alternative<ast::TrackStmt>(s.kind) ||
-           std::holds_alternative<ast::AudioTrackStmt>(s.kind);
+    return ast::holds<ast::TrackStmt>(s.kind) ||
+           ast::holds<ast::AudioTrackStmt>(s.kind);
   };
   for (const ast::Stmt& s : comp.body.stmts) {
     if (!is_track(s)) stmt(s, comp.body.span);
@@ -189,7 +189,7 @@ void Resolver::bus_use(const ast::Ident& name) {
 }
 
 void Resolver::stmt(const ast::Stmt& s, const Span& enclosing) {
-  std::visit(
+  ast::visit(
       [&](const auto& k) {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::LetDecl>) {
@@ -226,7 +226,7 @@ void Resolver::stmt(const ast::Stmt& s, const Span& enclosing) {
         } else if constexpr (std::is_same_v<K, ast::SettingStmt>) {
           if (!k.value) return;
           if (k.name.name == "output") {
-            if (const auto* id = std::get_if<ast::IdentExpr>(&k.value->kind)) {
+            if (const auto* id = ast::get_if<ast::IdentExpr>(&k.value->kind)) {
               bus_use(ast::Ident{id->name, k.value->span});
             }
           } else {
@@ -241,9 +241,9 @@ void Resolver::stmt(const ast::Stmt& s, const Span& enclosing) {
         } else if constexpr (std::is_same_v<K, ast::PlayStmt>) {
           expr(k.what, false);
           for (const ast::Modifier& m : k.modifiers) {
-            if (const auto* d = std::get_if<ast::DurationMod>(&m.kind)) expr(d->value, false);
-            if (const auto* v = std::get_if<ast::VelocityMod>(&m.kind)) expr(v->value, false);
-            if (const auto* b = std::get_if<ast::BendMod>(&m.kind)) {
+            if (const auto* d = ast::get_if<ast::DurationMod>(&m.kind)) expr(d->value, false);
+            if (const auto* v = ast::get_if<ast::VelocityMod>(&m.kind)) expr(v->value, false);
+            if (const auto* b = ast::get_if<ast::BendMod>(&m.kind)) {
               for (const ast::AutoPoint& p : b->points) {
                 expr(p.at, false);
                 expr(p.value, false);

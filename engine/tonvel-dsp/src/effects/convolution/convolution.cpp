@@ -167,12 +167,27 @@ void Convolution::process(std::span<float> left, std::span<float> right) {
   const size_t frames = block_frames(left, right);
   const std::span<float> l = left.first(frames);
   const std::span<float> r = right.first(frames);
-  left_->process(l);
-  right_->process(r);
-  filters_[0].process(l);
-  filters_[1].process(r);
-  filters_[2].process(l);
-  filters_[3].process(r);
+  // The channels are independent; only the order of their cache use
+  // changes (see right_first_).
+  const bool block_ends = frames >= left_->frames_to_block();
+  if (right_first_) {
+    right_->process(r);
+    left_->process(l);
+  } else {
+    left_->process(l);
+    right_->process(r);
+  }
+  if (block_ends) right_first_ = !right_first_;
+  // Both channels' high-pass then low-pass in one pass: four independent
+  // recursions the processor overlaps, instead of four passes each waiting
+  // on its own previous sample. Kept in locals so that the writes to the
+  // samples cannot be taken for writes to the filters.
+  auto [high_l, high_r, low_l, low_r] = filters_;
+  for (size_t i = 0; i < frames; ++i) {
+    l[i] = low_l.tick(high_l.tick(l[i]));
+    r[i] = low_r.tick(high_r.tick(r[i]));
+  }
+  filters_ = {high_l, high_r, low_l, low_r};
 }
 
 }  // namespace tonvel_dsp::effects::convolution

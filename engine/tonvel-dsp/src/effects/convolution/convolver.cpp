@@ -6,18 +6,18 @@
 #include <algorithm>
 #include <bit>
 
-#include "core/lanes.hpp"
+#include "effects/convolution/band_sum.hpp"
+#include "effects/convolution/head_sum.hpp"
 
 namespace tonvel_dsp::effects::convolution {
 
 Convolver::Convolver(uint32_t n)
     : n_(std::bit_ceil(std::max(n, kMinPartition))),
-      row_((n_ + 1 + kRowAlign - 1) / kRowAlign * kRowAlign),
       fft_(2 * static_cast<size_t>(n_)),
       head_(n_, 0.0f),
       head_line_(2 * static_cast<size_t>(n_), 0.0f),
-      parts_(static_cast<size_t>(kMaxPartitions) * 2 * row_, 0.0f),
-      fdl_(parts_.size(), 0.0f),
+      parts_(n_ + 1, kMaxPartitions),
+      fdl_(n_ + 1, kMaxPartitions),
       input_(2 * static_cast<size_t>(n_), 0.0f),
       work_re_(2 * static_cast<size_t>(n_), 0.0f),
       work_im_(2 * static_cast<size_t>(n_), 0.0f),
@@ -41,63 +41,19 @@ void Convolver::load(std::span<const float> response) {
     const size_t count = std::min(n, response.size() - from);
     std::copy_n(response.begin() + static_cast<std::ptrdiff_t>(from), count, work_re_.begin());
     fft_.forward(work_re_, work_im_);
-    store_spectrum(parts_, i);
+    parts_.store(static_cast<uint32_t>(i), work_re_.data(), work_im_.data());
   }
   clear();
 }
 
-void Convolver::store_spectrum(std::vector<float>& rows, size_t index) {
-  const size_t bins = n_ + 1;
-  float* row = rows.data() + index * 2 * row_;
-  std::copy_n(work_re_.begin(), bins, row);
-  std::copy_n(work_im_.begin(), bins, row + row_);
-}
-
 void Convolver::clear() {
   std::fill(head_line_.begin(), head_line_.end(), 0.0f);
-  std::fill(fdl_.begin(), fdl_.end(), 0.0f);
+  fdl_.clear();
   fdl_pos_ = 0;
   std::fill(input_.begin(), input_.end(), 0.0f);
   input_pos_ = 0;
   std::fill(output_.begin(), output_.end(), 0.0f);
 }
-
-namespace {
-
-// The head's dot product for the input whose newest N samples are
-// past[0 … N − 1], newest first. Eight interleaved partial sums (tap k goes
-// to sum k mod 8), added in a fixed order at the end: the dot product
-// vectorises and the result is the same on every run. N is a power of two
-// of at least 8.
-constexpr uint32_t kLanes = 8;
-
-inline float fold_lanes(const float* lanes) {
-  return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
-         ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
-}
-
-// Two outputs side by side, for the inputs whose windows start at a and b:
-// the same sums, with twice the independent work per loaded tap. Lanes
-// 0-3 and 4-7 of each output are one register each.
-inline void head_pair(const float* taps, uint32_t n, const float* a, const float* b,
-                      float& out_a, float& out_b) {
-  using core::Lanes, core::load_lanes, core::store_lanes;
-  static_assert(kLanes == 2 * core::kLaneCount);
-  Lanes a0{}, a1{}, b0{}, b1{};
-  for (uint32_t k = 0; k < n; k += kLanes) {
-    const Lanes t0 = load_lanes(taps + k), t1 = load_lanes(taps + k + 4);
-    a0 += t0 * load_lanes(a + k);
-    a1 += t1 * load_lanes(a + k + 4);
-    b0 += t0 * load_lanes(b + k);
-    b1 += t1 * load_lanes(b + k + 4);
-  }
-  float la[kLanes], lb[kLanes];
-  store_lanes(la, a0), store_lanes(la + 4, a1), store_lanes(lb, b0), store_lanes(lb + 4, b1);
-  out_a = fold_lanes(la);
-  out_b = fold_lanes(lb);
-}
-
-}  // namespace
 
 float Convolver::tick(float x) {
   process(std::span<float>(&x, 1));
@@ -119,18 +75,7 @@ void Convolver::process(std::span<float> x) {
       line[n - j] = in[j];
       input_[n + input_pos_ + j] = in[j];
     }
-    uint32_t j = 0;
-    for (; j + 1 < run; j += 2) {
-      float h0, h1;
-      head_pair(head_.data(), n, line + n - j, line + n - j - 1, h0, h1);
-      in[j] = h0;
-      in[j + 1] = h1;
-    }
-    if (j < run) {
-      float h0, unused;
-      head_pair(head_.data(), n, line + n - j, line + n - j, h0, unused);
-      in[j] = h0;
-    }
+    head_outputs(head_.data(), n, line, run, in, core::best_simd_level());
     // The last N − 1 inputs move back to line[N + 1 …].
     std::copy_backward(line + n - run + 1, line + 2 * n - run, line + 2 * n);
 
@@ -147,7 +92,6 @@ void Convolver::process(std::span<float> x) {
 
 void Convolver::process_block() {
   const size_t n = n_;
-  const size_t bins = n + 1;
   if (partitions_ > 0) {
     std::copy(input_.begin(), input_.end(), work_re_.begin());
     std::fill(work_im_.begin(), work_im_.end(), 0.0f);
@@ -155,24 +99,11 @@ void Convolver::process_block() {
     // The newest block's spectrum goes one slot back, so slot (pos + i) mod P
     // holds the block i blocks old.
     fdl_pos_ = fdl_pos_ == 0 ? partitions_ - 1 : fdl_pos_ - 1;
-    store_spectrum(fdl_, fdl_pos_);
-
-    std::fill(acc_re_.begin(), acc_re_.end(), 0.0f);
-    std::fill(acc_im_.begin(), acc_im_.end(), 0.0f);
-    float* __restrict sum_re = acc_re_.data();
-    float* __restrict sum_im = acc_im_.data();
-    uint32_t slot = fdl_pos_;
-    for (size_t i = 0; i < partitions_; ++i) {
-      const float* __restrict xr = fdl_.data() + slot * 2 * row_;
-      const float* __restrict xi = xr + row_;
-      const float* __restrict hr = parts_.data() + i * 2 * row_;
-      const float* __restrict hi = hr + row_;
-      for (size_t k = 0; k < bins; ++k) {
-        sum_re[k] += xr[k] * hr[k] - xi[k] * hi[k];
-        sum_im[k] += xr[k] * hi[k] + xi[k] * hr[k];
-      }
-      slot = slot + 1 == partitions_ ? 0 : slot + 1;
-    }
+    fdl_.store(fdl_pos_, work_re_.data(), work_im_.data());
+    sum_products(fdl_, fdl_pos_, parts_, partitions_, acc_re_.data(), acc_im_.data(),
+                 descending_ ? BandOrder::Descending : BandOrder::Ascending,
+                 core::best_simd_level());
+    descending_ = !descending_;
 
     // Inverse transform of the conjugate-symmetric spectrum as
     // conj(FFT(conj(X))) / 2N. The input to the forward transform is the

@@ -10,7 +10,9 @@
 // floating point `1.5`, boolean `true`, null, sequence or map.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string>
@@ -36,35 +38,55 @@ enum class JsonKind : std::uint8_t {
   Object,
 };
 
-// One value of a parsed document. Children are linked by index and texts
-// live in one pool, so the tree is two flat buffers: building it moves no
-// strings around and freeing a deeply nested document needs no recursion.
+// Where the key of a value lies: nowhere (not an object member), in the
+// document's source text, or in its pool (a key written with escapes).
+enum class JsonKeyPlace : std::uint8_t { None, Source, Pool };
+
+// One value of a parsed document. The document keeps its values in one
+// array in document order (a container first, then its whole subtree), so a
+// container's first child is the next value and its `subtree.end` is the
+// value after its subtree: its next sibling. Strings and keys are ranges of
+// the document's source text, or of its pool where they had to be rewritten
+// (escapes). Nothing is allocated per value, and a value takes 16 bytes: a
+// large document is mostly its values, and fresh memory is what costs.
 struct JsonNode {
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-  JsonKind kind = JsonKind::Null;
-  bool boolean = false;
-  // The number, by kind: Integer, Unsigned, or Float and BigInteger.
+  // A range of the document's source text or pool.
+  struct Span {
+    std::uint32_t offset;
+    std::uint32_t size;
+  };
+  // An array or object: its number of children, and the index just past
+  // its subtree.
+  struct Subtree {
+    std::uint32_t size;
+    std::uint32_t end;
+  };
+
+  // By kind: the number (Integer, Unsigned, Float and BigInteger), the text
+  // of a String, the subtree of an Array or Object.
   union {
     std::int64_t integer = 0;
     std::uint64_t unsigned_integer;
     double number;
+    Span text;
+    Subtree subtree;
   };
-  // The value of a string (the text of a BigInteger), and the key of this
-  // value inside its parent
-  // object, as ranges of the document's text pool.
-  std::uint32_t text_offset = 0;
-  std::uint32_t text_size = 0;
+  // The key of an object member. In the source: the offset of its first
+  // character; it ends at the next quote (a key with escapes is in the
+  // pool). In the pool: the offset of its length (32 bits), the key follows.
   std::uint32_t key_offset = 0;
-  std::uint32_t key_size = 0;
-  std::uint32_t first_child = kNone;
-  std::uint32_t last_child = kNone;
-  std::uint32_t next_sibling = kNone;
-  // Number of children of an array or object.
-  std::uint32_t size = 0;
+  JsonKind kind = JsonKind::Null;
+  bool boolean = false;
+  // Whether a String's text lies in the pool rather than in the source.
+  bool text_pooled = false;
+  JsonKeyPlace key_place = JsonKeyPlace::None;
 };
+static_assert(sizeof(JsonNode) == 16);
 
 class JsonDocument;
+class JsonChildren;
 
 // A handle to one value of a JsonDocument; valid while the document lives.
 class JsonValue {
@@ -78,12 +100,62 @@ class JsonValue {
   std::string_view text() const;
   // The key of an object member.
   std::string_view key() const;
+  // Number of elements of an array or members of an object.
+  std::size_t size() const;
   // The elements of an array or members of an object, in document order.
-  std::vector<JsonValue> children() const;
+  JsonChildren children() const;
+
+ private:
+  friend class JsonChildren;
+  // The value after this one and its subtree.
+  std::uint32_t next_index() const;
+
+  const JsonDocument* doc_;
+  std::uint32_t index_;
+};
+
+// The children of an array or object as a range over the document: walking
+// it allocates nothing.
+class JsonChildren {
+ public:
+  class iterator {
+   public:
+    using value_type = JsonValue;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const JsonDocument* doc, std::uint32_t index) : doc_(doc), index_(index) {}
+    JsonValue operator*() const { return JsonValue(*doc_, index_); }
+    iterator& operator++() {
+      index_ = JsonValue(*doc_, index_).next_index();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return index_ == other.index_; }
+
+   private:
+    const JsonDocument* doc_ = nullptr;
+    std::uint32_t index_ = 0;
+  };
+
+  JsonChildren(const JsonDocument& doc, std::uint32_t first, std::uint32_t end, std::size_t size)
+      : doc_(&doc), first_(first), end_(end), size_(size) {}
+
+  iterator begin() const { return iterator(doc_, first_); }
+  iterator end() const { return iterator(doc_, end_); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // The child at `position` (< size()), found by walking from the first.
+  JsonValue operator[](std::size_t position) const;
 
  private:
   const JsonDocument* doc_;
-  std::uint32_t index_;
+  std::uint32_t first_;
+  std::uint32_t end_;
+  std::size_t size_;
 };
 
 class JsonDocument {
@@ -91,24 +163,91 @@ class JsonDocument {
   // Parses one JSON text (nothing but white space may follow the value).
   // The error is the parser's description of the first syntax problem.
   static std::expected<JsonDocument, std::string> parse(std::string_view text);
+  // The same, keeping `text` as the document's source text instead of a copy.
+  static std::expected<JsonDocument, std::string> parse(std::string&& text);
+  // A literal matches both of the above.
+  static std::expected<JsonDocument, std::string> parse(const char* text) {
+    return parse(std::string_view(text));
+  }
 
   JsonValue root() const { return JsonValue(*this, 0); }
 
  private:
+  const std::string& texts(bool pooled) const { return pooled ? pool_ : source_; }
+  std::string_view key_of(const JsonNode& n) const;
+  std::string_view big_integer_text(std::uint32_t index) const;
+
+  // Where a BigInteger's text, as written, lies.
+  struct BigIntegerText {
+    std::uint32_t index;
+    JsonNode::Span text;
+    bool pooled;
+  };
+
   std::vector<JsonNode> nodes_;
+  // The text the document was parsed from; strings and keys without escapes
+  // are ranges of it.
+  std::string source_;
+  // Strings and keys rewritten from their escapes (every text, when the
+  // library parser built the document).
   std::string pool_;
+  // The texts of the BigIntegers (rare), by index.
+  std::vector<BigIntegerText> big_integers_;
+  friend class JsonScanner;
   friend class JsonTreeBuilder;
   friend class JsonValue;
 };
 
 inline const JsonNode& JsonValue::node() const { return doc_->nodes_[index_]; }
 
-inline std::string_view JsonValue::text() const {
-  return std::string_view(doc_->pool_).substr(node().text_offset, node().text_size);
+inline std::string_view JsonDocument::key_of(const JsonNode& n) const {
+  switch (n.key_place) {
+    case JsonKeyPlace::None: break;
+    case JsonKeyPlace::Source: {
+      const char* key = source_.data() + n.key_offset;
+      const void* quote = std::memchr(key, '"', source_.size() - n.key_offset);
+      return std::string_view(key, static_cast<std::size_t>(static_cast<const char*>(quote) - key));
+    }
+    case JsonKeyPlace::Pool: {
+      std::uint32_t size = 0;
+      std::memcpy(&size, pool_.data() + n.key_offset, sizeof size);
+      return std::string_view(pool_.data() + n.key_offset + sizeof size, size);
+    }
+  }
+  return {};
 }
 
-inline std::string_view JsonValue::key() const {
-  return std::string_view(doc_->pool_).substr(node().key_offset, node().key_size);
+inline std::string_view JsonValue::text() const {
+  const JsonNode& n = node();
+  if (n.kind == JsonKind::String) {
+    return std::string_view(doc_->texts(n.text_pooled).data() + n.text.offset, n.text.size);
+  }
+  if (n.kind == JsonKind::BigInteger) return doc_->big_integer_text(index_);
+  return {};
+}
+
+inline std::string_view JsonValue::key() const { return doc_->key_of(node()); }
+
+inline std::size_t JsonValue::size() const {
+  const JsonNode& n = node();
+  return n.kind == JsonKind::Array || n.kind == JsonKind::Object ? n.subtree.size : 0;
+}
+
+inline std::uint32_t JsonValue::next_index() const {
+  const JsonNode& n = node();
+  return n.kind == JsonKind::Array || n.kind == JsonKind::Object ? n.subtree.end : index_ + 1;
+}
+
+inline JsonChildren JsonValue::children() const {
+  const std::size_t count = size();
+  if (count == 0) return JsonChildren(*doc_, index_ + 1, index_ + 1, 0);
+  return JsonChildren(*doc_, index_ + 1, node().subtree.end, count);
+}
+
+inline JsonValue JsonChildren::operator[](std::size_t position) const {
+  iterator it = begin();
+  for (std::size_t i = 0; i < position; ++i) ++it;
+  return *it;
 }
 
 // The found value as the messages render it: string "abc", integer `5`,
@@ -131,7 +270,7 @@ std::expected<bool, std::string> read_bool(JsonValue v);
 std::expected<std::string, std::string> read_string(JsonValue v);
 
 // The elements of an array ("invalid type: …, expected a sequence").
-std::expected<std::vector<JsonValue>, std::string> read_sequence(JsonValue v);
+std::expected<JsonChildren, std::string> read_sequence(JsonValue v);
 
 // One field of a record type: its name, whether it must be given, and how
 // its value is read into the record. A record's fields are one table of
@@ -243,12 +382,21 @@ std::expected<Record, std::string> read_record(JsonValue v, std::string_view nam
     if (array_form) {
       f = position++;
     } else {
-      for (std::size_t i = 0; i < N; ++i) {
-        if (fields[i].name == member.key()) {
-          f = i;
-          break;
+      // Writers put the fields in table order, so the row after the last
+      // one found is tried first; the table's names are unique, so this
+      // finds the row a scan from the top would.
+      const std::string_view key = member.key();
+      if (position < N && fields[position].name == key) {
+        f = position;
+      } else {
+        for (std::size_t i = 0; i < N; ++i) {
+          if (fields[i].name == key) {
+            f = i;
+            break;
+          }
         }
       }
+      if (f < N) position = f + 1;
     }
     if (f >= N) continue;
     auto r = take(f, member);
@@ -258,7 +406,7 @@ std::expected<Record, std::string> read_record(JsonValue v, std::string_view nam
   while (missing < N && (seen[missing] || !fields[missing].required)) ++missing;
   std::string error = json_read_detail::missing_after(
       name, N, missing < N ? fields[missing].name : std::string_view(), missing, array_form,
-      v.node().size);
+      v.size());
   if (!error.empty()) return std::unexpected(std::move(error));
   return record;
 }

@@ -23,6 +23,7 @@
 
 #include "tonvel_bridge/compile_result.hpp"
 #include "tonvel_bridge/compiler_session.hpp"
+#include "tonvel_bridge/decoded_audio.hpp"
 #include "tonvel_bridge/serial_worker.hpp"
 #include "tonvel_bridge/timeline.hpp"
 #include "tonvel_design/core/meter_level.hpp"
@@ -55,6 +56,8 @@ class DocumentModel final : public QObject {
   static constexpr double kTypingDelay = 0.28;
   static constexpr double kStudioDelay = 0.01;
   static constexpr double kPreviewDelay = 0.45;
+  // Compositions this long or longer (seconds) get no background preview.
+  static constexpr double kPreviewLimit = 1200;
   // The playback ticker's period, and how many ticks apart statistics are read.
   static constexpr double kTickInterval = 1.0 / 30.0;
   static constexpr int kStatsPeriod = 10;
@@ -71,6 +74,9 @@ class DocumentModel final : public QObject {
   // A scratch model over one source text, with no document.
   DocumentModel(std::string source, AudioPort& audio, Scheduler& scheduler, QObject* parent = nullptr);
   ~DocumentModel() override;
+
+  // Decoded stems of a preview by track or bus name.
+  using Stems = std::map<std::string, std::shared_ptr<tonvel_bridge::DecodedAudio>>;
 
   // ---- State -------------------------------------------------------------
   const SharedBundle& bundle() const { return bundle_; }
@@ -97,6 +103,11 @@ class DocumentModel final : public QObject {
   const tonvel_project::Uuid& external_edit_token() const { return external_edit_token_; }
   const tonvel_project::Uuid& scratch_id() const { return scratch_id_; }
   std::int64_t cursor_offset() const { return cursor_offset_; }
+  // The last complete preview (none before the first), its stems, and the
+  // compiled revision both belong to (-1 before the first).
+  const std::shared_ptr<tonvel_bridge::DecodedAudio>& preview() const { return preview_; }
+  const Stems& stems() const { return stems_; }
+  std::int64_t preview_revision() const { return preview_revision_; }
   // Whether there are changes since the last save (or since opening).
   bool is_modified() const { return revision_ != saved_revision_; }
   tonvel_bridge::CompilerSession& compiler() { return *compiler_; }
@@ -190,6 +201,8 @@ class DocumentModel final : public QObject {
   // Whether a compile is scheduled and not yet started.
   bool compile_pending() const { return compile_timer_ != nullptr; }
   bool ticker_running() const { return ticker_ != nullptr; }
+  // Whether a preview waits for its delay to pass.
+  bool preview_pending() const { return preview_timer_ != nullptr; }
 
  signals:
   void bundleChanged();
@@ -214,6 +227,9 @@ class DocumentModel final : public QObject {
   void selectedTrackChanged();
   void externalEditTokenChanged();
   void modifiedChanged();
+  void previewChanged();
+  void stemsChanged();
+  void previewRevisionChanged();
 
  private:
   DocumentModel(TonvelDocument* document, DocumentContent content, AudioPort& audio, Scheduler& scheduler,
@@ -257,7 +273,13 @@ class DocumentModel final : public QObject {
   template <typename Apply>
   void mixer_edit(StripID strip, const QString& action_name, Apply apply);
 
+  // Preview.
   void schedule_preview();
+  void cancel_preview();
+  void render_preview(std::int64_t rev, const std::filesystem::path& folder,
+                      std::shared_ptr<tonvel_bridge::RenderCancellation> cancel);
+  // The project's caches folder (the scratch id stands in for a lone file).
+  std::filesystem::path cache_directory() const;
 
   TonvelDocument* document_;
   SharedBundle bundle_;
@@ -294,6 +316,9 @@ class DocumentModel final : public QObject {
   TimerHandle compile_timer_;
   TimerHandle preview_timer_;
   std::shared_ptr<tonvel_bridge::RenderCancellation> preview_cancel_;
+  std::shared_ptr<tonvel_bridge::DecodedAudio> preview_;
+  Stems stems_;
+  std::int64_t preview_revision_ = -1;
   TimerHandle ticker_;
   double last_tick_ = 0;
   int stats_countdown_ = 0;

@@ -13,21 +13,16 @@
 #include "tonvel_bridge/compiler_session.hpp"
 #include "tonvel_bridge/engine_records.hpp"
 #include "tonvel_bridge/tonvel_error.hpp"
-#include "tonvel_design/core/meter_level.hpp"
 
 namespace tonvel_ui::models {
 
 class DocumentModel;
 
 using tonvel_bridge::EngineStatistics;
+using tonvel_bridge::MeterReading;
 using tonvel_bridge::StripID;
 using tonvel_bridge::StripKind;
 using tonvel_bridge::TransportState;
-
-struct StripMeter {
-  StripID strip;
-  tonvel_design::core::MeterReading reading;
-};
 
 // One real-time engine; every call is safe from the main thread while the
 // device thread renders.
@@ -52,7 +47,7 @@ class EngineHandle {
   virtual std::uint64_t note_on(std::uint32_t track, float pitch, float velocity) = 0;
   virtual void note_off(std::uint32_t track, std::uint64_t id) = 0;
   virtual void all_notes_off() = 0;
-  virtual std::vector<StripMeter> meters() const = 0;
+  virtual std::vector<MeterReading> meters() const = 0;
   virtual EngineStatistics statistics() const = 0;
 };
 

@@ -62,6 +62,10 @@ class Convolution final : public effect::Effect {
   // effect running only then, so a block that comes before the first reset
   // does not freeze the structural parameters with silent convolvers.
   bool loaded_ = false;
+  // Which convolver processes first. It swaps whenever a block ends, so
+  // the convolver that transformed its block last transforms the next one
+  // first, while its bands are still in the cache.
+  bool right_first_ = false;
 };
 
 }  // namespace tonvel_dsp::effects::convolution

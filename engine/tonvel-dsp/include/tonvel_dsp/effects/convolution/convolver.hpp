@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tonvel_dsp/analysis/fft/fft.hpp"
+#include "tonvel_dsp/effects/convolution/spectrum_bands.hpp"
 
 namespace tonvel_dsp::effects::convolution {
 
@@ -51,30 +52,26 @@ class Convolver {
 
   uint32_t partition_size() const { return n_; }
   uint32_t partitions() const { return partitions_; }
+  // Inputs still to come before the current block ends and the tail's
+  // block is transformed.
+  uint32_t frames_to_block() const { return n_ - input_pos_; }
 
  private:
   void process_block();
-  // Stores bins 0 … N of the work arrays as spectrum `index` of `rows`.
-  void store_spectrum(std::vector<float>& rows, size_t index);
-
-  // Row halves are padded to a multiple of this many floats, so that both
-  // halves start on a 16-byte boundary like the array.
-  static constexpr uint32_t kRowAlign = 4;
 
   uint32_t n_;
-  uint32_t row_;  // N + 1 rounded up to kRowAlign
   analysis::fft::Fft fft_;  // size 2N
   std::vector<float> head_;          // N taps
   // 2N: the last N − 1 inputs at [N + 1, 2N), newest first; a run of new
   // inputs goes below them, so every window of N inputs is contiguous.
   std::vector<float> head_line_;
-  // Spectra, bins 0 … N, one per row of 2 × row_ floats: the real parts,
-  // then the imaginary parts (padding zero). Keeping both halves of a
-  // spectrum together makes the block's multiply-add two streams, the
-  // partitions and the delay line, rather than four.
-  std::vector<float> parts_;  // kMaxPartitions partitions of the response
-  std::vector<float> fdl_;    // spectra of the last input blocks, same shape
+  // Spectra, bins 0 … N.
+  SpectrumBands parts_;  // kMaxPartitions partitions of the response
+  SpectrumBands fdl_;    // spectra of the last input blocks
   uint32_t fdl_pos_ = 0;
+  // Each block sums the bands in the opposite order from the one before,
+  // starting on the bands still in the cache (see band_sum.hpp).
+  bool descending_ = false;
   std::vector<float> input_;  // 2N: previous block, current block
   uint32_t input_pos_ = 0;
   std::vector<float> work_re_;  // 2N
