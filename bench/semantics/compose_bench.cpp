@@ -9,39 +9,18 @@
 // costliest run (the first, whose pages are all fresh).
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "common/generated_sources.hpp"
+#include "common/peak_memory.hpp"
 #include "tonvel_compiler/registry.hpp"
 #include "tonvel_semantics/analyze.hpp"
 
 namespace {
 
 using namespace tonvel_semantics;
-
-// Resident memory now, from /proc/self/statm (its second field, in pages);
-// 0 when it cannot be read.
-double resident_bytes() {
-  long pages = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    long size = 0;
-    if (std::fscanf(f, "%ld %ld", &size, &pages) != 2) pages = 0;
-    std::fclose(f);
-  }
-  return static_cast<double>(pages) * static_cast<double>(::sysconf(_SC_PAGESIZE));
-}
-
-// The process's resident high-water mark (ru_maxrss is in KiB on Linux).
-double peak_resident_bytes() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) * 1024.0;
-}
 
 void BM_MillionNoteComposition(benchmark::State& state) {
   const std::string source = tonvel_bench::million_note_composition();
@@ -51,7 +30,7 @@ void BM_MillionNoteComposition(benchmark::State& state) {
   tonvel_bench::MapLoader loader;
   std::uint64_t notes = 0;
   std::uint64_t steps = 0;
-  const double resident_before = resident_bytes();
+  const std::int64_t resident_before = tonvel_bench::own_rss_bytes();
   for (auto _ : state) {
     const modules::ModuleSet set = modules::load_modules("million.tonvel", source, loader, 16);
     Analysis result = analyze(set, registry, std::nullopt, Limits{});
@@ -70,7 +49,8 @@ void BM_MillionNoteComposition(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(notes), benchmark::Counter::kIsIterationInvariantRate);
   if (notes > 0) {
     state.counters["peak_bytes_per_note"] =
-        (peak_resident_bytes() - resident_before) / static_cast<double>(notes);
+        static_cast<double>(tonvel_bench::own_peak_rss_bytes() - resident_before) /
+        static_cast<double>(notes);
   }
 }
 BENCHMARK(BM_MillionNoteComposition)->Unit(benchmark::kMillisecond)->Iterations(3);
