@@ -16,8 +16,9 @@
 
 namespace tonvel_bench {
 
-// Bytes; 0 when /proc cannot tell.
-inline int64_t own_peak_rss_bytes() {
+// Bytes of a "Vm…:" line of /proc/self/status (given in KiB there); 0 when
+// /proc cannot tell.
+inline int64_t own_status_bytes(std::string_view key) {
   const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
   char buffer[8192];
@@ -25,15 +26,20 @@ inline int64_t own_peak_rss_bytes() {
   ::close(fd);
   if (n <= 0) return 0;
   const std::string_view status(buffer, static_cast<size_t>(n));
-  constexpr std::string_view kKey = "VmHWM:";
-  const size_t at = status.find(kKey);
+  const size_t at = status.find(key);
   if (at == std::string_view::npos) return 0;
-  const size_t digits = status.find_first_not_of(" \t", at + kKey.size());
+  const size_t digits = status.find_first_not_of(" \t", at + key.size());
   if (digits == std::string_view::npos) return 0;
   int64_t kib = 0;
   std::from_chars(status.data() + digits, status.data() + status.size(), kib);
   return kib * 1024;
 }
+
+// The peak since exec, in bytes; 0 when /proc cannot tell.
+inline int64_t own_peak_rss_bytes() { return own_status_bytes("VmHWM:"); }
+
+// The resident memory now, in bytes; 0 when /proc cannot tell.
+inline int64_t own_rss_bytes() { return own_status_bytes("VmRSS:"); }
 
 // Writes own_peak_rss_bytes() and a newline on standard output.
 inline void print_own_peak_rss() {

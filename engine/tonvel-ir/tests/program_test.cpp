@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace tonvel_ir::music {
 namespace {
@@ -95,6 +98,55 @@ TEST(Program, NanTimesSortLastAndAreIgnoredByTheSecondsEnd) {
   EXPECT_EQ(only_nan.stats.max_polyphony, 0u);
 }
 
+// The most notes sounding at once, counted the plain way: every start (+1)
+// and end (-1) as one event, sorted by time with NaN last and an end before
+// a start at the same time, then summed.
+std::int64_t reference_polyphony(const std::vector<std::pair<double, double>>& notes) {
+  struct Event {
+    double time;
+    int step;
+  };
+  std::vector<Event> events;
+  for (const auto& [start, end] : notes) {
+    events.push_back({start, +1});
+    events.push_back({end, -1});
+  }
+  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    const bool a_nan = std::isnan(a.time), b_nan = std::isnan(b.time);
+    if (a_nan != b_nan) return b_nan;
+    if (!a_nan && a.time != b.time) return a.time < b.time;
+    return a.step < b.step;
+  });
+  std::int64_t sounding = 0, most = 0;
+  for (const Event& e : events) most = std::max(most, sounding += e.step);
+  return most;
+}
+
+TEST(Program, PolyphonyMatchesTheEventCount) {
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  // (start_sec, end_sec) of the notes of each case, spread over two tracks.
+  const std::vector<std::vector<std::pair<double, double>>> cases = {
+      {{0.0, 1.0}, {0.5, 1.5}, {1.0, 2.0}, {1.0, 1.0}},
+      {{0.0, 0.0}, {0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0}},
+      {{2.0, 1.0}, {0.0, 3.0}, {1.0, 1.0}},
+      {{nan, 1.0}, {0.0, nan}, {nan, nan}, {0.5, 2.0}, {1.0, inf}, {-inf, 0.5}},
+      {{nan, nan}, {nan, nan}},
+      {{3.0, 4.0}, {0.0, 1.0}, {0.0, 5.0}, {2.0, 3.0}, {2.5, 3.0}, {3.0, 3.5}},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    Program p = Program::empty("x");
+    p.tracks.resize(2);
+    for (size_t i = 0; i < cases[c].size(); ++i) {
+      const auto [start, end] = cases[c][i];
+      p.tracks[i % 2].notes.push_back(note({0, 1}, {1, 4}, start, end));
+    }
+    p.refresh_stats();
+    EXPECT_EQ(p.stats.max_polyphony, static_cast<std::uint32_t>(reference_polyphony(cases[c])))
+        << "case " << c;
+  }
+}
+
 TEST(Program, OverflowingNoteEndLeavesMusicalEndToClips) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   Program p = Program::empty("x");
@@ -144,6 +196,28 @@ TEST(Program, AutomationPointsCountEveryStrip) {
   p.refresh_stats();
   EXPECT_EQ(p.stats.automation_points, 12u);
 }
+
+TEST(BendCurve, CopiesAreDeepAndNoPointsIsEmpty) {
+  EXPECT_TRUE(BendCurve(std::vector<BendPoint>{}).empty());
+  EXPECT_EQ(BendCurve(std::vector<BendPoint>{}), BendCurve{});
+  NoteEvent a;
+  a.bend = {{0.0, 0.0}, {0.25, 2.0}};
+  NoteEvent b = a;
+  EXPECT_EQ(a, b);
+  b.bend = {{0.0, 0.0}};
+  ASSERT_EQ(a.bend.size(), 2u);
+  EXPECT_EQ(a.bend[1], (BendPoint{0.25, 2.0}));
+  EXPECT_NE(a, b);
+  b = a;
+  EXPECT_EQ(b.bend.size(), 2u);
+  a.bend = BendCurve{};
+  EXPECT_TRUE(a.bend.empty());
+  EXPECT_EQ(a.bend.begin(), a.bend.end());
+  EXPECT_EQ(b.bend.size(), 2u);
+}
+
+// A composition may hold a million notes: the record must stay compact.
+static_assert(sizeof(NoteEvent) <= 128);
 
 TEST(InstrumentSpec, CopiesAreDeep) {
   InstrumentSpec a;

@@ -209,6 +209,62 @@ TEST(ExecComposition, ProgramDocumentOfASmallPiece) {
   EXPECT_EQ(r.track(0).notes[1].id, 1u);
 }
 
+TEST(ExecComposition, LongTrackOfTwoVoicesSortsAcrossStorageChunks) {
+  // 6,000 notes, more than one chunk of pending notes. The second voice's
+  // notes are made after all of the first's, so the track needs sorting;
+  // each of them is tied together from two halves.
+  Piece r(lead("voice { repeat 3000 { play E4 duration 1/8 } }\n"
+               "voice { repeat 3000 { play C4 duration 1/16 tie\nplay C4 duration 1/16 } }"));
+  ASSERT_TRUE(r.program) << ::testing::PrintToString(r.codes());
+  EXPECT_TRUE(r.diagnostics().empty()) << ::testing::PrintToString(r.codes());
+  const auto& n = r.track(0).notes;
+  ASSERT_EQ(n.size(), 6000u);
+  for (size_t i = 0; i < n.size(); ++i) {
+    const bool low = i % 2 == 0;
+    ASSERT_EQ(n[i].start, R(static_cast<int64_t>(i / 2), 8)) << i;
+    ASSERT_EQ(n[i].duration, R(1, 8)) << i;
+    ASSERT_EQ(n[i].pitch, low ? 60.0 : 64.0) << i;
+    ASSERT_EQ(n[i].voice, low ? 2u : 1u) << i;
+    ASSERT_EQ(n[i].id, i);
+    ASSERT_DOUBLE_EQ(n[i].start_sec, static_cast<double>(i / 2) * 0.25) << i;
+  }
+}
+
+TEST(ExecComposition, AnOverflowingNoteEndStopsTheAssemblyAfterItsTrackRouting) {
+  // The staccato halves a length whose denominator is 2^62 + 1: the exact
+  // sounding length no longer fits. It shows when the program is assembled,
+  // after the routing of its own track and before that of the next, while
+  // the next track's body has run and warned already.
+  const std::string body =
+      "instrument a: synth { send hal\nplay C4 duration 1/4611686018427387905 staccato }\n"
+      "instrument b: synth { send nowhere\nplay C2 }";
+  Piece r(comp("bus hall { }\n" + body));
+  EXPECT_FALSE(r.program);
+  EXPECT_EQ(r.codes(),
+            (std::vector<std::string>{
+                "M4001 C2 is outside the range of synth (C3–C5); it is rendered anyway",
+                "S2001 unknown bus 'hal'",
+                "Q6005 musical time overflowed the exact 64-bit rational range"}));
+  const std::string& text = *r.set->files.front().source;
+  const auto& span = r.diagnostics().back().span;
+  EXPECT_EQ(text.substr(span.start, span.end - span.start),
+            "play C4 duration 1/4611686018427387905 staccato");
+}
+
+TEST(ExecComposition, ChordNotesEachCarryTheStatementsBend) {
+  Piece r(lead("play [E4, C4] bend { 0ms: 0st, 100ms: 1st }\nplay G4\nplay A4 bend { 0ms: -2st }"));
+  ASSERT_TRUE(r.program) << ::testing::PrintToString(r.codes());
+  const auto& n = r.track(0).notes;
+  ASSERT_EQ(n.size(), 4u);
+  const tonvel_ir::music::BendCurve rise{{0.0, 0.0}, {0.1, 1.0}};
+  EXPECT_EQ(n[0].bend, rise);
+  EXPECT_EQ(n[1].bend, rise);
+  EXPECT_TRUE(n[2].bend.empty());
+  EXPECT_EQ(n[3].bend, (tonvel_ir::music::BendCurve{{0.0, -2.0}}));
+  const std::string doc = tonvel_ir::music::program_json(*r.program);
+  EXPECT_NE(doc.find("\"semitones\": -2.0"), std::string::npos) << doc;
+}
+
 }  // namespace
 }  // namespace tonvel_semantics::testing
 

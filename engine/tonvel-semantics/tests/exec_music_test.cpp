@@ -95,6 +95,21 @@ TEST(ExecPlay, SwingTwoThirdsDelaysOddEighthsByATwentyFourth) {
   EXPECT_EQ(n[1].duration, R(1, 12));
 }
 
+TEST(ExecPlay, SwungStaccatoLosesHalfItsLengthAndTheDelay) {
+  Piece r(lead("swing 2/3\nrepeat 2 { play C4 duration 1/8 staccato }\nrest 1/8\n"
+               "play D4 duration 1/32 staccato"));
+  ASSERT_TRUE(r.program) << ::testing::PrintToString(r.codes());
+  const auto& n = r.track(0).notes;
+  ASSERT_EQ(n.size(), 3u);
+  EXPECT_EQ(n[0].duration, R(1, 16));
+  // 1/16 - 1/24.
+  EXPECT_EQ(n[1].start, R(1, 6));
+  EXPECT_EQ(n[1].duration, R(1, 48));
+  // Delayed too, but 1/64 is shorter than the delay: it keeps its length.
+  EXPECT_EQ(n[2].start, R(5, 12));
+  EXPECT_EQ(n[2].duration, R(1, 64));
+}
+
 TEST(ExecPlay, SwingFromTheCompositionAndInsideABody) {
   Piece r(comp("swing 0.6\ninstrument a: synth { rest 1/8\nplay C4 }\n"
              "instrument b: synth { swing 50% { rest 1/8\nplay C4 }\nrest 1/4\nplay C4 }"));

@@ -19,21 +19,39 @@ Program Program::empty(std::string_view title) {
 
 namespace {
 
-// A note starting (+1) or ending (-1) at a time in seconds.
-struct PolyphonyEvent {
-  double time;
-  int step;
-};
+// The order of the polyphony sweep: times ascending, NaN after every number.
+// Letting NaN "compare equal" to everything would not be a strict weak
+// ordering, which std::sort needs.
+bool time_before(double a, double b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
 
-// A total order: NaN times last, then -1 before +1 at equal times, so a note
-// ending exactly when another starts does not overlap it. Letting NaN
-// "compare equal" to everything would not be a strict weak ordering, which
-// std::sort needs.
-bool event_before(const PolyphonyEvent& a, const PolyphonyEvent& b) {
-  bool a_nan = std::isnan(a.time), b_nan = std::isnan(b.time);
-  if (a_nan != b_nan) return b_nan;
-  if (!a_nan && a.time != b.time) return a.time < b.time;
-  return a.step < b.step;
+// Sorts in time_before's order: the NaNs moved to the end, the numbers
+// sorted before them.
+void sort_times(std::vector<double>& times) {
+  auto nans = std::partition(times.begin(), times.end(), [](double t) { return !std::isnan(t); });
+  std::sort(times.begin(), nans);
+}
+
+// Most notes sounding at once, from every note's start and end time. The
+// starts and the ends are sorted apart and swept together, an end before a
+// start at the same time (NaN times included), so a note ending exactly when
+// another starts does not overlap it. Two lists of times take half the
+// memory of one list of (time, step) events, which a million notes feel.
+std::int64_t most_sounding(std::vector<double>& starts, std::vector<double>& ends) {
+  sort_times(starts);
+  sort_times(ends);
+  std::int64_t sounding = 0;
+  std::int64_t most = 0;
+  std::size_t e = 0;
+  for (double start : starts) {
+    for (; e < ends.size() && !time_before(start, ends[e]); ++e) --sounding;
+    ++sounding;
+    most = std::max(most, sounding);
+  }
+  return most;
 }
 
 std::uint64_t lane_points(const std::vector<AutomationLane>& lanes) {
@@ -49,16 +67,19 @@ void Program::refresh_stats() {
   double seconds_end = 0.0;
   std::uint64_t notes = 0;
   std::uint64_t points = 0;
-  std::vector<PolyphonyEvent> events;
+  for (const Track& track : tracks) notes += track.notes.size();
+  std::vector<double> starts;
+  std::vector<double> ends;
+  starts.reserve(notes);
+  ends.reserve(notes);
 
   for (const Track& track : tracks) {
-    events.reserve(events.size() + 2 * track.notes.size());
     for (const NoteEvent& note : track.notes) {
       if (auto note_end = time::checked_add(note.start, note.duration)) {
         if (*note_end >= musical_end) musical_end = *note_end;
       }
-      events.push_back({note.start_sec, +1});
-      events.push_back({note.end_sec, -1});
+      starts.push_back(note.start_sec);
+      ends.push_back(note.end_sec);
       seconds_end = std::fmax(seconds_end, note.end_sec);
     }
     for (const AudioClip& clip : track.clips) {
@@ -66,18 +87,11 @@ void Program::refresh_stats() {
       if (clip.length_sec) seconds_end = std::fmax(seconds_end, clip.start_sec + *clip.length_sec);
     }
     points += lane_points(track.automation);
-    notes += track.notes.size();
   }
   for (const Bus& bus : buses) points += lane_points(bus.automation);
   points += lane_points(master.automation);
 
-  std::sort(events.begin(), events.end(), event_before);
-  std::int64_t sounding = 0;
-  std::int64_t most = 0;
-  for (const PolyphonyEvent& e : events) {
-    sounding += e.step;
-    most = std::max(most, sounding);
-  }
+  const std::int64_t most = most_sounding(starts, ends);
 
   end = musical_end;
   end_sec = seconds_end;

@@ -37,6 +37,9 @@ struct Builder {
   std::optional<TrackBuild> track;
   // The strip that effects, sends, settings and automation write to.
   Strip strip;
+  // The emptied pending-note store of the last track, lent to the next so
+  // that its memory is used again rather than taken afresh.
+  PendingNotes spare_notes;
   uint64_t notes_produced = 0;
 };
 

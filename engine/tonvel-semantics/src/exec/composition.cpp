@@ -66,62 +66,6 @@ std::optional<TempoMap> tempo_map(Builder& b) {
   return map;
 }
 
-struct SortKey {
-  Rational start;
-  const PendingNote* note;
-};
-
-std::optional<std::vector<music::NoteEvent>> assemble_notes(Evaluator& a, const TrackBuild& t,
-                                                            const TempoMap& map) {
-  std::vector<SortKey> keys;
-  keys.reserve(t.notes.size());
-  for (const PendingNote& n : t.notes) {
-    auto start = add(a, n.position, n.swing_offset, n.span);
-    if (!start) return std::nullopt;
-    keys.push_back({*start, &n});
-  }
-  std::stable_sort(keys.begin(), keys.end(), [](const SortKey& x, const SortKey& y) {
-    if (x.start != y.start) return x.start < y.start;
-    if (pitch_before(x.note->pitch, y.note->pitch)) return true;
-    if (pitch_before(y.note->pitch, x.note->pitch)) return false;
-    return x.note->creation < y.note->creation;
-  });
-  std::vector<music::NoteEvent> out;
-  out.reserve(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const PendingNote& n = *keys[i].note;
-    const Rational factor = n.articulation == music::Articulation::Staccato        ? Rational{1, 2}
-                            : n.articulation == music::Articulation::Staccatissimo ? Rational{1, 4}
-                                                                                 : Rational{1, 1};
-    auto scaled = mul(a, n.duration, factor, n.span);
-    if (!scaled) return std::nullopt;
-    Rational dur = *scaled;
-    if (auto shortened = tonvel_ir::time::checked_sub(*scaled, n.swing_offset);
-        shortened && shortened->num > 0) {
-      dur = *shortened;
-    }
-    auto end = add(a, keys[i].start, dur, n.span);
-    if (!end) return std::nullopt;
-    music::NoteEvent e;
-    e.id = (static_cast<uint64_t>(t.index) << 32) + i;
-    e.start = keys[i].start;
-    e.duration = dur;
-    e.notated_start = n.position;
-    e.notated_duration = n.duration;
-    e.start_sec = map.seconds_at(e.start);
-    e.end_sec = map.seconds_at(*end);
-    e.pitch = n.pitch;
-    e.velocity = n.velocity;
-    e.voice = n.voice;
-    e.articulation = n.articulation;
-    e.tied_from_previous = false;
-    e.bend = n.bend;
-    e.span = n.span;
-    out.push_back(std::move(e));
-  }
-  return out;
-}
-
 music::Output output_of(const Routing& r) {
   return r.output ? music::Output::to_bus(*r.output) : music::Output::master();
 }
@@ -149,10 +93,12 @@ std::optional<music::Program> assemble(Builder& b, TempoMap map) {
   for (uint32_t i = 0; i < c.buses.size(); ++i) bus_index.emplace(c.buses[i].name, i);
 
   const TempoMap& tm = p.tempo_map;
-  for (const TrackBuild& t : c.tracks) {
+  for (TrackBuild& t : c.tracks) {
     Routing r = routing(b.ev, t.strip, bus_index, false, 0);
-    auto notes = assemble_notes(b.ev, t, tm);
-    if (!notes) return std::nullopt;
+    if (t.overflow) {
+      b.ev.overflow(*t.overflow);
+      return std::nullopt;
+    }
     music::Track out;
     out.id = t.index;
     out.name = t.name;
@@ -166,7 +112,8 @@ std::optional<music::Program> assemble(Builder& b, TempoMap map) {
     out.effects = t.strip.effects;
     out.sends = std::move(r.sends);
     out.output = output_of(r);
-    out.notes = std::move(*notes);
+    out.notes = std::move(t.placed);
+    set_note_seconds(out.notes, tm);
     for (const PendingClip& clip : t.clips) out.clips.push_back(to_audio_clip(clip, tm));
     out.automation = lanes_of(t.strip, tm);
     out.score_transposition = t.score_transposition;
@@ -271,6 +218,7 @@ std::optional<music::Program> run_composition(Builder& b, const ast::Composition
       if (is_track(s)) exec_stmt(b, s, ExecContext::Composition, cur);
     }
   }
+  b.spare_notes.release();
   if (b.ev.stopped()) return std::nullopt;
   auto map = tempo_map(b);
   if (!map) return std::nullopt;

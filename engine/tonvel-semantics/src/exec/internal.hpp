@@ -85,6 +85,14 @@ tonvel_ir::music::AutomationLane to_lane(const PendingLane& l, const tonvel_ir::
 
 // ---- Tracks ----
 void exec_track(Builder& b, const ast::Stmt& s, ExecContext ctx);
+// Turns a track's pending notes into its program notes (`placed`, sorted,
+// their times in seconds not yet set) and empties the pending store, keeping
+// its memory. An exact time that overflows leaves `overflow` set instead,
+// for the assembly to report.
+void place_notes(TrackBuild& t);
+// Sets the notes' times in seconds from the composition's tempo map.
+void set_note_seconds(std::vector<tonvel_ir::music::NoteEvent>& notes,
+                      const tonvel_ir::time::TempoMap& map);
 
 // ---- Instrument and effect resolution (the instr module) ----
 // A value converted to a number in a parameter unit; reports and fails when

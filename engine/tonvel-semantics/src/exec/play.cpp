@@ -167,6 +167,20 @@ void exec_play(Builder& b, const ast::Stmt& s, const ast::PlayStmt& p, Cursor& c
 
   if (b.track) {
     TrackBuild& t = *b.track;
+    // The notes of this statement share its swing delay and bend curve, and
+    // consecutive statements with the same delay share an entry.
+    uint32_t swing = 0;
+    if (offset != Rational{0, 1}) {
+      if (t.swing_delays.size() == 1 || t.swing_delays.back() != offset) {
+        t.swing_delays.push_back(offset);
+      }
+      swing = static_cast<uint32_t>(t.swing_delays.size() - 1);
+    }
+    uint32_t bend = 0;
+    if (!n.bend.empty()) {
+      t.bends.emplace_back(std::move(n.bend));
+      bend = static_cast<uint32_t>(t.bends.size() - 1);
+    }
     std::optional<double> out_of_range;
     std::vector<Span> broken_ties;
     for (double pitch : *pitches) {
@@ -189,17 +203,16 @@ void exec_play(Builder& b, const ast::Stmt& s, const ast::PlayStmt& p, Cursor& c
         t.ties.erase(it);
       }
       PendingNote note;
-      note.bend = n.bend;
       note.position = cur.position;
       note.duration = *dur;
-      note.swing_offset = offset;
       note.pitch = pitch;
+      note.span = s.span;
       note.velocity = static_cast<float>(n.velocity);
       note.voice = cur.voice;
-      note.span = s.span;
-      note.creation = static_cast<uint32_t>(t.notes.size());
+      note.swing = swing;
+      note.bend = bend;
       note.articulation = n.articulation;
-      t.notes.push_back(std::move(note));
+      t.notes.push_back(note);
       if (n.tie) t.ties[key] = t.notes.size() - 1;
     }
     for (const Span& sp : broken_ties) {

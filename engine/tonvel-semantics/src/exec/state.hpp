@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "exec/pending_notes.hpp"
 #include "tonvel_ir/diag/span.hpp"
 #include "tonvel_ir/music/instrument.hpp"
 #include "tonvel_ir/music/note.hpp"
@@ -79,20 +80,6 @@ struct Strip {
   bool solo = false;
 };
 
-struct PendingNote {
-  std::vector<tonvel_ir::music::BendPoint> bend;
-  Rational position;
-  // Notated duration after the tuplet scale.
-  Rational duration;
-  Rational swing_offset{0, 1};
-  double pitch = 60.0;
-  float velocity = 0.8f;
-  uint32_t voice = 0;
-  Span span;
-  uint32_t creation = 0;
-  tonvel_ir::music::Articulation articulation = tonvel_ir::music::Articulation::Normal;
-};
-
 struct PendingClip {
   bool length_given = false;
   double length_sec = 0.0;
@@ -116,7 +103,15 @@ struct TrackBuild {
   uint8_t range_low = 0;
   uint8_t range_high = 127;
   Strip strip;
-  std::vector<PendingNote> notes;
+  PendingNotes notes;
+  // The swing delays and bend curves of the notes that have one; entry 0 is
+  // none. Notes played by one statement share an entry.
+  std::vector<Rational> swing_delays = std::vector<Rational>(1, Rational{0, 1});
+  std::vector<tonvel_ir::music::BendCurve> bends = std::vector<tonvel_ir::music::BendCurve>(1);
+  // The program notes, once the body has run (see place_notes).
+  std::vector<tonvel_ir::music::NoteEvent> placed;
+  // The span of the note whose exact time overflowed, if one did.
+  std::optional<Span> overflow;
   std::vector<PendingClip> clips;
   // (voice, pitch) → index of the note waiting for its continuation.
   std::map<std::pair<uint32_t, double>, size_t> ties;

@@ -42,6 +42,7 @@ void run_track(Builder& b, const ast::Stmt& s, const ast::Ident& name, TrackKind
   }
   t.index = static_cast<uint32_t>(b.comp.tracks.size());
   t.span = s.span;
+  t.notes = std::move(b.spare_notes);
   b.track = std::move(t);
   Strip saved_strip = std::exchange(b.strip, Strip{});
 
@@ -70,6 +71,13 @@ void run_track(Builder& b, const ast::Stmt& s, const ast::Ident& name, TrackKind
               "this tie has no continuation: no note of the same pitch follows in the same voice");
   }
   done.ties.clear();
+  // After an abort the program is not made: the notes are only dropped.
+  if (b.ev.stopped()) {
+    done.notes.clear();
+  } else {
+    place_notes(done);
+  }
+  b.spare_notes = std::move(done.notes);
   b.comp.tracks.push_back(std::move(done));
 }
 
