@@ -47,7 +47,7 @@ void walk_opt(const ast::NodePtr<T>& v, const SpanFn& f) {
 }
 
 template <class T>
-void walk_all(const std::vector<T>& v, const SpanFn& f) {
+void walk_all(const ast::NodeList<T>& v, const SpanFn& f) {
   for (const auto& x : v) walk(x, f);
 }
 

@@ -14,21 +14,25 @@ constexpr size_t kLargestChunkBytes = size_t{1} << 20;
 
 }  // namespace
 
-void* NodeArena::Pool::place(size_t size, void (*destroy_node)(std::byte*)) {
-  if (chunks.empty() || chunks.back().used == chunks.back().capacity) {
+void* NodeArena::Pool::place(size_t size, size_t count, void (*destroy_node)(std::byte*)) {
+  if (chunks.empty() || chunks.back().capacity - chunks.back().used < count) {
+    // A list that does not fit in what is left of the last chunk starts a
+    // new one; the old chunk's unused rest is never touched.
     node_size = size;
     destroy = destroy_node;
     const size_t bytes =
         chunks.empty() ? kFirstChunkBytes
                        : std::min(2 * chunks.back().capacity * size, kLargestChunkBytes);
-    const size_t capacity = std::max<size_t>(1, bytes / size);
+    const size_t capacity = std::max(count, bytes / size);
     // Left uninitialised, so pages are touched only as nodes fill them;
     // new[] aligns for every fundamental type, which covers every node.
     chunks.push_back(
         Chunk{std::unique_ptr<std::byte[]>(new std::byte[capacity * size]), capacity, 0});
   }
   Chunk& c = chunks.back();
-  return c.bytes.get() + (c.used++) * size;
+  void* place = c.bytes.get() + c.used * size;
+  c.used += count;
+  return place;
 }
 
 NodeArena::~NodeArena() = default;

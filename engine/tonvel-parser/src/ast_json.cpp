@@ -188,7 +188,15 @@ class TreeWriter {
   }
 
   template <class T>
+  void value(const NodeList<T>& items) {
+    array(items);
+  }
+  template <class T>
   void value(const std::vector<T>& items) {
+    array(items);
+  }
+  template <class List>
+  void array(const List& items) {
     w_.begin_array();
     for (const auto& i : items) value(i);
     w_.end_array();

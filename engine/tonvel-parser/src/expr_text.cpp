@@ -43,7 +43,7 @@ std::string number_text(const ast::NumberExpr& n) {
 
 void append_expr(std::string& out, const ast::Expr& e);
 
-void append_args(std::string& out, const std::vector<ast::Arg>& args) {
+void append_args(std::string& out, const ast::NodeList<ast::Arg>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (i > 0) out += ", ";
     if (args[i].name) {
@@ -206,13 +206,13 @@ std::string type_text(const ast::TypeExpr& t) {
   return out;
 }
 
-std::string args_text(const std::vector<ast::Arg>& args) {
+std::string args_text(const ast::NodeList<ast::Arg>& args) {
   std::string out;
   append_args(out, args);
   return out;
 }
 
-std::string params_text(const std::vector<ast::Param>& params) {
+std::string params_text(const ast::NodeList<ast::Param>& params) {
   std::string out;
   for (size_t i = 0; i < params.size(); ++i) {
     if (i > 0) out += ", ";

@@ -94,7 +94,7 @@ std::string joined_labels(const std::vector<ParameterInfo>& params) {
 std::optional<SignatureHelp> user_signature(const tonvel_semantics::modules::ModuleSet& modules,
                                             std::string_view name) {
   auto help_of = [](std::string_view word, std::string_view callee,
-                    const std::vector<tonvel_parser::ast::Param>& params) {
+                    const tonvel_parser::ast::NodeList<tonvel_parser::ast::Param>& params) {
     SignatureHelp help;
     for (const auto& p : params) {
       std::string label = p.name.name;

@@ -5,8 +5,9 @@
 // owns its children (no parent links, no sharing), except the nodes that
 // live in the file's NodeArena and are reached through NodePtr links: child
 // expressions inside expressions, optional children (null when absent), the
-// large expression kinds (calls, members), and every statement, item and
-// instrument member kind. Lists keep source order.
+// large expression kinds (calls, members), every statement, item and
+// instrument member kind, and the elements of every list but the file's
+// items (reached through NodeList). Lists keep source order.
 // Tagged kinds are std::variant in the declaration order of their tags, so
 // `kind.index()` is the tag's position. A kind held in the arena appears in
 // its variant as NodePtr<Kind>; read tagged kinds through ast::get_if,
@@ -110,7 +111,7 @@ struct StrLit {
 // A written type such as `Number` or `List<Pitch>`.
 struct TypeExpr {
   Ident name;
-  std::vector<TypeExpr> args;
+  NodeList<TypeExpr> args;
   Span span;
 };
 
@@ -140,7 +141,7 @@ struct IdentExpr {
   std::string name;
 };
 struct ListExpr {
-  std::vector<Expr> items;
+  NodeList<Expr> items;
 };
 struct RangeExpr {
   ExprPtr start;
@@ -159,7 +160,7 @@ struct BinaryExpr {
 // Only a plain name can be called.
 struct CallExpr {
   Ident callee;
-  std::vector<Arg> args;
+  NodeList<Arg> args;
 };
 struct IndexExpr {
   ExprPtr base;
@@ -243,7 +244,7 @@ struct Param {
 };
 
 struct Block {
-  std::vector<Stmt> stmts;
+  NodeList<Stmt> stmts;
   Span span;
 };
 
@@ -268,7 +269,7 @@ struct ArticulationMod {
 };
 struct TieMod {};
 struct BendMod {
-  std::vector<AutoPoint> points;
+  NodeList<AutoPoint> points;
 };
 
 using ModifierKind = std::variant<DurationMod, VelocityMod, ArticulationMod, TieMod, BendMod>;
@@ -291,7 +292,7 @@ struct EffectItem {
   bool bypass = false;
   Ident kind;
   NodePtr<Ident> preset;
-  std::vector<Arg> args;
+  NodeList<Arg> args;
   Span span;
 };
 
@@ -341,7 +342,7 @@ struct ClipOption {
 };
 struct ClipStmt {
   StrLit asset;
-  std::vector<ClipOption> options;
+  NodeList<ClipOption> options;
 };
 struct BusStmt {
   Ident name;
@@ -358,7 +359,7 @@ struct MarkerStmt {
 struct PlayStmt {
   bool is_chord = false;
   Expr what;
-  std::vector<Modifier> modifiers;
+  NodeList<Modifier> modifiers;
 };
 struct RestStmt {
   Expr duration;
@@ -405,11 +406,11 @@ struct ReturnStmt {
   ExprPtr value;
 };
 struct EffectsStmt {
-  std::vector<EffectItem> items;
+  NodeList<EffectItem> items;
 };
 struct AutomateStmt {
   AutoPath target;
-  std::vector<AutoPoint> points;
+  NodeList<AutoPoint> points;
 };
 struct SendStmt {
   Ident bus;
@@ -468,10 +469,10 @@ struct ParamMember {
 struct SlotMember {
   Ident slot;
   Ident kind;
-  std::vector<Arg> args;
+  NodeList<Arg> args;
 };
 struct GraphMember {
-  std::vector<GraphNode> nodes;
+  NodeList<GraphNode> nodes;
   ExprPtr out;
   Span span;  // the graph block; its end places the closing brace
 };
@@ -490,7 +491,7 @@ struct InstrMember {
 
 // `import std.music`
 struct Import {
-  std::vector<Ident> path;
+  NodeList<Ident> path;
   Span span;
 
   // The module name: the path's names joined by ".".
@@ -499,7 +500,7 @@ struct Import {
 
 struct FnItem {
   Ident name;
-  std::vector<Param> params;
+  NodeList<Param> params;
   NodePtr<TypeExpr> ret;
   Block body;
   Span span;
@@ -507,7 +508,7 @@ struct FnItem {
 
 struct PatternItem {
   Ident name;
-  std::vector<Param> params;
+  NodeList<Param> params;
   Block body;
   Span span;
 };
@@ -515,7 +516,7 @@ struct PatternItem {
 struct InstrumentItem {
   Ident name;
   NodePtr<Ident> base;
-  std::vector<InstrMember> members;
+  NodeList<InstrMember> members;
   Span span;
 };
 

@@ -30,10 +30,10 @@ std::string string_text(std::string_view value);
 std::string type_text(const ast::TypeExpr& t);
 
 // Arguments joined by ", " without parentheses; named ones as "name: value".
-std::string args_text(const std::vector<ast::Arg>& args);
+std::string args_text(const ast::NodeList<ast::Arg>& args);
 
 // Parameters joined by ", ": "name: Type = default".
-std::string params_text(const std::vector<ast::Param>& params);
+std::string params_text(const ast::NodeList<ast::Param>& params);
 
 // "let name: Type = value" or "const ...".
 std::string let_text(const ast::LetDecl& decl);

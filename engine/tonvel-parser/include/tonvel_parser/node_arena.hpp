@@ -1,6 +1,7 @@
 #pragma once
 // Where the syntax tree keeps its out-of-line nodes: child expressions,
-// statement, item and member kinds, and optional children. Nodes of one type
+// statement, item and member kinds, optional children, and the elements of
+// every list (a block's statements, a call's arguments, ...). Nodes of one type
 // are placed one after another in chunks, one allocation per chunk, and all
 // are destroyed with the tree that owns the arena. Placing them together
 // instead of one allocation each saves the allocator's per-node overhead and
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -43,6 +45,44 @@ class NodePtr {
 
  private:
   T* p_ = nullptr;
+};
+
+// A list of nodes held in the tree's NodeArena: its elements lie one after
+// another in the arena, and the list is their address and number. Read like
+// a const std::vector (range-for, size, indexing); moving it leaves an empty
+// list behind. The arena, not the list, owns the elements.
+template <typename T>
+class NodeList {
+ public:
+  NodeList() = default;
+  NodeList(T* first, size_t size) : first_(first), size_(size) {}
+  NodeList(NodeList&& other) noexcept
+      : first_(std::exchange(other.first_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  NodeList& operator=(NodeList&& other) noexcept {
+    first_ = std::exchange(other.first_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+  NodeList(const NodeList&) = delete;
+  NodeList& operator=(const NodeList&) = delete;
+
+  const T* begin() const { return first_; }
+  const T* end() const { return first_ + size_; }
+  const T* data() const { return first_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T& operator[](size_t i) const { return first_[i]; }
+  // std::out_of_range past the end, as a vector's at().
+  const T& at(size_t i) const {
+    if (i >= size_) throw std::out_of_range("NodeList::at");
+    return first_[i];
+  }
+  const T& front() const { return first_[0]; }
+  const T& back() const { return first_[size_ - 1]; }
+
+ private:
+  T* first_ = nullptr;
+  size_t size_ = 0;
 };
 
 // Every type the arena holds, each with a pool of its own.
@@ -94,6 +134,15 @@ struct FnItem;
 struct PatternItem;
 struct InstrumentItem;
 struct CompositionItem;
+struct Stmt;
+struct Arg;
+struct Param;
+struct Modifier;
+struct AutoPoint;
+struct ClipOption;
+struct EffectItem;
+struct GraphNode;
+struct InstrMember;
 
 template <typename... Ts>
 struct NodeTypes {
@@ -115,7 +164,8 @@ using ArenaNodeTypes =
               VoiceStmt, ParallelStmt, AtStmt, RepeatStmt, ForStmt, IfStmt, TupletStmt,
               TransposeStmt, ReturnStmt, EffectsStmt, AutomateStmt, SendStmt, DefaultStmt,
               SettingStmt, ExprStmt, ModelMember, PresetMember, ParamMember, SlotMember,
-              GraphMember, Import, FnItem, PatternItem, InstrumentItem, CompositionItem>;
+              GraphMember, Import, FnItem, PatternItem, InstrumentItem, CompositionItem, Stmt,
+              Arg, Param, Modifier, AutoPoint, ClipOption, EffectItem, GraphNode, InstrMember>;
 
 class NodeArena {
  public:
@@ -127,15 +177,31 @@ class NodeArena {
   // Moves `node` into the arena; it lives as long as the arena.
   template <typename T>
   NodePtr<T> hold(T&& node) {
-    constexpr size_t kIndex = ArenaNodeTypes::index_of<T>();
-    static_assert(kIndex < ArenaNodeTypes::kCount, "not a type the arena holds");
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    Pool& pool = pools_[kIndex];
-    void* place = pool.place(sizeof(T), &destroy<T>);
+    void* place = pool<T>().place(sizeof(T), 1, &destroy<T>);
     return NodePtr<T>(new (place) T(std::move(node)));
   }
 
+  // Moves the `count` nodes from `first` on into the arena, one after
+  // another, and returns them as a list; they live as long as the arena.
+  template <typename T>
+  NodeList<T> hold_list(T* first, size_t count) {
+    if (count == 0) return NodeList<T>();
+    static_assert(std::is_nothrow_move_constructible_v<T>);
+    T* out = static_cast<T*>(pool<T>().place(sizeof(T), count, &destroy<T>));
+    for (size_t i = 0; i < count; ++i) new (out + i) T(std::move(first[i]));
+    return NodeList<T>(out, count);
+  }
+
  private:
+  struct Pool;
+  template <typename T>
+  Pool& pool() {
+    constexpr size_t kIndex = ArenaNodeTypes::index_of<T>();
+    static_assert(kIndex < ArenaNodeTypes::kCount, "not a type the arena holds");
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    return pools_[kIndex];
+  }
+
   template <typename T>
   static void destroy(std::byte* node) {
     std::launder(reinterpret_cast<T*>(node))->~T();
@@ -154,8 +220,9 @@ class NodeArena {
     size_t node_size = 0;
     void (*destroy)(std::byte*) = nullptr;
 
-    // Room for one more node, not yet constructed.
-    void* place(size_t size, void (*destroy_node)(std::byte*));
+    // Room for `count` more nodes side by side, counted as constructed: the
+    // caller constructs them all before anything else can fail.
+    void* place(size_t size, size_t count, void (*destroy_node)(std::byte*));
     ~Pool();
   };
   std::array<Pool, ArenaNodeTypes::kCount> pools_;

@@ -167,7 +167,7 @@ ast::Expr Parser::primary() {
     }
     case TokenKind::LBracket: {
       const ast::Span open = bump().span;
-      Gather<ast::Expr> items(expr_stack_);
+      Gather<ast::Expr> items(expr_stack_, *arena_);
       while (!at(TokenKind::RBracket) && !at_eof()) {
         {
           Level level(*this);
@@ -212,7 +212,7 @@ ast::Expr Parser::primary() {
       bump();
       if (same_line() && at(TokenKind::LParen)) {
         ast::Ident callee{t.text, t.span};
-        std::vector<ast::Arg> call_args = args();
+        ast::NodeList<ast::Arg> call_args = args();
         return ast::Expr(hold(ast::CallExpr{std::move(callee), std::move(call_args)}),
                          span_from(start));
       }
@@ -227,9 +227,9 @@ ast::Expr Parser::primary() {
   }
 }
 
-std::vector<ast::Arg> Parser::args() {
+ast::NodeList<ast::Arg> Parser::args() {
   const ast::Span open = peek().span;
-  Gather<ast::Arg> out(arg_stack_);
+  Gather<ast::Arg> out(arg_stack_, *arena_);
   if (!expect(TokenKind::LParen)) return out.take();
   while (!at(TokenKind::RParen) && !at_eof()) {
     const uint32_t start = peek().span.start;
@@ -275,7 +275,7 @@ std::optional<ast::TypeExpr> Parser::type_expr() {
     }
     expect(TokenKind::Gt);
   }
-  return ast::TypeExpr{std::move(*name), std::move(type_args), span_from(start)};
+  return ast::TypeExpr{std::move(*name), list(std::move(type_args)), span_from(start)};
 }
 
 }  // namespace tonvel_parser::parser

@@ -101,7 +101,7 @@ std::optional<ast::Item> Parser::item() {
       sync();
       return std::nullopt;
     }
-    std::vector<ast::Param> ps;
+    ast::NodeList<ast::Param> ps;
     if (at(TokenKind::LParen)) ps = params();
     ast::Block body = block();
     return hold(
@@ -157,7 +157,7 @@ std::optional<ast::Item> Parser::import_item() {
     bump();
   }
   if (path.empty()) return std::nullopt;
-  return hold(ast::Import{std::move(path), span_from(start)});
+  return hold(ast::Import{list(std::move(path)), span_from(start)});
 }
 
 std::optional<ast::LetDecl> Parser::let_decl() {
@@ -179,8 +179,8 @@ std::optional<ast::LetDecl> Parser::let_decl() {
                       span_from(start)};
 }
 
-std::vector<ast::Param> Parser::params() {
-  Gather<ast::Param> out(param_stack_);
+ast::NodeList<ast::Param> Parser::params() {
+  Gather<ast::Param> out(param_stack_, *arena_);
   if (!expect(TokenKind::LParen)) return out.take();
   while (!at(TokenKind::RParen) && !at_eof()) {
     auto name = ident("a parameter name");
@@ -208,7 +208,7 @@ std::optional<ast::Item> Parser::instrument_item() {
   std::optional<ast::Ident> base;
   if (eat(TokenKind::Colon)) base = ident("a base instrument name");
   const ast::Span open = peek().span;
-  Gather<ast::InstrMember> members(member_stack_);
+  Gather<ast::InstrMember> members(member_stack_, *arena_);
   if (!expect(TokenKind::LBrace)) {
     return hold(ast::InstrumentItem{std::move(*name), hold(std::move(base)), {}, span_from(start)});
   }
@@ -318,7 +318,7 @@ std::optional<ast::InstrMember> Parser::graph_member() {
     close_brace(open);
   }
   const ast::Span span = span_from(start);
-  return ast::InstrMember{hold(ast::GraphMember{std::move(nodes), hold(std::move(out)), span}),
+  return ast::InstrMember{hold(ast::GraphMember{list(std::move(nodes)), hold(std::move(out)), span}),
                           span};
 }
 

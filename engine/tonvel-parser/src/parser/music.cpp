@@ -33,8 +33,8 @@ bool is_articulation(std::string_view w) {
 
 }  // namespace
 
-std::vector<ast::Modifier> Parser::modifiers() {
-  Gather<ast::Modifier> out(modifier_stack_);
+ast::NodeList<ast::Modifier> Parser::modifiers() {
+  Gather<ast::Modifier> out(modifier_stack_, *arena_);
   while (same_line()) {
     const Token& t = peek();
     // A non-word or a reserved word ends the modifiers; the block reports
@@ -79,9 +79,9 @@ std::vector<ast::Modifier> Parser::modifiers() {
   return out.take();
 }
 
-std::vector<ast::AutoPoint> Parser::points() {
+ast::NodeList<ast::AutoPoint> Parser::points() {
   const ast::Span open = peek().span;
-  Gather<ast::AutoPoint> out(point_stack_);
+  Gather<ast::AutoPoint> out(point_stack_, *arena_);
   if (!expect(TokenKind::LBrace)) return out.take();
   for (;;) {
     if (eat(TokenKind::Comma) || eat(TokenKind::Semicolon)) continue;
@@ -137,6 +137,7 @@ std::optional<ast::StmtKind> Parser::effects_stmt() {
   const ast::Span open = peek().span;
   ast::EffectsStmt effects;
   if (!expect(TokenKind::LBrace)) return hold(std::move(effects));
+  std::vector<ast::EffectItem> items;
   for (;;) {
     if (eat(TokenKind::Comma) || eat(TokenKind::Semicolon)) continue;
     if (at(TokenKind::RBrace) || at_eof()) {
@@ -162,7 +163,7 @@ std::optional<ast::StmtKind> Parser::effects_stmt() {
     if (at_ident() && same_line()) entry.preset = hold(any_word());
     if (at(TokenKind::LParen) && same_line()) entry.args = args();
     entry.span = span_from(start);
-    effects.items.push_back(std::move(entry));
+    items.push_back(std::move(entry));
     if (same_line() && !at(TokenKind::RBrace) && !at(TokenKind::Semicolon) &&
         !at(TokenKind::Comma)) {
       report(Diagnostic::error(
@@ -172,6 +173,7 @@ std::optional<ast::StmtKind> Parser::effects_stmt() {
     }
     if (pos_ == pos0) bump();
   }
+  effects.items = list(std::move(items));
   return hold(std::move(effects));
 }
 

@@ -28,28 +28,28 @@ using tonvel_lexer::TokenKind;
 
 // The items of a list being parsed gather on a stack shared by every list
 // of their type (a list nested inside an item pushes above it and takes its
-// items off again before that item goes on), then move into a vector of
-// exactly their number: one allocation per list and no unused capacity,
-// where growing each vector would allocate several times and leave up to
-// half of the last block unused.
+// items off again before that item goes on), then move into the tree's
+// arena side by side: no allocation of its own per list and no unused
+// capacity.
 template <typename T>
 class Gather {
  public:
-  explicit Gather(std::vector<T>& stack) : stack_(stack), base_(stack.size()) {}
+  Gather(std::vector<T>& stack, ast::NodeArena& arena)
+      : stack_(stack), arena_(arena), base_(stack.size()) {}
   ~Gather() { stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(base_), stack_.end()); }
   Gather(const Gather&) = delete;
   Gather& operator=(const Gather&) = delete;
 
   void push_back(T&& item) { stack_.push_back(std::move(item)); }
-  std::vector<T> take() {
-    const auto first = stack_.begin() + static_cast<std::ptrdiff_t>(base_);
-    std::vector<T> out(std::make_move_iterator(first), std::make_move_iterator(stack_.end()));
-    stack_.erase(first, stack_.end());
+  ast::NodeList<T> take() {
+    ast::NodeList<T> out = arena_.hold_list(stack_.data() + base_, stack_.size() - base_);
+    stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(base_), stack_.end());
     return out;
   }
 
  private:
   std::vector<T>& stack_;
+  ast::NodeArena& arena_;
   size_t base_;
 };
 
@@ -123,6 +123,11 @@ class Parser {
   ast::NodePtr<T> hold(T&& node) {
     return arena_->hold(std::move(node));
   }
+  // A list built in a local vector, moved into the arena.
+  template <typename T>
+  ast::NodeList<T> list(std::vector<T>&& items) {
+    return arena_->hold_list(items.data(), items.size());
+  }
   // An optional child: in the arena when present, null otherwise.
   template <typename T>
   ast::NodePtr<T> hold(std::optional<T>&& node) {
@@ -137,7 +142,7 @@ class Parser {
   ast::Expr unary();
   ast::Expr postfix(ast::Expr base);
   ast::Expr primary();
-  std::vector<ast::Arg> args();
+  ast::NodeList<ast::Arg> args();
   std::optional<ast::TypeExpr> type_expr();
 
   // ---- items (items.cpp) ----
@@ -147,7 +152,7 @@ class Parser {
   std::optional<ast::Item> instrument_item();
   std::optional<ast::InstrMember> graph_member();
   std::optional<ast::LetDecl> let_decl();
-  std::vector<ast::Param> params();
+  ast::NodeList<ast::Param> params();
 
   // ---- statements (statements.cpp) ----
   ast::Block block();
@@ -188,8 +193,8 @@ class Parser {
   std::optional<ast::StmtKind> setting_stmt();
 
   // ---- inside statements (music.cpp) ----
-  std::vector<ast::Modifier> modifiers();
-  std::vector<ast::AutoPoint> points();
+  ast::NodeList<ast::Modifier> modifiers();
+  ast::NodeList<ast::AutoPoint> points();
   std::optional<ast::StmtKind> automate_stmt();
   std::optional<ast::StmtKind> effects_stmt();
 

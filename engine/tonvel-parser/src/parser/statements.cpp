@@ -36,7 +36,7 @@ ast::Block Parser::block() {
     }
     return ast::Block{{}, span_from(open.start)};
   }
-  Gather<ast::Stmt> stmts(stmt_stack_);
+  Gather<ast::Stmt> stmts(stmt_stack_, *arena_);
   for (;;) {
     while (eat(TokenKind::Semicolon)) {
     }
@@ -248,11 +248,13 @@ std::optional<ast::StmtKind> Parser::clip_stmt() {
   }
   const Token& s = bump();
   ast::ClipStmt clip{ast::StrLit{s.text, s.span}, {}};
+  std::vector<ast::ClipOption> options;
   while (at_ident() && same_line()) {
     ast::Ident name = *any_word();
     ast::Expr value = expr();
-    clip.options.push_back(ast::ClipOption{std::move(name), std::move(value)});
+    options.push_back(ast::ClipOption{std::move(name), std::move(value)});
   }
+  clip.options = list(std::move(options));
   return hold(std::move(clip));
 }
 
@@ -402,9 +404,8 @@ std::optional<ast::StmtKind> Parser::if_rest() {
       if (!nested) return std::nullopt;
       // The chain's shape: a block whose only statement has the block's span.
       const ast::Span span = span_from(start);
-      std::vector<ast::Stmt> stmts;
-      stmts.push_back(ast::Stmt{std::move(*nested), span});
-      otherwise = ast::Block{std::move(stmts), span};
+      ast::Stmt only{std::move(*nested), span};
+      otherwise = ast::Block{arena_->hold_list(&only, 1), span};
     } else {
       otherwise = block();
     }

@@ -15,7 +15,7 @@ Result<Flow> Evaluator::exec_fn_block(const ast::Block& block) {
   return exec_fn_stmts(block.stmts);
 }
 
-Result<Flow> Evaluator::exec_fn_stmts(const std::vector<ast::Stmt>& stmts) {
+Result<Flow> Evaluator::exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts) {
   for (const ast::Stmt& s : stmts) {
     if (stopped_) return kStop;
     if (!step(s.span)) return kStop;

@@ -88,7 +88,7 @@ class Evaluator {
   Result<Value> eval(const ast::Expr& e);
   Result<Value> call(const ast::CallExpr& c, Span span);
   Result<Scope> bind(std::string_view kind_word, std::string_view callee,
-                     const std::vector<ast::Param>& params, const std::vector<ast::Arg>& args,
+                     const ast::NodeList<ast::Param>& params, const ast::NodeList<ast::Arg>& args,
                      Span call_span);
   Result<Value> lookup(const std::string& name, Span span);
   // An argument or parameter value: a plain name that names no value
@@ -199,7 +199,7 @@ class Evaluator {
   // Function bodies: functions are pure, so only declarations,
   // assignments, loops, conditions, returns and expressions may appear.
   Result<Flow> exec_fn_block(const ast::Block& block);
-  Result<Flow> exec_fn_stmts(const std::vector<ast::Stmt>& stmts);
+  Result<Flow> exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts);
   Result<Flow> exec_fn_stmt(const ast::Stmt& s);
   // Declared types.
   Result<Value> check_type(const ast::TypeExpr& ty, const Value& v, Span span);

@@ -167,8 +167,8 @@ Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExp
 }
 
 Result<Scope> Evaluator::bind(std::string_view kind_word, std::string_view callee,
-                              const std::vector<ast::Param>& params,
-                              const std::vector<ast::Arg>& args, Span call_span) {
+                              const ast::NodeList<ast::Param>& params,
+                              const ast::NodeList<ast::Arg>& args, Span call_span) {
   Scope scope;
   bool seen_named = false;
   size_t positional = 0;

@@ -206,7 +206,7 @@ uint32_t fresh_voice(Builder& b) {
   return ++b.track->voice_counter;
 }
 
-void exec_stmts(Builder& b, const std::vector<ast::Stmt>& stmts, ExecContext ctx, Cursor& cur) {
+void exec_stmts(Builder& b, const ast::NodeList<ast::Stmt>& stmts, ExecContext ctx, Cursor& cur) {
   size_t i = 0;
   while (i < stmts.size() && !b.ev.stopped()) {
     const bool is_voice = ast::holds<ast::VoiceStmt>(stmts[i].kind);

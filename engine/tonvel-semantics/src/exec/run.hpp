@@ -31,7 +31,7 @@ std::optional<tonvel_ir::music::Program> run_composition(Builder& b,
                                                          const ast::CompositionItem& comp);
 
 // ---- Statements ----
-void exec_stmts(Builder& b, const std::vector<ast::Stmt>& stmts, ExecContext ctx, Cursor& cur);
+void exec_stmts(Builder& b, const ast::NodeList<ast::Stmt>& stmts, ExecContext ctx, Cursor& cur);
 void exec_stmt(Builder& b, const ast::Stmt& s, ExecContext ctx, Cursor& cur);
 // Runs a block in a new scope; the cursor keeps the position it reached but
 // gets its swing, transposition, time scale and voice back.

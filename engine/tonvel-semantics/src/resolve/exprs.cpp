@@ -122,8 +122,8 @@ void Resolver::graph_expr(const ast::Expr& e) {
 }
 
 void Resolver::check_call(std::string_view word, const std::string& name, Span name_span,
-                          const std::vector<ast::Param>& params,
-                          const std::vector<ast::Arg>& args) {
+                          const ast::NodeList<ast::Param>& params,
+                          const ast::NodeList<ast::Arg>& args) {
   if (!report_) return;
   size_t positional = 0;
   for (const ast::Arg& a : args) {

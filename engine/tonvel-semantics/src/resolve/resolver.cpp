@@ -68,7 +68,7 @@ void Resolver::item(const ast::Item& it) {
 }
 
 void Resolver::callable(const ast::Item& it, const std::string& name,
-                        const std::vector<ast::Param>& params, const ast::Block& body) {
+                        const ast::NodeList<ast::Param>& params, const ast::Block& body) {
   owner_ = global_def(name);
   const Span whole = ast::item_span(it);
   open();

@@ -28,7 +28,7 @@ class Resolver {
   void top_level_defs();
   void item(const ast::Item& it);
   void callable(const ast::Item& it, const std::string& name,
-                const std::vector<ast::Param>& params, const ast::Block& body);
+                const ast::NodeList<ast::Param>& params, const ast::Block& body);
   void instrument(const ast::InstrumentItem& ins);
   void graph(const ast::GraphMember& g);
   void composition(const ast::CompositionItem& comp);
@@ -44,7 +44,7 @@ class Resolver {
   void call(const ast::CallExpr& c);
   void graph_expr(const ast::Expr& e);
   void check_call(std::string_view word, const std::string& name, Span name_span,
-                  const std::vector<ast::Param>& params, const std::vector<ast::Arg>& args);
+                  const ast::NodeList<ast::Param>& params, const ast::NodeList<ast::Arg>& args);
   void undefined(std::string_view word, const std::string& name, Span span,
                  const std::vector<std::string_view>& further = {});
 

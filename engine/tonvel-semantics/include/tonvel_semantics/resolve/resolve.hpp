@@ -34,7 +34,7 @@ Resolution resolve(const modules::ModuleSet& modules, const tonvel_ir::registry:
 inline std::string type_detail(const tonvel_parser::ast::TypeExpr& ty) {
   return tonvel_parser::format::type_text(ty);
 }
-inline std::string params_detail(const std::vector<tonvel_parser::ast::Param>& params) {
+inline std::string params_detail(const tonvel_parser::ast::NodeList<tonvel_parser::ast::Param>& params) {
   return tonvel_parser::format::params_text(params);
 }
 

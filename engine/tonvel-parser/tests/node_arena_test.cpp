@@ -1,0 +1,59 @@
+// The arena keeps every list's elements together and in order, also when a
+// list does not fit in what is left of a chunk or is longer than a whole
+// chunk, with single nodes of the same type placed between the lists; every
+// node is destroyed with the arena (the leak checker of the test build sees
+// a name left behind).
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tonvel_parser/ast.hpp"
+
+namespace tonvel_parser::testing {
+namespace {
+
+// Long enough not to fit in a string's own storage.
+std::string name_of(size_t list, size_t i) {
+  return "a name long enough to own heap memory " + std::to_string(list) + "." +
+         std::to_string(i);
+}
+
+TEST(NodeArena, ListsKeepTheirElementsAcrossChunks) {
+  ast::NodeArena arena;
+  std::vector<ast::NodeList<ast::Ident>> lists;
+  std::vector<ast::NodePtr<ast::Ident>> singles;
+  // Lengths 0 to 299: the first chunk holds fewer than 100 names, so lists
+  // both overflow chunks and exceed a whole chunk.
+  for (size_t n = 0; n < 300; ++n) {
+    std::vector<ast::Ident> items;
+    for (size_t i = 0; i < n; ++i) items.push_back(ast::Ident{name_of(n, i), {}});
+    lists.push_back(arena.hold_list(items.data(), items.size()));
+    singles.push_back(arena.hold(ast::Ident{name_of(n, n), {}}));
+  }
+  for (size_t n = 0; n < lists.size(); ++n) {
+    ASSERT_EQ(lists[n].size(), n);
+    EXPECT_EQ(lists[n].empty(), n == 0);
+    size_t i = 0;
+    for (const ast::Ident& id : lists[n]) ASSERT_EQ(id.name, name_of(n, i++));
+    EXPECT_EQ(singles[n]->name, name_of(n, n));
+  }
+  EXPECT_THROW((void)lists[3].at(3), std::out_of_range);
+  EXPECT_EQ(lists[3].at(2).name, lists[3].back().name);
+}
+
+TEST(NodeArena, MovingAListLeavesItEmpty) {
+  ast::NodeArena arena;
+  std::vector<ast::Ident> items{ast::Ident{name_of(0, 0), {}}};
+  ast::NodeList<ast::Ident> a = arena.hold_list(items.data(), items.size());
+  ast::NodeList<ast::Ident> b = std::move(a);
+  EXPECT_TRUE(a.empty());
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b.front().name, name_of(0, 0));
+}
+
+}  // namespace
+}  // namespace tonvel_parser::testing
