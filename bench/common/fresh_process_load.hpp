@@ -18,6 +18,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/run_program.hpp"
@@ -97,5 +98,28 @@ class FreshProcessLoad {
   double wall_seconds_ = 0;
   double cpu_seconds_ = 0;
 };
+
+// A whole benchmark over FreshProcessLoad: each iteration runs `program`
+// over state.range(1) files of state.range(0) bytes made by `generate`,
+// timed by hand (register with UseManualTime); reports bytes per second and
+// the counters of add_counters.
+template <class Generate>
+void run_fresh_process_load(benchmark::State& state, const std::string& program, Generate&& generate,
+                            std::string_view extension) {
+  FreshProcessLoad load(program, std::forward<Generate>(generate), static_cast<size_t>(state.range(0)),
+                        static_cast<int>(state.range(1)), extension);
+  for (auto _ : state) {
+    const auto seconds = load.run();
+    if (!seconds) {
+      state.SkipWithError(seconds.error().c_str());
+      break;
+    }
+    state.SetIterationTime(*seconds);
+  }
+  if (state.error_occurred()) return;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(load.source_bytes()));
+  load.add_counters(state, "");
+}
 
 }  // namespace tonvel_bench

@@ -17,21 +17,7 @@ namespace {
 
 // Arguments: the size of each file and the number of files.
 void BM_LexParseFreshProcess(benchmark::State& state) {
-  tonvel_bench::FreshProcessLoad load("tonvel_load_sources", tonvel_bench::score_source,
-                                      static_cast<size_t>(state.range(0)), static_cast<int>(state.range(1)),
-                                      ".tonvel");
-  for (auto _ : state) {
-    const auto seconds = load.run();
-    if (!seconds) {
-      state.SkipWithError(seconds.error().c_str());
-      break;
-    }
-    state.SetIterationTime(*seconds);
-  }
-  if (state.error_occurred()) return;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(load.source_bytes()));
-  load.add_counters(state, "");
+  tonvel_bench::run_fresh_process_load(state, "tonvel_load_sources", tonvel_bench::score_source, ".tonvel");
 }
 constexpr int64_t kMiB = 1 << 20;
 constexpr int64_t kLargest = tonvel_lexer::kMaxSourceBytes - 4096;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/fresh_process_load.hpp"
+#include "common/score_source.hpp"
 #include "tonvel_lexer/lexer.hpp"
 
 namespace {
@@ -73,5 +75,20 @@ BENCHMARK(BM_LexRealisticSource)
     ->Arg(64 << 10)
     ->Arg(tonvel_lexer::kMaxSourceBytes - 4096)
     ->Unit(benchmark::kMillisecond);
+
+// Lexing generated scores in a fresh process that keeps every token list:
+// wall time, and peak resident memory per source byte (the text included),
+// which is what holding a file's tokens costs. Arguments: the size of each
+// file and the number of files.
+void BM_LexFreshProcess(benchmark::State& state) {
+  tonvel_bench::run_fresh_process_load(state, "tonvel_lex_sources", tonvel_bench::score_source, ".tonvel");
+}
+BENCHMARK(BM_LexFreshProcess)
+    ->Args({1 << 20, 1})
+    ->Args({tonvel_lexer::kMaxSourceBytes - 4096, 1})
+    ->Args({tonvel_lexer::kMaxSourceBytes - 4096, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace

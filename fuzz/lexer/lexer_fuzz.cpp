@@ -1,10 +1,12 @@
 // Lexes arbitrary bytes and checks what every caller relies on: no crash,
 // every span inside the text, exactly one end-of-file token and it is last,
-// tokens in source order without overlap.
+// tokens in source order without overlap, texts that can be read (a view
+// left dangling fails under AddressSanitizer).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "tonvel_lexer/lexer.hpp"
@@ -41,6 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Only the end-of-file token is empty.
     require(t.span.end > t.span.start || t.kind == tonvel_lexer::TokenKind::Eof);
     previous_end = t.span.end;
+    // A name is its bytes; a string's value is shorter than its span, which
+    // holds at least the opening quote.
+    if (t.kind == tonvel_lexer::TokenKind::Ident) {
+      require(t.text() == text.substr(t.span.start, t.span.len()));
+    } else if (t.kind == tonvel_lexer::TokenKind::Str) {
+      const std::string value(t.text());
+      require(value.size() < t.span.len());
+    } else {
+      require(t.text().empty());
+    }
   }
   for (const tonvel_lexer::Comment& c : lexed.comments) {
     check_span(c.span, size, kFile);

@@ -174,6 +174,7 @@ class Scanner::Impl {
 
   std::vector<Comment> comments;
   std::vector<Diagnostic> diagnostics;  // in the order found
+  TextStore values;                     // string values that differ from their bytes
 
  private:
   // The byte at `i`, or -1 past the end (a NUL byte is an ordinary byte).
@@ -201,14 +202,7 @@ class Scanner::Impl {
   // the caller fills in the payload of its kind.
   Token& push(TokenKind kind, size_t start, size_t end) {
     Token& t = *token_;
-    t.kind = kind;
-    t.span = span(start, end);
-    t.newline_before = newline_seen_;
-    t.text.clear();
-    t.number = NumLit{};
-    t.unit.reset();
-    t.note = NoteLit{};
-    t.pitch_class = PitchClassLit{};
+    t.reset(kind, span(start, end), newline_seen_);
     newline_seen_ = false;
     token_on_line_ = true;
     produced_ = true;
@@ -281,30 +275,39 @@ class Scanner::Impl {
       value.append(text_.data() + i, run - i);
       i = run;
       if (i >= n || text_[i] == '\n') {
-        unclosed_string(start, i, value);
+        unclosed_string(start, i);
         return;
       }
       if (text_[i] == '"') {
-        Token& t = push(TokenKind::Str, start, i + 1);
-        t.text.assign(value);
+        string_token(start, i, i + 1);
         pos_ = i + 1;
         return;
       }
       // A backslash.
       if (i + 1 >= n) {
-        unclosed_string(start, n, value);
+        unclosed_string(start, n);
         return;
       }
       i = escape(i, value);
     }
   }
 
-  void unclosed_string(size_t start, size_t stop, const std::string& value) {
+  // A string token from `start` to `end` whose characters end at `stop`,
+  // with the value value_. Without escapes the value is the bytes after the
+  // opening quote, and the token views them; every escape (and a lone
+  // backslash at the end) is longer than what it adds to the value, so a
+  // value of another length holds an escape and is kept.
+  void string_token(size_t start, size_t stop, size_t end) {
+    Token& t = push(TokenKind::Str, start, end);
+    const std::string_view written = text_.substr(start + 1, stop - start - 1);
+    t.set_text(written.size() == value_.size() ? written : values.keep(value_));
+  }
+
+  void unclosed_string(size_t start, size_t stop) {
     error("L0002", start, stop, "this string is never closed");
     diagnostics.back() = tonvel_ir::diag::with_fix(std::move(diagnostics.back()),
                                                         "close the string", span(stop, stop), "\"");
-    Token& t = push(TokenKind::Str, start, stop);
-    t.text.assign(value);
+    string_token(start, stop, stop);
     pos_ = stop;
   }
 
@@ -383,9 +386,7 @@ class Scanner::Impl {
       i = word_end(i);
       unit = unit_suffix(word_start, i);
     }
-    Token& t = push(TokenKind::Number, start, i);
-    t.number = value;
-    t.unit = unit;
+    push(TokenKind::Number, start, i).set_number(value, unit);
     pos_ = i;
   }
 
@@ -468,8 +469,8 @@ class Scanner::Impl {
       int8_t octave = 0;
       const size_t octave_len = octave_at(octave_start, octave);
       if (octave_len == 0 || !ends_literal(octave_start + octave_len)) continue;
-      Token& t = push(TokenKind::Note, start, octave_start + octave_len);
-      t.note = NoteLit{letter, form.accidental, octave};
+      push(TokenKind::Note, start, octave_start + octave_len)
+          .set_note(NoteLit{letter, form.accidental, octave});
       pos_ = octave_start + octave_len;
       return;
     }
@@ -484,8 +485,7 @@ class Scanner::Impl {
       end = start + 2;
     }
     if (ends_literal(end)) {
-      Token& t = push(TokenKind::PitchClass, start, end);
-      t.pitch_class = PitchClassLit{letter, accidental};
+      push(TokenKind::PitchClass, start, end).set_pitch_class(PitchClassLit{letter, accidental});
       pos_ = end;
       return;
     }
@@ -494,8 +494,7 @@ class Scanner::Impl {
 
   void ident(size_t start) {
     const size_t end = word_end(start);
-    Token& t = push(TokenKind::Ident, start, end);
-    t.text.assign(text_.data() + start, end - start);
+    push(TokenKind::Ident, start, end).set_text(text_.substr(start, end - start));
     pos_ = end;
   }
 
@@ -535,6 +534,8 @@ Scanner::Scanner(Scanner&&) noexcept = default;
 Scanner& Scanner::operator=(Scanner&&) noexcept = default;
 
 void Scanner::next(Token& token) { impl_->next(token); }
+
+TextStore Scanner::take_values() { return std::move(impl_->values); }
 
 std::vector<Comment> Scanner::take_comments() { return std::move(impl_->comments); }
 

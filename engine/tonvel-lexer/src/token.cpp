@@ -57,7 +57,7 @@ std::string quoted(std::string_view text) {
 
 std::string describe(const Token& token) {
   switch (token.kind) {
-    case TokenKind::Ident: return quoted(token.text);
+    case TokenKind::Ident: return quoted(token.text());
     case TokenKind::Number: return "a number";
     case TokenKind::Str: return "a string";
     case TokenKind::Note: return "a note";

@@ -216,7 +216,7 @@ TEST(LexDiagnostics, FloatOverflowIsAnError) {
   const std::string max_text = "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368.0";
   const Lexed max_lexed = lex(max_text, 0);
   EXPECT_TRUE(max_lexed.diagnostics.empty());
-  EXPECT_EQ(max_lexed.tokens[0].number, NumLit::make_float(std::numeric_limits<double>::max()));
+  EXPECT_EQ(max_lexed.tokens[0].number(), NumLit::make_float(std::numeric_limits<double>::max()));
 }
 
 // A float literal too small for a normal double gets its nearest double,
@@ -238,7 +238,7 @@ TEST(LexDiagnostics, FloatUnderflowIsTheNearestDouble) {
     const Lexed lexed = lex(c.text, 0);
     EXPECT_TRUE(lexed.diagnostics.empty()) << c.text;
     ASSERT_EQ(lexed.tokens.size(), 2u);
-    EXPECT_EQ(lexed.tokens[0].number, NumLit::make_float(c.value)) << c.text;
+    EXPECT_EQ(lexed.tokens[0].number(), NumLit::make_float(c.value)) << c.text;
   }
 }
 

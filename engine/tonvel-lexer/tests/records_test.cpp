@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tonvel_lexer/lexer.hpp"
 
@@ -67,7 +69,40 @@ TEST(ReservedWords, AllFortyNineAndNothingElse) {
   // Keywords are lexed as identifiers.
   const Lexed lexed = lex("tonvel", 0);
   EXPECT_EQ(lexed.tokens[0].kind, TokenKind::Ident);
-  EXPECT_EQ(lexed.tokens[0].text, "tonvel");
+  EXPECT_EQ(lexed.tokens[0].text(), "tonvel");
+}
+
+// is_keyword answers exactly as a search of kReservedWords would, for every
+// reserved word and the words one edit away from one: prefixes, one more
+// letter at either end, each byte's case changed, and each byte replaced
+// by its neighbours.
+TEST(ReservedWords, IsKeywordMatchesTheListOnNearWords) {
+  const auto in_list = [](std::string_view w) {
+    return std::find(kReservedWords.begin(), kReservedWords.end(), w) != kReservedWords.end();
+  };
+  std::vector<std::string> words = {"", "_", "a", "z", "{", "`", std::string(1, '\0'), "\xFF"};
+  for (std::string_view k : kReservedWords) {
+    const std::string w(k);
+    for (size_t n = 0; n <= w.size(); ++n) words.push_back(w.substr(0, n));
+    for (const char* more : {"s", "_", "0", "A", "\x80"}) {
+      words.push_back(w + more);
+      words.push_back(more + w);
+    }
+    for (size_t i = 0; i < w.size(); ++i) {
+      for (int delta : {'A' - 'a', -1, 1}) {
+        std::string changed = w;
+        changed[i] = static_cast<char>(changed[i] + delta);
+        words.push_back(changed);
+      }
+    }
+    words.push_back(w.substr(1));
+  }
+  size_t keywords = 0;
+  for (const std::string& w : words) {
+    EXPECT_EQ(is_keyword(w), in_list(w)) << w;
+    keywords += is_keyword(w) ? 1 : 0;
+  }
+  EXPECT_GE(keywords, kReservedWords.size());
 }
 
 TEST(Describe, WordsForParserMessages) {

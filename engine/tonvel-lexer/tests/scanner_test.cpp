@@ -14,8 +14,8 @@ namespace {
 
 TEST(Scanner, PullingIntoOneReusedTokenMatchesLex) {
   // Each token kind follows one with a payload of another kind, so a field
-  // left over from the previous token would show; a long name and a string
-  // with escapes grow the reused text, shorter ones follow.
+  // left over from the previous token would show; strings with escapes (kept
+  // by the scanner) and without (viewing the text) alternate.
   const std::vector<std::string> sources = {
       "",
       "let a_rather_long_identifier_name = \"esc\\u{1F3B5}\\n\" + 3.5kHz\nx 7 C#4 Eb \"\" b",
@@ -41,11 +41,13 @@ TEST(Scanner, OversizedTextYieldsOnlyEofAndL0007) {
   const std::string src(kMaxSourceBytes + 1, 'x');
   Scanner scanner(src, 2);
   Token token;
-  token.text = "left over";
+  token.reset(TokenKind::Ident, tonvel_ir::diag::Span{2, 5, 14}, true);
+  token.set_text("left over");
   scanner.next(token);
   EXPECT_EQ(token.kind, TokenKind::Eof);
   EXPECT_EQ(token.span, (tonvel_ir::diag::Span{2, 0, 0}));
-  EXPECT_TRUE(token.text.empty());
+  EXPECT_FALSE(token.newline_before);
+  EXPECT_TRUE(token.text().empty());
   const auto diagnostics = scanner.take_diagnostics();
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics[0].code, "L0007");

@@ -16,26 +16,31 @@ namespace tonvel_lexer::testing {
 inline std::string token_text(const Token& t) {
   std::string s = t.newline_before ? "^" : "";
   switch (t.kind) {
-    case TokenKind::Ident: s += "id:" + t.text; break;
-    case TokenKind::Str: s += "str:" + t.text; break;
-    case TokenKind::Number:
-      if (t.number.is_int()) {
-        s += "int:" + std::to_string(t.number.int_value);
+    case TokenKind::Ident: s += "id:" + std::string(t.text()); break;
+    case TokenKind::Str: s += "str:" + std::string(t.text()); break;
+    case TokenKind::Number: {
+      const NumLit number = t.number();
+      if (number.is_int()) {
+        s += "int:" + std::to_string(number.int_value);
       } else {
         char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, t.number.float_value);
+        auto r = std::to_chars(buf, buf + sizeof buf, number.float_value);
         s += "float:" + std::string(buf, r.ptr);
       }
-      if (t.unit) s += "/" + std::string(t.unit->name());
+      if (t.unit()) s += "/" + std::string(t.unit()->name());
       break;
-    case TokenKind::Note:
-      s += "note:" + std::to_string(t.note.letter) + "," + std::to_string(t.note.accidental) + "," +
-           std::to_string(t.note.octave);
+    }
+    case TokenKind::Note: {
+      const NoteLit note = t.note();
+      s += "note:" + std::to_string(note.letter) + "," + std::to_string(note.accidental) + "," +
+           std::to_string(note.octave);
       break;
-    case TokenKind::PitchClass:
-      s += "pc:" + std::to_string(t.pitch_class.letter) + "," +
-           std::to_string(t.pitch_class.accidental);
+    }
+    case TokenKind::PitchClass: {
+      const PitchClassLit pc = t.pitch_class();
+      s += "pc:" + std::to_string(pc.letter) + "," + std::to_string(pc.accidental);
       break;
+    }
     case TokenKind::Eof: s += "eof"; break;
     default: s += std::string(punctuation_text(t.kind)); break;
   }

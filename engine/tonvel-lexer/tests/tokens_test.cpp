@@ -138,8 +138,39 @@ TEST(LexTokens, StringsAndEscapes) {
   });
   // The value of a string with escapes is exactly the decoded characters.
   const Lexed lexed = lex(R"("a\u{1F3B5}b")", 0);
-  EXPECT_EQ(lexed.tokens[0].text.size(), 6u);
+  EXPECT_EQ(lexed.tokens[0].text().size(), 6u);
 }
+
+// Names and strings without escapes view the source text; values with
+// escapes live in the result's store and survive moving the result (run
+// under AddressSanitizer, a dangling view fails here).
+TEST(LexTokens, TextsViewTheSourceOrTheResultsStore) {
+  const std::string src = "name \"plain\" \"tab\\t\" \"open \\q";
+  std::vector<Token> tokens;
+  {
+    Lexed lexed = lex(src, 0);
+    ASSERT_EQ(lexed.tokens.size(), 5u);
+    const auto in_source = [&](std::string_view v) {
+      return v.data() >= src.data() && v.data() + v.size() <= src.data() + src.size();
+    };
+    EXPECT_TRUE(in_source(lexed.tokens[0].text()));
+    EXPECT_TRUE(in_source(lexed.tokens[1].text()));
+    EXPECT_FALSE(in_source(lexed.tokens[2].text()));
+    EXPECT_FALSE(in_source(lexed.tokens[3].text()));
+    EXPECT_EQ(lexed.values.size(), 2u);
+    Lexed moved = std::move(lexed);
+    EXPECT_EQ(moved.tokens[2].text(), "tab\t");
+    EXPECT_EQ(moved.tokens[3].text(), "open ");
+    tokens = moved.tokens;
+    Lexed assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(tokens[2].text(), "tab\t");
+  }
+  EXPECT_EQ(tokens[0].text(), "name");  // the source outlives the result
+  EXPECT_EQ(tokens[1].text(), "plain");
+}
+
+TEST(LexTokens, TokenIsCompact) { EXPECT_LE(sizeof(Token), 32u); }
 
 TEST(LexTokens, NewlineBeforeCountsLineFeedsInsideBlockComments) {
   check_tokens({

@@ -10,14 +10,14 @@ Completer::Completer(const tonvel_ir::registry::Registry& registry, const Indexe
                      const Context& context, std::uint32_t offset)
     : registry_(registry),
       indexed_(indexed),
-      tokens_(indexed.tokens),
+      tokens_(indexed.tokens()),
       ctx_(context),
       offset_(offset),
       n_(context.tokens_before),
       last_(n_ > 0 ? &tokens_[n_ - 1] : nullptr),
       ls_(context.at_statement_start) {
-  if (last_ && is_ident(*last_)) p1_ = last_->text;
-  if (n_ >= 2 && is_ident(tokens_[n_ - 2])) p2_ = tokens_[n_ - 2].text;
+  if (last_ && is_ident(*last_)) p1_ = last_->text();
+  if (n_ >= 2 && is_ident(tokens_[n_ - 2])) p2_ = tokens_[n_ - 2].text();
 }
 
 std::vector<Completion> Completer::run() {

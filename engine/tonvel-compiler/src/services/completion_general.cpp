@@ -91,7 +91,7 @@ void Completer::argument_items() {
     case BlockKind::Instrument:
       // `osc(wave: ...)` inside an instrument: the parameters of group `osc`.
       if (const auto* engine = model_engine(); engine && paren >= 2 && is_ident(tokens_[paren - 2])) {
-        const std::string group = tokens_[paren - 2].text + ".";
+        const std::string group = std::string(tokens_[paren - 2].text()) + ".";
         for (const auto& p : engine->params) {
           if (!p.name.starts_with(group)) continue;
           const std::string rest = p.name.substr(group.size());
@@ -156,11 +156,11 @@ void Completer::expression_items() {
   }
   if (const auto* engine = model_engine(); engine && last_ && is_ident(*last_)) {
     // The values of a choice parameter after its (possibly dotted) name.
-    std::string path = last_->text;
+    std::string path(last_->text());
     std::size_t first = n_ - 1;
     while (first >= 2 && tokens_[first - 1].kind == TokenKind::Dot && is_ident(tokens_[first - 2]) &&
            !tokens_[first - 1].newline_before && !tokens_[first].newline_before) {
-      path = tokens_[first - 2].text + "." + path;
+      path = std::string(tokens_[first - 2].text()) + "." + path;
       first -= 2;
     }
     for (const auto& p : engine->params) {

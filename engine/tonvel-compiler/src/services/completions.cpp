@@ -39,7 +39,7 @@ std::vector<Completion> Services::completions(
   const std::shared_ptr<const Indexed> held = index(path, text, loader);
   const Indexed& indexed = *held;
   const std::uint32_t clamped = detail::clamp_offset(text, offset);
-  const Context ctx = context(text, indexed.tokens, clamped);
+  const Context ctx = context(text, indexed.tokens(), clamped);
   detail::Completer completer(registry(), indexed, ctx, clamped);
   return filtered(completer.run(), ctx.prefix);
 }

@@ -57,12 +57,12 @@ Block opened_block(const std::vector<Token>& tokens, std::size_t j, const Block&
   }
   const Token& head = tokens[k];
   if (is_ident(head)) {
-    if (head.text == "instrument") {
+    if (head.text() == "instrument") {
       return Block{top.kind == BlockKind::Composition ? BlockKind::Track : BlockKind::Instrument,
                    std::nullopt};
     }
     for (const BlockWord& w : kBlockWords) {
-      if (head.text == w.word) return Block{w.kind, std::nullopt};
+      if (head.text() == w.word) return Block{w.kind, std::nullopt};
     }
   }
   // A bend curve written with braces: `play C4 bend { ... }`.
@@ -74,7 +74,7 @@ Block opened_block(const std::vector<Token>& tokens, std::size_t j, const Block&
 
 struct OpenCall {
   std::size_t paren = 0;
-  const std::string* name = nullptr;
+  const Token* callee = nullptr;  // the word before the "(", when it names the call
 };
 
 }  // namespace
@@ -99,15 +99,15 @@ Context context(std::string_view text, const std::vector<Token>& tokens, std::ui
     const Token& t = tokens[j];
     switch (t.kind) {
       case TokenKind::Ident:
-        if (t.text == "model" && j + 1 < n && is_ident(tokens[j + 1]) &&
+        if (t.text() == "model" && j + 1 < n && is_ident(tokens[j + 1]) &&
             blocks.back().kind == BlockKind::Instrument) {
-          blocks.back().model = tokens[j + 1].text;
+          blocks.back().model = std::string(tokens[j + 1].text());
         }
         break;
       case TokenKind::LParen: {
         OpenCall call{j, nullptr};
         if (j > 0 && !first_on_line(tokens, j) && is_ident(tokens[j - 1])) {
-          call.name = &tokens[j - 1].text;
+          call.callee = &tokens[j - 1];
         }
         calls.push_back(call);
         break;
@@ -128,8 +128,8 @@ Context context(std::string_view text, const std::vector<Token>& tokens, std::ui
 
   c.block = blocks.back();
   for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-    if (it->name) {
-      c.call.emplace(*it->name, it->paren);
+    if (it->callee) {
+      c.call.emplace(std::string(it->callee->text()), it->paren);
       break;
     }
   }

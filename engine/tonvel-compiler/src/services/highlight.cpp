@@ -35,7 +35,7 @@ bool is(const Token* t, TokenKind kind) { return t && t->kind == kind; }
 
 HighlightClass word_class(const std::vector<Token>& tokens, std::size_t i) {
   const Token& t = tokens[i];
-  const std::string_view w = t.text;
+  const std::string_view w = t.text();
   if (w == "or" || w == "and" || w == "not") return HighlightClass::Operator;
   const Token* prev = i > 0 ? &tokens[i - 1] : nullptr;
   const Token* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
@@ -76,11 +76,11 @@ void add_token(std::vector<HighlightSpan>& spans, std::string_view text,
     case TokenKind::PitchClass: spans.push_back({start, length, HighlightClass::Pitch}); return;
     case TokenKind::Number: {
       std::uint32_t lead = 0;
-      if (t.unit && start <= text.size()) {
+      if (t.unit() && start <= text.size()) {
         const std::string_view written = text.substr(start, length);
         while (lead < written.size() && is_number_lead(written[lead])) ++lead;
       }
-      if (!t.unit || lead >= length) {
+      if (!t.unit() || lead >= length) {
         spans.push_back({start, length, HighlightClass::Number});
       } else {
         spans.push_back({start, lead, HighlightClass::Number});

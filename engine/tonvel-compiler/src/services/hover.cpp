@@ -84,7 +84,7 @@ std::string patch_node_hover(const tonvel_ir::registry::PatchNodeDesc& node) {
 std::optional<std::string> registry_hover(const tonvel_ir::registry::Registry& registry,
                                           const std::vector<Token>& tokens, std::size_t i,
                                           const Context& ctx) {
-  const std::string& word = tokens[i].text;
+  const std::string_view word = tokens[i].text();
   if (i > 0 && is_ident(tokens[i - 1], "model")) {
     if (const auto* engine = registry.engine(word)) return engine_hover(*engine);
   }
@@ -134,7 +134,7 @@ std::optional<Hover> Services::hover(std::string_view path, std::string_view tex
                                      tonvel_semantics::modules::SourceLoader& loader) const {
   const std::shared_ptr<const Indexed> held = index(path, text, loader);
   const Indexed& indexed = *held;
-  const auto& tokens = indexed.tokens;
+  const auto& tokens = indexed.tokens();
   const auto it = std::find_if(tokens.begin(), tokens.end(), [&](const Token& t) {
     return t.span.start <= offset && offset < t.span.end;
   });
@@ -143,8 +143,8 @@ std::optional<Hover> Services::hover(std::string_view path, std::string_view tex
   Hover hover{"", token.span.start, token.span.end};
 
   switch (token.kind) {
-    case TokenKind::Note: hover.markdown = note_hover(token.note); return hover;
-    case TokenKind::PitchClass: hover.markdown = pitch_class_hover(token.pitch_class); return hover;
+    case TokenKind::Note: hover.markdown = note_hover(token.note()); return hover;
+    case TokenKind::PitchClass: hover.markdown = pitch_class_hover(token.pitch_class()); return hover;
     case TokenKind::Ident: break;
     default: return std::nullopt;
   }
@@ -164,7 +164,7 @@ std::optional<Hover> Services::hover(std::string_view path, std::string_view tex
     }
     return hover;
   }
-  if (auto described = builtin_hover(token.text)) {
+  if (auto described = builtin_hover(token.text())) {
     hover.markdown = std::move(*described);
     return hover;
   }

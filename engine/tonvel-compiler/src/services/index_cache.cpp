@@ -16,11 +16,16 @@ std::shared_ptr<const Indexed> IndexCache::index(std::string_view path, std::str
 
   auto out = std::make_shared<Indexed>();
   // The parse keeps no tokens, and the cursor analysis needs them; an edit
-  // elsewhere leaves the entry file's tokens as they were.
-  if (last_ && *last_->modules.files.front().source == text) {
-    out->tokens = last_->tokens;
+  // elsewhere leaves the entry file's tokens as they were. They are lexed
+  // from the loaded copy of the text, which they keep alive with them.
+  const std::shared_ptr<const std::string>& source = loaded.modules.files.front().source;
+  if (last_ && *last_->entry->text == *source) {
+    out->entry = last_->entry;
   } else {
-    out->tokens = tonvel_lexer::lex(text, 0).tokens;
+    auto entry = std::make_shared<EntryTokens>();
+    entry->text = source;
+    entry->lexed = tonvel_lexer::lex(*source, 0);
+    out->entry = std::move(entry);
   }
   out->modules = std::move(loaded.modules);
   out->index = tonvel_semantics::index_symbols(out->modules, registry);

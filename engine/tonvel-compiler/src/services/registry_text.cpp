@@ -58,11 +58,11 @@ const tonvel_ir::registry::EffectDesc* effect_of_call(
   if (paren == 0 || paren >= tokens.size()) return nullptr;
   const auto& before = tokens[paren - 1];
   if (detail::is_ident(before)) {
-    if (const auto* effect = registry.effect(before.text)) return effect;
+    if (const auto* effect = registry.effect(before.text())) return effect;
   }
   // `reverb hall(`: an effect, one of its presets, then the parenthesis.
   if (paren > 1 && !detail::first_on_line(tokens, paren - 1) && detail::is_ident(tokens[paren - 2])) {
-    return registry.effect(tokens[paren - 2].text);
+    return registry.effect(tokens[paren - 2].text());
   }
   return nullptr;
 }

@@ -56,7 +56,7 @@ ArgumentPosition argument_position(const std::vector<Token>& tokens, std::size_t
       case TokenKind::Colon:
         if (depth == 0) {
           if (detail::is_ident(tokens[i - 1])) {
-            pos.name = tokens[i - 1].text;
+            pos.name = tokens[i - 1].text();
           } else {
             pos.name.reset();
           }
@@ -174,7 +174,7 @@ std::optional<SignatureHelp> Services::signature_help(
     tonvel_semantics::modules::SourceLoader& loader) const {
   const std::shared_ptr<const Indexed> held = index(path, text, loader);
   const Indexed& indexed = *held;
-  const auto& tokens = indexed.tokens;
+  const auto& tokens = indexed.tokens();
   const std::uint32_t clamped = detail::clamp_offset(text, offset);
   const Context ctx = context(text, tokens, clamped);
   if (!ctx.call) return std::nullopt;

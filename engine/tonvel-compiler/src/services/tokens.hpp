@@ -16,7 +16,7 @@ using tonvel_lexer::TokenKind;
 
 inline bool is_ident(const Token& t) { return t.kind == TokenKind::Ident; }
 inline bool is_ident(const Token& t, std::string_view word) {
-  return t.kind == TokenKind::Ident && t.text == word;
+  return t.kind == TokenKind::Ident && t.text() == word;
 }
 
 // Token i starts its line: it is the first token, or a line feed precedes it.

@@ -10,6 +10,7 @@
 
 #include "tonvel_ir/diag/diagnostic.hpp"
 #include "tonvel_ir/diag/span.hpp"
+#include "tonvel_lexer/text_store.hpp"
 #include "tonvel_lexer/token.hpp"
 
 namespace tonvel_lexer {
@@ -33,8 +34,11 @@ struct Comment {
   friend bool operator==(const Comment&, const Comment&) = default;
 };
 
+// A lexed text. The tokens view the source text and `values`: they are valid
+// while both live (a Lexed can be moved, not copied).
 struct Lexed {
   std::vector<Token> tokens;  // in source order; always ends with exactly one Eof
+  TextStore values;           // the values of strings written with escapes
   std::vector<Comment> comments;
   std::vector<tonvel_ir::diag::Diagnostic> diagnostics;  // all errors, in the order found
 };

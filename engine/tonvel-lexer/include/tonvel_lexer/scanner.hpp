@@ -24,10 +24,15 @@ class Scanner {
   Scanner(Scanner&&) noexcept;
   Scanner& operator=(Scanner&&) noexcept;
 
-  // Overwrites every field of `token` with the next token, reusing the
-  // storage of its text. After the last token it writes Eof, at the end of
-  // the text; call it no more after that.
+  // Overwrites `token` with the next token. Its text views the source text
+  // or a value kept by the scanner, valid while the scanner lives or, after
+  // take_values(), while the store taken does. After the last token it
+  // writes Eof, at the end of the text; call it no more after that.
   void next(Token& token);
+
+  // The values of strings with escapes met so far, which the tokens view;
+  // taken once, when scanning is done.
+  TextStore take_values();
 
   // The comments and the diagnostics (L0001 to L0007) met so far, in the
   // order found; each is taken once, when scanning is done.

@@ -119,20 +119,93 @@ struct PitchClassLit {
   friend constexpr bool operator==(const PitchClassLit&, const PitchClassLit&) = default;
 };
 
-// One token. Only the payload fields of its kind are meaningful; the others
-// keep their defaults.
-struct Token {
+// One token: its kind, its span and a payload that depends on the kind, in
+// 32 bytes, so that a file's token list stays a few bytes per source byte.
+// The text of an identifier or a string is a view: into the source text for
+// an identifier and for a string written without escapes, into a store kept
+// by whoever produced the token (Lexed::values, the Scanner) for a string
+// whose value differs from its bytes. A token is valid while the source text
+// and that store are.
+class Token {
+  static constexpr uint8_t kNoUnit = 0xFF;
+
+ public:
   TokenKind kind = TokenKind::Eof;
   bool newline_before = false;  // a line feed lies between the previous token and this one
-  tonvel_ir::diag::Span span;
-  std::string text;                // Ident: the name as written; Str: the value after escapes
-  NumLit number;                   // Number
-  std::optional<UnitSuffix> unit;  // Number: the suffix, if any
-  NoteLit note;                    // Note
-  PitchClassLit pitch_class;       // PitchClass
 
-  friend bool operator==(const Token&, const Token&) = default;
+ private:
+  // Declared here to fill the bytes before the span.
+  NumLit::Kind number_kind_ = NumLit::Kind::Int;  // Number
+  uint8_t unit_ = kNoUnit;                          // Number: a UnitSuffix::Value, or kNoUnit
+
+ public:
+  tonvel_ir::diag::Span span;
+
+  // Ident: the name as written; Str: the value after escapes; empty for
+  // every other kind.
+  std::string_view text() const { return has_text() ? payload_.text : std::string_view(); }
+  // Number: the value and the suffix, if any; zero and none for other kinds.
+  NumLit number() const {
+    if (kind != TokenKind::Number) return NumLit{};
+    return number_kind_ == NumLit::Kind::Int ? NumLit::make_int(payload_.int_value)
+                                             : NumLit::make_float(payload_.float_value);
+  }
+  std::optional<UnitSuffix> unit() const {
+    if (kind != TokenKind::Number || unit_ == kNoUnit) return std::nullopt;
+    return UnitSuffix(static_cast<UnitSuffix::Value>(unit_));
+  }
+  NoteLit note() const { return kind == TokenKind::Note ? payload_.note : NoteLit{}; }
+  PitchClassLit pitch_class() const {
+    return kind == TokenKind::PitchClass ? payload_.pitch_class : PitchClassLit{};
+  }
+
+  // Sets the kind, the span and the line flag and clears the payload; the
+  // producer then sets the payload of the kind.
+  void reset(TokenKind k, tonvel_ir::diag::Span s, bool newline) {
+    kind = k;
+    span = s;
+    newline_before = newline;
+    number_kind_ = NumLit::Kind::Int;
+    unit_ = kNoUnit;
+    payload_ = Payload{};
+  }
+  void set_text(std::string_view text) { payload_.text = text; }
+  void set_number(NumLit value, std::optional<UnitSuffix> unit) {
+    number_kind_ = value.kind;
+    if (value.is_int()) {
+      payload_.int_value = value.int_value;
+    } else {
+      payload_.float_value = value.float_value;
+    }
+    unit_ = unit ? static_cast<uint8_t>(unit->value) : kNoUnit;
+  }
+  void set_note(NoteLit note) { payload_.note = note; }
+  void set_pitch_class(PitchClassLit pitch_class) { payload_.pitch_class = pitch_class; }
+
+  // Equal kinds, spans, line flags and payloads (texts compared by content).
+  friend bool operator==(const Token& a, const Token& b) {
+    return a.kind == b.kind && a.newline_before == b.newline_before && a.span == b.span &&
+           a.text() == b.text() && a.number() == b.number() && a.unit() == b.unit() &&
+           a.note() == b.note() && a.pitch_class() == b.pitch_class();
+  }
+
+ private:
+  bool has_text() const { return kind == TokenKind::Ident || kind == TokenKind::Str; }
+
+  // Only the member of the token's kind is meaningful.
+  union Payload {
+    constexpr Payload() : text() {}
+    std::string_view text;    // Ident, Str
+    int64_t int_value;        // Number, Int
+    double float_value;       // Number, Float
+    NoteLit note;             // Note
+    PitchClassLit pitch_class;  // PitchClass
+  };
+
+  Payload payload_;
 };
+
+static_assert(sizeof(Token) <= 32, "a token is meant to take 32 bytes");
 
 // The words parser messages use for a token: the name in single quotes for an
 // identifier, the text in single quotes for punctuation, "a number",

@@ -40,7 +40,7 @@ const Token& Parser::bump() {
 }
 
 bool Parser::at_word(std::string_view word) const {
-  return peek().kind == TokenKind::Ident && peek().text == word;
+  return peek().kind == TokenKind::Ident && peek().text() == word;
 }
 
 bool Parser::eat(TokenKind kind) {
@@ -73,10 +73,11 @@ std::string_view Parser::source_text(const Token& t) const {
 
 std::optional<uint32_t> Parser::small_int() {
   const Token& t = peek();
-  if (t.kind != TokenKind::Number || !t.number.is_int() || t.unit) return std::nullopt;
-  if (t.number.int_value < 0 || t.number.int_value > 0xFFFFFFFFLL) return std::nullopt;
+  const tonvel_lexer::NumLit n = t.number();
+  if (t.kind != TokenKind::Number || !n.is_int() || t.unit()) return std::nullopt;
+  if (n.int_value < 0 || n.int_value > 0xFFFFFFFFLL) return std::nullopt;
   bump();
-  return static_cast<uint32_t>(t.number.int_value);
+  return static_cast<uint32_t>(n.int_value);
 }
 
 void Parser::err(ast::Span span, std::string message) {
@@ -103,7 +104,7 @@ bool Parser::expect_word(std::string_view word) {
 std::optional<ast::Ident> Parser::any_word() {
   if (!at_ident()) return std::nullopt;
   const Token& t = bump();
-  return ast::Ident{t.text, t.span};
+  return ast::Ident{std::string(t.text()), t.span};
 }
 
 std::optional<ast::Ident> Parser::any_word_or_err(std::string_view what) {
@@ -120,10 +121,10 @@ std::optional<ast::Ident> Parser::any_word_or_err(std::string_view what) {
 std::optional<ast::Ident> Parser::ident(std::string_view what) {
   const Token& t = peek();
   if (t.kind == TokenKind::Ident) {
-    if (!tonvel_lexer::is_keyword(t.text)) return any_word();
+    if (!tonvel_lexer::is_keyword(t.text())) return any_word();
     report(Diagnostic::error(
         "P1010", t.span,
-        fmt::format("'{}' is a reserved word and cannot be used as {}", t.text, what)));
+        fmt::format("'{}' is a reserved word and cannot be used as {}", t.text(), what)));
     bump();
     return std::nullopt;
   }

@@ -28,8 +28,8 @@ struct BinaryOperator {
 std::optional<BinaryOperator> binary_operator(const Token& t) {
   switch (t.kind) {
     case TokenKind::Ident:
-      if (t.text == "or") return BinaryOperator{ast::BinOp::Or, kLevelOr};
-      if (t.text == "and") return BinaryOperator{ast::BinOp::And, kLevelAnd};
+      if (t.text() == "or") return BinaryOperator{ast::BinOp::Or, kLevelOr};
+      if (t.text() == "and") return BinaryOperator{ast::BinOp::And, kLevelAnd};
       return std::nullopt;
     case TokenKind::EqEq: return BinaryOperator{ast::BinOp::Eq, kLevelCompare};
     case TokenKind::NotEq: return BinaryOperator{ast::BinOp::Ne, kLevelCompare};
@@ -127,7 +127,7 @@ ast::Expr Parser::postfix(ast::Expr base) {
       const Token& name = bump();
       const ast::Span span = span_from(base.span.start);
       base = ast::Expr(
-          hold(ast::MemberExpr{boxed(std::move(base)), ast::Ident{name.text, name.span}}), span);
+          hold(ast::MemberExpr{boxed(std::move(base)), ast::Ident{std::string(name.text()), name.span}}), span);
     } else {
       break;
     }
@@ -141,17 +141,17 @@ ast::Expr Parser::primary() {
   switch (t.kind) {
     case TokenKind::Number: {
       bump();
-      return ast::Expr(ast::NumberExpr{t.number, t.unit}, t.span);
+      return ast::Expr(ast::NumberExpr{t.number(), t.unit()}, t.span);
     }
     case TokenKind::Str:
       bump();
-      return ast::Expr(ast::StrExpr{t.text}, t.span);
+      return ast::Expr(ast::StrExpr{std::string(t.text())}, t.span);
     case TokenKind::Note:
       bump();
-      return ast::Expr(ast::NoteExpr{t.note}, t.span);
+      return ast::Expr(ast::NoteExpr{t.note()}, t.span);
     case TokenKind::PitchClass:
       bump();
-      return ast::Expr(ast::PitchClassExpr{t.pitch_class}, t.span);
+      return ast::Expr(ast::PitchClassExpr{t.pitch_class()}, t.span);
     case TokenKind::LParen: {
       const ast::Span open = bump().span;
       Level level(*this);
@@ -185,11 +185,11 @@ ast::Expr Parser::primary() {
       return ast::Expr(ast::ListExpr{items.take()}, span_from(start));
     }
     case TokenKind::Ident: {
-      if (t.text == "true" || t.text == "false") {
+      if (t.text() == "true" || t.text() == "false") {
         bump();
-        return ast::Expr(ast::BoolExpr{t.text == "true"}, t.span);
+        return ast::Expr(ast::BoolExpr{t.text() == "true"}, t.span);
       }
-      if (t.text == "if") {
+      if (t.text() == "if") {
         bump();
         ast::Expr cond = expr();
         expect_word("then");
@@ -201,22 +201,22 @@ ast::Expr Parser::primary() {
                             boxed(std::move(otherwise))},
             span_from(start));
       }
-      const bool callable_keyword = t.text == "clip" || t.text == "chord" || t.text == "transpose";
-      if (tonvel_lexer::is_keyword(t.text) &&
+      const bool callable_keyword = t.text() == "clip" || t.text() == "chord" || t.text() == "transpose";
+      if (tonvel_lexer::is_keyword(t.text()) &&
           !(callable_keyword && next_on_line_is(TokenKind::LParen))) {
         report(Diagnostic::error(
             "P1005", t.span,
-            fmt::format("expected an expression, found the reserved word '{}'", t.text)));
+            fmt::format("expected an expression, found the reserved word '{}'", t.text())));
         return error_expr(empty_span(start));
       }
       bump();
       if (same_line() && at(TokenKind::LParen)) {
-        ast::Ident callee{t.text, t.span};
+        ast::Ident callee{std::string(t.text()), t.span};
         ast::NodeList<ast::Arg> call_args = args();
         return ast::Expr(hold(ast::CallExpr{std::move(callee), std::move(call_args)}),
                          span_from(start));
       }
-      return ast::Expr(ast::IdentExpr{t.text}, t.span);
+      return ast::Expr(ast::IdentExpr{std::string(t.text())}, t.span);
     }
     default: {
       const ast::Span span = same_line() ? t.span : empty_span(prev_end());

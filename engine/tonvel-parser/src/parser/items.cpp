@@ -52,7 +52,7 @@ std::optional<ast::Version> Parser::version_line() {
   if (!at_word("tonvel")) return std::nullopt;
   const uint32_t start = bump().span.start;
   const Token& t = peek();
-  if (t.kind == TokenKind::Number && !t.unit) {
+  if (t.kind == TokenKind::Number && !t.unit()) {
     const std::string_view src = source_text(t);
     if (src.find('_') == std::string_view::npos) {
       const size_t dot = src.find('.');
@@ -112,7 +112,7 @@ std::optional<ast::Item> Parser::item() {
     ast::StrLit title;
     if (at(TokenKind::Str)) {
       const Token& s = bump();
-      title = ast::StrLit{s.text, s.span};
+      title = ast::StrLit{std::string(s.text()), s.span};
     } else {
       auto d = Diagnostic::error(
           "P1002", peek().span,
@@ -128,7 +128,7 @@ std::optional<ast::Item> Parser::item() {
   auto d = Diagnostic::error("P1001", t.span,
                              fmt::format("expected a top-level item, found {}", describe(t)));
   std::optional<std::string_view> close;
-  if (t.kind == TokenKind::Ident) close = closest_word(t.text, item_words());
+  if (t.kind == TokenKind::Ident) close = closest_word(t.text(), item_words());
   if (close) {
     d = with_suggestion(std::move(d), fmt::format("did you mean '{}'?", *close));
     d = with_fix(std::move(d), fmt::format("write '{}'", *close), t.span, std::string(*close));
@@ -226,8 +226,8 @@ std::optional<ast::Item> Parser::instrument_item() {
               "found {}",
               describe(t))));
       failed = true;
-    } else if (t.text == "model" || t.text == "preset") {
-      const bool is_model = t.text == "model";
+    } else if (t.text() == "model" || t.text() == "preset") {
+      const bool is_model = t.text() == "model";
       bump();
       auto word = any_word_or_err(is_model ? "an engine model name" : "a preset name");
       if (!word) {
@@ -239,7 +239,7 @@ std::optional<ast::Item> Parser::instrument_item() {
         members.push_back(
             ast::InstrMember{hold(ast::PresetMember{std::move(*word)}), span_from(mstart)});
       }
-    } else if (t.text == "graph") {
+    } else if (t.text() == "graph") {
       if (auto g = graph_member()) members.push_back(std::move(*g));
     } else {
       // A parameter or slot name, dotted parts joined on one line.
@@ -249,12 +249,12 @@ std::optional<ast::Item> Parser::instrument_item() {
         if (!(at_ident() && same_line())) break;
         const Token& part = bump();
         pname.name += '.';
-        pname.name += part.text;
+        pname.name += part.text();
         pname.span = pname.span.to(part.span);
       }
       if (at_ident() && same_line() && next_on_line_is(TokenKind::LParen)) {
         const Token& kind = bump();
-        ast::Ident kind_ident{kind.text, kind.span};
+        ast::Ident kind_ident{std::string(kind.text()), kind.span};
         auto slot_args = args();
         members.push_back(ast::InstrMember{
             hold(ast::SlotMember{std::move(pname), std::move(kind_ident), std::move(slot_args)}),

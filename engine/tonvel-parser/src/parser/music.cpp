@@ -39,10 +39,10 @@ ast::NodeList<ast::Modifier> Parser::modifiers() {
     const Token& t = peek();
     // A non-word or a reserved word ends the modifiers; the block reports
     // the missing line break if needed.
-    if (t.kind != TokenKind::Ident || tonvel_lexer::is_keyword(t.text)) break;
+    if (t.kind != TokenKind::Ident || tonvel_lexer::is_keyword(t.text())) break;
     const uint32_t start = t.span.start;
-    if (t.text == "duration" || t.text == "velocity") {
-      const bool is_duration = t.text == "duration";
+    if (t.text() == "duration" || t.text() == "velocity") {
+      const bool is_duration = t.text() == "duration";
       bump();
       ast::Expr value = expr();
       if (is_duration) {
@@ -50,20 +50,20 @@ ast::NodeList<ast::Modifier> Parser::modifiers() {
       } else {
         out.push_back(ast::Modifier{ast::VelocityMod{std::move(value)}, span_from(start)});
       }
-    } else if (t.text == "tie") {
+    } else if (t.text() == "tie") {
       bump();
       out.push_back(ast::Modifier{ast::TieMod{}, span_from(start)});
-    } else if (t.text == "bend") {
+    } else if (t.text() == "bend") {
       bump();
       auto pts = points();
       out.push_back(ast::Modifier{ast::BendMod{std::move(pts)}, span_from(start)});
-    } else if (is_articulation(t.text)) {
+    } else if (is_articulation(t.text())) {
       ast::Ident name = *any_word();
       out.push_back(ast::Modifier{ast::ArticulationMod{std::move(name)}, span_from(start)});
     } else {
       auto d = Diagnostic::error("P1007", t.span,
-                                 fmt::format("unknown play modifier '{}'", t.text));
-      if (auto close = closest_word(t.text, modifier_words())) {
+                                 fmt::format("unknown play modifier '{}'", t.text()));
+      if (auto close = closest_word(t.text(), modifier_words())) {
         d = with_suggestion(std::move(d), fmt::format("did you mean '{}'?", *close));
         d = with_fix(std::move(d), fmt::format("write '{}'", *close), t.span, std::string(*close));
       } else {
@@ -120,10 +120,10 @@ std::optional<ast::StmtKind> Parser::automate_stmt() {
     bump();
     const Token& word = bump();
     if (!target.param) {
-      target.param = hold(ast::Ident{word.text, word.span});
+      target.param = hold(ast::Ident{std::string(word.text()), word.span});
     } else {
       target.param->name += '.';
-      target.param->name += word.text;
+      target.param->name += word.text();
       target.param->span = target.param->span.to(word.span);
     }
   }

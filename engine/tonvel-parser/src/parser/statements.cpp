@@ -118,7 +118,7 @@ std::optional<ast::StmtKind> Parser::stmt_kind() {
       {"send", &Parser::send_stmt},
       {"default", &Parser::default_stmt},
   };
-  const std::string& w = t.text;
+  const std::string_view w = t.text();
   for (const Form& form : kForms) {
     if (form.keyword == w) return (this->*form.parse)();
   }
@@ -171,7 +171,7 @@ std::optional<ast::StmtKind> Parser::key_stmt() {
   const Token& tonic = bump();
   ast::Ident mode{"major", empty_span(tonic.span.end)};
   if (at_ident() && same_line()) mode = *any_word();
-  return hold(ast::KeyStmt{tonic.pitch_class, tonic.span, std::move(mode)});
+  return hold(ast::KeyStmt{tonic.pitch_class(), tonic.span, std::move(mode)});
 }
 
 std::optional<ast::StmtKind> Parser::signature_stmt() {
@@ -247,7 +247,7 @@ std::optional<ast::StmtKind> Parser::clip_stmt() {
     return std::nullopt;
   }
   const Token& s = bump();
-  ast::ClipStmt clip{ast::StrLit{s.text, s.span}, {}};
+  ast::ClipStmt clip{ast::StrLit{std::string(s.text()), s.span}, {}};
   std::vector<ast::ClipOption> options;
   while (at_ident() && same_line()) {
     ast::Ident name = *any_word();
@@ -273,7 +273,7 @@ std::optional<ast::StmtKind> Parser::marker_stmt() {
 
 // `play` and `chord`.
 std::optional<ast::StmtKind> Parser::play_stmt() {
-  const bool is_chord = bump().text == "chord";
+  const bool is_chord = bump().text() == "chord";
   ast::Expr what = expr();
   auto mods = modifiers();
   return hold(ast::PlayStmt{is_chord, std::move(what), std::move(mods)});
@@ -381,7 +381,7 @@ std::optional<ast::StmtKind> Parser::setting_stmt() {
     // reserved word, which no expression may be, so it is read here as the
     // plain name the setting expects.
     const Token& t = bump();
-    value = ast::Expr(ast::IdentExpr{t.text}, t.span);
+    value = ast::Expr(ast::IdentExpr{std::string(t.text())}, t.span);
   } else if (value_follows()) {
     value = expr();
   }

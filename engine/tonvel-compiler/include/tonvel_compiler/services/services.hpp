@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,19 +24,29 @@
 #include "tonvel_compiler/services/location.hpp"
 #include "tonvel_compiler/services/signature_help.hpp"
 #include "tonvel_ir/registry.hpp"
-#include "tonvel_lexer/token.hpp"
+#include "tonvel_lexer/lexer.hpp"
 #include "tonvel_semantics/modules.hpp"
 #include "tonvel_semantics/resolve/symbol_index.hpp"
 
 namespace tonvel_compiler::services {
+
+// The entry file's tokens with what their texts view: the file's text and
+// the values of its strings written with escapes (kept in `lexed`).
+struct EntryTokens {
+  std::shared_ptr<const std::string> text;
+  tonvel_lexer::Lexed lexed;  // of *text, as file 0
+};
 
 // What every query starts from.
 struct Indexed {
   // The entry file is always file 0.
   tonvel_semantics::modules::ModuleSet modules;
   tonvel_semantics::resolve::SymbolIndex index;
+  // Shared by every index of the same entry text.
+  std::shared_ptr<const EntryTokens> entry;
+
   // The entry file's tokens, ending with the end-of-file token.
-  std::vector<tonvel_lexer::Token> tokens;
+  const std::vector<tonvel_lexer::Token>& tokens() const { return entry->lexed.tokens; }
 };
 
 namespace detail {
