@@ -135,6 +135,30 @@ TEST(KeptWork, AnEditReparsesOnlyTheEditedFile) {
   EXPECT_EQ(*entry_edited->modules.files[0].source, kKeptMain + "\n");
 }
 
+// The entry file's tokens view the text kept with them, not the caller's
+// buffer: after that buffer is gone, a new index of the same text (a module
+// edited) shares them and they still read (a dangling view fails under
+// AddressSanitizer), escaped string values included.
+TEST(KeptWork, KeptTokensOutliveTheCallersText) {
+  ServicesFixture f;
+  f.loader.modules["lib"] = kKeptLib;
+  const std::string main = "import lib\nlet s = \"a\\tb\"\nlet a = tone\n";
+  std::shared_ptr<const Indexed> first;
+  {
+    const auto buffer = std::make_unique<std::string>(main);
+    first = f.services.index("main.tonvel", *buffer, f.loader);
+  }
+  f.loader.modules["lib"] = "const tone = 4\n";
+  const auto second = f.services.index("main.tonvel", main, f.loader);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->entry, second->entry);
+  std::vector<std::string> texts;
+  for (const tonvel_lexer::Token& t : second->tokens()) {
+    if (!t.text().empty()) texts.emplace_back(t.text());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"import", "lib", "let", "s", "a\tb", "let", "a", "tone"}));
+}
+
 // A keystroke makes a new text of a large file; the earlier ones' trees
 // must not pile up in the kept work.
 TEST(KeptWork, EarlierTextsOfAFileAreNotKept) {
