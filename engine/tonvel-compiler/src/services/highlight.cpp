@@ -1,7 +1,9 @@
 // Syntax colouring. Each token is classed from its kind and, for a word,
 // from at most three tokens before it and one after it; comments and
-// rejected characters get their own spans. The spans are then ordered and
-// overlaps dropped, so an editor can paint them front to back.
+// rejected characters get their own spans. The tokens are pulled from a
+// scanner through a window of five, so no list of a file's tokens is built.
+// The spans are then ordered and overlaps dropped, so an editor can paint
+// them front to back.
 
 #include "tonvel_compiler/services/highlight.hpp"
 
@@ -9,7 +11,7 @@
 #include <array>
 
 #include "services/tokens.hpp"
-#include "tonvel_lexer/lexer.hpp"
+#include "tonvel_lexer/scanner.hpp"
 #include "tonvel_semantics/types.hpp"
 
 namespace tonvel_compiler::services {
@@ -18,6 +20,11 @@ namespace {
 using detail::is_ident;
 using tonvel_lexer::Token;
 using tonvel_lexer::TokenKind;
+
+// Scores average five or more bytes per token, and a token gives one span
+// (two for a number with a unit): reserving a span per four bytes means the
+// list rarely grows, and pages of the reserve never written cost nothing.
+constexpr std::size_t kBytesPerSpanEstimate = 4;
 
 // Words that are not reserved but read as part of the language: modifiers,
 // articulations and the words of bends and effect lines.
@@ -33,17 +40,26 @@ bool contains(const Table& table, std::string_view word) {
 
 bool is(const Token* t, TokenKind kind) { return t && t->kind == kind; }
 
-HighlightClass word_class(const std::vector<Token>& tokens, std::size_t i) {
-  const Token& t = tokens[i];
+// A token with its neighbours: the one after it and up to three before it
+// (null where the text has none).
+struct Around {
+  const Token& t;
+  const Token* prev;
+  const Token* third_before;
+  const Token* next;
+};
+
+HighlightClass word_class(const Around& a) {
+  const Token& t = a.t;
   const std::string_view w = t.text();
   if (w == "or" || w == "and" || w == "not") return HighlightClass::Operator;
-  const Token* prev = i > 0 ? &tokens[i - 1] : nullptr;
-  const Token* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
+  const Token* prev = a.prev;
+  const Token* next = a.next;
 
   const bool argument_like = is(next, TokenKind::Colon) && prev && !is(prev, TokenKind::LBrace);
   const bool instrument_name =
       (prev && is_ident(*prev, "instrument")) ||
-      (is(prev, TokenKind::Colon) && i >= 3 && is_ident(tokens[i - 3], "instrument"));
+      (is(prev, TokenKind::Colon) && a.third_before && is_ident(*a.third_before, "instrument"));
   const bool callable = (prev && (is_ident(*prev, "fn") || is_ident(*prev, "pattern"))) ||
                         (is(next, TokenKind::LParen) && !next->newline_before);
 
@@ -64,13 +80,12 @@ HighlightClass word_class(const std::vector<Token>& tokens, std::size_t i) {
 
 bool is_number_lead(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '_'; }
 
-void add_token(std::vector<HighlightSpan>& spans, std::string_view text,
-               const std::vector<Token>& tokens, std::size_t i) {
-  const Token& t = tokens[i];
+void add_token(std::vector<HighlightSpan>& spans, std::string_view text, const Around& a) {
+  const Token& t = a.t;
   const std::uint32_t start = t.span.start;
   const std::uint32_t length = t.span.len();
   switch (t.kind) {
-    case TokenKind::Ident: spans.push_back({start, length, word_class(tokens, i)}); return;
+    case TokenKind::Ident: spans.push_back({start, length, word_class(a)}); return;
     case TokenKind::Str: spans.push_back({start, length, HighlightClass::String}); return;
     case TokenKind::Note:
     case TokenKind::PitchClass: spans.push_back({start, length, HighlightClass::Pitch}); return;
@@ -106,29 +121,47 @@ void add_token(std::vector<HighlightSpan>& spans, std::string_view text,
 }  // namespace
 
 std::vector<HighlightSpan> highlight(std::string_view text) {
-  const tonvel_lexer::Lexed lexed = tonvel_lexer::lex(text, 0);
   std::vector<HighlightSpan> spans;
-  spans.reserve(lexed.tokens.size() + lexed.comments.size());
-  for (const auto& c : lexed.comments) {
+  spans.reserve(text.size() / kBytesPerSpanEstimate + 1);
+  tonvel_lexer::Scanner scanner(text, 0);
+  // Token i sits at ring[i % kWindow]; pulling token i + 1 overwrites
+  // token i - 4, which no longer matters.
+  constexpr std::size_t kWindow = 5;
+  std::array<Token, kWindow> ring;
+  std::size_t scanned = 0;
+  auto pull = [&] { scanner.next(ring[scanned++ % kWindow]); };
+  pull();
+  for (std::size_t i = 0;; ++i) {
+    const Token& t = ring[i % kWindow];
+    if (t.kind == TokenKind::Eof) break;
+    pull();
+    add_token(spans, text,
+              Around{t, i > 0 ? &ring[(i - 1) % kWindow] : nullptr,
+                     i >= 3 ? &ring[(i - 3) % kWindow] : nullptr, &ring[(i + 1) % kWindow]});
+  }
+  // Comments and rejected characters never share a byte with a token, so no
+  // span of theirs ties with a token's in the ordering below.
+  for (const auto& c : scanner.take_comments()) {
     spans.push_back({c.span.start, c.span.len(), HighlightClass::Comment});
   }
-  for (const auto& d : lexed.diagnostics) {
+  for (const auto& d : scanner.take_diagnostics()) {
     if (d.code == "L0001") spans.push_back({d.span.start, d.span.len(), HighlightClass::Unexpected});
   }
-  for (std::size_t i = 0; i < lexed.tokens.size(); ++i) add_token(spans, text, lexed.tokens, i);
 
   std::stable_sort(spans.begin(), spans.end(), [](const HighlightSpan& a, const HighlightSpan& b) {
     return a.start != b.start ? a.start < b.start : a.length < b.length;
   });
-  std::vector<HighlightSpan> kept;
-  kept.reserve(spans.size());
+  // Empty spans and spans overlapping a kept one are dropped, in place: the
+  // kept ones move down over the dropped ones, never past an unread one.
+  std::size_t kept = 0;
   std::uint32_t kept_end = 0;
   for (const HighlightSpan& s : spans) {
     if (s.length == 0 || s.start < kept_end) continue;
-    kept.push_back(s);
+    spans[kept++] = s;
     kept_end = s.start + s.length;
   }
-  return kept;
+  spans.resize(kept);
+  return spans;
 }
 
 }  // namespace tonvel_compiler::services
