@@ -237,10 +237,15 @@ Result<Value> Evaluator::eval_unary(const ast::UnaryExpr& u, Span span) {
 
 namespace {
 
-// Whether the operand is the plain name.
+// Whether the operand is the plain name. Byte by byte: names are a few
+// bytes long, and a call to memcmp would cost more than the comparison.
 bool names(const ast::Expr& operand, const std::string& name) {
   const auto* id = std::get_if<ast::IdentExpr>(&operand.kind);
-  return id != nullptr && id->name == name;
+  if (id == nullptr || id->name.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (id->name[i] != name[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
