@@ -98,6 +98,88 @@ TEST(Eval, OperandsReadInPlaceGiveTheGeneralResults) {
   });
 }
 
+// An assignment between exact operands stores into the operand's variable
+// when it names the target, wherever the target stands; every other target
+// and every result the shortcut cannot make goes the general way.
+TEST(Eval, AssignmentsBetweenExactOperandsFindTheirTarget) {
+  const char* prelude =
+      "fn right_target() {\n    let x = 3\n    let y = 10\n    x = y - x\n    x = 1 + x\n"
+      "    return [x, y]\n}\n"
+      "fn neither() {\n    let x = 3\n    let y = 10\n    x = y * 2\n    x = 4 - 6\n"
+      "    return [x, y]\n}\n"
+      "fn both() {\n    let x = 3\n    x = x * x\n    return x\n}\n"
+      "fn fractions() {\n    let x = 17\n    x = x % 5\n    x = x / 4\n    return x\n}\n"
+      "fn by_zero() {\n    let x = 1\n    x = x / 0\n}\n"
+      "fn over_text() {\n    let s = \"a\"\n    let n = 1\n    s = n + 1\n    return s\n}\n"
+      "fn over_list() {\n    let l = [1]\n    let m = l\n    l = 2 * 3\n    return [l, m]\n}\n"
+      "fn to_global() {\n    let a = 1\n    quarter = a + 1\n}\n"
+      "fn to_unknown() {\n    let a = 1\n    zz = a + 1\n}\n"
+      "fn to_loop_var() {\n    for i in [1] {\n        i = i + 1\n    }\n}\n"
+      "fn inexact() {\n    let x = 1.5\n    x = x + 1\n    return x\n}\n"
+      "fn squares(n) {\n    let i = 0\n    let acc = 0\n    repeat n {\n        i = i + 1\n"
+      "        acc = acc + i * i\n    }\n    return acc\n}\n"
+      // Calls in the value declare their parameters and locals: the target
+      // is found after them.
+      "fn locals(n) {\n    let a = 1\n    let b = 2\n    let c = 3\n    let d = 4\n"
+      "    return n\n}\n"
+      "fn after_calls() {\n    let x = 1\n    x = x + locals(x)\n    x = locals(x) + x\n"
+      "    return x\n}\n";
+  run_eval_table({
+      {"right_target()", "[8, 10]", prelude},
+      {"neither()", "[-2, 10]", prelude},
+      {"both()", "9", prelude},
+      {"fractions()", "1/2", prelude},
+      {"by_zero()", "T3007 division by zero", prelude},
+      {"over_text()", "2", prelude},
+      {"over_list()", "[6, [1]]", prelude},
+      {"to_global()", "S2007 'quarter' is a top-level definition and cannot be assigned", prelude},
+      {"to_unknown()", "S2001 'zz' is not defined", prelude},
+      {"to_loop_var()", "S2007 'i' is constant and cannot be assigned", prelude},
+      {"inexact()", "2.5", prelude},
+      {"squares(3)", "14", prelude},
+      {"after_calls()", "4", prelude},
+  });
+}
+
+// A block's scope starts at its first declaration; until then its
+// assignments and reads reach the names around it, and what it declares
+// is gone when the block (or the loop's turn) ends.
+TEST(Eval, BlocksDeclareIntoTheirOwnScopeFromTheFirstLet) {
+  const char* prelude =
+      "fn outer_assign() {\n    let x = 1\n    repeat 2 {\n        x = x + 1\n    }\n"
+      "    if true {\n        x = x * 10\n    }\n    return x\n}\n"
+      "fn let_after_assign() {\n    let x = 1\n    repeat 2 {\n        x = x + 1\n"
+      "        let x = 100\n        x = x + 1\n    }\n    return x\n}\n"
+      "fn let_reads_outer() {\n    let x = 5\n    let seen = []\n    if true {\n"
+      "        let x = x + 1\n        seen = seen + [x]\n    }\n    return seen + [x]\n}\n"
+      "fn redeclared() {\n    let acc = 0\n    repeat 3 {\n        let y = 1\n"
+      "        let y = y + acc\n        acc = y\n    }\n    return acc\n}\n"
+      "fn shadows_param(n) {\n    n = n + 1\n    let n = n * 10\n    n = n + 1\n"
+      "    return n\n}\n"
+      "fn gone_next_turn() {\n    let total = 0\n    repeat 2 {\n        total = total + 1\n"
+      "        if total == 2 {\n            return k\n        }\n        let k = total\n"
+      "    }\n    return 0\n}\n"
+      "fn for_body(n) {\n    let sum = 0\n    for i in 0..n {\n        sum = sum + i\n"
+      "        let i = 10\n        sum = sum + i\n    }\n    return sum\n}\n"
+      "fn returns_inside() {\n    let i = 0\n    repeat 10 {\n        i = i + 1\n"
+      "        if i == 3 {\n            let r = i * 100\n            return r\n        }\n"
+      "    }\n    return -1\n}\n"
+      "fn tri(n) {\n    let total = 0\n    repeat n {\n        total = total + n\n    }\n"
+      "    if n > 0 {\n        total = total + tri(n - 1)\n    }\n    return total\n}\n";
+  run_eval_table({
+      {"outer_assign()", "30", prelude},
+      {"let_after_assign()", "3", prelude},
+      {"let_reads_outer()", "[6, 5]", prelude},
+      {"redeclared()", "3", prelude},
+      {"shadows_param(1)", "21", prelude},
+      {"gone_next_turn()", "S2001 unknown name 'k'", prelude},
+      {"for_body(3)", "33", prelude},
+      {"returns_inside()", "300", prelude},
+      {"tri(3)", "14", prelude},
+      {"[tri(2), returns_inside(), tri(1)]", "[5, 300, 1]", prelude},
+  });
+}
+
 // Only a join onto the assigned variable itself takes its value over: one
 // onto another variable copies, and an assignment run while the operands
 // are evaluated does not change which variable is assigned.

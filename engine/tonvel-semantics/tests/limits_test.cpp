@@ -57,6 +57,34 @@ TEST(Limits, NestingOfBlocksCallsAndExpressionsStopsAt4096) {
   });
 }
 
+// Recursion reaches the nesting limit at the same place and after the same
+// number of steps whether the bodies on the way declare names or not.
+TEST(Limits, NestingStopsAtTheSamePlaceWithAndWithoutDeclarations) {
+  const char* kDeclaring =
+      "fn down(n) {\n    let m = n\n    if m == 0 {\n        let z = 0\n        return z\n"
+      "    }\n    return down(m - 1)\n}\n";
+  struct Case {
+    const char* fns;
+    uint32_t start;
+    uint32_t end;
+    uint64_t steps;
+  };
+  tonvel_testing::on_big_stack([&] {
+    for (const Case& c : {Case{kRecursive, 68, 69, 6142}, Case{kDeclaring, 100, 101, 8189}}) {
+      Limits limits;
+      limits.max_call_depth = 1000000;
+      Session s(std::string(c.fns) + "const probe = down(100000)\n", limits);
+      EXPECT_FALSE(s.constant("probe"));
+      ASSERT_EQ(s.diagnostics().size(), 1u) << c.fns;
+      const auto& d = s.diagnostics()[0];
+      EXPECT_EQ(d.code, "Q6003");
+      EXPECT_EQ(d.span.start, c.start) << c.fns;
+      EXPECT_EQ(d.span.end, c.end) << c.fns;
+      EXPECT_EQ(s.a().steps(), c.steps) << c.fns;
+    }
+  });
+}
+
 TEST(Limits, StepLimitStopsAnEndlessLoop) {
   Limits limits;
   limits.max_steps = 1000;

@@ -111,6 +111,14 @@ class Value {
   static Value list(SharedList items);
   static Value nothing() { return Value(); }
 
+  // Becomes an exact Number; the same as assigning Value::exact(r), without
+  // the checks for a shared payload when this already is a Number.
+  void set_exact(Rational r) {
+    drop_payload();
+    tag_ = Tag::Exact;
+    rational_ = r;
+  }
+
   Tag tag() const { return tag_; }
   bool is(Tag t) const { return tag_ == t; }
   bool is_number() const { return tag_ == Tag::Exact || tag_ == Tag::Float; }

@@ -11,11 +11,11 @@ namespace tonvel_semantics::eval {
 Result<Flow> Evaluator::exec_fn_block(const ast::Block& block) {
   if (!check_nesting(block.span)) return kStop;
   NestingGuard nest(*this);
-  ScopePush scope(*this);
-  return exec_fn_stmts(block.stmts);
+  BlockScope scope(*this);
+  return exec_fn_stmts(block.stmts, scope);
 }
 
-Result<Flow> Evaluator::exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts) {
+Result<Flow> Evaluator::exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts, BlockScope& scope) {
   for (const ast::Stmt& s : stmts) {
     if (stopped_) return kStop;
     if (!step(s.span)) return kStop;
@@ -25,20 +25,21 @@ Result<Flow> Evaluator::exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts) {
       if (!exec_assign(as->target, as->value)) return kStop;
       continue;
     }
-    auto flow = exec_fn_stmt(s);
-    if (!flow || std::holds_alternative<Return>(*flow)) return flow;
+    auto flow = exec_fn_stmt(s, scope);
+    if (!flow || *flow == Flow::Return) return flow;
   }
-  return Normal{};
+  return Flow::Normal;
 }
 
-Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s) {
+Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s, BlockScope& scope) {
   if (const auto* let = ast::get_if<ast::LetDecl>(&s.kind)) {
+    scope.enter();
     if (!exec_let(*let)) return kStop;
-    return Normal{};
+    return Flow::Normal;
   }
   if (const auto* as = ast::get_if<ast::AssignStmt>(&s.kind)) {
     if (!exec_assign(as->target, as->value)) return kStop;
-    return Normal{};
+    return Flow::Normal;
   }
   if (const auto* rep = ast::get_if<ast::RepeatStmt>(&s.kind)) {
     auto n = count(rep->count);
@@ -46,9 +47,9 @@ Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s) {
     for (uint64_t i = 0; i < *n; ++i) {
       if (stopped_ || !step(s.span)) return kStop;
       auto flow = exec_fn_block(rep->body);
-      if (!flow || std::holds_alternative<Return>(*flow)) return flow;
+      if (!flow || *flow == Flow::Return) return flow;
     }
-    return Normal{};
+    return Flow::Normal;
   }
   if (const auto* loop = ast::get_if<ast::ForStmt>(&s.kind)) {
     auto xs = iterable(loop->iter);
@@ -56,29 +57,35 @@ Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s) {
     const value::SharedList keep = *xs;  // the list stays alive while the body runs
     for (const Value& x : *keep) {
       if (stopped_ || !step(s.span)) return kStop;
-      ScopePush scope(*this);
+      // The loop variable's scope is the body's scope too.
+      ScopePush push(*this);
       declare(loop->var.name, x, true);
-      auto flow = exec_fn_stmts(loop->body.stmts);
-      if (!flow || std::holds_alternative<Return>(*flow)) return flow;
+      BlockScope body(*this, true);
+      auto flow = exec_fn_stmts(loop->body.stmts, body);
+      if (!flow || *flow == Flow::Return) return flow;
     }
-    return Normal{};
+    return Flow::Normal;
   }
   if (const auto* cond = ast::get_if<ast::IfStmt>(&s.kind)) {
     auto t = truth(cond->cond);
     if (!t) return kStop;
     if (*t) return exec_fn_block(cond->then);
     if (cond->otherwise) return exec_fn_block(*cond->otherwise);
-    return Normal{};
+    return Flow::Normal;
   }
   if (const auto* ret = ast::get_if<ast::ReturnStmt>(&s.kind)) {
-    if (!ret->value) return Return{Value::nothing(), s.span};
+    if (!ret->value) {
+      returned_ = Returned{Value::nothing(), s.span};
+      return Flow::Return;
+    }
     auto v = eval(*ret->value);
     if (!v) return kStop;
-    return Return{std::move(*v), ret->value->span};
+    returned_ = Returned{std::move(*v), ret->value->span};
+    return Flow::Return;
   }
   if (const auto* ex = ast::get_if<ast::ExprStmt>(&s.kind)) {
     if (!eval(ex->expr)) return kStop;
-    return Normal{};
+    return Flow::Normal;
   }
   return err_hint("S2008", s.span, "this statement is not allowed in a function",
                   "functions are pure: they compute and return a value; use a pattern to "
@@ -113,7 +120,7 @@ const ast::BinaryExpr* join_onto(const ast::Expr& value) {
 
 }  // namespace
 
-Status Evaluator::exec_assign(const ast::Ident& target, const ast::Expr& value) {
+Status Evaluator::assign_evaluated(const ast::Ident& target, const ast::Expr& value) {
   join_onto_variable_ = join_onto(value);
   join_target_ = &target.name;
   auto v = eval(value);

@@ -58,13 +58,16 @@ struct Ready {
 struct Failed {};
 using GlobalState = std::variant<InProgress, Ready, Failed>;
 
-// The outcome of running the statements of a function body.
-struct Normal {};
-struct Return {
+// How the statements of a function body ended: on to what follows, or at a
+// `return`, whose value waits in the evaluator (a Returned) until the call
+// takes it. A plain enum keeps the usual outcome, Normal, a register's worth.
+enum class Flow : uint8_t { Normal, Return };
+
+// The value of the `return` that ended a function body.
+struct Returned {
   Value value;
   Span span;  // the returned expression, or the return statement without one
 };
-using Flow = std::variant<Normal, Return>;
 
 // A positional argument of a built-in: its value and where it was written.
 struct ArgValue {
@@ -75,6 +78,7 @@ struct ArgValue {
 class NestingGuard;
 class ScopeSwap;
 class CallFrame;
+class BlockScope;
 // Reaches the state behind the interface, for the evaluator's own tests.
 struct TestSeam;
 
@@ -108,7 +112,12 @@ class Evaluator {
 
   // ---- Declarations and assignments (in bodies of all kinds) ----
   Status exec_let(const ast::LetDecl& decl);
-  Status exec_assign(const ast::Ident& target, const ast::Expr& value);
+  // Inline: the counters of loops take the shortcut without a call's setup
+  // for the general path.
+  Status exec_assign(const ast::Ident& target, const ast::Expr& value) {
+    if (assign_exact(target, value)) [[likely]] return {};
+    return assign_evaluated(target, value);
+  }
 
   // ---- Conversions used by statements ----
   Result<bool> truth(const ast::Expr& e);
@@ -188,9 +197,17 @@ class Evaluator {
   [[gnu::noinline]] Result<Value> eval_binary_general(const ast::BinaryExpr& b, Span span,
                                                       const std::string* target);
   // An exact number read without evaluating: the value of a local variable
-  // or a whole-number literal without unit. False for any other operand,
-  // and where evaluating it would pass the nesting limit.
-  bool exact_operand(const ast::Expr& e, Rational& out);
+  // (`var` is then that variable) or a whole-number literal without unit
+  // (`var` is left alone). False for any other operand. The caller makes
+  // sure that evaluating the operand would not pass the nesting limit.
+  bool exact_operand(const ast::Expr& e, Rational& out, Var*& var);
+  // `name = a op b` between exact operands read in place whose result is
+  // exact, done with one lookup when `name` is one of the operands. False,
+  // with nothing changed, for every other assignment and every case that
+  // reports something: the general path then runs it from the start.
+  bool assign_exact(const ast::Ident& target, const ast::Expr& value);
+  // Every assignment: the value evaluated, then stored.
+  Status assign_evaluated(const ast::Ident& target, const ast::Expr& value);
   Result<Value> eval_index(const ast::IndexExpr& ix);
   Result<Value> eval_member(const ast::MemberExpr& m, Span span);
   Result<Value> lookup_global(const std::string& name, const Global& g, Span span);
@@ -198,9 +215,10 @@ class Evaluator {
   Result<Value> call_builtin(const ast::CallExpr& c, Span span);
   // Function bodies: functions are pure, so only declarations,
   // assignments, loops, conditions, returns and expressions may appear.
+  // The statements run in `scope`, the scope of the block they belong to.
   Result<Flow> exec_fn_block(const ast::Block& block);
-  Result<Flow> exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts);
-  Result<Flow> exec_fn_stmt(const ast::Stmt& s);
+  Result<Flow> exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts, BlockScope& scope);
+  Result<Flow> exec_fn_stmt(const ast::Stmt& s, BlockScope& scope);
   // Declared types.
   Result<Value> check_type(const ast::TypeExpr& ty, const Value& v, Span span);
   std::unexpected<Stop> type_mismatch(const ast::TypeExpr& ty, const Value& v, Span span);
@@ -224,6 +242,8 @@ class Evaluator {
   // join may take the variable's value over (eval_binary_general).
   const ast::BinaryExpr* join_onto_variable_ = nullptr;
   const std::string* join_target_ = nullptr;
+  // The value of the `return` that ended the running function body.
+  Returned returned_;
 };
 
 // The suggestion rule: among the candidates within an edit distance of a

@@ -217,12 +217,14 @@ Result<Value> Evaluator::eval_unary(const ast::UnaryExpr& u, Span span) {
   }
 }
 
-bool Evaluator::exact_operand(const ast::Expr& e, Rational& out) {
-  if (nesting_ >= kMaxNesting) return false;
+// Inline into both callers: a call's setup would cost as much as reading.
+[[gnu::always_inline]] inline bool Evaluator::exact_operand(const ast::Expr& e, Rational& out,
+                                                           Var*& var) {
   if (const auto* id = std::get_if<ast::IdentExpr>(&e.kind)) {
-    const Var* var = scopes_.find(id->name);
-    if (var == nullptr || !var->value.is(Tag::Exact)) return false;
-    out = var->value.rational();
+    Var* found = scopes_.find(id->name);
+    if (found == nullptr || !found->value.is(Tag::Exact)) return false;
+    out = found->value.rational();
+    var = found;
     return true;
   }
   if (const auto* n = std::get_if<ast::NumberExpr>(&e.kind)) {
@@ -233,6 +235,43 @@ bool Evaluator::exact_operand(const ast::Expr& e, Rational& out) {
   return false;
 }
 
+namespace {
+
+// Whether the operand is the plain name. Byte by byte: names are a few
+// bytes long, and a call to memcmp would cost more than the comparison.
+bool names(const ast::Expr& operand, const std::string& name) {
+  const auto* id = std::get_if<ast::IdentExpr>(&operand.kind);
+  if (id == nullptr || id->name.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (id->name[i] != name[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Evaluator::assign_exact(const ast::Ident& target, const ast::Expr& value) {
+  const auto* b = std::get_if<ast::BinaryExpr>(&value.kind);
+  // Evaluating the value would nest one level for it and one for its
+  // operands; at the limit the general path reports it.
+  if (b == nullptr || b->op < BinOp::Add || nesting_ + 1 >= kMaxNesting) return false;
+  Rational x;
+  Rational y;
+  Var* left = nullptr;
+  Var* right = nullptr;
+  if (!exact_operand(*b->left, x, left) || !exact_operand(*b->right, y, right)) return false;
+  const auto z = value::exact_arith(b->op, x, y);
+  if (!z) return false;
+  // Nothing was declared since the operands were found, so their variables
+  // still stand; the target is usually one of them (`i = i + 1`).
+  Var* var = left != nullptr && names(*b->left, target.name)     ? left
+             : right != nullptr && names(*b->right, target.name) ? right
+                                                                 : local(target.name);
+  if (var == nullptr || var->constant) return false;
+  var->value.set_exact(*z);
+  return true;
+}
+
 Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
   // Taken now: evaluating the operands may run other assignments.
   const std::string* target = &b == join_onto_variable_ ? join_target_ : nullptr;
@@ -241,11 +280,13 @@ Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
   // exact numbers, the counters of loops: the operands are read in place,
   // without evaluating them into values. Reading them has no effect, so
   // whatever this path leaves (another kind of operand, a failing or
-  // inexact result) the general path evaluates from the start.
-  if (b.op >= BinOp::Add) {
+  // inexact result, an operand that would pass the nesting limit) the
+  // general path evaluates from the start.
+  if (b.op >= BinOp::Add && nesting_ < kMaxNesting) {
     Rational x;
     Rational y;
-    if (exact_operand(*b.left, x) && exact_operand(*b.right, y)) {
+    Var* read = nullptr;
+    if (exact_operand(*b.left, x, read) && exact_operand(*b.right, y, read)) {
       if (auto z = value::exact_arith(b.op, x, y)) return Value::exact(*z);
     }
   }

@@ -84,4 +84,33 @@ class ScopePush {
   Evaluator& a_;
 };
 
+// The scope of a block, pushed at the block's first declaration rather than
+// when the block starts: a block that declares nothing cannot change what a
+// name means, and most loop bodies declare nothing. Pushed at the first
+// `let`, before its value is evaluated, the scope holds exactly what it
+// would have held from the start. Popped when the block ends.
+class BlockScope {
+ public:
+  // `entered`: the scope is already on the stack (a `for` pushes its own to
+  // hold the loop variable), so the block's declarations go there.
+  explicit BlockScope(Evaluator& a, bool entered = false) : a_(a), entered_(entered) {}
+  ~BlockScope() {
+    if (pushed_) a_.pop_scope();
+  }
+  BlockScope(const BlockScope&) = delete;
+  BlockScope& operator=(const BlockScope&) = delete;
+
+  // Before a declaration: makes sure the block's scope is the innermost one.
+  void enter() {
+    if (entered_) return;
+    a_.push_scope();
+    entered_ = pushed_ = true;
+  }
+
+ private:
+  Evaluator& a_;
+  bool entered_;
+  bool pushed_ = false;
+};
+
 }  // namespace tonvel_semantics::eval

@@ -153,9 +153,9 @@ Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExp
   if (!flow) return kStop;
   Value result;
   Span result_span = fn.name.span;
-  if (auto* ret = std::get_if<Return>(&*flow)) {
-    result = std::move(ret->value);
-    result_span = ret->span;
+  if (*flow == Flow::Return) {
+    result = std::move(returned_.value);
+    result_span = returned_.span;
   }
   if (!fn.ret) return result;
   if (result.is(Tag::Nothing)) {
