@@ -1,5 +1,6 @@
 #include "tonvel_ir/util/json_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "tonvel_ir/util/fault.hpp"
@@ -66,7 +67,7 @@ JsonWriter::JsonWriter(Sink sink, JsonLayout layout)
 void JsonWriter::newline_indent(std::size_t depth) {
   if (layout_ == JsonLayout::Compact) return;
   out_ += '\n';
-  out_.append(2 * depth, ' ');
+  out_.append(2 * std::min(depth, kMaxIndentLevels), ' ');
 }
 
 void JsonWriter::before_value() {
