@@ -20,12 +20,14 @@ std::optional<json> format_edits(std::string_view text) {
 json semantic_tokens(std::string_view text) {
   const tonvel_ir::diag::LineIndex lines(text);
   constexpr std::uint32_t kLastType = kTokenTypes.size() - 1;
+  // Tokens come in ascending order, so each line is walked once.
+  tonvel_ir::diag::Utf16Walker positions(lines, text);
   json data = json::array();
   std::uint32_t previous_line = 0;
   std::uint32_t previous_start = 0;
   for (const tonvel_compiler::services::HighlightSpan& token : tonvel_compiler::services::highlight(text)) {
-    const auto [line, start] = lines.utf16_position(text, token.start);
-    const auto [end_line, end] = lines.utf16_position(text, token.start + token.length);
+    const auto [line, start] = positions.position(token.start);
+    const auto [end_line, end] = positions.position(token.start + token.length);
     if (end_line != line || end <= start) continue;
     if (line < previous_line || (line == previous_line && start < previous_start)) continue;
     const std::uint32_t type = std::min(static_cast<std::uint32_t>(token.cls), kLastType);
