@@ -3,14 +3,18 @@
 #include "request.hpp"
 #include "tonvel_compiler/services/highlight.hpp"
 #include "tonvel_ir/diag/line_index.hpp"
+#include "tonvel_lexer/lexer.hpp"
 #include "tonvel_lsp/positions.hpp"
 #include "tonvel_parser/format.hpp"
 
 namespace tonvel_lsp {
 
-std::optional<json> format_edits(std::string_view text) {
+std::expected<json, FormatRefusal> format_edits(std::string_view text) {
   auto formatted = tonvel_parser::format::format(text);
-  if (!formatted) return std::nullopt;
+  if (!formatted) return std::unexpected(FormatRefusal::SyntaxErrors);
+  // Layout can grow a text (a space after each comma of a long list): a
+  // result the front end would refuse to read is not handed out.
+  if (formatted->size() > tonvel_lexer::kMaxSourceBytes) return std::unexpected(FormatRefusal::TooLarge);
   if (*formatted == text) return json::array();
   const tonvel_ir::diag::LineIndex lines(text);
   const auto end = static_cast<std::uint32_t>(text.size());
@@ -47,7 +51,15 @@ Server::Messages Server::formatting(const Request& r) {
   // layout always applies.
   auto document = documents_.find(r.uri);
   if (document == documents_.end()) return reply(r, json::array());
-  return reply(r, format_edits(document->second.text).value_or(json::array()));
+  auto edits = format_edits(document->second.text);
+  if (!edits && edits.error() == FormatRefusal::TooLarge) {
+    // No edit, as for a text with syntax errors, but the user is told why.
+    constexpr int kWarning = 2;
+    Messages out = reply(r, json::array());
+    out.push_back(notification("window/showMessage", {{"message", kFormattedTooLarge}, {"type", kWarning}}));
+    return out;
+  }
+  return reply(r, edits.value_or(json::array()));
 }
 
 Server::Messages Server::semantic_tokens(const Request& r) {
