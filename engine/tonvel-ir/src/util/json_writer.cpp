@@ -52,7 +52,9 @@ template <typename Int>
 void append_int(std::string& out, Int v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  // The pointer-and-length form: with clang and libstdc++ 12 the iterator
+  // pair form copies the whole string on every call.
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 }  // namespace
