@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +12,7 @@
 
 #include "midi/voices.hpp"
 #include "tonvel_ir/time/rational.hpp"
+#include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_interop::midi {
 namespace {
@@ -41,7 +41,6 @@ std::string fraction(std::uint64_t ticks, std::uint16_t division) {
   if (!r) return "1/4";
   return fmt::format("{}/{}", r->num, r->den);
 }
-
 
 // C4 is key 60; sharps only for C# and F#.
 std::string note_name(std::uint8_t key) {
@@ -126,7 +125,7 @@ struct SourceWriter {
 
   // The opening metre, its numerator clamped like the tempo.
   std::string signature_text(const MidiSignature& sig) {
-    const unsigned numerator = std::clamp<unsigned>(sig.numerator, kMinNumerator, kMaxNumerator);
+    const unsigned numerator = tonvel_ir::util::clamp<unsigned>(sig.numerator, kMinNumerator, kMaxNumerator);
     if (numerator != sig.numerator) {
       warnings.push_back(fmt::format("signature {}/{} has a numerator outside 1-64; written as {}/{}",
                                      sig.numerator, sig.denominator, numerator, sig.denominator));
