@@ -26,10 +26,12 @@ json semantic_tokens(std::string_view text) {
   constexpr std::uint32_t kLastType = kTokenTypes.size() - 1;
   // Tokens come in ascending order, so each line is walked once.
   tonvel_ir::diag::Utf16Walker positions(lines, text);
+  const std::vector<tonvel_compiler::services::HighlightSpan> tokens = tonvel_compiler::services::highlight(text);
   json data = json::array();
+  data.get_ref<json::array_t&>().reserve(5 * tokens.size());
   std::uint32_t previous_line = 0;
   std::uint32_t previous_start = 0;
-  for (const tonvel_compiler::services::HighlightSpan& token : tonvel_compiler::services::highlight(text)) {
+  for (const tonvel_compiler::services::HighlightSpan& token : tokens) {
     const auto [line, start] = positions.position(token.start);
     const auto [end_line, end] = positions.position(token.start + token.length);
     if (end_line != line || end <= start) continue;
