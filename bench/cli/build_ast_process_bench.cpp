@@ -3,9 +3,9 @@
 // with the document written to /dev/null. Twice the terms should cost about
 // twice the processor time and memory: the document grows linearly with the
 // tree, not with its depth times its size. Counters: the document's size,
-// the child's processor seconds, and its peak resident memory above that of
-// a build of a one-term source (wait4's figure counts the benchmark's own
-// memory too; the difference cancels it).
+// and the child's processor seconds and peak resident memory above those of
+// a build of a one-term source, which cancels the start-up (and wait4's
+// memory figure counting the benchmark's own memory too).
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +42,7 @@ void BM_BuildEmitAstOfChain(benchmark::State& state) {
     state.SkipWithError("tonvel build failed");
     return;
   }
-  const std::int64_t baseline = build_ast(one).max_rss_bytes;
+  const tonvel_bench::ProgramRun baseline = build_ast(one);
   double cpu = 0;
   std::int64_t peak = 0;
   for (auto _ : state) {
@@ -52,8 +52,8 @@ void BM_BuildEmitAstOfChain(benchmark::State& state) {
   }
   state.counters["terms"] = static_cast<double>(state.range(0));
   state.counters["document_mb"] = static_cast<double>(fs::file_size(document)) / 1e6;
-  state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
-  state.counters["rss_above_baseline_mb"] = static_cast<double>(peak - baseline) / 1e6;
+  state.counters["cpu_above_baseline_s"] = cpu / static_cast<double>(state.iterations()) - baseline.cpu_seconds;
+  state.counters["rss_above_baseline_mb"] = static_cast<double>(peak - baseline.max_rss_bytes) / 1e6;
 }
 // 4,000 terms is near the evaluator's nesting limit (4,096), so the chain
 // doubles up to it.

@@ -130,7 +130,8 @@ void BM_EditToDiagnosticsAndCompletion(benchmark::State& state) {
 BENCHMARK(BM_EditToDiagnosticsAndCompletion)->Iterations(kEdits)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One document of one line, opened; each iteration asks for its semantic
-// tokens and waits for the answer.
+// tokens and waits until the whole answer has arrived (reading its JSON is
+// the editor's work and is left out).
 void semantic_tokens_of(benchmark::State& state, const std::string& text) {
   using tonvel_lsp::testing::notify;
   using tonvel_lsp::testing::request;
@@ -139,14 +140,14 @@ void semantic_tokens_of(benchmark::State& state, const std::string& text) {
   server.send(notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}}));
   server.next();
   const std::string ask = request(1, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}});
-  std::size_t tokens = 0;
+  std::string body;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     server.send(ask);
-    const json answer = server.next();
+    body = server.next_body().value_or("");
     state.SetIterationTime(ms_since(start) / 1000.0);
-    tokens = answer["result"]["data"].size() / 5;
   }
+  const std::size_t tokens = json::parse(body)["result"]["data"].size() / 5;
   server.send(notify("exit"));
   server.wait();
   state.counters["tokens"] = static_cast<double>(tokens);
