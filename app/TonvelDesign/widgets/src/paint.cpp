@@ -139,12 +139,14 @@ QPen pen_of(const StrokeStyle& style, Rgba color) {
     case LineCap::square: pen.setCapStyle(Qt::SquareCap); break;
   }
   switch (style.join) {
-    case LineJoin::miter: pen.setJoinStyle(Qt::MiterJoin); break;
+    // Past its limit a miter becomes a bevel; Qt's plain miter join would
+    // cut the point off at the limit instead.
+    case LineJoin::miter: pen.setJoinStyle(Qt::SvgMiterJoin); break;
     case LineJoin::round: pen.setJoinStyle(Qt::RoundJoin); break;
     case LineJoin::bevel: pen.setJoinStyle(Qt::BevelJoin); break;
   }
-  // Both count the limit as the miter's length over the width; only Qt's
-  // default differs (2).
+  // The limit is the miter's length over the width, as in the list; Qt's
+  // default (2) would bevel most corners of a plot.
   pen.setMiterLimit(style.miterLimit);
   // Qt measures dashes in pen widths; the list measures them in pixels.
   if (!style.dashes.empty() && style.width > 0) {

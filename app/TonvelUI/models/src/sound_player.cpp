@@ -21,7 +21,7 @@ SoundPlayer::SoundPlayer(SoundBuffer buffer) : buffer_(std::move(buffer)) {
   frames_ = static_cast<std::int64_t>(frames);
 }
 
-std::expected<std::unique_ptr<SoundPlayer>, std::string> SoundPlayer::create(SoundOutput& output,
+std::expected<std::unique_ptr<SoundPlayer>, std::string> SoundPlayer::create(tonvel_bridge::SoundOutput& output,
                                                                              SoundBuffer buffer) {
   if (!std::isfinite(buffer.sample_rate) || !(buffer.sample_rate > 0)) {
     return std::unexpected("The sound has no sample rate.");

@@ -27,7 +27,12 @@ TokenLabel* caption(const std::string& text) {
 }
 
 void add_readouts(QVBoxLayout* column, const std::vector<core::ReadoutText>& rows) {
-  for (const core::ReadoutText& row : rows) column->addWidget(new tw::Readout(envelope_text(row.caption), envelope_text(row.value)));
+  for (const core::ReadoutText& row : rows) {
+    auto* readout = new tw::Readout(envelope_text(row.caption), envelope_text(row.value));
+    // A figure is never squeezed below its caption and value.
+    readout->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    column->addWidget(readout);
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ td::FontSpec name_font(bool touched) {
   return {11, touched ? td::FontWeight::semibold : td::FontWeight::regular, td::FontDesign::standard};
 }
 
-TokenLabel* name_label(const core::LabParam& param, bool touched) {
+TokenLabel* make_name_label(const core::LabParam& param, bool touched) {
   auto* label = new TokenLabel(row_text(param.name), name_font(touched),
                                touched ? td::ColorToken::text : td::ColorToken::textSecondary);
   label->set_elide(Qt::ElideMiddle);
@@ -81,7 +81,7 @@ ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::
       param_(std::move(param)),
       on_change_(std::move(on_change)),
       on_reset_(std::move(on_reset)),
-      name_(name_label(param_, touched)),
+      name_(make_name_label(param_, touched)),
       slider_(new ParamSliderControl),
       readout_(new TokenLabel(QString(), td::fonts::value, td::ColorToken::text)),
       reset_(new QToolButton) {
@@ -142,7 +142,7 @@ ParamChoice::ParamChoice(core::LabParam param, const QString& value, bool touche
     : QWidget(parent),
       param_(std::move(param)),
       on_change_(std::move(on_change)),
-      name_(name_label(param_, touched)),
+      name_(make_name_label(param_, touched)),
       picker_(new QComboBox) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

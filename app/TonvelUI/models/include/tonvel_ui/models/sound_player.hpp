@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tonvel_bridge/decoded_audio.hpp"
-#include "tonvel_ui/models/sound_output.hpp"
+#include "tonvel_bridge/sound_output.hpp"
 
 namespace tonvel_ui::models {
 
@@ -29,11 +29,12 @@ struct SoundBuffer {
   static SoundBuffer of(const tonvel_bridge::DecodedAudio& audio);
 };
 
-class SoundPlayer final : private SoundRenderer {
+class SoundPlayer final : private tonvel_bridge::SoundRenderer {
  public:
   // Fails when the output has no device or cannot play at the buffer's rate,
   // or when the rate is not positive.
-  static std::expected<std::unique_ptr<SoundPlayer>, std::string> create(SoundOutput& output, SoundBuffer buffer);
+  static std::expected<std::unique_ptr<SoundPlayer>, std::string> create(tonvel_bridge::SoundOutput& output,
+                                                                         SoundBuffer buffer);
 
   ~SoundPlayer() override;
   SoundPlayer(const SoundPlayer&) = delete;
@@ -64,7 +65,7 @@ class SoundPlayer final : private SoundRenderer {
   std::atomic<float> volume_{1.0f};
   std::atomic<bool> playing_{false};
   // Last: destroyed (and so stopped) before the buffer it reads.
-  std::unique_ptr<SoundStream> stream_;
+  std::unique_ptr<tonvel_bridge::SoundStream> stream_;
 };
 
 }  // namespace tonvel_ui::models

@@ -1,22 +1,12 @@
-#include "tonvel_ui/models/sound_output.hpp"
+#include "tonvel_bridge/sound_output.hpp"
 
 #include <portaudio.h>
 
-namespace tonvel_ui::models {
+#include "portaudio_error.hpp"
+
+namespace tonvel_bridge {
 
 namespace {
-
-std::string portaudio_error_text(PaError error) {
-  std::string text = Pa_GetErrorText(error);
-  if (error == paUnanticipatedHostError) {
-    const PaHostErrorInfo* host = Pa_GetLastHostErrorInfo();
-    if (host != nullptr && host->errorText != nullptr && host->errorText[0] != '\0') {
-      text += ": ";
-      text += host->errorText;
-    }
-  }
-  return text;
-}
 
 // The device's thread: PortAudio hands non-interleaved output as one buffer
 // per channel.
@@ -97,9 +87,9 @@ std::expected<std::unique_ptr<SoundStream>, std::string> PortAudioSoundOutput::o
   return stream;
 }
 
-std::unique_ptr<SoundOutput> make_sound_output(tonvel_bridge::AudioBackend backend) {
-  if (backend == tonvel_bridge::AudioBackend::null) return std::make_unique<NullSoundOutput>();
+std::unique_ptr<SoundOutput> make_sound_output(AudioBackend backend) {
+  if (backend == AudioBackend::null) return std::make_unique<NullSoundOutput>();
   return std::make_unique<PortAudioSoundOutput>();
 }
 
-}  // namespace tonvel_ui::models
+}  // namespace tonvel_bridge

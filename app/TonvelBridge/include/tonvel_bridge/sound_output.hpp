@@ -11,7 +11,7 @@
 
 #include "tonvel_bridge/audio_backend.hpp"
 
-namespace tonvel_ui::models {
+namespace tonvel_bridge {
 
 // Called on the device's thread, which must not wait: it never allocates,
 // locks or throws.
@@ -59,6 +59,6 @@ class PortAudioSoundOutput final : public SoundOutput {
 
 // The output of the same backend the engine's audio host was given: the null
 // backend gives the null output; the others play through PortAudio.
-std::unique_ptr<SoundOutput> make_sound_output(tonvel_bridge::AudioBackend backend);
+std::unique_ptr<SoundOutput> make_sound_output(AudioBackend backend);
 
-}  // namespace tonvel_ui::models
+}  // namespace tonvel_bridge
