@@ -162,16 +162,64 @@ QPen pen_of(const StrokeStyle& style, Rgba color) {
   return pen;
 }
 
+// Qt fills a path (or its stroke) as one shape, so parts that overlap never
+// darken each other. But its raster engine blends the many small spans of a
+// translucent path of many parts slowly (a waveform's 2000 strokes take tens
+// of milliseconds) and draws opaque ones quickly: such a path is drawn
+// opaquely into a layer, which is laid over the picture once at the colour's
+// opacity. The pixels come out the same.
+constexpr std::size_t kGroupParts = 32;
+
+template <typename Draw>
+void draw_shape(QPainter& p, Rgba color, std::size_t parts, const QRectF& extent, Draw draw) {
+  if (color.a >= 1 || parts < kGroupParts) {
+    draw(p, to_qcolor(color));
+    return;
+  }
+  if (!(color.a > 0)) return;
+  // The layer covers what can show, in whole logical pixels so that its
+  // pixels land on the device's.
+  const QRectF visible = p.hasClipping() ? p.clipBoundingRect() : QRectF(p.window());
+  const QRect area = extent.intersected(visible).toAlignedRect();
+  if (area.isEmpty()) return;
+  const double ratio = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
+  QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull()) return;
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  {
+    QPainter group(&layer);
+    group.setRenderHints(p.renderHints());
+    group.translate(-area.topLeft());
+    Rgba opaque = color;
+    opaque.a = 1;
+    draw(group, to_qcolor(opaque));
+  }
+  p.save();
+  p.setOpacity(p.opacity() * color.a);
+  p.drawImage(area.topLeft(), layer);
+  p.restore();
+}
+
 void stroke_path(QPainter& p, const PathStrokeOp& op) {
   if (op.path.empty() || !(op.style.width > 0)) return;
-  p.strokePath(qpath_of(op.path), pen_of(op.style, op.color));
+  const QPainterPath path = qpath_of(op.path);
+  // Room for the pen's width and for miters up to their limit.
+  const double reach = op.style.width / 2 * std::max(1.0, op.style.miterLimit);
+  draw_shape(p, op.color, op.path.verbs().size(), path.controlPointRect().adjusted(-reach, -reach, reach, reach),
+             [&](QPainter& q, const QColor& color) {
+               QPen pen = pen_of(op.style, op.color);
+               pen.setColor(color);
+               q.strokePath(path, pen);
+             });
 }
 
 void fill_path(QPainter& p, const PathFillOp& op) {
   if (op.path.empty()) return;
   QPainterPath path = qpath_of(op.path);
   path.setFillRule(op.rule == FillRule::nonZero ? Qt::WindingFill : Qt::OddEvenFill);
-  p.fillPath(path, to_qcolor(op.color));
+  draw_shape(p, op.color, op.path.verbs().size(), path.controlPointRect().adjusted(-1, -1, 1, 1),
+             [&](QPainter& q, const QColor& color) { q.fillPath(path, color); });
 }
 
 void dots(QPainter& p, const DotsOp& op) {
@@ -180,7 +228,8 @@ void dots(QPainter& p, const DotsOp& op) {
   path.setFillRule(Qt::WindingFill);
   const double r = op.diameter / 2;
   for (const PointF& c : op.centres) path.addEllipse(QPointF(c.x, c.y), r, r);
-  p.fillPath(path, to_qcolor(op.color));
+  draw_shape(p, op.color, op.centres.size(), path.controlPointRect().adjusted(-1, -1, 1, 1),
+             [&](QPainter& q, const QColor& color) { q.fillPath(path, color); });
 }
 
 void image(QPainter& p, const ImageOp& op) {

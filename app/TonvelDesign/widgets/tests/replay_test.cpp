@@ -113,6 +113,34 @@ class ReplayTest : public QObject {
     QCOMPARE(alpha_at(image, 13, 10), alpha_at(image, 6, 10));
   }
 
+  // A translucent path of many parts (drawn through an opaque layer) looks
+  // as the same path drawn directly would: its opacity, in its place, inside
+  // the clip, at any pixel ratio.
+  void translucentPathsOfManyParts() {
+    core::Path strokes;
+    for (int i = 0; i < 40; ++i) {
+      strokes.move_to({i * 2 + 0.5, 2});
+      strokes.line_to({i * 2 + 0.5, 18});
+    }
+    const core::Rgba half = core::with_opacity(kBlue, 0.5);
+    for (const double ratio : {1.0, 2.0}) {
+      QImage image(static_cast<int>(80 * ratio), static_cast<int>(20 * ratio), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      {
+        QPainter p(&image);
+        widgets::replay(p, {core::PushClipOp{{{0, 0, 60, 20}}}, core::PathStrokeOp{strokes, half, {}},
+                            core::PopClipOp{}});
+      }
+      const auto at = [&](int x, int y) { return qAlpha(image.pixel(static_cast<int>(x * ratio), static_cast<int>(y * ratio))); };
+      QVERIFY(std::abs(at(10, 10) - 128) <= 2);
+      QCOMPARE(at(11, 10), 0);
+      QCOMPARE(at(10, 1), 0);
+      // Outside the clip nothing is drawn.
+      QCOMPARE(at(70, 10), 0);
+    }
+  }
+
   // Text placed by its anchor: a trailing label ends at the point, a
   // top-centred one hangs below it, centred.
   void anchoredText() {
