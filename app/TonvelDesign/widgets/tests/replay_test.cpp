@@ -57,6 +57,14 @@ class ReplayTest : public QObject {
     squares.add_rect({10, 0, 20, 20});
     QCOMPARE(alpha_at(render(30, 20, {core::PathFillOp{squares, kRed, core::FillRule::nonZero}}), 15, 10), 255);
     QCOMPARE(alpha_at(render(30, 20, {core::PathFillOp{squares, kRed, core::FillRule::evenOdd}}), 15, 10), 0);
+    // A cubic edge bulges out of the straight line between its ends.
+    core::Path dome;
+    dome.move_to({0, 20});
+    dome.cubic_to({0, 0}, {30, 0}, {30, 20});
+    dome.close();
+    const QImage curved = render(30, 20, {core::PathFillOp{dome, kRed, core::FillRule::nonZero}});
+    QCOMPARE(alpha_at(curved, 15, 8), 255);
+    QCOMPARE(alpha_at(curved, 15, 2), 0);
   }
 
   // Dashes are lengths in pixels whatever the width, and butt caps end a
