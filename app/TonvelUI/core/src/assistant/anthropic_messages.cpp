@@ -10,29 +10,41 @@ namespace pc = provider_constants;
 using Object = JSONValue::Object;
 using Array = JSONValue::Array;
 
+// Builders move large members in with emplace: an initializer list copies
+// every value it holds, and a transcript's texts run to megabytes.
+JSONValue message(std::string_view role, JSONValue content) {
+  Object out{{"role", role}};
+  out.emplace("content", std::move(content));
+  return out;
+}
+
 struct MessageOf {
-  JSONValue operator()(const AssistantTurn::User& turn) const {
-    return Object{{"content", turn.text}, {"role", "user"}};
-  }
+  JSONValue operator()(const AssistantTurn::User& turn) const { return message("user", turn.text); }
   JSONValue operator()(const AssistantTurn::ToolResults& turn) const {
     Array blocks;
     blocks.reserve(turn.outcomes.size());
     for (const ToolOutcome& outcome : turn.outcomes) {
-      blocks.push_back(Object{{"content", outcome.content},
-                              {"is_error", outcome.is_error},
-                              {"tool_use_id", outcome.id},
-                              {"type", "tool_result"}});
+      Object block{{"is_error", outcome.is_error}, {"tool_use_id", outcome.id}, {"type", "tool_result"}};
+      block.emplace("content", outcome.content);
+      blocks.push_back(std::move(block));
     }
-    return Object{{"content", std::move(blocks)}, {"role", "user"}};
+    return message("user", std::move(blocks));
   }
   JSONValue operator()(const AssistantTurn::Assistant& turn) const {
-    if (turn.raw && turn.raw->array() != nullptr) return Object{{"content", *turn.raw}, {"role", "assistant"}};
+    if (turn.raw && turn.raw->array() != nullptr) return message("assistant", *turn.raw);
     Array blocks;
-    if (!turn.text.empty()) blocks.push_back(Object{{"text", turn.text}, {"type", "text"}});
-    for (const ToolCall& call : turn.calls) {
-      blocks.push_back(Object{{"id", call.id}, {"input", call.input}, {"name", call.name}, {"type", "tool_use"}});
+    blocks.reserve(turn.calls.size() + 1);
+    if (!turn.text.empty()) {
+      Object block{{"type", "text"}};
+      block.emplace("text", turn.text);
+      blocks.push_back(std::move(block));
     }
-    return Object{{"content", std::move(blocks)}, {"role", "assistant"}};
+    for (const ToolCall& call : turn.calls) {
+      Object block{{"id", call.id}, {"name", call.name}, {"type", "tool_use"}};
+      block.emplace("input", call.input);
+      blocks.push_back(std::move(block));
+    }
+    return message("assistant", std::move(blocks));
   }
 };
 
@@ -81,16 +93,20 @@ std::expected<std::string, JSONWriteError> body(std::string_view model, std::str
   Object request{
       {"fallbacks", "default"},
       {"max_tokens", pc::kAnthropicMaxTokens},
-      {"messages", messages(turns)},
       {"model", model},
       {"output_config", Object{{"effort", "medium"}}},
-      {"system", Array{Object{{"cache_control", Object{{"type", "ephemeral"}}}, {"text", system}, {"type", "text"}}}},
   };
+  Object system_block{{"cache_control", Object{{"type", "ephemeral"}}}, {"type", "text"}};
+  system_block.emplace("text", system);
+  request.emplace("system", Array{std::move(system_block)});
+  request.emplace("messages", messages(turns));
   if (!tools.empty()) {
     Array specs;
     specs.reserve(tools.size());
     for (const AssistantToolSpec& tool : tools) {
-      specs.push_back(Object{{"description", tool.description}, {"input_schema", tool.schema}, {"name", tool.name}});
+      Object spec{{"description", tool.description}, {"name", tool.name}};
+      spec.emplace("input_schema", tool.schema);
+      specs.push_back(std::move(spec));
     }
     request.emplace("tool_choice", Object{{"type", "auto"}});
     request.emplace("tools", std::move(specs));

@@ -10,25 +10,37 @@ namespace pc = provider_constants;
 using Object = JSONValue::Object;
 using Array = JSONValue::Array;
 
+// Builders move large members in with emplace: an initializer list copies
+// every value it holds, and a transcript's texts run to megabytes.
+Object chat_message(std::string_view role, const std::string& content) {
+  Object out{{"role", role}};
+  out.emplace("content", content);
+  return out;
+}
+
 void append_messages(Array& out, const AssistantTurn& turn) {
   if (const auto* user = std::get_if<AssistantTurn::User>(&turn.value)) {
-    out.push_back(Object{{"content", user->text}, {"role", "user"}});
+    out.push_back(chat_message("user", user->text));
   } else if (const auto* reply = std::get_if<AssistantTurn::Assistant>(&turn.value)) {
-    Object message{{"content", reply->text}, {"role", "assistant"}};
+    Object message = chat_message("assistant", reply->text);
     if (!reply->calls.empty()) {
       Array calls;
       calls.reserve(reply->calls.size());
       for (const ToolCall& call : reply->calls) {
-        calls.push_back(Object{{"function", Object{{"arguments", call.input.text()}, {"name", call.name}}},
-                               {"id", call.id},
-                               {"type", "function"}});
+        Object function{{"name", call.name}};
+        function.emplace("arguments", call.input.text());
+        Object entry{{"id", call.id}, {"type", "function"}};
+        entry.emplace("function", std::move(function));
+        calls.push_back(std::move(entry));
       }
       message.emplace("tool_calls", std::move(calls));
     }
     out.push_back(std::move(message));
   } else {
     for (const ToolOutcome& outcome : std::get<AssistantTurn::ToolResults>(turn.value).outcomes) {
-      out.push_back(Object{{"content", outcome.content}, {"role", "tool"}, {"tool_call_id", outcome.id}});
+      Object message = chat_message("tool", outcome.content);
+      message.emplace("tool_call_id", outcome.id);
+      out.push_back(std::move(message));
     }
   }
 }
@@ -61,7 +73,9 @@ StopKind finish_kind(const std::string& reason) {
 JSONValue::Array messages(std::string_view system, const std::vector<AssistantTurn>& turns) {
   Array out;
   out.reserve(turns.size() + 1);
-  out.push_back(Object{{"content", system}, {"role", "system"}});
+  Object first{{"role", "system"}};
+  first.emplace("content", system);
+  out.push_back(std::move(first));
   for (const AssistantTurn& turn : turns) append_messages(out, turn);
   return out;
 }
@@ -69,14 +83,17 @@ JSONValue::Array messages(std::string_view system, const std::vector<AssistantTu
 std::expected<std::string, JSONWriteError> body(std::string_view model, std::string_view system,
                                                 const std::vector<AssistantTurn>& turns,
                                                 const std::vector<AssistantToolSpec>& tools) {
-  Object request{{"messages", messages(system, turns)}, {"model", model}};
+  Object request{{"model", model}};
+  request.emplace("messages", messages(system, turns));
   if (!tools.empty()) {
     Array specs;
     specs.reserve(tools.size());
     for (const AssistantToolSpec& tool : tools) {
-      specs.push_back(Object{
-          {"function", Object{{"description", tool.description}, {"name", tool.name}, {"parameters", tool.schema}}},
-          {"type", "function"}});
+      Object function{{"description", tool.description}, {"name", tool.name}};
+      function.emplace("parameters", tool.schema);
+      Object spec{{"type", "function"}};
+      spec.emplace("function", std::move(function));
+      specs.push_back(std::move(spec));
     }
     request.emplace("tools", std::move(specs));
   }

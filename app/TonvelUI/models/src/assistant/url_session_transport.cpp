@@ -177,6 +177,16 @@ class Exchange final : public QObject {
 }  // namespace
 
 void URLSessionTransport::post(HTTPRequest request, std::shared_ptr<Cancellation> cancellation, Done done) {
+  // Qt's manager also reads and writes files and other schemes; a provider
+  // is only ever spoken to over HTTP.
+  const QString scheme = request.url.scheme();
+  if (scheme != u"http" && scheme != u"https") {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [done = std::move(done)] { done(std::unexpected(core::TransportError{Kind::Other, kTransportSchemeText})); },
+        Qt::QueuedConnection);
+    return;
+  }
   auto* exchange = new Exchange(limits_, std::move(cancellation), std::move(done));
   exchange->start(request);
 }

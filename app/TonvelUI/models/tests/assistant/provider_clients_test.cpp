@@ -130,6 +130,7 @@ class ProviderClientsTest : public QObject {
     QTest::newRow("no scheme") << "localhost:8080" << false;
     QTest::newRow("no host") << "https://" << false;
     QTest::newRow("not an address") << "https://exa mple.com" << false;
+    // Passes here; the transport speaks only http and https.
     QTest::newRow("another scheme on this computer") << "ftp://127.0.0.1/v1" << true;
     QTest::newRow("empty") << "" << false;
   }

@@ -4,10 +4,12 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTest>
+#include <filesystem>
 
 #include "assistant/transport_proxy.hpp"
 #include "fake_http_server.hpp"
 #include "qt_test_registry.hpp"
+#include "temp_dir.hpp"
 #include "transport_test_support.hpp"
 
 using namespace tonvel_ui::models;
@@ -49,6 +51,14 @@ class ProxyEnvironment {
   const char* name_;
   bool had_;
   QByteArray old_;
+};
+
+// The application's proxy settings follow the system's for one test.
+struct SystemProxyConfiguration {
+  SystemProxyConfiguration() { QNetworkProxyFactory::setUseSystemConfiguration(true); }
+  ~SystemProxyConfiguration() { QNetworkProxyFactory::setUseSystemConfiguration(false); }
+  SystemProxyConfiguration(const SystemProxyConfiguration&) = delete;
+  SystemProxyConfiguration& operator=(const SystemProxyConfiguration&) = delete;
 };
 
 // A loopback port nothing listens on.
@@ -187,6 +197,21 @@ class URLSessionTransportTest : public QObject {
     QCOMPARE(closed.answer->error().kind, Kind::Connection);
   }
 
+  // Qt's manager would read or write files: only http and https go out.
+  void onlyHttpIsSpoken() {
+    tonvel_project::testing::TempDir dir;
+    const std::filesystem::path file = dir / "answer.json";
+    URLSessionTransport transport;
+    for (const QUrl& url : {QUrl::fromLocalFile(QString::fromStdString(file.string())),
+                            QUrl("ftp://127.0.0.1/v1/chat/completions")}) {
+      const PostOutcome out = post_and_wait(transport, transport_request(url));
+      QVERIFY(out.answer && !out.answer->has_value());
+      QVERIFY(!out.answered_inside_call);
+      QCOMPARE(out.answer->error().text, std::string(kTransportSchemeText));
+    }
+    QVERIFY(!std::filesystem::exists(file));
+  }
+
   // A 307 is the answer; its target never hears from us.
   void redirectsAreNotFollowed() {
     FakeHttpServer target;
@@ -208,7 +233,7 @@ class URLSessionTransportTest : public QObject {
     ProxyEnvironment http_proxy("http_proxy", dead);
     ProxyEnvironment https_proxy("https_proxy", dead);
     ProxyEnvironment no_proxy("no_proxy", "");
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    SystemProxyConfiguration system_configuration;
 
     const QList<QNetworkProxy> remote = transport_proxies(QNetworkProxyQuery(QUrl("http://provider.invalid/v1")));
     QVERIFY(!remote.isEmpty());
@@ -224,7 +249,6 @@ class URLSessionTransportTest : public QObject {
     server.then(FakeHttpServer::reply(200, "{}"));
     URLSessionTransport transport;
     const PostOutcome out = post_and_wait(transport, transport_request(server.url()));
-    QNetworkProxyFactory::setUseSystemConfiguration(false);
     QVERIFY(out.answer);
     QVERIFY2(out.answer->has_value(), out.answer->error().text.c_str());
     QCOMPARE((*out.answer)->status, std::int64_t{200});

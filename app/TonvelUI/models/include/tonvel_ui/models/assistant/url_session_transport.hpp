@@ -3,6 +3,8 @@
 // call is an exchange of its own: a new QNetworkAccessManager, deleted with
 // the exchange, so no connection, cookie or cache outlives a call.
 //
+// - Only http and https are spoken (Qt's manager would also read and write
+//   files for other schemes).
 // - No redirect is followed: a 3xx comes back as the answer it is.
 // - Requests to this computer (localhost, 127.0.0.1, ::1) never go through
 //   a proxy; others follow the system's proxy settings (http_proxy and
@@ -37,6 +39,7 @@ struct TransportLimits {
 // The transport's own failure texts.
 inline constexpr const char* kTransportTimeoutText = "The request timed out.";
 inline constexpr const char* kTransportTooLargeText = "The answer was too large to read.";
+inline constexpr const char* kTransportSchemeText = "Only http and https addresses can be used.";
 
 class URLSessionTransport final : public HTTPTransport {
  public:
