@@ -50,7 +50,7 @@ TEST_F(Interchange, RefusalsLeaveFilesAlone) {
     std::string err;
   };
   const Case cases[] = {
-      {{"export", "song.tonvel"}, 2, "tonvel: tonvel export: --output <path> is required\nTry `tonvel help`.\n"},
+      {{"export", "song.tonvel"}, 2, "tonvel export: --output <path> is required\nTry `tonvel help`.\n"},
       {{"export", "song.tonvel", "-o", "song.txt"},
        2,
        "tonvel: cannot export to '.txt': use .mid or .musicxml\nTry `tonvel help`.\n"},
