@@ -2,12 +2,15 @@
 
 namespace tonvel_interop {
 
-const Drum* drum_of(const tonvel_ir::music::Track& track) {
-  if (!track.instrument) return nullptr;
+const Drum* drum_by_model(std::string_view model) {
   for (const Drum& d : kDrums) {
-    if (track.instrument->model == d.model) return &d;
+    if (d.model == model) return &d;
   }
   return nullptr;
+}
+
+const Drum* drum_of(const tonvel_ir::music::Track& track) {
+  return track.instrument ? drum_by_model(track.instrument->model) : nullptr;
 }
 
 }  // namespace tonvel_interop

@@ -34,6 +34,9 @@ inline constexpr Drum kDrums[] = {
     {"hihat", 42, 4, 5, "x"},
 };
 
+// The drum of that model, or null (also for an empty model).
+const Drum* drum_by_model(std::string_view model);
+
 // The drum the track is played on, or null for a pitched or audio track.
 const Drum* drum_of(const tonvel_ir::music::Track& track);
 

@@ -134,13 +134,6 @@ BeatUnitText beat_unit_text(Rational unit) {
 
 constexpr std::string_view kStepLetters = "CDEFGAB";
 
-const Drum* drum_named(std::string_view model) {
-  for (const Drum& d : kDrums) {
-    if (!model.empty() && d.model == model) return &d;
-  }
-  return nullptr;
-}
-
 // A voice that holds no note in the measure; importers show its rests
 // beside the other voices' notes, so it is left out.
 bool silent(const std::vector<Element>& voice) {
@@ -190,7 +183,7 @@ class Writer {
     lines_.put(2, "</part-list>");
     for (std::size_t p = 0; p < score_.parts.size(); ++p) {
       const auto& part = score_.parts[p];
-      drum_ = drum_named(instruments_[p].drum);
+      drum_ = drum_by_model(instruments_[p].drum);
       instrument_id_ = instrument_id(part);
       lines_.put(2, R"(<part id="{}">)", part.id);
       // Tempo marks belong to the score, not to each staff: importers show
@@ -217,7 +210,7 @@ class Writer {
     lines_.put(6, R"(<midi-instrument id="{}">)", id);
     // MusicXML counts channels and keys from 1.
     lines_.put(8, "<midi-channel>{}</midi-channel>", instrument.midi_channel + 1);
-    if (const Drum* drum = drum_named(instrument.drum)) {
+    if (const Drum* drum = drum_by_model(instrument.drum)) {
       lines_.put(8, "<midi-unpitched>{}</midi-unpitched>", drum->key + 1);
     }
     lines_.put(6, "</midi-instrument>");
