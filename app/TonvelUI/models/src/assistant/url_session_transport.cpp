@@ -74,6 +74,8 @@ class Exchange final : public QObject {
       idle_timer_.start();
     });
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+      // A server may answer (413, say) before it has read the whole body.
+      connect_timer_.stop();
       idle_timer_.start();
       check_declared_length();
     });
