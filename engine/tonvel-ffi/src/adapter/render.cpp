@@ -73,17 +73,6 @@ std::optional<std::pair<double, double>> range_of(const RenderRequest& r, const 
   return std::nullopt;
 }
 
-std::expected<std::optional<rr::NormalizeTarget>, std::string> normalize_target(const RenderRequest& r) {
-  if (r.normalize == "none") return std::nullopt;
-  if (r.normalize == "peak") {
-    return rr::NormalizeTarget{rr::TruePeakTarget{std::clamp(r.target.value_or(-1.0), -60.0, 0.0)}};
-  }
-  if (r.normalize == "lufs") {
-    return rr::NormalizeTarget{rr::LoudnessTarget{std::clamp(r.target.value_or(-16.0), -60.0, -5.0), -1.0}};
-  }
-  return std::unexpected(fmt::format("unknown normalisation '{}' (none, peak, lufs)", r.normalize));
-}
-
 std::expected<RenderedFile, std::string> write_measured(const std::filesystem::path& path,
                                                         const tonvel_render::AudioData& audio,
                                                         const file::EncodeOptions& options) {
@@ -102,6 +91,17 @@ std::expected<RenderedFile, std::string> write_measured(const std::filesystem::p
 }
 
 }  // namespace
+
+std::expected<std::optional<rr::NormalizeTarget>, std::string> normalize_target(const RenderRequest& r) {
+  if (r.normalize == "none") return std::nullopt;
+  if (r.normalize == "peak") {
+    return rr::NormalizeTarget{rr::TruePeakTarget{std::clamp(r.target.value_or(-1.0), -60.0, 0.0)}};
+  }
+  if (r.normalize == "lufs") {
+    return rr::NormalizeTarget{rr::LoudnessTarget{std::clamp(r.target.value_or(-16.0), -60.0, -5.0), -1.0}};
+  }
+  return std::unexpected(fmt::format("unknown normalisation '{}' (none, peak, lufs)", r.normalize));
+}
 
 void scale_stems(std::vector<rr::Stem>& stems, double gain_db) {
   const float gain = static_cast<float>(std::pow(10.0, gain_db / 20.0));
@@ -135,6 +135,9 @@ std::expected<RenderOutcome, std::string> render(const tonvel_ir::music::Program
   if (!request.overwrite && exists_without_following(request.path)) {
     return std::unexpected(fmt::format("{} already exists", request.path.string()));
   }
+  // Refused here, not after a render that could take minutes.
+  std::expected<std::optional<rr::NormalizeTarget>, std::string> target = normalize_target(request);
+  if (!target) return std::unexpected(std::move(target.error()));
   std::expected<tonvel_ir::graph::DspGraph, std::string> graph = build_graph(program, request.sample_rate);
   if (!graph) return std::unexpected(std::move(graph.error()));
 
@@ -160,8 +163,6 @@ std::expected<RenderOutcome, std::string> render(const tonvel_ir::music::Program
   }
   if (cancelled()) return RenderOutcome{.files = {}, .cancelled = true};
 
-  std::expected<std::optional<rr::NormalizeTarget>, std::string> target = normalize_target(request);
-  if (!target) return std::unexpected(std::move(target.error()));
   if (*target) {
     std::expected<double, std::string> gain = rr::normalize(output->mix, **target);
     if (!gain) return std::unexpected(std::move(gain.error()));
