@@ -112,7 +112,7 @@ TEST_F(Fmt, AResultOverTheSourceLimitIsRefusedAndTheFileKept) {
                                         std::vector<std::string>{"fmt", "--check", "big.tonvel"}}) {
     Ran ran = run(args);
     EXPECT_EQ(ran.code, 1) << args[1];
-    EXPECT_TRUE(ran.err.starts_with("big.tonvel: the formatted text would be ")) << ran.err;
+    EXPECT_TRUE(ran.err.starts_with("tonvel: big.tonvel: the formatted text would be ")) << ran.err;
     EXPECT_TRUE(ran.err.ends_with(" bytes, larger than 4 MiB; the file was left as it was\n")) << ran.err;
     EXPECT_EQ(ran.out, args[1] == "big.tonvel" ? "c.tonvel: formatted\n" : "") << args[1];
   }

@@ -95,8 +95,8 @@ TEST_F(Interchange, ImportClampsWhatTheLanguageRefuses) {
   Ran ran = run({"import", "fast.mid", "-o", "fast.tonvel"});
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_EQ(ran.err,
-            "warning: tempo 60000000 bpm at tick 0 is outside [1, 1000] bpm; written as 1000bpm\n"
-            "warning: signature 65/4 has a numerator outside 1-64; written as 64/4\n");
+            "tonvel: warning: tempo 60000000 bpm at tick 0 is outside [1, 1000] bpm; written as 1000bpm\n"
+            "tonvel: warning: signature 65/4 has a numerator outside 1-64; written as 64/4\n");
   const std::string source = read("fast.tonvel");
   EXPECT_NE(source.find("    tempo 1000bpm\n    signature 64/4\n"), std::string::npos) << source;
   Ran check = run({"check", "fast.tonvel"});

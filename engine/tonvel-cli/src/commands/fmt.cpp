@@ -38,8 +38,9 @@ Outcome cmd_fmt(const Args& args) {
     // result over the source limit could not be read back, so it is neither
     // written nor shown, and the file stays as it was.
     if (formatted->size() > kMaxSourceBytes) {
-      write_stderr(fmt::format("{}: the formatted text would be {} bytes, larger than 4 MiB; the file was left as it was\n",
-                               path, formatted->size()));
+      write_stderr(fmt::format(
+          "tonvel: {}: the formatted text would be {} bytes, larger than 4 MiB; the file was left as it was\n", path,
+          formatted->size()));
       failed = true;
       continue;
     }

@@ -105,7 +105,7 @@ Outcome cmd_import(const Args& args) {
   const std::string source = tonvel_interop::midi::midi_to_tonvel(*midi, instrument, warnings);
   if (Outcome written = output_text(args, source); !written) return written;
   // As export does: the warnings follow a successful write.
-  for (const std::string& warning : warnings) write_stderr(fmt::format("warning: {}\n", warning));
+  for (const std::string& warning : warnings) write_warning(warning);
   return {};
 }
 
