@@ -11,10 +11,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "json_values.hpp"
 #include "package_paths.hpp"
 #include "tonvel_ir/util/atomic_file.hpp"
 #include "tonvel_project/file_tree.hpp"
+#include "tonvel_project/json_values.hpp"
 
 namespace tonvel_project {
 

@@ -54,14 +54,14 @@ Server::Messages Server::formatting(const Request& r) {
   auto document = documents_.find(r.uri);
   if (document == documents_.end()) return reply(r, json::array());
   auto edits = format_edits(document->second.text);
-  if (!edits && edits.error() == FormatRefusal::TooLarge) {
+  if (edits) return reply(r, std::move(*edits));
+  Messages out = reply(r, json::array());
+  if (edits.error() == FormatRefusal::TooLarge) {
     // No edit, as for a text with syntax errors, but the user is told why.
     constexpr int kWarning = 2;
-    Messages out = reply(r, json::array());
     out.push_back(notification("window/showMessage", {{"message", kFormattedTooLarge}, {"type", kWarning}}));
-    return out;
   }
-  return reply(r, edits.value_or(json::array()));
+  return out;
 }
 
 Server::Messages Server::semantic_tokens(const Request& r) {
