@@ -17,15 +17,27 @@ constexpr std::uint32_t kNoChain = ~std::uint32_t{0};
 // Polls of a waiting worker before it sleeps until the next block: blocks
 // follow each other within microseconds while a render runs, and a
 // sleeping worker costs a system call to wake.
-constexpr int kSpinsBeforeSleep = 20000;
+constexpr int kSpinsBeforeSleep = 2000;
 
-void relax() {
+// Waiting for another thread: a short pause, and after a while the
+// processor is offered to others, since on a busy machine the thread being
+// waited for may be one that is not running.
+class Backoff {
+ public:
+  void relax() {
+    if (++spins_ < kPausesBeforeYield) {
 #if defined(__x86_64__)
-  _mm_pause();
-#else
-  std::this_thread::yield();
+      _mm_pause();
 #endif
-}
+      return;
+    }
+    std::this_thread::yield();
+  }
+
+ private:
+  static constexpr int kPausesBeforeYield = 64;
+  int spins_ = 0;
+};
 
 }  // namespace
 
@@ -91,7 +103,9 @@ NodeThreads::~NodeThreads() {
 
 std::uint64_t NodeThreads::run(PreparedProgram& program, std::uint64_t position, std::uint64_t frames,
                                bool playing, shared::Shared& shared) {
+  // No chain of the previous block is running: they were all done.
   block_ = Block{&program, &shared, position, frames, playing};
+  const std::uint32_t epoch = generation_.load(std::memory_order_relaxed) + 1;
   const std::size_t n = chains_.size();
   std::uint32_t pushed = 0;
   for (std::size_t c = 0; c < n; ++c) {
@@ -102,16 +116,15 @@ std::uint64_t NodeThreads::run(PreparedProgram& program, std::uint64_t position,
     pending_[c].store(chains_.waits[c], std::memory_order_relaxed);
     if (chains_.waits[c] == 0) ready_[pushed++].store(static_cast<std::int32_t>(c), std::memory_order_relaxed);
   }
-  pushed_.store(pushed, std::memory_order_relaxed);
-  taken_.store(0, std::memory_order_relaxed);
   done_.store(0, std::memory_order_relaxed);
-  idle_.store(0, std::memory_order_relaxed);
+  taken_.store(tagged(epoch, 0), std::memory_order_relaxed);
+  pushed_.store(tagged(epoch, pushed), std::memory_order_release);
   // Publishes the block and everything the rendering thread did before it.
-  generation_.fetch_add(1, std::memory_order_release);
+  generation_.store(epoch, std::memory_order_release);
   generation_.notify_all();
-  drain();
-  // The next block reuses the queue: every worker must have left this one.
-  while (idle_.load(std::memory_order_acquire) != workers_.size()) relax();
+  drain(epoch);
+  Backoff backoff;
+  while (done_.load(std::memory_order_acquire) != n) backoff.relax();
   std::uint64_t scrubbed = 0;
   for (std::uint64_t s : scrubbed_) scrubbed += s;
   return scrubbed;
@@ -121,11 +134,12 @@ void NodeThreads::work() {
   // Denormals are flushed on every thread that renders, as on the
   // rendering thread: the results must not depend on where a node ran.
   engine::FlushDenormals flush;
-  std::uint64_t seen = 0;
+  std::uint32_t seen = 0;
   for (;;) {
-    std::uint64_t now = generation_.load(std::memory_order_acquire);
+    std::uint32_t now = generation_.load(std::memory_order_acquire);
+    Backoff backoff;
     for (int spin = 0; now == seen && spin < kSpinsBeforeSleep; ++spin) {
-      relax();
+      backoff.relax();
       now = generation_.load(std::memory_order_acquire);
     }
     while (now == seen) {
@@ -134,25 +148,30 @@ void NodeThreads::work() {
     }
     seen = now;
     if (stop_.load(std::memory_order_relaxed)) return;
-    drain();
-    idle_.fetch_add(1, std::memory_order_release);
+    drain(now);
   }
 }
 
-void NodeThreads::drain() {
+void NodeThreads::drain(std::uint32_t epoch) {
   const auto n = static_cast<std::uint32_t>(chains_.size());
+  Backoff backoff;
   for (;;) {
-    if (done_.load(std::memory_order_acquire) == n) return;
-    std::uint32_t slot = taken_.load(std::memory_order_relaxed);
-    if (slot >= pushed_.load(std::memory_order_acquire) ||
-        !taken_.compare_exchange_weak(slot, slot + 1, std::memory_order_relaxed)) {
-      relax();
+    std::uint64_t taken = taken_.load(std::memory_order_acquire);
+    // Another block began, or every chain of this one is taken.
+    if (taken >> 32 != epoch || static_cast<std::uint32_t>(taken) == n) return;
+    const std::uint64_t pushed = pushed_.load(std::memory_order_acquire);
+    if (pushed >> 32 != epoch) return;
+    if (static_cast<std::uint32_t>(taken) >= static_cast<std::uint32_t>(pushed) ||
+        !taken_.compare_exchange_weak(taken, taken + 1, std::memory_order_acq_rel)) {
+      backoff.relax();
       continue;
     }
-    // The slot was reserved by a finishing chain that may still be writing it.
+    // The slot is this block's (the block cannot end before the chain taken
+    // from it is done), but a finishing chain may still be writing it.
+    const auto slot = static_cast<std::uint32_t>(taken);
     std::int32_t chain = ready_[slot].load(std::memory_order_acquire);
     while (chain < 0) {
-      relax();
+      backoff.relax();
       chain = ready_[slot].load(std::memory_order_acquire);
     }
     run_chain(static_cast<std::uint32_t>(chain));
@@ -169,7 +188,7 @@ void NodeThreads::run_chain(std::uint32_t chain) {
   scrubbed_[chain] = scrubbed;
   for (std::uint32_t reader : chains_.readers[chain]) {
     if (pending_[reader].fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      const std::uint32_t slot = pushed_.fetch_add(1, std::memory_order_acq_rel);
+      const auto slot = static_cast<std::uint32_t>(pushed_.fetch_add(1, std::memory_order_acq_rel));
       ready_[slot].store(static_cast<std::int32_t>(reader), std::memory_order_release);
     }
   }

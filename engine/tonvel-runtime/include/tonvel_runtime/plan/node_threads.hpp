@@ -69,9 +69,15 @@ class NodeThreads {
   };
 
   void work();
-  // Takes and runs ready chains until every chain of the block is done.
-  void drain();
+  // Takes and runs ready chains of block `epoch` until every chain of it is
+  // taken, or the block is over.
+  void drain(std::uint32_t epoch);
   void run_chain(std::uint32_t chain);
+
+  // A count tagged with the block it belongs to: the block in the high half.
+  static std::uint64_t tagged(std::uint32_t epoch, std::uint32_t count) {
+    return (std::uint64_t{epoch} << 32) | count;
+  }
 
   NodeChains chains_;
   Block block_;
@@ -83,13 +89,15 @@ class NodeThreads {
   // Chains ready to run, in the order they became ready; -1 while a slot
   // is being filled.
   std::unique_ptr<std::atomic<std::int32_t>[]> ready_;
-  std::atomic<std::uint32_t> pushed_{0};
-  std::atomic<std::uint32_t> taken_{0};
+  // Slots filled and slots taken, tagged with the block: a worker that
+  // wakes late can never take a chain of a later block, and nobody waits
+  // for a worker that missed a block (the rendering thread alone can run
+  // them all).
+  std::atomic<std::uint64_t> pushed_{0};
+  std::atomic<std::uint64_t> taken_{0};
   std::atomic<std::uint32_t> done_{0};
-  // Bumped to start a block (and to stop); workers count themselves idle
-  // once they have left a block.
-  std::atomic<std::uint64_t> generation_{0};
-  std::atomic<std::uint32_t> idle_{0};
+  // The current block; bumped to start one (and to stop).
+  std::atomic<std::uint32_t> generation_{0};
   std::atomic<bool> stop_{false};
   std::vector<std::thread> workers_;
 };
