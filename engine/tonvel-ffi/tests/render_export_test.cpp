@@ -68,13 +68,6 @@ TEST_F(RenderExportTest, ArgumentAndProgramProblems) {
   EXPECT_EQ(doc["files"], json::array());
 }
 
-TEST_F(RenderExportTest, UnknownNormalisationIsRefusedAfterRenderingAndNothingIsWritten) {
-  SessionPtr session = compiled_session();
-  json doc = render(session.get(), {{"path", out("a.wav")}, {"normalize", "loud"}, {"end_sec", 0.1}, {"tail", false}});
-  EXPECT_EQ(doc["error"], "unknown normalisation 'loud' (none, peak, lufs)");
-  EXPECT_EQ(files_in_root(), 0u);
-}
-
 TEST_F(RenderExportTest, RangesSetTheLength) {
   SessionPtr session = compiled_session();
   const struct {
@@ -151,6 +144,10 @@ TEST_F(RenderExportTest, StemPathsNameLikeTheRenderAndRefuseBadArguments) {
       {"out/preview.wav", "wav", R"(["Lead Vox","","a b","a_b","a-b","a b"])",
        R"(["out/preview - Lead_Vox.wav","out/preview - stem.wav","out/preview - a_b.wav",)"
        R"("out/preview - a_b-2.wav","out/preview - a-b.wav","out/preview - a_b-3.wav"])"},
+      // A label made earlier as a numbered name is skipped, and a name that
+      // looks numbered counts on from its own label.
+      {"mix.wav", "wav", R"(["a-2","a","a","a","a-2","a-2"])",
+       R"(["mix - a-2.wav","mix - a.wav","mix - a-3.wav","mix - a-4.wav","mix - a-2-2.wav","mix - a-2-3.wav"])"},
       // Each character outside ASCII is one "_", whatever its length in bytes.
       {"take", "aif", R"(["été"])", R"(["take - _t_.aif"])"},
       {"mix.wav", "wav", "[]", "[]"},
@@ -248,6 +245,19 @@ TEST_F(RenderExportTest, ProgressEndsAtOne) {
   EXPECT_TRUE(watcher.in_range);
   EXPECT_EQ(watcher.last, 1.0);
   EXPECT_GT(doc["realtime_factor"].get<double>(), 0.0);
+}
+
+// Rendering reports progress from its first block on, so a refusal with no
+// progress report came before any audio was made.
+TEST_F(RenderExportTest, UnknownNormalisationIsRefusedBeforeRenderingAndNothingIsWritten) {
+  SessionPtr session = compiled_session();
+  Watcher watcher;
+  json doc = take_json(tonvel_compiler_render(
+      session.get(), json{{"path", out("a.wav")}, {"normalize", "loud"}, {"tail", false}}.dump().c_str(),
+      &Watcher::progress, &watcher, nullptr));
+  EXPECT_EQ(doc["error"], "unknown normalisation 'loud' (none, peak, lufs)");
+  EXPECT_EQ(watcher.reports.load(), 0);
+  EXPECT_EQ(files_in_root(), 0u);
 }
 
 TEST_F(RenderExportTest, ACancelledRenderAnswersCancelledAndWritesNothing) {

@@ -77,17 +77,6 @@ std::optional<std::pair<double, double>> range_of(const RenderRequest& r, const 
   return std::nullopt;
 }
 
-std::expected<std::optional<rr::NormalizeTarget>, std::string> normalize_target(const RenderRequest& r) {
-  if (r.normalize == "none") return std::nullopt;
-  if (r.normalize == "peak") {
-    return rr::NormalizeTarget{rr::TruePeakTarget{std::clamp(r.target.value_or(-1.0), -60.0, 0.0)}};
-  }
-  if (r.normalize == "lufs") {
-    return rr::NormalizeTarget{rr::LoudnessTarget{std::clamp(r.target.value_or(-16.0), -60.0, -5.0), -1.0}};
-  }
-  return std::unexpected(fmt::format("unknown normalisation '{}' (none, peak, lufs)", r.normalize));
-}
-
 RenderedFile rendered_file(const std::filesystem::path& path, const file::WriteReport& report,
                            std::uint32_t sample_rate, const rr::Levels& levels) {
   return RenderedFile{
@@ -257,6 +246,17 @@ std::expected<RenderedFile, std::string> write_scaled(RenderSpool& spool, const 
 
 }  // namespace
 
+std::expected<std::optional<rr::NormalizeTarget>, std::string> normalize_target(const RenderRequest& r) {
+  if (r.normalize == "none") return std::nullopt;
+  if (r.normalize == "peak") {
+    return rr::NormalizeTarget{rr::TruePeakTarget{std::clamp(r.target.value_or(-1.0), -60.0, 0.0)}};
+  }
+  if (r.normalize == "lufs") {
+    return rr::NormalizeTarget{rr::LoudnessTarget{std::clamp(r.target.value_or(-16.0), -60.0, -5.0), -1.0}};
+  }
+  return std::unexpected(fmt::format("unknown normalisation '{}' (none, peak, lufs)", r.normalize));
+}
+
 void scale_stems(std::vector<rr::Stem>& stems, double gain_db) {
   const float gain = rr::gain_factor(gain_db);
   for (rr::Stem& stem : stems) {
@@ -289,6 +289,9 @@ std::expected<RenderOutcome, std::string> render(const tonvel_ir::music::Program
   if (!request.overwrite && exists_without_following(request.path)) {
     return std::unexpected(fmt::format("{} already exists", request.path.string()));
   }
+  // Refused here, not after a render that could take minutes.
+  std::expected<std::optional<rr::NormalizeTarget>, std::string> target = normalize_target(request);
+  if (!target) return std::unexpected(std::move(target.error()));
   std::expected<tonvel_ir::graph::DspGraph, std::string> graph = build_graph(program, request.sample_rate);
   if (!graph) return std::unexpected(std::move(graph.error()));
 
@@ -314,7 +317,7 @@ std::expected<RenderOutcome, std::string> render(const tonvel_ir::music::Program
   tonvel_runtime::plan::RegistryFactory factory;
 
   RenderOutcome outcome;
-  if (request.normalize == "none") {
+  if (!*target) {
     // Written as rendered: the files take their place once the render is
     // complete, and not at all when it fails or is cancelled.
     FileSink sink(request, encode);
@@ -331,8 +334,6 @@ std::expected<RenderOutcome, std::string> render(const tonvel_ir::music::Program
     auto rendered = rr::render_to(program, *graph, assets, settings, report, cancel, factory, sink);
     if (!rendered) return failed(rendered.error());
     if (cancelled()) return RenderOutcome{.files = {}, .cancelled = true};
-    std::expected<std::optional<rr::NormalizeTarget>, std::string> target = normalize_target(request);
-    if (!target) return std::unexpected(std::move(target.error()));
     std::expected<double, std::string> gain = rr::normalization_gain(sink.mix_levels(), **target);
     if (!gain) return std::unexpected(std::move(gain.error()));
     const float factor = rr::gain_factor(*gain);
