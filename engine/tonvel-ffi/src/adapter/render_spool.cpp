@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include <fmt/format.h>
@@ -24,6 +26,13 @@ std::expected<RenderSpool, std::string> RenderSpool::create(const std::filesyste
   const std::filesystem::path folder =
       destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
   spool.fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (spool.fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a private named one, unlinked
+    // at once.
+    std::string name = (folder / ".tonvel-spool-XXXXXX").string();
+    spool.fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (spool.fd_ >= 0) ::unlink(name.c_str());
+  }
   if (spool.fd_ < 0) return std::unexpected(spool.failure(errno));
   return spool;
 }
