@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "common/peak_memory.hpp"
 #include "common/ten_minute_piece.hpp"
@@ -46,6 +47,14 @@ tonvel_bench::Piece piece_of(int minutes) {
                        : tonvel_bench::compiled_piece(tonvel_bench::ten_minute_composition(30 * minutes));
 }
 
+// Processor time of the whole process (every thread), in seconds: on a
+// busy machine wall time also counts the waits for a processor.
+double process_cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 void BM_Render(benchmark::State& state) {
   const tonvel_bench::Piece piece = piece_of(static_cast<int>(state.range(1)));
   rr::RenderSettings settings;
@@ -53,20 +62,25 @@ void BM_Render(benchmark::State& state) {
   const std::atomic<bool> cancel{false};
   double audio_seconds = 0.0;
   double render_seconds = 0.0;
+  double cpu_seconds = 0.0;
   for (auto _ : state) {
     tonvel_bench::NoAssets assets;
     tonvel_runtime::plan::RegistryFactory factory;
+    const double cpu_before = process_cpu_seconds();
     DropAudio sink;
     auto stats = rr::render_to(*piece.program, *piece.graph, assets, settings, {}, cancel, factory, sink);
     if (!stats) {
       fmt::print(stderr, "{}\n", rr::error_text(stats.error()));
       std::abort();
     }
+    cpu_seconds += process_cpu_seconds() - cpu_before;
     audio_seconds += static_cast<double>(stats->frames) / piece.graph->sample_rate;
     render_seconds += stats->seconds;
   }
   state.counters["audio_s"] = audio_seconds / static_cast<double>(state.iterations());
   state.counters["realtime_x"] = audio_seconds / render_seconds;
+  // Real time over the processor time all threads spent.
+  state.counters["realtime_x_per_cpu"] = audio_seconds / cpu_seconds;
 }
 BENCHMARK(BM_Render)
     ->ArgNames({"threads", "minutes"})
