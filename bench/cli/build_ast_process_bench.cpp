@@ -3,9 +3,9 @@
 // with the document written to /dev/null. Twice the terms should cost about
 // twice the processor time and memory: the document grows linearly with the
 // tree, not with its depth times its size. Counters: the document's size,
-// and the child's processor seconds and peak resident memory above those of
-// a build of a one-term source, which cancels the start-up (and wait4's
-// memory figure counting the benchmark's own memory too).
+// and the processor seconds and peak resident memory (as /usr/bin/time
+// reports them) above those of a build of a one-term source, which cancels
+// the start-up.
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/run_program.hpp"
+#include "common/timed_process.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 
 namespace {
@@ -27,33 +29,33 @@ std::string chain(int64_t terms) {
   return text + "\n";
 }
 
-tonvel_bench::ProgramRun build_ast(const fs::path& source, const std::string& output = "/dev/null") {
-  return tonvel_bench::run_program({TONVEL_PROGRAM, "build", "--emit", "ast", source.string()}, output);
+std::vector<std::string> build_ast(const fs::path& source) {
+  return {TONVEL_PROGRAM, "build", "--emit", "ast", source.string()};
 }
 
 void BM_BuildEmitAstOfChain(benchmark::State& state) {
   tonvel_testing::TempDir folder("tonvel-bench");
   folder.write("one.tonvel", chain(1));
   folder.write("chain.tonvel", chain(state.range(0)));
-  const fs::path one = folder.path() / "one.tonvel";
   const fs::path source = folder.path() / "chain.tonvel";
   const fs::path document = folder.path() / "ast.json";
-  if (build_ast(source, document.string()).exit_code != 0) {
+  if (tonvel_bench::run_program(build_ast(source), document.string()).exit_code != 0) {
     state.SkipWithError("tonvel build failed");
     return;
   }
-  const tonvel_bench::ProgramRun baseline = build_ast(one);
+  const tonvel_bench::TimedRun baseline =
+      tonvel_bench::run_timed(build_ast(folder.path() / "one.tonvel"), folder.path());
   double cpu = 0;
-  std::int64_t peak = 0;
+  double peak = 0;
   for (auto _ : state) {
-    const tonvel_bench::ProgramRun run = build_ast(source);
+    const tonvel_bench::TimedRun run = tonvel_bench::run_timed(build_ast(source), folder.path());
     cpu += run.cpu_seconds;
-    peak = std::max(peak, run.max_rss_bytes);
+    peak = std::max(peak, run.peak_mib);
   }
   state.counters["terms"] = static_cast<double>(state.range(0));
   state.counters["document_mb"] = static_cast<double>(fs::file_size(document)) / 1e6;
   state.counters["cpu_above_baseline_s"] = cpu / static_cast<double>(state.iterations()) - baseline.cpu_seconds;
-  state.counters["rss_above_baseline_mb"] = static_cast<double>(peak - baseline.max_rss_bytes) / 1e6;
+  state.counters["peak_above_baseline_mib"] = peak - baseline.peak_mib;
 }
 // 4,000 terms is near the evaluator's nesting limit (4,096), so the chain
 // doubles up to it.

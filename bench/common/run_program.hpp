@@ -3,10 +3,8 @@
 // sha256sum, or a load program built beside the benchmark) from an
 // argument vector, never through a shell, and waits for it. Its standard
 // output goes to /dev/null or to a file the caller names. The result
-// carries its exit code, the processor time it used and the peak memory the
-// kernel reports for it, which is never below the starting process's own
-// peak (see common/peak_memory.hpp): compare it with a baseline run, or let
-// the child report its own.
+// carries its exit code and the processor time it used. (Not its peak
+// memory: see common/peak_memory.hpp for why a child reports that itself.)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,9 +27,6 @@ struct ProgramRun {
   // User plus system time: unlike wall time, it does not count the time
   // the child waited for a processor on a busy machine.
   double cpu_seconds = 0;
-  // wait4's maxrss: the child's peak resident memory, floored at this
-  // process's peak when the child was started.
-  std::int64_t max_rss_bytes = 0;
 };
 
 inline ProgramRun run_program(const std::vector<std::string>& args,
@@ -59,7 +53,6 @@ inline ProgramRun run_program(const std::vector<std::string>& args,
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
   };
   out.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  out.max_rss_bytes = static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
   return out;
 }
 
