@@ -47,16 +47,16 @@ std::optional<PaletteMode> palette_mode(std::string_view raw) {
 std::vector<PaletteItem> command_items(PaletteTarget& target, const std::vector<PaletteWorkspace>& workspaces) {
   PaletteTarget* t = &target;
   std::vector<PaletteItem> items{
-      {"compile", "Compile", "⌘B", "hammer", [t] { t->compile(t->is_playing()); }},
-      {"play", t->is_playing() ? "Pause" : "Play", "⌘↩", "play.fill",
+      {"compile", "Compile", "Ctrl+B", "hammer", [t] { t->compile(t->is_playing()); }},
+      {"play", t->is_playing() ? "Pause" : "Play", "Ctrl+Return", "play.fill",
        [t] { t->is_playing() ? t->pause() : t->play(); }},
-      {"stop", "Stop", "⌘.", "stop.fill", [t] { t->stop(); }},
-      {"start", "Return to Start", "⇧⌘↩", "backward.end.fill", [t] { t->seek(0.0); }},
-      {"format", "Format Source", "⇧⌘I", "text.alignleft", [t] { t->format_selected_source(); }},
-      {"definition", "Jump to Definition", "⌃⌘J", "arrow.turn.down.right", [t] { t->jump_to_definition(); }},
-      {"render", "Render to Audio File…", "⌘E", "square.and.arrow.up.on.square", [t] { t->show_render(); }},
-      {"cycle", "Toggle Cycle", "⌘L", "repeat", [t] { t->set_loop(!t->loop_enabled()); }},
-      {"metronome", "Toggle Metronome", "⌘K", "metronome", [t] { t->set_metronome(!t->metronome()); }},
+      {"stop", "Stop", "Ctrl+.", "stop.fill", [t] { t->stop(); }},
+      {"start", "Return to Start", "Ctrl+Shift+Return", "backward.end.fill", [t] { t->seek(0.0); }},
+      {"format", "Format Source", "Ctrl+Shift+I", "text.alignleft", [t] { t->format_selected_source(); }},
+      {"definition", "Jump to Definition", "Ctrl+Alt+J", "arrow.turn.down.right", [t] { t->jump_to_definition(); }},
+      {"render", "Render to Audio File…", "Ctrl+E", "square.and.arrow.up.on.square", [t] { t->show_render(); }},
+      {"cycle", "Toggle Cycle", "Ctrl+L", "repeat", [t] { t->set_loop(!t->loop_enabled()); }},
+      {"metronome", "Toggle Metronome", "Ctrl+K", "metronome", [t] { t->set_metronome(!t->metronome()); }},
       {"live", t->live_reload() ? "Turn Live Reload Off" : "Turn Live Reload On", "",
        "arrow.triangle.2.circlepath", [t] { t->set_live_reload(!t->live_reload()); }},
       {"discard", "Discard All Studio Note Edits", "", "arrow.uturn.backward",
@@ -64,7 +64,7 @@ std::vector<PaletteItem> command_items(PaletteTarget& target, const std::vector<
   };
   for (std::size_t i = 0; i < workspaces.size(); ++i) {
     const PaletteWorkspace& space = workspaces[i];
-    items.push_back({"space-" + space.raw, "Show " + space.title, fmt::format("⌘{}", i + 1), space.system_image,
+    items.push_back({"space-" + space.raw, "Show " + space.title, fmt::format("Ctrl+{}", i + 1), space.system_image,
                      [t, raw = space.raw] {
                        if (t->space() != raw) t->set_space(raw);
                      }});

@@ -157,9 +157,9 @@ TEST(PaletteEntries, CommandsAndTheirFiltering) {
   EXPECT_EQ(titles(filter_palette(PaletteMode::commands, "", command_items(target, kSpaces))), titles(items));
   EXPECT_EQ(items[11].id, "space-code");
   EXPECT_EQ(items[11].title, "Show Code");
-  EXPECT_EQ(items[11].detail, "⌘1");
+  EXPECT_EQ(items[11].detail, "Ctrl+1");
   EXPECT_EQ(items[19].title, "Show Assistant");
-  EXPECT_EQ(items[19].detail, "⌘9");
+  EXPECT_EQ(items[19].detail, "Ctrl+9");
 
   const std::vector<std::string> all = titles(items);
   EXPECT_EQ(titles(filter_palette(PaletteMode::commands, "show", items)),

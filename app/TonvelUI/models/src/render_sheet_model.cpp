@@ -126,7 +126,6 @@ void RenderSheetModel::start(const std::filesystem::path& path) {
   cancellation_ = std::make_shared<tonvel_bridge::RenderCancellation>();
   result_.reset();
   failure_.reset();
-  emit changed();
   std::weak_ptr<bool> alive = alive_;
   port_.render(core::render_options(settings_, target_, path.string()), cancellation_,
                [this, alive](RenderPort::Answer answer) {
@@ -141,6 +140,8 @@ void RenderSheetModel::start(const std::filesystem::path& path) {
                  }
                  emit changed();
                });
+  // The port is rendering now (or has answered already).
+  emit changed();
 }
 
 void RenderSheetModel::cancel() {

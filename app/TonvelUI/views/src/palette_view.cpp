@@ -30,11 +30,12 @@ class PaletteRowDelegate final : public QStyledItemDelegate {
  public:
   PaletteRowDelegate(QWidget* owner, bool monospaced) : QStyledItemDelegate(owner), owner_(owner), mono_(monospaced) {}
 
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {kWidth, kRowHeight}; }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, kRowHeight}; }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     p->save();
     const QRect r = option.rect;
+    p->fillRect(r, token(*owner_, td::ColorToken::panel));
     if (option.state & QStyle::State_Selected) {
       QColor accent = token(*owner_, td::ColorToken::accent);
       accent.setAlphaF(0.22f);
@@ -71,9 +72,6 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
   setWindowTitle(tr("Command Palette"));
   setFixedWidth(kWidth);
   setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, token(*this, td::ColorToken::panel));
-  setPalette(pal);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -82,12 +80,9 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
   auto* header = new QWidget;
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(12, 10, 12, 10);
-  auto* symbol = new QLabel(QString::fromUtf8(mode == core::PaletteMode::commands ? "⌘" : "⌕"));
-  symbol->setTextFormat(Qt::PlainText);
-  QPalette symbol_palette = symbol->palette();
-  symbol_palette.setColor(QPalette::WindowText, token(*this, td::ColorToken::textSecondary));
-  symbol->setPalette(symbol_palette);
-  row->addWidget(symbol);
+  symbol_ = new QLabel(QString::fromUtf8(mode == core::PaletteMode::commands ? "⌘" : "⌕"));
+  symbol_->setTextFormat(Qt::PlainText);
+  row->addWidget(symbol_);
   field_ = new QLineEdit;
   field_->setObjectName(QStringLiteral("palette-field"));
   field_->setAccessibleName(QString::fromUtf8(core::palette_placeholder(mode).data(),
@@ -99,13 +94,10 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
   row->addWidget(field_, 1);
   column->addWidget(header);
 
-  auto* divider = new QFrame;
-  divider->setFixedHeight(1);
-  divider->setAutoFillBackground(true);
-  QPalette line = divider->palette();
-  line.setColor(QPalette::Window, token(*this, td::ColorToken::hairline));
-  divider->setPalette(line);
-  column->addWidget(divider);
+  divider_ = new QFrame;
+  divider_->setFixedHeight(1);
+  divider_->setAutoFillBackground(true);
+  column->addWidget(divider_);
 
   list_ = new QListWidget;
   list_->setObjectName(QStringLiteral("palette-list"));
@@ -115,9 +107,7 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
   list_->setFocusPolicy(Qt::NoFocus);
   list_->setUniformItemSizes(true);
   list_->setItemDelegate(new PaletteRowDelegate(this, mode == core::PaletteMode::search));
-  QPalette list_palette = list_->palette();
-  list_palette.setColor(QPalette::Base, token(*this, td::ColorToken::panel));
-  list_->setPalette(list_palette);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(list_);
 
   message_ = new QLabel(list_);
@@ -125,9 +115,6 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
   message_->setTextFormat(Qt::PlainText);
   message_->setAlignment(Qt::AlignCenter);
   message_->setFont(tw::to_qfont(td::FontSpec{12, td::FontWeight::regular, td::FontDesign::standard}));
-  QPalette message_palette = message_->palette();
-  message_palette.setColor(QPalette::WindowText, token(*this, td::ColorToken::textTertiary));
-  message_->setPalette(message_palette);
   message_->setGeometry(0, 0, kWidth, kListHeight);
 
   connect(field_, &QLineEdit::textChanged, this, [this] {
@@ -140,8 +127,37 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
     show_selection();
     run();
   });
+  apply_colours();
   rebuild();
   field_->setFocus();
+}
+
+// The tokens of the appearance the palette is shown in; again whenever it
+// changes.
+void PaletteView::apply_colours() {
+  auto paint = [this](QWidget* w, QPalette::ColorRole role, td::ColorToken t) {
+    QPalette pal = w->palette();
+    pal.setColor(role, token(*this, t));
+    w->setPalette(pal);
+  };
+  QPalette own = palette();
+  own.setColor(QPalette::Window, token(*this, td::ColorToken::panel));
+  own.setColor(QPalette::Base, token(*this, td::ColorToken::panel));
+  own.setColor(QPalette::Text, token(*this, td::ColorToken::text));
+  setPalette(own);
+  paint(symbol_, QPalette::WindowText, td::ColorToken::textSecondary);
+  paint(divider_, QPalette::Window, td::ColorToken::hairline);
+  paint(list_, QPalette::Base, td::ColorToken::panel);
+  paint(message_, QPalette::WindowText, td::ColorToken::textTertiary);
+}
+
+void PaletteView::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && !applying_) {
+    applying_ = true;
+    apply_colours();
+    applying_ = false;
+  }
 }
 
 void PaletteView::refresh() { rebuild(); }

@@ -60,7 +60,9 @@ class PaletteTarget {
   virtual void reveal(const std::string& path, std::int64_t utf8_start, std::int64_t utf8_end) = 0;
 };
 
-// One workspace as the palette lists it ("Show <title>", "⌘<n>").
+// One workspace as the palette lists it ("Show <title>", "Ctrl+<n>"). The
+// shortcut texts are hints in the platform's own spelling; the palette binds
+// none of them.
 struct PaletteWorkspace {
   std::string raw;
   std::string title;

@@ -14,6 +14,7 @@
 
 #include "tonvel_ui/core/palette.hpp"
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -47,8 +48,10 @@ class PaletteView final : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void apply_colours();
   void rebuild();
   void show_selection();
 
@@ -59,6 +62,9 @@ class PaletteView final : public QDialog {
   QLineEdit* field_;
   QListWidget* list_;
   QLabel* message_;
+  QLabel* symbol_;
+  QFrame* divider_;
+  bool applying_ = false;
 };
 
 // Presents at most one palette over a window: a request in the mode shown
