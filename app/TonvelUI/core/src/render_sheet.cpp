@@ -114,13 +114,4 @@ std::optional<std::string> render_result_line(const tonvel_bridge::RenderResult&
                      format::db(mix.true_peak_db, kLevelFloor, 1), mix.lufs, result.realtime_factor);
 }
 
-std::string suggested_file_name(std::string_view title, std::string_view extension) {
-  std::string name = title.empty() ? std::string("Untitled") : std::string(title);
-  for (char& c : name) {
-    if (c == '/' || c == '\0') c = '-';
-  }
-  if (name.front() == '.') name.front() = '-';
-  return name + "." + std::string(extension);
-}
-
 }  // namespace tonvel_ui::core

@@ -118,22 +118,5 @@ TEST(RenderSheetRules, ResultTexts) {
   EXPECT_EQ(render_result_line(empty), std::nullopt);
 }
 
-TEST(RenderSheetRules, SuggestedFileNames) {
-  struct Case {
-    std::string title;
-    const char* extension;
-    std::string name;
-  };
-  const Case cases[] = {
-      {"Etude", "flac", "Etude.flac"},
-      {"a/b", "flac", "a-b.flac"},
-      {".x", "wav", "-x.wav"},
-      {std::string("nul\0in", 6), "aiff", "nul-in.aiff"},
-      {"", "wav", "Untitled.wav"},
-      {"Étude no. 1", "wav", "Étude no. 1.wav"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(suggested_file_name(c.title, c.extension), c.name) << c.title;
-}
-
 }  // namespace
 }  // namespace tonvel_ui::core

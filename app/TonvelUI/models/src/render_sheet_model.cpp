@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "tonvel_ui/core/file_names.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 
 namespace tonvel_ui::models {
@@ -118,7 +119,8 @@ void RenderSheetModel::set_stems(bool on) {
 }
 
 std::string RenderSheetModel::suggested_file_name() const {
-  return core::suggested_file_name(suggested_name_, settings_.format);
+  // A composition without a title still gets a visible name.
+  return core::suggested_file_name(suggested_name_.empty() ? "Untitled" : suggested_name_, settings_.format);
 }
 
 void RenderSheetModel::start(const std::filesystem::path& path) {

@@ -84,6 +84,9 @@ class RenderSheetModelTest : public QObject {
     RenderSheetModel fresh(odd, port, "x");
     QCOMPARE(fresh.settings(), tonvel_ui::core::RenderSettings{});
     QCOMPARE(fresh.target(), -1.0);
+    // No title: a visible name, never a hidden ".wav".
+    RenderSheetModel untitled(odd, port, "");
+    QCOMPARE(untitled.suggested_file_name(), std::string("Untitled.wav"));
   }
 
   void resultAndFailureClearOnlyWhenARenderStarts() {

@@ -1,8 +1,8 @@
 #pragma once
 // The render sheet's rules without Qt: its eight settings and their
 // pickers, the rules that run when the user changes the format or the
-// normalisation, the render options built from them, the texts of the
-// target readout and of the result, and the file name it suggests.
+// normalisation, the render options built from them, and the texts of the
+// target readout and of the result.
 
 #include <cstdint>
 #include <optional>
@@ -73,10 +73,5 @@ std::string render_result_title(const tonvel_bridge::RenderResult& result);
 // The mix's line: duration · rate · peak · true peak · loudness · speed.
 // None without files.
 std::optional<std::string> render_result_line(const tonvel_bridge::RenderResult& result);
-
-// A file name from a title: "/", NUL and a leading "." become "-", then
-// "." and the extension: "a/b" → "a-b.flac". An empty title gives
-// "Untitled".
-std::string suggested_file_name(std::string_view title, std::string_view extension);
 
 }  // namespace tonvel_ui::core
