@@ -6,6 +6,7 @@
 #include "tonvel_ir/util/saturate.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
+#include "tonvel_ui/models/transport.hpp"
 
 namespace tonvel_ui::models {
 
@@ -47,7 +48,7 @@ AudioService::~AudioService() {
 void AudioService::replaced() {
   engine().set_monitor_gain(static_cast<float>(monitor_gain_db_));
   // Every replacement reaches the owner, which reloads its program.
-  if (owner_) owner_->engine_was_replaced();
+  if (owner_) owner_->transport().engine_was_replaced();
 }
 
 void AudioService::set_monitor_gain_db(double db) {

@@ -38,8 +38,8 @@ class AudioHostPort {
   // new state (and a rebuilt engine) through the handlers.
   virtual void start() = 0;
   virtual void set_handlers(std::function<void(HostState)> state_changed, std::function<void()> engine_replaced) = 0;
-  virtual std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(
-      tonvel_bridge::CompilerSession& session) = 0;
+  // The library's handle on the current engine; none for fakes.
+  virtual std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() = 0;
 };
 
 class AudioService final : public QObject, public AudioPort {
@@ -69,10 +69,7 @@ class AudioService final : public QObject, public AudioPort {
   bool device_enabled() const override { return device_enabled_; }
   bool output_running() const override { return host_state_.kind == HostState::Kind::Running; }
   void ensure_running() override;
-  std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(
-      tonvel_bridge::CompilerSession& session) override {
-    return host_->load_program(session);
-  }
+  std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return host_->engine_handle(); }
 
  signals:
   void hostStateChanged();

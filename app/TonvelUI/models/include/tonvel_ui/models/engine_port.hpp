@@ -5,14 +5,14 @@
 // that record the calls.
 
 #include <cstdint>
-#include <expected>
-#include <functional>
-#include <future>
+#include <memory>
 #include <vector>
 
-#include "tonvel_bridge/compiler_session.hpp"
 #include "tonvel_bridge/engine_records.hpp"
-#include "tonvel_bridge/tonvel_error.hpp"
+
+namespace tonvel_bridge {
+class TonvelEngineHandle;
+}
 
 namespace tonvel_ui::models {
 
@@ -68,10 +68,9 @@ class AudioPort {
   // Starts the host, then the MIDI input, when the device is enabled and
   // the output is not running.
   virtual void ensure_running() = 0;
-  // Loads the session's last compiled program into the current engine, on
-  // the session's worker.
-  virtual std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(
-      tonvel_bridge::CompilerSession& session) = 0;
+  // The library's handle on the current engine, which a compiler session
+  // loads programs into; none where there is no library engine (fakes).
+  virtual std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() = 0;
 };
 
 }  // namespace tonvel_ui::models
