@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tonvel_design/core/symbols.hpp"
 #include "tonvel_ui/core/space.hpp"
 
 using namespace tonvel_ui::core;
@@ -25,5 +26,9 @@ TEST(Space, ListsNineInTheirOrderWithTitlesAndSymbols) {
   EXPECT_EQ(row(Space::instrumentLab).title, "Instruments");
   EXPECT_EQ(row(Space::documentation).title, "Docs");
   EXPECT_EQ(row(Space::compiler).symbol, "cpu");
-  for (const SpaceRow& r : kSpaces) EXPECT_EQ(space_from_raw(r.raw), r.space) << r.raw;
+  for (const SpaceRow& r : kSpaces) {
+    EXPECT_EQ(space_from_raw(r.raw), r.space) << r.raw;
+    // Every workspace's symbol has a drawing of the design system.
+    EXPECT_NE(tonvel_design::core::find_symbol(r.symbol), nullptr) << r.symbol;
+  }
 }
