@@ -48,9 +48,13 @@ class SilentAudio final : public tm::AudioPort {
   bool output_running() const override { return false; }
   void ensure_running() override {}
   std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return nullptr; }
+  const tm::HostState& host_state() const override { return state_; }
+  double monitor_gain_db() const override { return -6; }
+  void set_monitor_gain_db(double) override {}
 
  private:
   tm::DocumentModel* owner_ = nullptr;
+  tm::HostState state_;
 };
 
 }  // namespace tonvel_bench

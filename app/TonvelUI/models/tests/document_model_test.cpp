@@ -53,7 +53,11 @@ class DocumentModelTest : public QObject {
 
   void theWindowsServicesAreReachable() {
     TestWindow w;
+    // The status bar reads the audio service through the window's model.
     QCOMPARE(&w.model.audio(), static_cast<AudioPort*>(&w.audio));
+    QCOMPARE(w.model.audio().output_description(), QString("Output idle"));
+    w.audio.enabled = false;
+    QCOMPARE(w.model.audio().output_description(), QString("Output disabled"));
     QCOMPARE(w.model.undo_manager(), &w.undo);
     QCOMPARE(&w.model.compiler(), static_cast<CompilerPort*>(w.compiler));
   }

@@ -89,6 +89,8 @@ class FakeAudio final : public AudioPort {
   bool enabled = true;
   bool running = false;
   int ensure_calls = 0;
+  HostState state;
+  double gain_db = -6;
 
   DocumentModel* owner() const override { return owner_model.data(); }
   void set_owner(DocumentModel* model) override { owner_model = model; }
@@ -100,6 +102,9 @@ class FakeAudio final : public AudioPort {
     running = true;
   }
   std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return nullptr; }
+  const HostState& host_state() const override { return state; }
+  double monitor_gain_db() const override { return gain_db; }
+  void set_monitor_gain_db(double db) override { gain_db = db; }
 };
 
 // A compiler session that answers nothing until the test says so. Calls
