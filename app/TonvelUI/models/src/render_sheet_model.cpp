@@ -4,7 +4,9 @@
 #include <array>
 
 #include "tonvel_ui/core/file_names.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/preview_export.hpp"
 
 namespace tonvel_ui::models {
 namespace {
@@ -21,17 +23,18 @@ std::optional<std::string> stored_text(const SettingsStore& store, const char* k
 
 }  // namespace
 
-RunState DocumentRenderPort::run_state() const { return model_.run_state(); }
+RunState DocumentRenderPort::run_state() const { return model_.compile_cycle().run_state(); }
 
 std::optional<std::int64_t> DocumentRenderPort::project_rate() const {
-  if (!model_.timeline()) return std::nullopt;
-  return model_.timeline()->master.sample_rate;
+  const auto& timeline = model_.compile_cycle().timeline();
+  if (!timeline) return std::nullopt;
+  return timeline->master.sample_rate;
 }
 
 void DocumentRenderPort::render(tonvel_bridge::RenderOptions options,
                                 std::shared_ptr<tonvel_bridge::RenderCancellation> cancellation,
                                 std::function<void(Answer)> done) {
-  model_.render(std::move(options), std::move(cancellation), std::move(done));
+  model_.preview_export().render(std::move(options), std::move(cancellation), std::move(done));
 }
 
 RenderSheetModel::RenderSheetModel(SettingsStore& settings, RenderPort& port, std::string suggested_name,

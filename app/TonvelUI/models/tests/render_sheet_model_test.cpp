@@ -6,7 +6,9 @@
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "temp_dir.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/render_sheet_model.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;
@@ -144,15 +146,15 @@ class RenderSheetModelTest : public QObject {
   // The real engine through the document model.
   void realRendersDoneWithStemsCancelledAndFailed() {
     TempDir dir;
-    TestWindow window;
+    BridgeWindow window;
     auto& model = window.model;
-    model.set_text(kPiece, "src/main.tonvel");
+    model.sources().set_text(kPiece, "src/main.tonvel");
     QVERIFY(compile_and_wait(model));
     MemorySettings settings;
     settings.values = {{"renderStems", true}};
     DocumentRenderPort port(model);
     RenderSheetModel sheet(settings, port, "Etude/2");
-    connect(&model, &DocumentModel::runStateChanged, &sheet, &RenderSheetModel::port_changed);
+    connect(&model.compile_cycle(), &CompileCycle::runStateChanged, &sheet, &RenderSheetModel::port_changed);
     QCOMPARE(sheet.project_rate(), std::optional<std::int64_t>(48000));
     QCOMPARE(sheet.suggested_file_name(), std::string("Etude-2.wav"));
 
