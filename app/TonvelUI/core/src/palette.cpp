@@ -92,7 +92,7 @@ std::vector<PaletteItem> open_items(PaletteTarget& target, const std::vector<std
   return items;
 }
 
-std::vector<PaletteItem> search_items(PaletteTarget& target, const std::map<std::string, std::string>& sources,
+std::vector<PaletteItem> search_items(PaletteTarget& target, const std::map<std::string, std::string_view>& sources,
                                       std::string_view query) {
   PaletteTarget* t = &target;
   std::vector<PaletteItem> items;

@@ -130,6 +130,12 @@ std::optional<int> fuzzy_score(std::string_view query, std::string_view candidat
 
 std::vector<SearchHit> search_project(const std::map<std::string, std::string>& sources, std::string_view query,
                                       std::size_t limit) {
+  ProjectTexts views;
+  for (const auto& [path, text] : sources) views.emplace(path, text);
+  return search_project(views, query, limit);
+}
+
+std::vector<SearchHit> search_project(const ProjectTexts& sources, std::string_view query, std::size_t limit) {
   std::vector<SearchHit> hits;
   const std::string needle = lower_case(query);
   if (characters(needle).size() < 2 || limit == 0) return hits;

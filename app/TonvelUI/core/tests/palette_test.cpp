@@ -96,7 +96,7 @@ TEST(SearchProject, ShortQueriesLimitsAndUnicodeLines) {
 
   std::string many;
   for (int i = 0; i < 300; ++i) many += "let x = note\n";
-  const std::vector<SearchHit> capped = search_project({{"many.tonvel", many}}, "note", 200);
+  const std::vector<SearchHit> capped = search_project(ProjectTexts{{"many.tonvel", many}}, "note", 200);
   ASSERT_EQ(capped.size(), 200u);
   EXPECT_EQ(capped.back().line, 200);
 }
@@ -212,7 +212,8 @@ TEST(PaletteEntries, FilesSymbolsAndHits) {
   items[1].action();
   items[3].action();
 
-  const std::vector<PaletteItem> hits = search_items(target, project(), "play");
+  const auto texts = project();
+  const std::vector<PaletteItem> hits = search_items(target, ProjectTexts(texts.begin(), texts.end()), "play");
   ASSERT_EQ(hits.size(), 5u);
   EXPECT_EQ(hits[2].id, "hit-b.tonvel-12");
   EXPECT_EQ(hits[2].title, "PLAY d4");

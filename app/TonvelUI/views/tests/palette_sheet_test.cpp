@@ -16,6 +16,7 @@
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/core/palette_search.hpp"
 #include "tonvel_ui/views/examples_menu.hpp"
 #include "tonvel_ui/views/palette_view.hpp"
 #include "tonvel_ui/views/render_sheet.hpp"
@@ -68,7 +69,8 @@ std::map<std::string, std::string> many_lines() {
 }
 
 PaletteView* palette_for(core::PaletteMode mode, RecordingTarget& target, QWidget* parent = nullptr) {
-  static const auto sources = many_lines();
+  static const auto texts = many_lines();
+  static const core::ProjectTexts sources(texts.begin(), texts.end());
   return new PaletteView(
       mode,
       [&target, mode](std::string_view query) {

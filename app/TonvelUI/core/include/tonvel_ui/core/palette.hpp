@@ -85,7 +85,7 @@ std::vector<PaletteItem> command_items(PaletteTarget& target, const std::vector<
 std::vector<PaletteItem> open_items(PaletteTarget& target, const std::vector<std::string>& source_paths,
                                     const std::vector<PaletteSymbol>& symbols);
 // The search hits of the query over the sources (at most 200).
-std::vector<PaletteItem> search_items(PaletteTarget& target, const std::map<std::string, std::string>& sources,
+std::vector<PaletteItem> search_items(PaletteTarget& target, const std::map<std::string, std::string_view>& sources,
                                       std::string_view query);
 
 // The outlines of the sources flattened depth-first, each symbol before

@@ -49,6 +49,10 @@ struct SearchHit {
 // points) and line order, stopping at `limit` hits. A query under two
 // characters finds nothing. The range is the match, or the whole line
 // when lower-casing changed the line's length in bytes.
+// The texts are viewed, not copied: a window's sources are searched at
+// every key press.
+using ProjectTexts = std::map<std::string, std::string_view>;
+std::vector<SearchHit> search_project(const ProjectTexts& sources, std::string_view query, std::size_t limit);
 std::vector<SearchHit> search_project(const std::map<std::string, std::string>& sources, std::string_view query,
                                       std::size_t limit);
 
