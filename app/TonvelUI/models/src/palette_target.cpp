@@ -1,6 +1,9 @@
 #include "tonvel_ui/models/palette_target.hpp"
 
+#include <memory>
+
 #include "tonvel_ui/core/space.hpp"
+#include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
@@ -47,6 +50,39 @@ std::vector<core::PaletteWorkspace> palette_workspaces() {
     out.push_back({std::string(row.raw), std::string(row.title), std::string(row.symbol)});
   }
   return out;
+}
+
+namespace {
+
+struct SymbolLoad {
+  DocumentModel& model;
+  std::vector<std::string> paths;
+  std::size_t next = 0;
+  std::vector<core::PaletteSymbol> symbols;
+  std::function<void(std::vector<core::PaletteSymbol>)> done;
+};
+
+void outline_next(const std::shared_ptr<SymbolLoad>& load) {
+  if (load->next == load->paths.size()) {
+    load->done(std::move(load->symbols));
+    return;
+  }
+  const std::string path = load->paths[load->next++];
+  const std::string* text = load->model.project().bundle().source(path);
+  load->model.compiler().symbols(text ? *text : std::string(),
+                                 [load, path](std::vector<tonvel_bridge::DocumentSymbol> outline) {
+                                   for (auto& entry : core::flatten_symbols(path, outline)) {
+                                     load->symbols.push_back(std::move(entry));
+                                   }
+                                   outline_next(load);
+                                 });
+}
+
+}  // namespace
+
+void load_palette_symbols(DocumentModel& model, std::function<void(std::vector<core::PaletteSymbol>)> done) {
+  auto load = std::make_shared<SymbolLoad>(SymbolLoad{model, model.project().source_paths(), 0, {}, std::move(done)});
+  outline_next(load);
 }
 
 core::ProjectTexts palette_sources(const DocumentModel& model) {

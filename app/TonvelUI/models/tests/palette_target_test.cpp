@@ -33,11 +33,20 @@ class PaletteTargetTest : public QObject {
     int renders = 0;
     DocumentPaletteTarget target(model, [&] { ++renders; });
 
-    std::optional<std::vector<tonvel_bridge::DocumentSymbol>> outline;
-    model.compiler().symbols(kSource, [&](auto answer) { outline = std::move(answer); });
-    QVERIFY(wait_until([&] { return outline.has_value(); }));
-    const std::vector<core::PaletteSymbol> symbols = core::flatten_symbols("src/main.tonvel", *outline);
-    std::vector<core::PaletteItem> open = core::open_items(target, {"src/main.tonvel"}, symbols);
+    // A second source: the symbols of both arrive in one answer, in order.
+    model.sources().set_text("pattern other() {\n    rest 1/4\n}\n", "src/zz.tonvel");
+    std::optional<std::vector<core::PaletteSymbol>> symbols;
+    int answers = 0;
+    load_palette_symbols(model, [&](std::vector<core::PaletteSymbol> all) {
+      ++answers;
+      symbols = std::move(all);
+    });
+    QVERIFY(wait_until([&] { return symbols.has_value(); }));
+    QCOMPARE(answers, 1);
+    QVERIFY(symbols->size() >= 3);
+    QCOMPARE(symbols->back().path, std::string("src/zz.tonvel"));
+    QCOMPARE(symbols->back().symbol.name, std::string("other"));
+    std::vector<core::PaletteItem> open = core::open_items(target, model.project().source_paths(), *symbols);
     const auto riff = std::find_if(open.begin(), open.end(), [](const auto& i) { return i.title == "riff"; });
     QVERIFY(riff != open.end());
     riff->action();

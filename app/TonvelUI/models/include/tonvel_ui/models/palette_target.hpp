@@ -46,6 +46,14 @@ class DocumentPaletteTarget final : public core::PaletteTarget {
 
 // The nine workspaces as the palette lists them, in their one order.
 std::vector<core::PaletteWorkspace> palette_workspaces();
+// Outlines every source of the model in `source_paths()` order, one request
+// to the window's compiler session after another, and calls `done` once
+// with all the symbols flattened (each before its children): the open mode's
+// symbol entries arrive together. A source gone meanwhile is outlined as
+// the empty text. `done` runs on the main thread; the caller guards what it
+// touches (the palette may have closed).
+void load_palette_symbols(DocumentModel& model, std::function<void(std::vector<core::PaletteSymbol>)> done);
+
 // The model's sources as the project search reads them (viewed, not copied;
 // valid until the sources change).
 core::ProjectTexts palette_sources(const DocumentModel& model);
