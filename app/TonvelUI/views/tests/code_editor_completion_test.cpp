@@ -18,12 +18,16 @@ using tonvel_bridge::CompletionItem;
 
 namespace {
 
-CompletionItem item(std::string label, std::optional<std::string> insert = std::nullopt) {
-  CompletionItem i;
-  i.label = std::move(label);
-  i.kind = "function";
-  i.insert = std::move(insert);
-  return i;
+// The compiler's answer: labels, and for some the text they insert.
+std::vector<CompletionItem> answer(std::initializer_list<std::pair<const char*, const char*>> entries) {
+  std::vector<CompletionItem> out;
+  for (const auto& [label, insert] : entries) {
+    CompletionItem& added = out.emplace_back();
+    added.label = label;
+    added.kind = "function";
+    if (insert != nullptr) added.insert = insert;
+  }
+  return out;
 }
 
 // A compiler that keeps each request until the test answers it.
@@ -90,7 +94,7 @@ class CodeEditorCompletionTest : public QObject {
     QTest::keyClick(h.editor, Qt::Key_Escape);
     QCOMPARE(compiler.requests.size(), std::size_t{1});
     QCOMPARE(compiler.requests[0].offset, std::int64_t{10});
-    compiler.requests[0].reply({item("track(name)", "track"), item("transpose"), item("tempo"), item("track")});
+    compiler.requests[0].reply(answer({{"track(name)", "track"}, {"transpose", nullptr}, {"tempo", nullptr}, {"track", nullptr}}));
     QCOMPARE(shown(*h.editor), (QStringList{"track", "transpose"}));
     QAbstractItemView* list = h.editor->completer().popup();
     QTest::keyClick(list, Qt::Key_Down);
@@ -111,13 +115,13 @@ class CodeEditorCompletionTest : public QObject {
     QTest::keyClick(h.editor, Qt::Key_Escape);
     QTest::keyClick(h.editor, Qt::Key_Escape);
     QCOMPARE(compiler.requests.size(), std::size_t{2});
-    compiler.requests[0].reply({item("tempo")});  // overtaken by the second request
+    compiler.requests[0].reply(answer({{"tempo", nullptr}}));  // overtaken by the second request
     QVERIFY(shown(*h.editor).isEmpty());
     compiler.requests[1].reply({});  // empty
     QVERIFY(shown(*h.editor).isEmpty());
     QTest::keyClick(h.editor, Qt::Key_Escape);
     QTest::keyClick(h.editor, Qt::Key_E);  // the text changes while the compiler works
-    compiler.requests[2].reply({item("tempo")});
+    compiler.requests[2].reply(answer({{"tempo", nullptr}}));
     QVERIFY(shown(*h.editor).isEmpty());
     QCOMPARE(h.editor->text(), std::string("let x = te"));
     // Nothing but Escape asks.
