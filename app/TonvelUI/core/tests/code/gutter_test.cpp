@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display_list_support.hpp"
 #include "tonvel_design/core/system_colors.hpp"
 #include "tonvel_design/core/tokens.hpp"
 
@@ -11,14 +12,7 @@ namespace {
 namespace design = tonvel_design::core;
 using Severity = tonvel_bridge::DiagnosticSeverity;
 
-template <typename Op>
-std::vector<Op> ops(const design::DisplayList& list) {
-  std::vector<Op> out;
-  for (const design::DisplayOp& op : list) {
-    if (const auto* o = std::get_if<Op>(&op)) out.push_back(*o);
-  }
-  return out;
-}
+using design::test_support::ops_of;
 
 TEST(Gutter, NumberSizeFollowsTheEditorsFont) {
   EXPECT_EQ(gutter_number_size(10), 9);
@@ -37,7 +31,7 @@ TEST(Gutter, NumbersDotsAndSeparator) {
   const design::Appearance ap = design::Appearance::dark;
   const design::DisplayList list = gutter_display_list(input, ap);
 
-  const auto texts = ops<design::TextOp>(list);
+  const auto texts = ops_of<design::TextOp>(list);
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[1].text, "12");
   EXPECT_EQ(texts[1].align, design::TextAlign::trailing);
@@ -48,7 +42,7 @@ TEST(Gutter, NumbersDotsAndSeparator) {
   EXPECT_EQ(texts[0].color, design::color(design::ColorToken::textTertiary, ap));
   EXPECT_EQ(texts[2].color, design::color(design::ColorToken::textTertiary, ap));
 
-  const auto fills = ops<design::FillOp>(list);
+  const auto fills = ops_of<design::FillOp>(list);
   ASSERT_EQ(fills.size(), 4u);  // background, two dots, separator
   EXPECT_EQ(fills[0].shape.rect, (design::RectF{0, 0, 52, 300}));
   EXPECT_EQ(fills[1].shape.rect, (design::RectF{6, 5, 6, 6}));   // centred on line 11

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 
 namespace tonvel_ui::core {
 namespace {
@@ -54,6 +55,20 @@ TEST(OffsetMap, RangesClampAndReversedRangesAreEmptyAtTheirStart) {
   EXPECT_EQ(accented.utf16_range(1, 3), (Utf16Range{1, 1}));
   EXPECT_EQ(accented.utf16_range(0, 5), (Utf16Range{0, 4}));
   EXPECT_EQ(OffsetMap().utf16_range(3, 9), (Utf16Range{0, 0}));
+}
+
+// Mostly-ASCII sources are the common case: their map holds nothing, and no
+// conversion allocates.
+TEST(OffsetMap, AsciiAndConversionsAllocateNothing) {
+  const std::string ascii(100000, 'a');
+  const OffsetMap mixed("a\xC3\xA9 b \xF0\x9F\x8E\xB5 c");
+  tonvel_testing::AllocationScope heap;
+  const OffsetMap map(ascii);
+  std::int64_t sum = map.utf16_from_utf8(77) + map.utf8_from_utf16(5000);
+  for (std::int64_t i = -1; i < 14; ++i) sum += mixed.utf16_from_utf8(i) + mixed.utf8_from_utf16(i);
+  sum += mixed.utf16_range(3, 9).length;
+  EXPECT_EQ(heap.allocations(), 0u);
+  EXPECT_GT(sum, 0);
 }
 
 // The UTF-16 length of each UTF-8 prefix, as ICU converts it.
