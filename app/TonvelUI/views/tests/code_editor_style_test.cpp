@@ -33,7 +33,11 @@ QTextCharFormat format_at(const CodeEditor& editor, int position) {
   return found;
 }
 
-QColor colour_at(const CodeEditor& editor, int position) { return format_at(editor, position).foreground().color(); }
+// The colour drawn at a position: its format's, else the editor's text colour.
+QColor colour_at(const CodeEditor& editor, int position) {
+  const QTextCharFormat f = format_at(editor, position);
+  return f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : editor.palette().color(QPalette::Text);
+}
 
 QColor theme_colour(const core::SyntaxTheme& theme, SyntaxClass kind, Appearance ap) {
   return to_qcolor(theme.color(kind).resolve(ap));
@@ -67,7 +71,7 @@ class CodeEditorStyleTest : public QObject {
     QVERIFY(format_at(*h.editor, 0).fontItalic());
     QCOMPARE(colour_at(*h.editor, 10), theme_colour(aurora, SyntaxClass::Keyword, Appearance::light));
     QCOMPARE(format_at(*h.editor, 10).font().weight(), QFont::DemiBold);
-    QCOMPARE(format_at(*h.editor, 10).font().family(), QString("DejaVu Sans Mono"));
+    QCOMPARE(h.editor->font().family(), QString("DejaVu Sans Mono"));
   }
 
   void typedTextKeepsItsLineColoursUntilTheRestyle() {
@@ -114,7 +118,7 @@ class CodeEditorStyleTest : public QObject {
     // A new font size restyles in the new size.
     h.inputs.font_size = 17;
     h.send();
-    QCOMPARE(format_at(*h.editor, 0).font().pixelSize(), 17);
+    QCOMPARE(h.editor->font().pixelSize(), 17);
     QCOMPARE(h.editor->gutter().font_size(), 17.0);
     QVERIFY(h.changes.empty());
     QVERIFY(!h.undo.can_undo());

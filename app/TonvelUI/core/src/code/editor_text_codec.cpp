@@ -58,11 +58,16 @@ void EditorTextCodec::encode(std::span<char16_t> text) const {
 }
 
 void EditorTextCodec::decode(std::span<char16_t> raw) const {
+  // Two passes the compiler can vectorise: block separators become line
+  // feeds, and a check for anything in the stand-ins' range, which most
+  // texts never hold.
+  for (char16_t& u : raw) u = u == kBlockSeparator ? u'\n' : u;
+  unsigned any = 0;
+  for (const char16_t u : raw) {
+    any |= static_cast<unsigned>(static_cast<char16_t>(u - kLastStandIn) <= kFirstStandIn - kLastStandIn);
+  }
+  if (any == 0) return;
   for (char16_t& u : raw) {
-    if (u == kBlockSeparator) {
-      u = u'\n';
-      continue;
-    }
     if (u < kLastStandIn || u > kFirstStandIn) continue;
     for (std::size_t k = 0; k < kSpecials.size(); ++k) {
       if (u == stand_ins_[k]) {

@@ -52,8 +52,9 @@ Restyle restyle(std::u16string_view text, const OffsetMap& map, const std::vecto
                 const std::vector<tonvel_bridge::TonvelDiagnostic>& diagnostics, std::string_view path) {
   const auto length = static_cast<std::int64_t>(text.size());
   std::vector<PackedStyle> units(text.size(), 0);
+  OffsetMap::Utf8Walker walker(map);
   for (const tonvel_bridge::SyntaxToken& token : tokens) {
-    const Utf16Range r = map.utf16_range(token.start, token.start + std::max<std::int64_t>(token.length, 0));
+    const Utf16Range r = walker.utf16_range(token.start, token.start + std::max<std::int64_t>(token.length, 0));
     if (r.length <= 0 || r.location + r.length > length) continue;
     PackedStyle set = kHasKind | static_cast<PackedStyle>(token.kind);
     if (token.kind == SyntaxClass::Keyword) set |= kSemibold;
@@ -72,21 +73,24 @@ Restyle restyle(std::u16string_view text, const OffsetMap& map, const std::vecto
     out.marks.push_back({*r, d.severity, d.code + ": " + d.message});
   }
 
-  out.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
-  out.lines.emplace_back();
+  out.line_first.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 2);
+  out.line_first.push_back(0);
+  // A token or an underline splits at most one run into three.
+  out.runs.reserve(2 * (tokens.size() + out.marks.size()) + 1);
   std::int64_t line_begin = 0;
   for (std::int64_t i = 0; i < length;) {
     if (text[static_cast<std::size_t>(i)] == u'\n') {
-      out.lines.emplace_back();
+      out.line_first.push_back(out.runs.size());
       line_begin = ++i;
       continue;
     }
     const PackedStyle p = units[static_cast<std::size_t>(i)];
     std::int64_t j = i + 1;
     while (j < length && units[static_cast<std::size_t>(j)] == p && text[static_cast<std::size_t>(j)] != u'\n') ++j;
-    if (p != 0) out.lines.back().push_back({i - line_begin, j - i, unpack(p)});
+    if (p != 0) out.runs.push_back({i - line_begin, j - i, unpack(p)});
     i = j;
   }
+  out.line_first.push_back(out.runs.size());
   return out;
 }
 

@@ -102,6 +102,15 @@ TEST(OffsetMap, AgreesWithIcuAtEveryScalarBoundary) {
     }
     const OffsetMap map(text);
     ASSERT_EQ(map.utf16_count(), icu_utf16_length(text));
+    // The walker gives the map's answers whatever the order of its offsets:
+    // ascending runs, steps back and out-of-range values.
+    OffsetMap::Utf8Walker walker(map);
+    for (int i = 0; i < 300; ++i) {
+      const auto size = static_cast<std::int64_t>(text.size());
+      const std::int64_t at = random() % 4 == 0 ? static_cast<std::int64_t>(random() % (size + 20)) - 10
+                                                : std::min<std::int64_t>(size + 3, i * size / 250);
+      ASSERT_EQ(walker.utf16_from_utf8(at), map.utf16_from_utf8(at)) << "round " << round << " at " << at;
+    }
     for (std::size_t b : boundaries) {
       const std::int64_t expected16 = icu_utf16_length(std::string_view(text).substr(0, b));
       ASSERT_EQ(map.utf16_from_utf8(static_cast<std::int64_t>(b)), expected16) << "round " << round << " at " << b;

@@ -36,6 +36,9 @@ TonvelDiagnostic diagnostic(std::string file, std::int64_t start, std::int64_t e
   return d;
 }
 
+using Runs = std::vector<StyleRun>;
+Runs line(const Restyle& r, std::size_t i) { return {r.line(i).begin(), r.line(i).end()}; }
+
 Restyle restyle_of(std::u16string_view text, std::string_view utf8, const std::vector<SyntaxToken>& tokens,
                    const std::vector<TonvelDiagnostic>& diagnostics = {}) {
   return restyle(text, OffsetMap(utf8), tokens, diagnostics, "src/main.tonvel");
@@ -50,11 +53,11 @@ TEST(Restyle, TokensColourTheirRangesLineByLine) {
                                 {15, 3, SyntaxClass::Keyword},
                                 {19, 0, SyntaxClass::Identifier},  // empty: skipped
                                 {40, 2, SyntaxClass::Number}});    // past the end: skipped
-  ASSERT_EQ(r.lines.size(), 2u);
-  EXPECT_EQ(r.lines[0], (LineStyles{{0, 3, colour(SyntaxClass::Keyword)},
+  ASSERT_EQ(r.line_count(), 2u);
+  EXPECT_EQ(line(r, 0), (Runs{{0, 3, colour(SyntaxClass::Keyword)},
                                     {8, 1, colour(SyntaxClass::Number)},
                                     {10, 4, colour(SyntaxClass::Comment)}}));
-  EXPECT_EQ(r.lines[1], (LineStyles{{0, 3, colour(SyntaxClass::Keyword)}}));
+  EXPECT_EQ(line(r, 1), (Runs{{0, 3, colour(SyntaxClass::Keyword)}}));
   EXPECT_TRUE(r.marks.empty());
   EXPECT_TRUE(r.markers.empty());
 }
@@ -68,15 +71,15 @@ TEST(Restyle, LaterTokensAddToEarlierOnes) {
   kept_weight.semibold = true;
   TextStyle string_over_keyword = colour(SyntaxClass::String);
   string_over_keyword.semibold = true;
-  EXPECT_EQ(r.lines[0], (LineStyles{{0, 2, colour(SyntaxClass::Keyword)}, {2, 1, kept_weight}, {3, 1, string_over_keyword}}));
-  EXPECT_EQ(r.lines[1], (LineStyles{{0, 1, colour(SyntaxClass::String)}}));
+  EXPECT_EQ(line(r, 0), (Runs{{0, 2, colour(SyntaxClass::Keyword)}, {2, 1, kept_weight}, {3, 1, string_over_keyword}}));
+  EXPECT_EQ(line(r, 1), (Runs{{0, 1, colour(SyntaxClass::String)}}));
 }
 
 TEST(Restyle, ByteOffsetsBecomeUnits) {
   // "é = 🎵" : é is two bytes and one unit, the note four bytes and two units.
   const Restyle r = restyle_of(u"\u00E9 = \U0001F3B5", "\xC3\xA9 = \xF0\x9F\x8E\xB5",
                                {{0, 2, SyntaxClass::Identifier}, {3, 1, SyntaxClass::Operator}, {5, 4, SyntaxClass::Note}});
-  EXPECT_EQ(r.lines[0], (LineStyles{{0, 1, colour(SyntaxClass::Identifier)},
+  EXPECT_EQ(line(r, 0), (Runs{{0, 1, colour(SyntaxClass::Identifier)},
                                     {2, 1, colour(SyntaxClass::Operator)},
                                     {4, 2, colour(SyntaxClass::Note)}}));
 }
@@ -109,7 +112,7 @@ TEST(Restyle, DiagnosticsUnderlineAtLeastOneCharacter) {
     ASSERT_EQ(r.marks.size(), 1u);
     EXPECT_EQ(r.marks[0].range, *c.underline);
     EXPECT_EQ(r.marks[0].tooltip, "E1001: bad <b>thing</b>");
-    EXPECT_EQ(r.lines[0], (LineStyles{{c.underline->location, c.underline->length, underlined({}, Severity::Error)}}));
+    EXPECT_EQ(line(r, 0), (Runs{{c.underline->location, c.underline->length, underlined({}, Severity::Error)}}));
   }
 }
 
@@ -125,8 +128,8 @@ TEST(Restyle, DiagnosticsOfTheShownFileOnlyWithTheMostSevereMarkerPerLine) {
   EXPECT_EQ(r.markers, (std::map<std::int64_t, Severity>{{1, Severity::Error}, {3, Severity::Info}}));
   ASSERT_EQ(r.marks.size(), 4u);
   // The underline adds to the token's colour.
-  EXPECT_EQ(r.lines[0][0], (StyleRun{4, 1, underlined(colour(SyntaxClass::Identifier), Severity::Warning)}));
-  EXPECT_TRUE(r.lines[1].empty());  // the other file's diagnostic is not drawn
+  EXPECT_EQ(line(r, 0)[0], (StyleRun{4, 1, underlined(colour(SyntaxClass::Identifier), Severity::Warning)}));
+  EXPECT_TRUE(line(r, 1).empty());  // the other file's diagnostic is not drawn
   // Where two overlap, the later one's tooltip and colour show.
   EXPECT_EQ(mark_at(r.marks, 24)->severity, Severity::Info);
   EXPECT_EQ(mark_at(r.marks, 4)->severity, Severity::Warning);
@@ -135,9 +138,9 @@ TEST(Restyle, DiagnosticsOfTheShownFileOnlyWithTheMostSevereMarkerPerLine) {
 
 TEST(Restyle, CarriageReturnsStayOnTheirLine) {
   const Restyle r = restyle_of(u"ab\r\ncd", "ab\r\ncd", {{0, 6, SyntaxClass::Comment}});
-  ASSERT_EQ(r.lines.size(), 2u);
-  EXPECT_EQ(r.lines[0], (LineStyles{{0, 3, colour(SyntaxClass::Comment)}}));
-  EXPECT_EQ(r.lines[1], (LineStyles{{0, 2, colour(SyntaxClass::Comment)}}));
+  ASSERT_EQ(r.line_count(), 2u);
+  EXPECT_EQ(line(r, 0), (Runs{{0, 3, colour(SyntaxClass::Comment)}}));
+  EXPECT_EQ(line(r, 1), (Runs{{0, 2, colour(SyntaxClass::Comment)}}));
 }
 
 }  // namespace

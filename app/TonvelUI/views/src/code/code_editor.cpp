@@ -44,7 +44,7 @@ CodeEditor::CodeEditor(models::Scheduler& scheduler, Highlight highlight, QWidge
       codec_(core::EditorTextCodec::for_text({})),
       gutter_(new LineGutter(*this, font_size_)),
       highlighter_(new EngineHighlighter(
-          document(), [this](const core::TextStyle& s) { return format_of(s); },
+          document(), [this](const core::TextStyle& s) -> const QTextCharFormat& { return format_of(s); },
           [this](const QTextBlock& b, int i) { return is_hidden_unit(b, i); })),
       completer_(new QCompleter(this)),
       completion_model_(new QStringListModel(this)),
@@ -121,10 +121,11 @@ void CodeEditor::set_undo_manager(models::UndoManager* manager) {
 
 const CodeEditor::Snapshot& CodeEditor::snapshot() const {
   if (!snapshot_stale_) return snapshot_;
-  QString raw = document()->toRawText();
-  codec_.decode(units_of(raw));
-  snapshot_.text.assign(reinterpret_cast<const char16_t*>(raw.constData()), static_cast<std::size_t>(raw.size()));
-  const QByteArray utf8 = raw.toUtf8();
+  snapshot_.units = document()->toRawText();
+  codec_.decode(units_of(snapshot_.units));
+  snapshot_.text = std::u16string_view(reinterpret_cast<const char16_t*>(snapshot_.units.constData()),
+                                       static_cast<std::size_t>(snapshot_.units.size()));
+  const QByteArray utf8 = snapshot_.units.toUtf8();
   snapshot_.utf8.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
   snapshot_.map = core::OffsetMap(snapshot_.utf8);
   snapshot_stale_ = false;
@@ -157,20 +158,20 @@ void CodeEditor::load(const std::string& text, const std::string& path, const to
   restyle();
 }
 
-QTextCharFormat CodeEditor::format_of(const core::TextStyle& style) {
+const QTextCharFormat& CodeEditor::format_of(const core::TextStyle& style) {
   const design::Appearance ap = styled_appearance_;
   const int key = (style.kind ? static_cast<int>(*style.kind) + 1 : 0) | (style.semibold ? 1 << 5 : 0) |
                   (style.oblique ? 1 << 6 : 0) | (style.underline ? (static_cast<int>(*style.underline) + 1) << 7 : 0);
   if (const auto it = formats_.find(key); it != formats_.end()) return it->second;
+  // As few properties as the look needs: the editor's font and its text
+  // colour (the palette's) stand for the rest, and every property makes the
+  // document's comparisons of formats slower.
   QTextCharFormat f;
-  QFont font = tonvel_design::widgets::to_qfont(design::fonts::code(font_size_));
-  if (style.semibold) font.setWeight(QFont::DemiBold);
+  if (style.semibold) f.setFontWeight(QFont::DemiBold);
   // Text formats know only upright and italic; the code face slants by
   // obliquing, so comments lean rather than change letterforms.
-  if (style.oblique) font.setItalic(true);
-  f.setFont(font, QTextCharFormat::FontPropertiesAll);
-  const design::DynamicColor colour = style.kind ? theme_.color(*style.kind) : theme_.text_color();
-  f.setForeground(tonvel_design::widgets::to_qcolor(colour.resolve(ap)));
+  if (style.oblique) f.setFontItalic(true);
+  if (style.kind) f.setForeground(tonvel_design::widgets::to_qcolor(theme_.color(*style.kind).resolve(ap)));
   if (style.underline) {
     f.setUnderlineStyle(QTextCharFormat::DotLine);
     f.setUnderlineColor(tonvel_design::widgets::to_qcolor(core::severity_color(*style.underline).resolve(ap)));
@@ -182,7 +183,7 @@ bool CodeEditor::is_hidden_unit(const QTextBlock& block, int index) const {
   // A carriage return before a line feed is a line ending, not something
   // to draw; a lone one stays visible.
   return block.next().isValid() && index == block.length() - 2 &&
-         codec_.is_carriage_return(block.text().at(index).unicode());
+         codec_.is_carriage_return(document()->characterAt(block.position() + index).unicode());
 }
 
 void CodeEditor::restyle() {
@@ -197,19 +198,24 @@ void CodeEditor::restyle() {
   if (formats_stale_) {
     formats_.clear();
     formats_stale_ = false;
+    // Text no token covers, and text just typed, is drawn in the theme's
+    // text colour.
+    QPalette p = palette();
+    p.setColor(QPalette::Text, tonvel_design::widgets::to_qcolor(theme_.text_color().resolve(ap)));
+    setPalette(p);
   }
   restyling_ = true;
   std::size_t line = 0;
   std::vector<QTextBlock> changed;
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
-    core::LineStyles runs = line < r.lines.size() ? std::move(r.lines[line]) : core::LineStyles{};
-    if (EngineHighlighter::set_runs(block, std::move(runs)) && !all) changed.push_back(block);
+    const std::span<const core::StyleRun> runs = line < r.line_count() ? r.line(line) : std::span<const core::StyleRun>{};
+    if (EngineHighlighter::set_runs(block, runs) && !all) changed.push_back(block);
   }
   // Past a few hundred lines one pass over the document is cheaper than
   // line by line.
   constexpr std::size_t kBlockByBlock = 200;
   if (all || changed.size() > kBlockByBlock) {
-    highlighter_->rehighlight();
+    highlighter_->apply_all();
   } else {
     for (const QTextBlock& block : changed) highlighter_->rehighlightBlock(block);
   }

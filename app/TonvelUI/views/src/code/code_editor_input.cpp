@@ -224,7 +224,7 @@ QStringList CodeEditor::completion_strings() const {
   const Snapshot& s = snapshot();
   const int caret = textCursor().position();
   const std::int64_t start = core::partial_word_start(s.text, caret);
-  const QString partial = qstring(std::u16string_view(s.text).substr(static_cast<std::size_t>(start),
+  const QString partial = qstring(s.text.substr(static_cast<std::size_t>(start),
                                                                      static_cast<std::size_t>(caret - start)));
   QStringList out;
   for (const std::string& candidate : core::completion_candidates(completion_items_, partial.toStdString())) {

@@ -7,8 +7,11 @@
 
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
+#include <QTextLayout>
 #include <functional>
 #include <map>
+#include <span>
+#include <vector>
 
 #include "tonvel_ui/core/code/restyle.hpp"
 
@@ -18,22 +21,30 @@ class EngineHighlighter final : public QSyntaxHighlighter {
   Q_OBJECT
 
  public:
-  // `format_of` gives the character format of a look (a run with no look
-  // takes the base format, `format_of({})`); `is_hidden` says which units
-  // are drawn invisibly (the stand-in of a carriage return before a line
-  // feed).
-  EngineHighlighter(QTextDocument* document, std::function<QTextCharFormat(const core::TextStyle&)> format_of,
+  // `format_of` gives the character format of a look (text outside every
+  // run keeps the editor's font and text colour); `is_hidden` says which
+  // units are drawn invisibly (the stand-in of a carriage return before a
+  // line feed).
+  EngineHighlighter(QTextDocument* document, std::function<const QTextCharFormat&(const core::TextStyle&)> format_of,
                     std::function<bool(const QTextBlock&, int)> is_hidden);
 
   // Gives a block its runs; false when it already had exactly these.
-  static bool set_runs(QTextBlock& block, core::LineStyles runs);
-  static const core::LineStyles* runs(const QTextBlock& block);
+  static bool set_runs(QTextBlock& block, std::span<const core::StyleRun> runs);
+  static const std::vector<core::StyleRun>* runs(const QTextBlock& block);
+
+  // Puts every block's runs into its layout, as a rehighlight would, with
+  // one notice to the document: for a large text the per-character
+  // bookkeeping of a rehighlight is the slow part.
+  void apply_all();
 
  protected:
   void highlightBlock(const QString& text) override;
 
  private:
-  std::function<QTextCharFormat(const core::TextStyle&)> format_of_;
+  // The formats of a block's runs, cut to its length.
+  QList<QTextLayout::FormatRange> ranges_of(const QTextBlock& block, int length) const;
+
+  std::function<const QTextCharFormat&(const core::TextStyle&)> format_of_;
   std::function<bool(const QTextBlock&, int)> is_hidden_;
 };
 

@@ -44,6 +44,23 @@ class OffsetMap {
   // The UTF-16 range of a byte range; a reversed range is empty at its start.
   Utf16Range utf16_range(std::int64_t utf8_start, std::int64_t utf8_end) const;
 
+  // Converts many byte offsets that mostly ascend (a text's tokens, in
+  // order) by searching on from where the last one ended: amortised
+  // constant time per offset instead of a bisection, with the map's own
+  // answers. An offset below the last one is found by bisection.
+  class Utf8Walker {
+   public:
+    explicit Utf8Walker(const OffsetMap& map) : map_(map) {}
+    std::int64_t utf16_from_utf8(std::int64_t offset);
+    Utf16Range utf16_range(std::int64_t utf8_start, std::int64_t utf8_end);
+
+   private:
+    const OffsetMap& map_;
+    // How many checkpoints lie at or before `last_`.
+    std::size_t at_or_before_ = 0;
+    std::int64_t last_ = 0;
+  };
+
   std::int64_t utf8_count() const { return utf8_count_; }
   std::int64_t utf16_count() const { return utf16_count_; }
   const std::vector<Checkpoint>& checkpoints() const { return checkpoints_; }

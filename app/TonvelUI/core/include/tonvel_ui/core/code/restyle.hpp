@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,6 @@ struct StyleRun {
 
   bool operator==(const StyleRun&) const = default;
 };
-using LineStyles = std::vector<StyleRun>;
 
 struct DiagnosticMark {
   Utf16Range range;
@@ -56,13 +56,20 @@ struct DiagnosticMark {
 };
 
 struct Restyle {
-  // One entry per line (lines end at line feeds), runs in order, only where
-  // something applies.
-  std::vector<LineStyles> lines;
+  // The runs of every line (lines end at line feeds), line after line, in
+  // order, only where something applies; line i's are those from
+  // line_first[i] to line_first[i + 1].
+  std::vector<StyleRun> runs;
+  std::vector<std::size_t> line_first;
   // The diagnostics of the shown file, in list order.
   std::vector<DiagnosticMark> marks;
   // Line (1-based, as the diagnostic gives it) to its most severe diagnostic.
   std::map<std::int64_t, DiagnosticSeverity> markers;
+
+  std::size_t line_count() const { return line_first.empty() ? 0 : line_first.size() - 1; }
+  std::span<const StyleRun> line(std::size_t i) const {
+    return {runs.data() + line_first[i], line_first[i + 1] - line_first[i]};
+  }
 };
 
 // `text` is the editor's text in UTF-16 and `map` the map of its UTF-8

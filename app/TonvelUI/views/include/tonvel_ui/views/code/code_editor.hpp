@@ -132,7 +132,9 @@ class CodeEditor final : public QPlainTextEdit {
   // The current text, decoded, with its UTF-8 form and map; rebuilt after
   // each change, when first asked for.
   struct Snapshot {
-    std::u16string text;
+    QString units;
+    // A view of `units`.
+    std::u16string_view text;
     std::string utf8;
     core::OffsetMap map;
   };
@@ -164,7 +166,7 @@ class CodeEditor final : public QPlainTextEdit {
   std::function<void()> undo_step();
   std::function<void()> redo_step();
 
-  QTextCharFormat format_of(const core::TextStyle& style);
+  const QTextCharFormat& format_of(const core::TextStyle& style);
   bool is_hidden_unit(const QTextBlock& block, int index) const;
 
   models::Scheduler& scheduler_;
