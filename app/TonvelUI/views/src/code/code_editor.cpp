@@ -211,13 +211,13 @@ void CodeEditor::restyle() {
     const std::span<const core::StyleRun> runs = line < r.line_count() ? r.line(line) : std::span<const core::StyleRun>{};
     if (EngineHighlighter::set_runs(block, runs) && !all) changed.push_back(block);
   }
-  // Past a few hundred lines one pass over the document is cheaper than
-  // line by line.
-  constexpr std::size_t kBlockByBlock = 200;
+  // Past about a thousand lines one notice for the whole document is
+  // cheaper than one per line.
+  constexpr std::size_t kBlockByBlock = 1000;
   if (all || changed.size() > kBlockByBlock) {
     highlighter_->apply_all();
   } else {
-    for (const QTextBlock& block : changed) highlighter_->rehighlightBlock(block);
+    highlighter_->apply(changed);
   }
   restyling_ = false;
   marks_ = std::move(r.marks);

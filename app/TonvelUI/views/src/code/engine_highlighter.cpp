@@ -64,6 +64,13 @@ void EngineHighlighter::highlightBlock(const QString& text) {
   }
 }
 
+void EngineHighlighter::apply(const std::vector<QTextBlock>& blocks) {
+  for (const QTextBlock& block : blocks) {
+    block.layout()->setFormats(ranges_of(block, block.length() - 1));
+    document()->markContentsDirty(block.position(), block.length());
+  }
+}
+
 void EngineHighlighter::apply_all() {
   QTextDocument* doc = document();
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {

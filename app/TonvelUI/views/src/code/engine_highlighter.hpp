@@ -32,9 +32,11 @@ class EngineHighlighter final : public QSyntaxHighlighter {
   static bool set_runs(QTextBlock& block, std::span<const core::StyleRun> runs);
   static const std::vector<core::StyleRun>* runs(const QTextBlock& block);
 
-  // Puts every block's runs into its layout, as a rehighlight would, with
-  // one notice to the document: for a large text the per-character
-  // bookkeeping of a rehighlight is the slow part.
+  // Puts blocks' runs into their layouts, as rehighlighting them would,
+  // without a rehighlight's per-character bookkeeping (the slow part of a
+  // large text): the given blocks, each with its own notice to the
+  // document, or every block with one notice.
+  void apply(const std::vector<QTextBlock>& blocks);
   void apply_all();
 
  protected:
