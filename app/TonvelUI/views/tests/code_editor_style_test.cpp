@@ -1,6 +1,7 @@
 // The engine's colours in the code editor: tokens, themes, the appearance,
 // diagnostics' underlines, tooltips and gutter markers.
 
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -154,6 +155,32 @@ class CodeEditorStyleTest : public QObject {
     h.send();
     QCOMPARE(format_at(*h.editor, 4).underlineStyle(), QTextCharFormat::NoUnderline);
     QVERIFY(h.editor->gutter().markers().empty());
+    QVERIFY(h.changes.empty());
+  }
+
+  void gutterNumbersTheVisibleLines() {
+    EditorHarness h([](const std::string&) { return std::vector<tonvel_bridge::SyntaxToken>{}; });
+    h.show();
+    std::string text;
+    for (int i = 1; i <= 300; ++i) text += "line " + std::to_string(i) + "\r\n";
+    h.load(text);
+    const auto numbers = [&h] {
+      std::vector<std::int64_t> out;
+      for (const core::GutterLine& line : h.editor->visible_lines(h.editor->gutter().height())) out.push_back(line.number);
+      return out;
+    };
+    const std::vector<std::int64_t> top = numbers();
+    QVERIFY(top.size() > 5);
+    QCOMPARE(top.front(), std::int64_t{1});
+    for (std::size_t i = 1; i < top.size(); ++i) QCOMPARE(top[i], top[i - 1] + 1);
+    // Scrolling alone brings other numbers.
+    h.editor->verticalScrollBar()->setValue(100);
+    const std::vector<std::int64_t> scrolled = numbers();
+    QCOMPARE(scrolled.front(), std::int64_t{101});
+    QCOMPARE(scrolled.size(), top.size());
+    // The caret's line is the current one.
+    h.place_caret(static_cast<int>(text.find("line 12\r")));
+    QCOMPARE(h.editor->gutter().current_line(), std::int64_t{12});
     QVERIFY(h.changes.empty());
   }
 };

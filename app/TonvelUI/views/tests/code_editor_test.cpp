@@ -71,6 +71,8 @@ class CodeEditorTest : public QObject {
     h.window.addAction(play_action);
     QObject::connect(play_action, &QAction::triggered, [&] { ++play; });
     h.show();
+    QCOMPARE(h.editor->objectName(), QString("code-editor"));
+    QCOMPARE(h.editor->accessibleName(), QString("Tonvel source"));
     h.load("let x = 1\nlet y = 2");
     h.place_caret(0);
     // Ctrl+K would delete to the end of the line in a plain text edit.
