@@ -81,6 +81,12 @@ CodeEditor::CodeEditor(models::Scheduler& scheduler, Highlight highlight, QWidge
 CodeEditor::~CodeEditor() {
   if (undo_) undo_->remove_steps(this);
   gutter_->detach();
+  // The text edit's own teardown comes after this object's members are
+  // gone: nothing of it may reach them.
+  QObject::disconnect(document(), nullptr, this, nullptr);
+  QObject::disconnect(this, nullptr, this, nullptr);
+  loading_ = true;
+  delete highlighter_;
 }
 
 void CodeEditor::set_inputs(Inputs in) {
