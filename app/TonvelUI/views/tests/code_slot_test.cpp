@@ -1,0 +1,141 @@
+// The code workspace's editor over a real document model and compiler
+// session: typing reaches the model and its compile, the model's own
+// replacements, diagnostics and reveals reach the editor, and completions
+// come from the model's session without blocking the window.
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QMainWindow>
+#include <QTest>
+
+#include "qt_test_registry.hpp"
+#include "tonvel_bridge/null_audio_output.hpp"
+#include "tonvel_ui/models/audio_service.hpp"
+#include "tonvel_ui/models/bridge_audio_host.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/manual_scheduler.hpp"
+#include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/views/code/code_slot.hpp"
+
+using namespace tonvel_ui;
+using namespace tonvel_ui::views;
+
+namespace {
+
+const std::string kSource = "tonvel 0.1\nimport std.music\npattern p(root) {\n    pl\n}\n";
+
+// A window's model over a scratch source, without sound, and the slot's
+// editor in a window of its own.
+struct SlotRig {
+  SlotRig() : audio(make_audio(settings)), model(kSource, *audio, clock) {
+    model.set_undo_manager(&undo);
+    editor = new CodeEditor(clock);
+    editor->set_undo_manager(&undo);
+    slot = new CodeSlot(model, *editor);
+    window.setCentralWidget(editor);
+    window.resize(640, 400);
+  }
+  ~SlotRig() { model.close(); }
+
+  static std::unique_ptr<models::AudioService> make_audio(models::MemorySettings& settings) {
+    settings.values["TonvelNoAudio"] = QString("YES");
+    return std::make_unique<models::AudioService>(
+        std::make_unique<models::BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()), settings);
+  }
+
+  void show() {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    editor->setFocus();
+  }
+  void place_caret(int position) {
+    QTextCursor c = editor->textCursor();
+    c.setPosition(position);
+    editor->setTextCursor(c);
+  }
+
+  models::MemorySettings settings;
+  models::ManualScheduler clock;
+  models::UndoManager undo;
+  std::unique_ptr<models::AudioService> audio;
+  models::DocumentModel model;
+  QMainWindow window;
+  CodeEditor* editor;
+  CodeSlot* slot;
+};
+
+}  // namespace
+
+class CodeSlotTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void typingCompilesAndDiagnosticsComeBack() {
+    SlotRig rig;
+    rig.show();
+    const std::string path = rig.model.selected_source();
+    QCOMPARE(rig.editor->text(), kSource);
+    QCOMPARE(rig.model.revision(), std::int64_t{0});
+
+    rig.place_caret(0);
+    QTest::keyClicks(rig.editor, "}}");
+    QCOMPARE(*rig.model.text(path), "}}" + kSource);
+    QCOMPARE(rig.model.revision(), std::int64_t{2});
+    QVERIFY(rig.model.compile_pending());
+    QCOMPARE(rig.model.cursor_offset(), std::int64_t{2});
+
+    // The compile after the pause finds the stray braces; the editor
+    // underlines them and keeps the typed text.
+    rig.clock.advance(models::DocumentModel::kTypingDelay);
+    QTRY_VERIFY(!rig.model.diagnostics().empty());
+    QVERIFY(!rig.editor->diagnostic_marks().empty());
+    QCOMPARE(rig.editor->text(), "}}" + kSource);
+
+    // Undo goes through the window's history back to the loaded text.
+    while (rig.undo.can_undo()) rig.undo.undo();
+    QCOMPARE(*rig.model.text(path), kSource);
+    QCOMPARE(rig.editor->text(), kSource);
+  }
+
+  void replacementsAndRevealsReachTheEditor() {
+    SlotRig rig;
+    rig.show();
+    const std::string path = rig.model.selected_source();
+    rig.model.replace_text("tonvel 0.1\nlet tempo = 120\n", path, "Replace");
+    QCOMPARE(rig.editor->text(), std::string("tonvel 0.1\nlet tempo = 120\n"));
+    QCOMPARE(rig.model.revision(), std::int64_t{1});  // the load reported nothing back
+
+    rig.model.reveal(path, 15, 20);
+    const QTextCursor c = rig.editor->textCursor();
+    QCOMPARE(c.selectionStart(), 15);
+    QCOMPARE(c.selectionEnd(), 20);
+    QCOMPARE(rig.model.revision(), std::int64_t{1});
+  }
+
+  void completionsComeFromTheModelsSession() {
+    SlotRig rig;
+    rig.show();
+    rig.place_caret(52);  // after "pl"
+    QTest::keyClick(rig.editor, Qt::Key_Escape);
+    QTRY_VERIFY(rig.editor->completer().popup()->isVisible());
+    QVERIFY(rig.editor->completion_strings().contains("play"));
+    QTest::keyClick(rig.editor->completer().popup(), Qt::Key_Escape);
+    QCOMPARE(rig.editor->text(), kSource);
+  }
+
+  void aLateAnswerAfterTheEditorWentIsDropped() {
+    SlotRig rig;
+    rig.show();
+    rig.place_caret(52);
+    QTest::keyClick(rig.editor, Qt::Key_Escape);
+    // The window closes before the session answers: nothing reaches the
+    // editor that is gone, and nothing crashes.
+    delete rig.editor;
+    QTest::qWait(0);
+  }
+};
+
+TONVEL_QT_TEST(CodeSlotTest)
+#include "code_slot_test.moc"
