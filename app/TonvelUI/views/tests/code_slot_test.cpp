@@ -99,6 +99,27 @@ class CodeSlotTest : public QObject {
     QCOMPARE(rig.editor->text(), kSource);
   }
 
+  void ctrlZUndoesAFixAndTheTypingAfterItInTimeOrder() {
+    SlotRig rig;
+    rig.show();
+    const std::string path = rig.model.selected_source();
+    const std::size_t pl = kSource.find("pl\n");
+    rig.model.apply({"Use play", static_cast<std::int64_t>(pl), static_cast<std::int64_t>(pl + 2), "play"}, path);
+    const std::string fixed = kSource.substr(0, pl) + "play" + kSource.substr(pl + 2);
+    QCOMPARE(rig.editor->text(), fixed);
+
+    rig.place_caret(static_cast<int>(pl + 4));
+    QTest::keyClicks(rig.editor, " root");
+    QCOMPARE(*rig.model.text(path), kSource.substr(0, pl) + "play root" + kSource.substr(pl + 2));
+
+    QTest::keyClick(rig.editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(*rig.model.text(path), fixed);
+    QTest::keyClick(rig.editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(*rig.model.text(path), kSource);
+    QCOMPARE(rig.editor->text(), kSource);
+    QVERIFY(!rig.undo.can_undo());
+  }
+
   void replacementsAndRevealsReachTheEditor() {
     SlotRig rig;
     rig.show();
