@@ -5,6 +5,7 @@
 //
 //   ZUPHTonvelCodeEditor [-appearance light|dark] [-syntaxTheme graphite] [file.tonvel]
 //
+// `--quit-after-launch` quits once the event loop has run, for the smoke test.
 // Sound stays off: the model plays into a null output.
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_design/widgets/theme.hpp"
@@ -31,6 +33,7 @@ constexpr const char* kBlankSource = "tonvel 0.1\n\nimport std.music\n\n";
 // The text of the first argument that is not an option's, or a blank source.
 std::string source_from(const QStringList& arguments) {
   for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--quit-after-launch") continue;
     if (arguments[i].startsWith('-')) {
       ++i;  // an option and its value
       continue;
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
   window.resize(1200, 800);
   window.show();
   editor->setFocus();
+  if (arguments.contains("--quit-after-launch")) QTimer::singleShot(0, &app, &QApplication::quit);
   const int code = QApplication::exec();
   model.close();
   return code;
