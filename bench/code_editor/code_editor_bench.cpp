@@ -19,7 +19,11 @@
 #include "code_editor/editor_sources.hpp"
 #include "document_model/silent_audio.hpp"
 #include "tonvel_bridge/library.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/manual_executor.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/views/code/code_editor.hpp"
 
@@ -64,11 +68,16 @@ void BM_KeystrokeToModel(benchmark::State& state) {
   const std::string source = tonvel_bench::editor_source(kLines);
   tonvel_bench::SilentAudio audio;
   models::ManualScheduler clock;
-  models::DocumentModel model(source, audio, clock);
+  models::ManualExecutor executor;
+  models::DocumentModel model(source, {audio, clock, executor});
   EditorOn on(source);
-  on.inputs.path = model.selected_source();
-  on.inputs.on_change = [&model, path = model.selected_source()](const std::string& text) { model.set_text(text, path); };
-  on.inputs.on_cursor = [&model](std::int64_t, std::int64_t, std::int64_t offset) { model.set_cursor_offset(offset); };
+  on.inputs.path = model.sources().selected_source();
+  on.inputs.on_change = [&model, path = model.sources().selected_source()](const std::string& text) {
+    model.sources().set_text(text, path);
+  };
+  on.inputs.on_cursor = [&model](std::int64_t, std::int64_t, std::int64_t offset) {
+    model.sources().set_cursor_offset(offset);
+  };
   on.editor.set_inputs(on.inputs);
   QTextCursor middle = on.editor.textCursor();
   middle.setPosition(on.editor.document()->characterCount() / 2);
@@ -83,7 +92,7 @@ void BM_KeystrokeToModel(benchmark::State& state) {
     }
     type = !type;
   }
-  state.counters["revision"] = static_cast<double>(model.revision());
+  state.counters["revision"] = static_cast<double>(model.project().revision());
 }
 BENCHMARK(BM_KeystrokeToModel)->Unit(benchmark::kMicrosecond);
 

@@ -20,7 +20,10 @@
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/models/qt_scheduler.hpp"
 #include "tonvel_ui/models/qt_settings_store.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
@@ -69,7 +72,8 @@ int main(int argc, char** argv) {
   models::AudioService audio(
       std::make_unique<models::BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()), settings);
   models::UndoManager undo;
-  models::DocumentModel model(source_from(arguments), audio, scheduler);
+  models::ThreadPoolExecutor executor;
+  models::DocumentModel model(source_from(arguments), {audio, scheduler, executor});
   model.set_undo_manager(&undo);
 
   QMainWindow window;
@@ -90,22 +94,22 @@ int main(int argc, char** argv) {
   QMenu* control = window.menuBar()->addMenu("Control");
   QAction* metronome = add_action(control, "Metronome", QKeySequence("Ctrl+K"));
   metronome->setCheckable(true);
-  QObject::connect(metronome, &QAction::toggled, [&model](bool on) { model.set_metronome(on); });
+  QObject::connect(metronome, &QAction::toggled, [&model](bool on) { model.studio_edits().set_metronome(on); });
 
   // The compile's outcome, as the window's status bar will show it.
   const auto show_status = [&model, &window] {
-    if (const auto& error = model.last_error()) {
+    if (const auto& error = model.compile_cycle().last_error()) {
       window.statusBar()->showMessage(QString::fromStdString(*error));
       return;
     }
-    const std::size_t count = model.diagnostics().size();
+    const std::size_t count = model.compile_cycle().diagnostics().size();
     window.statusBar()->showMessage(count == 0 ? QString("No problems")
                                                : QString::number(count) + (count == 1 ? " problem" : " problems"));
   };
-  QObject::connect(&model, &models::DocumentModel::diagnosticsChanged, &window, show_status);
-  QObject::connect(&model, &models::DocumentModel::lastErrorChanged, &window, show_status);
+  QObject::connect(&model.compile_cycle(), &models::CompileCycle::diagnosticsChanged, &window, show_status);
+  QObject::connect(&model.compile_cycle(), &models::CompileCycle::lastErrorChanged, &window, show_status);
   show_status();
-  model.compile(false);
+  model.compile_cycle().compile(false);
 
   window.resize(1200, 800);
   window.show();

@@ -12,7 +12,11 @@
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/manual_executor.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
@@ -28,7 +32,7 @@ const std::string kSource = "tonvel 0.1\nimport std.music\npattern p(root) {\n  
 // A window's model over a scratch source, without sound, and the slot's
 // editor in a window of its own.
 struct SlotRig {
-  SlotRig() : audio(make_audio(settings)), model(kSource, *audio, clock) {
+  SlotRig() : audio(make_audio(settings)), model(kSource, {*audio, clock, executor}) {
     model.set_undo_manager(&undo);
     editor = new CodeEditor(clock);
     editor->set_undo_manager(&undo);
@@ -58,6 +62,7 @@ struct SlotRig {
 
   models::MemorySettings settings;
   models::ManualScheduler clock;
+  models::ManualExecutor executor;
   models::UndoManager undo;
   std::unique_ptr<models::AudioService> audio;
   models::DocumentModel model;
@@ -75,47 +80,47 @@ class CodeSlotTest : public QObject {
   void typingCompilesAndDiagnosticsComeBack() {
     SlotRig rig;
     rig.show();
-    const std::string path = rig.model.selected_source();
+    const std::string path = rig.model.sources().selected_source();
     QCOMPARE(rig.editor->text(), kSource);
-    QCOMPARE(rig.model.revision(), std::int64_t{0});
+    QCOMPARE(rig.model.project().revision(), std::int64_t{0});
 
     rig.place_caret(0);
     QTest::keyClicks(rig.editor, "}}");
-    QCOMPARE(*rig.model.text(path), "}}" + kSource);
-    QCOMPARE(rig.model.revision(), std::int64_t{2});
-    QVERIFY(rig.model.compile_pending());
-    QCOMPARE(rig.model.cursor_offset(), std::int64_t{2});
+    QCOMPARE(*rig.model.project().text(path), "}}" + kSource);
+    QCOMPARE(rig.model.project().revision(), std::int64_t{2});
+    QVERIFY(rig.model.compile_cycle().compile_pending());
+    QCOMPARE(rig.model.sources().cursor_offset(), std::int64_t{2});
 
     // The compile after the pause finds the stray braces; the editor
     // underlines them and keeps the typed text.
-    rig.clock.advance(models::DocumentModel::kTypingDelay);
-    QTRY_VERIFY(!rig.model.diagnostics().empty());
+    rig.clock.advance(models::CompileCycle::kTypingDelay);
+    QTRY_VERIFY(!rig.model.compile_cycle().diagnostics().empty());
     QVERIFY(!rig.editor->diagnostic_marks().empty());
     QCOMPARE(rig.editor->text(), "}}" + kSource);
 
     // Undo goes through the window's history back to the loaded text.
     while (rig.undo.can_undo()) rig.undo.undo();
-    QCOMPARE(*rig.model.text(path), kSource);
+    QCOMPARE(*rig.model.project().text(path), kSource);
     QCOMPARE(rig.editor->text(), kSource);
   }
 
   void ctrlZUndoesAFixAndTheTypingAfterItInTimeOrder() {
     SlotRig rig;
     rig.show();
-    const std::string path = rig.model.selected_source();
+    const std::string path = rig.model.sources().selected_source();
     const std::size_t pl = kSource.find("pl\n");
-    rig.model.apply({"Use play", static_cast<std::int64_t>(pl), static_cast<std::int64_t>(pl + 2), "play"}, path);
+    rig.model.sources().apply({"Use play", static_cast<std::int64_t>(pl), static_cast<std::int64_t>(pl + 2), "play"}, path);
     const std::string fixed = kSource.substr(0, pl) + "play" + kSource.substr(pl + 2);
     QCOMPARE(rig.editor->text(), fixed);
 
     rig.place_caret(static_cast<int>(pl + 4));
     QTest::keyClicks(rig.editor, " root");
-    QCOMPARE(*rig.model.text(path), kSource.substr(0, pl) + "play root" + kSource.substr(pl + 2));
+    QCOMPARE(*rig.model.project().text(path), kSource.substr(0, pl) + "play root" + kSource.substr(pl + 2));
 
     QTest::keyClick(rig.editor, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(*rig.model.text(path), fixed);
+    QCOMPARE(*rig.model.project().text(path), fixed);
     QTest::keyClick(rig.editor, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(*rig.model.text(path), kSource);
+    QCOMPARE(*rig.model.project().text(path), kSource);
     QCOMPARE(rig.editor->text(), kSource);
     QVERIFY(!rig.undo.can_undo());
   }
@@ -123,16 +128,16 @@ class CodeSlotTest : public QObject {
   void replacementsAndRevealsReachTheEditor() {
     SlotRig rig;
     rig.show();
-    const std::string path = rig.model.selected_source();
-    rig.model.replace_text("tonvel 0.1\nlet tempo = 120\n", path, "Replace");
+    const std::string path = rig.model.sources().selected_source();
+    rig.model.sources().replace_text("tonvel 0.1\nlet tempo = 120\n", path, "Replace");
     QCOMPARE(rig.editor->text(), std::string("tonvel 0.1\nlet tempo = 120\n"));
-    QCOMPARE(rig.model.revision(), std::int64_t{1});  // the load reported nothing back
+    QCOMPARE(rig.model.project().revision(), std::int64_t{1});  // the load reported nothing back
 
-    rig.model.reveal(path, 15, 20);
+    rig.model.sources().reveal(path, 15, 20);
     const QTextCursor c = rig.editor->textCursor();
     QCOMPARE(c.selectionStart(), 15);
     QCOMPARE(c.selectionEnd(), 20);
-    QCOMPARE(rig.model.revision(), std::int64_t{1});
+    QCOMPARE(rig.model.project().revision(), std::int64_t{1});
   }
 
   void completionsComeFromTheModelsSession() {

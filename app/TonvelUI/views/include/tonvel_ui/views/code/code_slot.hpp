@@ -12,10 +12,6 @@
 #include "tonvel_ui/core/code/syntax_theme.hpp"
 #include "tonvel_ui/views/code/code_editor.hpp"
 
-namespace tonvel_bridge {
-class SerialWorker;
-}
-
 namespace tonvel_ui::models {
 class DocumentModel;
 }
@@ -29,7 +25,7 @@ class CodeSlot final : public QObject {
   // Binds `editor` to `model` (which outlives the editor) and loads the
   // selected source at once.
   CodeSlot(models::DocumentModel& model, CodeEditor& editor);
-  ~CodeSlot() override;
+  ~CodeSlot() override { *alive_ = false; }
 
   void set_theme(const core::SyntaxTheme& theme);
   void set_font_size(double points);
@@ -43,10 +39,8 @@ class CodeSlot final : public QObject {
   CodeEditor& editor_;
   core::SyntaxTheme theme_ = core::SyntaxTheme::aurora();
   double font_size_ = 13;
-  // Waits for the compiler session's answers off the main thread; destroyed
-  // (and joined) before the QObject part, so nothing is posted to a slot
-  // that is gone.
-  std::unique_ptr<tonvel_bridge::SerialWorker> waiter_;
+  // Cleared when the slot goes, so a completion answered later is dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tonvel_ui::views
