@@ -42,12 +42,6 @@ std::vector<std::string_view> characters(std::string_view text) {
   return out;
 }
 
-std::string lower_case(std::string_view text) {
-  icu::UnicodeString s = unicode_of(text);
-  s.toLower(icu::Locale::getRoot());
-  return utf8_of(s);
-}
-
 std::string upper_case(std::string_view text) {
   icu::UnicodeString s = unicode_of(text);
   s.toUpper(icu::Locale::getRoot());

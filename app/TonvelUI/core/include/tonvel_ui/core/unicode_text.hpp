@@ -1,6 +1,6 @@
 #pragma once
 // Unicode text helpers the views' rules share: characters (extended grapheme
-// clusters), case mapping and canonical composition, all on UTF-8.
+// clusters), upper-casing and canonical composition, all on UTF-8.
 
 #include <string>
 #include <string_view>
@@ -12,8 +12,8 @@ namespace tonvel_ui::core {
 // still splits (each bad byte counts as a replacement character).
 std::vector<std::string_view> characters(std::string_view text);
 
-// Full lower-case and upper-case mappings, language-neutral.
-std::string lower_case(std::string_view text);
+// The full upper-case mapping of the root locale (the lower-case one is
+// lower_case of source_names.hpp).
 std::string upper_case(std::string_view text);
 
 // Canonical composition (NFC); the text unchanged when it cannot be
