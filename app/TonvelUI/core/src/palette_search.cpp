@@ -29,7 +29,7 @@ constexpr std::array<unsigned char, 256> kLower = [] {
 
 unsigned char lower_byte(char c) { return kLower[static_cast<unsigned char>(c)]; }
 
-std::string ascii_lower(std::string_view text) {
+std::string ascii_lowered(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(lower_byte(c));
   return out;
@@ -106,7 +106,7 @@ std::string_view trim_line(std::string_view text) {
 
 FuzzyQuery::FuzzyQuery(std::string_view query) : empty_(query.empty()), ascii_(is_plain_ascii(query)) {
   if (ascii_) {
-    lowered_ = ascii_lower(query);
+    lowered_ = ascii_lowered(query);
   } else {
     characters_ = folded_characters(query);
   }
@@ -115,7 +115,7 @@ FuzzyQuery::FuzzyQuery(std::string_view query) : empty_(query.empty()), ascii_(i
 std::optional<int> FuzzyQuery::score(std::string_view candidate) const {
   if (empty_) return 0;
   if (ascii_ && is_plain_ascii(candidate)) {
-    const std::string lowered = ascii_lower(candidate);
+    const std::string lowered = ascii_lowered(candidate);
     return score_sequences(std::string_view(lowered_), std::string_view(lowered),
                            [](char a, char b) { return a == b; });
   }
