@@ -105,6 +105,10 @@ class Path {
   void close();
   // A closed rectangle, clockwise from its top-left corner.
   void add_rect(const RectF& r);
+  // A closed rectangle with corners rounded by `radius` (at most half its
+  // width and height; quarter circles as cubic segments), clockwise from
+  // the end of its top-left corner.
+  void add_rounded_rect(const RectF& r, double radius);
   void reserve(std::size_t verbs, std::size_t points);
 
   bool empty() const { return verbs_.empty(); }
