@@ -103,12 +103,15 @@ TEST(LanesPicture, OneLaneAsGeometry) {
                   "background and stem");
   // Notes: range 6 pitch steps, 8 points high; pitch 60 centred at
   // 4 + 68 × 5/6, 64 at 4 + 68/6, the added 62 in the middle.
-  const auto fills = ops_of<td::PathFillOp>(list);
-  ASSERT_EQ(fills.size(), 2u);
+  // Compiled notes and added ones are one list of rectangles each, listed
+  // before the grid's lines.
+  const auto fills = ops_of<td::RectsOp>(list);
+  ASSERT_EQ(fills.size(), 4u);
   const double low = 4 + 68.0 * 5 / 6 - 4;
   const double high = 4 + 68.0 / 6 - 4;
-  expect_rects(subpath_bounds(fills[0].path), {{25, low, 49.5, 8}, {75, high, 24.5, 8}, {-25, low, 24.5, 8}}, "notes");
-  expect_rects(subpath_bounds(fills[1].path), {{125, 34, 1.5, 8}}, "added note");
+  expect_rects(fills[0].rects, {{25, low, 49.5, 8}, {75, high, 24.5, 8}, {-25, low, 24.5, 8}}, "notes");
+  expect_rects(fills[1].rects, {{125, 34, 1.5, 8}}, "added note");
+  EXPECT_EQ(fills[0].radius, 1);
   const auto strokes = ops_of<td::PathStrokeOp>(list);
   expect_rects(subpath_bounds(strokes[1].path), {{75, 3, 75, 70}}, "clip");
   expect_geometry({geo[5], geo[6], geo[7], geo[8], geo[9], geo[10]},
@@ -116,8 +119,8 @@ TEST(LanesPicture, OneLaneAsGeometry) {
                    // The step holds 0 until 1 s, jumps to 1, then ramps to 0.
                    {"stroke", {25, 72, 75, 72, 75, 4, 125, 72}, {}},
                    {"stroke", {0, 75.5, 200, 75.5}, {}},
-                   {"stroke", verticals({50, 75, 100, 150, 175, 200}, 0, 100), {}},
-                   {"stroke", verticals({25, 125}, 0, 100), {}},
+                   {"rects", line_rects({50, 75, 100, 150, 175, 200}, 0, 100), {}},
+                   {"rects", line_rects({25, 125}, 0, 100), {}},
                    {"fill", {75, 0, 50, 100}, {}}},
                   "clip label, automation, separator, grid and cycle");
 
@@ -128,8 +131,8 @@ TEST(LanesPicture, OneLaneAsGeometry) {
   EXPECT_EQ(strokes[2].color, td::with_opacity(td::color(td::ColorToken::wave, td::Appearance::light), 0.8));
   EXPECT_EQ(strokes[2].style.cap, td::LineCap::butt);
   EXPECT_EQ(strokes[2].style.join, td::LineJoin::miter);
-  EXPECT_EQ(strokes[4].color, td::color(td::ColorToken::gridMinor, td::Appearance::light));
-  EXPECT_EQ(strokes[5].color, td::color(td::ColorToken::gridMajor, td::Appearance::light));
+  EXPECT_EQ(fills[2].color, td::color(td::ColorToken::gridMinor, td::Appearance::light));
+  EXPECT_EQ(fills[3].color, td::color(td::ColorToken::gridMajor, td::Appearance::light));
 }
 
 TEST(LanesPicture, BackgroundsAlternateAndTheSelectionIsTinted) {
@@ -158,9 +161,10 @@ TEST(LanesPicture, NoteHeightsFollowTheLaneAndTheRange) {
   for (const Case c : {Case{76, 60, 64, 8}, Case{36, 36, 96, 2}, Case{76, 60, 60, 8}, Case{120, 40, 50, 8}, Case{76, 48, 60, 4.857142857142857}}) {
     Scene s = scene({fx::track(0, "A", {fx::note(0, 0, 1, c.low), fx::note(1, 0, 1, c.high)})});
     s.heights[0] = c.lane;
-    const auto fills = ops_of<td::PathFillOp>(lanes_display(s.input({100, 0}, 200, 400)));
-    ASSERT_EQ(fills.size(), 1u);
-    EXPECT_NEAR(subpath_bounds(fills[0].path)[0].h, c.height, 1e-12) << c.lane << " " << c.low;
+    const auto fills = ops_of<td::RectsOp>(lanes_display(s.input({100, 0}, 200, 400)));
+    ASSERT_FALSE(fills.empty());
+    ASSERT_EQ(fills[0].rects.size(), 2u);
+    EXPECT_NEAR(fills[0].rects[0].h, c.height, 1e-12) << c.lane << " " << c.low;
   }
 }
 
@@ -173,7 +177,8 @@ TEST(LanesPicture, MutedAndStaleTracksFade) {
   LanesInput in = s.input({100, 0});
   in.stems_current = false;
   const td::DisplayList list = lanes_display(in);
-  const auto fills = ops_of<td::PathFillOp>(list);
+  const auto fills = ops_of<td::RectsOp>(list);
+  ASSERT_GE(fills.size(), 2u);
   EXPECT_EQ(fills[0].color, td::with_opacity(kKeys, 0.35));
   EXPECT_EQ(fills[1].color, td::with_opacity(td::color(td::ColorToken::bloom, td::Appearance::light), 0.35));
   EXPECT_EQ(ops_of<td::PathStrokeOp>(list)[0].color,
@@ -219,9 +224,11 @@ TEST(LanesPicture, GridThinsBarsAndDropsBeats) {
   Scene s = scene({fx::track(0, "A")}, 0);
   s.timeline.bars = fx::regular_bars(12, 4, 0.125);
   s.timeline.duration_sec = 6;
-  const auto strokes = ops_of<td::PathStrokeOp>(lanes_display(s.input({8, 0})));
-  ASSERT_EQ(strokes.size(), 2u);  // separator, bar lines
-  EXPECT_EQ(path_points(strokes[1].path), verticals({0, 12, 24, 36}, 0, 100));
+  const td::DisplayList list = lanes_display(s.input({8, 0}));
+  ASSERT_EQ(ops_of<td::PathStrokeOp>(list).size(), 1u);  // the separator
+  const auto lines = ops_of<td::RectsOp>(list);
+  ASSERT_EQ(lines.size(), 1u);  // bar lines only
+  EXPECT_EQ(geometry({lines[0]})[0].v, line_rects({0, 12, 24, 36}, 0, 100));
 }
 
 TEST(LanesPicture, CycleAndEndShade) {

@@ -1,8 +1,8 @@
 #pragma once
 // Display lists read as geometry, for comparing a picture with the numbers
 // its rules give: each op becomes its kind, its coordinates in order
-// (rectangles as x, y, width, height; paths as all their points; texts as
-// their anchor) and its text. Two lists match when kinds and texts are
+// (rectangles as x, y, width, height, lists of them one after another;
+// paths as all their points; texts as their anchor) and its text. Two lists match when kinds and texts are
 // equal and every coordinate is within 1e-9.
 
 #include <gtest/gtest.h>
@@ -41,6 +41,10 @@ inline std::vector<Geo> geometry(const tonvel_design::core::DisplayList& list) {
       out.push_back({"stroke", path_points(s->path), {}});
     } else if (const auto* p = std::get_if<td::PathFillOp>(&op)) {
       out.push_back({"fill-path", path_points(p->path), {}});
+    } else if (const auto* r = std::get_if<td::RectsOp>(&op)) {
+      std::vector<double> v;
+      for (const td::RectF& q : r->rects) v.insert(v.end(), {q.x, q.y, q.w, q.h});
+      out.push_back({"rects", std::move(v), {}});
     } else if (const auto* t = std::get_if<td::AnchoredTextOp>(&op)) {
       out.push_back({"text", {t->at.x, t->at.y}, t->text});
     } else {
@@ -114,6 +118,14 @@ inline void expect_geometry(const std::vector<Geo>& got, const std::vector<Geo>&
 inline std::vector<double> verticals(const std::vector<double>& xs, double top, double bottom) {
   std::vector<double> out;
   for (const double x : xs) out.insert(out.end(), {x, top, x, bottom});
+  return out;
+}
+
+// The 1-point-wide rectangles of vertical grid lines from `top` to `bottom`
+// centred on each x, as "rects" values.
+inline std::vector<double> line_rects(const std::vector<double>& xs, double top, double bottom) {
+  std::vector<double> out;
+  for (const double x : xs) out.insert(out.end(), {x - 0.5, top, 1, bottom - top});
   return out;
 }
 

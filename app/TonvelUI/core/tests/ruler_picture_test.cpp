@@ -42,7 +42,7 @@ TEST(RulerPicture, FourZoomsAsGeometry) {
   {
     // 10 pt/s: bars 20 points apart, every third numbered (1, 4, 7, 10),
     // no beat or second ticks; both markers show.
-    std::vector<Geo> want{{"fill", {0, 0, 400, 26}, {}}, {"stroke", verticals({5, 65, 125, 185}, 12, 26), {}}};
+    std::vector<Geo> want{{"fill", {0, 0, 400, 26}, {}}, {"rects", line_rects({5, 65, 125, 185}, 12, 26), {}}};
     for (Geo& g : labels({{5, "1"}, {65, "4"}, {125, "7"}, {185, "10"}})) want.push_back(g);
     want.push_back({"fill-path", flag(45), {}});
     want.push_back({"text", {54, 20}, "Verse"});
@@ -55,30 +55,30 @@ TEST(RulerPicture, FourZoomsAsGeometry) {
     // 6 s), beat ticks at 30-point beats, a cycle, seconds ticks 1 s apart.
     std::vector<Geo> want{{"fill", {0, 0, 400, 26}, {}},
                           {"fill", {90, 0, 90, 26}, {}},
-                          {"stroke", verticals({30, 150, 270, 390}, 12, 26), {}},
-                          {"stroke", verticals({60, 90, 120, 180, 210, 240, 300, 330, 360, 420, 450, 480}, 19, 26), {}}};
+                          {"rects", line_rects({30, 150, 270, 390}, 12, 26), {}},
+                          {"rects", line_rects({60, 90, 120, 180, 210, 240, 300, 330, 360, 420, 450, 480}, 19, 26), {}}};
     for (Geo& g : labels({{30, "1"}, {150, "2"}, {270, "3"}, {390, "4"}})) want.push_back(g);
     want.push_back({"fill-path", flag(270), {}});
     want.push_back({"text", {279, 20}, "Verse"});
-    want.push_back({"stroke", verticals({30, 90, 150, 210, 270, 330, 390}, 0, 3), {}});
+    want.push_back({"rects", line_rects({30, 90, 150, 210, 270, 330, 390}, 0, 3), {}});
     cases.push_back({60, std::pair{1.0, 2.5}, want});
   }
   {
     // 120 pt/s: half-second ticks from the visible start.
     std::vector<Geo> want{{"fill", {0, 0, 400, 26}, {}},
-                          {"stroke", verticals({60, 300}, 12, 26), {}},
-                          {"stroke", verticals({120, 180, 240, 360, 420, 480}, 19, 26), {}}};
+                          {"rects", line_rects({60, 300}, 12, 26), {}},
+                          {"rects", line_rects({120, 180, 240, 360, 420, 480}, 19, 26), {}}};
     for (Geo& g : labels({{60, "1"}, {300, "2"}})) want.push_back(g);
-    want.push_back({"stroke", verticals({0, 60, 120, 180, 240, 300, 360}, 0, 3), {}});
+    want.push_back({"rects", line_rects({0, 60, 120, 180, 240, 300, 360}, 0, 3), {}});
     cases.push_back({120, std::nullopt, want});
   }
   {
     // 600 pt/s: one bar in view, tenth-of-a-second ticks.
     std::vector<Geo> want{{"fill", {0, 0, 400, 26}, {}},
-                          {"stroke", verticals({300}, 12, 26), {}},
-                          {"stroke", verticals({600, 900, 1200}, 19, 26), {}}};
+                          {"rects", line_rects({300}, 12, 26), {}},
+                          {"rects", line_rects({600, 900, 1200}, 19, 26), {}}};
     for (Geo& g : labels({{300, "1"}})) want.push_back(g);
-    want.push_back({"stroke", verticals({0, 60, 120, 180, 240, 300, 360}, 0, 3), {}});
+    want.push_back({"rects", line_rects({0, 60, 120, 180, 240, 300, 360}, 0, 3), {}});
     cases.push_back({600, std::nullopt, want});
   }
   for (const Case& c : cases) {
@@ -93,12 +93,14 @@ TEST(RulerPicture, ColoursAndFontsFollowTheTokens) {
   const auto fills = ops_of<td::FillOp>(list);
   EXPECT_EQ(fills[0].color, td::color(td::ColorToken::well, td::Appearance::dark));
   EXPECT_EQ(fills[1].color, td::with_opacity(td::color(td::ColorToken::accent, td::Appearance::dark), 0.28));
-  const auto strokes = ops_of<td::PathStrokeOp>(list);
+  const auto lines = ops_of<td::RectsOp>(list);
+  ASSERT_EQ(lines.size(), 3u);
   const td::Rgba major = td::color(td::ColorToken::gridMajor, td::Appearance::dark);
-  EXPECT_EQ(strokes[0].color, major);
-  EXPECT_EQ(strokes[1].color, td::with_opacity(major, 0.6));
-  EXPECT_EQ(strokes[2].color, td::color(td::ColorToken::textTertiary, td::Appearance::dark));
-  for (const auto& s : strokes) EXPECT_EQ(s.style.width, 1);
+  EXPECT_EQ(lines[0].color, major);
+  EXPECT_EQ(lines[1].color, td::with_opacity(major, 0.6));
+  EXPECT_EQ(lines[2].color, td::color(td::ColorToken::textTertiary, td::Appearance::dark));
+  for (const auto& l : lines)
+    for (const auto& r : l.rects) EXPECT_EQ(r.w, 1);
   const auto texts = ops_of<td::AnchoredTextOp>(list);
   EXPECT_EQ(texts[0].font, (td::FontSpec{10, td::FontWeight::medium, td::FontDesign::standard}));
   EXPECT_EQ(texts[0].anchor, td::TextAnchor::leadingMid);
@@ -131,9 +133,9 @@ TEST(RulerPicture, StridesAndTicksFollowTheZoom) {
   for (const Case& c : cases) {
     const td::DisplayList list = ruler_display(c.piece, std::nullopt, {c.pps, 0}, 2000, td::Appearance::light);
     const auto texts = ops_of<td::AnchoredTextOp>(list);
-    const auto strokes = ops_of<td::PathStrokeOp>(list);
+    const auto lines = ops_of<td::RectsOp>(list);
     EXPECT_EQ(texts.size(), c.numbers) << c.what;
-    EXPECT_EQ(strokes.size(), 1 + (c.beat_ticks ? 1 : 0) + (c.second_ticks ? 1 : 0)) << c.what;
+    EXPECT_EQ(lines.size(), 1 + (c.beat_ticks ? 1 : 0) + (c.second_ticks ? 1 : 0)) << c.what;
   }
 }
 
@@ -144,7 +146,7 @@ TEST(RulerPicture, EmptyAndOddTimelinesDrawWhatTheyCan) {
   const auto geo = geometry(ruler_display(bare, std::nullopt, {100, 0}, 300, td::Appearance::light));
   ASSERT_EQ(geo.size(), 4u);
   EXPECT_EQ(geo[1].kind, "fill-path");
-  EXPECT_EQ(geo[3].kind, "stroke");
+  EXPECT_EQ(geo[3].kind, "rects");
   // A bar without beats, bar numbers at the edge of the integers and a
   // far-away origin are drawn without reading past anything or looping.
   tonvel_bridge::Timeline odd = fx::piece(3);

@@ -42,7 +42,7 @@ class LanesPainter {
         vs_(in.axis.origin),
         ve_(in.axis.origin + in.width / in.axis.points_per_second) {}
 
-  void grid(td::Path& bars, td::Path& beats) const {
+  void grid(std::vector<td::RectF>& bars, std::vector<td::RectF>& beats) const {
     const auto& all = in_.timeline.bars;
     const double e = mean_bar_length(all);
     const double pps = in_.axis.points_per_second;
@@ -68,9 +68,9 @@ class LanesPainter {
     list_.push_back(td::PathStrokeOp{std::move(separator), color(td::ColorToken::hairline), {}});
   }
 
-  void overlays(td::Path bars, td::Path beats) const {
-    if (!beats.empty()) list_.push_back(td::PathStrokeOp{std::move(beats), color(td::ColorToken::gridMinor), {}});
-    if (!bars.empty()) list_.push_back(td::PathStrokeOp{std::move(bars), color(td::ColorToken::gridMajor), {}});
+  void overlays(std::vector<td::RectF> bars, std::vector<td::RectF> beats) const {
+    if (!beats.empty()) list_.push_back(td::RectsOp{std::move(beats), 0, color(td::ColorToken::gridMinor)});
+    if (!bars.empty()) list_.push_back(td::RectsOp{std::move(bars), 0, color(td::ColorToken::gridMajor)});
     if (in_.loop && in_.loop->first < in_.loop->second) {
       const double x0 = in_.axis.x(in_.loop->first);
       list_.push_back(td::FillOp{{{x0, 0, in_.axis.x(in_.loop->second) - x0, in_.height}},
@@ -123,19 +123,20 @@ class LanesPainter {
     const double inner = lane.h - 2 * kInset;
     const double range = std::fmax(track.highest_pitch - track.lowest_pitch + 2, 1.0);
     const double nh = std::fmin(std::fmax(inner / range, 2.0), 8.0);
-    td::Path compiled;
-    td::Path added;
+    std::vector<td::RectF> compiled;
+    std::vector<td::RectF> added;
     for (const tonvel_bridge::TimelineNote& note : track.notes) {
       if (!(note.end_sec >= vs_ && note.start_sec <= ve_)) continue;
       const double x0 = in_.axis.x(note.start_sec);
       const double y = lane.top + note_centre(track, lane.h, note.pitch) - nh / 2;
       const double w = std::fmax(in_.axis.x(note.end_sec) - x0 - 0.5, 1.5);
-      (note.added ? added : compiled).add_rounded_rect({x0, y, w, nh}, kNoteCorner);
+      (note.added ? added : compiled).push_back({x0, y, w, nh});
     }
     const double opacity = track.mute ? 0.35 : 1.0;
-    if (!compiled.empty()) list_.push_back(td::PathFillOp{std::move(compiled), td::with_opacity(lane.color, opacity)});
+    if (!compiled.empty())
+      list_.push_back(td::RectsOp{std::move(compiled), kNoteCorner, td::with_opacity(lane.color, opacity)});
     if (!added.empty())
-      list_.push_back(td::PathFillOp{std::move(added), td::with_opacity(color(td::ColorToken::bloom), opacity)});
+      list_.push_back(td::RectsOp{std::move(added), kNoteCorner, td::with_opacity(color(td::ColorToken::bloom), opacity)});
   }
 
   void clips(const TimelineTrack& track, const Lane& lane) const {
@@ -197,8 +198,8 @@ td::DisplayList lanes_display(const LanesInput& in) {
   td::DisplayList list;
   if (!(in.width > 0) || !(in.height > 0)) return list;
   LanesPainter painter(in, list);
-  td::Path bars;
-  td::Path beats;
+  std::vector<td::RectF> bars;
+  std::vector<td::RectF> beats;
   painter.grid(bars, beats);
 
   const auto& tracks = in.timeline.tracks;

@@ -63,8 +63,8 @@ td::DisplayList ruler_display(const tonvel_bridge::Timeline& timeline, std::opti
   if (!bars.empty()) {
     const double e = mean_bar_length(bars);
     const std::int64_t k = bar_stride(kLeastLabelSpacing, e * pps);
-    td::Path bar_lines;
-    td::Path beat_ticks;
+    std::vector<td::RectF> bar_lines;
+    std::vector<td::RectF> beat_ticks;
     std::vector<td::AnchoredTextOp> labels;
     const td::Rgba label_color = td::color(td::ColorToken::textSecondary, appearance);
     for (const tonvel_bridge::TimelineBar& bar : bars) {
@@ -80,8 +80,8 @@ td::DisplayList ruler_display(const tonvel_bridge::Timeline& timeline, std::opti
       if (k == 1 && e * pps / beats > kLeastTickSpacing)
         for (std::size_t j = 1; j < bar.beat_sec.size(); ++j) add_grid_line(beat_ticks, axis.x(bar.beat_sec[j]), kBeatTickTop, h);
     }
-    if (!bar_lines.empty()) list.push_back(td::PathStrokeOp{std::move(bar_lines), grid_major, {}});
-    if (!beat_ticks.empty()) list.push_back(td::PathStrokeOp{std::move(beat_ticks), td::with_opacity(grid_major, 0.6), {}});
+    if (!bar_lines.empty()) list.push_back(td::RectsOp{std::move(bar_lines), 0, grid_major});
+    if (!beat_ticks.empty()) list.push_back(td::RectsOp{std::move(beat_ticks), 0, td::with_opacity(grid_major, 0.6)});
     for (td::AnchoredTextOp& label : labels) list.push_back(std::move(label));
   }
 
@@ -100,13 +100,13 @@ td::DisplayList ruler_display(const tonvel_bridge::Timeline& timeline, std::opti
   }
 
   if (const double step = second_step(pps); step > 0) {
-    td::Path ticks;
+    std::vector<td::RectF> ticks;
     // As many ticks as fit in the width: far from 0 an added step can be
     // lost to rounding, and the walk must end anyway.
     const double most = width / (step * pps) + 2;
     double t = step * std::ceil(vs / step);
     for (double n = 0; t <= ve && n <= most; t += step, n += 1) add_grid_line(ticks, axis.x(t), 0, 3);
-    if (!ticks.empty()) list.push_back(td::PathStrokeOp{std::move(ticks), td::color(td::ColorToken::textTertiary, appearance), {}});
+    if (!ticks.empty()) list.push_back(td::RectsOp{std::move(ticks), 0, td::color(td::ColorToken::textTertiary, appearance)});
   }
   return list;
 }

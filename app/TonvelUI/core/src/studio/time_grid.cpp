@@ -24,9 +24,8 @@ bool on_stride(std::int64_t number, std::int64_t k) {
   return (number - 1) % k == 0;
 }
 
-void add_grid_line(tonvel_design::core::Path& path, double x, double top, double bottom) {
-  path.move_to({x, top});
-  path.line_to({x, bottom});
+void add_grid_line(std::vector<tonvel_design::core::RectF>& lines, double x, double top, double bottom) {
+  lines.push_back({x - 0.5, top, 1, bottom - top});
 }
 
 }  // namespace tonvel_ui::core

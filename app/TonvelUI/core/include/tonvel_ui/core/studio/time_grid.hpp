@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "tonvel_bridge/timeline.hpp"
 #include "tonvel_design/core/display_list.hpp"
@@ -24,7 +25,8 @@ std::int64_t bar_stride(double least, double bar_points);
 // from the first.
 bool on_stride(std::int64_t number, std::int64_t k);
 
-// Adds a vertical grid line at x from `top` to `bottom` to a path of lines.
-void add_grid_line(tonvel_design::core::Path& path, double x, double top, double bottom);
+// The grid's lines are 1 point wide; one at x from `top` to `bottom` is the
+// rectangle a butt-capped stroke of it covers.
+void add_grid_line(std::vector<tonvel_design::core::RectF>& lines, double x, double top, double bottom);
 
 }  // namespace tonvel_ui::core
