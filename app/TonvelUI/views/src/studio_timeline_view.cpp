@@ -134,6 +134,7 @@ StudioTimelineView::StudioTimelineView(models::DocumentModel& model, StudioAxis&
     : QWidget(parent), model_(model), axis_(axis) {
   setObjectName(QStringLiteral("studio-timeline"));
   stack_ = new QStackedLayout(this);
+  stack_->setContentsMargins(0, 0, 0, 0);
   empty_ = new tw::EmptyState(view_text(text::kEmptyTitle), view_text(text::kEmptyMessage),
                               view_text(text::kEmptySymbol));
   content_ = new QWidget;
@@ -286,7 +287,7 @@ void StudioTimelineView::place() {
     const int top = static_cast<int>(std::lround(y));
     const int bottom = static_cast<int>(std::lround(y + lane_heights[i]));
     h->setGeometry(0, top, header_w, bottom - top);
-    if (auto* strip = h->findChild<ResizeStrip*>()) {
+    if (auto* strip = h->findChild<QWidget*>(QStringLiteral("lane-resize"), Qt::FindDirectChildrenOnly)) {
       const int strip_h = static_cast<int>(core::TimelineLayout::kResizeStripHeight);
       strip->setGeometry(0, h->height() - strip_h, header_w, strip_h);
       strip->raise();
@@ -327,7 +328,7 @@ void StudioTimelineView::wheelEvent(QWheelEvent* event) {
   const auto mods = event->modifiers();
   const core::WheelModifiers modifiers{mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::AltModifier),
                                        mods.testFlag(Qt::ShiftModifier)};
-  const double x = mapTo(content_, event->position().toPoint()).x() - core::TimelineLayout::kHeaderWidth;
+  const double x = content_->mapFrom(this, event->position()).x() - core::TimelineLayout::kHeaderWidth;
   const core::TimelineScroll now =
       core::scroll({axis_.value(), scroll_y_}, delta, modifiers, x, layout_.max_scroll);
   event->accept();
@@ -343,7 +344,7 @@ bool StudioTimelineView::event(QEvent* event) {
   if (event->type() == QEvent::NativeGesture) {
     auto* gesture = static_cast<QNativeGestureEvent*>(event);
     if (gesture->gestureType() == Qt::ZoomNativeGesture && model_.timeline()) {
-      const double x = gesture->position().x() - core::TimelineLayout::kHeaderWidth;
+      const double x = content_->mapFrom(this, gesture->position()).x() - core::TimelineLayout::kHeaderWidth;
       axis_.set(core::pinch(axis_.value(), gesture->value(), x));
       return true;
     }
