@@ -5,19 +5,19 @@
 
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/studio/playhead_picture.hpp"
-#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/transport.hpp"
 
 namespace tonvel_ui::views {
 
 namespace tw = tonvel_design::widgets;
 
-PlayheadOverlay::PlayheadOverlay(models::DocumentModel& model, StudioAxis& axis, bool head, QWidget* parent)
-    : QWidget(parent), model_(model), axis_(axis), head_(head) {
+PlayheadOverlay::PlayheadOverlay(models::Transport& transport, StudioAxis& axis, bool head, QWidget* parent)
+    : QWidget(parent), transport_(transport), axis_(axis), head_(head) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
   // Not an element of its own for assistive technologies.
   setAccessibleName({});
-  connect(&model_, &models::DocumentModel::positionChanged, this, &PlayheadOverlay::moved);
+  connect(&transport_, &models::Transport::positionChanged, this, &PlayheadOverlay::moved);
   connect(&axis_, &StudioAxis::changed, this, [this] {
     drawn_ = current_x();
     update();
@@ -26,7 +26,7 @@ PlayheadOverlay::PlayheadOverlay(models::DocumentModel& model, StudioAxis& axis,
 }
 
 std::optional<double> PlayheadOverlay::current_x() const {
-  return core::Playhead::x(axis_.value(), model_.position(), width());
+  return core::Playhead::x(axis_.value(), transport_.position(), width());
 }
 
 void PlayheadOverlay::repaint_column(std::optional<double> x) {

@@ -16,7 +16,9 @@
 #include "tonvel_design/widgets/accessible_value.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/studio_axis.hpp"
@@ -207,8 +209,8 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   connect(space, &QShortcut::activated, this, &StudioSpace::toggle_play);
 
   connect(axis_, &StudioAxis::changed, this, &StudioSpace::axis_changed);
-  connect(&model_, &models::DocumentModel::positionChanged, this, &StudioSpace::followed);
-  connect(&model_, &models::DocumentModel::timelineChanged, this, [this] {
+  connect(&model_.transport(), &models::Transport::positionChanged, this, &StudioSpace::followed);
+  connect(&model_.compile_cycle(), &models::CompileCycle::timelineChanged, this, [this] {
     const std::optional<double> now = duration();
     if (now != last_duration_) {
       last_duration_ = now;
@@ -224,7 +226,7 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
 StudioSpace::~StudioSpace() = default;
 
 std::optional<double> StudioSpace::duration() const {
-  const auto& timeline = model_.timeline();
+  const auto& timeline = model_.compile_cycle().timeline();
   if (!timeline) return std::nullopt;
   return timeline->duration_sec;
 }
@@ -283,28 +285,28 @@ void StudioSpace::axis_changed() {
     zoom_->setValue(static_cast<int>(std::lround(std::log(pps) * kZoomScale)));
   }
   std::optional<std::int64_t> rate;
-  if (const auto& timeline = model_.timeline()) rate = timeline->master.sample_rate;
+  if (const auto& timeline = model_.compile_cycle().timeline()) rate = timeline->master.sample_rate;
   readout_->set_full_text(QString::fromStdString(core::zoom_text(pps, rate)));
 }
 
 void StudioSpace::zoom_moved(int value) {
-  view_.zoom_to(value / kZoomScale, model_.position());
+  view_.zoom_to(value / kZoomScale, model_.transport().position());
   set_view_axis();
 }
 
 void StudioSpace::followed() {
   // Pages by this workspace's lanes width; before it is laid out, by the
   // width a window of the default size has.
-  view_.follow(model_.position(), model_.is_playing(),
+  view_.follow(model_.transport().position(), model_.transport().is_playing(),
                laid_out_ ? std::optional<double>(split_->width()) : std::nullopt);
   set_view_axis();
 }
 
 void StudioSpace::toggle_play() {
-  if (model_.is_playing()) {
-    model_.pause();
+  if (model_.transport().is_playing()) {
+    model_.transport().pause();
   } else {
-    model_.play();
+    model_.transport().play();
   }
 }
 

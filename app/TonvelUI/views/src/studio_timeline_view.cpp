@@ -15,7 +15,13 @@
 #include "tonvel_ui/core/studio/lanes_picture.hpp"
 #include "tonvel_ui/core/studio/ruler_picture.hpp"
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/preview_export.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lanes_canvas.hpp"
 #include "tonvel_ui/views/playhead_overlay.hpp"
@@ -50,10 +56,10 @@ class RulerCanvas final : public TimeCanvas {
 
   bool adjustable() const override { return true; }
   void accessible_adjust(bool increment) override {
-    const auto& timeline = view_.model_.timeline();
+    const auto& timeline = view_.model_.compile_cycle().timeline();
     if (!timeline) return;
     const double step = core::ruler_step(timeline->bars);
-    view_.model_.seek(view_.model_.position() + (increment ? step : -step));
+    view_.model_.transport().seek(view_.model_.transport().position() + (increment ? step : -step));
   }
 
  protected:
@@ -78,10 +84,10 @@ class RulerCanvas final : public TimeCanvas {
     const core::RulerAction action = view_.ruler_drag_.change(view_.axis_.value(), start_x_, x, shift);
     switch (action.kind) {
       case core::RulerAction::Kind::seek:
-        view_.model_.seek(action.start);
+        view_.model_.transport().seek(action.start);
         break;
       case core::RulerAction::Kind::cycle:
-        view_.model_.set_loop(true, action.start, action.end);
+        view_.model_.studio_edits().set_loop(true, action.start, action.end);
         break;
       case core::RulerAction::Kind::none:
         break;
@@ -113,9 +119,9 @@ class ResizeStrip final : public QWidget {
     if (!pressed_) return;
     const QPointF d = event->globalPosition() - press_;
     const auto& track = header_.track();
-    const double current = core::lane_height(view_.model_.studio(), track.name);
+    const double current = core::lane_height(view_.model_.project().studio(), track.name);
     if (const auto height = view_.lane_resize_.change(track.name, current, d.x(), d.y()))
-      view_.model_.set_track_height(track.name, *height);
+      view_.model_.studio_edits().set_track_height(track.name, *height);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return;
@@ -145,53 +151,53 @@ StudioTimelineView::StudioTimelineView(models::DocumentModel& model, StudioAxis&
   title_->set_elide(Qt::ElideRight);
   ruler_ = new RulerCanvas(*this);
   ruler_->setParent(content_);
-  ruler_head_ = new PlayheadOverlay(model_, axis_, true, ruler_);
+  ruler_head_ = new PlayheadOverlay(model_.transport(), axis_, true, ruler_);
   column_ = new QWidget(content_);
   lanes_ = new LanesCanvas(content_);
-  lanes_head_ = new PlayheadOverlay(model_, axis_, false, lanes_);
+  lanes_head_ = new PlayheadOverlay(model_.transport(), axis_, false, lanes_);
   lanes_->set_tap_handler([this](QPointF p, bool reveal) { tap(p, reveal); });
 
   ruler_->set_painter([this](double width, double, td::Appearance ap) {
-    const auto& timeline = model_.timeline();
+    const auto& timeline = model_.compile_cycle().timeline();
     if (!timeline) return td::DisplayList{};
-    return core::ruler_display(*timeline, core::ruler_cycle(model_.studio()), axis_.value(), width, ap);
+    return core::ruler_display(*timeline, core::ruler_cycle(model_.project().studio()), axis_.value(), width, ap);
   });
   lanes_->set_painter([this](double width, double height, td::Appearance ap) {
-    const auto& timeline = model_.timeline();
+    const auto& timeline = model_.compile_cycle().timeline();
     if (!timeline) return td::DisplayList{};
     const std::vector<double> lane_heights = heights();
     std::vector<td::Rgba> colors;
     colors.reserve(timeline->tracks.size());
-    for (const auto& track : timeline->tracks) colors.push_back(td::track_color(model_.color_index(track)).resolve(ap));
-    const bool current = model_.preview_revision() == model_.compiled_revision();
+    for (const auto& track : timeline->tracks) colors.push_back(td::track_color(model_.studio_edits().color_index(track)).resolve(ap));
+    const bool current = model_.preview_export().preview_revision() == model_.compile_cycle().compiled_revision();
     return core::lanes_display(core::LanesInput{*timeline, stems_, current, lane_heights, colors,
-                                                model_.selected_track(), axis_.value(), layout_.effective_scroll,
-                                                core::lanes_cycle(model_.studio()), width, height, ap});
+                                                model_.studio_edits().selected_track(), axis_.value(), layout_.effective_scroll,
+                                                core::lanes_cycle(model_.project().studio()), width, height, ap});
   });
 
-  connect(&model_, &models::DocumentModel::timelineChanged, this, &StudioTimelineView::timeline_changed);
-  connect(&model_, &models::DocumentModel::bundleChanged, this, [this] {
+  connect(&model_.compile_cycle(), &models::CompileCycle::timelineChanged, this, &StudioTimelineView::timeline_changed);
+  connect(&model_.project(), &models::DocumentProject::bundleChanged, this, [this] {
     for (TrackHeader* h : headers_) h->refresh();
     place();
     redraw();
   });
-  connect(&model_, &models::DocumentModel::selectedTrackChanged, this, [this] {
+  connect(&model_.studio_edits(), &models::StudioEdits::selectedTrackChanged, this, [this] {
     for (TrackHeader* h : headers_) h->refresh();
     lanes_->invalidate();
   });
-  connect(&model_, &models::DocumentModel::stemsChanged, this, &StudioTimelineView::stems_changed);
-  connect(&model_, &models::DocumentModel::previewRevisionChanged, lanes_, &TimeCanvas::invalidate);
-  connect(&model_, &models::DocumentModel::compiledRevisionChanged, lanes_, &TimeCanvas::invalidate);
-  connect(&model_, &models::DocumentModel::metersChanged, this, [this] {
-    const auto& meters = model_.meters();
+  connect(&model_.preview_export(), &models::PreviewExport::stemsChanged, this, &StudioTimelineView::stems_changed);
+  connect(&model_.preview_export(), &models::PreviewExport::previewRevisionChanged, lanes_, &TimeCanvas::invalidate);
+  connect(&model_.compile_cycle(), &models::CompileCycle::compiledRevisionChanged, lanes_, &TimeCanvas::invalidate);
+  connect(&model_.transport(), &models::Transport::metersChanged, this, [this] {
+    const auto& meters = model_.transport().meters();
     for (TrackHeader* h : headers_) {
       const auto it = meters.find(models::StripID{tonvel_bridge::StripKind::track,
                                                   static_cast<std::uint32_t>(h->track().id)});
       h->set_meter(it != meters.end() ? it->second : td::MeterLevel{});
     }
   });
-  connect(&model_, &models::DocumentModel::positionChanged, this, [this] {
-    ruler_->set_value(QString::fromStdString(core::ruler_accessible_value(model_.position())));
+  connect(&model_.transport(), &models::Transport::positionChanged, this, [this] {
+    ruler_->set_value(QString::fromStdString(core::ruler_accessible_value(model_.transport().position())));
   });
   connect(&axis_, &StudioAxis::changed, this, &StudioTimelineView::redraw);
   stems_changed();
@@ -201,9 +207,9 @@ StudioTimelineView::StudioTimelineView(models::DocumentModel& model, StudioAxis&
 StudioTimelineView::~StudioTimelineView() = default;
 
 std::vector<double> StudioTimelineView::heights() const {
-  const auto& timeline = model_.timeline();
+  const auto& timeline = model_.compile_cycle().timeline();
   if (!timeline) return {};
-  return core::lane_heights(model_.studio(), *timeline);
+  return core::lane_heights(model_.project().studio(), *timeline);
 }
 
 TrackHeader* StudioTimelineView::header(std::int64_t id) const {
@@ -212,13 +218,13 @@ TrackHeader* StudioTimelineView::header(std::int64_t id) const {
 }
 
 void StudioTimelineView::timeline_changed() {
-  const auto& timeline = model_.timeline();
+  const auto& timeline = model_.compile_cycle().timeline();
   stack_->setCurrentWidget(timeline ? content_ : empty_);
   if (timeline) {
     title_->set_full_text(QString::fromStdString(timeline->title));
     lanes_->set_value(QString::fromStdString(core::lanes_accessible_value(timeline->tracks.size(), timeline->duration_sec)));
   }
-  ruler_->set_value(QString::fromStdString(core::ruler_accessible_value(model_.position())));
+  ruler_->set_value(QString::fromStdString(core::ruler_accessible_value(model_.transport().position())));
   stems_changed();
   sync_headers();
   place();
@@ -226,7 +232,7 @@ void StudioTimelineView::timeline_changed() {
 }
 
 void StudioTimelineView::sync_headers() {
-  const auto& timeline = model_.timeline();
+  const auto& timeline = model_.compile_cycle().timeline();
   std::vector<TrackHeader*> next;
   if (timeline) {
     for (const auto& track : timeline->tracks) {
@@ -251,9 +257,9 @@ void StudioTimelineView::sync_headers() {
 void StudioTimelineView::stems_changed() {
   stem_sources_.clear();
   stems_.clear();
-  const auto& timeline = model_.timeline();
+  const auto& timeline = model_.compile_cycle().timeline();
   if (timeline) {
-    const auto& stems = model_.stems();
+    const auto& stems = model_.preview_export().stems();
     for (const auto& track : timeline->tracks) {
       const auto it = stems.find(track.name);
       if (it != stems.end() && it->second) {
@@ -307,7 +313,7 @@ void StudioTimelineView::resizeEvent(QResizeEvent* event) {
 }
 
 void StudioTimelineView::paintEvent(QPaintEvent*) {
-  if (!model_.timeline()) return;
+  if (!model_.compile_cycle().timeline()) return;
   QPainter p(this);
   const auto ap = tw::appearance_of(*this);
   p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::panel, ap)));
@@ -320,7 +326,7 @@ void StudioTimelineView::paintEvent(QPaintEvent*) {
 void StudioTimelineView::zoom(double factor, double x) { axis_.set(axis_.value().zoomed(factor, x)); }
 
 void StudioTimelineView::wheelEvent(QWheelEvent* event) {
-  if (!model_.timeline()) return;
+  if (!model_.compile_cycle().timeline()) return;
   const QPoint pixels = event->pixelDelta();
   const QPoint angle = event->angleDelta();
   const core::WheelDelta delta = core::normalise_wheel({double(pixels.x()), double(pixels.y())},
@@ -343,7 +349,7 @@ void StudioTimelineView::wheelEvent(QWheelEvent* event) {
 bool StudioTimelineView::event(QEvent* event) {
   if (event->type() == QEvent::NativeGesture) {
     auto* gesture = static_cast<QNativeGestureEvent*>(event);
-    if (gesture->gestureType() == Qt::ZoomNativeGesture && model_.timeline()) {
+    if (gesture->gestureType() == Qt::ZoomNativeGesture && model_.compile_cycle().timeline()) {
       const double x = content_->mapFrom(this, gesture->position()).x() - core::TimelineLayout::kHeaderWidth;
       axis_.set(core::pinch(axis_.value(), gesture->value(), x));
       return true;
@@ -354,15 +360,15 @@ bool StudioTimelineView::event(QEvent* event) {
 }
 
 void StudioTimelineView::tap(QPointF point, bool reveal) {
-  const auto& timeline = model_.timeline();
+  const auto& timeline = model_.compile_cycle().timeline();
   if (!timeline) return;
   const std::vector<double> lane_heights = heights();
-  const std::string main = model_.main_path();
+  const std::string main = model_.project().main_path();
   const auto hit = core::tap(*timeline, lane_heights, axis_.value(), point.x(), point.y(), layout_.effective_scroll,
                              reveal, main);
   if (!hit) return;
-  if (model_.selected_track() != hit->track) model_.set_selected_track(hit->track);
-  if (hit->reveal) model_.reveal(hit->reveal->file, hit->reveal->utf8_start, hit->reveal->utf8_end);
+  if (model_.studio_edits().selected_track() != hit->track) model_.studio_edits().set_selected_track(hit->track);
+  if (hit->reveal) model_.sources().reveal(hit->reveal->file, hit->reveal->utf8_start, hit->reveal->utf8_end);
 }
 
 }  // namespace tonvel_ui::views

@@ -13,6 +13,9 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 
 namespace tonvel_ui::views {
@@ -83,12 +86,12 @@ TrackHeader::TrackHeader(models::DocumentModel& model, const tonvel_bridge::Time
   row->addLayout(text, 1);
   row->addLayout(meter_column);
 
-  connect(mute_, &QAbstractButton::clicked, this, [this](bool on) { model_.set_mute(strip_of(track_), on); });
-  connect(solo_, &QAbstractButton::clicked, this, [this](bool on) { model_.set_solo(strip_of(track_), on); });
+  connect(mute_, &QAbstractButton::clicked, this, [this](bool on) { model_.studio_edits().set_mute(strip_of(track_), on); });
+  connect(solo_, &QAbstractButton::clicked, this, [this](bool on) { model_.studio_edits().set_solo(strip_of(track_), on); });
   set_track(track);
 }
 
-bool TrackHeader::selected() const { return model_.selected_track() == track_.id; }
+bool TrackHeader::selected() const { return model_.studio_edits().selected_track() == track_.id; }
 
 void TrackHeader::set_track(const tonvel_bridge::TimelineTrack& track) {
   track_ = track;
@@ -120,7 +123,7 @@ void TrackHeader::set_meter(const td::MeterLevel& level) {
 void TrackHeader::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const auto ap = tw::appearance_of(*this);
-  const td::Rgba colour = td::track_color(model_.color_index(track_)).resolve(ap);
+  const td::Rgba colour = td::track_color(model_.studio_edits().color_index(track_)).resolve(ap);
   p.fillRect(rect(), tw::to_qcolor(selected() ? td::with_opacity(colour, kSelectionTint)
                                               : td::color(td::ColorToken::well, ap)));
   p.fillRect(QRect(0, 0, kColourBarWidth, height()), tw::to_qcolor(colour));
@@ -128,7 +131,7 @@ void TrackHeader::paintEvent(QPaintEvent*) {
 }
 
 void TrackHeader::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) model_.set_selected_track(track_.id);
+  if (event->button() == Qt::LeftButton) model_.studio_edits().set_selected_track(track_.id);
   QWidget::mousePressEvent(event);
 }
 
@@ -136,26 +139,26 @@ QMenu* TrackHeader::make_menu() {
   auto* menu = new QMenu(this);
   const auto strip = strip_of(track_);
   for (const core::TrackMenuRow& row :
-       core::track_menu(model_.has_override(strip), model_.note_override_count(track_.name))) {
+       core::track_menu(model_.studio_edits().has_override(strip), model_.studio_edits().note_override_count(track_.name))) {
     const QString title = QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size()));
     switch (row.item) {
       case core::TrackMenuItem::showInCode:
-        menu->addAction(title, this, [this] { model_.reveal(model_.main_path(), track_.span_start, track_.span_start); });
+        menu->addAction(title, this, [this] { model_.sources().reveal(model_.project().main_path(), track_.span_start, track_.span_start); });
         break;
       case core::TrackMenuItem::colour: {
         QMenu* colours = menu->addMenu(title);
         for (std::size_t i = 0; i < td::kTrackPaletteSize; ++i) {
           const auto index = static_cast<std::int64_t>(i);
           colours->addAction(qs(core::colour_item_title(index)), this,
-                             [this, index] { model_.set_track_color(track_.name, index); });
+                             [this, index] { model_.studio_edits().set_track_color(track_.name, index); });
         }
         break;
       }
       case core::TrackMenuItem::resetMixer:
-        menu->addAction(title, this, [this, strip] { model_.reset_strip(strip); });
+        menu->addAction(title, this, [this, strip] { model_.studio_edits().reset_strip(strip); });
         break;
       case core::TrackMenuItem::discardNoteEdits:
-        menu->addAction(title, this, [this] { model_.remove_note_overrides(track_.name); });
+        menu->addAction(title, this, [this] { model_.studio_edits().remove_note_overrides(track_.name); });
         break;
     }
   }

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
@@ -22,7 +23,12 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/studio/timeline_layout.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/views/lanes_canvas.hpp"
 #include "tonvel_ui/views/playhead_overlay.hpp"
@@ -41,16 +47,27 @@ namespace tw = tonvel_design::widgets;
 namespace {
 
 // A window's compiled starter ("piano" and "lead") and its studio
-// workspace, shown at `width` × `height`.
-struct StudioWindow {
-  TestWindow window;
+// workspace. Over the library's compiler (the default) the window is made
+// the engine's owner, as a load would; over the fake compiler it is
+// compiled from a fixed timeline and loaded.
+template <typename Window>
+struct StudioOver {
+  Window window;
   models::UndoManager undo;
   models::MemorySettings settings;
   std::unique_ptr<StudioSpace> space;
+  bool compiled = false;
 
-  explicit StudioWindow(bool compile = true) {
+  explicit StudioOver(bool compile = true) {
     window.model.set_undo_manager(&undo);
-    if (compile) compiled = compile_and_wait(window.model, true);
+    if (compile) {
+      if constexpr (std::is_same_v<Window, BridgeWindow>) {
+        compiled = compile_and_wait(window.model);
+        window.audio.set_owner(&window.model);
+      } else {
+        compiled = compile_with(window, models::testing::compiled(), true);
+      }
+    }
     window.audio.engine_record.calls.clear();
     space = std::make_unique<StudioSpace>(window.model, settings);
   }
@@ -64,14 +81,12 @@ struct StudioWindow {
   QWidget* ruler() { return space->findChild<QWidget*>("timeline-ruler"); }
   LanesCanvas* lanes() { return space->findChild<LanesCanvas*>("timeline-lanes"); }
   const tonvel_bridge::TimelineTrack& track(const std::string& name) {
-    for (const auto& t : model().timeline()->tracks)
+    for (const auto& t : model().compile_cycle().timeline()->tracks)
       if (t.name == name) return t;
-    return model().timeline()->tracks.front();
+    return model().compile_cycle().timeline()->tracks.front();
   }
-  const std::vector<std::string>& calls() { return window.audio.engine_record.calls; }
-
-  bool compiled = false;
 };
+using StudioWindow = StudioOver<BridgeWindow>;
 
 // A wheel event at `at` of the lanes, delivered where the window system
 // propagates it: to the timeline view, which takes every wheel event over
@@ -97,7 +112,7 @@ class StudioTimelineTest : public QObject {
     QCOMPARE(w.space->axis().value(), core::TimeAxis::initial());
     QVERIFY(w.show(1200));
     QVERIFY(w.space->view().fitted);
-    const double duration = w.model().timeline()->duration_sec;
+    const double duration = w.model().compile_cycle().timeline()->duration_sec;
     QVERIFY(duration > 0);
     const double split = w.space->findChild<QWidget*>("studio-split")->width();
     QCOMPARE(w.space->axis().value().points_per_second,
@@ -131,14 +146,14 @@ class StudioTimelineTest : public QObject {
   void nothingCompiledShowsTheEmptyStateAndFitsLater() {
     StudioWindow w(false);
     QVERIFY(w.show());
-    QVERIFY(!w.model().timeline());
+    QVERIFY(!w.model().compile_cycle().timeline());
     QVERIFY(!w.ruler()->isVisible());
     QVERIFY(!w.space->view().fitted);
     // The readout assumes 48000 samples per second: 90 pt/s is 11 ms/pt.
     QCOMPARE(w.space->findChild<QLabel*>("studio-zoom-readout")->text(), QString("11 ms/pt"));
     // A NaN seek lands at 0 and draws nothing wrong.
-    w.model().seek(std::nan(""));
-    QCOMPARE(w.model().position(), 0.0);
+    w.model().transport().seek(std::nan(""));
+    QCOMPARE(w.model().transport().position(), 0.0);
     QVERIFY(compile_and_wait(w.model()));
     QVERIFY(w.ruler()->isVisible());
     QVERIFY(w.space->view().fitted);
@@ -153,47 +168,47 @@ class StudioTimelineTest : public QObject {
     QCOMPARE(ruler->accessibleName(), QString("Ruler"));
     // A click seeks; left of time 0 it seeks to 0.
     QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(350, 10));
-    QCOMPARE(w.model().position(), 2.5);
+    QCOMPARE(w.model().transport().position(), 2.5);
     QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(20, 10));
-    QCOMPARE(w.model().position(), 0.0);
+    QCOMPARE(w.model().transport().position(), 0.0);
     // A drag scrubs.
     QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(200, 10));
     QTest::mouseEvent(QTest::MouseMove, ruler, Qt::NoButton, {}, QPoint(300, 10));
-    QCOMPARE(w.model().position(), 2.0);
+    QCOMPARE(w.model().transport().position(), 2.0);
     QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(300, 10));
-    QVERIFY(!w.model().studio().loop_enabled);
+    QVERIFY(!w.model().project().studio().loop_enabled);
 
     // A Shift-drag leftwards from 5 s to 3 s: one "Cycle" step per change.
-    const double before = w.model().position();
+    const double before = w.model().transport().position();
     QTest::mousePress(ruler, Qt::LeftButton, Qt::ShiftModifier, QPoint(600, 10));
-    QVERIFY(!w.model().studio().loop_enabled);  // a Shift-click alone changes nothing
+    QVERIFY(!w.model().project().studio().loop_enabled);  // a Shift-click alone changes nothing
     QTest::mouseEvent(QTest::MouseMove, ruler, Qt::NoButton, Qt::ShiftModifier, QPoint(500, 10));
     QTest::mouseEvent(QTest::MouseMove, ruler, Qt::NoButton, Qt::ShiftModifier, QPoint(400, 10));
     QTest::mouseRelease(ruler, Qt::LeftButton, Qt::ShiftModifier, QPoint(400, 10));
-    QVERIFY(w.model().studio().loop_enabled);
-    QCOMPARE(*w.model().studio().loop_start, 3.0);
-    QCOMPARE(*w.model().studio().loop_end, 5.0);
-    QCOMPARE(w.model().position(), before);
+    QVERIFY(w.model().project().studio().loop_enabled);
+    QCOMPARE(*w.model().project().studio().loop_start, 3.0);
+    QCOMPARE(*w.model().project().studio().loop_end, 5.0);
+    QCOMPARE(w.model().transport().position(), before);
     QCOMPARE(w.undo.undo_action_name(), QString("Cycle"));
     w.undo.undo();
-    QCOMPARE(*w.model().studio().loop_start, 4.0);
-    QCOMPARE(*w.model().studio().loop_end, 5.0);
+    QCOMPARE(*w.model().project().studio().loop_start, 4.0);
+    QCOMPARE(*w.model().project().studio().loop_end, 5.0);
 
     // Shift is read at each change: pressed mid-drag it anchors the range
     // at the drag's start; released, the drag seeks again.
     QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(200, 10));
     QTest::mouseEvent(QTest::MouseMove, ruler, Qt::NoButton, Qt::ShiftModifier, QPoint(700, 10));
-    QCOMPARE(*w.model().studio().loop_start, 1.0);
-    QCOMPARE(*w.model().studio().loop_end, 6.0);
+    QCOMPARE(*w.model().project().studio().loop_start, 1.0);
+    QCOMPARE(*w.model().project().studio().loop_end, 6.0);
     QTest::mouseEvent(QTest::MouseMove, ruler, Qt::NoButton, {}, QPoint(800, 10));
-    QCOMPARE(w.model().position(), 7.0);
+    QCOMPARE(w.model().transport().position(), 7.0);
     QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(800, 10));
   }
 
   void wheelScrollsAndZooms() {
     StudioWindow w;
     // A lane taller than the view: the lanes scroll.
-    w.model().set_track_height("piano", 400);
+    w.model().studio_edits().set_track_height("piano", 400);
     QVERIFY(w.show(1200, 500));
     StudioTimelineView& view = w.timeline();
     LanesCanvas* lanes = w.lanes();
@@ -247,7 +262,7 @@ class StudioTimelineTest : public QObject {
     QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(50, 2));
     QTest::mouseEvent(QTest::MouseMove, strip, Qt::NoButton, {}, QPoint(50, 22));
     QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(50, 22));
-    QCOMPARE(w.model().studio().track_heights.at("piano"), 96.0);
+    QCOMPARE(w.model().project().studio().track_heights.at("piano"), 96.0);
     QCOMPARE(w.undo.undo_action_name(), QString("Track Height"));
     // The header (the same widget) and the lane follow.
     QCOMPARE(w.timeline().header(piano.id), header);
@@ -256,21 +271,21 @@ class StudioTimelineTest : public QObject {
     QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(50, 2));
     QTest::mouseEvent(QTest::MouseMove, strip, Qt::NoButton, {}, QPoint(50, -98));
     QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(50, -98));
-    QCOMPARE(w.model().studio().track_heights.at("piano"), 36.0);
+    QCOMPARE(w.model().project().studio().track_heights.at("piano"), 36.0);
     // Colour and height never compile.
-    QVERIFY(!w.model().compile_pending());
+    QVERIFY(!w.model().compile_cycle().compile_pending());
   }
 
   void clicksSelectAndDoubleClicksReveal() {
     StudioWindow w;
     QVERIFY(w.show());
     w.space->axis().set({100, 0});
-    const auto& tracks = w.model().timeline()->tracks;
+    const auto& tracks = w.model().compile_cycle().timeline()->tracks;
     QVERIFY(tracks.size() >= 2);
     LanesCanvas* lanes = w.lanes();
     // y = 86: 10 points into the second lane.
     QTest::mouseClick(lanes, Qt::LeftButton, {}, QPoint(5, 86));
-    QCOMPARE(w.model().selected_track(), tracks[1].id);
+    QCOMPARE(w.model().studio_edits().selected_track(), tracks[1].id);
     // Double click on a note: its code.
     const auto& track = tracks[0];
     QVERIFY(!track.notes.empty());
@@ -278,30 +293,31 @@ class StudioTimelineTest : public QObject {
     const double x = w.space->axis().value().x((note.start_sec + note.end_sec) / 2);
     const double y = core::note_centre(track, 76, note.pitch);
     QTest::mouseDClick(lanes, Qt::LeftButton, {}, QPointF(x, y).toPoint());
-    QCOMPARE(w.model().selected_track(), track.id);
-    QVERIFY(w.model().reveal_request());
-    QCOMPARE(w.model().reveal_request()->utf8_start, note.span_start);
-    QCOMPARE(w.model().reveal_request()->utf8_end, note.span_end);
+    QCOMPARE(w.model().studio_edits().selected_track(), track.id);
+    QVERIFY(w.model().sources().reveal_request());
+    QCOMPARE(w.model().sources().reveal_request()->utf8_start, note.span_start);
+    QCOMPARE(w.model().sources().reveal_request()->utf8_end, note.span_end);
     // Past every note: the track's definition, as a caret.
-    const double after = w.space->axis().value().x(w.model().timeline()->duration_sec + 1);
+    const double after = w.space->axis().value().x(w.model().compile_cycle().timeline()->duration_sec + 1);
     QTest::mouseDClick(lanes, Qt::LeftButton, {}, QPoint(static_cast<int>(after), 30));
-    QCOMPARE(w.model().reveal_request()->path, w.model().main_path());
-    QCOMPARE(w.model().reveal_request()->utf8_start, track.span_start);
-    QCOMPARE(w.model().reveal_request()->utf8_end, track.span_start);
+    QCOMPARE(w.model().sources().reveal_request()->path, w.model().project().main_path());
+    QCOMPARE(w.model().sources().reveal_request()->utf8_start, track.span_start);
+    QCOMPARE(w.model().sources().reveal_request()->utf8_end, track.span_start);
   }
 
   void spacePlaysAndPausesEvenOverAFocusedToolButton() {
-    StudioWindow w;
+    StudioOver<TestWindow> w;
+    QVERIFY(w.compiled);
     QVERIFY(w.show());
     auto* fit = w.space->findChild<QAbstractButton*>("studio-fit");
     QCOMPARE(fit->focusPolicy(), Qt::TabFocus);
     fit->setFocus();
     QSignalSpy fits(w.space.get(), &StudioSpace::fitRequested);
     QTest::keyClick(fit, Qt::Key_Space);
-    QVERIFY(wait_until([&] { return w.model().is_playing(); }));
+    QVERIFY(wait_until([&] { return w.model().transport().is_playing(); }));
     QCOMPARE(fits.count(), 0);
     QTest::keyClick(fit, Qt::Key_Space);
-    QVERIFY(!w.model().is_playing());
+    QVERIFY(!w.model().transport().is_playing());
     QVERIFY(w.window.audio.engine_record.called("pause"));
   }
 
@@ -314,11 +330,11 @@ class StudioTimelineTest : public QObject {
     auto* mute = header->findChild<QAbstractButton*>();
     QVERIFY(mute != nullptr);
     QCOMPARE(mute->text(), QString("M"));
-    const auto revision = w.model().compiled_revision();
+    const auto revision = w.model().compile_cycle().compiled_revision();
     QTest::mouseClick(mute, Qt::LeftButton);
     QVERIFY(w.window.audio.engine_record.called("mute " + std::to_string(piano.id) + " 1"));
-    QVERIFY(!w.model().compile_pending());
-    QCOMPARE(w.model().compiled_revision(), revision);
+    QVERIFY(!w.model().compile_cycle().compile_pending());
+    QCOMPARE(w.model().compile_cycle().compiled_revision(), revision);
     // Patched in place: the same header and chip show the new state.
     QCOMPARE(w.timeline().header(piano.id), header);
     QVERIFY(mute->isChecked());
@@ -341,22 +357,22 @@ class StudioTimelineTest : public QObject {
     QCOMPARE(colours->actions().size(), 12);
     QCOMPARE(colours->actions()[2]->text(), QString("Colour 3"));
     colours->actions()[2]->trigger();
-    QCOMPARE(w.model().studio().track_colors.at("piano"), 2);
+    QCOMPARE(w.model().project().studio().track_colors.at("piano"), 2);
     QCOMPARE(w.undo.undo_action_name(), QString("Track Colour"));
-    QVERIFY(!w.model().compile_pending());
+    QVERIFY(!w.model().compile_cycle().compile_pending());
     w.undo.undo();
-    QVERIFY(!w.model().studio().track_colors.contains("piano"));
+    QVERIFY(!w.model().project().studio().track_colors.contains("piano"));
     // With a mixer override the reset item shows; it compiles shortly.
-    w.model().set_gain({tonvel_bridge::StripKind::track, static_cast<std::uint32_t>(piano.id)}, -3);
+    w.model().studio_edits().set_gain({tonvel_bridge::StripKind::track, static_cast<std::uint32_t>(piano.id)}, -3);
     menu.reset(header->make_menu());
     QCOMPARE(menu->actions().size(), 3);
     QCOMPARE(menu->actions()[2]->text(), QString("Reset Mixer Settings to Code"));
     menu->actions()[2]->trigger();
-    QVERIFY(w.model().compile_pending());
+    QVERIFY(w.model().compile_cycle().compile_pending());
     // "Show in Code": a caret at the track's definition.
     menu->actions()[0]->trigger();
-    QCOMPARE(w.model().reveal_request()->utf8_start, piano.span_start);
-    QCOMPARE(w.model().reveal_request()->utf8_end, piano.span_start);
+    QCOMPARE(w.model().sources().reveal_request()->utf8_start, piano.span_start);
+    QCOMPARE(w.model().sources().reveal_request()->utf8_end, piano.span_start);
   }
 
   void aTickRepaintsThePlayheadOnly() {
@@ -373,7 +389,7 @@ class StudioTimelineTest : public QObject {
     auto overlays = lanes->findChildren<PlayheadOverlay*>();
     QCOMPARE(overlays.size(), 1);
     for (double t : {0.5, 0.533, 0.567}) {
-      w.model().seek(t);
+      w.model().transport().seek(t);
       QApplication::processEvents();
       lanes->repaint();
       ruler->repaint();
@@ -390,9 +406,9 @@ class StudioTimelineTest : public QObject {
       StudioWindow w;
       QVERIFY(w.compiled);
       w.space->setPalette(tw::palette_for(ap));
-      w.model().set_selected_track(w.track("lead").id);
-      w.model().set_loop(true, 1, 3);
-      w.model().seek(2.2);
+      w.model().studio_edits().set_selected_track(w.track("lead").id);
+      w.model().studio_edits().set_loop(true, 1, 3);
+      w.model().transport().seek(2.2);
       QVERIFY(w.show(1200, 700));
       const QImage image = w.space->grab().toImage();
       QVERIFY(!image.isNull());
