@@ -20,9 +20,12 @@
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_value.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
+#include "tonvel_ui/core/studio/timeline_gestures.hpp"
 #include "tonvel_ui/core/studio/timeline_layout.hpp"
+#include "tonvel_ui/core/studio/timeline_texts.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
@@ -166,6 +169,17 @@ class StudioTimelineTest : public QObject {
     QWidget* ruler = w.ruler();
     QVERIFY(ruler != nullptr);
     QCOMPARE(ruler->accessibleName(), QString("Ruler"));
+    // Assistive technologies step the playhead by the first bar.
+    auto* adjustable = dynamic_cast<tw::AccessibleValue*>(ruler);
+    QVERIFY(adjustable != nullptr && adjustable->adjustable());
+    const double bar = core::ruler_step(w.model().compile_cycle().timeline()->bars);
+    QVERIFY(bar > 0);
+    adjustable->accessible_adjust(true);
+    QCOMPARE(w.model().transport().position(), bar);
+    QCOMPARE(adjustable->accessible_value(), QString::fromStdString(core::ruler_accessible_value(bar)));
+    adjustable->accessible_adjust(false);
+    adjustable->accessible_adjust(false);
+    QCOMPARE(w.model().transport().position(), 0.0);
     // A click seeks; left of time 0 it seeks to 0.
     QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(350, 10));
     QCOMPARE(w.model().transport().position(), 2.5);
@@ -316,8 +330,18 @@ class StudioTimelineTest : public QObject {
     QTest::keyClick(fit, Qt::Key_Space);
     QVERIFY(wait_until([&] { return w.model().transport().is_playing(); }));
     QCOMPARE(fits.count(), 0);
+    // While playing the view pages by this workspace's lanes width
+    // (1200 − 188 = 1012 points: 10.12 s at 100 pt/s).
+    w.space->axis().set({100, 0});
+    w.model().transport().seek(9.9);
+    QCOMPARE(w.space->axis().value().origin, 0.0);
+    w.model().transport().seek(9.92);
+    QCOMPARE(w.space->axis().value().origin, 9.92 - 0.506);
     QTest::keyClick(fit, Qt::Key_Space);
     QVERIFY(!w.model().transport().is_playing());
+    // Seeking while paused never moves the view.
+    w.model().transport().seek(40);
+    QCOMPARE(w.space->axis().value().origin, 9.92 - 0.506);
     QVERIFY(w.window.audio.engine_record.called("pause"));
   }
 
