@@ -264,12 +264,18 @@ void rects(QPainter& p, const RectsOp& op) {
   if (shapes.empty()) return;
   const bool curved = op.radius > kNotchRadius;
   draw_shape(p, op.color, op.rects.size(), extent.adjusted(-1, -1, 1, 1), [&](QPainter& q, const QColor& color) {
-    if (curved) {
+    // Drawn translucently (a few rectangles, not through the layer), the
+    // list must be one shape, or overlaps would darken.
+    if (curved || color.alpha() < 255) {
       QPainterPath path;
       path.setFillRule(Qt::WindingFill);
       for (const QRectF& r : shapes) {
-        const double k = std::fmin(op.radius, std::fmin(r.width(), r.height()) / 2);
-        path.addRoundedRect(r, k, k);
+        const double k = curved ? std::fmin(op.radius, std::fmin(r.width(), r.height()) / 2) : 0;
+        if (k > 0) {
+          path.addRoundedRect(r, k, k);
+        } else {
+          path.addRect(r);
+        }
       }
       q.fillPath(path, color);
       return;
