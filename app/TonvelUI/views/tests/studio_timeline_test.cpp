@@ -366,6 +366,25 @@ class StudioTimelineTest : public QObject {
     QCOMPARE(w.undo.undo_action_name(), QString("Mute"));
   }
 
+  // Track names and instruments are data: markup in them shows as typed.
+  void headerTextsArePlainText() {
+    StudioOver<TestWindow> w(false);
+    tonvel_bridge::Timeline piece = two_tracks();
+    piece.tracks[0].name = "<b>bold</b>";
+    piece.tracks[0].instrument = "<i>Grand</i>";
+    QVERIFY(compile_with(w.window, compiled(piece)));
+    QVERIFY(w.show());
+    TrackHeader* header = w.timeline().header(piece.tracks[0].id);
+    QVERIFY(header != nullptr);
+    QStringList shown;
+    for (QLabel* label : header->findChildren<QLabel*>()) {
+      QCOMPARE(label->textFormat(), Qt::PlainText);
+      shown << label->text();
+    }
+    QVERIFY(shown.contains("<b>bold</b>"));
+    QVERIFY(shown.contains("<i>Grand</i>"));
+  }
+
   void headerMenuRecoloursAsOneTrackColourStep() {
     StudioWindow w;
     QVERIFY(w.show());
