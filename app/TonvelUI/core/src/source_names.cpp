@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "tonvel_ui/core/text_case.hpp"
+
 namespace tonvel_ui::core {
 namespace {
 
@@ -54,14 +56,6 @@ bool is_number(std::string_view character) {
 
 bool is_name_character(std::string_view character) {
   return character == "_" || is_letter(character) || is_number(character);
-}
-
-std::string lower_case(std::string_view text) {
-  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  s.toLower(icu::Locale::getRoot());
-  std::string out;
-  s.toUTF8String(out);
-  return out;
 }
 
 std::string nfc(std::string_view text) {
