@@ -8,6 +8,7 @@
 
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
@@ -20,8 +21,6 @@ namespace {
 constexpr int kHeaderHeight = 26;
 constexpr int kHeaderPadding = 10;
 constexpr int kHeaderSpacing = 14;
-
-QString qt(const std::string& s) { return QString::fromStdString(s); }
 
 // The connections, under the boxes: the drawing the diagram's canvas shows.
 class EdgeCanvas final : public QWidget {
@@ -50,7 +49,7 @@ GraphNodeBox::GraphNodeBox(const core::GraphNode& node, QString title, QString d
   setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(title_ + QStringLiteral(", ") + detail_);
-  setAccessibleDescription(qt(core::node_accessible_value(node_)));
+  setAccessibleDescription(qt_text(core::node_accessible_value(node_)));
 }
 
 void GraphNodeBox::set_selected(bool selected) {
@@ -127,24 +126,24 @@ void GraphDiagram::rebuild() {
   for (const core::GraphNode& n : graph_.nodes) {
     const auto frame = layout_.frames.find(n.id);
     if (frame == layout_.frames.end()) continue;
-    auto* box = new GraphNodeBox(n, qt(core::node_title(n)), qt(core::node_detail(n, graph_, timeline)), canvas_);
+    auto* box = new GraphNodeBox(n, qt_text(core::node_title(n)), qt_text(core::node_detail(n, graph_, timeline)), canvas_);
     box->setGeometry(QRectF(frame->second.x, frame->second.y, frame->second.w, frame->second.h).toRect());
     box->show();
     connect(box, &GraphNodeBox::clicked, this, [this, id = n.id] { click(id); });
     boxes_.push_back(box);
   }
-  summary_->set_full_text(qt(core::graph_summary(graph_)));
+  summary_->set_full_text(qt_text(core::graph_summary(graph_)));
   show_selection();
 }
 
 void GraphDiagram::show_selection() {
   const auto text = core::selection_text(graph_, selected_);
   if (text) {
-    selection_->set_full_text(qt(*text));
+    selection_->set_full_text(qt_text(*text));
     selection_->set_font_spec(td::fonts::value);
     selection_->set_token(td::ColorToken::text);
   } else {
-    selection_->set_full_text(qt(std::string(core::kGraphHint)));
+    selection_->set_full_text(qt_text(std::string(core::kGraphHint)));
     selection_->set_font_spec(td::fonts::caption);
     selection_->set_token(td::ColorToken::textTertiary);
   }

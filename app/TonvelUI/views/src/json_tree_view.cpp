@@ -17,6 +17,7 @@
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/json_row_picture.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
@@ -32,10 +33,8 @@ constexpr int kBarSpacing = 8;
 constexpr int kDividerHeight = 14;
 constexpr int kSymbolSize = 14;
 
-QString qt(const std::string& s) { return QString::fromStdString(s); }
-
 double key_width(const core::JSONRow& row) {
-  return QFontMetricsF(tw::to_qfont(core::json_row::kFont)).horizontalAdvance(qt(row.key));
+  return QFontMetricsF(tw::to_qfont(core::json_row::kFont)).horizontalAdvance(qt_text(row.key));
 }
 
 core::JSONRowPicture picture_of(const core::JSONRow& row, bool highlighted, bool has_span, const QRect& rect,
@@ -80,7 +79,7 @@ QVariant JSONRowModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
     const core::JSONRow& r = row(index.row());
-    return qt(r.key + ": " + r.value);
+    return qt_text(r.key + ": " + r.value);
   }
   return {};
 }
@@ -121,13 +120,13 @@ bool JSONRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
   const QPointF at = mouse->position() - option.rect.topLeft();
   const auto pic = picture_of(row, false, has_span_(row), option.rect, td::Appearance::light);
   if (contains(pic.reveal, at)) {
-    if (press) emit revealRequested(qt(row.id));
+    if (press) emit revealRequested(qt_text(row.id));
     return true;
   }
   // The chevron is a button: each press of it toggles, a double click's
   // second press included; elsewhere a double click toggles a container.
   if (contains(pic.chevron, at) || (twice && row.is_container())) {
-    emit toggleRequested(qt(row.id));
+    emit toggleRequested(qt_text(row.id));
     return true;
   }
   return false;
@@ -263,7 +262,7 @@ void JSONTreeView::refill() {
   rows_->set_rows(tree_->rows(core::JSONTree::kViewRowLimit));
   select_silently(selection_);
   count_->set_full_text(QString::number(rows_->rowCount()) + tr(" rows shown · ") +
-                        qt(td::format::bytes(tree_->byte_count())));
+                        qt_text(td::format::bytes(tree_->byte_count())));
 }
 
 void JSONTreeView::query_edited(const QString& text) {

@@ -22,11 +22,14 @@
 #include "tonvel_ui/core/json_tree.hpp"
 
 class QLabel;
+
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 
 namespace tonvel_ui::views {
+
+class TokenLabel;
 
 // The visible rows of a tree; each refill resets the model.
 class JSONRowModel final : public QAbstractListModel {
@@ -133,11 +136,11 @@ class JSONTreeView final : public QWidget {
   std::optional<std::string> selection_;
 
   QLineEdit* search_;
-  QLabel* counter_;
+  TokenLabel* counter_;
   QToolButton* previous_;
   QToolButton* next_;
   QPushButton* collapse_;
-  QLabel* count_;
+  TokenLabel* count_;
   JSONRowModel* rows_;
   JSONListView* list_;
 };
