@@ -10,7 +10,6 @@
 
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
-#include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/compiler_inspector.hpp"
 #include "tonvel_ui/models/document_model.hpp"
@@ -20,6 +19,7 @@
 #include "tonvel_ui/views/json_tree_view.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/symbol_widgets.hpp"
 #include "tonvel_ui/views/pipeline_view.hpp"
 #include "tonvel_ui/views/tempo_map_view.hpp"
 
@@ -101,11 +101,9 @@ CompilerSpace::CompilerSpace(models::DocumentModel& model, models::SharedSetting
   row->addStretch(1);
   message_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::textSecondary, bar_);
   row->addWidget(message_);
-  export_ = new QToolButton(bar_);
+  export_ = new SymbolButton("square.and.arrow.up", td::ColorToken::accent, bar_);
   export_->setText(tr("Export JSON…"));
   export_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  export_->setIcon(tw::symbol_icon("square.and.arrow.up", tw::to_qcolor(td::color(td::ColorToken::text,
-                                                                                    tw::appearance_of(*this)))));
   connect(export_, &QToolButton::clicked, this, &CompilerSpace::export_current);
   row->addWidget(export_);
   column->addWidget(bar_);

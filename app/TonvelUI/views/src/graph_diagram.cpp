@@ -45,11 +45,19 @@ class EdgeCanvas final : public QWidget {
 }  // namespace
 
 GraphNodeBox::GraphNodeBox(const core::GraphNode& node, QString title, QString detail, QWidget* parent)
-    : QAbstractButton(parent), node_(node), title_(std::move(title)), detail_(std::move(detail)) {
+    : QAbstractButton(parent) {
   setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
+  set_node(node, std::move(title), std::move(detail));
+}
+
+void GraphNodeBox::set_node(const core::GraphNode& node, QString title, QString detail) {
+  node_ = node;
+  title_ = std::move(title);
+  detail_ = std::move(detail);
   setAccessibleName(title_ + QStringLiteral(", ") + detail_);
   setAccessibleDescription(qt_text(core::node_accessible_value(node_)));
+  update();
 }
 
 void GraphNodeBox::set_selected(bool selected) {
@@ -99,6 +107,9 @@ GraphDiagram::GraphDiagram(core::GraphDocument graph, std::optional<tonvel_bridg
   scroll_->viewport()->setAutoFillBackground(false);
   canvas_ = new EdgeCanvas(*this, graph_, nullptr);
   scroll_->setWidget(canvas_);
+  // The scroll area fills its widget with the window colour: the drawing
+  // lies on the workspace's panel.
+  canvas_->setAutoFillBackground(false);
   column->addWidget(scroll_, 1);
   rebuild();
 }
@@ -119,19 +130,31 @@ QString GraphDiagram::selection_text() const { return selection_->full_text(); }
 
 void GraphDiagram::rebuild() {
   layout_ = core::GraphLayout::make(graph_);
-  for (GraphNodeBox* box : boxes_) delete box;
-  boxes_.clear();
   canvas_->setFixedSize(static_cast<int>(std::ceil(layout_.size.width)), static_cast<int>(std::ceil(layout_.size.height)));
   const tonvel_bridge::Timeline* timeline = timeline_ ? &*timeline_ : nullptr;
+  // The boxes there are show the new graph's nodes in turn: a recompile
+  // makes and destroys no widgets unless the node count changes.
+  std::size_t used = 0;
   for (const core::GraphNode& n : graph_.nodes) {
     const auto frame = layout_.frames.find(n.id);
     if (frame == layout_.frames.end()) continue;
-    auto* box = new GraphNodeBox(n, qt_text(core::node_title(n)), qt_text(core::node_detail(n, graph_, timeline)), canvas_);
+    QString title = qt_text(core::node_title(n));
+    QString detail = qt_text(core::node_detail(n, graph_, timeline));
+    GraphNodeBox* box = nullptr;
+    if (used < boxes_.size()) {
+      box = boxes_[used];
+      box->set_node(n, std::move(title), std::move(detail));
+    } else {
+      box = new GraphNodeBox(n, std::move(title), std::move(detail), canvas_);
+      connect(box, &GraphNodeBox::clicked, this, [this, box] { click(box->node_id()); });
+      boxes_.push_back(box);
+    }
     box->setGeometry(QRectF(frame->second.x, frame->second.y, frame->second.w, frame->second.h).toRect());
-    box->show();
-    connect(box, &GraphNodeBox::clicked, this, [this, id = n.id] { click(id); });
-    boxes_.push_back(box);
+    box->setVisible(true);
+    ++used;
   }
+  for (std::size_t i = used; i < boxes_.size(); ++i) delete boxes_[i];
+  boxes_.resize(used);
   summary_->set_full_text(qt_text(core::graph_summary(graph_)));
   show_selection();
 }

@@ -14,10 +14,10 @@
 
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/widgets/paint.hpp"
-#include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/json_row_picture.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/symbol_widgets.hpp"
 
 namespace tonvel_ui::views {
 
@@ -47,9 +47,7 @@ bool contains(const std::optional<td::RectF>& r, QPointF p) {
 }
 
 QToolButton* chevron_button(const char* symbol, const QString& name, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setAutoRaise(true);
-  b->setIcon(tw::symbol_icon(symbol, tw::to_qcolor(td::color(td::ColorToken::textSecondary, tw::appearance_of(*parent)))));
+  auto* b = new SymbolButton(symbol, td::ColorToken::textSecondary, parent);
   b->setAccessibleName(name);
   b->setToolTip(name);
   b->setFocusPolicy(Qt::NoFocus);
@@ -104,8 +102,9 @@ void JSONRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   painter->restore();
 }
 
-QSize JSONRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return {option.rect.width(), static_cast<int>(core::json_row::kHeight)};
+QSize JSONRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  // As narrow as can be: the list lays each row out at its own width.
+  return {1, static_cast<int>(core::json_row::kHeight)};
 }
 
 bool JSONRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -170,10 +169,7 @@ JSONTreeView::JSONTreeView(std::shared_ptr<core::JSONTree> tree, RevealAction on
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(kBarInset, 0, kBarInset, 0);
   row->setSpacing(kBarSpacing);
-  auto* glass = new QLabel(bar);
-  glass->setPixmap(tw::symbol_icon("magnifyingglass", tw::to_qcolor(td::color(td::ColorToken::textTertiary,
-                                                                                 tw::appearance_of(*this))))
-                       .pixmap(kSymbolSize, kSymbolSize));
+  auto* glass = new SymbolLabel("magnifyingglass", td::ColorToken::textTertiary, kSymbolSize, bar);
   glass->setAccessibleName(QString());
   row->addWidget(glass);
   search_ = new QLineEdit(bar);
@@ -189,9 +185,8 @@ JSONTreeView::JSONTreeView(std::shared_ptr<core::JSONTree> tree, RevealAction on
   next_ = chevron_button("chevron.down", tr("Next match"), bar);
   row->addWidget(previous_);
   row->addWidget(next_);
-  auto* divider = new QFrame(bar);
-  divider->setFrameShape(QFrame::VLine);
-  divider->setFixedHeight(kDividerHeight);
+  auto* divider = new Hairline(bar);
+  divider->setFixedSize(1, kDividerHeight);
   row->addWidget(divider);
   collapse_ = new QPushButton(tr("Collapse All"), bar);
   collapse_->setFlat(true);
@@ -209,6 +204,7 @@ JSONTreeView::JSONTreeView(std::shared_ptr<core::JSONTree> tree, RevealAction on
   list_->setModel(rows_);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setUniformItemSizes(true);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->viewport()->setAutoFillBackground(false);

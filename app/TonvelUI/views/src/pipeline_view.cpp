@@ -11,13 +11,13 @@
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
-#include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/pipeline_page.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/symbol_widgets.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 
 namespace tonvel_ui::views {
@@ -98,11 +98,11 @@ class AdaptiveGrid final : public QWidget {
 // A symbol before a text, both in one token's colour.
 class SymbolText final : public QWidget {
  public:
-  SymbolText(const char* symbol, QWidget* parent) : QWidget(parent), symbol_(symbol) {
+  SymbolText(const char* symbol, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    icon_ = new QLabel(this);
+    icon_ = new SymbolLabel(symbol, td::ColorToken::textTertiary, kSymbolSize, this);
     text_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::textTertiary, this);
     row->addWidget(icon_);
     row->addWidget(text_);
@@ -110,24 +110,13 @@ class SymbolText final : public QWidget {
   void set(const QString& text, td::ColorToken token) {
     text_->set_full_text(text);
     text_->set_token(token);
-    token_ = token;
-    icon_->setPixmap(tw::symbol_icon(symbol_, tw::to_qcolor(td::color(token, tw::appearance_of(*this))))
-                         .pixmap(kSymbolSize, kSymbolSize));
+    icon_->set_token(token);
     setAccessibleName(text);
-  }
-  QString text() const { return text_->full_text(); }
-
- protected:
-  void changeEvent(QEvent* e) override {
-    if (e->type() == QEvent::PaletteChange) set(text_->full_text(), token_);
-    QWidget::changeEvent(e);
   }
 
  private:
-  const char* symbol_;
-  QLabel* icon_;
+  SymbolLabel* icon_;
   TokenLabel* text_;
-  td::ColorToken token_ = td::ColorToken::textTertiary;
 };
 
 TokenLabel* fixed_label(const QString& text, const td::FontSpec& font, td::ColorToken token, int width,
@@ -279,6 +268,9 @@ PipelineView::PipelineView(const models::CompileCycle& cycle, const models::Docu
   column->addLayout(code_list_);
   column->addStretch(1);
   scroll_->setWidget(page);
+  // The scroll area fills its widget with the window colour: the page lies
+  // on the workspace's panel.
+  page->setAutoFillBackground(false);
 
   for (auto signal : {&models::CompileCycle::statsChanged, &models::CompileCycle::diagnosticsChanged,
                       &models::CompileCycle::conflictsChanged, &models::CompileCycle::compiledRevisionChanged,

@@ -27,6 +27,8 @@ class GraphNodeBox final : public QAbstractButton {
 
  public:
   GraphNodeBox(const core::GraphNode& node, QString title, QString detail, QWidget* parent);
+  // Shows another node in this box (a new graph reuses the boxes).
+  void set_node(const core::GraphNode& node, QString title, QString detail);
   core::NodeID node_id() const { return node_.id; }
   void set_selected(bool selected);
 
