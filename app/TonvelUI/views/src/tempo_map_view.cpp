@@ -114,7 +114,6 @@ QWidget* table(const core::TempoTable& t, QWidget* parent) {
   list->setSelectionMode(QAbstractItemView::NoSelection);
   list->setFocusPolicy(Qt::NoFocus);
   list->viewport()->setAutoFillBackground(false);
-  list->setStyleSheet(QStringLiteral("background: transparent"));
   column->addWidget(list, 1);
   auto* note = new TokenLabel(qt_text(core::kTempoNote), td::fonts::caption, td::ColorToken::textTertiary, box);
   note->setWordWrap(true);

@@ -6,6 +6,8 @@
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/views/graph_diagram.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -137,6 +139,39 @@ class CompilerPagesTest : public QObject {
     }
     QCOMPARE(nones, 1);
     QCOMPARE(notes, 3);
+    // Row cells are drawn in the text colour of the window's appearance:
+    // dark on light, light on dark, never lost against the panel.
+    namespace td = tonvel_design::core;
+    namespace tw = tonvel_design::widgets;
+    for (const td::Appearance ap : {td::Appearance::light, td::Appearance::dark}) {
+      QWidget window;
+      window.setPalette(tw::palette_for(ap));
+      window.resize(900, 300);
+      auto* page = new TempoMapView(t, &window);
+      page->resize(window.size());
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      QListView* tempo = nullptr;
+      for (auto* list : page->findChildren<QListView*>()) {
+        if (list->accessibleName() == QLatin1String("Tempo")) tempo = list;
+      }
+      QVERIFY(tempo);
+      const QRect cells = tempo->visualRect(tempo->model()->index(0, 0));
+      QVERIFY(!cells.isEmpty());
+      // The window's own rendering, so the row is seen on what lies under it.
+      const QImage row = window.grab(QRect(tempo->viewport()->mapTo(&window, cells.topLeft()), cells.size())).toImage();
+      int darkest = 255;
+      int lightest = 0;
+      for (int y = 0; y < row.height(); ++y) {
+        for (int x = 0; x < row.width(); ++x) {
+          const int l = row.pixelColor(x, y).lightness();
+          darkest = std::min(darkest, l);
+          lightest = std::max(lightest, l);
+        }
+      }
+      if (ap == td::Appearance::light) QVERIFY2(darkest < 100, "light rows need dark text");
+      else QVERIFY2(lightest > 160, "dark rows need light text");
+    }
   }
 
   void pipelineFollowsTheCompileCycle() {
