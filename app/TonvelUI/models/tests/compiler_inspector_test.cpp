@@ -248,7 +248,8 @@ class CompilerInspectorTest : public QObject {
     QVERIFY(doc);
     FakeAudio audio;
     ManualScheduler clock;
-    DocumentModel model(**doc, {audio, clock});
+    ManualExecutor executor;
+    DocumentModel model(**doc, {audio, clock, executor});
     CompilerInspector inspector(model);
     QSignalSpy changed(&inspector, &CompilerInspector::artefactsChanged);
     inspector.reload();

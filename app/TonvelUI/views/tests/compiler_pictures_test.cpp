@@ -37,7 +37,8 @@ class CompilerPicturesTest : public QObject {
     QVERIFY(doc);
     FakeAudio audio;
     models::ManualScheduler clock;
-    models::DocumentModel model(**doc, {audio, clock});
+    models::ManualExecutor executor;
+    models::DocumentModel model(**doc, {audio, clock, executor});
     QVERIFY(compile_and_wait(model));
     models::MemorySettings settings;
     models::SharedSetting page(settings, CompilerSpace::kPageKey, CompilerSpace::kDefaultPage);
