@@ -14,6 +14,7 @@
 #include "tonvel_ui/models/compiler_inspector.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/views/code/code_slot.hpp"
 #include "tonvel_ui/views/graph_diagram.hpp"
 #include "tonvel_ui/views/json_tree_view.hpp"
 #include "tonvel_ui/views/pipeline_view.hpp"
@@ -150,6 +151,10 @@ class CompilerSpaceTest : public QObject {
 
   void revealFromATreeLandsInTheCode() {
     Space s;
+    // The code workspace's editor over the same model.
+    CodeEditor editor(s.window.clock);
+    CodeSlot slot(s.window.model, editor);
+    QVERIFY(editor.text().size() >= 9);
     s.answer({kAst, kNoProgram, kNoProgram});
     s.choose("ast");
     auto* tree = s.content<JSONTreeView>();
@@ -161,6 +166,8 @@ class CompilerSpaceTest : public QObject {
     QCOMPARE(request->path, s.window.project().main_path());
     QCOMPARE(request->utf8_start, std::int64_t{3});
     QCOMPARE(s.window.model.space(), core::Space::code);
+    QCOMPARE(editor.textCursor().selectionStart(), 3);
+    QCOMPARE(editor.textCursor().selectionEnd(), 9);
   }
 
   void theGraphPageAndItsExport() {
