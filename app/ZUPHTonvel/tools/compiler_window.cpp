@@ -24,19 +24,15 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("ZUPH Tonvel");
   zuph::tools::ToolSession session(app);
-  const QStringList& arguments = session.arguments;
-  auto& settings = session.settings;
-  auto& scheduler = session.scheduler;
-  auto& undo = session.undo;
-  auto& model = session.model;
-  models::SharedSetting page(settings, views::CompilerSpace::kPageKey, views::CompilerSpace::kDefaultPage);
+  models::DocumentModel& model = session.model;
+  models::SharedSetting page(session.settings, views::CompilerSpace::kPageKey, views::CompilerSpace::kDefaultPage);
 
   QMainWindow window;
   window.setObjectName("documentWindow");
   window.setWindowTitle("ZUPH Tonvel — Compiler");
   auto* split = new QSplitter(Qt::Horizontal);
-  auto* editor = new views::CodeEditor(scheduler);
-  editor->set_undo_manager(&undo);
+  auto* editor = new views::CodeEditor(session.scheduler);
+  editor->set_undo_manager(&session.undo);
   new views::CodeSlot(model, *editor);  // the editor owns it
   split->addWidget(editor);
   split->addWidget(new views::CompilerSpace(model, page));
@@ -46,7 +42,7 @@ int main(int argc, char** argv) {
 
   window.resize(1600, 960);
   window.show();
-  if (arguments.contains("--quit-after-launch")) QTimer::singleShot(0, &app, &QApplication::quit);
+  if (session.arguments.contains("--quit-after-launch")) QTimer::singleShot(0, &app, &QApplication::quit);
   const int code = QApplication::exec();
   model.close();
   return code;
