@@ -10,7 +10,7 @@
 #include "tonvel_ir/util/utf8.hpp"
 #include "tonvel_project/file_tree.hpp"
 #include "tonvel_project/locations.hpp"
-#include "tonvel_ui/core/source_names.hpp"
+#include "tonvel_ui/core/text_case.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 
 namespace tonvel_ui::core {

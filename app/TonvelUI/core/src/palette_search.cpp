@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "tonvel_ui/core/source_names.hpp"
+#include "tonvel_ui/core/text_case.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 
 namespace tonvel_ui::core {

@@ -1,12 +1,11 @@
 #include "tonvel_ui/core/source_names.hpp"
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <vector>
 
+#include "tonvel_ui/core/text_case.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 
 namespace tonvel_ui::core {
@@ -34,14 +33,6 @@ bool is_name_character(std::string_view character) {
 }
 
 }  // namespace
-
-std::string lower_case(std::string_view text) {
-  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  s.toLower(icu::Locale::getRoot());
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
 
 bool is_letter_scalar(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 

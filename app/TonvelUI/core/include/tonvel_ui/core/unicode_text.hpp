@@ -13,7 +13,7 @@ namespace tonvel_ui::core {
 std::vector<std::string_view> characters(std::string_view text);
 
 // The full upper-case mapping of the root locale (the lower-case one is
-// lower_case of source_names.hpp).
+// lower_case of text_case.hpp).
 std::string upper_case(std::string_view text);
 
 // Canonical composition (NFC); the text unchanged when it cannot be
