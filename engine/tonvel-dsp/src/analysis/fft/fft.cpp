@@ -18,55 +18,47 @@ using core::Lanes16;
 using core::Lanes8;
 using core::SimdLevel;
 
-// The stages of span 1 and 2 together, on each group of four elements
-// (sizes too small for the tiles).
-void first_two_stages(float* re, float* im, size_t n, const float* cs, const float* sn) {
-  const float c1 = cs[1], s1 = sn[1];
-  const float c20 = cs[2], s20 = sn[2], c21 = cs[3], s21 = sn[3];
-  for (size_t g = 0; g < n; g += 4) {
-    float r0 = re[g], r1 = re[g + 1], r2 = re[g + 2], r3 = re[g + 3];
-    float i0 = im[g], i1 = im[g + 1], i2 = im[g + 2], i3 = im[g + 3];
-    passes::butterfly(r0, i0, r1, i1, c1, s1);
-    passes::butterfly(r2, i2, r3, i3, c1, s1);
-    passes::butterfly(r0, i0, r2, i2, c20, s20);
-    passes::butterfly(r1, i1, r3, i3, c21, s21);
-    re[g] = r0, re[g + 1] = r1, re[g + 2] = r2, re[g + 3] = r3;
-    im[g] = i0, im[g + 1] = i1, im[g + 2] = i2, im[g + 3] = i3;
-  }
-}
-
-// Sizes of 4 and 8: swaps, the first two stages, then the rest in vectors
-// of four.
+// Sizes below a tile of four (2, 4 and 8): the swaps, the first stages
+// one float at a time, the rest (of n = 8) in vectors of four.
 void forward_small(float* re, float* im, size_t n, const std::vector<uint32_t>& swaps,
                    const float* cs, const float* sn) {
   for (size_t p = 0; p < swaps.size(); p += 2) {
     std::swap(re[swaps[p]], re[swaps[p + 1]]);
     std::swap(im[swaps[p]], im[swaps[p + 1]]);
   }
-  first_two_stages(re, im, n, cs, sn);
+  if (n == 2) {
+    passes::stages<float, 1>(re, im, n, 1, cs, sn);
+    return;
+  }
+  passes::stages<float, 2>(re, im, n, 1, cs, sn);
   passes::later_stages<Lanes>(re, im, n, cs, sn);
+}
+
+// The tile paths, one per instruction set: everything they run is inlined
+// into them and compiled for it.
+template <class V>
+[[gnu::always_inline]] inline void forward_tiles(float* re, float* im, size_t n, int bits,
+                                                 const std::vector<uint32_t>& tiles,
+                                                 const float* cs, const float* sn) {
+  passes::reverse_and_first_stages<V>(re, im, bits, tiles.data(), tiles.size() / 2, cs, sn);
+  passes::later_stages<V>(re, im, n, cs, sn);
 }
 
 void forward_tiles4(float* re, float* im, size_t n, int bits, const std::vector<uint32_t>& tiles,
                     const float* cs, const float* sn) {
-  passes::reverse_and_first_stages<Lanes>(re, im, bits, tiles.data(), tiles.size() / 2, cs, sn);
-  passes::later_stages<Lanes>(re, im, n, cs, sn);
+  forward_tiles<Lanes>(re, im, n, bits, tiles, cs, sn);
 }
 
 [[gnu::target("avx2")]] void forward_tiles8(float* re, float* im, size_t n, int bits,
                                             const std::vector<uint32_t>& tiles, const float* cs,
                                             const float* sn) {
-  passes::reverse_and_first_stages<Lanes8>(re, im, bits, tiles.data(), tiles.size() / 2, cs,
-                                           sn);
-  passes::later_stages<Lanes8>(re, im, n, cs, sn);
+  forward_tiles<Lanes8>(re, im, n, bits, tiles, cs, sn);
 }
 
 [[gnu::target("avx512f")]] void forward_tiles16(float* re, float* im, size_t n, int bits,
                                                const std::vector<uint32_t>& tiles,
                                                const float* cs, const float* sn) {
-  passes::reverse_and_first_stages<Lanes16>(re, im, bits, tiles.data(), tiles.size() / 2, cs,
-                                            sn);
-  passes::later_stages<Lanes16>(re, im, n, cs, sn);
+  forward_tiles<Lanes16>(re, im, n, bits, tiles, cs, sn);
 }
 
 // The widest tiles that the level runs and n holds (a tile is a square of
@@ -152,13 +144,9 @@ void Fft::forward(std::span<float> re, std::span<float> im) const {
       forward_tiles4(r, i, n_, bits_, tiles_, cs, sn);
       return;
     case Path::Swaps:
-      break;
+      forward_small(r, i, n_, swaps_, cs, sn);
+      return;
   }
-  if (n_ == 2) {
-    passes::butterfly(r[0], i[0], r[1], i[1], cs[1], sn[1]);
-    return;
-  }
-  forward_small(r, i, n_, swaps_, cs, sn);
 }
 
 }  // namespace tonvel_dsp::analysis::fft

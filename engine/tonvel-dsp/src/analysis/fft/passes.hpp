@@ -259,83 +259,39 @@ template <class V>
   }
 }
 
-// One stage of span `half`, a multiple of kLanes.
-template <class V>
-[[gnu::always_inline]] inline void one_stage(float* re, float* im, size_t n, size_t half,
-                                             const float* cs, const float* sn) {
+// The S stages of spans half, 2·half … 2^(S−1)·half in one pass, `half` a
+// multiple of kLanes: each block of 2^S·half elements is 2^S parts of
+// `half`, and the butterflies of these stages at position k touch only the
+// k-th element of each part, so they run in registers between one load and
+// one store of each part.
+template <class V, int S>
+[[gnu::always_inline]] inline void stages(float* re, float* im, size_t n, size_t half,
+                                          const float* cs, const float* sn) {
   constexpr size_t L = kLanes<V>;
-  for (size_t s = 0; s < n; s += 2 * half) {
+  constexpr size_t kParts = size_t{1} << S;
+  for (size_t s = 0; s < n; s += kParts * half) {
     for (size_t k = 0; k < half; k += L) {
-      const size_t a = s + k, b = a + half;
-      V ar, ai, br, bi, wc, ws;
-      load(ar, re + a), load(ai, im + a), load(br, re + b), load(bi, im + b);
-      load(wc, cs + half + k), load(ws, sn + half + k);
-      butterfly(ar, ai, br, bi, wc, ws);
-      store(re + a, ar), store(im + a, ai), store(re + b, br), store(im + b, bi);
-    }
-  }
-}
-
-// The stages of span `half` and 2·half in one pass: each block of 4·half
-// elements is four quarters q0 … q3, and the butterflies of both stages at
-// position k touch only q0[k] … q3[k], so they run in registers. `half` is
-// a multiple of kLanes.
-template <class V>
-[[gnu::always_inline]] inline void two_stages(float* re, float* im, size_t n, size_t half,
-                                              const float* cs, const float* sn) {
-  constexpr size_t L = kLanes<V>;
-  for (size_t s = 0; s < n; s += 4 * half) {
-    for (size_t k = 0; k < half; k += L) {
-      const size_t q0 = s + k, q1 = q0 + half, q2 = q1 + half, q3 = q2 + half;
-      V r0, r1, r2, r3, i0, i1, i2, i3, wc, ws, wc0, ws0, wc1, ws1;
-      load(r0, re + q0), load(r1, re + q1), load(r2, re + q2), load(r3, re + q3);
-      load(i0, im + q0), load(i1, im + q1), load(i2, im + q2), load(i3, im + q3);
-      load(wc, cs + half + k), load(ws, sn + half + k);
-      load(wc0, cs + 2 * half + k), load(ws0, sn + 2 * half + k);
-      load(wc1, cs + 3 * half + k), load(ws1, sn + 3 * half + k);
-      butterfly(r0, i0, r1, i1, wc, ws);
-      butterfly(r2, i2, r3, i3, wc, ws);
-      butterfly(r0, i0, r2, i2, wc0, ws0);
-      butterfly(r1, i1, r3, i3, wc1, ws1);
-      store(re + q0, r0), store(re + q1, r1), store(re + q2, r2), store(re + q3, r3);
-      store(im + q0, i0), store(im + q1, i1), store(im + q2, i2), store(im + q3, i3);
-    }
-  }
-}
-
-// The stages of span `half`, 2·half and 4·half in one pass, as two_stages
-// does with the eighths q0 … q7 of each block of 8·half elements. It keeps
-// sixteen vectors and their twiddles live, which pays only with the 32
-// registers of AVX-512; with 16 the spills cost more than a pass saves.
-template <class V>
-[[gnu::always_inline]] inline void three_stages(float* re, float* im, size_t n, size_t half,
-                                                const float* cs, const float* sn) {
-  constexpr size_t L = kLanes<V>;
-  for (size_t s = 0; s < n; s += 8 * half) {
-    for (size_t k = 0; k < half; k += L) {
-      V r[8], i[8];
+      V r[kParts], i[kParts];
 #pragma GCC unroll 8
-      for (size_t q = 0; q < 8; ++q) {
+      for (size_t q = 0; q < kParts; ++q) {
         load(r[q], re + s + q * half + k);
         load(i[q], im + s + q * half + k);
       }
-      V wc, ws;
-      load(wc, cs + half + k), load(ws, sn + half + k);
-#pragma GCC unroll 4
-      for (size_t q = 0; q < 8; q += 2) butterfly(r[q], i[q], r[q + 1], i[q + 1], wc, ws);
-#pragma GCC unroll 2
-      for (size_t q = 0; q < 2; ++q) {
-        load(wc, cs + (2 + q) * half + k), load(ws, sn + (2 + q) * half + k);
-        butterfly(r[q], i[q], r[q + 2], i[q + 2], wc, ws);
-        butterfly(r[q + 4], i[q + 4], r[q + 6], i[q + 6], wc, ws);
-      }
-#pragma GCC unroll 4
-      for (size_t q = 0; q < 4; ++q) {
-        load(wc, cs + (4 + q) * half + k), load(ws, sn + (4 + q) * half + k);
-        butterfly(r[q], i[q], r[q + 4], i[q + 4], wc, ws);
+#pragma GCC unroll 3
+      for (size_t span = 1; span < kParts; span *= 2) {
+#pragma GCC unroll 8
+        for (size_t q = 0; q < kParts; ++q) {
+          if ((q & span) != 0) continue;
+          // The stage of span span·half, at position (q mod span)·half + k
+          // of its block.
+          const size_t w = span * half + (q & (span - 1)) * half + k;
+          V wc, ws;
+          load(wc, cs + w), load(ws, sn + w);
+          butterfly(r[q], i[q], r[q + span], i[q + span], wc, ws);
+        }
       }
 #pragma GCC unroll 8
-      for (size_t q = 0; q < 8; ++q) {
+      for (size_t q = 0; q < kParts; ++q) {
         store(re + s + q * half + k, r[q]);
         store(im + s + q * half + k, i[q]);
       }
@@ -343,12 +299,15 @@ template <class V>
   }
 }
 
+// Three stages in one pass keep sixteen vectors and their twiddles live,
+// which pays only with the 32 registers of AVX-512; with 16 the spills cost
+// more than a pass saves.
 template <class V>
 inline constexpr bool kThreeStagePasses = kLanes<V> == 16;
 
 // Every stage from span kLanes on, for n ≥ 2·kLanes, in as few passes as
-// the registers allow: three stages at a time where three_stages pays,
-// then two at a time, the last one alone only when it is left over.
+// the registers allow: three stages at a time where that pays, then two at
+// a time, the last one alone only when it is left over.
 template <class V>
 [[gnu::always_inline]] inline void later_stages(float* re, float* im, size_t n, const float* cs,
                                                 const float* sn) {
@@ -356,10 +315,10 @@ template <class V>
   auto left = std::countr_zero(n / half);
   if constexpr (kThreeStagePasses<V>) {
     // Four stages go as two pairs rather than three and one.
-    for (; left >= 3 && left != 4; left -= 3, half *= 8) three_stages<V>(re, im, n, half, cs, sn);
+    for (; left >= 3 && left != 4; left -= 3, half *= 8) stages<V, 3>(re, im, n, half, cs, sn);
   }
-  for (; left >= 2; left -= 2, half *= 4) two_stages<V>(re, im, n, half, cs, sn);
-  if (left == 1) one_stage<V>(re, im, n, half, cs, sn);
+  for (; left >= 2; left -= 2, half *= 4) stages<V, 2>(re, im, n, half, cs, sn);
+  if (left == 1) stages<V, 1>(re, im, n, half, cs, sn);
 }
 
 }  // namespace tonvel_dsp::analysis::fft::passes
