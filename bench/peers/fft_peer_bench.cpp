@@ -9,11 +9,11 @@
 //   split_estimate     fftwf_plan_guru_split_dft in place: real and
 //                      imaginary parts in separate arrays, as our plan takes
 //                      them, operation for operation the same transform.
-//   r2c_estimate       fftwf_plan_guru_split_dft_r2c: the spectrum of a real
-//                      signal, bins 0 … n/2, the way FFTW is asked for what
-//                      our callers want from a real signal (our plan gets it
-//                      by transforming it with a zero imaginary part). It
-//                      does about half the arithmetic of ours.
+//   r2c_estimate       fftwf_plan_dft_r2c_1d: the spectrum of a real signal,
+//                      bins 0 … n/2, interleaved, the way FFTW is asked for
+//                      what our callers want from a real signal (our plan
+//                      gets it by transforming it with a zero imaginary
+//                      part). It does about half the arithmetic of ours.
 // FFTW_ESTIMATE picks its algorithm from heuristics without running
 // anything; FFTW_MEASURE times candidates while planning and keeps the
 // fastest. The input is copied in before each transform and only the
@@ -72,13 +72,14 @@ class FftwPlan {
 
 struct Arrays {
   explicit Arrays(size_t n)
-      : re(n), im(n), in(n), out(n), real(n), bins_re(n / 2 + 1), bins_im(n / 2 + 1) {}
+      : re(n), im(n), in(n), out(n), real(n), bins(n / 2 + 1) {}
   // Ours and FFTW's split plan, in place.
   FftwArray<float> re, im;
   // FFTW's interleaved plans: out of place from `in` to `out`, in place on `in`.
   FftwArray<fftwf_complex> in, out;
-  // FFTW's r2c: the real input and its n/2 + 1 bins.
-  FftwArray<float> real, bins_re, bins_im;
+  // FFTW's r2c: the real input and its n/2 + 1 interleaved bins.
+  FftwArray<float> real;
+  FftwArray<fftwf_complex> bins;
 };
 
 // The input of each layout, copied in before each transform: the real
@@ -145,8 +146,7 @@ void BM_FftAgainstFftw(benchmark::State& state) {
   const FftwPlan in_place(fftwf_plan_dft_1d(size, a.in.data(), a.in.data(), FFTW_FORWARD, FFTW_ESTIMATE));
   const FftwPlan split(fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, a.re.data(), a.im.data(), a.re.data(),
                                                  a.im.data(), FFTW_ESTIMATE));
-  const FftwPlan r2c(fftwf_plan_guru_split_dft_r2c(1, &dim, 0, nullptr, a.real.data(), a.bins_re.data(),
-                                                   a.bins_im.data(), FFTW_ESTIMATE));
+  const FftwPlan r2c(fftwf_plan_dft_r2c_1d(size, a.real.data(), a.bins.data(), FFTW_ESTIMATE));
   const FftwPlan measure(fftwf_plan_dft_1d(size, a.in.data(), a.out.data(), FFTW_FORWARD, FFTW_MEASURE));
   const tonvel_dsp::analysis::fft::Fft ours(n);
   if (!estimate.valid() || !in_place.valid() || !split.valid() || !r2c.valid() || !measure.valid()) {
@@ -175,7 +175,7 @@ void BM_FftAgainstFftw(benchmark::State& state) {
   theirs.push_back({{a.re.data(), a.re.data() + n}, {a.im.data(), a.im.data() + n}});
   load_real();
   r2c.execute();
-  theirs.push_back({{a.bins_re.data(), a.bins_re.data() + n / 2 + 1}, {a.bins_im.data(), a.bins_im.data() + n / 2 + 1}});
+  theirs.push_back(parts_of(a.bins.span()));
   for (const Parts& p : theirs) {
     if (relative_difference(ours_re, ours_im, p.re, p.im) > 1e-4) {
       state.SkipWithError("FFTW's spectrum differs from ours: not the same transform");
@@ -196,7 +196,7 @@ void BM_FftAgainstFftw(benchmark::State& state) {
       {"fftw_estimate_in_place", &in_place, load_interleaved_input, a.in.data()},
       {"fftw_measure", &measure, load_interleaved_input, a.out.data()},
       {"fftw_split_estimate", &split, load_split_input, a.re.data()},
-      {"fftw_r2c_estimate", &r2c, load_real_input, a.bins_re.data()},
+      {"fftw_r2c_estimate", &r2c, load_real_input, a.bins.data()},
   };
   std::vector<std::string> names{"tonvel"};
   for (const Peer& p : peers) names.emplace_back(p.name);

@@ -121,11 +121,11 @@ void apply_studio_edits(const fs::path& root, tonvel_ir::music::Program& program
   if (!value) return;
   auto overrides = tonvel_ir::overrides::read_overrides(*value);
   if (!overrides) {
-    write_stderr(fmt::format("warning: studio.json could not be read and was ignored: {}\n", overrides.error()));
+    write_warning(fmt::format("studio.json could not be read and was ignored: {}", overrides.error()));
     return;
   }
   for (const tonvel_ir::overrides::OverrideConflict& conflict : overrides->apply(program)) {
-    write_stderr(fmt::format("warning: studio edit skipped: {}\n", conflict.reason));
+    write_warning(fmt::format("studio edit skipped: {}", conflict.reason));
   }
 }
 

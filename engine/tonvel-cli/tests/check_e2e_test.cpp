@@ -1,5 +1,5 @@
 // check as a process: the ok line, the report with its excerpt, warnings,
-// modules without a composition, and the JSON report.
+// modules without a composition, the JSON report, and an interrupt.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST_F(Check, CleanFilePrintsTheOkLine) {
   Ran ran = run({"check", "song.tonvel"});
   EXPECT_EQ(ran.code, 0);
   EXPECT_EQ(ran.err, "");
-  EXPECT_EQ(ran.out, "song.tonvel: ok \xE2\x80\x94 \"Song\", 1 tracks, 2 notes, 1.000 s\n");
+  EXPECT_EQ(ran.out, "song.tonvel: ok \xE2\x80\x94 \"Song\", 1 track, 2 notes, 1.000 s\n");
 }
 
 TEST_F(Check, ErrorsPrintTheReportWithItsExcerpt) {
@@ -62,7 +62,7 @@ TEST_F(Check, CompositionChoosesAmongSeveral) {
         "composition \"B\" {\n    instrument b: synth {\n        play C4\n        play D4\n    }\n}\n");
   Ran b = run({"check", "two.tonvel", "--composition", "B"});
   EXPECT_EQ(b.code, 0) << b.err;
-  EXPECT_EQ(b.out, "two.tonvel: ok \xE2\x80\x94 \"B\", 1 tracks, 2 notes, 1.000 s\n");
+  EXPECT_EQ(b.out, "two.tonvel: ok \xE2\x80\x94 \"B\", 1 track, 2 notes, 1.000 s\n");
   Ran none = run({"check", "two.tonvel", "--composition", "C"});
   EXPECT_EQ(none.code, 1);
   EXPECT_TRUE(none.err.starts_with("two.tonvel:1:1: error[")) << none.err;
@@ -127,6 +127,20 @@ TEST_F(Check, PipedIntoHeadEndsQuietly) {
   EXPECT_EQ(ran.out.size(), 10u);
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ran.code, 0);
+}
+
+// Ctrl-C during a long compile (some eight million evaluation steps) ends
+// check as it ends render: exit 130, the interrupt's message and no report.
+TEST_F(Check, InterruptStopsIt) {
+  write("busy.tonvel",
+        "composition \"Busy\" {\n    for i in 0..2000 {\n        for j in 0..2000 {\n"
+        "            let y = i * j + 1\n        }\n    }\n}\n");
+  RunOptions options;
+  options.interrupt_after_ms = 1500;
+  Ran ran = run({"check", "busy.tonvel"}, options);
+  EXPECT_EQ(ran.code, 130) << ran.err;
+  EXPECT_EQ(ran.err, "tonvel: interrupted\n");
+  EXPECT_EQ(ran.out, "");
 }
 
 }  // namespace

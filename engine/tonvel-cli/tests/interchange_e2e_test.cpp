@@ -42,6 +42,17 @@ TEST_F(Interchange, MidiRoundTripAndMusicXml) {
   EXPECT_NE(read("song.MusicXML").find("<score-partwise"), std::string::npos);
 }
 
+TEST_F(Interchange, WarningsOfAnExportFollowTheWrittenFile) {
+  write("ninth.tonvel",
+        "composition \"Ninth\" {\n    instrument lead: synth {\n        play C4 duration 1/9\n    }\n}\n");
+  Ran ran = run({"export", "ninth.tonvel", "-o", "ninth.musicxml"});
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.err,
+            "tonvel: warning: lead: durations finer than a 128th or irregular tuplets were quantised (total 1/128 "
+            "of a whole note)\n");
+  EXPECT_EQ(ran.out, "ninth.musicxml: " + std::to_string(read("ninth.musicxml").size()) + " bytes\n");
+}
+
 TEST_F(Interchange, RefusalsLeaveFilesAlone) {
   write("song.tonvel", kSong);
   struct Case {
@@ -50,7 +61,7 @@ TEST_F(Interchange, RefusalsLeaveFilesAlone) {
     std::string err;
   };
   const Case cases[] = {
-      {{"export", "song.tonvel"}, 2, "tonvel: tonvel export: --output <path> is required\nTry `tonvel help`.\n"},
+      {{"export", "song.tonvel"}, 2, "tonvel export: --output <path> is required\nTry `tonvel help`.\n"},
       {{"export", "song.tonvel", "-o", "song.txt"},
        2,
        "tonvel: cannot export to '.txt': use .mid or .musicxml\nTry `tonvel help`.\n"},
@@ -70,6 +81,26 @@ TEST_F(Interchange, RefusalsLeaveFilesAlone) {
   Ran bad = run({"import", "song.tonvel"});
   EXPECT_EQ(bad.code, 3);
   EXPECT_TRUE(bad.err.starts_with("tonvel: song.tonvel: ")) << bad.err;
+}
+
+// A tempo of 1 us per quarter (60,000,000 bpm) and a 65/4 metre, as a file
+// may hold: the import clamps both into the language's ranges, says so on
+// standard error after the text, and the text compiles.
+TEST_F(Interchange, ImportClampsWhatTheLanguageRefuses) {
+  const std::string track_events = std::string("\x00\xFF\x51\x03\x00\x00\x01", 7) +  // tempo 1 us
+                                   std::string("\x00\xFF\x58\x04\x41\x02\x18\x08", 8) +  // 65/4
+                                   "\x00\x90\x3C\x64" "\x60\x80\x3C\x40" + std::string("\x00\xFF\x2F\x00", 4);
+  write("fast.mid", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) +
+                        static_cast<char>(track_events.size()) + track_events);
+  Ran ran = run({"import", "fast.mid", "-o", "fast.tonvel"});
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.err,
+            "tonvel: warning: tempo 60000000 bpm at tick 0 is outside [1, 1000] bpm; written as 1000bpm\n"
+            "tonvel: warning: signature 65/4 has a numerator outside 1-64; written as 64/4\n");
+  const std::string source = read("fast.tonvel");
+  EXPECT_NE(source.find("    tempo 1000bpm\n    signature 64/4\n"), std::string::npos) << source;
+  Ran check = run({"check", "fast.tonvel"});
+  EXPECT_EQ(check.code, 0) << check.err << source;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-#include "fixed_text.hpp"
+#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_design::core::format {

@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "input.hpp"
+#include "text.hpp"
 #include "tonvel_cli/compile_file.hpp"
+#include "tonvel_cli/flags.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/report.hpp"
 
@@ -28,8 +30,9 @@ nlohmann::json summary(const tonvel_ir::music::Program& program) {
 std::string ok_line(const Unit& unit) {
   if (!unit.compiled.program) return fmt::format("{}: ok — module without a composition\n", unit.name);
   const tonvel_ir::music::Program& program = *unit.compiled.program;
-  return fmt::format("{}: ok — \"{}\", {} tracks, {} notes, {:.3f} s\n", unit.name, program.title,
-                     program.tracks.size(), program.stats.notes, program.stats.duration_sec);
+  return fmt::format("{}: ok — \"{}\", {}, {}, {:.3f} s\n", unit.name, program.title,
+                     counted(program.tracks.size(), "track"), counted(program.stats.notes, "note"),
+                     program.stats.duration_sec);
 }
 
 }  // namespace
@@ -39,6 +42,9 @@ Outcome cmd_check(const Args& args) {
   if (!path) return std::unexpected(std::move(path.error()));
   auto unit = compile_file(*path, args.value("composition"));
   if (!unit) return std::unexpected(std::move(unit.error()));
+  // A compile cannot be stopped midway; an interrupt during it ends the
+  // command before anything is reported, as render stops before rendering.
+  if (INTERRUPTED.load(std::memory_order_acquire)) return std::unexpected(Interrupted{});
 
   nlohmann::json extra;
   if (unit->compiled.program && !tonvel_ir::diag::has_errors(unit->compiled.diagnostics)) {
