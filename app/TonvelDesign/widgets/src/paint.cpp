@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <QWidget>
 #include <algorithm>
+#include <QPaintDevice>
 #include <cmath>
+#include <vector>
 
 namespace tonvel_design::widgets {
 namespace {
@@ -104,6 +106,96 @@ void spinner(QPainter& p, const SpinnerOp& op) {
   }
 }
 
+QPainterPath qpath(const Path& path) {
+  QPainterPath out;
+  std::size_t at = 0;
+  auto point = [&]() {
+    const PointF& p = path.points[at++];
+    return QPointF(p.x, p.y);
+  };
+  for (PathVerb verb : path.verbs) {
+    if (at + static_cast<std::size_t>(point_count(verb)) > path.points.size()) break;
+    switch (verb) {
+      case PathVerb::move: out.moveTo(point()); break;
+      case PathVerb::line: out.lineTo(point()); break;
+      case PathVerb::quad: {
+        const QPointF c = point();
+        out.quadTo(c, point());
+        break;
+      }
+      case PathVerb::cubic: {
+        const QPointF c1 = point();
+        const QPointF c2 = point();
+        out.cubicTo(c1, c2, point());
+        break;
+      }
+      case PathVerb::close: out.closeSubpath(); break;
+    }
+  }
+  return out;
+}
+
+void fill_path(QPainter& p, const PathFillOp& op) {
+  QPainterPath path = qpath(op.path);
+  path.setFillRule(op.rule == FillRule::evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  p.fillPath(path, to_qcolor(op.color));
+}
+
+void stroke_path(QPainter& p, const PathStrokeOp& op) {
+  const Qt::PenCapStyle cap = op.cap == LineCap::round    ? Qt::RoundCap
+                              : op.cap == LineCap::square ? Qt::SquareCap
+                                                          : Qt::FlatCap;
+  const Qt::PenJoinStyle join = op.join == LineJoin::round   ? Qt::RoundJoin
+                                : op.join == LineJoin::bevel ? Qt::BevelJoin
+                                                             : Qt::MiterJoin;
+  QPen pen(to_qcolor(op.color), op.width, Qt::SolidLine, cap, join);
+  // The miter limit of PDF and of most 2-D libraries (Qt's own is 2).
+  pen.setMiterLimit(10);
+  p.strokePath(qpath(op.path), pen);
+}
+
+// The fonts of text runs, made once per replay.
+class RunFonts {
+ public:
+  explicit RunFonts(const QPainter& painter) : dpi_(painter.device() ? painter.device()->logicalDpiY() : 72) {}
+
+  const QFont& font(const TextRunOp& op) {
+    for (const Entry& e : entries_) {
+      if (e.face == op.face && e.size == op.size && e.weight == op.weight && e.italic == op.italic) return e.font;
+    }
+    FontSpec spec{op.size, op.weight, op.face == TextFace::monospaced ? FontDesign::monospaced : FontDesign::standard};
+    QFont f = to_qfont(spec);
+    if (op.face == TextFace::serif) f.setFamily(QStringLiteral("Liberation Serif"));
+    if (op.face == TextFace::musicSymbols) f.setFamily(QStringLiteral("FreeSerif"));
+    // A point size that gives `size` units on this device, fractions kept
+    // (pixel sizes are whole numbers).
+    f.setPointSizeF(std::max(0.01, op.size * 72.0 / dpi_));
+    f.setItalic(op.italic);
+    entries_.push_back({op.face, op.size, op.weight, op.italic, f});
+    return entries_.back().font;
+  }
+
+ private:
+  struct Entry {
+    TextFace face;
+    double size;
+    FontWeight weight;
+    bool italic;
+    QFont font;
+  };
+  int dpi_;
+  std::vector<Entry> entries_;
+};
+
+void text_run(QPainter& p, RunFonts& fonts, const TextRunOp& op) {
+  const QFont& font = fonts.font(op);
+  const QString s = QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
+  const double width = op.anchor == 0 ? 0 : QFontMetricsF(font, p.device()).horizontalAdvance(s);
+  p.setFont(font);
+  p.setPen(to_qcolor(op.color));
+  p.drawText(QPointF(op.origin.x - width * op.anchor, op.origin.y), s);
+}
+
 }  // namespace
 
 QColor to_qcolor(Rgba c) {
@@ -132,6 +224,8 @@ void replay(QPainter& p, const DisplayList& list) {
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
   int clips = 0;
+  int saves = 0;
+  RunFonts fonts(p);
   for (const DisplayOp& op : list) {
     if (const auto* f = std::get_if<FillOp>(&op)) {
       fill(p, *f);
@@ -152,8 +246,27 @@ void replay(QPainter& p, const DisplayList& list) {
       symbol(p, *y);
     } else if (const auto* n = std::get_if<SpinnerOp>(&op)) {
       spinner(p, *n);
+    } else if (const auto* pf = std::get_if<PathFillOp>(&op)) {
+      fill_path(p, *pf);
+    } else if (const auto* ps = std::get_if<PathStrokeOp>(&op)) {
+      stroke_path(p, *ps);
+    } else if (const auto* r = std::get_if<TextRunOp>(&op)) {
+      text_run(p, fonts, *r);
+    } else if (std::holds_alternative<SaveOp>(op)) {
+      p.save();
+      ++saves;
+    } else if (std::holds_alternative<RestoreOp>(op)) {
+      if (saves > 0) {
+        p.restore();
+        --saves;
+      }
+    } else if (const auto* t = std::get_if<TranslateOp>(&op)) {
+      p.translate(t->dx, t->dy);
+    } else if (const auto* a = std::get_if<RotateOp>(&op)) {
+      p.rotate(a->radians * 180.0 / M_PI);
     }
   }
+  while (saves-- > 0) p.restore();
   while (clips-- > 0) p.restore();
   p.restore();
 }

@@ -3,12 +3,16 @@
 // filled and stroked shapes, clips, text runs and symbols with explicit
 // positions (in device-independent pixels, origin top left). The widgets
 // only replay the list, so every picture can be checked without a screen.
+// Custom-drawn views add free paths (filled by a rule or stroked with a
+// width, cap and join), transforms inside saved states, and text runs placed
+// on a baseline; the replayer is the only one that measures text.
 
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "tonvel_design/core/color.hpp"
+#include "tonvel_design/core/path.hpp"
 #include "tonvel_design/core/tokens.hpp"
 
 namespace tonvel_design::core {
@@ -80,7 +84,59 @@ struct SpinnerOp {
   Rgba color;
 };
 
-using DisplayOp = std::variant<FillOp, StrokeOp, PushClipOp, PopClipOp, TextOp, SymbolOp, SpinnerOp>;
+enum class FillRule { nonZero, evenOdd };
+enum class LineCap { butt, round, square };
+enum class LineJoin { miter, round, bevel };
+
+struct PathFillOp {
+  Path path;
+  Rgba color;
+  FillRule rule = FillRule::nonZero;
+};
+
+// The outline's centre line, drawn `width` wide.
+struct PathStrokeOp {
+  Path path;
+  Rgba color;
+  double width = 1;
+  LineCap cap = LineCap::butt;
+  LineJoin join = LineJoin::miter;
+};
+
+// Saves the transform; the matching RestoreOp brings it back.
+struct SaveOp {};
+struct RestoreOp {};
+// Moves the origin of every following op.
+struct TranslateOp {
+  double dx = 0;
+  double dy = 0;
+};
+// Turns every following op about the origin (positive turns clockwise on
+// the y-down page).
+struct RotateOp {
+  double radians = 0;
+};
+
+// The faces of text runs: the UI and code faces of the design, a serif face
+// for printed music texts, and a face holding the musical symbols.
+enum class TextFace { standard, monospaced, serif, musicSymbols };
+
+// One line of text placed on its baseline: the point `origin` lies on the
+// baseline, at the fraction `anchor` of the text's advance (0 the left end,
+// 0.5 the middle, 1 the right end). Sizes are in the list's units.
+struct TextRunOp {
+  std::string text;
+  TextFace face = TextFace::standard;
+  double size = 11;
+  FontWeight weight = FontWeight::regular;
+  bool italic = false;
+  Rgba color;
+  PointF origin;
+  double anchor = 0;
+};
+
+using DisplayOp = std::variant<FillOp, StrokeOp, PushClipOp, PopClipOp, TextOp, SymbolOp, SpinnerOp, PathFillOp,
+                               PathStrokeOp, SaveOp, RestoreOp, TranslateOp, RotateOp, TextRunOp>;
 using DisplayList = std::vector<DisplayOp>;
 
 }  // namespace tonvel_design::core

@@ -29,6 +29,9 @@ bool is_instrument_name(std::string_view name);
 // 0 and the length always do.
 bool is_character_boundary(std::string_view text, std::int64_t offset);
 
+// The number of characters of a text.
+std::size_t character_count(std::string_view text);
+
 // Unicode string order: canonical composition first, then code points, the
 // bytes breaking ties between canonically equal texts. A strict weak order.
 bool unicode_less(std::string_view a, std::string_view b);
