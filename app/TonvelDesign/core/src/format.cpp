@@ -97,6 +97,8 @@ std::string bytes(std::int64_t count) {
   return text + " " + std::string(kUnits[unit]);
 }
 
+std::string decimals(double value, int digits) { return fixed_text(value, digits < 0 ? 0 : digits); }
+
 std::string micros(double us) {
   if (us < 1000) return fixed_text(us, 0) + " \u00B5s";
   return fixed_text(us / 1000, 1) + " ms";
