@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-#include "fixed_text.hpp"
+#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_design::core::format {
@@ -96,8 +96,6 @@ std::string bytes(std::int64_t count) {
   if (tenth != 0) text += "." + std::to_string(tenth);
   return text + " " + std::string(kUnits[unit]);
 }
-
-std::string decimals(double value, int digits) { return fixed_text(value, digits < 0 ? 0 : digits); }
 
 std::string micros(double us) {
   if (us < 1000) return fixed_text(us, 0) + " \u00B5s";

@@ -3,13 +3,12 @@
 
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
 #include <algorithm>
-#include <QPaintDevice>
 #include <cmath>
-#include <vector>
 
 namespace tonvel_design::widgets {
 namespace {
@@ -106,94 +105,183 @@ void spinner(QPainter& p, const SpinnerOp& op) {
   }
 }
 
-QPainterPath qpath(const Path& path) {
+QPainterPath qpath_of(const Path& path) {
   QPainterPath out;
-  std::size_t at = 0;
-  auto point = [&]() {
-    const PointF& p = path.points[at++];
-    return QPointF(p.x, p.y);
-  };
-  for (PathVerb verb : path.verbs) {
-    if (at + static_cast<std::size_t>(point_count(verb)) > path.points.size()) break;
+  const std::vector<PointF>& pts = path.points();
+  std::size_t k = 0;
+  for (const Path::Verb verb : path.verbs()) {
     switch (verb) {
-      case PathVerb::move: out.moveTo(point()); break;
-      case PathVerb::line: out.lineTo(point()); break;
-      case PathVerb::quad: {
-        const QPointF c = point();
-        out.quadTo(c, point());
+      case Path::Verb::move:
+        out.moveTo(pts[k].x, pts[k].y);
+        ++k;
         break;
-      }
-      case PathVerb::cubic: {
-        const QPointF c1 = point();
-        const QPointF c2 = point();
-        out.cubicTo(c1, c2, point());
+      case Path::Verb::line:
+        out.lineTo(pts[k].x, pts[k].y);
+        ++k;
         break;
-      }
-      case PathVerb::close: out.closeSubpath(); break;
+      case Path::Verb::cubic:
+        out.cubicTo(pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y, pts[k + 2].x, pts[k + 2].y);
+        k += 3;
+        break;
+      case Path::Verb::close:
+        out.closeSubpath();
+        break;
     }
   }
   return out;
 }
 
-void fill_path(QPainter& p, const PathFillOp& op) {
-  QPainterPath path = qpath(op.path);
-  path.setFillRule(op.rule == FillRule::evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
-  p.fillPath(path, to_qcolor(op.color));
+QPen pen_of(const StrokeStyle& style, Rgba color) {
+  QPen pen(to_qcolor(color), style.width);
+  switch (style.cap) {
+    case LineCap::butt: pen.setCapStyle(Qt::FlatCap); break;
+    case LineCap::round: pen.setCapStyle(Qt::RoundCap); break;
+    case LineCap::square: pen.setCapStyle(Qt::SquareCap); break;
+  }
+  switch (style.join) {
+    // Past its limit a miter becomes a bevel; Qt's plain miter join would
+    // cut the point off at the limit instead.
+    case LineJoin::miter: pen.setJoinStyle(Qt::SvgMiterJoin); break;
+    case LineJoin::round: pen.setJoinStyle(Qt::RoundJoin); break;
+    case LineJoin::bevel: pen.setJoinStyle(Qt::BevelJoin); break;
+  }
+  // The limit is the miter's length over the width, as in the list; Qt's
+  // default (2) would bevel most corners of a plot.
+  pen.setMiterLimit(style.miterLimit);
+  // Qt measures dashes in pen widths; the list measures them in pixels.
+  if (!style.dashes.empty() && style.width > 0) {
+    QList<qreal> pattern;
+    pattern.reserve(static_cast<qsizetype>(style.dashes.size() + style.dashes.size() % 2));
+    for (const double d : style.dashes) pattern.push_back(d / style.width);
+    // An odd list repeats itself, so on and off alternate throughout.
+    if (style.dashes.size() % 2 != 0)
+      for (const double d : style.dashes) pattern.push_back(d / style.width);
+    pen.setDashPattern(pattern);
+    pen.setDashOffset(style.dashPhase / style.width);
+  }
+  return pen;
+}
+
+// Qt fills a path (or its stroke) as one shape, so parts that overlap never
+// darken each other. But its raster engine blends the many small spans of a
+// translucent path of many parts slowly (a waveform's 2000 strokes take tens
+// of milliseconds) and draws opaque ones quickly: such a path is drawn
+// opaquely into a layer, which is laid over the picture once at the colour's
+// opacity. The pixels come out the same.
+constexpr std::size_t kGroupParts = 32;
+
+template <typename Draw>
+void draw_shape(QPainter& p, Rgba color, std::size_t parts, const QRectF& extent, Draw draw) {
+  if (color.a >= 1 || parts < kGroupParts) {
+    draw(p, to_qcolor(color));
+    return;
+  }
+  if (!(color.a > 0)) return;
+  // The layer covers what can show, in whole logical pixels so that its
+  // pixels land on the device's.
+  const QRectF visible = p.hasClipping() ? p.clipBoundingRect() : QRectF(p.window());
+  const QRect area = extent.intersected(visible).toAlignedRect();
+  if (area.isEmpty()) return;
+  const double ratio = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
+  QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull()) return;
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  {
+    QPainter group(&layer);
+    group.setRenderHints(p.renderHints());
+    group.translate(-area.topLeft());
+    Rgba opaque = color;
+    opaque.a = 1;
+    draw(group, to_qcolor(opaque));
+  }
+  p.save();
+  p.setOpacity(p.opacity() * color.a);
+  p.drawImage(area.topLeft(), layer);
+  p.restore();
 }
 
 void stroke_path(QPainter& p, const PathStrokeOp& op) {
-  const Qt::PenCapStyle cap = op.cap == LineCap::round    ? Qt::RoundCap
-                              : op.cap == LineCap::square ? Qt::SquareCap
-                                                          : Qt::FlatCap;
-  const Qt::PenJoinStyle join = op.join == LineJoin::round   ? Qt::RoundJoin
-                                : op.join == LineJoin::bevel ? Qt::BevelJoin
-                                                             : Qt::MiterJoin;
-  QPen pen(to_qcolor(op.color), op.width, Qt::SolidLine, cap, join);
-  // The miter limit of PDF and of most 2-D libraries (Qt's own is 2).
-  pen.setMiterLimit(10);
-  p.strokePath(qpath(op.path), pen);
+  if (op.path.empty() || !(op.style.width > 0)) return;
+  const QPainterPath path = qpath_of(op.path);
+  // Room for the pen's width and for miters up to their limit.
+  const double reach = op.style.width / 2 * std::max(1.0, op.style.miterLimit);
+  draw_shape(p, op.color, op.path.verbs().size(), path.controlPointRect().adjusted(-reach, -reach, reach, reach),
+             [&](QPainter& q, const QColor& color) {
+               QPen pen = pen_of(op.style, op.color);
+               pen.setColor(color);
+               q.strokePath(path, pen);
+             });
 }
 
-// The fonts of text runs, made once per replay.
-class RunFonts {
- public:
-  explicit RunFonts(const QPainter& painter) : dpi_(painter.device() ? painter.device()->logicalDpiY() : 72) {}
+void fill_path(QPainter& p, const PathFillOp& op) {
+  if (op.path.empty()) return;
+  QPainterPath path = qpath_of(op.path);
+  path.setFillRule(op.rule == FillRule::nonZero ? Qt::WindingFill : Qt::OddEvenFill);
+  draw_shape(p, op.color, op.path.verbs().size(), path.controlPointRect().adjusted(-1, -1, 1, 1),
+             [&](QPainter& q, const QColor& color) { q.fillPath(path, color); });
+}
 
-  const QFont& font(const TextRunOp& op) {
-    for (const Entry& e : entries_) {
-      if (e.face == op.face && e.size == op.size && e.weight == op.weight && e.italic == op.italic) return e.font;
-    }
-    FontSpec spec{op.size, op.weight, op.face == TextFace::monospaced ? FontDesign::monospaced : FontDesign::standard};
-    QFont f = to_qfont(spec);
-    if (op.face == TextFace::serif) f.setFamily(QStringLiteral("Liberation Serif"));
-    if (op.face == TextFace::musicSymbols) f.setFamily(QStringLiteral("FreeSerif"));
-    // A point size that gives `size` units on this device, fractions kept
-    // (pixel sizes are whole numbers).
-    f.setPointSizeF(std::max(0.01, op.size * 72.0 / dpi_));
-    f.setItalic(op.italic);
-    entries_.push_back({op.face, op.size, op.weight, op.italic, f});
-    return entries_.back().font;
-  }
+void dots(QPainter& p, const DotsOp& op) {
+  if (op.centres.empty() || !(op.diameter > 0)) return;
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  const double r = op.diameter / 2;
+  for (const PointF& c : op.centres) path.addEllipse(QPointF(c.x, c.y), r, r);
+  draw_shape(p, op.color, op.centres.size(), path.controlPointRect().adjusted(-1, -1, 1, 1),
+             [&](QPainter& q, const QColor& color) { q.fillPath(path, color); });
+}
 
- private:
-  struct Entry {
-    TextFace face;
-    double size;
-    FontWeight weight;
-    bool italic;
-    QFont font;
-  };
-  int dpi_;
-  std::vector<Entry> entries_;
-};
+void image(QPainter& p, const ImageOp& op) {
+  if (!op.pixels || op.width <= 0 || op.height <= 0) return;
+  const auto needed = static_cast<std::size_t>(op.width) * static_cast<std::size_t>(op.height) * 4;
+  if (op.pixels->size() < needed) return;
+  // A view of the shared bytes: QImage copies nothing here.
+  const QImage picture(op.pixels->data(), op.width, op.height, static_cast<qsizetype>(op.width) * 4,
+                       QImage::Format_RGBX8888);
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.drawImage(to_qrect(op.box), picture);
+  p.restore();
+}
 
-void text_run(QPainter& p, RunFonts& fonts, const TextRunOp& op) {
-  const QFont& font = fonts.font(op);
+void anchored_text(QPainter& p, const AnchoredTextOp& op) {
+  QFont font = to_qfont(op.font);
+  // Pixel sizes are whole numbers: a size with a fraction (a score's 2.55
+  // staff spaces) is set in points for the device drawn on.
+  const double dpi = p.device() != nullptr ? p.device()->logicalDpiY() : 96;
+  if (op.font.size != std::round(op.font.size) && op.font.size > 0) font.setPointSizeF(op.font.size * 72.0 / dpi);
+  const QFontMetricsF metrics(font, p.device());
   const QString s = QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
-  const double width = op.anchor == 0 ? 0 : QFontMetricsF(font, p.device()).horizontalAdvance(s);
+  const double w = metrics.horizontalAdvance(s);
+  const double h = metrics.ascent() + metrics.descent();
+  double left = op.at.x;
+  double top = op.at.y;
+  switch (op.anchor) {
+    case TextAnchor::leadingMid: top -= h / 2; break;
+    case TextAnchor::trailingMid:
+      left -= w;
+      top -= h / 2;
+      break;
+    case TextAnchor::topCentre: left -= w / 2; break;
+    case TextAnchor::centre:
+      left -= w / 2;
+      top -= h / 2;
+      break;
+    case TextAnchor::topLeading: break;
+    case TextAnchor::baselineLeading: top -= metrics.ascent(); break;
+    case TextAnchor::baselineCentre:
+      left -= w / 2;
+      top -= metrics.ascent();
+      break;
+    case TextAnchor::baselineTrailing:
+      left -= w;
+      top -= metrics.ascent();
+      break;
+  }
   p.setFont(font);
   p.setPen(to_qcolor(op.color));
-  p.drawText(QPointF(op.origin.x - width * op.anchor, op.origin.y), s);
+  p.drawText(QPointF(left, top + metrics.ascent()), s);
 }
 
 }  // namespace
@@ -205,9 +293,22 @@ QColor to_qcolor(Rgba c) {
 }
 
 QFont to_qfont(const FontSpec& spec) {
-  QFont f(spec.design == FontDesign::monospaced ? QStringLiteral("DejaVu Sans Mono")
-                                                : QStringLiteral("DejaVu Sans"));
-  if (spec.design == FontDesign::monospaced) f.setStyleHint(QFont::Monospace);
+  QFont f;
+  switch (spec.design) {
+    case FontDesign::standard: f.setFamily(QStringLiteral("DejaVu Sans")); break;
+    case FontDesign::monospaced:
+      f.setFamily(QStringLiteral("DejaVu Sans Mono"));
+      f.setStyleHint(QFont::Monospace);
+      break;
+    // The metrics of Times New Roman.
+    case FontDesign::serif:
+      f.setFamily(QStringLiteral("Liberation Serif"));
+      f.setStyleHint(QFont::Serif);
+      break;
+    // Clefs and other musical symbols (the Musical Symbols block).
+    case FontDesign::musicSymbols: f.setFamily(QStringLiteral("FreeSerif")); break;
+  }
+  f.setItalic(spec.italic);
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.size))));
   switch (spec.weight) {
     case FontWeight::regular: f.setWeight(QFont::Normal); break;
@@ -224,8 +325,6 @@ void replay(QPainter& p, const DisplayList& list) {
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
   int clips = 0;
-  int saves = 0;
-  RunFonts fonts(p);
   for (const DisplayOp& op : list) {
     if (const auto* f = std::get_if<FillOp>(&op)) {
       fill(p, *f);
@@ -246,27 +345,18 @@ void replay(QPainter& p, const DisplayList& list) {
       symbol(p, *y);
     } else if (const auto* n = std::get_if<SpinnerOp>(&op)) {
       spinner(p, *n);
-    } else if (const auto* pf = std::get_if<PathFillOp>(&op)) {
-      fill_path(p, *pf);
     } else if (const auto* ps = std::get_if<PathStrokeOp>(&op)) {
       stroke_path(p, *ps);
-    } else if (const auto* r = std::get_if<TextRunOp>(&op)) {
-      text_run(p, fonts, *r);
-    } else if (std::holds_alternative<SaveOp>(op)) {
-      p.save();
-      ++saves;
-    } else if (std::holds_alternative<RestoreOp>(op)) {
-      if (saves > 0) {
-        p.restore();
-        --saves;
-      }
-    } else if (const auto* t = std::get_if<TranslateOp>(&op)) {
-      p.translate(t->dx, t->dy);
-    } else if (const auto* a = std::get_if<RotateOp>(&op)) {
-      p.rotate(a->radians * 180.0 / M_PI);
+    } else if (const auto* pf = std::get_if<PathFillOp>(&op)) {
+      fill_path(p, *pf);
+    } else if (const auto* d = std::get_if<DotsOp>(&op)) {
+      dots(p, *d);
+    } else if (const auto* i = std::get_if<ImageOp>(&op)) {
+      image(p, *i);
+    } else if (const auto* a = std::get_if<AnchoredTextOp>(&op)) {
+      anchored_text(p, *a);
     }
   }
-  while (saves-- > 0) p.restore();
   while (clips-- > 0) p.restore();
   p.restore();
 }

@@ -74,9 +74,9 @@ void ScoreRenderer::draw_chord(const ScoreElement& chord, double x, const std::o
   }
   if (!ledgers.empty()) {
     c.line_width = std::max(0.12 * s, 0.5);
-    Path lines;
+    Outline lines;
     for (std::int64_t line : ledgers) lines.line(x - 0.85 * kHeadWidth * s, staff.y(line), x + 0.85 * kHeadWidth * s, staff.y(line));
-    c.stroke_path(std::move(lines));
+    c.stroke_path(lines);
   }
 
   // Seconds: walking up the stem's way, a head one step from a head that
@@ -107,7 +107,7 @@ void ScoreRenderer::draw_chord(const ScoreElement& chord, double x, const std::o
 
     // The head, alone in the selection colour when selected.
     const Rgba head_colour = options.selected_note && *options.selected_note == p.note_id ? options.selection : c.fill;
-    Path head;
+    Outline head;
     FillRule rule = FillRule::nonZero;
     if (chord.note_type == ScoreNoteType::whole) {
       head.ellipse(hx, y, kWholeWidth / 2 * s, kHeadHeight / 2 * s, kHeadTurn);
@@ -122,7 +122,7 @@ void ScoreRenderer::draw_chord(const ScoreElement& chord, double x, const std::o
     }
     const Rgba ink = c.fill;
     c.fill = head_colour;
-    c.fill_path(std::move(head), rule);
+    c.fill_path(head, rule);
     c.fill = ink;
 
     // Accidentals stand in up to three columns left of the heads.
@@ -144,14 +144,14 @@ void ScoreRenderer::draw_chord(const ScoreElement& chord, double x, const std::o
   const Stem st = beamed ? *beamed : stem(chord, x, staff);
   if (chord.note_type != ScoreNoteType::whole) {
     c.line_width = std::max(0.13 * s, 0.6);
-    c.stroke_path(Path().line(st.x, st.start, st.x, st.end));
+    c.stroke_path(Outline().line(st.x, st.start, st.x, st.end));
   }
   if (!beamed) {
     const double d = st.up ? 1 : -1;
     const double t = st.x;
     for (int j = 0; j < flags(chord.note_type); ++j) {
       const double n = st.end + 0.8 * s * j * d;
-      c.fill_path(Path()
+      c.fill_path(Outline()
                       .move_to(t, n)
                       .cubic_to(t + 0.2 * s, n + s * d, t + 1.5 * s, n + 1.3 * s * d, t + s, n + 2.3 * s * d)
                       .cubic_to(t + 1.15 * s, n + 1.5 * s * d, t + 0.45 * s, n + 1.15 * s * d, t, n + 0.75 * s * d)
@@ -178,69 +178,69 @@ void ScoreRenderer::draw_articulation(const ScoreElement& chord, double x, const
   if (a == "staccato" || a == "pizzicato") {
     c.fill_circle(x, k, 0.4 * s);
   } else if (a == "staccatissimo") {
-    c.fill_path(Path().polygon({{x - 0.22 * s, k + 0.4 * s * d}, {x + 0.22 * s, k + 0.4 * s * d}, {x, k - 0.35 * s * d}}));
+    c.fill_path(Outline().polygon({{x - 0.22 * s, k + 0.4 * s * d}, {x + 0.22 * s, k + 0.4 * s * d}, {x, k - 0.35 * s * d}}));
   } else if (a == "tenuto") {
-    c.stroke_path(Path().line(x - 0.6 * s, k, x + 0.6 * s, k));
+    c.stroke_path(Outline().line(x - 0.6 * s, k, x + 0.6 * s, k));
   } else if (a == "accent") {
-    c.stroke_path(Path().move_to(x - 0.65 * s, k - 0.4 * s).line_to(x + 0.65 * s, k).line_to(x - 0.65 * s, k + 0.4 * s));
+    c.stroke_path(Outline().move_to(x - 0.65 * s, k - 0.4 * s).line_to(x + 0.65 * s, k).line_to(x - 0.65 * s, k + 0.4 * s));
   } else if (a == "marcato") {
-    c.stroke_path(Path().move_to(x - 0.5 * s, k + 0.5 * s).line_to(x, k - 0.5 * s).line_to(x + 0.5 * s, k + 0.5 * s));
+    c.stroke_path(Outline().move_to(x - 0.5 * s, k + 0.5 * s).line_to(x, k - 0.5 * s).line_to(x + 0.5 * s, k + 0.5 * s));
   } else if (a == "tremolo") {
     // On the stem the note has or would have (a whole note's too).
     const Stem st = beamed ? *beamed : stem(chord, x, staff);
     const double mid = (st.start + st.end) / 2;
     c.line_width = 0.28 * s;
-    Path slashes;
+    Outline slashes;
     for (int i = -1; i <= 1; ++i) {
       slashes.line(st.x - 0.55 * s, mid + 0.55 * s * i + 0.2 * s, st.x + 0.55 * s, mid + 0.55 * s * i - 0.2 * s);
     }
-    c.stroke_path(std::move(slashes));
+    c.stroke_path(slashes);
   }
 }
 
 void ScoreRenderer::draw_accidental(double alter, double x, double y, ScoreCanvas& c) const {
   const double s = sp();
   auto at = [&](double u, double v) { return PointF{x + u * s, y + v * s}; };
-  auto line = [&](Path& path, double u1, double v1, double u2, double v2) {
+  auto line = [&](Outline& path, double u1, double v1, double u2, double v2) {
     const PointF a = at(u1, v1), b = at(u2, v2);
     path.line(a.x, a.y, b.x, b.y);
   };
   auto quad = [&](std::initializer_list<PointF> corners) {
-    Path path;
+    Outline path;
     bool first = true;
     for (PointF p : corners) {
       const PointF q = at(p.x, p.y);
       first ? path.move_to(q.x, q.y) : path.line_to(q.x, q.y);
       first = false;
     }
-    c.fill_path(std::move(path.close()));
+    c.fill_path(path.close());
   };
   auto flat = [&](double offset, double mirror) {
     c.line_width = 0.12 * s;
-    Path stem_line;
+    Outline stem_line;
     line(stem_line, mirror * (offset - 0.3), -1.75, mirror * (offset - 0.3), 0.55);
-    c.stroke_path(std::move(stem_line));
+    c.stroke_path(stem_line);
     auto p = [&](double u, double v) { return at(mirror * (offset + u), v); };
     const PointF a = p(-0.3, -0.25), c1 = p(0.75, -0.75), c2 = p(0.45, 0.25), b = p(-0.3, 0.55);
     const PointF c3 = p(0.15, 0.2), c4 = p(0.3, -0.4), e = p(-0.3, -0.05);
-    c.fill_path(Path().move_to(a.x, a.y).cubic_to(c1.x, c1.y, c2.x, c2.y, b.x, b.y).cubic_to(c3.x, c3.y, c4.x, c4.y, e.x, e.y).close());
+    c.fill_path(Outline().move_to(a.x, a.y).cubic_to(c1.x, c1.y, c2.x, c2.y, b.x, b.y).cubic_to(c3.x, c3.y, c4.x, c4.y, e.x, e.y).close());
   };
   auto sharp = [&](int strokes) {
     c.line_width = 0.12 * s;
-    Path lines;
+    Outline lines;
     for (double o : strokes == 1 ? std::vector<double>{0} : std::vector<double>{-0.22, 0.22}) {
       line(lines, o, -1.35 - o / 4, o, 1.35 - o / 4);
     }
-    c.stroke_path(std::move(lines));
+    c.stroke_path(lines);
     const double h = strokes == 1 ? 0.36 : 0.52;
     for (double v : {-0.42, 0.42}) quad({{-h, v + 0.14}, {h, v - 0.14}, {h, v + 0.12}, {-h, v + 0.4}});
   };
   auto natural = [&] {
     c.line_width = 0.12 * s;
-    Path lines;
+    Outline lines;
     line(lines, -0.26, -1.4, -0.26, 0.62);
     line(lines, 0.26, -0.62, 0.26, 1.4);
-    c.stroke_path(std::move(lines));
+    c.stroke_path(lines);
     for (double v : {-0.38, 0.38}) quad({{-0.26, v + 0.2}, {0.26, v - 0.06}, {0.26, v + 0.2}, {-0.26, v + 0.46}});
   };
   auto sign = [&](std::int64_t w) {
@@ -248,10 +248,10 @@ void ScoreRenderer::draw_accidental(double alter, double x, double y, ScoreCanva
       case 1: sharp(2); break;
       case 2: {
         c.line_width = 0.2 * s;
-        Path cross;
+        Outline cross;
         line(cross, -0.4, -0.4, 0.4, 0.4);
         line(cross, -0.4, 0.4, 0.4, -0.4);
-        c.stroke_path(std::move(cross));
+        c.stroke_path(cross);
         break;
       }
       case -1: flat(0, 1); break;
@@ -282,11 +282,11 @@ void ScoreRenderer::draw_accidental(double alter, double x, double y, ScoreCanva
   sign(w);
   c.line_width = 0.1 * s;
   const double v = alter > static_cast<double>(w) ? -1 : 1;
-  Path arrow;
+  Outline arrow;
   line(arrow, 0, 1.5 * v, 0, 2.1 * v);
   const PointF a = at(-0.25, 1.8 * v), b = at(0, 2.1 * v), e = at(0.25, 1.8 * v);
   arrow.move_to(a.x, a.y).line_to(b.x, b.y).line_to(e.x, e.y);
-  c.stroke_path(std::move(arrow));
+  c.stroke_path(arrow);
 }
 
 }  // namespace tonvel_ui::core::score

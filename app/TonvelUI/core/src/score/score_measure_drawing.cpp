@@ -134,7 +134,7 @@ void ScoreRenderer::draw_beam_group(const std::vector<ScoreElement>& voice, std:
   const double d = up ? 1 : -1;
   const double thickness = 0.5 * s * d;
   auto band = [&](double xa, double xb, double offset) {
-    c.fill_path(Path().polygon({{xa, beam_y(xa) + offset},
+    c.fill_path(Outline().polygon({{xa, beam_y(xa) + offset},
                                 {xb, beam_y(xb) + offset},
                                 {xb, beam_y(xb) + offset + thickness},
                                 {xa, beam_y(xa) + offset + thickness}}));
@@ -170,26 +170,26 @@ void ScoreRenderer::draw_rest(const ScoreElement& rest, double x, double y, Scor
     case ScoreNoteType::quarter: {
       c.line_width = 0.16 * s;
       const PointF a = at(-0.25, -1.45), b = at(0.3, -0.65), d = at(-0.28, 0.05), e = at(0.32, 0.75);
-      c.stroke_path(Path().move_to(a.x, a.y).line_to(b.x, b.y).line_to(d.x, d.y).line_to(e.x, e.y), LineJoin::round);
+      c.stroke_path(Outline().move_to(a.x, a.y).line_to(b.x, b.y).line_to(d.x, d.y).line_to(e.x, e.y), LineJoin::round);
       c.line_width = 0.34 * s;
       const PointF f = at(0.02, -0.55), g = at(-0.1, -0.1);
-      c.stroke_path(Path().line(f.x, f.y, g.x, g.y));
+      c.stroke_path(Outline().line(f.x, f.y, g.x, g.y));
       c.line_width = 0.16 * s;
       const PointF k1 = at(-0.55, 0.55), k2 = at(-0.45, 1.3), h = at(0.1, 1.5);
-      c.stroke_path(Path().move_to(e.x, e.y).cubic_to(k1.x, k1.y, k2.x, k2.y, h.x, h.y));
+      c.stroke_path(Outline().move_to(e.x, e.y).cubic_to(k1.x, k1.y, k2.x, k2.y, h.x, h.y));
       break;
     }
     default: {
       const FlaggedRest r = flagged_rest(rest.note_type);
       const double top = y - r.top * s;
       c.line_width = 0.13 * s;
-      c.stroke_path(Path().line(x + 0.45 * s, top, x + 0.45 * s - 0.32 * (r.top + r.bottom) * s, y + r.bottom * s));
+      c.stroke_path(Outline().line(x + 0.45 * s, top, x + 0.45 * s - 0.32 * (r.top + r.bottom) * s, y + r.bottom * s));
       for (int j = 0; j < r.hooks; ++j) {
         const double hy = top + 0.12 * s + j * s;
         const double hx = x + 0.45 * s - 0.32 * (hy - top);
         c.fill_circle(hx - 0.95 * s + 0.23 * s, hy - 0.02 * s + 0.23 * s, 0.46 * s);
         c.line_width = 0.11 * s;
-        c.stroke_path(Path().move_to(hx - 0.7 * s, hy + 0.4 * s).quad_to(hx - 0.25 * s, hy + 0.45 * s, hx, hy - 0.05 * s));
+        c.stroke_path(Outline().move_to(hx - 0.7 * s, hy + 0.4 * s).quad_to(hx - 0.25 * s, hy + 0.45 * s, hx, hy - 0.05 * s));
       }
       break;
     }
@@ -237,7 +237,7 @@ void ScoreRenderer::draw_tie(double from, double to, double y, double direction,
   const double h = std::min(1.1 * s, std::max(0.5 * s, 0.16 * length)) * direction;
   const double thick = 0.22 * s * direction;
   // A crescent: pointed at both ends, thickest in the middle.
-  c.fill_path(Path()
+  c.fill_path(Outline()
                   .move_to(from, y)
                   .cubic_to(from + length / 4, y + h, from + 3 * length / 4, y + h, to, y)
                   .cubic_to(from + 3 * length / 4, y + h + thick, from + length / 4, y + h + thick, from, y)
@@ -275,7 +275,7 @@ void ScoreRenderer::draw_tuplets(const std::vector<ScoreElement>& voice, const M
     const double hook = t + 0.5 * s;
     c.line_width = std::max(0.1 * s, 0.5);
     if (unbeamed && right - left > 3 * s) {
-      c.stroke_path(Path()
+      c.stroke_path(Outline()
                         .move_to(left, hook)
                         .line_to(left, t)
                         .line_to(mid - 0.9 * s, t)
@@ -283,7 +283,7 @@ void ScoreRenderer::draw_tuplets(const std::vector<ScoreElement>& voice, const M
                         .line_to(right, t)
                         .line_to(right, hook));
     }
-    c.text(std::to_string(ratio.actual), 1.5 * s, FontWeight::bold, true, c.fill, {mid, hook}, 0.5);
+    c.text(std::to_string(ratio.actual), 1.5 * s, FontWeight::bold, true, c.fill, {mid, hook}, TextAnchor::baselineCentre);
     i = end;
   }
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "score/score_canvas.hpp"
-#include "tonvel_design/core/format.hpp"
+#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_ui::core::score {
@@ -75,7 +75,7 @@ DisplayList ScoreRenderer::draw(std::int64_t page, const ScoreRenderOptions& opt
   const double margin = layout_.style.margin;
   // The title on the first page, even when it is empty.
   if (page == 0) {
-    c.text(score_.title, kTitleSize, FontWeight::bold, false, options.ink, {paper.width / 2, margin + 22}, 0.5);
+    c.text(score_.title, kTitleSize, FontWeight::bold, false, options.ink, {paper.width / 2, margin + 22}, TextAnchor::baselineCentre);
   }
   std::string footer = score_.title;
   if (layout_.pages.size() >= 2) {
@@ -83,8 +83,7 @@ DisplayList ScoreRenderer::draw(std::int64_t page, const ScoreRenderOptions& opt
               std::to_string(layout_.pages.size());
   }
   c.text(std::move(footer), kFooterSize, FontWeight::regular, false,
-         tonvel_design::core::with_opacity(options.ink, kFooterOpacity), {paper.width / 2, paper.height - margin / 2},
-         0.5);
+         tonvel_design::core::with_opacity(options.ink, kFooterOpacity), {paper.width / 2, paper.height - margin / 2}, TextAnchor::baselineCentre);
   for (const SystemLayout& system : layout_.pages[static_cast<std::size_t>(page)].systems) {
     draw_system(system, c, options);
   }
@@ -112,9 +111,9 @@ void ScoreRenderer::draw_system(const SystemLayout& system, ScoreCanvas& c, cons
   for (std::size_t i = 0; i < score_.parts.size(); ++i) {
     const ScorePart& part = score_.parts[i];
     const StaffGeometry staff = geometry(system, i);
-    Path lines;
+    Outline lines;
     for (int k = 0; k < 5; ++k) lines.line(system.x, staff.top + k * s, system.x + system.width, staff.top + k * s);
-    c.stroke_path(std::move(lines));
+    c.stroke_path(lines);
     draw_clef(part.clef, staff, system.x + 0.6 * s, c);
     if (part.clef != "percussion" && score_.fifths != 0) {
       const std::vector<int> places = StaffGeometry::key_signature_offsets(score_.fifths, part.clef);
@@ -126,7 +125,7 @@ void ScoreRenderer::draw_system(const SystemLayout& system, ScoreCanvas& c, cons
     }
     if (system.is_first) {
       c.text(part.name, kPartNameSize, FontWeight::regular, true, options.ink,
-             {system.x - 8, staff.top + 2 * s + 3}, 1);
+             {system.x - 8, staff.top + 2 * s + 3}, TextAnchor::baselineTrailing);
     }
   }
 
@@ -137,14 +136,14 @@ void ScoreRenderer::draw_system(const SystemLayout& system, ScoreCanvas& c, cons
     const MeasureLayout& m = system.measures[k];
     const bool final = m.index + 1 == score_.measures.size();
     const double right = m.x + m.width;
-    Path bars;
+    Outline bars;
     if (k == 0 && joined) bars.line(system.x, first, system.x, last + 4 * s);
     for (std::size_t i = 0; i < score_.parts.size(); ++i) {
       const double top = geometry(system, i).top;
       const double x = final ? right - 0.55 * s : right;
       bars.line(x, top, x, top + 4 * s);
     }
-    c.stroke_path(std::move(bars));
+    c.stroke_path(bars);
     // The final barline: a thin line and a thick bar ending at the edge.
     if (final) {
       for (std::size_t i = 0; i < score_.parts.size(); ++i) c.fill_rect(right - 0.3 * s, geometry(system, i).top, 0.3 * s, 4 * s);
@@ -155,7 +154,7 @@ void ScoreRenderer::draw_system(const SystemLayout& system, ScoreCanvas& c, cons
     const std::size_t index = system.measures.front().index;
     if (index < score_.measures.size()) {
       c.text(std::to_string(score_.measures[index].number), kMeasureNumberSize, FontWeight::regular, true, options.ink,
-             {system.x + 1, first - 1.2 * s}, 0);
+             {system.x + 1, first - 1.2 * s}, TextAnchor::baselineLeading);
     }
   }
 
@@ -165,7 +164,7 @@ void ScoreRenderer::draw_system(const SystemLayout& system, ScoreCanvas& c, cons
     if (!measure.tempos.empty()) {
       const double onset = m.onsets.empty() ? 0 : m.onsets.front().x;
       c.text(tempo_text(measure.tempos.front()), kTempoSize, FontWeight::bold, false, options.ink,
-             {m.x + onset - s, first - 2.6 * s}, 0);
+             {m.x + onset - s, first - 2.6 * s}, TextAnchor::baselineLeading);
     }
     for (std::size_t i = 0; i < score_.parts.size(); ++i) {
       const ScorePart& part = score_.parts[i];
@@ -197,19 +196,18 @@ void ScoreRenderer::draw_clef(const std::string& clef, const StaffGeometry& staf
                         : clef == "alto" ? ClefDrawing{kCClef, 5.6, 0, 4, "C", 3}
                                          : ClefDrawing{kGClef, 7.2, -0.3, 4.75, "G", 3.4};
   if (has_symbol_ && has_symbol_(d.glyph)) {
-    c.text(utf8_of(d.glyph), d.size * s, FontWeight::regular, false, c.fill, {x + d.dx * s, top + d.baseline * s}, 0,
-           TextFace::musicSymbols);
+    c.text(utf8_of(d.glyph), d.size * s, FontWeight::regular, false, c.fill, {x + d.dx * s, top + d.baseline * s}, TextAnchor::baselineLeading,
+           FontDesign::musicSymbols);
   } else {
-    c.text(d.letter, 3 * s, FontWeight::bold, false, c.fill, {x, top + d.letter_baseline * s}, 0);
+    c.text(d.letter, 3 * s, FontWeight::bold, false, c.fill, {x, top + d.letter_baseline * s}, TextAnchor::baselineLeading);
   }
 }
 
 void ScoreRenderer::draw_time_signature(const ScoreMeasure& measure, const StaffGeometry& staff, double x,
                                         ScoreCanvas& c) const {
   const double s = sp();
-  c.text(std::to_string(measure.numerator), 2.55 * s, FontWeight::bold, false, c.fill, {x, staff.top + 1.88 * s}, 0.5);
-  c.text(std::to_string(measure.denominator), 2.55 * s, FontWeight::bold, false, c.fill, {x, staff.top + 3.88 * s},
-         0.5);
+  c.text(std::to_string(measure.numerator), 2.55 * s, FontWeight::bold, false, c.fill, {x, staff.top + 1.88 * s}, TextAnchor::baselineCentre);
+  c.text(std::to_string(measure.denominator), 2.55 * s, FontWeight::bold, false, c.fill, {x, staff.top + 3.88 * s}, TextAnchor::baselineCentre);
 }
 
 std::string ScoreRenderer::tempo_text(const ScoreTempo& tempo) {
@@ -228,7 +226,7 @@ std::string ScoreRenderer::tempo_text(const ScoreTempo& tempo) {
   const double nearest = std::round(tempo.bpm);
   const std::string bpm = std::fabs(tempo.bpm - nearest) <= 1e-9
                               ? std::to_string(tonvel_ir::util::saturating_cast<std::int64_t>(nearest))
-                              : tonvel_design::core::format::decimals(tempo.bpm, 1);
+                              : tonvel_design::core::fixed_text(tempo.bpm, 1);
   return sign + " = " + bpm;
 }
 

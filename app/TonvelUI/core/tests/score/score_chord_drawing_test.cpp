@@ -171,7 +171,7 @@ TEST(ScoreChords, FlagsAndTremolo) {
     int n = 0;
     for (const DisplayOp& op : list) {
       const auto* f = std::get_if<PathFillOp>(&op);
-      if (f && f->path.verbs.size() == 4 && f->path.verbs[1] == PathVerb::cubic && near(f->path.points[0].x, tip.x)) ++n;
+      if (f && f->path.verbs().size() == 4 && f->path.verbs()[1] == Verb::cubic && near(f->path.points()[0].x, tip.x)) ++n;
     }
     return n;
   };

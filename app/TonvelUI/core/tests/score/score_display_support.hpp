@@ -19,20 +19,25 @@ struct Segment {
   double width = 0;
 };
 
+using Verb = Path::Verb;
+
+inline std::size_t point_count(Verb verb) { return verb == Verb::cubic ? 3 : verb == Verb::close ? 0 : 1; }
+
 // Every straight subpath (move then one line) of every stroke.
 inline std::vector<Segment> stroked_segments(const DisplayList& list) {
   std::vector<Segment> out;
   for (const DisplayOp& op : list) {
     const auto* s = std::get_if<PathStrokeOp>(&op);
     if (!s) continue;
+    const auto& verbs = s->path.verbs();
+    const auto& points = s->path.points();
     std::size_t at = 0;
-    for (std::size_t v = 0; v < s->path.verbs.size(); ++v) {
-      const PathVerb verb = s->path.verbs[v];
-      if (verb == PathVerb::move && v + 1 < s->path.verbs.size() && s->path.verbs[v + 1] == PathVerb::line &&
-          (v + 2 == s->path.verbs.size() || s->path.verbs[v + 2] == PathVerb::move)) {
-        out.push_back({s->path.points[at], s->path.points[at + 1], s->width});
+    for (std::size_t v = 0; v < verbs.size(); ++v) {
+      if (verbs[v] == Verb::move && v + 1 < verbs.size() && verbs[v + 1] == Verb::line &&
+          (v + 2 == verbs.size() || verbs[v + 2] == Verb::move)) {
+        out.push_back({points[at], points[at + 1], s->style.width});
       }
-      at += static_cast<std::size_t>(point_count(verb));
+      at += point_count(verbs[v]);
     }
   }
   return out;
@@ -66,34 +71,34 @@ inline std::vector<Ellipse> filled_ellipses(const DisplayList& list) {
   for (const DisplayOp& op : list) {
     const auto* f = std::get_if<PathFillOp>(&op);
     if (!f) continue;
-    const auto& verbs = f->path.verbs;
+    const auto& verbs = f->path.verbs();
     const bool one = verbs.size() == 6;
     const bool two = verbs.size() == 12;
     if (!one && !two) continue;
     bool ellipse = true;
     for (std::size_t k = 0; k < verbs.size(); ++k) {
-      const PathVerb want = k % 6 == 0 ? PathVerb::move : k % 6 == 5 ? PathVerb::close : PathVerb::cubic;
+      const Verb want = k % 6 == 0 ? Verb::move : k % 6 == 5 ? Verb::close : Verb::cubic;
       ellipse = ellipse && verbs[k] == want;
     }
     if (!ellipse) continue;
-    const auto& p = f->path.points;
+    const auto& p = f->path.points();
     const PointF c{(p[0].x + p[3].x + p[6].x + p[9].x) / 4, (p[0].y + p[3].y + p[6].y + p[9].y) / 4};
     out.push_back({c, std::hypot(p[0].x - p[6].x, p[0].y - p[6].y), f->color, f->rule, two});
   }
   return out;
 }
 
-inline std::vector<TextRunOp> text_runs(const DisplayList& list) {
-  std::vector<TextRunOp> out;
+inline std::vector<AnchoredTextOp> text_runs(const DisplayList& list) {
+  std::vector<AnchoredTextOp> out;
   for (const DisplayOp& op : list) {
-    if (const auto* t = std::get_if<TextRunOp>(&op)) out.push_back(*t);
+    if (const auto* t = std::get_if<AnchoredTextOp>(&op)) out.push_back(*t);
   }
   return out;
 }
 
 // The first run of the text.
-inline std::optional<TextRunOp> run_with(const DisplayList& list, const std::string& text) {
-  for (const TextRunOp& r : text_runs(list)) {
+inline std::optional<AnchoredTextOp> run_with(const DisplayList& list, const std::string& text) {
+  for (const AnchoredTextOp& r : text_runs(list)) {
     if (r.text == text) return r;
   }
   return std::nullopt;
@@ -104,10 +109,11 @@ inline std::vector<std::vector<PointF>> filled_polygons(const DisplayList& list)
   std::vector<std::vector<PointF>> out;
   for (const DisplayOp& op : list) {
     const auto* f = std::get_if<PathFillOp>(&op);
-    if (!f || f->path.verbs.empty()) continue;
-    bool straight = f->path.verbs.front() == PathVerb::move && f->path.verbs.back() == PathVerb::close;
-    for (std::size_t k = 1; k + 1 < f->path.verbs.size(); ++k) straight = straight && f->path.verbs[k] == PathVerb::line;
-    if (straight) out.push_back(f->path.points);
+    if (!f || f->path.empty()) continue;
+    const auto& verbs = f->path.verbs();
+    bool straight = verbs.front() == Verb::move && verbs.back() == Verb::close;
+    for (std::size_t k = 1; k + 1 < verbs.size(); ++k) straight = straight && verbs[k] == Verb::line;
+    if (straight) out.push_back(f->path.points());
   }
   return out;
 }

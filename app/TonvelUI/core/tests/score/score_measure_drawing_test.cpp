@@ -179,8 +179,8 @@ std::vector<Tie> ties(const DisplayList& list) {
   std::vector<Tie> out;
   for (const DisplayOp& op : list) {
     const auto* f = std::get_if<PathFillOp>(&op);
-    if (!f || f->path.verbs.size() != 4 || f->path.verbs[1] != PathVerb::cubic) continue;
-    const auto& p = f->path.points;
+    if (!f || f->path.verbs().size() != 4 || f->path.verbs()[1] != Verb::cubic) continue;
+    const auto& p = f->path.points();
     if (near(p[0].y, p[3].y) && near(p[0].y, p[6].y) && near(p[0].x, p[6].x) && p[3].x > p[0].x) {
       out.push_back({p[0].x, p[3].x, p[0].y});
     }
@@ -240,16 +240,16 @@ TEST(ScoreMeasures, Tuplets) {
     const double t = std::min(staff.top - 1.2 * kSp, staff.middle() - 3.5 * kSp - 0.9 * kSp);
     const auto number = run_with(d.list, "3");
     ASSERT_TRUE(number) << c.what;
-    EXPECT_TRUE(near(number->origin, {mid, t + 0.5 * kSp})) << c.what;
-    EXPECT_EQ(number->anchor, 0.5);
-    EXPECT_TRUE(number->italic);
-    EXPECT_EQ(number->weight, FontWeight::bold);
+    EXPECT_TRUE(near(number->at, {mid, t + 0.5 * kSp})) << c.what;
+    EXPECT_EQ(number->anchor, TextAnchor::baselineCentre);
+    EXPECT_TRUE(number->font.italic);
+    EXPECT_EQ(number->font.weight, FontWeight::bold);
     bool bracket = false;
     for (const DisplayOp& op : d.list) {
       const auto* stroke = std::get_if<PathStrokeOp>(&op);
-      bracket = bracket || (stroke && stroke->path.points.size() == 6 && near(stroke->path.points[0], {left, t + 0.5 * kSp}) &&
-                            near(stroke->path.points[1], {left, t}) && near(stroke->path.points[2], {mid - 0.9 * kSp, t}) &&
-                            near(stroke->path.points[5], {right, t + 0.5 * kSp}));
+      bracket = bracket || (stroke && stroke->path.points().size() == 6 && near(stroke->path.points()[0], {left, t + 0.5 * kSp}) &&
+                            near(stroke->path.points()[1], {left, t}) && near(stroke->path.points()[2], {mid - 0.9 * kSp, t}) &&
+                            near(stroke->path.points()[5], {right, t + 0.5 * kSp}));
     }
     EXPECT_EQ(bracket, c.bracket) << c.what;
   }

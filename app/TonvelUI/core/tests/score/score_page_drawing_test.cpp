@@ -37,11 +37,11 @@ TEST(ScorePages, TitleFooterAndPaper) {
   ASSERT_TRUE(footer);
   const auto runs = text_runs(one.list);
   ASSERT_EQ(runs[0].text, "Prelude");  // the title first
-  EXPECT_TRUE(near(runs[0].origin, {306, 48 + 22}));
-  EXPECT_EQ(runs[0].size, 20);
-  EXPECT_EQ(runs[0].weight, FontWeight::bold);
+  EXPECT_TRUE(near(runs[0].at, {306, 48 + 22}));
+  EXPECT_EQ(runs[0].font.size, 20);
+  EXPECT_EQ(runs[0].font.weight, FontWeight::bold);
   EXPECT_EQ(runs[1].text, "Prelude");
-  EXPECT_TRUE(near(runs[1].origin, {306, 792 - 24}));
+  EXPECT_TRUE(near(runs[1].at, {306, 792 - 24}));
   EXPECT_NEAR(runs[1].color.a, 0.6, 1e-12);
   const auto* paper = std::get_if<FillOp>(&one.list.front());
   ASSERT_NE(paper, nullptr);
@@ -152,10 +152,10 @@ TEST(ScorePages, TempoTexts) {
   doc.measures[0].tempos = {{120, {1, 4}}, {60, {1, 4}}};
   const Drawn d(doc);
   const auto runs = text_runs(d.list);
-  EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](const TextRunOp& r) { return r.text == "\u2669 = 120"; }), 1);
+  EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](const AnchoredTextOp& r) { return r.text == "\u2669 = 120"; }), 1);
   EXPECT_FALSE(run_with(d.list, "\u2669 = 60"));
   const MeasureLayout& m = d.measure(0);
-  EXPECT_TRUE(near(run_with(d.list, "\u2669 = 120")->origin,
+  EXPECT_TRUE(near(run_with(d.list, "\u2669 = 120")->at,
                    {m.x + m.onsets[0].x - kSp, d.system_of(0).staff_tops[0] - 2.6 * kSp}));
 }
 
@@ -179,8 +179,8 @@ TEST(ScorePages, Clefs) {
     const SystemLayout& s = d.layout.pages[0].systems[0];
     const auto run = run_with(d.list, c.text);
     ASSERT_TRUE(run) << c.clef << c.glyphs;
-    EXPECT_TRUE(near(run->origin, {s.x + 0.6 * kSp + c.dx * kSp, s.staff_tops[0] + c.baseline * kSp})) << c.clef;
-    EXPECT_EQ(run->face, c.glyphs ? TextFace::musicSymbols : TextFace::serif);
+    EXPECT_TRUE(near(run->at, {s.x + 0.6 * kSp + c.dx * kSp, s.staff_tops[0] + c.baseline * kSp})) << c.clef;
+    EXPECT_EQ(run->font.design, c.glyphs ? FontDesign::musicSymbols : FontDesign::serif);
   }
   // Percussion: two bars, no glyph and no letter.
   ScoreDocument drums = quarters(1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "score/score_canvas.hpp"
 #include "score/score_drawing_support.hpp"
 
 namespace tonvel_ui::core::score {
@@ -93,28 +94,30 @@ TEST_F(TwoPartPage, TieAcrossSystems) {
   const double to = m.x + m.width - 0.2 * kSp;
   const double length = to - from;
   const double h = std::min(1.1 * kSp, std::max(0.5 * kSp, 0.16 * length));
-  const Path outgoing = Path()
+  const Path outgoing = Outline()
                             .move_to(from, y)
                             .cubic_to(from + length / 4, y + h, from + 3 * length / 4, y + h, to, y)
                             .cubic_to(from + 3 * length / 4, y + h + 0.22 * kSp, from + length / 4, y + h + 0.22 * kSp, from, y)
-                            .close();
+                            .close()
+                            .take();
   const double next = d().x(tied + 1, {0, 1});
   ASSERT_NE(&d().system_of(tied + 1), &d().system_of(tied));
   const double y2 = d().staff(tied + 1, 0).y(34) + 0.65 * kSp;
   const double a = next - 0.64 * kSp - 2.2 * kSp;
   const double b = next - 0.79 * kSp;
   const double h2 = std::min(1.1 * kSp, std::max(0.5 * kSp, 0.16 * (b - a)));
-  const Path arriving = Path()
+  const Path arriving = Outline()
                             .move_to(a, y2)
                             .cubic_to(a + (b - a) / 4, y2 + h2, a + 3 * (b - a) / 4, y2 + h2, b, y2)
                             .cubic_to(a + 3 * (b - a) / 4, y2 + h2 + 0.22 * kSp, a + (b - a) / 4, y2 + h2 + 0.22 * kSp, a, y2)
-                            .close();
+                            .close()
+                            .take();
   auto drawn_path = [&](const Path& want) {
     for (const DisplayOp& op : d().list) {
       const auto* f = std::get_if<PathFillOp>(&op);
-      if (!f || f->path.verbs != want.verbs) continue;
+      if (!f || f->path.verbs() != want.verbs()) continue;
       bool same = true;
-      for (std::size_t k = 0; k < want.points.size(); ++k) same = same && near(f->path.points[k], want.points[k]);
+      for (std::size_t k = 0; k < want.points().size(); ++k) same = same && near(f->path.points()[k], want.points()[k]);
       if (same) return true;
     }
     return false;
@@ -132,16 +135,16 @@ TEST_F(TwoPartPage, TripletBracketAndNumber) {
   const double t = std::min(staff.top - 1.2 * kSp, staff.middle() - 3.5 * kSp - 0.9 * kSp);
   const auto number = run_with(d().list, "3");
   ASSERT_TRUE(number);
-  EXPECT_TRUE(near(number->origin, {mid, t + 0.5 * kSp}));
-  EXPECT_NEAR(number->size, 1.5 * kSp, 1e-12);
+  EXPECT_TRUE(near(number->at, {mid, t + 0.5 * kSp}));
+  EXPECT_NEAR(number->font.size, 1.5 * kSp, 1e-12);
   bool bracket = false;
   for (const DisplayOp& op : d().list) {
     const auto* s = std::get_if<PathStrokeOp>(&op);
-    if (!s || s->path.points.size() != 6) continue;
+    if (!s || s->path.points().size() != 6) continue;
     const std::vector<PointF> want{{left, t + 0.5 * kSp}, {left, t}, {mid - 0.9 * kSp, t},
                                    {mid + 0.9 * kSp, t}, {right, t}, {right, t + 0.5 * kSp}};
     bool same = true;
-    for (std::size_t k = 0; k < 6; ++k) same = same && near(s->path.points[k], want[k]);
+    for (std::size_t k = 0; k < 6; ++k) same = same && near(s->path.points()[k], want[k]);
     bracket = bracket || same;
   }
   EXPECT_TRUE(bracket);

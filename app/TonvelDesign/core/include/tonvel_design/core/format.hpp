@@ -34,9 +34,6 @@ double midi_from_hz(double hz, double tuning);
 // "512 bytes", "1 KB", "1.5 MB": powers of 1024, one decimal, ".0" dropped.
 std::string bytes(std::int64_t count);
 
-// The value with `digits` decimals, as "%.Nf" writes it: 96.5 → "96.5".
-std::string decimals(double value, int digits);
-
 // "250 µs" below 1000 µs, else "1.5 ms".
 std::string micros(double us);
 
