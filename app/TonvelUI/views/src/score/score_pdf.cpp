@@ -13,6 +13,9 @@ namespace tonvel_ui::views {
 std::string score_pdf_data(const core::score::ScoreRenderer& renderer) {
   const core::score::ScoreLayout& layout = renderer.layout();
   QByteArray bytes;
+  // Room for a typical page, so the buffer does not grow by copying itself
+  // page after page.
+  bytes.reserve(static_cast<qsizetype>(layout.pages.size()) * 32 * 1024);
   {
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly)) return {};
