@@ -193,9 +193,9 @@ std::optional<ScoreBeam> beam_named(std::string_view text) {
 
 std::expected<ScoreDocument, std::string> ScoreDocument::decode(std::string_view json) {
   auto parsed = tonvel_ir::util::JsonDocument::parse(json);
-  if (!parsed) return std::unexpected("The score is not valid JSON: " + parsed.error());
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
   auto document = read_document(parsed->root());
-  if (!document) return std::unexpected("The score could not be read: " + keyed_json::message(std::move(document.error())));
+  if (!document) return std::unexpected(keyed_json::message(std::move(document.error())));
   for (ScorePart& part : document->parts) {
     if (part.clef == kPercussion) place_percussion(part);
   }

@@ -173,8 +173,9 @@ struct ScoreDocument {
   std::vector<std::string> warnings;
 
   // Reads the engine's document, all or nothing, then puts every note of a
-  // "percussion" part on the middle line with its stem up. The error is a
-  // sentence naming where the document is wrong.
+  // "percussion" part on the middle line with its stem up. The error names
+  // where the document is wrong and how ("parts[0]: missing field `clef`"),
+  // or is the parser's account of text that is not JSON.
   static std::expected<ScoreDocument, std::string> decode(std::string_view json);
 
   bool operator==(const ScoreDocument&) const = default;
