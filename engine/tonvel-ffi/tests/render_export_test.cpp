@@ -290,6 +290,26 @@ TEST_F(RenderExportTest, AnotherThreadCancelsARunningRender) {
   EXPECT_EQ(files_in_root(), 0u);
 }
 
+TEST_F(RenderExportTest, ACancelledRenderWithStemsLeavesNoTemporaryFile) {
+  SessionPtr session = compiled_session();
+  // Both ways of writing: straight into the files, and kept aside for
+  // normalisation.
+  for (const char* normalize : {"none", "peak"}) {
+    int32_t cancel = 0;
+    Watcher watcher;
+    std::thread canceller([&] {
+      while (watcher.reports.load() == 0) std::this_thread::yield();
+      __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+    });
+    const json options{{"path", out("c.flac")}, {"format", "flac"}, {"stems", true}, {"normalize", normalize}};
+    json doc = take_json(tonvel_compiler_render(session.get(), options.dump().c_str(), &Watcher::progress,
+                                                &watcher, &cancel));
+    canceller.join();
+    EXPECT_EQ(doc["cancelled"], true) << doc.dump();
+    EXPECT_EQ(files_in_root(), 0u) << normalize;
+  }
+}
+
 TEST_F(RenderExportTest, ACancelSeenOnlyAfterRenderingStillWritesNothing) {
   SessionPtr session = compiled_session();
   compiler::ProjectAssets assets(std::nullopt, session->assets);
