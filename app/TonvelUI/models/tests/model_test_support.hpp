@@ -122,6 +122,7 @@ class FakeCompiler final : public CompilerPort {
   std::vector<std::function<void(double)>> render_progress;
   std::deque<Reply<ExportAnswer>> exports;
   std::deque<Reply<LoadAnswer>> loads;
+  std::deque<Reply<std::string>> jsons;
   std::deque<Reply<std::optional<tonvel_bridge::SourceLocation>>> definitions;
   // Set when the port goes with its model, with answers still held.
   std::shared_ptr<bool> gone = std::make_shared<bool>(false);
@@ -154,7 +155,10 @@ class FakeCompiler final : public CompilerPort {
     loads.push_back(std::move(reply));
   }
   void has_program(Reply<bool>) override { calls.push_back("has_program"); }
-  void export_json(std::string kind, Reply<std::string>) override { calls.push_back("export_json " + kind); }
+  void export_json(std::string kind, Reply<std::string> reply) override {
+    calls.push_back("export_json " + kind);
+    jsons.push_back(std::move(reply));
+  }
   void completions(std::string, std::int64_t, Reply<std::vector<tonvel_bridge::CompletionItem>>) override {}
   void hover(std::string, std::int64_t, Reply<std::optional<tonvel_bridge::HoverInfo>>) override {}
   void definition(std::string, std::int64_t offset,
@@ -170,6 +174,15 @@ class FakeCompiler final : public CompilerPort {
   bool answer_compile(CompileAnswer answer) { return release(compiles, std::move(answer)); }
   bool answer_render(RenderAnswer answer) { return release(renders, std::move(answer)); }
   bool answer_export(ExportAnswer answer) { return release(exports, std::move(answer)); }
+  bool answer_json(std::string text) { return release(jsons, std::move(text)); }
+  // Answers the newest document request first (answers out of order).
+  bool answer_newest_json(std::string text) {
+    if (jsons.empty()) return false;
+    Reply<std::string> reply = std::move(jsons.back());
+    jsons.pop_back();
+    reply(std::move(text));
+    return true;
+  }
   bool answer_load() {
     tonvel_bridge::EngineLoadResult loaded;
     loaded.ok = true;

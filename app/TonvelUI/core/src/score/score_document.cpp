@@ -194,7 +194,11 @@ std::optional<ScoreBeam> beam_named(std::string_view text) {
 std::expected<ScoreDocument, std::string> ScoreDocument::decode(std::string_view json) {
   auto parsed = tonvel_ir::util::JsonDocument::parse(json);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
-  auto document = read_document(parsed->root());
+  return read(parsed->root());
+}
+
+std::expected<ScoreDocument, std::string> ScoreDocument::read(tonvel_ir::util::JsonValue root) {
+  auto document = read_document(root);
   if (!document) return std::unexpected(keyed_json::message(std::move(document.error())));
   for (ScorePart& part : document->parts) {
     if (part.clef == kPercussion) place_percussion(part);

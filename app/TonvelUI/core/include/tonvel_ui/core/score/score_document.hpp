@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tonvel_bridge/ratio.hpp"
+#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_ui::core::score {
 
@@ -177,6 +178,8 @@ struct ScoreDocument {
   // where the document is wrong and how ("parts[0]: missing field `clef`"),
   // or is the parser's account of text that is not JSON.
   static std::expected<ScoreDocument, std::string> decode(std::string_view json);
+  // The same for a parsed document's root.
+  static std::expected<ScoreDocument, std::string> read(tonvel_ir::util::JsonValue root);
 
   bool operator==(const ScoreDocument&) const = default;
 };
