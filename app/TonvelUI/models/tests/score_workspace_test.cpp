@@ -55,6 +55,13 @@ struct Workspace {
                                                  [this](const score::ScoreDocument&, const score::ScoreLayout&) { return pdf(); });
     return *workspace;
   }
+  // Compiled, opened, and the score titled `title` loaded.
+  ScoreWorkspace& loaded(const std::string& title) {
+    compile();
+    ScoreWorkspace& ws = open();
+    if (!window.compiler->answer_json(score_json(title))) qFatal("no score was asked for");
+    return ws;
+  }
   // Compiles with the two-track timeline at the document's current revision.
   void compile() { QVERIFY(compile_with(window)); }
   void edit() { window.model.sources().set_text("// " + std::to_string(++edits) + "\n", "src/main.tonvel"); }
@@ -229,9 +236,7 @@ class ScoreWorkspaceTest : public QObject {
   void pdfExports() {
     TempDir dir;
     Workspace s;
-    s.compile();
-    ScoreWorkspace& ws = s.open();
-    QVERIFY(s.window.compiler->answer_json(score_json("a/b")));
+    ScoreWorkspace& ws = s.loaded("a/b");
     QCOMPARE(ws.pdf_file_name(), std::string("a-b.pdf"));
     QCOMPARE(ws.export_file_name("mid"), std::string("Untitled.mid"));
 
@@ -258,9 +263,7 @@ class ScoreWorkspaceTest : public QObject {
   void engineExports() {
     TempDir dir;
     Workspace s;
-    s.compile();
-    ScoreWorkspace& ws = s.open();
-    QVERIFY(s.window.compiler->answer_json(score_json("Song")));
+    ScoreWorkspace& ws = s.loaded("Song");
     ws.export_file("midi", dir / "song.mid");
     tonvel_bridge::ExportResult clean;
     clean.ok = true;

@@ -134,6 +134,27 @@ class ScoreSpaceTest : public QObject {
     QCOMPARE(warnings->text(), QString("2 approximation(s)"));
   }
 
+  // Warnings are data: they read literally, never as markup.
+  void warningsArePlainText() {
+    Space s;
+    const std::string markup = R"(<img src=\"/etc/hosts\"><b>x</b>)";
+    s.load(R"({"title":"<b>T</b>","fifths":0,"minor":false,"measures":[],"parts":[],"warnings":[")" + markup + R"("]})");
+    auto* warnings = s.space.findChild<QToolButton*>("score-warnings");
+    QTest::mouseClick(warnings, Qt::LeftButton);
+    QWidget* popover = QApplication::activePopupWidget();
+    QVERIFY(popover);
+    bool found = false;
+    for (auto* label : popover->findChildren<QLabel*>()) {
+      if (!label->text().startsWith(QString::fromUtf8("\u2022"))) continue;
+      QCOMPARE(label->text(), QString::fromUtf8("\u2022 <img src=\"/etc/hosts\"><b>x</b>"));
+      QCOMPARE(label->textFormat(), Qt::PlainText);
+      found = true;
+    }
+    QVERIFY(found);
+    popover->close();
+    QCOMPARE(s.space.workspace().pdf_file_name(), std::string("<b>T<-b>.pdf"));
+  }
+
   void clickSelectsAndDoubleClickRevealsTheCode() {
     Space s;
     s.load();

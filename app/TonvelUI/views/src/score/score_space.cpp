@@ -1,6 +1,7 @@
 #include "tonvel_ui/views/score/score_space.hpp"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -123,8 +124,6 @@ void ScoreSpace::build_bar(QWidget* bar) {
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(10, 0, 10, 0);
   row->setSpacing(12);
-  const td::Appearance ap = tw::appearance_of(*this);
-
   summary_ = new TokenLabel({}, td::fonts::value, td::ColorToken::textSecondary, bar);
   summary_->setObjectName("score-summary");
   row->addWidget(summary_);
@@ -133,10 +132,6 @@ void ScoreSpace::build_bar(QWidget* bar) {
   warnings_->setObjectName("score-warnings");
   warnings_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   warnings_->setAutoRaise(true);
-  warnings_->setIcon(tw::symbol_icon("exclamationmark.triangle.fill", tw::to_qcolor(td::color(td::ColorToken::warning, ap))));
-  QPalette warning_palette = warnings_->palette();
-  warning_palette.setColor(QPalette::ButtonText, tw::to_qcolor(td::color(td::ColorToken::warning, ap)));
-  warnings_->setPalette(warning_palette);
   connect(warnings_, &QToolButton::clicked, this, [this] {
     if (!workspace_->score()) return;
     auto* column = new QWidget;
@@ -156,11 +151,11 @@ void ScoreSpace::build_bar(QWidget* bar) {
   row->addWidget(warnings_);
 
   auto* limits = new QToolButton(bar);
+  limits_ = limits;
   limits->setObjectName("score-limits");
   limits->setText(score::kLimitsButton);
   limits->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   limits->setAutoRaise(true);
-  limits->setIcon(tw::symbol_icon("info.circle", tw::to_qcolor(td::color(td::ColorToken::textSecondary, ap))));
   connect(limits, &QToolButton::clicked, this, [this, limits] {
     auto* frame = new QWidget;
     auto* inset = new QVBoxLayout(frame);
@@ -207,7 +202,6 @@ void ScoreSpace::build_bar(QWidget* bar) {
   export_->setText(QStringLiteral("Export"));
   export_->setAccessibleName(QStringLiteral("Export"));
   export_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  export_->setIcon(tw::symbol_icon("square.and.arrow.up", tw::to_qcolor(td::color(td::ColorToken::text, ap))));
   export_->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(export_);
   menu->addAction(QString::fromUtf8("PDF (vector)\u2026"), this, &ScoreSpace::export_pdf);
@@ -216,6 +210,23 @@ void ScoreSpace::build_bar(QWidget* bar) {
   menu->addAction(QString::fromUtf8("MIDI\u2026"), this, [this] { export_file("midi", "mid", QStringLiteral("MIDI (*.mid)")); });
   export_->setMenu(menu);
   row->addWidget(export_);
+  apply_icons();
+}
+
+void ScoreSpace::apply_icons() {
+  const td::Appearance ap = tw::appearance_of(*this);
+  const QColor warning = tw::to_qcolor(td::color(td::ColorToken::warning, ap));
+  warnings_->setIcon(tw::symbol_icon("exclamationmark.triangle.fill", warning));
+  QPalette warning_palette = warnings_->palette();
+  warning_palette.setColor(QPalette::ButtonText, warning);
+  warnings_->setPalette(warning_palette);
+  limits_->setIcon(tw::symbol_icon("info.circle", tw::to_qcolor(td::color(td::ColorToken::textSecondary, ap))));
+  export_->setIcon(tw::symbol_icon("square.and.arrow.up", tw::to_qcolor(td::color(td::ColorToken::text, ap))));
+}
+
+void ScoreSpace::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange && warnings_) apply_icons();
+  QWidget::changeEvent(event);
 }
 
 void ScoreSpace::sync_bar() {

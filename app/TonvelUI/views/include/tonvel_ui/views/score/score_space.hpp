@@ -48,8 +48,13 @@ class ScoreSpace : public QWidget {
   void export_pdf();
   void export_file(const QString& format, const QString& extension, const QString& filter);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void build_bar(QWidget* bar);
+  // The bar's symbols in the appearance's colours.
+  void apply_icons();
   void show_content();
   void sync_bar();
   void show_popover(QWidget* anchor, QWidget* content);
@@ -59,6 +64,7 @@ class ScoreSpace : public QWidget {
   SaveDialog save_;
   TokenLabel* summary_ = nullptr;
   QToolButton* warnings_ = nullptr;
+  QToolButton* limits_ = nullptr;
   TokenLabel* message_ = nullptr;
   QComboBox* paper_ = nullptr;
   QSlider* zoom_ = nullptr;
