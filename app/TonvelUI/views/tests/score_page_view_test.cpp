@@ -3,6 +3,7 @@
 // repaints only when its inputs change.
 
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,19 @@ class ScorePageViewTest : public QObject {
     QCOMPARE(page.selected, (std::vector<std::optional<std::uint64_t>>{8}));
     const QPoint at_one = Page(1).head(37);
     QCOMPARE(page.view.hit(QPointF(at_one)), std::optional<std::uint64_t>());  // page points are not widget points
+  }
+
+  // A stored zoom outside the slider reaches the page; one that is not a
+  // positive number draws the page at its size.
+  void zoomsFromTheSettings() {
+    Page page(5);
+    QCOMPARE(page.view.size(), QSize(3060, 3960));
+    for (double odd : {0.0, -2.0, std::nan("")}) {
+      auto inputs = page.view.inputs();
+      inputs.zoom = odd;
+      page.view.set_inputs(inputs);
+      QCOMPARE(page.view.size(), QSize(612, 792));
+    }
   }
 
   void repaintsOnlyForNewInputs() {

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "tonvel_design/widgets/paint.hpp"
@@ -10,6 +11,18 @@
 namespace tonvel_ui::views {
 
 namespace score = core::score;
+
+namespace {
+
+// The zoom a page is drawn at: the stored one, within what a widget can
+// be; a zoom that is not a positive number draws the page at its size.
+double drawn_zoom(double zoom) {
+  constexpr double kMost = 16;
+  if (!std::isfinite(zoom) || !(zoom > 0)) return 1;
+  return std::min(zoom, kMost);
+}
+
+}  // namespace
 
 ScorePageView::ScorePageView(score::GlyphCheck glyphs, NoteCallback on_select, NoteCallback on_reveal,
                              QWidget* parent)
@@ -24,11 +37,7 @@ void ScorePageView::set_inputs(Inputs inputs) {
   const bool same_pages = inputs.layout == inputs_.layout && inputs.score == inputs_.score && inputs.page == inputs_.page;
   inputs_ = std::move(inputs);
   list_.reset();
-  if (inputs_.layout) {
-    const auto& paper = inputs_.layout->paper;
-    setFixedSize(static_cast<int>(std::lround(paper.width * inputs_.zoom)),
-                 static_cast<int>(std::lround(paper.height * inputs_.zoom)));
-  }
+  if (inputs_.layout) setFixedSize(sizeHint());
   if (!same_pages && inputs_.score && inputs_.layout) {
     setAccessibleName(QString::fromStdString(score::page_label(inputs_.page, inputs_.layout->pages.size())));
     description_ = QString::fromStdString(score::page_description(*inputs_.score, *inputs_.layout, inputs_.page));
@@ -38,15 +47,17 @@ void ScorePageView::set_inputs(Inputs inputs) {
 
 QSize ScorePageView::sizeHint() const {
   if (!inputs_.layout) return {};
-  return {static_cast<int>(std::lround(inputs_.layout->paper.width * inputs_.zoom)),
-          static_cast<int>(std::lround(inputs_.layout->paper.height * inputs_.zoom))};
+  const double zoom = drawn_zoom(inputs_.zoom);
+  return {static_cast<int>(std::lround(inputs_.layout->paper.width * zoom)),
+          static_cast<int>(std::lround(inputs_.layout->paper.height * zoom))};
 }
 
 std::optional<std::uint64_t> ScorePageView::hit(QPointF point) const {
   if (!inputs_.score || !inputs_.layout) return std::nullopt;
   // No cache: every click lays out the page's rectangles anew.
   const score::ScoreRenderer renderer(*inputs_.score, *inputs_.layout, glyphs_);
-  return score::hit_note(renderer.hits(static_cast<std::int64_t>(inputs_.page)), {point.x(), point.y()}, inputs_.zoom);
+  return score::hit_note(renderer.hits(static_cast<std::int64_t>(inputs_.page)), {point.x(), point.y()},
+                         drawn_zoom(inputs_.zoom));
 }
 
 void ScorePageView::paintEvent(QPaintEvent*) {
@@ -60,7 +71,8 @@ void ScorePageView::paintEvent(QPaintEvent*) {
     ++lists_made_;
   }
   QPainter p(this);
-  p.scale(inputs_.zoom, inputs_.zoom);
+  const double zoom = drawn_zoom(inputs_.zoom);
+  p.scale(zoom, zoom);
   tonvel_design::widgets::replay(p, *list_);
 }
 
