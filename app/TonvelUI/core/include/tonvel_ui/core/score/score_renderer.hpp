@@ -95,6 +95,10 @@ class ScoreRenderer {
   const ScoreDocument& score() const { return score_; }
   const ScoreLayout& layout() const { return layout_; }
 
+  // An accidental sign of `alter` semitones centred at (x, y), in the
+  // canvas's current colours; the key signatures use it too.
+  void draw_accidental(double alter, double x, double y, ScoreCanvas& c) const;
+
  private:
   double sp() const { return layout_.style.staff_space; }
 
@@ -126,12 +130,6 @@ class ScoreRenderer {
   void draw_articulation(const ScoreElement& chord, double x, const std::optional<Stem>& beamed,
                          const StaffGeometry& staff, ScoreCanvas& c) const;
 
- public:
-  // An accidental sign of `alter` semitones centred at (x, y), in the
-  // current colour; the key signatures use it too.
-  void draw_accidental(double alter, double x, double y, ScoreCanvas& c) const;
-
- private:
   const ScoreDocument& score_;
   const ScoreLayout& layout_;
   GlyphCheck has_symbol_;
