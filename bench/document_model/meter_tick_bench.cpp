@@ -12,6 +12,7 @@
 #include "silent_audio.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/manual_executor.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/transport.hpp"
@@ -34,7 +35,8 @@ void BM_MeterTick(benchmark::State& state) {
   TonvelDocument document;
   SilentAudio audio;
   ManualScheduler clock;
-  DocumentModel model(document, {audio, clock, std::make_unique<tonvel_bench::InstantCompiler>()});
+  ManualExecutor executor;
+  DocumentModel model(document, {audio, clock, executor, std::make_unique<tonvel_bench::InstantCompiler>()});
   Transport& transport = model.transport();
 
   // The compile and the load answer on the next turns of the event loop.

@@ -11,6 +11,7 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/manual_executor.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 
@@ -32,7 +33,8 @@ void BM_SetTextKeystroke(benchmark::State& state) {
   document.box().set_content(content);
   SilentAudio audio;
   ManualScheduler clock;
-  DocumentModel model(document, {audio, clock});
+  ManualExecutor executor;
+  DocumentModel model(document, {audio, clock, executor});
   const std::string path = "src/part0.tonvel";
   std::string text = body;
   for (auto _ : state) {

@@ -16,6 +16,7 @@ DocumentModel::DocumentModel(TonvelDocument* document, DocumentContent content, 
     : QObject(parent),
       audio_(services.audio),
       scheduler_(services.scheduler),
+      executor_(services.executor),
       decode_(std::move(services.decode)),
       compiler_(services.compiler ? std::move(services.compiler) : std::make_unique<BridgeCompiler>()) {
   // The parts reach each other through this owner; each is made once the

@@ -1,19 +1,19 @@
 // The quiet preview after each compile, renders and exports through the
 // window's compiler session. A preview that cannot be made leaves the
-// previous one in place and tells nobody. Its files are decoded on a pooled
-// thread: a three-minute piece with its stems is hundreds of megabytes of
+// previous one in place and tells nobody. Its files are decoded on the
+// executor: a three-minute piece with its stems is hundreds of megabytes of
 // samples, seconds of work the window must not wait for.
 
 #include "tonvel_ui/models/preview_export.hpp"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <system_error>
 
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/executor.hpp"
 #include "tonvel_ui/models/transport.hpp"
 
 namespace tonvel_ui::models {
@@ -74,7 +74,7 @@ void with_current_program(CompileCycle& cycle, const char* refusal, Work work, s
 
 }  // namespace
 
-// What the pooled thread hands back: the mix and the stems that decoded.
+// What the decoding hands back: the mix and the stems that decoded.
 struct PreviewExport::Decoded {
   std::shared_ptr<tb::DecodedAudio> mix;
   Stems stems;
@@ -136,7 +136,7 @@ void PreviewExport::decode_preview(std::int64_t rev, const std::filesystem::path
   auto deliver = inbox_.reply<std::shared_ptr<Decoded>>([this, rev, cancel](std::shared_ptr<Decoded> decoded) {
     if (!cancel->is_cancelled()) install(rev, decoded);
   });
-  QThreadPool::globalInstance()->start([decode = std::move(decode), deliver = std::move(deliver), cancel,
+  model_.executor().post([decode = std::move(decode), deliver = std::move(deliver), cancel,
                                         mix_path = (folder / kPreviewFile).string(),
                                         stems = stem_files(*cycle.timeline(), folder, files)] {
     auto decoded = std::make_shared<Decoded>();

@@ -106,7 +106,8 @@ class AudioServiceTest : public QObject {
     TonvelDocument doc;
     ManualScheduler clock;
     auto* compiler = new FakeCompiler;
-    DocumentModel model(doc, {service, clock, std::unique_ptr<CompilerPort>(compiler)});
+    ManualExecutor executor;
+    DocumentModel model(doc, {service, clock, executor, std::unique_ptr<CompilerPort>(compiler)});
     model.compile_cycle().compile(true);
     QVERIFY(compiler->answer_compile(compiled()));
     QVERIFY(compiler->answer_load());

@@ -21,7 +21,8 @@ class BridgePlaybackTest : public QObject {
                          settings);
     TonvelDocument doc;
     ManualScheduler clock;
-    DocumentModel model(doc, {service, clock});
+    ManualExecutor executor;
+    DocumentModel model(doc, {service, clock, executor});
     Transport& transport = model.transport();
     bool done = false;
     transport.play([&] { done = true; });

@@ -88,7 +88,9 @@ class DocumentModelTest : public QObject {
     auto* compiler = new FakeCompiler;
     const std::shared_ptr<bool> gone = compiler->gone;
     bool answered = false;
-    auto model = std::make_unique<DocumentModel>(document, DocumentModel::Services{audio, clock, std::unique_ptr<CompilerPort>(compiler)});
+    ManualExecutor executor;
+    auto model = std::make_unique<DocumentModel>(
+        document, DocumentModel::Services{audio, clock, executor, std::unique_ptr<CompilerPort>(compiler)});
     model->compile_cycle().compile(false);
     QVERIFY(compiler->answer_compile(compiled()));
     model->preview_export().export_file("midi", "/tmp/a.mid", [&](auto) { answered = true; });
@@ -114,7 +116,8 @@ class DocumentModelTest : public QObject {
       ManualScheduler clock;
       auto owned = std::make_unique<tonvel_bridge::CompilerSession>();
       tonvel_bridge::CompilerSession& session = *owned;
-      DocumentModel model(document, {audio, clock, std::make_unique<BridgeCompiler>(std::move(owned))});
+      ManualExecutor executor;
+      DocumentModel model(document, {audio, clock, executor, std::make_unique<BridgeCompiler>(std::move(owned))});
       QVERIFY(compile_and_wait(model));
       // The session's worker is held: the export queued behind the gate
       // waits, as the export of a long piece would. The gate gives up after

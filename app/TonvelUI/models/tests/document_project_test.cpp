@@ -49,7 +49,8 @@ class DocumentProjectTest : public QObject {
   void aScratchModelEditsWithoutADocument() {
     FakeAudio audio;
     ManualScheduler clock;
-    DocumentModel model(std::string("play C4\n"), {audio, clock, std::make_unique<FakeCompiler>()});
+    ManualExecutor executor;
+    DocumentModel model(std::string("play C4\n"), {audio, clock, executor, std::make_unique<FakeCompiler>()});
     QVERIFY(!model.project().is_project());
     QCOMPARE(model.sources().selected_source(), std::string("src/main.tonvel"));
     model.sources().set_text("play D4\n", "src/main.tonvel");

@@ -201,7 +201,8 @@ class MidiInputTest : public QObject {
     input.handle({on(60)});
     ManualScheduler clock;
     TonvelDocument doc;
-    DocumentModel model(doc, {audio, clock, std::make_unique<FakeCompiler>()});
+    ManualExecutor executor;
+    DocumentModel model(doc, {audio, clock, executor, std::make_unique<FakeCompiler>()});
     audio.set_owner(&model);
     input.handle({on(60)});
     QVERIFY(audio.engine_record.calls.empty());

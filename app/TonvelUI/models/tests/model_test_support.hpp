@@ -20,8 +20,10 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
+#include "tonvel_ui/models/manual_executor.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/templates.hpp"
+#include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
 
@@ -264,6 +266,7 @@ struct TestWindow {
   FakeAudio& audio;
   ManualScheduler own_clock;
   ManualScheduler& clock;
+  ManualExecutor executor;
   UndoManager undo;
   FakeCompiler* compiler;
   DocumentModel model;
@@ -281,7 +284,7 @@ struct TestWindow {
         audio(shared_audio ? *shared_audio : own_audio),
         clock(shared_clock ? *shared_clock : own_clock),
         compiler(new FakeCompiler),
-        model(document, {audio, clock, std::unique_ptr<CompilerPort>(compiler)}) {
+        model(document, {audio, clock, executor, std::unique_ptr<CompilerPort>(compiler)}) {
     model.set_undo_manager(&undo);
   }
 };
@@ -306,7 +309,8 @@ struct BridgeWindow {
   TonvelDocument document;
   FakeAudio audio;
   ManualScheduler clock;
-  DocumentModel model{document, {audio, clock}};
+  ThreadPoolExecutor executor;
+  DocumentModel model{document, {audio, clock, executor}};
 };
 
 // Compiles now through the real session and waits for the answer.

@@ -1,15 +1,16 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
-#include <QThreadPool>
 #include <atomic>
 #include <future>
 
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "temp_dir.hpp"
+#include "tonvel_ui/models/manual_executor.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/models/transport.hpp"
 
 using namespace tonvel_ui::models;
@@ -122,8 +123,6 @@ class PreviewExportTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
-
   void aThreeMinutePreviewWithSixStemsIsDecodedWhileTheMainLoopRuns() {
     TempDir dir;
     write_silent_wav(dir / "three-minutes.wav", 180, 8000, 2);
@@ -131,8 +130,9 @@ class PreviewExportTest : public QObject {
     TonvelDocument document;
     FakeAudio audio;
     ManualScheduler clock;
+    ThreadPoolExecutor executor;
     auto* compiler = new FakeCompiler;
-    DocumentModel model(document, {audio, clock, std::unique_ptr<CompilerPort>(compiler), watchdog.decoder()});
+    DocumentModel model(document, {audio, clock, executor, std::unique_ptr<CompilerPort>(compiler), watchdog.decoder()});
     const tb::Timeline timeline = six_tracks(180);
     model.compile_cycle().compile(false);
     QVERIFY(compiler->answer_compile(compiled(timeline)));
@@ -197,7 +197,9 @@ class PreviewExportTest : public QObject {
     QVERIFY(compile_with(w));
     w.clock.advance(PreviewExport::kPreviewDelay);
     QVERIFY(w.compiler->answer_render(rendered(*w.cycle().timeline(), w.folder(), dir / "short.wav")));
-    QVERIFY(wait_until([&] { return w.preview.preview_revision() == w.cycle().compiled_revision(); }));
+    w.executor.run_all();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(w.preview.preview_revision(), w.cycle().compiled_revision());
     const auto first = w.preview.preview();
 
     // The render fails quietly.
@@ -216,7 +218,7 @@ class PreviewExportTest : public QObject {
     QVERIFY(compile_with(w));
     QVERIFY(w.compiler->render_cancels.back()->is_cancelled());
     QVERIFY(w.compiler->answer_render(rendered(*w.cycle().timeline(), w.folder(), dir / "short.wav")));
-    QThreadPool::globalInstance()->waitForDone();
+    w.executor.run_all();
     QCoreApplication::sendPostedEvents();
     QVERIFY(w.preview.preview() == first);
     QVERIFY(!w.cycle().last_error());
@@ -226,39 +228,29 @@ class PreviewExportTest : public QObject {
   void closingWhileThePreviewDecodesDropsIt() {
     TempDir dir;
     write_silent_wav(dir / "short.wav", 0.5, 8000, 2);
-    std::promise<void> started;
-    std::promise<void> go_on;
-    std::shared_future<void> go = go_on.get_future().share();
-    std::atomic<int> decodes{0};
-    std::atomic<bool> on_main_thread{false};
-    AudioDecoder held = [&, go](const std::string& path) {
-      if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        // Waiting here would wait for ourselves.
-        on_main_thread = true;
-      } else if (decodes++ == 0) {
-        started.set_value();
-        go.wait();
-      }
-      return tb::DecodedAudio::open(path);
-    };
     TonvelDocument document;
     FakeAudio audio;
     ManualScheduler clock;
+    ManualExecutor executor;
     auto* compiler = new FakeCompiler;
-    DocumentModel model(document, {audio, clock, std::unique_ptr<CompilerPort>(compiler), held});
+    DocumentModel* closing = nullptr;
+    int decodes = 0;
+    // The window closes while the mix is being decoded.
+    AudioDecoder decode = [&](const std::string& path) {
+      if (++decodes == 1) closing->close();
+      return tb::DecodedAudio::open(path);
+    };
+    DocumentModel model(document, {audio, clock, executor, std::unique_ptr<CompilerPort>(compiler), decode});
+    closing = &model;
     model.compile_cycle().compile(false);
     QVERIFY(compiler->answer_compile(compiled()));
     clock.advance(PreviewExport::kPreviewDelay);
     QVERIFY(compiler->answer_render(
         rendered(*model.compile_cycle().timeline(), model.project().cache_directory(), dir / "short.wav")));
-    QVERIFY(!on_main_thread);
-    started.get_future().wait();
-    model.close();
-    go_on.set_value();
-    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(executor.run_all(), std::size_t{1});
     QCoreApplication::sendPostedEvents();
     // The work stopped after the file it was decoding; nothing was shown.
-    QCOMPARE(decodes.load(), 1);
+    QCOMPARE(decodes, 1);
     QVERIFY(model.preview_export().preview() == nullptr);
     QCOMPARE(model.preview_export().preview_revision(), std::int64_t{-1});
   }

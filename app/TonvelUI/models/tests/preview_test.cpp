@@ -37,7 +37,8 @@ struct EngineWindow {
                        settings};
   TonvelDocument document;
   ManualScheduler clock;
-  DocumentModel model{document, {service, clock}};
+  ThreadPoolExecutor executor;
+  DocumentModel model{document, {service, clock, executor}};
   PreviewExport& preview = model.preview_export();
   CompileCycle& cycle = model.compile_cycle();
 };

@@ -242,7 +242,8 @@ class StudioEditsTest : public QObject {
     ManualScheduler clock;
     // The library's own session: the overrides as stored must be what its
     // reader applies.
-    DocumentModel model(**reopened, {audio, clock});
+    ManualExecutor executor;
+    DocumentModel model(**reopened, {audio, clock, executor});
     QVERIFY(model.project().studio() == expected);
     QVERIFY(compile_and_wait(model));
     for (const auto& t : model.compile_cycle().timeline()->tracks) {

@@ -1,7 +1,7 @@
 #pragma once
 // How a window's model decodes the audio files its preview renders: the
-// library's decoder in the application, a watched one in tests. Called on a
-// pooled thread, never on the main thread.
+// library's decoder in the application, a watched one in tests. Called on
+// the model's executor, never on the main thread.
 
 #include <expected>
 #include <functional>

@@ -29,6 +29,7 @@ namespace tonvel_ui::models {
 class AudioPort;
 class CompileCycle;
 class DocumentProject;
+class Executor;
 class PreviewExport;
 class Scheduler;
 class SourceEdits;
@@ -47,10 +48,13 @@ class DocumentModel final : public QObject {
     AudioPort& audio;
     // The clock of every debounce and of the ticker.
     Scheduler& scheduler;
+    // Where detached work runs (the preview's decoding): the application's
+    // pool, a queue run by hand in tests.
+    Executor& executor;
     // The window's own compiler session; none opens one over the library.
     std::unique_ptr<CompilerPort> compiler = nullptr;
-    // Decodes the preview's files off the main thread; none uses the
-    // library's decoder.
+    // Decodes the preview's files on the executor; none uses the library's
+    // decoder.
     AudioDecoder decode = nullptr;
   };
 
@@ -78,6 +82,7 @@ class DocumentModel final : public QObject {
   // The application's audio service, for the status bar and the settings.
   AudioPort& audio() const { return audio_; }
   Scheduler& scheduler() const { return scheduler_; }
+  Executor& executor() const { return executor_; }
   CompilerPort& compiler() const { return *compiler_; }
   const AudioDecoder& decoder() const { return decode_; }
 
@@ -102,6 +107,7 @@ class DocumentModel final : public QObject {
 
   AudioPort& audio_;
   Scheduler& scheduler_;
+  Executor& executor_;
   AudioDecoder decode_;
   QPointer<UndoManager> undo_manager_;
   core::Space space_ = core::Space::code;

@@ -86,7 +86,7 @@ class PreviewExport final : public QObject {
   Stems stems_;
   std::int64_t preview_revision_ = -1;
   std::vector<std::weak_ptr<tonvel_bridge::RenderCancellation>> renders_;
-  // The decoded preview comes back through it from the pooled thread.
+  // The decoded preview comes back through it from the executor.
   Inbox inbox_;
 };
 
