@@ -286,8 +286,8 @@ class ScoreWorkspaceTest : public QObject {
     QVERIFY(s.window.compiler->answer_export(clean));
   }
 
-  // The bundled example through the library: compiled, loaded, laid out,
-  // and written as MusicXML and MIDI.
+  // The bundled example through the library: compiled, loaded and laid out
+  // (its three exports are written in the views' tests, which draw the PDF).
   void firstLightLoadsAndLaysOut() {
     std::ifstream in(std::string(TONVEL_EXAMPLES) + "/first_light.tonvel");
     std::stringstream text;
