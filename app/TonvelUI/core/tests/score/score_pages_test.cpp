@@ -11,7 +11,7 @@ namespace {
 
 using namespace test_support;
 
-ScoreDocument quarters(std::size_t count) {
+ScoreDocument piano_and_cello_quarters(std::size_t count) {
   ScoreDocument doc;
   for (std::size_t i = 0; i < count; ++i) doc.measures.push_back(measure(static_cast<std::int64_t>(i) + 9));
   ScorePart piano = part("Piano");
@@ -34,7 +34,7 @@ std::vector<tonvel_bridge::TimelineBar> bars(std::size_t count, double seconds) 
 }
 
 TEST(ScorePageList, PlayheadPlace) {
-  const ScoreDocument score = quarters(40);
+  const ScoreDocument score = piano_and_cello_quarters(40);
   const ScoreLayout layout = ScoreLayout::make(score, ScorePaper::letter, ScoreStyle{});
   const auto timeline = bars(50, 2);
   struct Case {
@@ -82,7 +82,7 @@ TEST(ScorePageList, HitAtZoom) {
 
 TEST(ScorePageList, AccessibleTexts) {
   EXPECT_EQ(page_label(1, 3), "Score page 2 of 3");
-  const ScoreDocument score = quarters(30);
+  const ScoreDocument score = piano_and_cello_quarters(30);
   const ScoreLayout layout = ScoreLayout::make(score, ScorePaper::letter, ScoreStyle{});
   ASSERT_GE(layout.pages.size(), 2u);
   const auto& first_page = layout.pages[1].systems.front().measures.front();
