@@ -122,3 +122,7 @@ void ScoreWorkspace::export_file(const std::string& format, const std::filesyste
 }
 
 }  // namespace tonvel_ui::models
+
+// Compiled here, not in the target's shared moc unit, so that a change to
+// this header rebuilds only what includes it.
+#include "tonvel_ui/models/moc_score_workspace.cpp"
