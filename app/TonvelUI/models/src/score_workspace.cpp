@@ -89,12 +89,21 @@ void ScoreWorkspace::set_export_message(std::string message) {
   detail::assign(this, export_message_, std::optional(std::move(message)), &ScoreWorkspace::exportMessageChanged);
 }
 
+namespace {
+
+// An untitled piece proposes "Untitled" rather than a hidden file.
+std::string proposed_file_name(const std::string& title, std::string_view extension) {
+  return core::suggested_file_name(title.empty() ? std::string_view("Untitled") : std::string_view(title), extension);
+}
+
+}  // namespace
+
 std::string ScoreWorkspace::pdf_file_name() const {
-  return core::suggested_file_name(score_ ? score_->title : std::string(), "pdf");
+  return proposed_file_name(score_ ? score_->title : std::string(), "pdf");
 }
 
 std::string ScoreWorkspace::export_file_name(const std::string& extension) const {
-  return core::suggested_file_name(model_.compile_cycle().title(), extension);
+  return proposed_file_name(model_.compile_cycle().title(), extension);
 }
 
 void ScoreWorkspace::export_pdf(const std::filesystem::path& destination) {

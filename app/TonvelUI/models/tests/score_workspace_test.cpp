@@ -239,6 +239,8 @@ class ScoreWorkspaceTest : public QObject {
     ScoreWorkspace& ws = s.loaded("a/b");
     QCOMPARE(ws.pdf_file_name(), std::string("a-b.pdf"));
     QCOMPARE(ws.export_file_name("mid"), std::string("Untitled.mid"));
+    Workspace untitled;
+    QCOMPARE(untitled.loaded("").pdf_file_name(), std::string("Untitled.pdf"));
 
     ws.export_pdf(dir / "score.pdf");
     QCOMPARE(ws.export_message(), std::optional<std::string>("PDF written: 1 page(s)"));

@@ -123,7 +123,6 @@ TEST(FileNames, ProposedFromTitles) {
       {"../../etc/x", "mid", "-.-..-etc-x.mid"},
       {".x", "pdf", "-x.pdf"},
       {std::string("a\0b", 3), "musicxml", "a-b.musicxml"},
-      {"", "pdf", "Untitled.pdf"},
   };
   for (const Case& c : cases) EXPECT_EQ(suggested_file_name(c.title, c.extension), c.name) << c.title;
 }

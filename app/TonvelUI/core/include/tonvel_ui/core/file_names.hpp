@@ -1,16 +1,16 @@
 #pragma once
-// File names the application proposes in its save dialogs, made from
-// titles a composition chose: the person still confirms the path, but the
-// proposal never names another folder or a hidden file.
+// File names the application suggests from texts it does not control (a
+// composition's title): the user still confirms the path, but a suggestion
+// never names another folder or a hidden file.
 
 #include <string>
 #include <string_view>
 
 namespace tonvel_ui::core {
 
-// The title with "/" and NUL turned into "-", and a leading "." too, then
-// "." and the extension: "a/b" → "a-b.pdf", ".x" → "-x.pdf". An empty
-// title proposes "Untitled".
-std::string suggested_file_name(std::string_view title, std::string_view extension);
+// `stem` with every "/" and NUL, and a leading ".", turned into "-", then
+// "." and the extension: "a/b" and "flac" give "a-b.flac", ".x" and "pdf"
+// give "-x.pdf".
+std::string suggested_file_name(std::string_view stem, std::string_view extension);
 
 }  // namespace tonvel_ui::core
