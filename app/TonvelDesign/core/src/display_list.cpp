@@ -37,6 +37,10 @@ void Path::close() {
   if (!verbs_.empty()) verbs_.push_back(Verb::close);
 }
 
+// A cubic that leaves and meets a quarter circle's ends with handles this
+// share of the radius long stays within 0.03 % of the circle.
+constexpr double kQuarterArc = 0.5522847498307936;
+
 void Path::add_rect(const RectF& r) {
   move_to({r.x, r.y});
   line_to({r.x + r.w, r.y});
@@ -46,9 +50,9 @@ void Path::add_rect(const RectF& r) {
 }
 
 void Path::add_ellipse(PointF centre, double rx, double ry, double radians) {
-  // A quarter of a unit circle as one cubic: controls at this fraction of
-  // the radius along the tangents (off by less than 0.03 %).
-  constexpr double kArc = 0.55228474983079334;
+  // A quarter of a unit circle as one cubic, its controls kQuarterArc of
+  // the radius along the tangents.
+  constexpr double kArc = kQuarterArc;
   const double c = std::cos(radians);
   const double s = std::sin(radians);
   auto at = [&](double u, double v) {
@@ -65,6 +69,28 @@ void Path::add_ellipse(PointF centre, double rx, double ry, double radians) {
   };
   move_to(at(1, 0));
   for (const auto& q : kQuarters) cubic_to(at(q[0], q[1]), at(q[2], q[3]), at(q[4], q[5]));
+  close();
+}
+
+void Path::add_rounded_rect(const RectF& r, double radius) {
+  const double k = std::fmin(std::fmax(radius, 0.0), std::fmin(r.w, r.h) / 2);
+  if (!(k > 0)) {
+    add_rect(r);
+    return;
+  }
+  constexpr double kHandle = kQuarterArc;
+  const double c = k * (1 - kHandle);
+  const double right = r.x + r.w;
+  const double bottom = r.y + r.h;
+  move_to({r.x + k, r.y});
+  line_to({right - k, r.y});
+  cubic_to({right - c, r.y}, {right, r.y + c}, {right, r.y + k});
+  line_to({right, bottom - k});
+  cubic_to({right, bottom - c}, {right - c, bottom}, {right - k, bottom});
+  line_to({r.x + k, bottom});
+  cubic_to({r.x + c, bottom}, {r.x, bottom - c}, {r.x, bottom - k});
+  line_to({r.x, r.y + k});
+  cubic_to({r.x, r.y + c}, {r.x + c, r.y}, {r.x + k, r.y});
   close();
 }
 

@@ -124,7 +124,7 @@ class FakeCompiler final : public CompilerPort {
   std::vector<std::function<void(double)>> render_progress;
   std::deque<Reply<ExportAnswer>> exports;
   std::deque<Reply<LoadAnswer>> loads;
-  std::deque<Reply<std::string>> jsons;
+  std::deque<Reply<std::string>> json_exports;
   std::deque<Reply<std::optional<tonvel_bridge::SourceLocation>>> definitions;
   // Set when the port goes with its model, with answers still held.
   std::shared_ptr<bool> gone = std::make_shared<bool>(false);
@@ -159,7 +159,7 @@ class FakeCompiler final : public CompilerPort {
   void has_program(Reply<bool>) override { calls.push_back("has_program"); }
   void export_json(std::string kind, Reply<std::string> reply) override {
     calls.push_back("export_json " + kind);
-    jsons.push_back(std::move(reply));
+    json_exports.push_back(std::move(reply));
   }
   void completions(std::string, std::int64_t, Reply<std::vector<tonvel_bridge::CompletionItem>>) override {}
   void hover(std::string, std::int64_t, Reply<std::optional<tonvel_bridge::HoverInfo>>) override {}
@@ -176,12 +176,12 @@ class FakeCompiler final : public CompilerPort {
   bool answer_compile(CompileAnswer answer) { return release(compiles, std::move(answer)); }
   bool answer_render(RenderAnswer answer) { return release(renders, std::move(answer)); }
   bool answer_export(ExportAnswer answer) { return release(exports, std::move(answer)); }
-  bool answer_json(std::string text) { return release(jsons, std::move(text)); }
+  bool answer_json(std::string answer) { return release(json_exports, std::move(answer)); }
   // Answers the newest document request first (answers out of order).
   bool answer_newest_json(std::string text) {
-    if (jsons.empty()) return false;
-    Reply<std::string> reply = std::move(jsons.back());
-    jsons.pop_back();
+    if (json_exports.empty()) return false;
+    Reply<std::string> reply = std::move(json_exports.back());
+    json_exports.pop_back();
     reply(std::move(text));
     return true;
   }

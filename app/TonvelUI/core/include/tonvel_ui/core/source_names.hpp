@@ -32,9 +32,6 @@ bool is_character_boundary(std::string_view text, std::int64_t offset);
 // The number of characters of a text.
 std::size_t character_count(std::string_view text);
 
-// The full lower-case mapping of the root locale.
-std::string lower_case(std::string_view text);
-
 // A letter: a scalar with the Alphabetic property; a number: a scalar with
 // a numeric type.
 bool is_letter_scalar(char32_t c);
