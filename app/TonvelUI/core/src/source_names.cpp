@@ -77,6 +77,8 @@ bool is_character_boundary(std::string_view text, std::int64_t offset) {
   return false;
 }
 
+std::size_t character_count(std::string_view text) { return characters(text).size(); }
+
 bool unicode_less(std::string_view a, std::string_view b) {
   // UTF-8 byte order is code-point order.
   const std::string na = nfc(a);
