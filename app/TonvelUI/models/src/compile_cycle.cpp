@@ -157,3 +157,7 @@ void CompileCycle::thrown_compile(std::int64_t rev, const std::string& message, 
 }
 
 }  // namespace tonvel_ui::models
+
+// Compiled here, not in the target's shared moc unit, so that a change to
+// this header rebuilds only what includes it.
+#include "tonvel_ui/models/moc_compile_cycle.cpp"

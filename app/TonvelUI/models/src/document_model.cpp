@@ -60,3 +60,7 @@ void DocumentModel::close() {
 }
 
 }  // namespace tonvel_ui::models
+
+// Compiled here, not in the target's shared moc unit, so that a change to
+// this header rebuilds only what includes it.
+#include "tonvel_ui/models/moc_document_model.cpp"

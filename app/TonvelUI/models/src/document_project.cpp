@@ -103,3 +103,7 @@ void DocumentProject::register_undo(std::function<void()> handler, const std::op
 bool DocumentProject::take_root_changed() { return std::exchange(root_changed_, false); }
 
 }  // namespace tonvel_ui::models
+
+// Compiled here, not in the target's shared moc unit, so that a change to
+// this header rebuilds only what includes it.
+#include "tonvel_ui/models/moc_document_project.cpp"

@@ -217,3 +217,7 @@ void PreviewExport::export_file(std::string format, std::filesystem::path destin
 }
 
 }  // namespace tonvel_ui::models
+
+// Compiled here, not in the target's shared moc unit, so that a change to
+// this header rebuilds only what includes it.
+#include "tonvel_ui/models/moc_preview_export.cpp"

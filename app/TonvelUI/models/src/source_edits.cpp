@@ -185,3 +185,7 @@ void SourceEdits::jump_to_definition(std::function<void()> done) {
 }
 
 }  // namespace tonvel_ui::models
+
+// Compiled here, not in the target's shared moc unit, so that a change to
+// this header rebuilds only what includes it.
+#include "tonvel_ui/models/moc_source_edits.cpp"

@@ -390,3 +390,7 @@ void StudioEdits::end_audition(std::int64_t track, std::uint64_t id) {
 }
 
 }  // namespace tonvel_ui::models
+
+// Compiled here, not in the target's shared moc unit, so that a change to
+// this header rebuilds only what includes it.
+#include "tonvel_ui/models/moc_studio_edits.cpp"

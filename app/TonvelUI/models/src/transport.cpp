@@ -222,3 +222,7 @@ void Transport::release_engine() {
 }
 
 }  // namespace tonvel_ui::models
+
+// Compiled here, not in the target's shared moc unit, so that a change to
+// this header rebuilds only what includes it.
+#include "tonvel_ui/models/moc_transport.cpp"
