@@ -14,6 +14,7 @@
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/master_strip.hpp"
 #include "tonvel_ui/views/status_bar.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
@@ -28,18 +29,6 @@ namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
 const QString kShowMasterWaveform = QStringLiteral("showMasterWaveform");
-
-// A one-point line in the hairline colour.
-class Hairline : public QWidget {
- public:
-  explicit Hairline(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::hairline, tw::appearance_of(*this))));
-  }
-};
 
 bool names_palette_mode(const QString& mode) {
   return mode == QLatin1String("commands") || mode == QLatin1String("open") || mode == QLatin1String("search");

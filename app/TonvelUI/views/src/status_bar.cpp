@@ -1,6 +1,5 @@
 #include "tonvel_ui/views/status_bar.hpp"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +15,7 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
 
 namespace tonvel_ui::views {
 
@@ -59,17 +59,10 @@ class StatusSymbol : public QWidget {
   td::ColorToken token_;
 };
 
-QLabel* status_label(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(tw::to_qfont({11, td::FontWeight::regular, td::FontDesign::standard}));
-  return label;
-}
+constexpr td::FontSpec kStatusFont{11, td::FontWeight::regular, td::FontDesign::standard};
 
-void tint(QLabel* label, td::ColorToken token, td::Appearance look) {
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, tw::to_qcolor(td::color(token, look)));
-  label->setPalette(pal);
+QLabel* status_label(QWidget* parent, td::ColorToken token = td::ColorToken::textSecondary) {
+  return new TokenLabel(QString(), kStatusFont, token, parent);
 }
 
 }  // namespace
@@ -93,7 +86,7 @@ StatusBar::StatusBar(models::DocumentModel& model, QWidget* parent) : QWidget(pa
   engine_ = status_label(this);
   engine_->setObjectName(QStringLiteral("engine-line"));
   row->addWidget(engine_);
-  overruns_ = status_label(this);
+  overruns_ = status_label(this, td::ColorToken::warning);
   overruns_->setObjectName(QStringLiteral("engine-overruns"));
   row->addWidget(overruns_);
   row->addStretch(1);
@@ -132,7 +125,6 @@ StatusBar::StatusBar(models::DocumentModel& model, QWidget* parent) : QWidget(pa
   connect(&model.transport(), &models::Transport::isPlayingChanged, this, &StatusBar::sync_engine);
   connect(&model.compile_cycle(), &models::CompileCycle::timelineChanged, this, &StatusBar::sync_summary);
 
-  restyle();
   sync_output();
   sync_engine();
   sync_summary();
@@ -142,17 +134,6 @@ StatusBar::StatusBar(models::DocumentModel& model, QWidget* parent) : QWidget(pa
 void StatusBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
-}
-
-void StatusBar::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange) restyle();
-  QWidget::changeEvent(event);
-}
-
-void StatusBar::restyle() {
-  const td::Appearance look = tw::appearance_of(*this);
-  for (QLabel* label : {output_, engine_, summary_, gain_}) tint(label, td::ColorToken::textSecondary, look);
-  tint(overruns_, td::ColorToken::warning, look);
 }
 
 void StatusBar::sync_output() { output_->setText(model_.audio().output_description()); }

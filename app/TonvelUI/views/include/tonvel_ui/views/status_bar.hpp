@@ -31,10 +31,8 @@ class StatusBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void changeEvent(QEvent* event) override;
 
  private:
-  void restyle();
   void sync_output();
   void sync_engine();
   void sync_summary();
