@@ -302,6 +302,23 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(QApplication::topLevelWidgets().size(), before);
   }
 
+  void startingOpensOneNewProjectAndAsksForNoOtherUntitledOne() {
+    for (const char* stored : {"YES", "NO"}) {
+      ZUPHApp::Options options;
+      auto settings = std::make_unique<tonvel_ui::models::MemorySettings>();
+      settings->set_value("TonvelNewDocument", QString::fromLatin1(stored));
+      settings->set_value("TonvelNoAudio", QStringLiteral("YES"));
+      options.settings = std::move(settings);
+      options.ui = std::make_unique<FakeUi>();
+      ZUPHApp app(*qApp, std::move(options));
+      QCOMPARE(app.start(), 0);
+      QCOMPARE(app.documents().windows().size(), std::size_t{1});
+      QVERIFY(app.documents().windows()[0]->root().model().project().is_project());
+      QCOMPARE(app.should_open_untitled_file(), std::string(stored) == "NO");
+      QCOMPARE(app.documents().windows()[0]->size(), QSize(DocumentWindow::kDefaultWidth, DocumentWindow::kDefaultHeight));
+    }
+  }
+
   void fileArgumentsSkipTheSettingsPairsAndFlags() {
     QCOMPARE(file_arguments({"ZUPHTonvel", "-TonvelNoAudio", "YES", "a.tonvel", "--quit-after-launch", "b"}),
              QStringList({"a.tonvel", "b"}));
