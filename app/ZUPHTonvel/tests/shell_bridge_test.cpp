@@ -16,7 +16,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
-#include "tonvel_ui/views/symbol_button.hpp"
+#include "tonvel_ui/views/toolbar_button.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
 
 using namespace zuph;

@@ -8,7 +8,7 @@
 #include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/position_readout.hpp"
-#include "tonvel_ui/views/symbol_button.hpp"
+#include "tonvel_ui/views/toolbar_button.hpp"
 
 namespace tonvel_ui::views {
 
@@ -20,8 +20,8 @@ constexpr int kTransportSpacing = 2;
 constexpr int kPlayWidth = 18;
 constexpr int kReadoutLead = 8;
 
-SymbolButton* transport_button(std::string_view symbol, const QString& label, const QString& help, QWidget* parent) {
-  auto* b = new SymbolButton(symbol, parent);
+ToolbarButton* transport_button(std::string_view symbol, const QString& label, const QString& help, QWidget* parent) {
+  auto* b = new ToolbarButton(symbol, parent);
   b->setAccessibleName(label);
   b->setToolTip(help);
   return b;

@@ -12,7 +12,7 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/run_state_badge.hpp"
-#include "tonvel_ui/views/symbol_button.hpp"
+#include "tonvel_ui/views/toolbar_button.hpp"
 #include "tonvel_ui/views/transport_controls.hpp"
 
 namespace tonvel_ui::views {
@@ -48,7 +48,7 @@ WindowToolbar::WindowToolbar(models::DocumentModel& model, QWidget* parent) : QW
   options_->setExclusive(true);
   for (std::size_t i = 0; i < core::kSpaces.size(); ++i) {
     const core::SpaceRow& space = core::kSpaces[i];
-    auto* option = new SymbolButton(space.symbol, picker_);
+    auto* option = new ToolbarButton(space.symbol, picker_);
     option->setCheckable(true);
     option->setObjectName(QStringLiteral("space-") + qt_text(space.raw));
     option->setAccessibleName(tr(space.title.data()));
@@ -65,13 +65,13 @@ WindowToolbar::WindowToolbar(models::DocumentModel& model, QWidget* parent) : QW
 
   badge_ = new RunStateBadge(model, this);
   row->addWidget(badge_, 0, Qt::AlignVCenter);
-  compile_ = new SymbolButton("hammer", this);
+  compile_ = new ToolbarButton("hammer", this);
   compile_->setObjectName(QStringLiteral("compile-button"));
   compile_->setText(tr("Compile"));
   compile_->setToolTip(shortcut_help(tr("Compile"), "compile"));
   compile_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   row->addWidget(compile_);
-  render_ = new SymbolButton("square.and.arrow.up.on.square", this);
+  render_ = new ToolbarButton("square.and.arrow.up.on.square", this);
   render_->setObjectName(QStringLiteral("render-button"));
   render_->setText(tr("Render"));
   render_->setToolTip(tr("Render to an audio file (%1)").arg(shortcut_text("render")));

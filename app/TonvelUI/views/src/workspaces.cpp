@@ -4,6 +4,7 @@
 #include <array>
 
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_ui/views/studio_space.hpp"
 
 namespace tonvel_ui::views {
 
@@ -11,11 +12,13 @@ namespace {
 
 using core::Space;
 
+QWidget* make_studio(const WindowParts& parts) { return new StudioSpace(parts.model, parts.settings); }
+
 // Each workspace's view adds its factory here, in its own row.
 constexpr std::array<WorkspaceRow, 9> kWorkspaces{{
     {Space::code, nullptr},
     {Space::compiler, nullptr},
-    {Space::studio, nullptr},
+    {Space::studio, make_studio},
     {Space::waveLab, nullptr},
     {Space::instrumentLab, nullptr},
     {Space::score, nullptr},

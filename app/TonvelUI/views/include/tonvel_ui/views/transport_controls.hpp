@@ -13,7 +13,7 @@ class DocumentModel;
 namespace tonvel_ui::views {
 
 class PositionReadout;
-class SymbolButton;
+class ToolbarButton;
 
 class TransportControls : public QWidget {
   Q_OBJECT
@@ -21,11 +21,11 @@ class TransportControls : public QWidget {
  public:
   explicit TransportControls(models::DocumentModel& model, QWidget* parent = nullptr);
 
-  SymbolButton* play_button() const { return play_; }
-  SymbolButton* stop_button() const { return stop_; }
-  SymbolButton* start_button() const { return start_; }
-  SymbolButton* cycle_button() const { return cycle_; }
-  SymbolButton* metronome_button() const { return metronome_; }
+  ToolbarButton* play_button() const { return play_; }
+  ToolbarButton* stop_button() const { return stop_; }
+  ToolbarButton* start_button() const { return start_; }
+  ToolbarButton* cycle_button() const { return cycle_; }
+  ToolbarButton* metronome_button() const { return metronome_; }
   PositionReadout* readout() const { return readout_; }
 
  private:
@@ -33,11 +33,11 @@ class TransportControls : public QWidget {
   void sync_switches();
 
   models::DocumentModel& model_;
-  SymbolButton* start_;
-  SymbolButton* play_;
-  SymbolButton* stop_;
-  SymbolButton* cycle_;
-  SymbolButton* metronome_;
+  ToolbarButton* start_;
+  ToolbarButton* play_;
+  ToolbarButton* stop_;
+  ToolbarButton* cycle_;
+  ToolbarButton* metronome_;
   PositionReadout* readout_;
 };
 

@@ -16,7 +16,7 @@ class DocumentModel;
 namespace tonvel_ui::views {
 
 class RunStateBadge;
-class SymbolButton;
+class ToolbarButton;
 class TransportControls;
 
 class WindowToolbar : public QWidget {
@@ -30,8 +30,8 @@ class WindowToolbar : public QWidget {
   QAbstractButton* picker_option(int i) const;
   TransportControls* transport() const { return transport_; }
   RunStateBadge* badge() const { return badge_; }
-  SymbolButton* compile_button() const { return compile_; }
-  SymbolButton* render_button() const { return render_; }
+  ToolbarButton* compile_button() const { return compile_; }
+  ToolbarButton* render_button() const { return render_; }
 
  signals:
   void renderRequested();
@@ -47,8 +47,8 @@ class WindowToolbar : public QWidget {
   QButtonGroup* options_;
   TransportControls* transport_;
   RunStateBadge* badge_;
-  SymbolButton* compile_;
-  SymbolButton* render_;
+  ToolbarButton* compile_;
+  ToolbarButton* render_;
 };
 
 }  // namespace tonvel_ui::views

@@ -12,11 +12,11 @@
 
 namespace tonvel_ui::views {
 
-class SymbolButton : public QToolButton {
+class ToolbarButton : public QToolButton {
   Q_OBJECT
 
  public:
-  SymbolButton(std::string_view symbol, QWidget* parent = nullptr);
+  ToolbarButton(std::string_view symbol, QWidget* parent = nullptr);
   void set_symbol(std::string_view symbol);
 
  protected:

@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/symbol_button.hpp"
+#include "tonvel_ui/views/toolbar_button.hpp"
 
 #include <QEvent>
 #include <QKeySequence>
@@ -12,7 +12,7 @@ namespace tonvel_ui::views {
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
-SymbolButton::SymbolButton(std::string_view symbol, QWidget* parent) : QToolButton(parent), symbol_(symbol) {
+ToolbarButton::ToolbarButton(std::string_view symbol, QWidget* parent) : QToolButton(parent), symbol_(symbol) {
   setAutoRaise(true);
   setToolButtonStyle(Qt::ToolButtonIconOnly);
   setIconSize(QSize(16, 16));
@@ -20,28 +20,28 @@ SymbolButton::SymbolButton(std::string_view symbol, QWidget* parent) : QToolButt
   refresh_icon();
 }
 
-void SymbolButton::set_symbol(std::string_view symbol) {
+void ToolbarButton::set_symbol(std::string_view symbol) {
   if (symbol_ == symbol) return;
   symbol_ = symbol;
   refresh_icon();
 }
 
-void SymbolButton::changeEvent(QEvent* event) {
+void ToolbarButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) refresh_icon();
   QToolButton::changeEvent(event);
 }
 
-void SymbolButton::checkStateSet() {
+void ToolbarButton::checkStateSet() {
   QToolButton::checkStateSet();
   refresh_icon();
 }
 
-void SymbolButton::nextCheckState() {
+void ToolbarButton::nextCheckState() {
   QToolButton::nextCheckState();
   refresh_icon();
 }
 
-void SymbolButton::refresh_icon() {
+void ToolbarButton::refresh_icon() {
   const td::Appearance look = tw::appearance_of(*this);
   const td::ColorToken token = isChecked() ? td::ColorToken::accent : td::ColorToken::text;
   setIcon(tw::symbol_icon(symbol_, tw::to_qcolor(td::color(token, look))));
