@@ -6,20 +6,20 @@
 #include <system_error>
 
 #include "text.hpp"
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_cli/flags.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/read_source.hpp"
 #include "tonvel_ir/overrides/overrides_json.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 #include "tonvel_pkg/path_within.hpp"
 
 namespace tonvel_cli {
 namespace {
 
 namespace fs = std::filesystem;
-using tonvel_ir::util::JsonDocument;
-using tonvel_ir::util::JsonKind;
-using tonvel_ir::util::JsonValue;
+using tonvel_base::JsonDocument;
+using tonvel_base::JsonKind;
+using tonvel_base::JsonValue;
 
 constexpr std::string_view kProjectExtension = ".tonvelproject";
 

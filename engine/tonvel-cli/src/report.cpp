@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "json_text.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_ffi/compiler/diagnostic_json.hpp"
-#include "tonvel_ir/util/utf8.hpp"
 
 namespace tonvel_cli {
 namespace {
@@ -50,7 +50,7 @@ void append_excerpt(std::string& out, const nlohmann::json& object, std::string_
   fmt::format_to(std::back_inserter(out), "{} | {}\n", gutter, shown);
   std::uint64_t end = position(object, "end_line", 0) == line
                           ? position(object, "end_column", column + 1)
-                          : tonvel_ir::util::count_chars(line_text) + 1;
+                          : tonvel_base::count_chars(line_text) + 1;
   std::uint64_t carets = end > column ? end - column : 1;
   out.append(gutter.size(), ' ');
   out += " | ";
@@ -63,7 +63,7 @@ void append_excerpt(std::string& out, const nlohmann::json& object, std::string_
 
 nlohmann::json diagnostic_object(const Diagnostic& diagnostic, const tonvel_ffi::adapter::SourceList& sources) {
   std::string text;
-  tonvel_ir::util::JsonWriter w(text, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(text, tonvel_base::JsonLayout::Compact);
   tonvel_ffi::compiler::diagnostic_json(w, diagnostic, sources);
   return nlohmann::json::parse(text);
 }

@@ -17,7 +17,7 @@ std::string CompileOutput::ast_json() const {
   if (!modules || modules->files.empty() || !modules->files.front().parsed) return "null";
   try {
     return tonvel_parser::ast::file_json_text(modules->files.front().parsed->file,
-                                              tonvel_ir::util::JsonLayout::Pretty);
+                                              tonvel_base::JsonLayout::Pretty);
   } catch (const std::exception&) {
     // A writer that cannot finish the document gives no partial text.
     return "null";

@@ -10,7 +10,7 @@ using tonvel_ir::diag::Span;
 
 std::string written(const Diagnostic& d, const adapter::SourceList& sources) {
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   diagnostic_json(w, d, sources);
   return out;
 }

@@ -35,7 +35,7 @@ TEST(AstJson, GoldenFiles) {
     if (entry.path().extension() != ".tonvel") continue;
     const std::string src = read_file(entry.path());
     const auto p = parser::parse(src, 0);
-    const std::string got = ast::file_json_text(p.file, tonvel_ir::util::JsonLayout::Pretty) + "\n";
+    const std::string got = ast::file_json_text(p.file, tonvel_base::JsonLayout::Pretty) + "\n";
     fs::path golden = entry.path();
     golden.replace_extension(".json");
     if (update) {

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "fixed_text.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_design::core::format {
 namespace {
 
-using tonvel_ir::util::saturating_cast;
+using tonvel_base::saturating_cast;
 
 constexpr std::string_view kSilence = "-\u221E dB";
 constexpr std::array<std::string_view, 12> kNoteNames{"C",  "C#", "D",  "D#", "E",  "F",

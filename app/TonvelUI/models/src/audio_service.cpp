@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <cmath>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
 
@@ -62,7 +62,7 @@ QString AudioService::output_description() const {
   switch (host_state_.kind) {
     case HostState::Kind::Running:
       return QString::fromStdString(host_state_.device) + QString::fromUtf8(" · ") +
-             QString::number(tonvel_ir::util::saturating_cast<long long>(host_state_.sample_rate)) + " Hz";
+             QString::number(tonvel_base::saturating_cast<long long>(host_state_.sample_rate)) + " Hz";
     case HostState::Kind::Failed:
       return QString::fromStdString(host_state_.message);
     case HostState::Kind::Stopped:

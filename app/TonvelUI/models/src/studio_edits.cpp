@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 
 namespace tonvel_ui::models {
@@ -348,7 +348,7 @@ void DocumentModel::audition(std::int64_t track, double pitch, double velocity,
   auto sound = [this, track, pitch, velocity, done] {
     start_output();
     start_ticker();
-    const std::uint64_t id = audio_.engine().note_on(tonvel_ir::util::saturating_cast<std::uint32_t>(
+    const std::uint64_t id = audio_.engine().note_on(tonvel_base::saturating_cast<std::uint32_t>(
                                                          static_cast<double>(track)),
                                                      static_cast<float>(pitch), static_cast<float>(velocity));
     done(id);
@@ -362,7 +362,7 @@ void DocumentModel::audition(std::int64_t track, double pitch, double velocity,
 
 void DocumentModel::end_audition(std::int64_t track, std::uint64_t id) {
   if (!owns_engine()) return;
-  audio_.engine().note_off(tonvel_ir::util::saturating_cast<std::uint32_t>(static_cast<double>(track)), id);
+  audio_.engine().note_off(tonvel_base::saturating_cast<std::uint32_t>(static_cast<double>(track)), id);
 }
 
 }  // namespace tonvel_ui::models

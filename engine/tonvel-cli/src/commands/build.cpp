@@ -19,8 +19,8 @@ namespace tonvel_cli {
 namespace {
 
 using tonvel_ir::music::Program;
-using tonvel_ir::util::JsonLayout;
-using tonvel_ir::util::JsonWriter;
+using tonvel_base::JsonLayout;
+using tonvel_base::JsonWriter;
 
 // An artefact of the compiled program as pretty JSON text, or the failure
 // that stopped it.

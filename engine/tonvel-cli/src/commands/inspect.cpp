@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "json_text.hpp"
-#include "text.hpp"
 #include "artefact_text.hpp"
 #include "input.hpp"
+#include "json_text.hpp"
+#include "text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_cli/compile_file.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/report.hpp"
 #include "tonvel_ffi/timeline/timeline_json.hpp"
-#include "tonvel_ir/util/number_text.hpp"
 
 namespace tonvel_cli {
 namespace {
@@ -23,7 +23,7 @@ using tonvel_ir::graph::DspGraph;
 using tonvel_ir::music::EffectSpec;
 using tonvel_ir::music::Program;
 using tonvel_ir::music::Track;
-using tonvel_ir::util::message_number_text;
+using tonvel_base::message_number_text;
 
 json effect_kinds(const std::vector<EffectSpec>& effects) {
   json kinds = json::array();

@@ -12,9 +12,9 @@
 #include "input.hpp"
 #include "json_text.hpp"
 #include "text.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/render/do_render.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_cli {
 namespace {
@@ -35,7 +35,7 @@ std::string format_of(const std::string& output) {
 std::expected<void, Failure> fill_request(const Args& args, RenderRequest& request) {
   auto rate = args.number("rate");
   if (!rate) return std::unexpected(Usage{std::move(rate.error())});
-  if (*rate) request.sample_rate = tonvel_ir::util::saturating_cast<std::uint32_t>(**rate);
+  if (*rate) request.sample_rate = tonvel_base::saturating_cast<std::uint32_t>(**rate);
   request.normalize = args.value("normalize").value_or("none");
   request.float_samples = args.has("float");
   if (auto range = read_range(args, request); !range) return range;

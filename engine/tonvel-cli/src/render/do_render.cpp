@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_cli/flags.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/report.hpp"
 #include "tonvel_ffi/compiler/project_assets.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_cli {
 
@@ -30,7 +30,7 @@ std::expected<Rendered, Failure> do_render(const Unit& unit, const RenderRequest
 
   auto progress = [&](double fraction) {
     if (!show) return;
-    const auto percent = tonvel_ir::util::saturating_cast<std::int64_t>(fraction * 100.0);
+    const auto percent = tonvel_base::saturating_cast<std::int64_t>(fraction * 100.0);
     if (percent == last) return;
     last = percent;
     write_stderr(fmt::format("\rrendering {:3} %", percent));

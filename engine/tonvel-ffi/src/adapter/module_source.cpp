@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "tonvel_base/read_file.hpp"
 #include "tonvel_ffi/util/strings.hpp"
-#include "tonvel_ir/util/read_file.hpp"
 #include "tonvel_pkg/module_file.hpp"
 #include "tonvel_pkg/path_within.hpp"
 
@@ -27,7 +27,7 @@ std::optional<fs::path> inside(const fs::path& path, const fs::path& root) {
 }  // namespace
 
 std::optional<std::string> read_module_file(const fs::path& path) {
-  std::expected<std::string, tonvel_ir::util::ReadFailure> text = tonvel_ir::util::read_whole_file(path, kMaxModuleBytes);
+  std::expected<std::string, tonvel_base::ReadFailure> text = tonvel_base::read_whole_file(path, kMaxModuleBytes);
   if (!text || !util::valid_utf8(*text)) return std::nullopt;
   return std::move(*text);
 }

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_compiler/services/services.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ffi::adapter {
 namespace {
 
 namespace services = tonvel_compiler::services;
-using tonvel_ir::util::JsonWriter;
+using tonvel_base::JsonWriter;
 
 // Note names (C#4) count as part of the word being completed.
 bool word_byte(char c) {
@@ -139,7 +139,7 @@ void optional_answer(JsonWriter& w, const std::optional<T>& value, One&& one) {
 std::string query(const services::Services& svc, std::string_view kind, std::string_view source,
                   std::uint32_t offset, ModuleSource& modules, std::string_view name) {
   std::string out;
-  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   const Answer answer{w, source, offset, modules, name};
   if (kind == "completions") {
     answer.completions(svc.completions(name, source, offset, modules));

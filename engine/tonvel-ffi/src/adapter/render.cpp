@@ -191,7 +191,7 @@ std::expected<RenderOutcome, std::string> render(const tonvel_ir::music::Program
   return outcome;
 }
 
-void write_rendered_file(tonvel_ir::util::JsonWriter& w, const RenderedFile& file) {
+void write_rendered_file(tonvel_base::JsonWriter& w, const RenderedFile& file) {
   const auto level = [](double v) { return std::isfinite(v) ? v : -200.0; };
   w.begin_object();
   w.key("channels");

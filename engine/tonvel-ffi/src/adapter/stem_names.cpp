@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_ffi::adapter {
 namespace {
@@ -14,11 +14,11 @@ namespace {
 std::string lossy_text(const std::string& bytes) {
   std::string out;
   for (std::size_t i = 0; i < bytes.size();) {
-    const tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(bytes, i);
+    const tonvel_base::Decoded d = tonvel_base::decode_utf8(bytes, i);
     if (d.valid) {
       out.append(bytes, i, d.length);
     } else {
-      tonvel_ir::util::append_utf8(out, tonvel_ir::util::kReplacementChar);
+      tonvel_base::append_utf8(out, tonvel_base::kReplacementChar);
     }
     i += d.length;
   }
@@ -30,7 +30,7 @@ std::string stem_label(std::string_view name) {
   if (name.empty()) return "stem";
   std::string label;
   for (std::size_t i = 0; i < name.size();) {
-    const tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(name, i);
+    const tonvel_base::Decoded d = tonvel_base::decode_utf8(name, i);
     const unsigned char c = static_cast<unsigned char>(name[i]);
     const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
     label += keep ? static_cast<char>(c) : '_';

@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 
 namespace tonvel_ffi::adapter {
 
 std::expected<void, std::string> write_atomic(const std::filesystem::path& path, std::string_view bytes,
                                               bool overwrite, std::optional<unsigned> mode) {
-  using tonvel_ir::util::AtomicWriteFailure;
-  auto written = tonvel_ir::util::write_atomic(path, bytes, overwrite, mode);
+  using tonvel_base::AtomicWriteFailure;
+  auto written = tonvel_base::write_atomic(path, bytes, overwrite, mode);
   if (written) return {};
   const std::string& reason = written.error().reason;
   switch (written.error().failure) {

@@ -2,19 +2,19 @@
 
 #include <chrono>
 
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_ffi/compiler/diagnostic_json.hpp"
 #include "tonvel_ffi/timeline/timeline_json.hpp"
 #include "tonvel_ir/overrides/overrides_json.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_ffi::compiler {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using tonvel_ir::util::JsonKind;
-using tonvel_ir::util::JsonValue;
-using tonvel_ir::util::JsonWriter;
+using tonvel_base::JsonKind;
+using tonvel_base::JsonValue;
+using tonvel_base::JsonWriter;
 
 // Memory a prepared program needs, roughly: per scheduled note, per graph
 // node (its buffers and state) and per track (instrument voices).
@@ -84,9 +84,9 @@ tonvel_ir::diag::Diagnostic export_diagnostic(tonvel_ir::diag::Severity severity
 ExportOptions read_export_options(std::optional<std::string_view> text) {
   ExportOptions options;
   if (!text) return options;
-  auto parsed = tonvel_ir::util::JsonDocument::parse(*text);
+  auto parsed = tonvel_base::JsonDocument::parse(*text);
   if (!parsed || parsed->root().kind() != JsonKind::Object) return options;
-  options.document = std::make_unique<tonvel_ir::util::JsonDocument>(std::move(*parsed));
+  options.document = std::make_unique<tonvel_base::JsonDocument>(std::move(*parsed));
   for (JsonValue member : options.document->root().children()) {
     if (member.key() == "composition") {
       options.composition.reset();
@@ -160,7 +160,7 @@ std::string compile_answer(TonvelCompiler& session, std::string_view name, adapt
 
   std::string out;
   if (ok) out.reserve(timeline::timeline_size_hint(*session.program));
-  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("conflicts");
   tonvel_ir::overrides::write_conflicts(w, conflicts);

@@ -6,7 +6,7 @@
 
 namespace tonvel_ffi::compiler {
 
-void diagnostic_json(tonvel_ir::util::JsonWriter& w, const tonvel_ir::diag::Diagnostic& d,
+void diagnostic_json(tonvel_base::JsonWriter& w, const tonvel_ir::diag::Diagnostic& d,
                      const adapter::SourceList& sources) {
   const bool known = d.span.file < sources.size();
   std::string_view name = known ? std::string_view(sources[d.span.file].first) : std::string_view();

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "compiler/session.hpp"
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_ffi/adapter/compile.hpp"
 #include "tonvel_ffi/timeline/timeline_json.hpp"
 #include "tonvel_ffi/util/guard.hpp"
@@ -13,14 +14,13 @@
 #include "tonvel_interop/score/score_json.hpp"
 #include "tonvel_ir/graph/graph_json.hpp"
 #include "tonvel_ir/music/program_json.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace {
 
 // {"error": message}: the JSON exports' failures carry no "ok".
 std::string error_only(std::string_view message) {
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("error");
   w.string(message);
@@ -57,7 +57,7 @@ std::string export_of(const TonvelCompiler& session, std::string_view kind) {
     return written_or_null([&] {
       std::string out;
       out.reserve(128);
-      tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+      tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
       tonvel_interop::score::serialize(tonvel_interop::score::build_score(program), w);
       return out;
     });

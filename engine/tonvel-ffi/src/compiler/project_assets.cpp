@@ -33,7 +33,7 @@ std::expected<tonvel_runtime::plan::AssetPtr, std::string> ProjectAssets::load(s
     return std::unexpected(fmt::format("asset '{}': the path must stay inside the project's assets folder", name));
   }
   {
-    util::PoisonMutex::Lock lock = cache_->mutex.lock();
+    tonvel_base::PoisonMutex::Lock lock = cache_->mutex.lock();
     if (auto hit = cache_->assets.find(name); hit != cache_->assets.end()) return hit->second;
   }
   fs::path folder = *root_ / "assets";
@@ -50,7 +50,7 @@ std::expected<tonvel_runtime::plan::AssetPtr, std::string> ProjectAssets::load(s
   auto asset = std::make_shared<tonvel_runtime::plan::AudioAsset>();
   asset->channels = std::move(decoded->audio.channels);
   asset->sample_rate = decoded->audio.sample_rate;
-  util::PoisonMutex::Lock lock = cache_->mutex.lock();
+  tonvel_base::PoisonMutex::Lock lock = cache_->mutex.lock();
   cache_->assets.insert_or_assign(std::string(name), asset);
   return asset;
 }

@@ -21,7 +21,7 @@ void tonvel_compiler_set_root(TonvelCompiler* session, const char* root) noexcep
   if (std::optional<std::string_view> text = text_in(root); text && !text->empty()) next = *text;
   // Paths compare component by component: "a//b" is the root "a/b".
   if (next != session->root) {
-    tonvel_ffi::util::PoisonMutex::Lock lock = session->assets->mutex.lock();
+    tonvel_base::PoisonMutex::Lock lock = session->assets->mutex.lock();
     if (!lock.broken()) session->assets->assets.clear();
   }
   session->root = std::move(next);

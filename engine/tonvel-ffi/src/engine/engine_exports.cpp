@@ -8,11 +8,11 @@
 #include "compiler/session.hpp"
 #include "engine/engine_handle.hpp"
 #include "engine/output_stage.hpp"
+#include "tonvel_base/json_writer.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_ffi/adapter/compile.hpp"
 #include "tonvel_ffi/compiler/project_assets.hpp"
 #include "tonvel_ffi/util/guard.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
 
 namespace {
@@ -40,7 +40,7 @@ void write_zeros(float* left, float* right, std::uint32_t frames) {
 
 std::string load_answer(const tonvel_runtime::plan::ProgramInfo& info, double prepare_us) {
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("estimated_bytes");
   w.unsigned_integer(info.estimated_bytes);
@@ -101,7 +101,7 @@ char* tonvel_engine_load(TonvelEngine* engine, const TonvelCompiler* session) no
       return error_json("the engine is still swapping previous programs; try again in a moment");
     }
     {
-      tonvel_ffi::util::PoisonMutex::Lock lock = engine->strip_ids_mutex.lock();
+      tonvel_base::PoisonMutex::Lock lock = engine->strip_ids_mutex.lock();
       if (!lock.broken()) {
         tonvel_ffi::engine::StripIds ids;
         for (const auto& track : program.tracks) ids.tracks.push_back(track.id);

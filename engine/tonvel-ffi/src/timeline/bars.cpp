@@ -9,7 +9,7 @@ namespace tonvel_ffi::timeline {
 
 using tonvel_ir::time::Rational;
 
-void write_exact(tonvel_ir::util::JsonWriter& w, Rational r) {
+void write_exact(tonvel_base::JsonWriter& w, Rational r) {
   w.begin_object();
   w.key("den");
   w.integer(r.den);
@@ -35,7 +35,7 @@ Metre metre_of(const tonvel_ir::music::Program& program, std::size_t governing) 
 
 }  // namespace
 
-void write_bars(tonvel_ir::util::JsonWriter& w, const tonvel_ir::music::Program& program) {
+void write_bars(tonvel_base::JsonWriter& w, const tonvel_ir::music::Program& program) {
   const tonvel_ir::time::TempoMap& tempo = program.tempo_map;
   const std::vector<tonvel_ir::time::SignaturePoint>& signatures = program.signatures;
   Rational p = Rational::integer(0);

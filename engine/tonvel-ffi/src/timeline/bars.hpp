@@ -1,16 +1,16 @@
 #pragma once
 // The bar list of the timeline document.
 
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_ir/music/program.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ffi::timeline {
 
 // A Rational as the sorted timeline writes it: {"den","num"}.
-void write_exact(tonvel_ir::util::JsonWriter& w, tonvel_ir::time::Rational r);
+void write_exact(tonvel_base::JsonWriter& w, tonvel_ir::time::Rational r);
 
 // Writes the array of bars from position 0 to the first bar that starts
 // after the program's end.
-void write_bars(tonvel_ir::util::JsonWriter& w, const tonvel_ir::music::Program& program);
+void write_bars(tonvel_base::JsonWriter& w, const tonvel_ir::music::Program& program);
 
 }  // namespace tonvel_ffi::timeline

@@ -11,7 +11,7 @@
 namespace tonvel_ffi::timeline {
 
 namespace music = tonvel_ir::music;
-using tonvel_ir::util::JsonWriter;
+using tonvel_base::JsonWriter;
 
 namespace {
 
@@ -48,7 +48,7 @@ std::string target_text(const music::AutomationTarget& target) {
 }
 
 void write_effects(JsonWriter& w, const std::vector<music::EffectSpec>& effects) {
-  tonvel_ir::util::write_array(w, effects, [](JsonWriter& ww, const music::EffectSpec& e) {
+  tonvel_base::write_array(w, effects, [](JsonWriter& ww, const music::EffectSpec& e) {
     ww.begin_object();
     ww.key("bypass");
     ww.boolean(e.bypass);
@@ -68,16 +68,16 @@ void write_effects(JsonWriter& w, const std::vector<music::EffectSpec>& effects)
     }
     ww.end_object();
     ww.key("preset");
-    tonvel_ir::util::write_optional(ww, e.preset, tonvel_ir::util::write_string);
+    tonvel_base::write_optional(ww, e.preset, tonvel_base::write_string);
     ww.end_object();
   });
 }
 
 void write_automation(JsonWriter& w, const std::vector<music::AutomationLane>& lanes) {
-  tonvel_ir::util::write_array(w, lanes, [](JsonWriter& ww, const music::AutomationLane& lane) {
+  tonvel_base::write_array(w, lanes, [](JsonWriter& ww, const music::AutomationLane& lane) {
     ww.begin_object();
     ww.key("points");
-    tonvel_ir::util::write_array(ww, lane.points, [](JsonWriter& pw, const music::AutomationPoint& p) {
+    tonvel_base::write_array(ww, lane.points, [](JsonWriter& pw, const music::AutomationPoint& p) {
       pw.begin_object();
       pw.key("at_sec");
       pw.number(p.at_sec);
@@ -94,14 +94,14 @@ void write_automation(JsonWriter& w, const std::vector<music::AutomationLane>& l
 }
 
 void write_clips(JsonWriter& w, const std::vector<music::AudioClip>& clips) {
-  tonvel_ir::util::write_array(w, clips, [](JsonWriter& ww, const music::AudioClip& c) {
+  tonvel_base::write_array(w, clips, [](JsonWriter& ww, const music::AudioClip& c) {
     ww.begin_object();
     ww.key("asset");
     ww.string(c.asset);
     ww.key("gain_db");
     ww.number(c.gain_db);
     ww.key("length_sec");
-    tonvel_ir::util::write_optional(ww, c.length_sec, tonvel_ir::util::write_number);
+    tonvel_base::write_optional(ww, c.length_sec, tonvel_base::write_number);
     ww.key("offset_sec");
     ww.number(c.offset_sec);
     ww.key("start_sec");
@@ -223,7 +223,7 @@ void write_master(JsonWriter& w, const music::MasterSpec& m) {
   w.key("gain_db");
   w.number(m.gain_db);
   w.key("peak_limit_db");
-  tonvel_ir::util::write_optional(w, m.peak_limit_db, tonvel_ir::util::write_number);
+  tonvel_base::write_optional(w, m.peak_limit_db, tonvel_base::write_number);
   w.key("sample_rate");
   w.unsigned_integer(m.sample_rate);
   w.end_object();
@@ -237,13 +237,13 @@ void timeline_json(JsonWriter& w, const music::Program& program, const SpanFileN
   w.key("bars");
   write_bars(w, program);
   w.key("buses");
-  tonvel_ir::util::write_array(w, program.buses, [&](JsonWriter& ww, const music::Bus& b) { write_bus(ww, program, b); });
+  tonvel_base::write_array(w, program.buses, [&](JsonWriter& ww, const music::Bus& b) { write_bus(ww, program, b); });
   w.key("duration_sec");
   w.number(program.end_sec);
   w.key("key");
-  tonvel_ir::util::write_optional(w, key_name(program), tonvel_ir::util::write_string);
+  tonvel_base::write_optional(w, key_name(program), tonvel_base::write_string);
   w.key("markers");
-  tonvel_ir::util::write_array(w, program.markers, [](JsonWriter& ww, const music::Marker& m) {
+  tonvel_base::write_array(w, program.markers, [](JsonWriter& ww, const music::Marker& m) {
     ww.begin_object();
     ww.key("at_sec");
     ww.number(m.at_sec);
@@ -256,7 +256,7 @@ void timeline_json(JsonWriter& w, const music::Program& program, const SpanFileN
   w.key("seed");
   w.unsigned_integer(program.seed);
   w.key("signatures");
-  tonvel_ir::util::write_array(w, program.signatures, [&](JsonWriter& ww, const tonvel_ir::time::SignaturePoint& s) {
+  tonvel_base::write_array(w, program.signatures, [&](JsonWriter& ww, const tonvel_ir::time::SignaturePoint& s) {
     ww.begin_object();
     ww.key("at_sec");
     ww.number(tempo.seconds_at(s.at));
@@ -269,7 +269,7 @@ void timeline_json(JsonWriter& w, const music::Program& program, const SpanFileN
     ww.end_object();
   });
   w.key("tempo");
-  tonvel_ir::util::write_array(w, tempo.points, [&](JsonWriter& ww, const tonvel_ir::time::TempoPoint& t) {
+  tonvel_base::write_array(w, tempo.points, [&](JsonWriter& ww, const tonvel_ir::time::TempoPoint& t) {
     ww.begin_object();
     ww.key("at_sec");
     ww.number(tempo.seconds_at(t.at));
@@ -286,7 +286,7 @@ void timeline_json(JsonWriter& w, const music::Program& program, const SpanFileN
   w.key("title");
   w.string(program.title);
   w.key("tracks");
-  tonvel_ir::util::write_array(w, program.tracks, [&](JsonWriter& ww, const music::Track& t) {
+  tonvel_base::write_array(w, program.tracks, [&](JsonWriter& ww, const music::Track& t) {
     write_track(ww, program, t, file_name);
   });
   w.end_object();
@@ -299,9 +299,9 @@ std::size_t timeline_size_hint(const music::Program& program) {
 }
 
 std::string timeline_json(const music::Program& program, const SpanFileName& file_name,
-                          tonvel_ir::util::JsonLayout layout) {
+                          tonvel_base::JsonLayout layout) {
   std::string out;
-  if (layout == tonvel_ir::util::JsonLayout::Compact) out.reserve(timeline_size_hint(program));
+  if (layout == tonvel_base::JsonLayout::Compact) out.reserve(timeline_size_hint(program));
   JsonWriter w(out, layout);
   timeline_json(w, program, file_name);
   return out;

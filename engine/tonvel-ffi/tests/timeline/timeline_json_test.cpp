@@ -141,7 +141,7 @@ TEST(TimelineJson, GoldenProgram) {
 
 TEST(TimelineJson, PrettyLayoutHoldsTheSameDocument) {
   const music::Program p = golden_program();
-  std::string pretty = timeline_json(p, source_list_names(kSources), tonvel_ir::util::JsonLayout::Pretty);
+  std::string pretty = timeline_json(p, source_list_names(kSources), tonvel_base::JsonLayout::Pretty);
   EXPECT_NE(pretty.find('\n'), std::string::npos);
   EXPECT_EQ(nlohmann::json::parse(pretty), nlohmann::json::parse(timeline_json(p, source_list_names(kSources))));
 }
@@ -200,7 +200,7 @@ TEST(TimelineJson, AVeryLongProgramStopsAt20000Bars) {
   p.signatures = {{.at = r(0, 1), .numerator = 1, .denominator = 64}};
   p.end = r(1000, 1);  // 64,000 bars of a 1/64 metre
   std::string text;
-  tonvel_ir::util::JsonWriter w(text, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(text, tonvel_base::JsonLayout::Compact);
   write_bars(w, p);
   EXPECT_TRUE(text.ends_with(R"("number":20000,"position":{"den":64,"num":19999}}])")) << text.substr(text.size() - 200);
   EXPECT_EQ(text.find(R"("number":20001)"), std::string::npos);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_ir::diag {
 namespace {
 
-uint32_t utf16_units(const util::Decoded& d) { return d.cp >= 0x10000 ? 2 : 1; }
+uint32_t utf16_units(const tonvel_base::Decoded& d) { return d.cp >= 0x10000 ? 2 : 1; }
 
 // The sum of `weight` over the characters from `from` up to `to`. A
 // character that straddles `to` means `to` lies inside it: it is not
@@ -17,7 +17,7 @@ uint32_t count_until(std::string_view text, size_t from, uint32_t to, Weight wei
   uint32_t sum = 0;
   size_t pos = from;
   while (pos < to) {
-    const auto d = util::decode_utf8(text, pos);
+    const auto d = tonvel_base::decode_utf8(text, pos);
     if (pos + d.length > to) break;
     pos += d.length;
     sum += weight(d);
@@ -41,7 +41,7 @@ std::pair<uint32_t, uint32_t> LineIndex::line_col(std::string_view text, uint32_
   const size_t line = static_cast<size_t>(it - line_starts_.begin()) - 1;
   const uint32_t s = line_starts_[line];
 
-  const uint32_t column = 1 + count_until(text, s, o, [](const util::Decoded&) { return 1u; });
+  const uint32_t column = 1 + count_until(text, s, o, [](const tonvel_base::Decoded&) { return 1u; });
   return {static_cast<uint32_t>(line + 1), column};
 }
 
@@ -50,7 +50,7 @@ std::pair<uint32_t, uint32_t> LineIndex::utf16_position(std::string_view text, u
   auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), o);
   const size_t line = static_cast<size_t>(it - line_starts_.begin()) - 1;
   const uint32_t s = line_starts_[line];
-  while (o > s && o < text.size() && util::is_continuation_byte(static_cast<unsigned char>(text[o]))) --o;
+  while (o > s && o < text.size() && tonvel_base::is_continuation_byte(static_cast<unsigned char>(text[o]))) --o;
 
   return {static_cast<uint32_t>(line), count_until(text, s, o, utf16_units)};
 }
@@ -63,7 +63,7 @@ uint32_t LineIndex::offset_of_utf16(std::string_view text, uint32_t line, uint32
   size_t pos = s;
   while (pos < e) {
     if (units >= character || text[pos] == '\n') return static_cast<uint32_t>(pos);
-    const auto d = util::decode_utf8(text, pos);
+    const auto d = tonvel_base::decode_utf8(text, pos);
     units += utf16_units(d);
     pos += d.length;
   }

@@ -16,7 +16,7 @@
 #include "file/wav.hpp"
 #include "flac/decoder.hpp"
 #include "flac/encoder.hpp"
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 
 namespace tonvel_render::file {
 namespace {
@@ -188,16 +188,16 @@ std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
     }
   }
   const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  auto written = tonvel_ir::util::write_atomic(path, data, overwrite);
+  auto written = tonvel_base::write_atomic(path, data, overwrite);
   if (written) return {};
   switch (written.error().failure) {
-    case tonvel_ir::util::AtomicWriteFailure::NoFileName:
+    case tonvel_base::AtomicWriteFailure::NoFileName:
       return std::unexpected(fmt::format("{} has no file name", shown));
-    case tonvel_ir::util::AtomicWriteFailure::Exists:
+    case tonvel_base::AtomicWriteFailure::Exists:
       // The destination appeared while the file was being written.
       return std::unexpected(fmt::format("cannot write {}: {}", shown, errno_text(EEXIST)));
-    case tonvel_ir::util::AtomicWriteFailure::Write:
-    case tonvel_ir::util::AtomicWriteFailure::Replace:
+    case tonvel_base::AtomicWriteFailure::Write:
+    case tonvel_base::AtomicWriteFailure::Replace:
       break;
   }
   return std::unexpected(fmt::format("cannot write {}: {}", shown, written.error().reason));

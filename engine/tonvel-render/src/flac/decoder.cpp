@@ -8,7 +8,7 @@
 #include "flac/crc.hpp"
 #include "flac/stream_info.hpp"
 #include "large_buffer.hpp"
-#include "md5.hpp"
+#include "tonvel_base/md5.hpp"
 
 namespace tonvel_render::flac {
 namespace {
@@ -247,14 +247,14 @@ void undo_decorrelation(uint32_t assignment, std::vector<int64_t>& a, std::vecto
   }
 }
 
-md5::Digest samples_md5(const std::vector<std::vector<int32_t>>& channels, uint32_t bits) {
+tonvel_base::md5::Digest samples_md5(const std::vector<std::vector<int32_t>>& channels, uint32_t bits) {
   // About 64 KiB of sample bytes per update.
   constexpr size_t kChunkBytes = 65536;
   const uint32_t bytes_per_sample = (bits + 7) / 8;
   const size_t frame_bytes = channels.size() * bytes_per_sample;
   const size_t frames_per_chunk = std::max<size_t>(1, kChunkBytes / frame_bytes);
   const size_t total = channels.front().size();
-  md5::Md5 digest;
+  tonvel_base::md5::Md5 digest;
   std::vector<uint8_t> buffer;
   for (size_t first = 0; first < total; first += frames_per_chunk) {
     const size_t count = std::min(frames_per_chunk, total - first);

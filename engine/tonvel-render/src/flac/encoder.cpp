@@ -10,7 +10,7 @@
 #include "flac/crc.hpp"
 #include "flac/stream_info.hpp"
 #include "large_buffer.hpp"
-#include "md5.hpp"
+#include "tonvel_base/md5.hpp"
 
 namespace tonvel_render::flac {
 namespace {
@@ -435,7 +435,7 @@ void interleave_le(std::span<const std::vector<int32_t>> channels, size_t first,
   }
 }
 
-void feed_md5(md5::Md5& digest, std::span<const std::vector<int32_t>> channels, size_t first,
+void feed_md5(tonvel_base::md5::Md5& digest, std::span<const std::vector<int32_t>> channels, size_t first,
               uint32_t count, uint32_t bytes_per_sample, std::vector<uint8_t>& buffer) {
   buffer.resize(size_t{count} * channels.size() * bytes_per_sample);
   if (bytes_per_sample == 2) {
@@ -493,7 +493,7 @@ std::expected<std::vector<uint8_t>, std::string> encode(
               blocks * (kMaxFrameHeaderBytes + 2 + channels.size() * 2));
   out.resize(kStreamHeaderBytes);
 
-  md5::Md5 digest;
+  tonvel_base::md5::Md5 digest;
   std::vector<uint8_t> md5_buffer;
   PlanScratch scratch;
   std::array<std::vector<int64_t>, 4> blocks64;  // left, right, mid, side

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/lanes.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_dsp::analysis::fft {
 
@@ -24,7 +24,7 @@ constexpr uint32_t reversed(uint32_t i, int bits) {
 
 Fft::Fft(size_t n) : n_(n) {
   if (n < kMinSize || n > kMaxSize || !std::has_single_bit(n)) {
-    tonvel_ir::util::internal_fault("FFT size must be a power of two in [2, 65536]");
+    tonvel_base::internal_fault("FFT size must be a power of two in [2, 65536]");
   }
   bits_ = std::countr_zero(n);
   if (n < kTiledFrom) {
@@ -173,7 +173,7 @@ void Fft::reverse_bits(float* x) const {
 
 void Fft::forward(std::span<float> re, std::span<float> im) const {
   if (re.size() != n_ || im.size() != n_) {
-    tonvel_ir::util::internal_fault("assertion failed: re.len() == n && im.len() == n");
+    tonvel_base::internal_fault("assertion failed: re.len() == n && im.len() == n");
   }
   float* r = re.data();
   float* i = im.data();

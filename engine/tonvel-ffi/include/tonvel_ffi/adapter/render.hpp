@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_ir/music/program.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 #include "tonvel_render/render.hpp"
 #include "tonvel_runtime/plan/asset.hpp"
 
@@ -70,6 +70,6 @@ std::expected<RenderOutcome, std::string> render(const tonvel_ir::music::Program
 void scale_stems(std::vector<tonvel_render::render::Stem>& stems, double gain_db);
 
 // The file's object, keys in byte order; levels that are not finite as -200.0.
-void write_rendered_file(tonvel_ir::util::JsonWriter& w, const RenderedFile& file);
+void write_rendered_file(tonvel_base::JsonWriter& w, const RenderedFile& file);
 
 }  // namespace tonvel_ffi::adapter

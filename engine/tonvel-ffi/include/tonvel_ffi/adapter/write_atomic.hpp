@@ -1,7 +1,7 @@
 #pragma once
 // Writes a file the library exports, whole or not at all, through the
 // project's one atomic writer; never replaces an existing file unless asked.
-// `mode` keeps given permission bits (see tonvel_ir::util::write_atomic).
+// `mode` keeps given permission bits (see tonvel_base::write_atomic).
 // Errors: "{} already exists", "the path has no file name",
 // "cannot write {}: {}", "cannot replace {}: {}".
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "tonvel_ffi/util/poison_mutex.hpp"
+#include "tonvel_base/poison_mutex.hpp"
 #include "tonvel_runtime/plan/asset.hpp"
 
 namespace tonvel_ffi::compiler {
 
 // Keyed by the names as requested, not by resolved paths.
 struct AssetCache {
-  util::PoisonMutex mutex;
+  tonvel_base::PoisonMutex mutex;
   std::map<std::string, tonvel_runtime::plan::AssetPtr, std::less<>> assets;
 };
 

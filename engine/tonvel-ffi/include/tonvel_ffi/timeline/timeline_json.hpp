@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_ir/diag/span.hpp"
 #include "tonvel_ir/music/program.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ffi::timeline {
 
@@ -34,13 +34,13 @@ inline constexpr std::uint32_t kMaxBars = 20000;
 inline constexpr std::uint32_t kMaxBeatTimes = 64;
 
 // Streams the document into `w`. The program is only read; this cannot fail.
-void timeline_json(tonvel_ir::util::JsonWriter& w, const tonvel_ir::music::Program& program,
+void timeline_json(tonvel_base::JsonWriter& w, const tonvel_ir::music::Program& program,
                    const SpanFileName& file_name);
 
 // The whole document as text, compact for the engine library's callers or
 // indented for the command-line tool.
 std::string timeline_json(const tonvel_ir::music::Program& program, const SpanFileName& file_name,
-                          tonvel_ir::util::JsonLayout layout = tonvel_ir::util::JsonLayout::Compact);
+                          tonvel_base::JsonLayout layout = tonvel_base::JsonLayout::Compact);
 
 // About how many bytes the compact document of `program` takes, so that a
 // caller writing it into one string can reserve them once: growing a string

@@ -1,0 +1,106 @@
+#include "tonvel_base/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace tonvel_base {
+namespace {
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+// A per-process counter makes temporary names unique between threads; the
+// process id makes them unique between processes writing into one folder.
+std::atomic<unsigned long> temp_counter{0};
+
+bool names_no_file(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  return name.empty() || name == "." || name == "..";
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& path,
+                                                   std::string_view bytes, bool overwrite,
+                                                   std::optional<unsigned> mode) {
+  if (names_no_file(path)) return std::unexpected(AtomicWriteError{AtomicWriteFailure::NoFileName, {}});
+  struct stat st {};
+  if (!overwrite && ::lstat(path.c_str(), &st) == 0) {
+    return std::unexpected(AtomicWriteError{AtomicWriteFailure::Exists, {}});
+  }
+
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = folder / fmt::format(".{}.tmp-{}-{}", path.filename().string(), ::getpid(),
+                                temp_counter.fetch_add(1, std::memory_order_relaxed));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd < 0) return std::unexpected(AtomicWriteError{AtomicWriteFailure::Write, errno_text(errno)});
+
+  auto fail = [&](AtomicWriteFailure failure, int err) {
+    ::unlink(temp.c_str());
+    return std::unexpected(AtomicWriteError{failure, errno_text(err)});
+  };
+  if ((mode && ::fchmod(fd, static_cast<mode_t>(*mode & 07777)) != 0) || !write_all(fd, bytes) ||
+      ::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(AtomicWriteFailure::Write, err);
+  }
+  if (::close(fd) != 0) return fail(AtomicWriteFailure::Write, errno);
+
+  if (overwrite) {
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(AtomicWriteFailure::Replace, errno);
+    return {};
+  }
+  if (auto renamed = rename_no_replace(temp, path); !renamed) {
+    const int err = renamed.error();
+    ::unlink(temp.c_str());
+    if (err == EEXIST) return std::unexpected(AtomicWriteError{AtomicWriteFailure::Exists, {}});
+    return std::unexpected(AtomicWriteError{AtomicWriteFailure::Replace, errno_text(err)});
+  }
+  return {};
+}
+
+// RENAME_NOREPLACE through the raw system call: glibc's wrapper is recent and
+// the flag is what guarantees that a concurrent writer's file is kept.
+std::expected<void, int> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef SYS_renameat2
+  const long rc = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc == 0) return {};
+  if (errno != ENOSYS && errno != EINVAL) return std::unexpected(errno);
+#endif
+  // The file system cannot rename without replacing: link refuses an
+  // existing destination just as well (files only).
+  if (::link(from.c_str(), to.c_str()) != 0) return std::unexpected(errno);
+  ::unlink(from.c_str());
+  return {};
+}
+
+}  // namespace tonvel_base
