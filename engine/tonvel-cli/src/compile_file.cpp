@@ -153,10 +153,10 @@ std::expected<Unit, Failure> compile_file(std::string_view path, const std::opti
   // Imports of src/main.tonvel are looked up under src/; a name that is an
   // absolute path (the fallback) has no module folder.
   std::string module_folder =
-      unit.name.starts_with('/') ? std::string() : tonvel_ffi::adapter::ModuleSource::base_folder(unit.name);
-  tonvel_ffi::adapter::ModuleSource modules(std::move(module_folder), no_overlays, unit.root);
-  tonvel_ffi::adapter::Session session;
-  unit.compiled = tonvel_ffi::adapter::compile(session, unit.name, *text, modules, composition);
+      unit.name.starts_with('/') ? std::string() : tonvel_driver::ModuleSource::base_folder(unit.name);
+  tonvel_driver::ModuleSource modules(std::move(module_folder), no_overlays, unit.root);
+  tonvel_driver::Session session;
+  unit.compiled = tonvel_driver::compile(session, unit.name, *text, modules, composition);
 
   if (unit.in_project && !NO_STUDIO.load(std::memory_order_relaxed) && unit.compiled.program) {
     apply_studio_edits(*unit.root, *unit.compiled.program);

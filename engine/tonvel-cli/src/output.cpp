@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "tonvel_ffi/adapter/write_atomic.hpp"
+#include "tonvel_driver/write_atomic.hpp"
 
 namespace tonvel_cli {
 namespace {
@@ -37,7 +37,7 @@ void write_stderr(std::string_view text) { (void)write_all(STDERR_FILENO, text);
 
 Outcome output_text(const Args& args, std::string_view text) {
   if (std::optional<std::string> path = args.value("output")) {
-    auto written = tonvel_ffi::adapter::write_atomic(*path, text, args.has("force"));
+    auto written = tonvel_driver::write_atomic(*path, text, args.has("force"));
     if (!written) return std::unexpected(Io{std::move(written.error())});
     return {};
   }
@@ -52,7 +52,7 @@ std::string with_force_hint(std::string text) {
 }
 
 Outcome write_output_file(const std::string& path, std::string_view bytes, bool force) {
-  auto written = tonvel_ffi::adapter::write_atomic(path, bytes, force);
+  auto written = tonvel_driver::write_atomic(path, bytes, force);
   if (!written) return std::unexpected(Io{with_force_hint(std::move(written.error()))});
   return {};
 }

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "tonvel_base/read_file.hpp"
-#include "tonvel_ffi/util/strings.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_cli {
 
@@ -29,7 +29,7 @@ std::expected<std::string, Failure> read_limited(std::string_view path, std::uin
 std::expected<std::string, Failure> read_source(std::string_view path) {
   auto text = read_limited(path, kMaxSourceBytes, "larger than 4 MiB");
   if (!text) return text;
-  if (!tonvel_ffi::util::valid_utf8(*text)) {
+  if (!tonvel_base::valid_utf8(*text)) {
     return std::unexpected(Io{fmt::format("{}: the file is not valid UTF-8 text", path)});
   }
   return text;

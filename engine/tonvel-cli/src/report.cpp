@@ -7,7 +7,7 @@
 #include "json_text.hpp"
 #include "tonvel_base/utf8.hpp"
 #include "tonvel_cli/output.hpp"
-#include "tonvel_ffi/compiler/diagnostic_json.hpp"
+#include "tonvel_driver/diagnostic_json.hpp"
 
 namespace tonvel_cli {
 namespace {
@@ -61,14 +61,14 @@ void append_excerpt(std::string& out, const nlohmann::json& object, std::string_
 
 }  // namespace
 
-nlohmann::json diagnostic_object(const Diagnostic& diagnostic, const tonvel_ffi::adapter::SourceList& sources) {
+nlohmann::json diagnostic_object(const Diagnostic& diagnostic, const tonvel_driver::SourceList& sources) {
   std::string text;
   tonvel_base::JsonWriter w(text, tonvel_base::JsonLayout::Compact);
-  tonvel_ffi::compiler::diagnostic_json(w, diagnostic, sources);
+  tonvel_driver::diagnostic_json(w, diagnostic, sources);
   return nlohmann::json::parse(text);
 }
 
-std::string render_diagnostic(const Diagnostic& diagnostic, const tonvel_ffi::adapter::SourceList& sources) {
+std::string render_diagnostic(const Diagnostic& diagnostic, const tonvel_driver::SourceList& sources) {
   const nlohmann::json object = diagnostic_object(diagnostic, sources);
   auto file = object.find("file");
   const std::string name = file != object.end() && file->is_string() ? file->get<std::string>() : std::string();

@@ -10,7 +10,7 @@
 
 #include "answer.hpp"
 #include "compiler/session.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
+#include "tonvel_driver/compile.hpp"
 #include "tonvel_ffi/tonvel.h"
 
 namespace tonvel_ffi {
@@ -33,8 +33,8 @@ using SessionPtr = std::unique_ptr<TonvelCompiler, SessionDeleter>;
 // A session whose last compile of `source` succeeded.
 inline SessionPtr compiled_session(const std::string& source = kTwoTracks) {
   SessionPtr session(tonvel_compiler_new());
-  adapter::ModuleSource modules("", session->overlays, session->root);
-  adapter::Compiled c = adapter::compile(session->session, "main", source, modules, std::nullopt);
+  tonvel_driver::ModuleSource modules("", session->overlays, session->root);
+  tonvel_driver::Compiled c = tonvel_driver::compile(session->session, "main", source, modules, std::nullopt);
   EXPECT_TRUE(c.program.has_value()) << (c.diagnostics.empty() ? "" : c.diagnostics.front().message);
   session->program = std::move(c.program);
   session->sources = std::move(c.sources);

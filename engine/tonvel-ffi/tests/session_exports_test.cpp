@@ -4,14 +4,14 @@
 #include <fstream>
 
 #include "compiled_session.hpp"
-#include "project_folder.hpp"
+#include "tonvel_testing/project_folder.hpp"
 
 namespace tonvel_ffi {
 namespace {
 
 using nlohmann::json;
 
-class SessionExportsTest : public ProjectFolder {
+class SessionExportsTest : public tonvel_testing::ProjectFolder {
  protected:
   std::string out(std::string_view name) const { return (root_ / name).string(); }
 };

@@ -1,34 +1,33 @@
 #include "tonvel_lsp/adapter_backend.hpp"
 
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/adapter/query.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/query.hpp"
 
 namespace tonvel_lsp {
 namespace {
 
-namespace adapter = tonvel_ffi::adapter;
 
 class AdapterBackend final : public Backend {
  public:
   std::vector<tonvel_ir::diag::Diagnostic> compile(std::string_view name, std::string_view text,
                                                    const ModuleContext& context) override {
-    adapter::ModuleSource modules(adapter::ModuleSource::base_folder(name), context.overlays, context.root);
-    return adapter::compile_diagnostics(session_, name, text, modules);
+    tonvel_driver::ModuleSource modules(tonvel_driver::ModuleSource::base_folder(name), context.overlays, context.root);
+    return tonvel_driver::compile_diagnostics(session_, name, text, modules);
   }
 
   std::string query(std::string_view kind, std::string_view text, std::uint32_t offset,
                     const ModuleContext& context, std::string_view name) override {
-    adapter::ModuleSource modules(adapter::ModuleSource::base_folder(name), context.overlays, context.root);
-    return adapter::query(services_, kind, text, offset, modules, name);
+    tonvel_driver::ModuleSource modules(tonvel_driver::ModuleSource::base_folder(name), context.overlays, context.root);
+    return tonvel_driver::query(services_, kind, text, offset, modules, name);
   }
 
   std::optional<std::string> read_file(const std::filesystem::path& path) override {
-    return adapter::read_module_file(path);
+    return tonvel_driver::read_module_file(path);
   }
 
  private:
   // The compile cache: unchanged modules are not parsed again between edits.
-  adapter::Session session_;
+  tonvel_driver::Session session_;
   // The queries' cache of parsed modules and their symbol index.
   tonvel_compiler::services::Services services_;
 };

@@ -18,8 +18,8 @@
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/render/no_assets.hpp"
 #include "tonvel_cli/report.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/adapter/module_source.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/module_source.hpp"
 #include "tonvel_runtime/engine/engine.hpp"
 #include "tonvel_runtime/plan/factory.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
@@ -76,7 +76,7 @@ std::string builtin_program(const BuiltIn& c, double seconds) {
 std::expected<json, std::string> time_program(const tonvel_ir::music::Program& program, std::uint32_t block,
                                               double seconds) {
   namespace rt = tonvel_runtime;
-  auto graph = tonvel_ffi::adapter::build_graph(program, kRate);
+  auto graph = tonvel_driver::build_graph(program, kRate);
   if (!graph) return std::unexpected(std::move(graph.error()));
   NoAssets assets;
   rt::plan::RegistryFactory factory;
@@ -197,10 +197,10 @@ Outcome cmd_benchmark(const Args& args) {
       const std::string text = builtin_program(c, seconds);
       const std::map<std::string, std::string> no_overlays;
       const std::optional<std::filesystem::path> no_root;
-      tonvel_ffi::adapter::ModuleSource modules("", no_overlays, no_root);
-      tonvel_ffi::adapter::Session session;
+      tonvel_driver::ModuleSource modules("", no_overlays, no_root);
+      tonvel_driver::Session session;
       const Clock::time_point start = Clock::now();
-      const auto compiled = tonvel_ffi::adapter::compile(session, "benchmark", text, modules, std::nullopt);
+      const auto compiled = tonvel_driver::compile(session, "benchmark", text, modules, std::nullopt);
       const double compile_us = since(start) * 1e6;
       for (const auto& d : compiled.diagnostics) {
         if (d.severity == tonvel_ir::diag::Severity::Error) {

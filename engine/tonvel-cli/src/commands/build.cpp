@@ -9,7 +9,7 @@
 #include "tonvel_cli/compile_file.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/report.hpp"
-#include "tonvel_ffi/timeline/timeline_json.hpp"
+#include "tonvel_driver/timeline/timeline_json.hpp"
 #include "tonvel_interop/score/build.hpp"
 #include "tonvel_interop/score/score_json.hpp"
 #include "tonvel_ir/graph/graph_json.hpp"
@@ -32,7 +32,7 @@ Artefact program_artefact(const Unit& unit) {
 
 Artefact graph_artefact(const Unit& unit) {
   const Program& program = *unit.compiled.program;
-  auto graph = tonvel_ffi::adapter::build_graph(program, program.master.sample_rate);
+  auto graph = tonvel_driver::build_graph(program, program.master.sample_rate);
   if (!graph) return std::unexpected(Internal{std::move(graph.error())});
   return artefact_text([&] { return tonvel_ir::graph::graph_json(*graph, JsonLayout::Pretty); });
 }
@@ -50,8 +50,8 @@ Artefact score_artefact(const Unit& unit) {
 // Each note's source span names its file by the compiled source's name.
 Artefact timeline_artefact(const Unit& unit) {
   return artefact_text([&] {
-    return tonvel_ffi::timeline::timeline_json(*unit.compiled.program,
-                                               tonvel_ffi::timeline::source_list_names(unit.compiled.sources),
+    return tonvel_driver::timeline::timeline_json(*unit.compiled.program,
+                                               tonvel_driver::timeline::source_list_names(unit.compiled.sources),
                                                JsonLayout::Pretty);
   });
 }

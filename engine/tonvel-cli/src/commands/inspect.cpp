@@ -13,7 +13,7 @@
 #include "tonvel_cli/compile_file.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/report.hpp"
-#include "tonvel_ffi/timeline/timeline_json.hpp"
+#include "tonvel_driver/timeline/timeline_json.hpp"
 
 namespace tonvel_cli {
 namespace {
@@ -90,7 +90,7 @@ json inspect_object(const Unit& unit, const DspGraph& graph) {
               {"sample_rate", program.master.sample_rate}};
   if (program.master.peak_limit_db) master["peak_limit_db"] = *program.master.peak_limit_db;
   json key = nullptr;
-  if (std::optional<std::string> name = tonvel_ffi::timeline::key_name(program)) key = *name;
+  if (std::optional<std::string> name = tonvel_driver::timeline::key_name(program)) key = *name;
 
   return json{
       {"automation_points", program.stats.automation_points},
@@ -129,7 +129,7 @@ std::string inspect_text(const Program& program, const DspGraph& graph) {
                                 program.master.sample_rate, program.seed);
   if (program.key) {
     fmt::format_to(std::back_inserter(out), "key {}, A4 = {} Hz\n",
-                   tonvel_ffi::timeline::key_name(program).value_or(""), message_number_text(program.tuning_hz));
+                   tonvel_driver::timeline::key_name(program).value_or(""), message_number_text(program.tuning_hz));
   }
   for (const auto& point : program.tempo_map.points) {
     fmt::format_to(std::back_inserter(out), "tempo {} bpm at {}{}\n", message_number_text(point.bpm),
@@ -168,7 +168,7 @@ Outcome cmd_inspect(const Args& args) {
     return std::unexpected(Usage{fmt::format("{}: the file has no composition to inspect", unit->name)});
   }
   const Program& program = *unit->compiled.program;
-  auto graph = tonvel_ffi::adapter::build_graph(program, program.master.sample_rate);
+  auto graph = tonvel_driver::build_graph(program, program.master.sample_rate);
   if (!graph) return std::unexpected(Internal{std::move(graph.error())});
   if (args.has("json")) {
     auto text = artefact_text([&] { return json_text(inspect_object(*unit, *graph)); });

@@ -128,7 +128,7 @@ Outcome cmd_play(const Args& args) {
   auto folder = PrivateFolder::make();
   if (!folder) return std::unexpected(std::move(folder.error()));
 
-  tonvel_ffi::adapter::RenderRequest request;
+  tonvel_driver::RenderRequest request;
   request.path = folder->path() / "play.wav";
   request.sample_rate = unit->compiled.program->master.sample_rate;
   request.overwrite = true;

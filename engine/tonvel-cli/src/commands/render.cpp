@@ -19,7 +19,7 @@
 namespace tonvel_cli {
 namespace {
 
-using tonvel_ffi::adapter::RenderRequest;
+using tonvel_driver::RenderRequest;
 
 // The format named by the output's extension; anything unknown is WAV.
 std::string format_of(const std::string& output) {

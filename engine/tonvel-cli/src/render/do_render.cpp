@@ -15,15 +15,15 @@
 #include "tonvel_cli/flags.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/report.hpp"
-#include "tonvel_ffi/compiler/project_assets.hpp"
+#include "tonvel_driver/project_assets.hpp"
 
 namespace tonvel_cli {
 
-using tonvel_ffi::adapter::RenderedFile;
-using tonvel_ffi::adapter::RenderRequest;
+using tonvel_driver::RenderedFile;
+using tonvel_driver::RenderRequest;
 
 std::expected<Rendered, Failure> do_render(const Unit& unit, const RenderRequest& request, bool quiet) {
-  tonvel_ffi::compiler::ProjectAssets assets(unit.root, std::make_shared<tonvel_ffi::compiler::AssetCache>());
+  tonvel_driver::ProjectAssets assets(unit.root, std::make_shared<tonvel_driver::AssetCache>());
   const auto start = std::chrono::steady_clock::now();
   const bool show = !quiet && isatty(STDERR_FILENO) == 1;
   std::int64_t last = -1;
@@ -37,7 +37,7 @@ std::expected<Rendered, Failure> do_render(const Unit& unit, const RenderRequest
   };
   auto cancelled = [] { return INTERRUPTED.load(std::memory_order_acquire); };
 
-  auto outcome = tonvel_ffi::adapter::render(*unit.compiled.program, assets, request, progress, cancelled);
+  auto outcome = tonvel_driver::render(*unit.compiled.program, assets, request, progress, cancelled);
   if (!outcome) {
     if (show) write_stderr("\n");
     return std::unexpected(Io{with_force_hint(std::move(outcome.error()))});

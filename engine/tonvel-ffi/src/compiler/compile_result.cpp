@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "tonvel_base/json_read.hpp"
-#include "tonvel_ffi/compiler/diagnostic_json.hpp"
-#include "tonvel_ffi/timeline/timeline_json.hpp"
+#include "tonvel_driver/diagnostic_json.hpp"
+#include "tonvel_driver/timeline/timeline_json.hpp"
 #include "tonvel_ir/overrides/overrides_json.hpp"
 
 namespace tonvel_ffi::compiler {
@@ -108,15 +108,15 @@ std::string compile_result(TonvelCompiler& session, std::string_view name, std::
                            std::optional<std::string_view> options_text) {
   const Clock::time_point start = Clock::now();
   const ExportOptions options = read_export_options(options_text);
-  adapter::ModuleSource modules(adapter::ModuleSource::base_folder(name), session.overlays, session.root);
-  adapter::Compiled compiled = adapter::compile(session.session, name, source, modules, options.composition);
+  tonvel_driver::ModuleSource modules(tonvel_driver::ModuleSource::base_folder(name), session.overlays, session.root);
+  tonvel_driver::Compiled compiled = tonvel_driver::compile(session.session, name, source, modules, options.composition);
   return compile_answer(session, name, std::move(compiled), options, start);
 }
 
-std::string compile_answer(TonvelCompiler& session, std::string_view name, adapter::Compiled compiled,
+std::string compile_answer(TonvelCompiler& session, std::string_view name, tonvel_driver::Compiled compiled,
                            const ExportOptions& options, Clock::time_point start) {
   // The export's own diagnostics are measured against the main module alone.
-  const adapter::SourceList main_only{{std::string(name), std::string()}};
+  const tonvel_driver::SourceList main_only{{std::string(name), std::string()}};
   std::vector<tonvel_ir::diag::Diagnostic> extra;
   std::vector<tonvel_ir::overrides::OverrideConflict> conflicts;
   Stats stats;
@@ -139,7 +139,7 @@ std::string compile_answer(TonvelCompiler& session, std::string_view name, adapt
       }
     }
     const Clock::time_point graph_start = Clock::now();
-    auto graph = adapter::build_graph(program, program.master.sample_rate);
+    auto graph = tonvel_driver::build_graph(program, program.master.sample_rate);
     if (graph) {
       stats.graph_us = microseconds_since(graph_start);
       stats.nodes = graph->nodes.size();
@@ -159,7 +159,7 @@ std::string compile_answer(TonvelCompiler& session, std::string_view name, adapt
   }
 
   std::string out;
-  if (ok) out.reserve(timeline::timeline_size_hint(*session.program));
+  if (ok) out.reserve(tonvel_driver::timeline::timeline_size_hint(*session.program));
   JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("conflicts");
@@ -167,9 +167,9 @@ std::string compile_answer(TonvelCompiler& session, std::string_view name, adapt
   w.key("diagnostics");
   w.begin_array();
   // On success the session holds the compile's sources now.
-  const adapter::SourceList& sources = ok ? session.sources : compiled.sources;
-  for (const tonvel_ir::diag::Diagnostic& d : compiled.diagnostics) diagnostic_json(w, d, sources);
-  for (const tonvel_ir::diag::Diagnostic& d : extra) diagnostic_json(w, d, main_only);
+  const tonvel_driver::SourceList& sources = ok ? session.sources : compiled.sources;
+  for (const tonvel_ir::diag::Diagnostic& d : compiled.diagnostics) tonvel_driver::diagnostic_json(w, d, sources);
+  for (const tonvel_ir::diag::Diagnostic& d : extra) tonvel_driver::diagnostic_json(w, d, main_only);
   w.end_array();
   w.key("ok");
   w.boolean(ok);
@@ -178,7 +178,7 @@ std::string compile_answer(TonvelCompiler& session, std::string_view name, adapt
   write_stats(w, stats);
   w.key("timeline");
   if (ok) {
-    timeline::timeline_json(w, *session.program, timeline::source_list_names(session.sources));
+    tonvel_driver::timeline::timeline_json(w, *session.program, tonvel_driver::timeline::source_list_names(session.sources));
   } else {
     w.null();
   }

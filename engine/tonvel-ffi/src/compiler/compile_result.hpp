@@ -11,7 +11,7 @@
 
 #include "compiler/session.hpp"
 #include "tonvel_base/json_read.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
+#include "tonvel_driver/compile.hpp"
 
 namespace tonvel_ffi::compiler {
 
@@ -36,7 +36,7 @@ ExportOptions read_export_options(std::optional<std::string_view> text);
 
 // Steps after the compile itself: sample rate, overrides, graph, keeping the
 // program, and the document. `start` is when the export began.
-std::string compile_answer(TonvelCompiler& session, std::string_view name, adapter::Compiled compiled,
+std::string compile_answer(TonvelCompiler& session, std::string_view name, tonvel_driver::Compiled compiled,
                            const ExportOptions& options, std::chrono::steady_clock::time_point start);
 
 // `options` is the caller's options text, or nothing; text that is not a JSON

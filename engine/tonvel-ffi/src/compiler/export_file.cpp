@@ -4,7 +4,7 @@
 
 #include "compiler/session.hpp"
 #include "tonvel_base/json_writer.hpp"
-#include "tonvel_ffi/adapter/write_atomic.hpp"
+#include "tonvel_driver/write_atomic.hpp"
 #include "tonvel_ffi/util/guard.hpp"
 #include "tonvel_interop/midi/write.hpp"
 #include "tonvel_interop/musicxml/musicxml.hpp"
@@ -51,7 +51,7 @@ std::string export_file(const TonvelCompiler& session, std::string_view format, 
     const std::string message = fmt::format("unknown format '{}'", format);
     return export_document(&message, {});
   }
-  std::expected<void, std::string> written = tonvel_ffi::adapter::write_atomic(path, bytes, overwrite);
+  std::expected<void, std::string> written = tonvel_driver::write_atomic(path, bytes, overwrite);
   return export_document(written ? nullptr : &written.error(), warnings);
 }
 

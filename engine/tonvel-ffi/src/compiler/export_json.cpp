@@ -7,8 +7,8 @@
 
 #include "compiler/session.hpp"
 #include "tonvel_base/json_writer.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/timeline/timeline_json.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/timeline/timeline_json.hpp"
 #include "tonvel_ffi/util/guard.hpp"
 #include "tonvel_interop/score/build.hpp"
 #include "tonvel_interop/score/score_json.hpp"
@@ -49,7 +49,7 @@ std::string export_of(const TonvelCompiler& session, std::string_view kind) {
   }
   if (kind == "graph") {
     std::expected<tonvel_ir::graph::DspGraph, std::string> graph =
-        tonvel_ffi::adapter::build_graph(program, program.master.sample_rate);
+        tonvel_driver::build_graph(program, program.master.sample_rate);
     if (!graph) return error_only(graph.error());
     return written_or_null([&] { return tonvel_ir::graph::graph_json(*graph); });
   }
@@ -63,7 +63,7 @@ std::string export_of(const TonvelCompiler& session, std::string_view kind) {
     });
   }
   if (kind == "timeline") {
-    return tonvel_ffi::timeline::timeline_json(program, tonvel_ffi::timeline::source_list_names(session.sources));
+    return tonvel_driver::timeline::timeline_json(program, tonvel_driver::timeline::source_list_names(session.sources));
   }
   return error_only(fmt::format("unknown export '{}'", kind));
 }

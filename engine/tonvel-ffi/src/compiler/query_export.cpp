@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "compiler/session.hpp"
-#include "tonvel_ffi/adapter/query.hpp"
+#include "tonvel_driver/query.hpp"
 #include "tonvel_ffi/util/guard.hpp"
 
 using tonvel_ffi::util::give;
@@ -20,12 +20,12 @@ char* tonvel_compiler_query(TonvelCompiler* session, const char* kind, const cha
   // Any fault answers "null" too: an editor question never shows an error.
   std::string answer = tonvel_ffi::util::guard<std::string>("null", [&] {
     std::string name = session->sources.empty() ? "main.tonvel" : session->sources.front().first;
-    tonvel_ffi::adapter::ModuleSource modules(tonvel_ffi::adapter::ModuleSource::base_folder(name),
+    tonvel_driver::ModuleSource modules(tonvel_driver::ModuleSource::base_folder(name),
                                               session->overlays, session->root);
     std::uint32_t offset =
         std::min(byte_offset, static_cast<std::uint32_t>(std::min<std::size_t>(source_text->size(), UINT32_MAX)));
     if (!session->services) session->services.emplace();
-    return tonvel_ffi::adapter::query(*session->services, *kind_text, *source_text, offset,
+    return tonvel_driver::query(*session->services, *kind_text, *source_text, offset,
                                       modules, name);
   });
   return give(std::move(answer));

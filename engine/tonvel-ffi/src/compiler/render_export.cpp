@@ -9,21 +9,21 @@
 #include "compiler/session.hpp"
 #include "tonvel_base/json_read.hpp"
 #include "tonvel_base/json_writer.hpp"
-#include "tonvel_ffi/adapter/render.hpp"
-#include "tonvel_ffi/adapter/stem_names.hpp"
-#include "tonvel_ffi/compiler/project_assets.hpp"
+#include "tonvel_driver/project_assets.hpp"
+#include "tonvel_driver/render.hpp"
+#include "tonvel_driver/stem_names.hpp"
 #include "tonvel_ffi/util/guard.hpp"
 
 namespace {
 
-using tonvel_ffi::adapter::RenderOutcome;
-using tonvel_ffi::adapter::RenderRequest;
+using tonvel_driver::RenderOutcome;
+using tonvel_driver::RenderRequest;
 using tonvel_base::JsonKind;
 using tonvel_base::JsonValue;
 using tonvel_base::JsonWriter;
 
 std::string render_document(bool cancelled, const std::string* error,
-                            const std::vector<tonvel_ffi::adapter::RenderedFile>& files, bool ok,
+                            const std::vector<tonvel_driver::RenderedFile>& files, bool ok,
                             double realtime_factor, double seconds) {
   std::string out;
   JsonWriter w(out, tonvel_base::JsonLayout::Compact);
@@ -38,7 +38,7 @@ std::string render_document(bool cancelled, const std::string* error,
   }
   w.key("files");
   w.begin_array();
-  for (const auto& file : files) tonvel_ffi::adapter::write_rendered_file(w, file);
+  for (const auto& file : files) tonvel_driver::write_rendered_file(w, file);
   w.end_array();
   w.key("ok");
   w.boolean(ok);
@@ -139,17 +139,17 @@ char* tonvel_compiler_render(TonvelCompiler* session, const char* options_json, 
     const RenderRequest request = read_request(options->root(), program.master.sample_rate);
     if (request.path.empty()) return failure_document("no output path");
 
-    tonvel_ffi::compiler::ProjectAssets assets(session->root, session->assets);
+    tonvel_driver::ProjectAssets assets(session->root, session->assets);
     const auto started = std::chrono::steady_clock::now();
-    const tonvel_ffi::adapter::RenderProgress report = [&](double fraction) {
+    const tonvel_driver::RenderProgress report = [&](double fraction) {
       if (progress != nullptr) progress(context, std::clamp(fraction, 0.0, 1.0));
     };
     // The caller may set the word from any thread at any time.
-    const tonvel_ffi::adapter::RenderCancelled cancelled = [cancel] {
+    const tonvel_driver::RenderCancelled cancelled = [cancel] {
       return cancel != nullptr && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
     };
     std::expected<RenderOutcome, std::string> outcome =
-        tonvel_ffi::adapter::render(program, assets, request, report, cancelled);
+        tonvel_driver::render(program, assets, request, report, cancelled);
     if (!outcome) return failure_document(outcome.error());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     double realtime_factor = 0.0;
@@ -178,7 +178,7 @@ char* tonvel_stem_paths(const char* mix_path, const char* format, const char* na
         tonvel_base::read_list<tonvel_base::read_string>(document->root());
     if (!names) return tonvel_ffi::util::error_json("invalid stem names: " + names.error());
     const std::vector<std::filesystem::path> paths =
-        tonvel_ffi::adapter::stem_paths(std::filesystem::path(*path_text), *format_text, *names);
+        tonvel_driver::stem_paths(std::filesystem::path(*path_text), *format_text, *names);
     std::string out;
     JsonWriter w(out, tonvel_base::JsonLayout::Compact);
     w.begin_array();

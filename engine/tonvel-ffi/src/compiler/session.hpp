@@ -10,20 +10,20 @@
 #include <string>
 
 #include "tonvel_compiler/services/services.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/compiler/project_assets.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/project_assets.hpp"
 #include "tonvel_ffi/tonvel.h"
 
 struct TonvelCompiler {
   // Replaced together, and only by a successful compile.
   std::optional<tonvel_ir::music::Program> program;
-  tonvel_ffi::adapter::SourceList sources;
+  tonvel_driver::SourceList sources;
   std::string ast_json = "null";
 
-  tonvel_ffi::adapter::Session session;
+  tonvel_driver::Session session;
   std::optional<std::filesystem::path> root;
-  std::shared_ptr<tonvel_ffi::compiler::AssetCache> assets =
-      std::make_shared<tonvel_ffi::compiler::AssetCache>();
+  std::shared_ptr<tonvel_driver::AssetCache> assets =
+      std::make_shared<tonvel_driver::AssetCache>();
   // Module path (relative to the root) to unsaved text.
   std::map<std::string, std::string> overlays;
 

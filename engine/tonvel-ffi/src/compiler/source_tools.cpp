@@ -9,7 +9,7 @@
 #include "tonvel_base/json_writer.hpp"
 #include "tonvel_base/read_file.hpp"
 #include "tonvel_compiler/services/highlight.hpp"
-#include "tonvel_ffi/compiler/diagnostic_json.hpp"
+#include "tonvel_driver/diagnostic_json.hpp"
 #include "tonvel_ffi/tonvel.h"
 #include "tonvel_ffi/util/guard.hpp"
 #include "tonvel_interop/midi/import.hpp"
@@ -28,14 +28,14 @@ inline constexpr char kDefaultInstrument[] = "GrandPiano";
 std::string format_document(std::string_view source) {
   std::expected<std::string, std::vector<tonvel_ir::diag::Diagnostic>> formatted =
       tonvel_parser::format::format(source);
-  const tonvel_ffi::adapter::SourceList sources{{"main", std::string(source)}};
+  const tonvel_driver::SourceList sources{{"main", std::string(source)}};
   std::string out;
   JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("diagnostics");
   w.begin_array();
   if (!formatted) {
-    for (const auto& d : formatted.error()) tonvel_ffi::compiler::diagnostic_json(w, d, sources);
+    for (const auto& d : formatted.error()) tonvel_driver::diagnostic_json(w, d, sources);
   }
   w.end_array();
   w.key("ok");

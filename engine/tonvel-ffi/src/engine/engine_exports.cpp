@@ -10,8 +10,8 @@
 #include "engine/output_stage.hpp"
 #include "tonvel_base/json_writer.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/compiler/project_assets.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/project_assets.hpp"
 #include "tonvel_ffi/util/guard.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
 
@@ -87,9 +87,9 @@ char* tonvel_engine_load(TonvelEngine* engine, const TonvelCompiler* session) no
     if (!session->program) return error_json("there is no compiled program to load");
     const tonvel_ir::music::Program& program = *session->program;
     std::expected<tonvel_ir::graph::DspGraph, std::string> graph =
-        tonvel_ffi::adapter::build_graph(program, engine->sample_rate);
+        tonvel_driver::build_graph(program, engine->sample_rate);
     if (!graph) return error_json(graph.error());
-    tonvel_ffi::compiler::ProjectAssets assets(session->root, session->assets);
+    tonvel_driver::ProjectAssets assets(session->root, session->assets);
     std::expected<tonvel_runtime::plan::PreparedProgram, std::string> prepared =
         tonvel_runtime::plan::PreparedProgram::prepare(
             program, *graph, engine->sample_rate, engine->max_block, assets,

@@ -12,7 +12,7 @@
 #include "compiler/session.hpp"
 #include "golden.hpp"
 #include "answer.hpp"
-#include "project_folder.hpp"
+#include "tonvel_testing/project_folder.hpp"
 #include "tonvel_ffi/tonvel.h"
 
 namespace tonvel_ffi {
@@ -30,7 +30,7 @@ std::string without_times(std::string document) {
   return document;
 }
 
-class CompileExport : public ProjectFolder {
+class CompileExport : public tonvel_testing::ProjectFolder {
  protected:
   void SetUp() override {
     ProjectFolder::SetUp();
@@ -185,8 +185,8 @@ TEST_F(CompileExport, AGraphFailureIsG5000AndKeepsTheEarlierProgram) {
   // it, so the compiled record is changed before the export's last steps.
   std::map<std::string, std::string> overlays;
   std::optional<std::filesystem::path> root;
-  adapter::ModuleSource modules("", overlays, root);
-  adapter::Compiled compiled = adapter::compile(session_->session, "main", kSmall, modules, std::nullopt);
+  tonvel_driver::ModuleSource modules("", overlays, root);
+  tonvel_driver::Compiled compiled = tonvel_driver::compile(session_->session, "main", kSmall, modules, std::nullopt);
   ASSERT_TRUE(compiled.program);
   compiled.program->tracks.front().output = tonvel_ir::music::Output::to_bus(999);
   compiler::ExportOptions options =
