@@ -139,11 +139,11 @@ void BM_MillionNotesTimeline(benchmark::State& state) {
     state.SkipWithError("the composition did not compile");
     return;
   }
-  const std::vector<std::pair<std::string, std::string>> sources{{"main.tonvel", source}};
+  const tonvel_driver::SourceList sources{{"main.tonvel", source}};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string document = tonvel_driver::timeline::timeline_json(*out.program,
-                                                                tonvel_driver::timeline::source_list_names(sources));
+    std::string document =
+        tonvel_driver::timeline::timeline_json(*out.program, tonvel_driver::timeline::source_list_names(sources));
     bytes = document.size();
     benchmark::DoNotOptimize(document.data());
   }

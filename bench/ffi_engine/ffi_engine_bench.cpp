@@ -96,8 +96,8 @@ void BM_RenderDirect(benchmark::State& state) {
   tonvel_driver::ModuleSource modules("", overlays, root);
   tonvel_driver::Compiled c = tonvel_driver::compile(
       compiler, "main", tonvel_bench::ten_minute_composition(kRenderBars), modules, std::nullopt);
-  if (!c.program) std::abort();
-  auto graph = tonvel_driver::build_graph(*c.program, static_cast<std::uint32_t>(kRate));
+  if (c.program() == nullptr) std::abort();
+  auto graph = tonvel_driver::build_graph(*c.program(), static_cast<std::uint32_t>(kRate));
   if (!graph) std::abort();
   const std::filesystem::path folder = scratch_folder();
   tonvel_driver::ProjectAssets assets(std::nullopt, std::make_shared<tonvel_driver::AssetCache>());
@@ -106,7 +106,7 @@ void BM_RenderDirect(benchmark::State& state) {
   settings.tail_sec = 0.0;
   std::atomic<bool> cancel{false};
   for (auto _ : state) {
-    auto out = tonvel_render::render::render(*c.program, *graph, assets, settings, [](double) {}, cancel);
+    auto out = tonvel_render::render::render(*c.program(), *graph, assets, settings, [](double) {}, cancel);
     if (!out) std::abort();
     auto written = tonvel_render::file::write_audio_file(folder / "mix.wav", out->mix,
                                                          {.seed = 24301, .dither = true, .overwrite = true});

@@ -109,10 +109,10 @@ std::string project_name(const fs::path& file, const fs::path& root) {
   return lossy_utf8(canonical.lexically_relative(root).generic_string());
 }
 
-// Applies the project's studio.json edits to the compiled program; missing,
-// unreadable or non-JSON files and a document without "overrides" are
-// skipped silently.
-void apply_studio_edits(const fs::path& root, tonvel_ir::music::Program& program) {
+// Applies the project's studio.json edits to the compiled program (a copy
+// of it: see edit_program); missing, unreadable or non-JSON files and a
+// document without "overrides" are skipped silently.
+void apply_studio_edits(const fs::path& root, tonvel_driver::Compiled& compiled) {
   auto bytes = read_source((root / "studio.json").string());
   if (!bytes) return;
   auto doc = JsonDocument::parse(*bytes);
@@ -124,7 +124,10 @@ void apply_studio_edits(const fs::path& root, tonvel_ir::music::Program& program
     write_stderr(fmt::format("warning: studio.json could not be read and was ignored: {}\n", overrides.error()));
     return;
   }
-  for (const tonvel_ir::overrides::OverrideConflict& conflict : overrides->apply(program)) {
+  std::vector<tonvel_ir::overrides::OverrideConflict> conflicts;
+  tonvel_driver::edit_program(compiled,
+                              [&](tonvel_ir::music::Program& program) { conflicts = overrides->apply(program); });
+  for (const tonvel_ir::overrides::OverrideConflict& conflict : conflicts) {
     write_stderr(fmt::format("warning: studio edit skipped: {}\n", conflict.reason));
   }
 }
@@ -158,8 +161,8 @@ std::expected<Unit, Failure> compile_file(std::string_view path, const std::opti
   tonvel_driver::Session session;
   unit.compiled = tonvel_driver::compile(session, unit.name, *text, modules, composition);
 
-  if (unit.in_project && !NO_STUDIO.load(std::memory_order_relaxed) && unit.compiled.program) {
-    apply_studio_edits(*unit.root, *unit.compiled.program);
+  if (unit.in_project && !NO_STUDIO.load(std::memory_order_relaxed) && unit.compiled.program() != nullptr) {
+    apply_studio_edits(*unit.root, unit.compiled);
   }
   return unit;
 }

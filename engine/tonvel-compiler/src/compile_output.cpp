@@ -13,8 +13,8 @@ SourceMap source_map_of(const tonvel_semantics::modules::ModuleSet& modules) {
   return map;
 }
 
-std::string CompileOutput::ast_json() const {
-  if (!modules || modules->files.empty() || !modules->files.front().parsed) return "null";
+std::string entry_ast_json(const tonvel_semantics::modules::ModuleSet* modules) {
+  if (modules == nullptr || modules->files.empty() || !modules->files.front().parsed) return "null";
   try {
     return tonvel_parser::ast::file_json_text(modules->files.front().parsed->file,
                                               tonvel_base::JsonLayout::Pretty);

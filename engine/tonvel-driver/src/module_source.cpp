@@ -48,6 +48,11 @@ std::optional<std::string> ModuleSource::module_path(std::string_view dotted) co
   return base_.empty() ? relative : fmt::format("{}/{}", base_, relative);
 }
 
+std::string ModuleSource::display_name(std::string_view module, std::string_view main_name) const {
+  if (module == main_name || module.starts_with("std.") || module.ends_with(".tonvel")) return std::string(module);
+  return module_path(module).value_or(std::string(module));
+}
+
 std::optional<std::string> ModuleSource::load(std::string_view dotted) {
   std::optional<std::string> path = module_path(dotted);
   if (!path) return std::nullopt;

@@ -112,8 +112,9 @@ TEST_F(RenderExportTest, SilenceIsReportedAtMinus200) {
 TEST_F(RenderExportTest, StemsLieBesideTheMixWithDistinctNames) {
   SessionPtr session = compiled_session();
   // Names that only differ in characters a file name cannot keep.
-  session->program->tracks[0].name = "a b";
-  session->program->tracks[1].name = "a_b";
+  tonvel_ir::music::Program& program = own_program(*session);
+  program.tracks[0].name = "a b";
+  program.tracks[1].name = "a_b";
   json doc = render(session.get(), {{"path", out("mix.wav")}, {"stems", true}, {"end_sec", 0.25}, {"tail", false}});
   ASSERT_EQ(doc["ok"], true) << doc.dump();
   std::vector<std::string> paths;
@@ -128,8 +129,9 @@ TEST_F(RenderExportTest, StemsLieBesideTheMixWithDistinctNames) {
 
 TEST_F(RenderExportTest, StemPathsAreTheFilesTheRenderWrites) {
   SessionPtr session = compiled_session();
-  session->program->tracks[0].name = "a b";
-  session->program->tracks[1].name = "a_b";
+  tonvel_ir::music::Program& program = own_program(*session);
+  program.tracks[0].name = "a b";
+  program.tracks[1].name = "a_b";
   json doc = render(session.get(), {{"path", out("mix.wav")}, {"stems", true}, {"end_sec", 0.25}, {"tail", false}});
   ASSERT_EQ(doc["ok"], true) << doc.dump();
   json names = json::array();
@@ -172,7 +174,7 @@ TEST_F(RenderExportTest, StemPathsNameLikeTheRenderAndRefuseBadArguments) {
 
 TEST_F(RenderExportTest, StemsWithoutExtensionOrNameUseFormatAndStem) {
   SessionPtr session = compiled_session();
-  session->program->tracks[0].name = "";
+  own_program(*session).tracks[0].name = "";
   json doc = render(session.get(),
                     {{"path", out("take")}, {"format", "aif"}, {"stems", true}, {"end_sec", 0.25}, {"tail", false}});
   ASSERT_EQ(doc["ok"], true) << doc.dump();

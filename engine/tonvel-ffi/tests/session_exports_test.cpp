@@ -29,7 +29,7 @@ TEST_F(SessionExportsTest, JsonExportsWithoutProgram) {
 TEST_F(SessionExportsTest, JsonExportsWithProgram) {
   SessionPtr session = compiled_session();
   EXPECT_EQ(take(tonvel_compiler_export_json(session.get(), "AST")), R"({"error":"unknown export 'AST'"})");
-  EXPECT_EQ(take_json(tonvel_compiler_export_json(session.get(), "ast")), json::parse(session->ast_json));
+  EXPECT_EQ(take_json(tonvel_compiler_export_json(session.get(), "ast")), json::parse(session->ast_json()));
   json program = take_json(tonvel_compiler_export_json(session.get(), "program"));
   EXPECT_EQ(program["title"], "t");
   json graph = take_json(tonvel_compiler_export_json(session.get(), "graph"));
@@ -41,7 +41,7 @@ TEST_F(SessionExportsTest, JsonExportsWithProgram) {
   EXPECT_EQ(timeline["title"], "t");
   EXPECT_EQ(timeline["tracks"].size(), 2u);
 
-  session->program->tracks.front().output = tonvel_ir::music::Output::to_bus(999);
+  own_program(*session).tracks.front().output = tonvel_ir::music::Output::to_bus(999);
   json broken = take_json(tonvel_compiler_export_json(session.get(), "graph"));
   ASSERT_EQ(broken.size(), 1u);
   EXPECT_TRUE(broken["error"].is_string());

@@ -185,10 +185,10 @@ Outcome cmd_benchmark(const Args& args) {
     auto errors = report(*unit, false, json());
     if (!errors) return std::unexpected(std::move(errors.error()));
     if (*errors != 0) return std::unexpected(Failed{});
-    if (!unit->compiled.program) return std::unexpected(Usage{fmt::format("{}: no composition", path)});
-    const auto& program = *unit->compiled.program;
+    if (unit->compiled.program() == nullptr) return std::unexpected(Usage{fmt::format("{}: no composition", path)});
+    const auto& program = *unit->compiled.program();
     const double run = std::min(seconds, std::fmax(program.stats.duration_sec, kMinSeconds));
-    const auto& c = unit->compiled;
+    const auto& c = unit->compiled.output;
     const json extra{{"case", unit->name}, {"compile_us", c.lex_us + c.parse_us + c.sema_us}};
     if (auto ran = run_cases(program, run, extra, results); !ran) return std::unexpected(std::move(ran.error()));
   } else {
@@ -202,16 +202,16 @@ Outcome cmd_benchmark(const Args& args) {
       const Clock::time_point start = Clock::now();
       const auto compiled = tonvel_driver::compile(session, "benchmark", text, modules, std::nullopt);
       const double compile_us = since(start) * 1e6;
-      for (const auto& d : compiled.diagnostics) {
+      for (const auto& d : compiled.diagnostics()) {
         if (d.severity == tonvel_ir::diag::Severity::Error) {
           return std::unexpected(Internal{fmt::format("benchmark: {}: {}", d.code, d.message)});
         }
       }
-      if (!compiled.program) return std::unexpected(Internal{"benchmark: no program"});
+      if (compiled.program() == nullptr) return std::unexpected(Internal{"benchmark: no program"});
       const json extra{{"case", fmt::format("{} x{}", c.instrument, c.voices)},
                        {"voices_requested", c.voices},
                        {"compile_us", compile_us}};
-      if (auto ran = run_cases(*compiled.program, seconds, extra, results); !ran) {
+      if (auto ran = run_cases(*compiled.program(), seconds, extra, results); !ran) {
         return std::unexpected(std::move(ran.error()));
       }
     }

@@ -26,8 +26,8 @@ nlohmann::json summary(const tonvel_ir::music::Program& program) {
 }
 
 std::string ok_line(const Unit& unit) {
-  if (!unit.compiled.program) return fmt::format("{}: ok — module without a composition\n", unit.name);
-  const tonvel_ir::music::Program& program = *unit.compiled.program;
+  if (unit.compiled.program() == nullptr) return fmt::format("{}: ok — module without a composition\n", unit.name);
+  const tonvel_ir::music::Program& program = *unit.compiled.program();
   return fmt::format("{}: ok — \"{}\", {} tracks, {} notes, {:.3f} s\n", unit.name, program.title,
                      program.tracks.size(), program.stats.notes, program.stats.duration_sec);
 }
@@ -41,8 +41,8 @@ Outcome cmd_check(const Args& args) {
   if (!unit) return std::unexpected(std::move(unit.error()));
 
   nlohmann::json extra;
-  if (unit->compiled.program && !tonvel_ir::diag::has_errors(unit->compiled.diagnostics)) {
-    extra["summary"] = summary(*unit->compiled.program);
+  if (unit->compiled.program() != nullptr && !tonvel_ir::diag::has_errors(unit->compiled.diagnostics())) {
+    extra["summary"] = summary(*unit->compiled.program());
   }
   const bool json = args.has("json");
   auto errors = report(*unit, json, extra);

@@ -68,7 +68,8 @@ json track_object(const Track& track) {
 }
 
 json inspect_object(const Unit& unit, const DspGraph& graph) {
-  const Program& program = *unit.compiled.program;
+  const Program& program = *unit.compiled.program();
+  const tonvel_compiler::CompileOutput& output = unit.compiled.output;
   json buses = json::array();
   for (const auto& bus : program.buses) {
     buses.push_back({{"effects", effect_kinds(bus.effects)}, {"id", bus.id}, {"name", bus.name}});
@@ -96,7 +97,7 @@ json inspect_object(const Unit& unit, const DspGraph& graph) {
       {"automation_points", program.stats.automation_points},
       {"buses", std::move(buses)},
       {"compile_us",
-       {{"lex", unit.compiled.lex_us}, {"parse", unit.compiled.parse_us}, {"semantics", unit.compiled.sema_us}}},
+       {{"lex", output.lex_us}, {"parse", output.parse_us}, {"semantics", output.sema_us}}},
       {"duration_sec", program.stats.duration_sec},
       {"file", unit.name},
       {"graph",
@@ -164,18 +165,19 @@ Outcome cmd_inspect(const Args& args) {
   auto errors = report(*unit, false, json());
   if (!errors) return std::unexpected(std::move(errors.error()));
   if (*errors != 0) return std::unexpected(Failed{});
-  if (!unit->compiled.program) {
+  if (unit->compiled.program() == nullptr) {
     return std::unexpected(Usage{fmt::format("{}: the file has no composition to inspect", unit->name)});
   }
-  const Program& program = *unit->compiled.program;
-  auto graph = tonvel_driver::build_graph(program, program.master.sample_rate);
-  if (!graph) return std::unexpected(Internal{std::move(graph.error())});
+  const Program& program = *unit->compiled.program();
+  auto built = tonvel_driver::ensure_graph(unit->compiled, program.master.sample_rate);
+  if (!built) return std::unexpected(Internal{std::move(built.error())});
+  const DspGraph& graph = *unit->compiled.output.graph;
   if (args.has("json")) {
-    auto text = artefact_text([&] { return json_text(inspect_object(*unit, *graph)); });
+    auto text = artefact_text([&] { return json_text(inspect_object(*unit, graph)); });
     if (!text) return std::unexpected(std::move(text.error()));
     return write_stdout(*text);
   }
-  return write_stdout(inspect_text(program, *graph));
+  return write_stdout(inspect_text(program, graph));
 }
 
 }  // namespace tonvel_cli

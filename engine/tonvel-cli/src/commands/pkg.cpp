@@ -56,15 +56,11 @@ Outcome compile_package(const tonvel_pkg::Package& package) {
   const std::optional<fs::path> no_root;
   for (const auto& [path, bytes] : package.files) {
     if (!path.starts_with("src/") || !path.ends_with(".tonvel")) continue;
-    tonvel_driver::ModuleSource modules(tonvel_driver::ModuleSource::base_folder(path), package.files,
-                                              no_root);
+    tonvel_driver::ModuleSource modules(tonvel_driver::ModuleSource::base_folder(path), package.files, no_root);
     tonvel_driver::Session session;
     const auto compiled = tonvel_driver::compile(session, path, bytes, modules, std::nullopt);
-    const bool failed = std::any_of(compiled.diagnostics.begin(), compiled.diagnostics.end(), [](const auto& d) {
-      return d.severity == tonvel_ir::diag::Severity::Error;
-    });
-    if (!failed) continue;
-    for (const auto& d : compiled.diagnostics) write_stderr(render_diagnostic(d, compiled.sources));
+    if (!tonvel_ir::diag::has_errors(compiled.diagnostics())) continue;
+    for (const auto& d : compiled.diagnostics()) write_stderr(render_diagnostic(d, compiled.sources));
     return std::unexpected(Failed{});
   }
   return {};

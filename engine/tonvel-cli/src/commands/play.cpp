@@ -130,7 +130,7 @@ Outcome cmd_play(const Args& args) {
 
   tonvel_driver::RenderRequest request;
   request.path = folder->path() / "play.wav";
-  request.sample_rate = unit->compiled.program->master.sample_rate;
+  request.sample_rate = unit->compiled.program()->master.sample_rate;
   request.overwrite = true;
   if (auto range = read_range(args, request); !range) return range;
 
@@ -139,7 +139,7 @@ Outcome cmd_play(const Args& args) {
   if (rendered->files.empty()) return std::unexpected(Internal{"nothing was rendered"});
   const auto& file = rendered->files.front();
   write_stderr(fmt::format("playing \"{}\" — {:.1f} s, peak {:.1f} dBFS (Ctrl-C to stop)\n",
-                           unit->compiled.program->title, duration_seconds(file), file.peak_db));
+                           unit->compiled.program()->title, duration_seconds(file), file.peak_db));
   return run_player(*player, file.path);
 }
 

@@ -94,7 +94,7 @@ Outcome cmd_render(const Args& args) {
     if (!depth || *depth > std::numeric_limits<std::uint32_t>::max()) return std::unexpected(Usage{fmt::format("--bits {}: expected 16, 24, 32 or 64", *bits)});
     request.bit_depth = static_cast<std::uint32_t>(*depth);
   }
-  request.sample_rate = unit->compiled.program->master.sample_rate;
+  request.sample_rate = unit->compiled.program()->master.sample_rate;
   if (auto filled = fill_request(args, request); !filled) return std::unexpected(std::move(filled.error()));
 
   const bool json = args.has("json");

@@ -37,7 +37,7 @@ std::expected<Rendered, Failure> do_render(const Unit& unit, const RenderRequest
   };
   auto cancelled = [] { return INTERRUPTED.load(std::memory_order_acquire); };
 
-  auto outcome = tonvel_driver::render(*unit.compiled.program, assets, request, progress, cancelled);
+  auto outcome = tonvel_driver::render(*unit.compiled.program(), assets, request, progress, cancelled);
   if (!outcome) {
     if (show) write_stderr("\n");
     return std::unexpected(Io{with_force_hint(std::move(outcome.error()))});
@@ -62,7 +62,7 @@ std::expected<Unit, Failure> compile_composition(const Args& args, const std::st
   auto errors = report(*unit, false, nlohmann::json());
   if (!errors) return std::unexpected(std::move(errors.error()));
   if (*errors != 0) return std::unexpected(Failed{});
-  if (!unit->compiled.program) {
+  if (unit->compiled.program() == nullptr) {
     return std::unexpected(Usage{fmt::format("{}: the file has no composition to {}", unit->name, verb)});
   }
   return unit;

@@ -1,10 +1,11 @@
 #pragma once
-// The JSON form of one diagnostic in the compile result and the formatter's
-// answer: keys in ascending byte order, lines and columns (characters, from
-// 1) measured in the text of the span's file. Related spans are not written.
+// The JSON form of one diagnostic, in the C library's compile result and
+// formatter answer and in the tool's --json report: keys in ascending byte
+// order, the place as DiagnosticPlace measures it. Related spans are not
+// written.
 
 #include "tonvel_base/json_writer.hpp"
-#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/source.hpp"
 #include "tonvel_ir/diag/diagnostic.hpp"
 
 namespace tonvel_driver {

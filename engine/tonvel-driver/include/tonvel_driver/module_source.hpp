@@ -40,6 +40,12 @@ class ModuleSource : public tonvel_semantics::modules::SourceLoader {
   // dot-separated segments of [A-Za-z0-9_].
   std::optional<std::string> module_path(std::string_view dotted) const;
 
+  // The name a module is reported by, in diagnostics and locations: its own
+  // name when it is the main module `main_name`, a standard module (std.…)
+  // or a file name (….tonvel), else its module path, or the name unchanged
+  // when it is not a valid dotted name.
+  std::string display_name(std::string_view module, std::string_view main_name) const;
+
   // Never reports an error: every problem (unknown module, unreadable,
   // over-large or non-UTF-8 file, a link out of the project) is nothing.
   std::optional<std::string> load(std::string_view dotted) override;

@@ -307,9 +307,9 @@ std::string timeline_json(const music::Program& program, const SpanFileName& fil
   return out;
 }
 
-SpanFileName source_list_names(const std::vector<std::pair<std::string, std::string>>& sources) {
+SpanFileName source_list_names(const SourceList& sources) {
   return [&sources](const tonvel_ir::diag::Span& span) {
-    return span.file < sources.size() ? sources[span.file].first : std::string();
+    return span.file < sources.size() ? sources[span.file].name : std::string();
   };
 }
 

@@ -131,8 +131,7 @@ music::Program golden_program() {
   return p;
 }
 
-const std::vector<std::pair<std::string, std::string>> kSources{{"src/main.tonvel", ""},
-                                                                 {"src/lib/riffs.tonvel", ""}};
+const SourceList kSources{{"src/main.tonvel", ""}, {"src/lib/riffs.tonvel", ""}};
 
 TEST(TimelineJson, GoldenProgram) {
   EXPECT_TRUE(tonvel_testing::matches_golden(timeline_json(golden_program(), source_list_names(kSources)),

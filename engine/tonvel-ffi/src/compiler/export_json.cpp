@@ -41,7 +41,7 @@ std::string written_or_null(Writer&& writer) {
 }
 
 std::string export_of(const TonvelCompiler& session, std::string_view kind) {
-  if (kind == "ast") return session.ast_json;
+  if (kind == "ast") return session.ast_json();
   if (!session.program) return error_only("there is no compiled program");
   const tonvel_ir::music::Program& program = *session.program;
   if (kind == "program") {

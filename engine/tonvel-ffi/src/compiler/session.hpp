@@ -15,15 +15,22 @@
 #include "tonvel_ffi/tonvel.h"
 
 struct TonvelCompiler {
-  // Replaced together, and only by a successful compile.
-  std::optional<tonvel_ir::music::Program> program;
+  // Replaced together, and only by a successful compile. The program is the
+  // one the driver's cache holds, or its copy when the caller's sample rate
+  // or studio overrides changed it.
+  std::shared_ptr<const tonvel_ir::music::Program> program;
   tonvel_driver::SourceList sources;
-  std::string ast_json = "null";
+  // The modules that compile loaded, whose main module's syntax tree the
+  // "ast" export writes when it is asked for.
+  std::shared_ptr<const tonvel_semantics::modules::ModuleSet> modules;
+
+  // The syntax tree of the last successful compile as pretty JSON; "null"
+  // before one.
+  std::string ast_json() const { return tonvel_compiler::entry_ast_json(modules.get()); }
 
   tonvel_driver::Session session;
   std::optional<std::filesystem::path> root;
-  std::shared_ptr<tonvel_driver::AssetCache> assets =
-      std::make_shared<tonvel_driver::AssetCache>();
+  std::shared_ptr<tonvel_driver::AssetCache> assets = std::make_shared<tonvel_driver::AssetCache>();
   // Module path (relative to the root) to unsaved text.
   std::map<std::string, std::string> overlays;
 

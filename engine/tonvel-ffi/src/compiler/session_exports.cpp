@@ -12,7 +12,7 @@ TonvelCompiler* tonvel_compiler_new(void) noexcept { return new TonvelCompiler()
 void tonvel_compiler_free(TonvelCompiler* session) noexcept { delete session; }
 
 bool tonvel_compiler_has_program(TonvelCompiler* session) noexcept {
-  return session != nullptr && session->program.has_value();
+  return session != nullptr && session->program != nullptr;
 }
 
 void tonvel_compiler_set_root(TonvelCompiler* session, const char* root) noexcept {

@@ -28,13 +28,13 @@ inline constexpr char kDefaultInstrument[] = "GrandPiano";
 std::string format_document(std::string_view source) {
   std::expected<std::string, std::vector<tonvel_ir::diag::Diagnostic>> formatted =
       tonvel_parser::format::format(source);
-  const tonvel_driver::SourceList sources{{"main", std::string(source)}};
   std::string out;
   JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("diagnostics");
   w.begin_array();
   if (!formatted) {
+    const tonvel_driver::SourceList sources{{"main", std::string(source)}};
     for (const auto& d : formatted.error()) tonvel_driver::diagnostic_json(w, d, sources);
   }
   w.end_array();

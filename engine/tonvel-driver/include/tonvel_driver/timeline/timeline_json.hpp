@@ -15,10 +15,10 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tonvel_base/json_writer.hpp"
+#include "tonvel_driver/source.hpp"
 #include "tonvel_ir/diag/span.hpp"
 #include "tonvel_ir/music/program.hpp"
 
@@ -49,9 +49,8 @@ std::size_t timeline_size_hint(const tonvel_ir::music::Program& program);
 
 // The file-name function the engine library passes: the display name of the
 // compile's source number `file`, or "" when the number is past the list.
-// `sources` is the compile's (display name, text) list and must outlive the
-// returned function.
-SpanFileName source_list_names(const std::vector<std::pair<std::string, std::string>>& sources);
+// `sources` must outlive the returned function.
+SpanFileName source_list_names(const SourceList& sources);
 
 // "F# minor", "Bb major", "C major pentatonic"; nothing without a key.
 std::optional<std::string> key_name(const tonvel_ir::music::Program& program);
