@@ -1,7 +1,10 @@
 // `tonvel check` from a cold start to exit, as a user runs it: on a project
 // of about a thousand lines (an entry file importing four modules, found as
-// the project's src/main.tonvel) and on a composition of 999,936 notes. Wall
-// time of the whole child process; the benchmark's own CPU time is not it.
+// the project's src/main.tonvel), on a composition of 999,936 notes, and on
+// generated scores of 234 KB (about 6,000 lines) and 4 MB (the largest
+// source the tool reads), whose size is in their definitions, not their
+// notes. Wall time of the whole child process; the benchmark's own CPU time
+// is not it.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -9,12 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/generated_sources.hpp"
+#include "common/score_source.hpp"
+#include "tonvel_lexer/lexer.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 
 extern char** environ;
@@ -73,5 +79,20 @@ void BM_CheckMillionNotes(benchmark::State& state) {
   run(state, folder.path() / "million.tonvel");
 }
 BENCHMARK(BM_CheckMillionNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Argument: the score's size in bytes.
+void BM_CheckScore(benchmark::State& state) {
+  tonvel_testing::TempDir folder("tonvel-bench");
+  const std::string text = tonvel_bench::score_source(static_cast<std::size_t>(state.range(0)));
+  folder.write("score.tonvel", text);
+  run(state, folder.path() / "score.tonvel");
+  state.counters["lines"] = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
+}
+BENCHMARK(BM_CheckScore)
+    ->Arg(234 * 1024)
+    ->Arg(tonvel_lexer::kMaxSourceBytes - 4096)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace
