@@ -1,25 +1,25 @@
-// Encoding and decoding ten minutes of stereo 48 kHz 24-bit music-like
-// audio with our FLAC codec and with the reference tool (`flac -0 -f` and
-// `flac -d` on the same audio), timed as wall clock. Each benchmark reports
-// multiples of real time and MB/s of PCM (3 bytes per sample); a table at
-// the end puts the two side by side with the file sizes.
+// The FLAC codec on ten minutes of stereo 48 kHz 24-bit music-like audio,
+// whole process against whole process, as a user compares them: our codec
+// as a program (flac_file_tool: WAV in, FLAC out, and back) against the
+// reference `flac` at -0, -2 and -5 and `flac -d`, on the same files. Each
+// run reports wall time, processor time and peak memory (/usr/bin/time); a
+// table at the end puts them side by side with the ratios of processor time
+// and the file sizes. Without `flac` its rows are skipped and say so.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "flac/decoder.hpp"
-#include "flac/encoder.hpp"
+#include "common/run_program.hpp"
+#include "common/timed_process.hpp"
 #include "support/music_like.hpp"
-#include "support/raw_pcm.hpp"
-#include "support/run_program.hpp"
-#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_render/file.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 
 namespace {
 
@@ -29,18 +29,18 @@ constexpr uint32_t kRate = 48000;
 constexpr uint32_t kBits = 24;
 constexpr uint64_t kSeconds = 600;
 constexpr uint64_t kFrames = kSeconds * kRate;
-constexpr double kPcmMegabytes = kFrames * 2 * 3 / 1e6;
 
-// The audio, its WAV and FLAC files, made once for every benchmark.
+std::string tool() { return tonvel_bench::sibling_program("tonvel_flac_file_tool").string(); }
+
+// The audio as a WAV file and as FLAC from our encoder, made once.
 struct Material {
   tonvel_testing::TempDir dir{"tonvel-bench"};
-  std::vector<std::vector<int32_t>> channels = testing::music_like(2, kFrames, kRate, kBits);
   std::filesystem::path wav = dir / "music.wav";
   std::filesystem::path ours = dir / "ours.flac";
-  std::filesystem::path theirs = dir / "reference.flac";
-  std::vector<uint8_t> encoded;
+  bool ready = false;
 
   Material() {
+    const auto channels = testing::music_like(2, kFrames, kRate, kBits);
     AudioData audio;
     audio.sample_rate = kRate;
     for (const auto& ch : channels) {
@@ -50,9 +50,8 @@ struct Material {
     file::EncodeOptions options;
     options.sample_format = file::SampleFormat::Pcm24;
     options.format = file::FileFormat::Wav;
-    if (!file::write_audio_file(wav, audio, options)) std::abort();
-    encoded = *flac::encode(channels, kRate, kBits);
-    testing::write_bytes(ours, encoded);
+    ready = file::write_audio_file(wav, audio, options).has_value() &&
+            tonvel_bench::run_program({tool(), "encode", wav.string(), ours.string()}).exit_code == 0;
   }
 };
 
@@ -61,102 +60,96 @@ Material& material() {
   return m;
 }
 
-// Seconds per iteration of each benchmark, for the closing table.
-std::map<std::string, double>& seconds_by_name() {
-  static std::map<std::string, double> s;
-  return s;
+struct Row {
+  tonvel_bench::TimedRun run;
+  std::optional<uint64_t> bytes;  // the file written, when it was
+};
+
+std::map<std::string, Row>& rows() {
+  static std::map<std::string, Row> r;
+  return r;
 }
 
-void report(benchmark::State& state, const std::string& name, double seconds) {
-  state.counters["x_realtime"] = static_cast<double>(kSeconds) / seconds;
-  state.counters["MB/s"] = kPcmMegabytes / seconds;
-  seconds_by_name()[name] = seconds;
-}
-
-template <class F>
-double time_once(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+void measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command,
+             const std::filesystem::path& written) {
+  Material& m = material();
+  if (!m.ready) {
+    state.SkipWithError("the test material could not be made");
+    return;
+  }
+  tonvel_bench::TimedRun run;
+  for (auto _ : state) {
+    run = tonvel_bench::run_timed(command, m.dir.path());
+    if (run.exit_code != 0) {
+      state.SkipWithError((name + " failed (is flac installed?)").c_str());
+      return;
+    }
+    state.SetIterationTime(run.wall_seconds);
+  }
+  state.counters["cpu_s"] = run.cpu_seconds;
+  state.counters["x_realtime_cpu"] = static_cast<double>(kSeconds) / run.cpu_seconds;
+  state.counters["peak_MiB"] = run.peak_mib;
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(written, ec);
+  rows()[name] = Row{run, ec ? std::nullopt : std::optional<uint64_t>(size)};
 }
 
 void BM_EncodeOurs(benchmark::State& state) {
   Material& m = material();
-  double seconds = 0;
-  for (auto _ : state) {
-    seconds = time_once([&] { benchmark::DoNotOptimize(flac::encode(m.channels, kRate, kBits)); });
-    state.SetIterationTime(seconds);
-  }
-  report(state, "encode ours", seconds);
+  const auto out = m.dir / "encoded-ours.flac";
+  measure(state, "encode ours", {tool(), "encode", m.wav.string(), out.string()}, out);
 }
 
-void BM_EncodeFlac0(benchmark::State& state) {
+void BM_EncodeFlac(benchmark::State& state) {
   Material& m = material();
-  double seconds = 0;
-  for (auto _ : state) {
-    seconds = time_once([&] {
-      if (testing::run_program({"flac", "-0", "-f", "-s", "-o", m.theirs.string(), m.wav.string()}) != 0) {
-        state.SkipWithError("flac -0 failed (is flac installed?)");
-      }
-    });
-    state.SetIterationTime(seconds);
-  }
-  report(state, "encode flac -0", seconds);
+  const std::string level = "-" + std::to_string(state.range(0));
+  const auto out = m.dir / ("encoded" + level + ".flac");
+  measure(state, "encode flac " + level, {"flac", level, "-f", "-s", "-o", out.string(), m.wav.string()}, out);
 }
 
 void BM_DecodeOurs(benchmark::State& state) {
   Material& m = material();
-  double seconds = 0;
-  for (auto _ : state) {
-    seconds = time_once([&] { benchmark::DoNotOptimize(flac::decode(m.encoded, kFrames)); });
-    state.SetIterationTime(seconds);
-  }
-  report(state, "decode ours", seconds);
+  const auto out = m.dir / "decoded-ours.wav";
+  measure(state, "decode ours", {tool(), "decode", m.ours.string(), out.string()}, out);
 }
 
 void BM_DecodeFlac(benchmark::State& state) {
   Material& m = material();
-  const std::string out = (m.dir / "decoded.wav").string();
-  double seconds = 0;
-  for (auto _ : state) {
-    seconds = time_once([&] {
-      if (testing::run_program({"flac", "-d", "-f", "-s", "-o", out, m.ours.string()}) != 0) {
-        state.SkipWithError("flac -d failed (is flac installed?)");
-      }
-    });
-    state.SetIterationTime(seconds);
-  }
-  report(state, "decode flac -d", seconds);
+  const auto out = m.dir / "decoded-flac.wav";
+  measure(state, "decode flac -d", {"flac", "-d", "-f", "-s", "-o", out.string(), m.ours.string()}, out);
 }
 
 BENCHMARK(BM_EncodeOurs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EncodeFlac0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EncodeFlac)->ArgName("level")->Arg(0)->Arg(2)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DecodeOurs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DecodeFlac)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void print_comparison() {
-  const auto& s = seconds_by_name();
-  auto get = [&](const char* name) {
-    const auto it = s.find(name);
-    return it == s.end() ? 0.0 : it->second;
-  };
   Material& m = material();
-  const double wav_mb = static_cast<double>(std::filesystem::file_size(m.wav)) / 1e6;
-  const double ours_mb = static_cast<double>(m.encoded.size()) / 1e6;
   std::error_code ec;
-  const double theirs_mb = static_cast<double>(std::filesystem::file_size(m.theirs, ec)) / 1e6;
-  std::printf("\n%-16s %10s %12s %10s\n", "", "seconds", "x realtime", "MB/s");
-  for (const char* name : {"encode ours", "encode flac -0", "decode ours", "decode flac -d"}) {
-    const double t = get(name);
-    std::printf("%-16s %10.3f %12.1f %10.1f\n", name, t, t > 0 ? kSeconds / t : 0.0,
-                t > 0 ? kPcmMegabytes / t : 0.0);
+  const uint64_t wav_bytes = std::filesystem::file_size(m.wav, ec);
+  std::printf("\n%-16s %8s %8s %10s %12s\n", "", "wall s", "cpu s", "peak MiB", "size");
+  for (const auto& [name, row] : rows()) {
+    std::string size = "-";
+    if (row.bytes && name.rfind("encode", 0) == 0 && !ec && wav_bytes > 0) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f%% of WAV", 100.0 * static_cast<double>(*row.bytes) / wav_bytes);
+      size = text;
+    } else if (!row.bytes) {
+      size = "missing";
+    }
+    std::printf("%-16s %8.2f %8.2f %10.1f %12s\n", name.c_str(), row.run.wall_seconds, row.run.cpu_seconds,
+                row.run.peak_mib, size.c_str());
   }
-  if (get("encode ours") > 0 && get("decode ours") > 0) {
-    std::printf("\nencode speed, ours / flac -0: %.2f\n", get("encode flac -0") / get("encode ours"));
-    std::printf("decode speed, ours / flac -d: %.2f\n", get("decode flac -d") / get("decode ours"));
-  }
-  std::printf("\nsizes: WAV %.1f MB, ours %.1f MB (%.1f%%), flac -0 %.1f MB (%.1f%%)\n", wav_mb, ours_mb,
-              100 * ours_mb / wav_mb, theirs_mb, 100 * theirs_mb / wav_mb);
+  auto ratio = [&](const char* ours, const char* theirs) {
+    const auto a = rows().find(ours);
+    const auto b = rows().find(theirs);
+    if (a == rows().end() || b == rows().end() || b->second.run.cpu_seconds <= 0) return;
+    std::printf("cpu %s / %s: %.2f\n", ours, theirs, a->second.run.cpu_seconds / b->second.run.cpu_seconds);
+  };
+  std::printf("\n");
+  for (const char* level : {"encode flac -0", "encode flac -2", "encode flac -5"}) ratio("encode ours", level);
+  ratio("decode ours", "decode flac -d");
 }
 
 }  // namespace

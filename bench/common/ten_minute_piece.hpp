@@ -27,18 +27,21 @@ struct Piece {
   std::shared_ptr<const tonvel_ir::graph::DspGraph> graph;
 };
 
-// Compiled at 48 kHz on first use; a compile error ends the benchmark.
+// A composition compiled at 48 kHz; a compile error ends the benchmark.
+inline Piece compiled_piece(const std::string& source) {
+  tonvel_compiler::Compiler compiler;
+  MapLoader no_modules;
+  auto out = compiler.compile("main.tonvel", source, no_modules, {});
+  if (!out.program || !out.graph) {
+    for (const auto& d : *out.diagnostics) fmt::print(stderr, "{} {}\n", d.code, d.message);
+    std::abort();
+  }
+  return Piece{out.program, out.graph};
+}
+
+// Compiled on first use.
 inline const Piece& ten_minute_piece() {
-  static const Piece compiled = [] {
-    tonvel_compiler::Compiler compiler;
-    MapLoader no_modules;
-    auto out = compiler.compile("main.tonvel", ten_minute_composition(), no_modules, {});
-    if (!out.program || !out.graph) {
-      for (const auto& d : *out.diagnostics) fmt::print(stderr, "{} {}\n", d.code, d.message);
-      std::abort();
-    }
-    return Piece{out.program, out.graph};
-  }();
+  static const Piece compiled = compiled_piece(ten_minute_composition());
   return compiled;
 }
 

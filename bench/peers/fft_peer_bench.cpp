@@ -1,12 +1,13 @@
 // Our FFT plan against FFTW's on the two-tone signal at n = 1024, 4096 and
-// 32768, single precision, split layout (real and imaginary parts in
-// separate arrays, as our plan takes them). Two FFTW transforms:
-//   r2c  fftwf_plan_guru_split_dft_r2c: the spectrum of a real signal, bins
-//        0 … n/2, the way FFTW is asked for what our callers want from a
-//        real signal (our plan gets it by transforming it with a zero
-//        imaginary part). It does about half the arithmetic of ours.
-//   c2c  fftwf_plan_guru_split_dft in place: the same complex transform as
-//        ours, operation for operation.
+// 32768, single precision. Ours takes real and imaginary parts in separate
+// arrays; FFTW is planned as its users plan it, on interleaved complex
+// numbers (its split-array plans are slower, and no user picks them). Two
+// FFTW transforms:
+//   r2c  fftwf_plan_dft_r2c_1d: the spectrum of a real signal, bins 0 … n/2,
+//        the way FFTW is asked for what our callers want from a real signal
+//        (our plan gets it by transforming it with a zero imaginary part).
+//        It does about half the arithmetic of ours.
+//   c2c  fftwf_plan_dft_1d in place: the same complex transform as ours.
 // Each planned twice: FFTW_ESTIMATE picks its algorithm from heuristics
 // without running anything, FFTW_MEASURE times candidates while planning
 // and keeps the fastest. The input is copied in before each transform and
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/two_tones.hpp"
@@ -68,19 +70,31 @@ struct FftwTransforms {
 };
 
 struct Arrays {
-  explicit Arrays(size_t n) : re(n), im(n), real(n), bins_re(n / 2 + 1), bins_im(n / 2 + 1) {}
-  // Ours and FFTW's c2c, in place.
+  explicit Arrays(size_t n) : re(n), im(n), complex(2 * n), real(n), bins(2 * (n / 2 + 1)) {}
+  // Ours, in place.
   FftwArray re, im;
-  // FFTW's r2c: the real input and its n/2 + 1 bins.
-  FftwArray real, bins_re, bins_im;
+  // FFTW's c2c, in place: interleaved real and imaginary parts.
+  FftwArray complex;
+  // FFTW's r2c: the real input and its n/2 + 1 interleaved bins.
+  FftwArray real, bins;
 };
 
+fftwf_complex* as_complex(const FftwArray& a) { return reinterpret_cast<fftwf_complex*>(a.data()); }
+
 FftwTransforms plan_fftw(size_t n, const Arrays& a, unsigned flags) {
-  const fftwf_iodim dim{static_cast<int>(n), 1, 1};
-  return {FftwPlan(fftwf_plan_guru_split_dft_r2c(1, &dim, 0, nullptr, a.real.data(), a.bins_re.data(),
-                                                 a.bins_im.data(), flags)),
-          FftwPlan(fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, a.re.data(), a.im.data(), a.re.data(),
-                                             a.im.data(), flags))};
+  const int size = static_cast<int>(n);
+  return {FftwPlan(fftwf_plan_dft_r2c_1d(size, a.real.data(), as_complex(a.bins), flags)),
+          FftwPlan(fftwf_plan_dft_1d(size, as_complex(a.complex), as_complex(a.complex), FFTW_FORWARD, flags))};
+}
+
+// The real and imaginary parts of interleaved complex numbers.
+std::pair<std::vector<float>, std::vector<float>> split(const FftwArray& a, size_t count) {
+  std::vector<float> re(count), im(count);
+  for (size_t k = 0; k < count; ++k) {
+    re[k] = a.data()[2 * k];
+    im[k] = a.data()[2 * k + 1];
+  }
+  return {re, im};
 }
 
 // Largest difference between the first bins of two spectra relative to the
@@ -111,12 +125,18 @@ void BM_FftAgainstFftw(benchmark::State& state) {
   const FftwTransforms measured = plan_fftw(n, a, FFTW_MEASURE);
   const tonvel_dsp::analysis::fft::Fft ours(n);
   if (!estimated.valid() || !measured.valid()) {
-    state.SkipWithError("FFTW made no split plan for this size");
+    state.SkipWithError("FFTW made no plan for this size");
     return;
   }
   auto load_complex = [&] {
     std::copy(input.begin(), input.end(), a.re.data());
     std::fill_n(a.im.data(), n, 0.0f);
+  };
+  auto load_interleaved = [&] {
+    for (size_t k = 0; k < n; ++k) {
+      a.complex.data()[2 * k] = input[k];
+      a.complex.data()[2 * k + 1] = 0.0f;
+    }
   };
   auto load_real = [&] { std::copy(input.begin(), input.end(), a.real.data()); };
 
@@ -124,12 +144,14 @@ void BM_FftAgainstFftw(benchmark::State& state) {
   load_complex();
   ours.forward(a.re.span(), a.im.span());
   const std::vector<float> ours_re(a.re.data(), a.re.data() + n), ours_im(a.im.data(), a.im.data() + n);
-  load_complex();
+  load_interleaved();
   estimated.c2c.execute();
   load_real();
   estimated.r2c.execute();
-  if (relative_difference(ours_re, ours_im, a.re.span(), a.im.span()) > 1e-4 ||
-      relative_difference(ours_re, ours_im, a.bins_re.span(), a.bins_im.span()) > 1e-4) {
+  const auto [c2c_re, c2c_im] = split(a.complex, n);
+  const auto [r2c_re, r2c_im] = split(a.bins, n / 2 + 1);
+  if (relative_difference(ours_re, ours_im, c2c_re, c2c_im) > 1e-4 ||
+      relative_difference(ours_re, ours_im, r2c_re, r2c_im) > 1e-4) {
     state.SkipWithError("FFTW's spectrum differs from ours: not the same transform");
     return;
   }
@@ -144,12 +166,12 @@ void BM_FftAgainstFftw(benchmark::State& state) {
     for (const FftwTransforms* fftw : {&estimated, &measured}) {
       load_real();
       sides.time(side++, [&] { fftw->r2c.execute(); });
-      benchmark::DoNotOptimize(a.bins_re.data());
+      benchmark::DoNotOptimize(a.bins.data());
     }
     for (const FftwTransforms* fftw : {&estimated, &measured}) {
-      load_complex();
+      load_interleaved();
       sides.time(side++, [&] { fftw->c2c.execute(); });
-      benchmark::DoNotOptimize(a.re.data());
+      benchmark::DoNotOptimize(a.complex.data());
     }
     state.SetIterationTime(seconds);
   }

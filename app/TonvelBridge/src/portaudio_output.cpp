@@ -2,23 +2,11 @@
 
 #include <portaudio.h>
 
+#include "portaudio_error.hpp"
+
 namespace tonvel_bridge {
 
 namespace {
-
-// PortAudio's text of an error, with the host API's own words when the
-// error came from there.
-std::string error_text(PaError error) {
-  std::string text = Pa_GetErrorText(error);
-  if (error == paUnanticipatedHostError) {
-    const PaHostErrorInfo* host = Pa_GetLastHostErrorInfo();
-    if (host != nullptr && host->errorText != nullptr && host->errorText[0] != '\0') {
-      text += ": ";
-      text += host->errorText;
-    }
-  }
-  return text;
-}
 
 // The device's render thread: PortAudio hands non-interleaved output as
 // one buffer per channel.
@@ -52,7 +40,7 @@ class PortAudioGraph final : public OutputGraph {
 
   std::expected<void, std::string> start(double sample_rate, RenderContext context) override {
     stop();
-    if (info_ == nullptr) return std::unexpected(error_text(paInvalidDevice));
+    if (info_ == nullptr) return std::unexpected(portaudio_error_text(paInvalidDevice));
     // The callback reads the context from here; the graph outlives the
     // stream.
     context_ = context;
@@ -60,10 +48,10 @@ class PortAudioGraph final : public OutputGraph {
     PaStream* stream = nullptr;
     PaError error = Pa_OpenStream(&stream, nullptr, &parameters, sample_rate, paFramesPerBufferUnspecified, paNoFlag,
                                   render_callback, &context_);
-    if (error != paNoError) return std::unexpected(error_text(error));
+    if (error != paNoError) return std::unexpected(portaudio_error_text(error));
     error = Pa_StartStream(stream);
     if (error != paNoError) {
-      std::string text = error_text(error);
+      std::string text = portaudio_error_text(error);
       Pa_CloseStream(stream);
       return std::unexpected(std::move(text));
     }
@@ -105,7 +93,7 @@ class PortAudioGraph final : public OutputGraph {
 }  // namespace
 
 PortAudioOutput::PortAudioOutput() {
-  if (const PaError error = Pa_Initialize(); error != paNoError) initialisation_error_ = error_text(error);
+  if (const PaError error = Pa_Initialize(); error != paNoError) initialisation_error_ = portaudio_error_text(error);
 }
 
 PortAudioOutput::~PortAudioOutput() {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "json_values.hpp"
+#include "tonvel_project/json_values.hpp"
 
 namespace tonvel_project {
 namespace {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -43,49 +44,128 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& path,
-                                                   std::string_view bytes, bool overwrite,
-                                                   std::optional<unsigned> mode) {
+std::expected<AtomicFile, AtomicWriteError> AtomicFile::create(const std::filesystem::path& path,
+                                                               bool overwrite,
+                                                               std::optional<unsigned> mode,
+                                                               bool refuse_existing) {
   if (names_no_file(path)) return std::unexpected(AtomicWriteError{AtomicWriteFailure::NoFileName, {}});
   struct stat st {};
-  if (!overwrite && ::lstat(path.c_str(), &st) == 0) {
+  if (refuse_existing && !overwrite && ::lstat(path.c_str(), &st) == 0) {
     return std::unexpected(AtomicWriteError{AtomicWriteFailure::Exists, {}});
   }
 
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  std::filesystem::path temp;
-  int fd = -1;
+  AtomicFile file;
+  file.path_ = path;
+  file.overwrite_ = overwrite;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = folder / fmt::format(".{}.tmp-{}-{}", path.filename().string(), ::getpid(),
-                                temp_counter.fetch_add(1, std::memory_order_relaxed));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) break;
+    file.temp_ = folder / fmt::format(".{}.tmp-{}-{}", path.filename().string(), ::getpid(),
+                                      temp_counter.fetch_add(1, std::memory_order_relaxed));
+    file.fd_ = ::open(file.temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file.fd_ >= 0 || errno != EEXIST) break;
   }
-  if (fd < 0) return std::unexpected(AtomicWriteError{AtomicWriteFailure::Write, errno_text(errno)});
+  if (file.fd_ < 0) {
+    return std::unexpected(AtomicWriteError{AtomicWriteFailure::Write, errno_text(errno)});
+  }
+  if (mode && ::fchmod(file.fd_, static_cast<mode_t>(*mode & 07777)) != 0) {
+    const int err = errno;
+    file.abandon();
+    return std::unexpected(AtomicWriteError{AtomicWriteFailure::Write, errno_text(err)});
+  }
+  return file;
+}
 
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temp_(std::move(other.temp_)),
+      fd_(std::exchange(other.fd_, -1)),
+      overwrite_(other.overwrite_),
+      size_(other.size_) {}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+  if (this != &other) {
+    abandon();
+    path_ = std::move(other.path_);
+    temp_ = std::move(other.temp_);
+    fd_ = std::exchange(other.fd_, -1);
+    overwrite_ = other.overwrite_;
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+AtomicFile::~AtomicFile() { abandon(); }
+
+void AtomicFile::abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
+}
+
+std::expected<void, AtomicWriteError> AtomicFile::write(std::string_view bytes) {
+  if (fd_ < 0 || !write_all(fd_, bytes)) {
+    const int err = fd_ < 0 ? EBADF : errno;
+    abandon();
+    return std::unexpected(AtomicWriteError{AtomicWriteFailure::Write, errno_text(err)});
+  }
+  size_ += bytes.size();
+  return {};
+}
+
+std::expected<void, AtomicWriteError> AtomicFile::write_at(std::uint64_t offset, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  auto at = static_cast<off_t>(offset);
+  while (fd_ >= 0 && left > 0) {
+    const ssize_t n = ::pwrite(fd_, p, left, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      abandon();
+      return std::unexpected(AtomicWriteError{AtomicWriteFailure::Write, errno_text(err)});
+    }
+    p += n;
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (fd_ < 0) return std::unexpected(AtomicWriteError{AtomicWriteFailure::Write, errno_text(EBADF)});
+  return {};
+}
+
+std::expected<void, AtomicWriteError> AtomicFile::commit() {
+  if (fd_ < 0) return std::unexpected(AtomicWriteError{AtomicWriteFailure::Write, errno_text(EBADF)});
   auto fail = [&](AtomicWriteFailure failure, int err) {
-    ::unlink(temp.c_str());
+    ::unlink(temp_.c_str());
     return std::unexpected(AtomicWriteError{failure, errno_text(err)});
   };
-  if ((mode && ::fchmod(fd, static_cast<mode_t>(*mode & 07777)) != 0) || !write_all(fd, bytes) ||
-      ::fsync(fd) != 0) {
+  if (::fsync(fd_) != 0) {
     const int err = errno;
-    ::close(fd);
+    ::close(std::exchange(fd_, -1));
     return fail(AtomicWriteFailure::Write, err);
   }
-  if (::close(fd) != 0) return fail(AtomicWriteFailure::Write, errno);
+  if (::close(std::exchange(fd_, -1)) != 0) return fail(AtomicWriteFailure::Write, errno);
 
-  if (overwrite) {
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(AtomicWriteFailure::Replace, errno);
+  if (overwrite_) {
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) return fail(AtomicWriteFailure::Replace, errno);
     return {};
   }
-  if (auto renamed = rename_no_replace(temp, path); !renamed) {
+  if (auto renamed = rename_no_replace(temp_, path_); !renamed) {
     const int err = renamed.error();
-    ::unlink(temp.c_str());
+    ::unlink(temp_.c_str());
     if (err == EEXIST) return std::unexpected(AtomicWriteError{AtomicWriteFailure::Exists, {}});
     return std::unexpected(AtomicWriteError{AtomicWriteFailure::Replace, errno_text(err)});
   }
   return {};
+}
+
+std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& path,
+                                                   std::string_view bytes, bool overwrite,
+                                                   std::optional<unsigned> mode) {
+  auto file = AtomicFile::create(path, overwrite, mode);
+  if (!file) return std::unexpected(std::move(file.error()));
+  if (auto written = file->write(bytes); !written) return written;
+  return file->commit();
 }
 
 // RENAME_NOREPLACE through the raw system call: glibc's wrapper is recent and

@@ -121,14 +121,14 @@ void apply_studio_edits(const fs::path& root, tonvel_driver::Compiled& compiled)
   if (!value) return;
   auto overrides = tonvel_ir::overrides::read_overrides(*value);
   if (!overrides) {
-    write_stderr(fmt::format("warning: studio.json could not be read and was ignored: {}\n", overrides.error()));
+    write_warning(fmt::format("studio.json could not be read and was ignored: {}", overrides.error()));
     return;
   }
   std::vector<tonvel_ir::overrides::OverrideConflict> conflicts;
   tonvel_driver::edit_program(compiled,
                               [&](tonvel_ir::music::Program& program) { conflicts = overrides->apply(program); });
   for (const tonvel_ir::overrides::OverrideConflict& conflict : conflicts) {
-    write_stderr(fmt::format("warning: studio edit skipped: {}\n", conflict.reason));
+    write_warning(fmt::format("studio edit skipped: {}", conflict.reason));
   }
 }
 

@@ -35,6 +35,8 @@ Outcome write_stdout(std::string_view text) {
 
 void write_stderr(std::string_view text) { (void)write_all(STDERR_FILENO, text); }
 
+void write_warning(std::string_view text) { write_stderr(fmt::format("tonvel: warning: {}\n", text)); }
+
 Outcome output_text(const Args& args, std::string_view text) {
   if (std::optional<std::string> path = args.value("output")) {
     auto written = tonvel_driver::write_atomic(*path, text, args.has("force"));

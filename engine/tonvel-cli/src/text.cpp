@@ -1,5 +1,7 @@
 #include "text.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 
 #include "tonvel_base/utf8.hpp"
@@ -35,6 +37,10 @@ std::string pad_left(std::string_view text, std::size_t width) {
   std::string out(chars < width ? width - chars : 0, ' ');
   out += text;
   return out;
+}
+
+std::string counted(std::uint64_t count, std::string_view noun) {
+  return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
 }
 
 std::optional<std::uint64_t> read_unsigned(std::string_view text) {

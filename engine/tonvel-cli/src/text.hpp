@@ -20,6 +20,10 @@ std::string lossy_utf8(std::string_view bytes);
 std::string pad_right(std::string_view text, std::size_t width);
 std::string pad_left(std::string_view text, std::size_t width);
 
+// "1 track", "2 tracks": the count and the noun, with "s" unless the count
+// is one.
+std::string counted(std::uint64_t count, std::string_view noun);
+
 // An unsigned decimal integer with at most one leading "+"; nothing for an
 // empty text, any other character or overflow.
 std::optional<std::uint64_t> read_unsigned(std::string_view text);

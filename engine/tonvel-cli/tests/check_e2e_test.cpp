@@ -20,7 +20,7 @@ TEST_F(Check, CleanFilePrintsTheOkLine) {
   Ran ran = run({"check", "song.tonvel"});
   EXPECT_EQ(ran.code, 0);
   EXPECT_EQ(ran.err, "");
-  EXPECT_EQ(ran.out, "song.tonvel: ok \xE2\x80\x94 \"Song\", 1 tracks, 2 notes, 1.000 s\n");
+  EXPECT_EQ(ran.out, "song.tonvel: ok \xE2\x80\x94 \"Song\", 1 track, 2 notes, 1.000 s\n");
 }
 
 TEST_F(Check, ErrorsPrintTheReportWithItsExcerpt) {
@@ -62,7 +62,7 @@ TEST_F(Check, CompositionChoosesAmongSeveral) {
         "composition \"B\" {\n    instrument b: synth {\n        play C4\n        play D4\n    }\n}\n");
   Ran b = run({"check", "two.tonvel", "--composition", "B"});
   EXPECT_EQ(b.code, 0) << b.err;
-  EXPECT_EQ(b.out, "two.tonvel: ok \xE2\x80\x94 \"B\", 1 tracks, 2 notes, 1.000 s\n");
+  EXPECT_EQ(b.out, "two.tonvel: ok \xE2\x80\x94 \"B\", 1 track, 2 notes, 1.000 s\n");
   Ran none = run({"check", "two.tonvel", "--composition", "C"});
   EXPECT_EQ(none.code, 1);
   EXPECT_TRUE(none.err.starts_with("two.tonvel:1:1: error[")) << none.err;

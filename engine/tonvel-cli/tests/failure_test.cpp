@@ -22,6 +22,13 @@ TEST(Ending, EachOutcomeHasItsMessageAndCode) {
       {std::unexpected(Failed{}), {1, ""}},
       {std::unexpected(Usage{}), {2, ""}},
       {std::unexpected(Usage{"unknown command 'x'"}), {2, "tonvel: unknown command 'x'\nTry `tonvel help`.\n"}},
+      // A message that names its command carries the tool's name once.
+      {std::unexpected(Usage{"tonvel check: no input file"}), {2, "tonvel check: no input file\nTry `tonvel help`.\n"}},
+      {std::unexpected(Usage{"tonvel pkg pack <dir>"}), {2, "tonvel pkg pack <dir>\nTry `tonvel help`.\n"}},
+      // A file name that begins with the tool's name is still prefixed.
+      {std::unexpected(Usage{"tonvel song.tonvel: the file has no composition to render"}),
+       {2, "tonvel: tonvel song.tonvel: the file has no composition to render\nTry `tonvel help`.\n"}},
+      {std::unexpected(Usage{"tonvel "}), {2, "tonvel: tonvel \nTry `tonvel help`.\n"}},
       {std::unexpected(Io{"a.tonvel: No such file or directory"}), {3, "tonvel: a.tonvel: No such file or directory\n"}},
       {std::unexpected(Internal{"graph"}), {4, "tonvel: internal error: graph\n"}},
       {std::unexpected(Interrupted{}), {130, "tonvel: interrupted\n"}},

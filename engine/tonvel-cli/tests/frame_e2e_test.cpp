@@ -48,31 +48,33 @@ TEST_F(Frame, UsageAndVersionWords) {
 }
 
 TEST_F(Frame, UsageFailuresPrintTheMessageAndTheHint) {
+  // What stands before the message: the tool's name, once. A message about
+  // a command already begins with it.
   struct Case {
     std::vector<std::string> args;
     std::string message;
   };
   const Case cases[] = {
-      {{"nosuch"}, "unknown command 'nosuch'"},
+      {{"nosuch"}, "tonvel: unknown command 'nosuch'"},
       // The first word is never read as an option.
-      {{"--json"}, "unknown command '--json'"},
+      {{"--json"}, "tonvel: unknown command '--json'"},
       // Every argument is read before the command is chosen.
-      {{"version", "--bogus"}, "unknown option --bogus"},
-      {{"check", "-V"}, "unknown option -V"},
-      {{"check", "a.tonvel", "--help=1"}, "--help takes no value"},
-      {{"build", "a.tonvel", "--output"}, "--output needs a value"},
+      {{"version", "--bogus"}, "tonvel: unknown option --bogus"},
+      {{"check", "-V"}, "tonvel: unknown option -V"},
+      {{"check", "a.tonvel", "--help=1"}, "tonvel: --help takes no value"},
+      {{"build", "a.tonvel", "--output"}, "tonvel: --output needs a value"},
       {{"check"}, "tonvel check: no input file"},
       {{"check", "a.tonvel", "b.tonvel"}, "tonvel check: expected one input file"},
       {{"build"}, "tonvel build: no input file"},
       {{"inspect", "a", "b"}, "tonvel inspect: expected one input file"},
       {{"fmt"}, "tonvel fmt: no input file"},
-      {{"check", "caf\xC3", "--json"}, "argument 'caf\xEF\xBF\xBD' is not valid UTF-8"},
+      {{"check", "caf\xC3", "--json"}, "tonvel: argument 'caf\xEF\xBF\xBD' is not valid UTF-8"},
   };
   for (const Case& c : cases) {
     Ran ran = call_main(c.args);
     EXPECT_EQ(ran.code, 2) << c.message;
     EXPECT_EQ(ran.out, "") << c.message;
-    EXPECT_EQ(ran.err, "tonvel: " + c.message + "\n" + kTry);
+    EXPECT_EQ(ran.err, c.message + "\n" + kTry);
   }
   Ran spawned = run({"check", "--bogus=1"});
   EXPECT_EQ(spawned.code, 2);

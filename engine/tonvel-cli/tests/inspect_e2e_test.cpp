@@ -47,7 +47,7 @@ TEST_F(Inspect, TextTable) {
             "0   a_rather_long_track_namesynth               synth                   2    0.0dB  reverb, eq\n"
             "1   quiet             synth               synth                   0    0.0dB  \n"
             "2   drums             -                   audio                   0    0.0dB  \n"
-            "2 notes, 1 voices at most, graph of 12 nodes, latency 240 frames\n");
+            "2 notes, 1 voice at most, graph of 12 nodes, latency 240 frames\n");
 }
 
 TEST_F(Inspect, JsonDocument) {

@@ -42,6 +42,17 @@ TEST_F(Interchange, MidiRoundTripAndMusicXml) {
   EXPECT_NE(read("song.MusicXML").find("<score-partwise"), std::string::npos);
 }
 
+TEST_F(Interchange, WarningsOfAnExportFollowTheWrittenFile) {
+  write("ninth.tonvel",
+        "composition \"Ninth\" {\n    instrument lead: synth {\n        play C4 duration 1/9\n    }\n}\n");
+  Ran ran = run({"export", "ninth.tonvel", "-o", "ninth.musicxml"});
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.err,
+            "tonvel: warning: lead: durations finer than a 128th or irregular tuplets were quantised (total 1/128 "
+            "of a whole note)\n");
+  EXPECT_EQ(ran.out, "ninth.musicxml: " + std::to_string(read("ninth.musicxml").size()) + " bytes\n");
+}
+
 TEST_F(Interchange, RefusalsLeaveFilesAlone) {
   write("song.tonvel", kSong);
   struct Case {
@@ -50,7 +61,7 @@ TEST_F(Interchange, RefusalsLeaveFilesAlone) {
     std::string err;
   };
   const Case cases[] = {
-      {{"export", "song.tonvel"}, 2, "tonvel: tonvel export: --output <path> is required\nTry `tonvel help`.\n"},
+      {{"export", "song.tonvel"}, 2, "tonvel export: --output <path> is required\nTry `tonvel help`.\n"},
       {{"export", "song.tonvel", "-o", "song.txt"},
        2,
        "tonvel: cannot export to '.txt': use .mid or .musicxml\nTry `tonvel help`.\n"},

@@ -78,9 +78,9 @@ TEST_F(Pkg, BrokenSourceIsNotPackedAndUsage) {
     std::string err;
   };
   const Case cases[] = {
-      {{"pkg"}, "tonvel: tonvel pkg: pack, verify, install, resolve, list, check or remove\nTry `tonvel help`.\n"},
-      {{"pkg", "unpack"}, "tonvel: tonvel pkg: unknown subcommand 'unpack'\nTry `tonvel help`.\n"},
-      {{"pkg", "resolve", "a"}, "tonvel: tonvel pkg resolve --from <dir-of-packages>\nTry `tonvel help`.\n"},
+      {{"pkg"}, "tonvel pkg: pack, verify, install, resolve, list, check or remove\nTry `tonvel help`.\n"},
+      {{"pkg", "unpack"}, "tonvel pkg: unknown subcommand 'unpack'\nTry `tonvel help`.\n"},
+      {{"pkg", "resolve", "a"}, "tonvel pkg resolve --from <dir-of-packages>\nTry `tonvel help`.\n"},
   };
   for (const Case& c : cases) {
     Ran ran = call_main(c.args);

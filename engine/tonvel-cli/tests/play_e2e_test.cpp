@@ -64,6 +64,12 @@ TEST_F(Play, PlayerFailureAndNoPlayer) {
   EXPECT_EQ(failed.code, 3);
   EXPECT_TRUE(failed.err.ends_with("tonvel: the player ended with status 7\n")) << failed.err;
 
+  // A range outside the piece is refused before anything is rendered.
+  Ran late = run({"play", "song.tonvel", "--from", "2"}, on_path());
+  EXPECT_EQ(late.code, 2);
+  EXPECT_EQ(late.err,
+            "tonvel: --from 2 s is not before the end of the piece, which is 1.000 s long\nTry `tonvel help`.\n");
+
   fs::remove(dir_ / "bin/aplay");
   RunOptions none;
   none.path = (dir_ / "bin").string();

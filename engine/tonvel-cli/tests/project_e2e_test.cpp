@@ -41,7 +41,7 @@ TEST_F(Project, FolderCompilesItsMainWithImportsAndPackages) {
   Ran ran = run({"check", "p.tonvelproject"});
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ran.code, 0);
-  EXPECT_EQ(ran.out, "src/main.tonvel: ok \xE2\x80\x94 \"Project\", 1 tracks, 2 notes, 1.000 s\n");
+  EXPECT_EQ(ran.out, "src/main.tonvel: ok \xE2\x80\x94 \"Project\", 1 track, 2 notes, 1.000 s\n");
   // A trailing slash, as a shell completes a folder, is the same folder.
   EXPECT_EQ(run({"check", "p.tonvelproject/"}).out, ran.out);
 }
@@ -50,7 +50,7 @@ TEST_F(Project, ManifestMainAndItsLimits) {
   write("p.tonvelproject/project.json", "{\"main\": \"src/other.tonvel\"}");
   write("p.tonvelproject/src/other.tonvel", kSong);
   EXPECT_EQ(run({"check", "p.tonvelproject"}).out,
-            "src/other.tonvel: ok \xE2\x80\x94 \"Song\", 1 tracks, 2 notes, 1.000 s\n");
+            "src/other.tonvel: ok \xE2\x80\x94 \"Song\", 1 track, 2 notes, 1.000 s\n");
   // Not JSON, or "main" not a text: the default main.
   for (const char* manifest : {"not json", "{\"main\": 3}"}) {
     write("p.tonvelproject/project.json", manifest);
@@ -98,7 +98,7 @@ TEST_F(Project, StudioEditsApplyAndConflictsAreWarned) {
         R"({"overrides": {"strips": [{"strip": "lead", "gain_db": -6.0}, {"strip": "gone", "mute": true}]}})");
   Ran ran = run({"inspect", "p.tonvelproject", "--json"});
   EXPECT_EQ(ran.code, 0);
-  EXPECT_EQ(ran.err, "warning: studio edit skipped: no track or bus named 'gone' in the code any more\n");
+  EXPECT_EQ(ran.err, "tonvel: warning: studio edit skipped: no track or bus named 'gone' in the code any more\n");
   EXPECT_EQ(json::parse(ran.out)["tracks"][0]["gain_db"], -6.0);
 
   Ran code_alone = run({"inspect", "p.tonvelproject", "--json", "--no-studio"});
@@ -110,7 +110,7 @@ TEST_F(Project, StudioFilesThatCannotBeUsed) {
   write("p.tonvelproject/studio.json", R"({"overrides": [1, 2, 3]})");
   Ran misfit = run({"check", "p.tonvelproject"});
   EXPECT_EQ(misfit.code, 0);
-  EXPECT_TRUE(misfit.err.starts_with("warning: studio.json could not be read and was ignored: ")) << misfit.err;
+  EXPECT_TRUE(misfit.err.starts_with("tonvel: warning: studio.json could not be read and was ignored: ")) << misfit.err;
   EXPECT_TRUE(misfit.out.starts_with("src/main.tonvel: ok"));
   // With --no-studio even a broken file is not looked at.
   EXPECT_EQ(run({"check", "p.tonvelproject", "--no-studio"}).err, "");

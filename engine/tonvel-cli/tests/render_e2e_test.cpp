@@ -90,8 +90,8 @@ TEST_F(Render, EveryContainerAndDepthReadsBack) {
       {"g.aiff", {"--bits", "32"}, "32", "Signed Integer PCM"},
       {"h.flac", {"--bits", "16"}, "16", "FLAC"},
       {"i.flac", {}, "24", "FLAC"},
-      // Without a known extension the data are WAV under the given name.
-      {"j.mp3", {"--rate", "44100.9"}, "24", "Signed Integer PCM"},
+      // Without an extension the data are WAV under the given name.
+      {"j", {"--rate", "44100.9"}, "24", "Signed Integer PCM"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"render", "song.tonvel", "-o", c.output};
@@ -103,7 +103,7 @@ TEST_F(Render, EveryContainerAndDepthReadsBack) {
     const std::string path = (dir_ / c.output).string();
     EXPECT_EQ(tool({"sox", "--i", "-b", path}), c.bits) << c.output;
     EXPECT_EQ(tool({"sox", "--i", "-e", path}), c.encoding) << c.output;
-    EXPECT_EQ(tool({"sox", "--i", "-r", path}), std::string(c.output) == "j.mp3" ? "44100" : "48000") << c.output;
+    EXPECT_EQ(tool({"sox", "--i", "-r", path}), std::string(c.output) == "j" ? "44100" : "48000") << c.output;
     if (std::string_view(c.output).ends_with(".flac")) {
       EXPECT_TRUE(tool({"flac", "-t", "-s", path})) << c.output;
     }
@@ -176,9 +176,9 @@ TEST_F(Render, OptionChecks) {
     std::string err;
   };
   const Case cases[] = {
-      {{"render", "song.tonvel"}, 2, "tonvel: tonvel render: --output <path> is required\nTry `tonvel help`.\n"},
-      {{"render", "-o", "x.wav"}, 2, "tonvel: tonvel render: no input file\nTry `tonvel help`.\n"},
-      {{"render", "a", "b", "-o", "x.wav"}, 2, "tonvel: tonvel render: expected one input file\nTry `tonvel help`.\n"},
+      {{"render", "song.tonvel"}, 2, "tonvel render: --output <path> is required\nTry `tonvel help`.\n"},
+      {{"render", "-o", "x.wav"}, 2, "tonvel render: no input file\nTry `tonvel help`.\n"},
+      {{"render", "a", "b", "-o", "x.wav"}, 2, "tonvel render: expected one input file\nTry `tonvel help`.\n"},
       {{"render", "lib.tonvel", "-o", "x.wav"},
        2,
        "tonvel: lib.tonvel: the file has no composition to render\nTry `tonvel help`.\n"},
@@ -191,6 +191,17 @@ TEST_F(Render, OptionChecks) {
       {{"render", "song.tonvel", "-o", "x.wav", "--rate", "fast"},
        2,
        "tonvel: --rate: 'fast' is not a number\nTry `tonvel help`.\n"},
+      // A range with nothing of the one-second piece in it names the end
+      // that is wrong and the piece's length.
+      {{"render", "song.tonvel", "-o", "x.wav", "--from", "5"},
+       2,
+       "tonvel: --from 5 s is not before the end of the piece, which is 1.000 s long\nTry `tonvel help`.\n"},
+      {{"render", "song.tonvel", "-o", "x.wav", "--to", "0"},
+       2,
+       "tonvel: --to 0 s is not after the start of the piece, which is 1.000 s long\nTry `tonvel help`.\n"},
+      {{"render", "song.tonvel", "-o", "x.wav", "--from", "0.5", "--to", "0.25"},
+       2,
+       "tonvel: --to 0.25 s is not after --from 0.5 s (the piece is 1.000 s long)\nTry `tonvel help`.\n"},
   };
   for (const Case& c : cases) {
     Ran ran = run(c.args);
@@ -198,6 +209,34 @@ TEST_F(Render, OptionChecks) {
     EXPECT_EQ(ran.err, c.err);
     EXPECT_EQ(ran.out, "");
   }
+  // Options that would fail the render at its end, or write the wrong kind
+  // of file, are refused before the file is compiled: a source with errors
+  // gives the usage failure, not its diagnostics.
+  write("broken.tonvel", kBroken);
+  const Case early[] = {
+      {{"-o", "x.wav", "--normalize", "lfus"}, 2, "tonvel: unknown normalisation 'lfus' (none, peak, lufs)\nTry `tonvel help`.\n"},
+      {{"-o", "x.wav", "--target", "-14"}, 2, "tonvel: --target needs --normalize peak or --normalize lufs\nTry `tonvel help`.\n"},
+      {{"-o", "x.wav", "--normalize", "none", "--target", "-14"},
+       2,
+       "tonvel: --target needs --normalize peak or --normalize lufs\nTry `tonvel help`.\n"},
+      {{"-o", "mix.MP3"},
+       2,
+       "tonvel: cannot render to '.mp3': use .wav, .aiff or .flac, or name the format with --format\n"
+       "Try `tonvel help`.\n"},
+  };
+  for (const Case& c : early) {
+    std::vector<std::string> args{"render", "broken.tonvel"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Ran ran = run(args);
+    EXPECT_EQ(ran.code, c.code) << c.args[2];
+    EXPECT_EQ(ran.err, c.err);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "mix.MP3"));
+  // An explicit format wins over the extension.
+  Ran named = run({"render", "song.tonvel", "-o", "mix.mp3", "--format", "flac", "--to", "0.25", "--no-tail"});
+  EXPECT_EQ(named.code, 0) << named.err;
+  EXPECT_TRUE(tool({"flac", "-t", "-s", (dir_ / "mix.mp3").string()}));
+
   // The renderer's own refusals are Io failures.
   for (std::vector<std::string> args : {std::vector<std::string>{"--format", "FLAC"}, {"--bits", "20"}, {"--rate", "-1"}}) {
     args.insert(args.begin(), {"render", "song.tonvel", "-o", "x.wav"});

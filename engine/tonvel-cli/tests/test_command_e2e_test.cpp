@@ -22,21 +22,24 @@ TEST_F(TestCommand, PassingAndFailingExpectations) {
   write("tests/b_broken.tonvel", "// expect: error\n// expect: error P1004\n" + std::string(kBroken));
   write("tests/c_wrong.tonvel",
         "// expect: tracks 3\n// expect: duration 4\n// expect: tracks three\n// expect: notes\n"
-        "//expect: tracks 9\n" + std::string(kSong));
-  write("tests/d_module.tonvel", "// expect: duration 1\n" + std::string(kModule));
+        "//expect: tracks 9\n// expect: notes 1\n" + std::string(kSong));
+  write("tests/d_module.tonvel", "// expect: duration 1\n// expect: tracks 1\n" + std::string(kModule));
   Ran ran = run({"test", "tests"});
   EXPECT_EQ(ran.code, 1) << ran.err;
   EXPECT_EQ(ran.out.substr(0, ran.out.find('\n') + 1), "ok   tests/a_good.tonvel\n") << ran.out;
   EXPECT_NE(ran.out.find("FAIL tests/b_broken.tonvel\n       expected error P1004, got ["), std::string::npos)
       << ran.out;
   EXPECT_NE(ran.out.find("FAIL tests/c_wrong.tonvel\n"
-                         "       expected 3 tracks, got Some(1)\n"
-                         "       expected a duration of 4 s, got Some(1.0)\n"
+                         "       expected 3 tracks, got 1\n"
+                         "       expected a duration of 4 s, got 1 s\n"
                          "       invalid argument 'three' for tracks\n"
-                         "       unknown expectation 'notes'\n"),
+                         "       unknown expectation 'notes'\n"
+                         "       expected 1 note, got 2\n"),
             std::string::npos)
       << ran.out;
-  EXPECT_NE(ran.out.find("FAIL tests/d_module.tonvel\n       expected a duration of 1 s, got None\n"),
+  EXPECT_NE(ran.out.find("FAIL tests/d_module.tonvel\n"
+                         "       expected a duration of 1 s but there is no program\n"
+                         "       expected 1 track but there is no program\n"),
             std::string::npos)
       << ran.out;
   EXPECT_TRUE(ran.out.ends_with("4 file(s), 3 failure(s)\n")) << ran.out;
@@ -74,7 +77,7 @@ TEST(Docs, RegistryPages) {
 
   Ran unknown = call_main({"docs", "Piano"});
   EXPECT_EQ(unknown.code, 2);
-  EXPECT_EQ(unknown.err, "tonvel: tonvel docs: nothing named 'Piano' (try `tonvel docs`)\nTry `tonvel help`.\n");
+  EXPECT_EQ(unknown.err, "tonvel docs: nothing named 'Piano' (try `tonvel docs`)\nTry `tonvel help`.\n");
 
   Ran registry = call_main({"docs", "reverb", "--json"});
   EXPECT_EQ(registry.code, 0);

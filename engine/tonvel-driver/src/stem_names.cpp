@@ -1,7 +1,9 @@
 #include "tonvel_driver/stem_names.hpp"
 
 #include <cstdint>
-#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -47,11 +49,21 @@ std::vector<std::filesystem::path> stem_paths(const std::filesystem::path& mix_p
   const std::string extension =
       mix_path.has_extension() ? mix_path.extension().string().substr(1) : std::string(format);
   std::vector<std::filesystem::path> paths;
-  std::set<std::string, std::less<>> used;
+  paths.reserve(strip_names.size());
+  std::unordered_set<std::string> used;
+  // Per label, the first number not yet tried. Names only ever get taken, so
+  // every number below it is still taken and the search resumes there: each
+  // label's numbers are walked once in all, not once per equal name.
+  std::unordered_map<std::string, std::uint64_t> next_number;
   for (const std::string& name : strip_names) {
     const std::string label = stem_label(name);
     std::string unique = label;
-    for (std::uint64_t n = 2; used.contains(unique); ++n) unique = fmt::format("{}-{}", label, n);
+    if (used.contains(unique)) {
+      std::uint64_t& n = next_number.try_emplace(label, 2).first->second;
+      do {
+        unique = fmt::format("{}-{}", label, n++);
+      } while (used.contains(unique));
+    }
     used.insert(unique);
     paths.push_back(mix_path.parent_path() / fmt::format("{} - {}.{}", base, unique, extension));
   }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "tonvel_dsp/analysis/meters/levels.hpp"
@@ -45,6 +48,37 @@ TEST(MetersTruePeak, FindsTheInterSamplePeak) {
   EXPECT_NEAR(sample_peak(x), 0.5f * 0.70710678f, 1e-6f);
   EXPECT_NEAR(true_peak_dbtp(x, 48000.0f), 20.0f * std::log10(0.5f), 0.3f);
   EXPECT_NEAR(true_peak_dbtp(x, 192000.0f), 20.0f * std::log10(0.5f * 0.70710678f), 1e-4f);
+}
+
+TEST(MetersTruePeak, EveryPhaseSumsItsTapsInOrderOverTheLastSamples) {
+  // The interpolation as written out plainly: each phase sums taps[i][j]
+  // times the sample j steps back, j from 0, in single precision. Files
+  // report true peaks, so the detector's figures must not move by a bit.
+  std::vector<float> x(5000);
+  uint32_t state = 12345;
+  for (float& v : x) {
+    state = state * 1664525u + 1013904223u;
+    v = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+  }
+  TruePeak tp(44100.0f);
+  float expected = 0.0f;
+  for (size_t pieces : {size_t{1}, size_t{7}, size_t{4096}}) {
+    TruePeak detector(44100.0f);
+    for (size_t first = 0; first < x.size(); first += pieces) {
+      detector.process(std::span<const float>(x).subspan(first, std::min(pieces, x.size() - first)));
+    }
+    if (pieces == 1) {
+      for (size_t n = 0; n < x.size(); ++n) {
+        expected = std::fmax(expected, std::fabs(x[n]));
+        for (const auto& phase : tp.taps()) {
+          float y = 0.0f;
+          for (size_t j = 0; j < phase.size(); ++j) y += phase[j] * (n >= j ? x[n - j] : 0.0f);
+          expected = std::fmax(expected, std::fabs(y));
+        }
+      }
+    }
+    EXPECT_EQ(detector.peak(), expected) << pieces;
+  }
 }
 
 TEST(MetersTruePeak, NanDoesNotRaiseThePeak) {

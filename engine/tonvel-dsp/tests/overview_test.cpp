@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "tonvel_dsp/analysis/overview/overview.hpp"
@@ -151,6 +153,69 @@ TEST(OverviewSummarize, PendingFramesWithoutRawGiveEmptyColumns) {
   EXPECT_EQ(out[0], (Column{0, 0, 0}));
   o.summarize(x, 256, 300, 1, out);
   EXPECT_EQ(out[0].max, exact(x, 256, 300).max);
+}
+
+// Columns of many sizes and offsets, on pyramids whose factor is a power of
+// two and on one whose factor is not, with all, too few and no raw frames:
+// every column covers exactly its frames (with raw frames) or the complete
+// base blocks it touches (without).
+TEST(OverviewSummarize, ColumnsMatchAReferenceEverywhere) {
+  const auto x = ramp_signal(50000);
+  for (const auto& [base, factor] : {std::pair<uint64_t, uint64_t>{256, 4}, {100, 3}, {1, 2}}) {
+    const Overview o = Overview::build(x, base, factor);
+    const uint64_t complete = o.levels()[0].min.size() * base;
+    uint32_t seed = 12345;
+    auto next = [&](uint64_t below) {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<uint64_t>(seed >> 8) % below;
+    };
+    for (int trial = 0; trial < 60; ++trial) {
+      const uint64_t start = next(50000);
+      const uint64_t end = start + 1 + next(52000 - start);
+      const size_t columns = 1 + static_cast<size_t>(next(trial % 3 == 0 ? 4 : 300));
+      const uint64_t short_length = next(50000);
+      for (int mode = 0; mode < 3; ++mode) {
+        std::optional<std::span<const float>> raw;
+        if (mode == 0) raw = std::span<const float>(x);
+        if (mode == 1) raw = std::span<const float>(x).subspan(0, short_length);
+        std::vector<Column> out;
+        o.summarize(raw, start, end, columns, out);
+        ASSERT_EQ(out.size(), columns);
+        const uint64_t stop = std::min<uint64_t>(end, 50000);
+        const double g = double(stop - start) / double(columns);
+        for (size_t i = 0; i < columns; ++i) {
+          const uint64_t lo = start + static_cast<uint64_t>(std::floor(g * i));
+          const uint64_t hi = std::min<uint64_t>(
+              std::max<uint64_t>(start + static_cast<uint64_t>(std::ceil(g * (i + 1))), lo + 1), stop);
+          // Frame by frame, as a part of a base block is read: raw when the
+          // raw frames reach the part's end, else its whole complete block.
+          float want_min = INFINITY, want_max = -INFINITY;
+          double sum = 0;
+          uint64_t count = 0;
+          for (uint64_t p = lo; p < hi;) {
+            const uint64_t block_end = (p / base + 1) * base;
+            const uint64_t q = std::min(hi, block_end);
+            const bool whole = p % base == 0 && block_end <= hi && block_end <= complete;
+            const bool exact_part = whole || (raw && raw->size() >= q);
+            const uint64_t from = exact_part ? p : p / base * base;
+            const uint64_t to = exact_part ? q : (block_end <= complete ? block_end : from);
+            for (uint64_t f = from; f < to; ++f) {
+              want_min = std::min(want_min, x[f]);
+              want_max = std::max(want_max, x[f]);
+              sum += double(x[f]) * x[f];
+              ++count;
+            }
+            p = q;
+          }
+          const Column want = count == 0 ? Column{0, 0, 0}
+                                         : Column{want_min, want_max, static_cast<float>(std::sqrt(sum / double(count)))};
+          ASSERT_EQ(out[i].min, want.min) << base << " " << start << " " << end << " col " << i << " mode " << mode;
+          ASSERT_EQ(out[i].max, want.max) << base << " " << start << " " << end << " col " << i << " mode " << mode;
+          ASSERT_NEAR(out[i].rms, want.rms, 1e-6f) << base << " " << start << " " << end << " col " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(OverviewBuild, NonFiniteSamplesCountAsZero) {

@@ -68,13 +68,6 @@ TEST_F(RenderExportTest, ArgumentAndProgramProblems) {
   EXPECT_EQ(doc["files"], json::array());
 }
 
-TEST_F(RenderExportTest, UnknownNormalisationIsRefusedAfterRenderingAndNothingIsWritten) {
-  SessionPtr session = compiled_session();
-  json doc = render(session.get(), {{"path", out("a.wav")}, {"normalize", "loud"}, {"end_sec", 0.1}, {"tail", false}});
-  EXPECT_EQ(doc["error"], "unknown normalisation 'loud' (none, peak, lufs)");
-  EXPECT_EQ(files_in_root(), 0u);
-}
-
 TEST_F(RenderExportTest, RangesSetTheLength) {
   SessionPtr session = compiled_session();
   const struct {
@@ -153,6 +146,10 @@ TEST_F(RenderExportTest, StemPathsNameLikeTheRenderAndRefuseBadArguments) {
       {"out/preview.wav", "wav", R"(["Lead Vox","","a b","a_b","a-b","a b"])",
        R"(["out/preview - Lead_Vox.wav","out/preview - stem.wav","out/preview - a_b.wav",)"
        R"("out/preview - a_b-2.wav","out/preview - a-b.wav","out/preview - a_b-3.wav"])"},
+      // A label made earlier as a numbered name is skipped, and a name that
+      // looks numbered counts on from its own label.
+      {"mix.wav", "wav", R"(["a-2","a","a","a","a-2","a-2"])",
+       R"(["mix - a-2.wav","mix - a.wav","mix - a-3.wav","mix - a-4.wav","mix - a-2-2.wav","mix - a-2-3.wav"])"},
       // Each character outside ASCII is one "_", whatever its length in bytes.
       {"take", "aif", R"(["été"])", R"(["take - _t_.aif"])"},
       {"mix.wav", "wav", "[]", "[]"},
@@ -252,6 +249,19 @@ TEST_F(RenderExportTest, ProgressEndsAtOne) {
   EXPECT_GT(doc["realtime_factor"].get<double>(), 0.0);
 }
 
+// Rendering reports progress from its first block on, so a refusal with no
+// progress report came before any audio was made.
+TEST_F(RenderExportTest, UnknownNormalisationIsRefusedBeforeRenderingAndNothingIsWritten) {
+  SessionPtr session = compiled_session();
+  Watcher watcher;
+  json doc = take_json(tonvel_compiler_render(
+      session.get(), json{{"path", out("a.wav")}, {"normalize", "loud"}, {"tail", false}}.dump().c_str(),
+      &Watcher::progress, &watcher, nullptr));
+  EXPECT_EQ(doc["error"], "unknown normalisation 'loud' (none, peak, lufs)");
+  EXPECT_EQ(watcher.reports.load(), 0);
+  EXPECT_EQ(files_in_root(), 0u);
+}
+
 TEST_F(RenderExportTest, ACancelledRenderAnswersCancelledAndWritesNothing) {
   SessionPtr session = compiled_session();
   const int32_t cancel = 1;
@@ -280,6 +290,26 @@ TEST_F(RenderExportTest, AnotherThreadCancelsARunningRender) {
   EXPECT_EQ(doc["cancelled"], true) << doc.dump();
   EXPECT_LT(watcher.last, 1.0);
   EXPECT_EQ(files_in_root(), 0u);
+}
+
+TEST_F(RenderExportTest, ACancelledRenderWithStemsLeavesNoTemporaryFile) {
+  SessionPtr session = compiled_session();
+  // Both ways of writing: straight into the files, and kept aside for
+  // normalisation.
+  for (const char* normalize : {"none", "peak"}) {
+    int32_t cancel = 0;
+    Watcher watcher;
+    std::thread canceller([&] {
+      while (watcher.reports.load() == 0) std::this_thread::yield();
+      __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+    });
+    const json options{{"path", out("c.flac")}, {"format", "flac"}, {"stems", true}, {"normalize", normalize}};
+    json doc = take_json(tonvel_compiler_render(session.get(), options.dump().c_str(), &Watcher::progress,
+                                                &watcher, &cancel));
+    canceller.join();
+    EXPECT_EQ(doc["cancelled"], true) << doc.dump();
+    EXPECT_EQ(files_in_root(), 0u) << normalize;
+  }
 }
 
 TEST_F(RenderExportTest, ACancelSeenOnlyAfterRenderingStillWritesNothing) {

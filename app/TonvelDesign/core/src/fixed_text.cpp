@@ -1,4 +1,4 @@
-#include "fixed_text.hpp"
+#include "tonvel_design/core/fixed_text.hpp"
 
 #include <array>
 #include <charconv>

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string_view>
 
-#include "fixed_text.hpp"
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_design/core/fixed_text.hpp"
 
 namespace tonvel_design::core::format {
 namespace {

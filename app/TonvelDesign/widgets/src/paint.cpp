@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -104,6 +105,172 @@ void spinner(QPainter& p, const SpinnerOp& op) {
   }
 }
 
+QPainterPath qpath_of(const Path& path) {
+  QPainterPath out;
+  const std::vector<PointF>& pts = path.points();
+  std::size_t k = 0;
+  for (const Path::Verb verb : path.verbs()) {
+    switch (verb) {
+      case Path::Verb::move:
+        out.moveTo(pts[k].x, pts[k].y);
+        ++k;
+        break;
+      case Path::Verb::line:
+        out.lineTo(pts[k].x, pts[k].y);
+        ++k;
+        break;
+      case Path::Verb::cubic:
+        out.cubicTo(pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y, pts[k + 2].x, pts[k + 2].y);
+        k += 3;
+        break;
+      case Path::Verb::close:
+        out.closeSubpath();
+        break;
+    }
+  }
+  return out;
+}
+
+QPen pen_of(const StrokeStyle& style, Rgba color) {
+  QPen pen(to_qcolor(color), style.width);
+  switch (style.cap) {
+    case LineCap::butt: pen.setCapStyle(Qt::FlatCap); break;
+    case LineCap::round: pen.setCapStyle(Qt::RoundCap); break;
+    case LineCap::square: pen.setCapStyle(Qt::SquareCap); break;
+  }
+  switch (style.join) {
+    // Past its limit a miter becomes a bevel; Qt's plain miter join would
+    // cut the point off at the limit instead.
+    case LineJoin::miter: pen.setJoinStyle(Qt::SvgMiterJoin); break;
+    case LineJoin::round: pen.setJoinStyle(Qt::RoundJoin); break;
+    case LineJoin::bevel: pen.setJoinStyle(Qt::BevelJoin); break;
+  }
+  // The limit is the miter's length over the width, as in the list; Qt's
+  // default (2) would bevel most corners of a plot.
+  pen.setMiterLimit(style.miterLimit);
+  // Qt measures dashes in pen widths; the list measures them in pixels.
+  if (!style.dashes.empty() && style.width > 0) {
+    QList<qreal> pattern;
+    pattern.reserve(static_cast<qsizetype>(style.dashes.size() + style.dashes.size() % 2));
+    for (const double d : style.dashes) pattern.push_back(d / style.width);
+    // An odd list repeats itself, so on and off alternate throughout.
+    if (style.dashes.size() % 2 != 0)
+      for (const double d : style.dashes) pattern.push_back(d / style.width);
+    pen.setDashPattern(pattern);
+    pen.setDashOffset(style.dashPhase / style.width);
+  }
+  return pen;
+}
+
+// Qt fills a path (or its stroke) as one shape, so parts that overlap never
+// darken each other. But its raster engine blends the many small spans of a
+// translucent path of many parts slowly (a waveform's 2000 strokes take tens
+// of milliseconds) and draws opaque ones quickly: such a path is drawn
+// opaquely into a layer, which is laid over the picture once at the colour's
+// opacity. The pixels come out the same.
+constexpr std::size_t kGroupParts = 32;
+
+template <typename Draw>
+void draw_shape(QPainter& p, Rgba color, std::size_t parts, const QRectF& extent, Draw draw) {
+  if (color.a >= 1 || parts < kGroupParts) {
+    draw(p, to_qcolor(color));
+    return;
+  }
+  if (!(color.a > 0)) return;
+  // The layer covers what can show, in whole logical pixels so that its
+  // pixels land on the device's.
+  const QRectF visible = p.hasClipping() ? p.clipBoundingRect() : QRectF(p.window());
+  const QRect area = extent.intersected(visible).toAlignedRect();
+  if (area.isEmpty()) return;
+  const double ratio = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
+  QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull()) return;
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  {
+    QPainter group(&layer);
+    group.setRenderHints(p.renderHints());
+    group.translate(-area.topLeft());
+    Rgba opaque = color;
+    opaque.a = 1;
+    draw(group, to_qcolor(opaque));
+  }
+  p.save();
+  p.setOpacity(p.opacity() * color.a);
+  p.drawImage(area.topLeft(), layer);
+  p.restore();
+}
+
+void stroke_path(QPainter& p, const PathStrokeOp& op) {
+  if (op.path.empty() || !(op.style.width > 0)) return;
+  const QPainterPath path = qpath_of(op.path);
+  // Room for the pen's width and for miters up to their limit.
+  const double reach = op.style.width / 2 * std::max(1.0, op.style.miterLimit);
+  draw_shape(p, op.color, op.path.verbs().size(), path.controlPointRect().adjusted(-reach, -reach, reach, reach),
+             [&](QPainter& q, const QColor& color) {
+               QPen pen = pen_of(op.style, op.color);
+               pen.setColor(color);
+               q.strokePath(path, pen);
+             });
+}
+
+void fill_path(QPainter& p, const PathFillOp& op) {
+  if (op.path.empty()) return;
+  QPainterPath path = qpath_of(op.path);
+  path.setFillRule(op.rule == FillRule::nonZero ? Qt::WindingFill : Qt::OddEvenFill);
+  draw_shape(p, op.color, op.path.verbs().size(), path.controlPointRect().adjusted(-1, -1, 1, 1),
+             [&](QPainter& q, const QColor& color) { q.fillPath(path, color); });
+}
+
+void dots(QPainter& p, const DotsOp& op) {
+  if (op.centres.empty() || !(op.diameter > 0)) return;
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  const double r = op.diameter / 2;
+  for (const PointF& c : op.centres) path.addEllipse(QPointF(c.x, c.y), r, r);
+  draw_shape(p, op.color, op.centres.size(), path.controlPointRect().adjusted(-1, -1, 1, 1),
+             [&](QPainter& q, const QColor& color) { q.fillPath(path, color); });
+}
+
+void image(QPainter& p, const ImageOp& op) {
+  if (!op.pixels || op.width <= 0 || op.height <= 0) return;
+  const auto needed = static_cast<std::size_t>(op.width) * static_cast<std::size_t>(op.height) * 4;
+  if (op.pixels->size() < needed) return;
+  // A view of the shared bytes: QImage copies nothing here.
+  const QImage picture(op.pixels->data(), op.width, op.height, static_cast<qsizetype>(op.width) * 4,
+                       QImage::Format_RGBX8888);
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.drawImage(to_qrect(op.box), picture);
+  p.restore();
+}
+
+void anchored_text(QPainter& p, const AnchoredTextOp& op) {
+  const QFont font = to_qfont(op.font);
+  const QFontMetricsF metrics(font);
+  const QString s = QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
+  const double w = metrics.horizontalAdvance(s);
+  const double h = metrics.ascent() + metrics.descent();
+  double left = op.at.x;
+  double top = op.at.y;
+  switch (op.anchor) {
+    case TextAnchor::leadingMid: top -= h / 2; break;
+    case TextAnchor::trailingMid:
+      left -= w;
+      top -= h / 2;
+      break;
+    case TextAnchor::topCentre: left -= w / 2; break;
+    case TextAnchor::centre:
+      left -= w / 2;
+      top -= h / 2;
+      break;
+    case TextAnchor::topLeading: break;
+  }
+  p.setFont(font);
+  p.setPen(to_qcolor(op.color));
+  p.drawText(QPointF(left, top + metrics.ascent()), s);
+}
+
 }  // namespace
 
 QColor to_qcolor(Rgba c) {
@@ -152,6 +319,16 @@ void replay(QPainter& p, const DisplayList& list) {
       symbol(p, *y);
     } else if (const auto* n = std::get_if<SpinnerOp>(&op)) {
       spinner(p, *n);
+    } else if (const auto* ps = std::get_if<PathStrokeOp>(&op)) {
+      stroke_path(p, *ps);
+    } else if (const auto* pf = std::get_if<PathFillOp>(&op)) {
+      fill_path(p, *pf);
+    } else if (const auto* d = std::get_if<DotsOp>(&op)) {
+      dots(p, *d);
+    } else if (const auto* i = std::get_if<ImageOp>(&op)) {
+      image(p, *i);
+    } else if (const auto* a = std::get_if<AnchoredTextOp>(&op)) {
+      anchored_text(p, *a);
     }
   }
   while (clips-- > 0) p.restore();

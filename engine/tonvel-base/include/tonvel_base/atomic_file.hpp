@@ -14,6 +14,7 @@
 // Callers turn the error into their own messages; the error says which step
 // failed and carries the system's text for it.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -47,6 +48,47 @@ struct AtomicWriteError {
 std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& path,
                                                    std::string_view bytes, bool overwrite,
                                                    std::optional<unsigned> mode = std::nullopt);
+
+// The same writer for a file made piece by piece: the temporary file is
+// created by `create`, filled by `write` (appending) and `write_at` (for
+// headers patched once the length is known), and becomes the destination
+// only through `commit`. Destroyed without a successful commit, it removes
+// the temporary file, so a failed or abandoned write leaves nothing.
+class AtomicFile {
+ public:
+  // `refuse_existing` false skips the early check of the destination (the
+  // caller checks it before committing); the commit still never replaces a
+  // file without `overwrite`.
+  static std::expected<AtomicFile, AtomicWriteError> create(const std::filesystem::path& path,
+                                                            bool overwrite,
+                                                            std::optional<unsigned> mode = std::nullopt,
+                                                            bool refuse_existing = true);
+  AtomicFile(AtomicFile&& other) noexcept;
+  AtomicFile& operator=(AtomicFile&& other) noexcept;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();
+
+  // Appends at the end of what was written so far.
+  std::expected<void, AtomicWriteError> write(std::string_view bytes);
+  // Overwrites bytes already written, at `offset` from the start.
+  std::expected<void, AtomicWriteError> write_at(std::uint64_t offset, std::string_view bytes);
+  // Bytes appended so far.
+  std::uint64_t size() const { return size_; }
+  // fsync, then the final rename (or no-replace rename) onto the destination.
+  // The temporary file is removed when it fails.
+  std::expected<void, AtomicWriteError> commit();
+
+ private:
+  AtomicFile() = default;
+  void abandon();
+
+  std::filesystem::path path_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  bool overwrite_ = false;
+  std::uint64_t size_ = 0;
+};
 
 // Renames `from` to `to` only when nothing exists at `to` (atomically where
 // the file system can; link + unlink elsewhere). The error is the errno

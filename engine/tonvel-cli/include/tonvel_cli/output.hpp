@@ -16,6 +16,10 @@ namespace tonvel_cli {
 Outcome write_stdout(std::string_view text);
 void write_stderr(std::string_view text);
 
+// "tonvel: warning: {text}" and a line feed on standard error: something the
+// command did not refuse but the user should know about.
+void write_warning(std::string_view text);
+
 // A text result: with --output, written atomically to that path (replacing
 // an existing file only with --force; the writer's message as Io on
 // failure); otherwise on standard output, with a line feed added when the

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "input.hpp"
+#include "text.hpp"
 #include "tonvel_cli/compile_file.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/report.hpp"
@@ -28,8 +29,9 @@ nlohmann::json summary(const tonvel_ir::music::Program& program) {
 std::string ok_line(const Unit& unit) {
   if (unit.compiled.program() == nullptr) return fmt::format("{}: ok — module without a composition\n", unit.name);
   const tonvel_ir::music::Program& program = *unit.compiled.program();
-  return fmt::format("{}: ok — \"{}\", {} tracks, {} notes, {:.3f} s\n", unit.name, program.title,
-                     program.tracks.size(), program.stats.notes, program.stats.duration_sec);
+  return fmt::format("{}: ok — \"{}\", {}, {}, {:.3f} s\n", unit.name, program.title,
+                     counted(program.tracks.size(), "track"), counted(program.stats.notes, "note"),
+                     program.stats.duration_sec);
 }
 
 }  // namespace

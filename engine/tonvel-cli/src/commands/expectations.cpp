@@ -46,15 +46,19 @@ std::string_view trim(std::string_view text) {
   return {begin, static_cast<std::size_t>(end - begin)};
 }
 
-std::string some(std::optional<std::string> value) { return value ? fmt::format("Some({})", *value) : "None"; }
+// What a failed count or duration expectation says when the file compiled
+// to no program at all.
+constexpr std::string_view kNoProgram = "but there is no program";
 
 std::optional<std::string> check_count(std::string_view kind, std::string_view argument,
                                        std::optional<std::uint64_t> count) {
   const std::optional<std::uint64_t> expected = read_unsigned(argument);
   if (!expected) return fmt::format("invalid argument '{}' for {}", argument, kind);
   if (count == expected) return std::nullopt;
-  return fmt::format("expected {} {}, got {}", argument, kind,
-                     some(count ? std::optional(std::to_string(*count)) : std::nullopt));
+  // "tracks" and "notes" name the noun in the plural; one of them is singular.
+  const std::string_view noun = *expected == 1 ? kind.substr(0, kind.size() - 1) : kind;
+  if (!count) return fmt::format("expected {} {} {}", argument, noun, kNoProgram);
+  return fmt::format("expected {} {}, got {}", argument, noun, *count);
 }
 
 std::optional<std::string> check_duration(std::string_view argument, const tonvel_ir::music::Program* program) {
@@ -65,10 +69,10 @@ std::optional<std::string> check_duration(std::string_view argument, const tonve
   if (number.empty() || ec != std::errc() || ptr != number.data() + number.size() || !std::isfinite(expected)) {
     return fmt::format("invalid argument '{}' for duration", argument);
   }
-  if (program && std::fabs(program->stats.duration_sec - expected) <= kDurationTolerance) return std::nullopt;
-  const std::optional<std::string> got =
-      program ? std::optional(tonvel_base::expr_number_text(program->stats.duration_sec)) : std::nullopt;
-  return fmt::format("expected a duration of {} s, got {}", argument, some(got));
+  if (!program) return fmt::format("expected a duration of {} s {}", argument, kNoProgram);
+  if (std::fabs(program->stats.duration_sec - expected) <= kDurationTolerance) return std::nullopt;
+  return fmt::format("expected a duration of {} s, got {} s", argument,
+                     tonvel_base::message_number_text(program->stats.duration_sec));
 }
 
 std::optional<std::string> check_deterministic(const tonvel_ir::music::Program* program) {

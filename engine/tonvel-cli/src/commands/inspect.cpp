@@ -149,8 +149,9 @@ std::string inspect_text(const Program& program, const DspGraph& graph) {
                      fmt::format("{}", track.notes.size()));
     out += pad_left(fmt::format("{:.1f}", track.gain_db), 7) + "dB  " + effects + "\n";
   }
-  fmt::format_to(std::back_inserter(out), "{} notes, {} voices at most, graph of {} nodes, latency {} frames\n",
-                 program.stats.notes, program.stats.max_polyphony, graph.nodes.size(), graph.total_latency);
+  fmt::format_to(std::back_inserter(out), "{}, {} at most, graph of {}, latency {}\n",
+                 counted(program.stats.notes, "note"), counted(program.stats.max_polyphony, "voice"),
+                 counted(graph.nodes.size(), "node"), counted(graph.total_latency, "frame"));
   return out;
 }
 

@@ -87,7 +87,7 @@ Outcome cmd_export(const Args& args) {
   }
   const Exported exported = format->write(*unit->compiled.program());
   if (auto written = write_output_file(*output, exported.data, args.has("force")); !written) return written;
-  for (const std::string& warning : exported.warnings) write_stderr(fmt::format("warning: {}\n", warning));
+  for (const std::string& warning : exported.warnings) write_warning(warning);
   return write_stdout(fmt::format("{}: {} bytes\n", *output, exported.data.size()));
 }
 

@@ -154,7 +154,7 @@ Outcome resolve(const Args& args, Words words) {
     if (package) {
       available.push_back(std::move(*package));
     } else if (const Io* failure = std::get_if<Io>(&package.error())) {
-      write_stderr(fmt::format("warning: ignored {}\n", failure->text));
+      write_warning(fmt::format("ignored {}", failure->text));
     }
   }
   auto chosen = tonvel_pkg::resolve(*wanted, available);

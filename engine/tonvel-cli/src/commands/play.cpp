@@ -119,8 +119,11 @@ Outcome run_player(const fs::path& player, const fs::path& file) {
 Outcome cmd_play(const Args& args) {
   auto path = one_input(args, "play");
   if (!path) return std::unexpected(std::move(path.error()));
+  tonvel_driver::RenderRequest request;
+  if (auto range = read_range(args, request); !range) return range;
   auto unit = compile_composition(args, *path, "play");
   if (!unit) return std::unexpected(std::move(unit.error()));
+  if (auto range = check_range(request, *unit->compiled.program()); !range) return range;
   const std::optional<fs::path> player = find_player();
   if (!player) {
     return std::unexpected(Io{"no audio player found (install pipewire, pulseaudio-utils or alsa-utils)"});
@@ -128,11 +131,9 @@ Outcome cmd_play(const Args& args) {
   auto folder = PrivateFolder::make();
   if (!folder) return std::unexpected(std::move(folder.error()));
 
-  tonvel_driver::RenderRequest request;
   request.path = folder->path() / "play.wav";
   request.sample_rate = unit->compiled.program()->master.sample_rate;
   request.overwrite = true;
-  if (auto range = read_range(args, request); !range) return range;
 
   auto rendered = do_render(*unit, request, false);
   if (!rendered) return std::unexpected(std::move(rendered.error()));

@@ -21,22 +21,31 @@ namespace {
 
 using tonvel_driver::RenderRequest;
 
-// The format named by the output's extension; anything unknown is WAV.
-std::string format_of(const std::string& output) {
-  std::string ext = std::filesystem::path(output).extension().string();
+// The format named by the output's extension: none is WAV; an extension no
+// format has is refused rather than written as WAV under a misleading name.
+std::expected<std::string, Failure> format_of(const std::string& output) {
+  std::string ext = lossy_utf8(std::filesystem::path(output).extension().string());
   if (!ext.empty()) ext.erase(0, 1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext.empty() || ext == "wav") return "wav";
   if (ext == "aif" || ext == "aiff") return "aiff";
   if (ext == "flac") return "flac";
-  return "wav";
+  return std::unexpected(
+      Usage{fmt::format("cannot render to '.{}': use .wav, .aiff or .flac, or name the format with --format", ext)});
 }
 
-// Fills the options that take numbers or flags, in the order they are read.
+// Fills the options that take numbers or flags, in the order they are read,
+// and refuses a normalisation the renderer does not know and a target
+// without a normalisation, so that nothing is compiled or rendered for a
+// request that would fail at its end.
 std::expected<void, Failure> fill_request(const Args& args, RenderRequest& request) {
   auto rate = args.number("rate");
   if (!rate) return std::unexpected(Usage{std::move(rate.error())});
   if (*rate) request.sample_rate = tonvel_base::saturating_cast<std::uint32_t>(**rate);
   request.normalize = args.value("normalize").value_or("none");
+  if (auto mode = tonvel_driver::normalize_target(request); !mode) {
+    return std::unexpected(Usage{std::move(mode.error())});
+  }
   request.float_samples = args.has("float");
   if (auto range = read_range(args, request); !range) return range;
   request.tail = !args.has("no-tail");
@@ -44,6 +53,9 @@ std::expected<void, Failure> fill_request(const Args& args, RenderRequest& reque
   auto target = args.number("target");
   if (!target) return std::unexpected(Usage{std::move(target.error())});
   request.target = *target;
+  if (request.target && request.normalize == "none") {
+    return std::unexpected(Usage{"--target needs --normalize peak or --normalize lufs"});
+  }
   request.stems = args.has("stems");
   request.overwrite = args.has("force");
   return {};
@@ -81,12 +93,17 @@ Outcome cmd_render(const Args& args) {
   if (!output) return std::unexpected(Usage{"tonvel render: --output <path> is required"});
   auto path = one_input(args, "render");
   if (!path) return std::unexpected(std::move(path.error()));
-  auto unit = compile_composition(args, *path, "render");
-  if (!unit) return std::unexpected(std::move(unit.error()));
 
+  // Every option is read and checked before the file is compiled.
   RenderRequest request;
   request.path = *output;
-  request.format = args.value("format").value_or(format_of(*output));
+  if (std::optional<std::string> format = args.value("format")) {
+    request.format = std::move(*format);
+  } else {
+    auto derived = format_of(*output);
+    if (!derived) return std::unexpected(std::move(derived.error()));
+    request.format = std::move(*derived);
+  }
   const std::optional<std::string> bits = args.value("bits");
   request.bit_depth = args.has("float") ? 32 : 24;
   if (bits) {
@@ -94,8 +111,13 @@ Outcome cmd_render(const Args& args) {
     if (!depth || *depth > std::numeric_limits<std::uint32_t>::max()) return std::unexpected(Usage{fmt::format("--bits {}: expected 16, 24, 32 or 64", *bits)});
     request.bit_depth = static_cast<std::uint32_t>(*depth);
   }
-  request.sample_rate = unit->compiled.program()->master.sample_rate;
   if (auto filled = fill_request(args, request); !filled) return std::unexpected(std::move(filled.error()));
+
+  auto unit = compile_composition(args, *path, "render");
+  if (!unit) return std::unexpected(std::move(unit.error()));
+  const tonvel_ir::music::Program& program = *unit->compiled.program();
+  if (!args.value("rate")) request.sample_rate = program.master.sample_rate;
+  if (auto range = check_range(request, program); !range) return range;
 
   const bool json = args.has("json");
   auto rendered = do_render(*unit, request, json);

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tonvel_base/number_text.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_cli/flags.hpp"
 #include "tonvel_cli/output.hpp"
@@ -75,6 +77,27 @@ std::expected<void, Failure> read_range(const Args& args, RenderRequest& request
   auto to = args.number("to");
   if (!to) return std::unexpected(Usage{std::move(to.error())});
   request.end_sec = *to;
+  return {};
+}
+
+std::expected<void, Failure> check_range(const RenderRequest& request, const tonvel_ir::music::Program& program) {
+  using tonvel_base::message_number_text;
+  const double length = program.end_sec;
+  // The renderer starts a negative --from at 0.
+  const double start = std::fmax(request.start_sec.value_or(0.0), 0.0);
+  if (request.start_sec && !(start < length)) {
+    return std::unexpected(Usage{fmt::format("--from {} s is not before the end of the piece, which is {:.3f} s long",
+                                             message_number_text(*request.start_sec), length)});
+  }
+  if (request.end_sec && !(*request.end_sec > start)) {
+    if (request.start_sec) {
+      return std::unexpected(Usage{fmt::format("--to {} s is not after --from {} s (the piece is {:.3f} s long)",
+                                               message_number_text(*request.end_sec),
+                                               message_number_text(*request.start_sec), length)});
+    }
+    return std::unexpected(Usage{fmt::format("--to {} s is not after the start of the piece, which is {:.3f} s long",
+                                             message_number_text(*request.end_sec), length)});
+  }
   return {};
 }
 

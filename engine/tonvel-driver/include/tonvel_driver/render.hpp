@@ -15,6 +15,7 @@
 
 #include "tonvel_base/json_writer.hpp"
 #include "tonvel_ir/music/program.hpp"
+#include "tonvel_render/levels.hpp"
 #include "tonvel_render/render.hpp"
 #include "tonvel_runtime/plan/asset.hpp"
 
@@ -32,7 +33,7 @@ struct RenderRequest {
   std::optional<double> end_sec;
   bool tail = true;
   bool dither = true;
-  // "none", "peak" or "lufs"; looked at only after rendering.
+  // "none", "peak" or "lufs"; anything else is refused before rendering.
   std::string normalize = "none";
   std::optional<double> target;
   bool stems = false;
@@ -65,6 +66,13 @@ std::expected<RenderOutcome, std::string> render(const tonvel_ir::music::Program
                                                  const RenderRequest& request,
                                                  const RenderProgress& progress,
                                                  const RenderCancelled& cancelled);
+
+// The loudness target the request names, its target clamped to the mode's
+// range (peak -60 to 0 dBTP, default -1; lufs -60 to -5 LUFS, default -16),
+// nothing for "none", or the refusal of an unknown mode. Callers check a
+// request with it before they do any work.
+std::expected<std::optional<tonvel_render::render::NormalizeTarget>, std::string> normalize_target(
+    const RenderRequest& request);
 
 // Multiplies every stem sample by 10^(gain_db/20).
 void scale_stems(std::vector<tonvel_render::render::Stem>& stems, double gain_db);

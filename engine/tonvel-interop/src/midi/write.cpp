@@ -7,6 +7,8 @@
 #include <limits>
 #include <string_view>
 
+#include "drum_kit.hpp"
+#include "midi/channels.hpp"
 #include "midi/conductor.hpp"
 #include "midi/events.hpp"
 #include "midi/meta_type.hpp"
@@ -22,28 +24,9 @@ using tonvel_ir::music::Program;
 using tonvel_ir::music::Track;
 using tonvel_ir::music::TrackKind;
 
-// General MIDI percussion plays on channel 10 (number 9).
-constexpr std::uint8_t kDrumChannel = 9;
-// Melodic tracks share the other 15 channels in turn.
-constexpr std::uint32_t kMelodicChannels = 15;
 constexpr std::uint8_t kNoteOffVelocity = 64;
 // A pitch further than this from a semitone counts as microtonal.
 constexpr double kMicrotonalTolerance = 0.000001;
-
-// The drum engines and the General MIDI key each plays on.
-struct DrumKey {
-  std::string_view model;
-  std::uint8_t key;
-};
-constexpr DrumKey kDrumKeys[] = {{"kick", 36}, {"snare", 38}, {"hihat", 42}};
-
-std::optional<std::uint8_t> drum_key(const Track& track) {
-  if (!track.instrument) return std::nullopt;
-  for (const DrumKey& d : kDrumKeys) {
-    if (track.instrument->model == d.model) return d.key;
-  }
-  return std::nullopt;
-}
 
 std::uint8_t velocity_byte(float velocity) {
   const double v = std::round(static_cast<double>(velocity) * 127.0);
@@ -62,18 +45,11 @@ std::uint32_t end_tick(const NoteEvent& n) {
 
 struct TrackWriter {
   std::vector<std::string>& warnings;
-  std::uint32_t melodic_counter = 0;
-
-  // Channels 0 to 8, then 10 to 15, then round again; channel 9 is the drums'.
-  std::uint8_t next_melodic_channel() {
-    const std::uint32_t c = melodic_counter;
-    melodic_counter = (melodic_counter + 1) % kMelodicChannels;
-    return static_cast<std::uint8_t>(c < kDrumChannel ? c : c + 1);
-  }
+  ChannelCounter channels;
 
   std::vector<Ev> events(const Track& track) {
-    const std::optional<std::uint8_t> drum = drum_key(track);
-    const std::uint8_t channel = drum ? kDrumChannel : next_melodic_channel();
+    const Drum* drum = drum_of(track);
+    const std::uint8_t channel = channels.next(drum != nullptr);
     std::vector<Ev> out;
     out.reserve(1 + 2 * track.notes.size());
     out.push_back(Ev{meta(meta_type::kTrackName, track.name), 0, EvOrder::Meta});
@@ -87,7 +63,7 @@ struct TrackWriter {
         ++out_of_range;
         continue;
       }
-      const auto key = drum ? *drum : static_cast<std::uint8_t>(rounded);
+      const auto key = drum ? drum->key : static_cast<std::uint8_t>(rounded);
       const std::uint32_t on = tick_of(n.start);
       const std::uint32_t off = std::max(end_tick(n), on + 1);
       const char on_bytes[3] = {static_cast<char>(0x90 | channel), static_cast<char>(key),
@@ -127,7 +103,7 @@ MidiOutput program_to_midi(const Program& program) {
 
   std::vector<Ev> conductor = conductor_events(program);
   chunk(conductor, out);
-  TrackWriter tracks{result.warnings};
+  TrackWriter tracks{result.warnings, {}};
   bool has_audio = false;
   for (const Track& track : program.tracks) {
     if (track.kind == TrackKind::Audio) {

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "drum_kit.hpp"
+#include "midi/channels.hpp"
 #include "musicxml/divisions.hpp"
 #include "score/rational_ops.hpp"
 #include "tonvel_interop/musicxml/text.hpp"
@@ -132,6 +134,25 @@ BeatUnitText beat_unit_text(Rational unit) {
 
 constexpr std::string_view kStepLetters = "CDEFGAB";
 
+// A voice that holds no note in the measure; importers show its rests
+// beside the other voices' notes, so it is left out.
+bool silent(const std::vector<Element>& voice) {
+  for (const Element& e : voice) {
+    if (!e.is_rest()) return false;
+  }
+  return true;
+}
+
+// One entry per part: the given ones when they fit, else each part named by
+// itself, pitched, on the channels in turn.
+std::vector<PartInstrument> instruments_of(const score::Score& score, std::span<const PartInstrument> given) {
+  if (given.size() == score.parts.size()) return {given.begin(), given.end()};
+  std::vector<PartInstrument> out;
+  midi::ChannelCounter channels;
+  for (const auto& part : score.parts) out.push_back({part.name, channels.next(false), {}});
+  return out;
+}
+
 bool is_whole_measure_rest(const Element& e) {
   return e.is_rest() && e.offset == Rational{} && !e.tuplet && e.dots == 0 &&
          e.note_type == score::NoteType::Whole;
@@ -139,8 +160,9 @@ bool is_whole_measure_rest(const Element& e) {
 
 class Writer {
  public:
-  Writer(const score::Score& score, std::string& out)
-      : score_(score), lines_(out), divisions_(divisions_of(score)) {}
+  Writer(const score::Score& score, std::span<const PartInstrument> instruments, std::string& out)
+      : score_(score), instruments_(instruments_of(score, instruments)), lines_(out),
+        divisions_(divisions_of(score)) {}
 
   void document() {
     lines_.put(0, R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?>)");
@@ -157,15 +179,16 @@ class Writer {
     lines_.put(4, "</encoding>");
     lines_.put(2, "</identification>");
     lines_.put(2, "<part-list>");
-    for (const auto& part : score_.parts) {
-      lines_.put(4, R"(<score-part id="{}">)", part.id);
-      lines_.put(6, "<part-name>{}</part-name>", esc(part.name));
-      lines_.put(4, "</score-part>");
-    }
+    for (std::size_t p = 0; p < score_.parts.size(); ++p) score_part(score_.parts[p], instruments_[p]);
     lines_.put(2, "</part-list>");
-    for (const auto& part : score_.parts) {
+    for (std::size_t p = 0; p < score_.parts.size(); ++p) {
+      const auto& part = score_.parts[p];
+      drum_ = drum_by_model(instruments_[p].drum);
+      instrument_id_ = instrument_id(part);
       lines_.put(2, R"(<part id="{}">)", part.id);
-      for (std::size_t i = 0; i < score_.measures.size(); ++i) measure(part, i);
+      // Tempo marks belong to the score, not to each staff: importers show
+      // one per part they are written in.
+      for (std::size_t i = 0; i < score_.measures.size(); ++i) measure(part, i, p == 0);
       lines_.put(2, "</part>");
     }
     lines_.put(0, "</score-partwise>");
@@ -174,14 +197,39 @@ class Writer {
  private:
   std::int64_t units(Rational length) const { return in_divisions(length, divisions_); }
 
-  void measure(const score::Part& part, std::size_t index) {
+  static std::string instrument_id(const score::Part& part) { return fmt::format("{}-I1", part.id); }
+
+  // The part's entry in the part list, with its one instrument.
+  void score_part(const score::Part& part, const PartInstrument& instrument) {
+    const std::string id = instrument_id(part);
+    lines_.put(4, R"(<score-part id="{}">)", part.id);
+    lines_.put(6, "<part-name>{}</part-name>", esc(part.name));
+    lines_.put(6, R"(<score-instrument id="{}">)", id);
+    lines_.put(8, "<instrument-name>{}</instrument-name>", esc(instrument.name));
+    lines_.put(6, "</score-instrument>");
+    lines_.put(6, R"(<midi-instrument id="{}">)", id);
+    // MusicXML counts channels and keys from 1.
+    lines_.put(8, "<midi-channel>{}</midi-channel>", instrument.midi_channel + 1);
+    if (const Drum* drum = drum_by_model(instrument.drum)) {
+      lines_.put(8, "<midi-unpitched>{}</midi-unpitched>", drum->key + 1);
+    }
+    lines_.put(6, "</midi-instrument>");
+    lines_.put(4, "</score-part>");
+  }
+
+  void measure(const score::Part& part, std::size_t index, bool with_tempo) {
     const score::MeasureInfo& m = score_.measures[index];
     lines_.put(4, R"(<measure number="{}">)", m.number);
     if (index == 0 || m.signature_change) attributes(part, m, index == 0);
-    for (const auto& t : m.tempos) tempo(t);
+    if (with_tempo) {
+      for (const auto& t : m.tempos) tempo(t);
+    }
     if (index < part.measures.size()) {
+      // The first voice is always written, so that every measure is filled;
+      // the others only where they play.
       const auto& voices = part.measures[index].voices;
       for (std::size_t v = 0; v < voices.size(); ++v) {
+        if (v > 0 && silent(voices[v])) continue;
         if (v > 0) move("backup", m.length);
         voice(voices[v], v + 1, m.length);
       }
@@ -267,7 +315,12 @@ class Writer {
       const bool first = k == 0;
       lines_.put(6, "<note>");
       if (k > 0) lines_.put(8, "<chord/>");
-      if (p) {
+      if (p && drum_) {
+        lines_.put(8, "<unpitched>");
+        lines_.put(10, "<display-step>{}</display-step>", kStepLetters[drum_->display_step % 7]);
+        lines_.put(10, "<display-octave>{}</display-octave>", static_cast<int>(drum_->display_octave));
+        lines_.put(8, "</unpitched>");
+      } else if (p) {
         lines_.put(8, "<pitch>");
         lines_.put(10, "<step>{}</step>", kStepLetters[p->step % 7]);
         if (!(std::fabs(p->alter) <= kIntegerTolerance)) {
@@ -283,12 +336,14 @@ class Writer {
       const bool tie_start = p && p->tie_start;
       if (tie_stop) lines_.put(8, R"(<tie type="stop"/>)");
       if (tie_start) lines_.put(8, R"(<tie type="start"/>)");
+      if (p && drum_) lines_.put(8, R"(<instrument id="{}"/>)", instrument_id_);
       lines_.put(8, "<voice>{}</voice>", voice);
       if (!measure_rest) {
         lines_.put(8, "<type>{}</type>", type_text(e.note_type));
         for (int d = 0; d < e.dots; ++d) lines_.put(8, "<dot/>");
       }
-      if (p) {
+      // A drum has no pitch to alter.
+      if (p && !drum_) {
         const std::string_view accidental = accidental_text(*p);
         if (!accidental.empty()) lines_.put(8, "<accidental>{}</accidental>", accidental);
       }
@@ -301,6 +356,7 @@ class Writer {
       if (p && e.note_type != score::NoteType::Whole) {
         lines_.put(8, "<stem>{}</stem>", e.stem_up ? "up" : "down");
       }
+      if (p && drum_ && !drum_->notehead.empty()) lines_.put(8, "<notehead>{}</notehead>", drum_->notehead);
       if (first && e.beam != score::Beam::None) {
         lines_.put(8, R"(<beam number="1">{}</beam>)", beam_text(e.beam));
       }
@@ -330,22 +386,38 @@ class Writer {
   }
 
   const score::Score& score_;
+  const std::vector<PartInstrument> instruments_;
   Lines lines_;
   std::int64_t divisions_;
+  // Of the part being written: its drum (null when pitched) and the id of
+  // its instrument.
+  const Drum* drum_ = nullptr;
+  std::string instrument_id_;
 };
 
 }  // namespace
 
-std::string score_to_musicxml(const score::Score& score) {
+std::string score_to_musicxml(const score::Score& score, std::span<const PartInstrument> instruments) {
   std::string out;
-  Writer(score, out).document();
+  Writer(score, instruments, out).document();
   return out;
 }
 
 MusicXmlExport program_to_musicxml(const tonvel_ir::music::Program& program) {
   score::Score score = score::build_score(program);
+  // The score has one part per instrument track, in program order.
+  std::vector<PartInstrument> instruments;
+  midi::ChannelCounter channels;
+  for (const auto& track : program.tracks) {
+    if (track.kind != tonvel_ir::music::TrackKind::Instrument) continue;
+    const Drum* drum = drum_of(track);
+    PartInstrument& entry = instruments.emplace_back();
+    entry.name = track.instrument && !track.instrument->name.empty() ? track.instrument->name : track.name;
+    entry.midi_channel = channels.next(drum != nullptr);
+    if (drum) entry.drum = drum->model;
+  }
   MusicXmlExport out;
-  out.text = score_to_musicxml(score);
+  out.text = score_to_musicxml(score, instruments);
   out.warnings = std::move(score.warnings);
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "drum_kit.hpp"
 #include "score/chords.hpp"
 #include "score/engrave.hpp"
 #include "score/measures.hpp"
@@ -32,10 +33,7 @@ bool contains_viola(std::string_view text) {
 }
 
 Clef clef_of(const Track& track) {
-  if (track.instrument) {
-    const std::string& model = track.instrument->model;
-    if (model == "kick" || model == "snare" || model == "hihat") return Clef::Percussion;
-  }
+  if (drum_of(track)) return Clef::Percussion;
   if (track.notes.empty()) return Clef::Treble;
   if (contains_viola(track.name)) return Clef::Alto;
   if (track.instrument && contains_viola(track.instrument->name)) return Clef::Alto;

@@ -37,6 +37,12 @@ std::vector<ChordEvent> chord_events(const tonvel_ir::music::Track& track) {
     c.articulation = n->articulation;
     out.push_back(std::move(c));
   }
+  // Voices are handed out in time order; chords that start together go in
+  // program-voice order, so the line written first keeps the upper voice.
+  std::stable_sort(out.begin(), out.end(), [](const ChordEvent& a, const ChordEvent& b) {
+    if (a.start != b.start) return a.start < b.start;
+    return a.voice < b.voice;
+  });
   return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The chords of one track as the score sees them: notes of one program voice
-// that start together and last equally long, in voice and time order.
+// that start together and last equally long, in time order.
 
 #include <cstdint>
 #include <vector>
@@ -27,8 +27,9 @@ struct ChordEvent {
 };
 
 // The track's notes with a positive notated length, sorted stably by program
-// voice, notated start, notated length and pitch, grouped into chords.
-// Velocities and ties the program made are not part of the notation.
+// voice, notated start, notated length and pitch, grouped into chords, and
+// the chords then ordered by start and program voice. Velocities and ties
+// the program made are not part of the notation.
 std::vector<ChordEvent> chord_events(const tonvel_ir::music::Track& track);
 
 }  // namespace tonvel_interop::score

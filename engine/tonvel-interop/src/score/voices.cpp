@@ -33,6 +33,33 @@ NotatedPitch head_of(const ChordEvent::Head& h, const SpellingContext& ctx) {
   return p;
 }
 
+bool same_rhythm(const ChordEvent& a, const ChordEvent& b) { return a.start == b.start && a.duration == b.duration; }
+
+// Room for `c` when every voice sounds at its start (each voice's last chord
+// is the one sounding then): `c` joins a sounding chord of its rhythm, or
+// two sounding chords of one rhythm merge and `c` takes the voice the second
+// one leaves, which is free from before `c` starts.
+bool share_a_chord(std::vector<std::vector<ChordEvent>>& voices, std::vector<std::uint32_t>& last_voice,
+                   ChordEvent& c) {
+  for (std::vector<ChordEvent>& voice : voices) {
+    if (!same_rhythm(voice.back(), c)) continue;
+    voice.back().heads.insert(voice.back().heads.end(), c.heads.begin(), c.heads.end());
+    return true;
+  }
+  for (std::size_t x = 0; x < voices.size(); ++x) {
+    for (std::size_t y = x + 1; y < voices.size(); ++y) {
+      ChordEvent& kept = voices[x].back();
+      ChordEvent& moved = voices[y].back();
+      if (!same_rhythm(kept, moved)) continue;
+      kept.heads.insert(kept.heads.end(), moved.heads.begin(), moved.heads.end());
+      last_voice[y] = c.voice;
+      moved = std::move(c);
+      return true;
+    }
+  }
+  return false;
+}
+
 // A chord cut at a bar line, with the length still to be written.
 struct Carry {
   const ChordEvent* chord;
@@ -43,21 +70,25 @@ struct Carry {
 
 ScoreVoices assign_voices(std::vector<ChordEvent> events) {
   ScoreVoices out;
-  // The program voice each score voice was opened for.
-  std::vector<std::uint32_t> owner;
+  // The program voice of the chord each score voice holds last.
+  std::vector<std::uint32_t> last_voice;
   for (ChordEvent& c : events) {
-    bool placed = false;
-    for (std::size_t v = 0; v < out.voices.size() && !placed; ++v) {
-      if (owner[v] == c.voice && end_of(out.voices[v].back()) <= c.start) {
-        out.voices[v].push_back(std::move(c));
-        placed = true;
+    std::optional<std::size_t> chosen;
+    for (std::size_t v = 0; v < out.voices.size(); ++v) {
+      if (end_of(out.voices[v].back()) > c.start) continue;
+      if (!chosen) chosen = v;
+      if (last_voice[v] == c.voice) {
+        chosen = v;
+        break;
       }
     }
-    if (placed) continue;
-    if (out.voices.size() < kMaxVoices) {
-      owner.push_back(c.voice);
+    if (chosen) {
+      last_voice[*chosen] = c.voice;
+      out.voices[*chosen].push_back(std::move(c));
+    } else if (out.voices.size() < kMaxVoices) {
+      last_voice.push_back(c.voice);
       out.voices.emplace_back().push_back(std::move(c));
-    } else {
+    } else if (!share_a_chord(out.voices, last_voice, c)) {
       ++out.omitted;
     }
   }

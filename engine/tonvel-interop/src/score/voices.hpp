@@ -17,14 +17,22 @@ inline constexpr std::size_t kMaxVoices = 4;
 
 struct ScoreVoices {
   // Each list in time order without overlaps; never empty as a whole (a
-  // track without chords has one empty voice).
+  // track without chords has one empty voice). `events` must come in start
+  // order, as `chord_events` gives them.
   std::vector<std::vector<ChordEvent>> voices;
   // Chords that found no room in four voices.
   std::uint64_t omitted = 0;
 };
 
-// Places each chord in the first voice of its own program voice that is free
-// at its start, opening voices while fewer than four exist.
+// Places the chords, in time order, in a voice that is free at their start:
+// the voice that last held a chord of the same program voice when it is
+// free, else the first free one; a new voice opens while fewer than four
+// exist. Voices are shared between program voices, so a chord finds no
+// voice only when four others sound at its start. It then joins a sounding
+// chord of its own start and length, or two sounding chords of one start
+// and length become one and it takes the voice that frees; only when all
+// five rhythms differ is it dropped. No note is lost while at most four
+// rhythms sound at once.
 ScoreVoices assign_voices(std::vector<ChordEvent> events);
 
 // What every element of the part needs to spell its pitches.

@@ -87,7 +87,10 @@ TEST(MusicXmlDocument, HeaderPartListAndEscapes) {
                    "  <identification>", "    <encoding>",
                    "      <software>ZUPH Tonvel 0.1.0</software>", "    </encoding>",
                    "  </identification>", "  <part-list>", R"(    <score-part id="P1">)",
-                   "      <part-name>a&lt;b</part-name>", "    </score-part>", "  </part-list>"}));
+                   "      <part-name>a&lt;b</part-name>", R"(      <score-instrument id="P1-I1">)",
+                   "        <instrument-name>GrandPiano</instrument-name>", "      </score-instrument>",
+                   R"(      <midi-instrument id="P1-I1">)", "        <midi-channel>1</midi-channel>",
+                   "      </midi-instrument>", "    </score-part>", "  </part-list>"}));
   EXPECT_TRUE(doc.ends_with("  </part>\n</score-partwise>\n"));
   // An empty title still has its element.
   Program untitled = program({});
@@ -119,6 +122,57 @@ TEST(MusicXmlDocument, VoicesBackUpAndMoveForward) {
                               "      </backup>", "      <forward>",
                               "        <duration>1</duration>", "      </forward>", "      <note>"})))
       << doc;
+}
+
+// A voice with no note in a measure is not written there: importers would
+// show its whole-measure rest beside the notes of the other voices.
+TEST(MusicXmlDocument, VoicesWithoutNotesAreLeftOutOfTheirMeasures) {
+  // Measure 1: two overlapping notes, two voices. Measure 2: one note.
+  const std::string doc = xml_of({note(R(0, 1), R(1, 2), 72, 1), note(R(0, 1), R(1, 4), 60, 2),
+                                  note(R(1, 1), R(1, 4), 64, 1)});
+  const std::string second = doc.substr(doc.find(R"(<measure number="2">)"));
+  EXPECT_EQ(count(doc, "<voice>2</voice>"), 2u) << doc;  // the quarter and its rest
+  EXPECT_FALSE(has(second, "<backup>")) << second;
+  EXPECT_FALSE(has(second, "<voice>2</voice>")) << second;
+  // The first voice is written even when it rests, so that the measure is
+  // full.
+  const std::string empty = xml(program({track("a", {note(R(0, 1), R(1, 4), 60)}), track("b", {})}));
+  EXPECT_EQ(count(empty, R"(<rest measure="yes"/>)"), 1u) << empty;
+}
+
+TEST(MusicXmlDocument, DrumsAreUnpitchedOnTheirInstrument) {
+  Track kick = track("kick", {note(R(0, 1), R(1, 4), 36), note(R(1, 4), R(1, 4), 37)});
+  kick.instrument = tonvel_ir::music::InstrumentSpec{"Kick", "kick", {}, std::nullopt};
+  Track hat = track("hat", {note(R(0, 1), R(1, 4), 42)});
+  hat.instrument = tonvel_ir::music::InstrumentSpec{"HiHat", "hihat", {}, std::nullopt};
+  Track lead = track("lead", {note(R(0, 1), R(1, 4), 61)});
+  const std::string doc = xml(program({lead, kick, hat}));
+  // Drums on channel 10 with their General MIDI key (MusicXML counts both
+  // from 1); the next pitched track would take channel 2.
+  EXPECT_TRUE(has(doc, lines({R"(    <score-part id="P2">)", "      <part-name>kick</part-name>",
+                              R"(      <score-instrument id="P2-I1">)",
+                              "        <instrument-name>Kick</instrument-name>", "      </score-instrument>",
+                              R"(      <midi-instrument id="P2-I1">)", "        <midi-channel>10</midi-channel>",
+                              "        <midi-unpitched>37</midi-unpitched>", "      </midi-instrument>",
+                              "    </score-part>"})))
+      << doc;
+  EXPECT_TRUE(has(doc, "        <midi-unpitched>43</midi-unpitched>\n"));
+  const std::string drums = doc.substr(doc.find(R"(<part id="P2">)"));
+  // Every kick sits in the bottom space whatever its pitch, with no sharp.
+  EXPECT_TRUE(has(drums, lines({"      <note>", "        <unpitched>", "          <display-step>F</display-step>",
+                                "          <display-octave>4</display-octave>", "        </unpitched>",
+                                "        <duration>1</duration>", R"(        <instrument id="P2-I1"/>)",
+                                "        <voice>1</voice>"})))
+      << drums;
+  EXPECT_EQ(count(drums, "<display-step>F</display-step>"), 2u);
+  EXPECT_FALSE(has(drums, "<pitch>"));
+  EXPECT_FALSE(has(drums, "<accidental>"));
+  EXPECT_EQ(count(drums, "<notehead>x</notehead>"), 1u);
+  EXPECT_TRUE(has(drums, "<display-step>G</display-step>\n          <display-octave>5</display-octave>"));
+  // The pitched part keeps its pitches and its sharp.
+  const std::string lead_part = doc.substr(0, doc.find(R"(<part id="P2">)"));
+  EXPECT_TRUE(has(lead_part, "<accidental>sharp</accidental>"));
+  EXPECT_FALSE(has(lead_part, "<unpitched>"));
 }
 
 TEST(MusicXmlDocument, AChordWithAStaccato) {
@@ -186,6 +240,17 @@ TEST(MusicXmlDocument, TempoMarks) {
   EXPECT_TRUE(has(doc, lines({"            <beat-unit>half</beat-unit>",
                               "            <per-minute>72.5</per-minute>", "          </metronome>",
                               "        </direction-type>", R"(        <sound tempo="145"/>)"})));
+}
+
+// Importers show a tempo direction once for every part that carries it.
+TEST(MusicXmlDocument, TempoMarksAreWrittenIntoTheFirstPartOnly) {
+  Program p = program({track("a", {note(R(0, 1), R(2, 1), 60)}), track("b", {note(R(0, 1), R(2, 1), 48)})});
+  p.tempo_map.points = {{R(0, 1), 80.0, R(1, 4), true}, {R(1, 1), 120.0, R(1, 4), false}};
+  const std::string doc = xml(p);
+  const std::string second = doc.substr(doc.find(R"(<part id="P2">)"));
+  EXPECT_EQ(count(doc, "<metronome>"), 2u) << doc;
+  EXPECT_EQ(count(doc, "<sound tempo="), 2u);
+  EXPECT_FALSE(has(second, "<direction")) << second;
 }
 
 TEST(MusicXmlDocument, AttributesTranspositionSignatureChangesAndTheFinalBarLine) {

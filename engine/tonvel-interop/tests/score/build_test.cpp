@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 
 #include "support/programs.hpp"
 #include "tonvel_interop/score/build.hpp"
@@ -205,9 +206,25 @@ TEST(ScoreVoices, TimeTooShortToWriteMovesTheCursorAndIsReported) {
             "a whole note)");
 }
 
-TEST(ScoreVoices, OverlapsOpenVoicesAndAFifthIsDropped) {
+// Every note id the score writes, over all parts, measures and voices.
+std::set<std::uint64_t> written_ids(const Score& s) {
+  std::set<std::uint64_t> ids;
+  for (const Part& part : s.parts) {
+    for (const PartMeasure& m : part.measures) {
+      for (const auto& voice : m.voices) {
+        for (const Element& e : voice) {
+          for (const NotatedPitch& p : e.pitches) ids.insert(p.note_id);
+        }
+      }
+    }
+  }
+  return ids;
+}
+
+TEST(ScoreVoices, OverlapsOpenVoicesAndOnlyAFifthSoundingChordIsDropped) {
+  // Five lengths at one start: five chords sound at once, one finds no voice.
   std::vector<tonvel_ir::music::NoteEvent> five;
-  for (std::uint32_t v = 0; v < 5; ++v) five.push_back(note(R(0, 1), R(1, 4), 60 + v, v));
+  for (std::uint32_t v = 0; v < 5; ++v) five.push_back(note(R(0, 1), R(v + 1, 8), 60 + v, v));
   const Score s = build_score(program({track("five", five)}));
   EXPECT_EQ(s.parts[0].measures[0].voices.size(), 4u);
   ASSERT_EQ(s.warnings.size(), 1u);
@@ -220,6 +237,49 @@ TEST(ScoreVoices, OverlapsOpenVoicesAndAFifthIsDropped) {
   ASSERT_EQ(two.parts[0].measures[0].voices.size(), 2u);
   EXPECT_EQ(element(two, 0, 0, 0).duration, R(1, 4));
   EXPECT_EQ(element(two, 0, 1, 0).duration, R(1, 2));
+}
+
+TEST(ScoreVoices, AFifthVoiceSharesAChordOfItsRhythmInsteadOfBeingDropped) {
+  // Five program voices strike one chord together: four voices, and the
+  // fifth note joins the first voice's chord.
+  std::vector<tonvel_ir::music::NoteEvent> five;
+  for (std::uint32_t v = 0; v < 5; ++v) five.push_back(note(R(0, 1), R(1, 4), 72 - v, v));
+  const Score s = build_score(program({track("five", five)}));
+  EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
+  EXPECT_EQ(written_ids(s), (std::set<std::uint64_t>{1, 2, 3, 4, 5}));
+  ASSERT_EQ(s.parts[0].measures[0].voices.size(), 4u);
+  ASSERT_EQ(element(s, 0, 0, 0).pitches.size(), 2u);
+  EXPECT_EQ(element(s, 0, 0, 0).pitches[0].midi, 68.0);
+
+  // Two of four sounding chords share a rhythm: they merge, and a fifth of
+  // another rhythm takes the voice that frees.
+  const Score merged = build_score(program({track(
+      "m", {note(R(0, 1), R(1, 1), 72, 1), note(R(0, 1), R(1, 1), 67, 2), note(R(0, 1), R(1, 2), 64, 3),
+            note(R(0, 1), R(3, 4), 60, 4), note(R(1, 4), R(1, 4), 62, 5)})}));
+  EXPECT_TRUE(merged.warnings.empty()) << merged.warnings[0];
+  EXPECT_EQ(written_ids(merged), (std::set<std::uint64_t>{1, 2, 3, 4, 5}));
+  ASSERT_EQ(element(merged, 0, 0, 0).pitches.size(), 2u);
+  EXPECT_EQ(element(merged, 0, 1, 1).pitches.at(0).midi, 62.0);
+}
+
+TEST(ScoreVoices, ProgramVoicesThatRestLeaveTheirVoicesToOthers) {
+  // Four program voices fill the first measure with four rhythms; then a
+  // fifth and a sixth play together while the first four rest, and a
+  // seventh plays after them. Nothing sounds beside more than three others,
+  // so every note is written.
+  const Score s = build_score(program({track(
+      "flute", {note(R(0, 1), R(1, 1), 60, 1), note(R(0, 1), R(1, 2), 64, 2), note(R(1, 2), R(1, 2), 65, 2),
+                note(R(0, 1), R(1, 4), 67, 3), note(R(1, 4), R(3, 4), 69, 3), note(R(0, 1), R(3, 4), 72, 4),
+                note(R(1, 1), R(1, 2), 76, 5), note(R(1, 1), R(1, 2), 79, 6), note(R(3, 2), R(1, 2), 77, 7)})}));
+  EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
+  EXPECT_EQ(written_ids(s), (std::set<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  // The two notes of the second measure take the first two voices, which
+  // are free, and the note after them the first again.
+  EXPECT_EQ(element(s, 1, 0, 0).pitches.at(0).midi, 76.0);
+  EXPECT_EQ(element(s, 1, 1, 0).pitches.at(0).midi, 79.0);
+  EXPECT_EQ(element(s, 1, 0, 1).pitches.at(0).midi, 77.0);
+  // A voice stays with its program voice while that one plays on.
+  EXPECT_EQ(element(s, 0, 1, 1).pitches.at(0).midi, 65.0);
 }
 
 TEST(ScoreVoices, ANoteBeforeTheFirstMeasureIsPlacedButNotWritten) {
@@ -261,16 +321,17 @@ TEST(ScoreWarnings, MicrotonesAreReportedAndWrittenAsFractions) {
 }
 
 TEST(ScoreWarnings, AppearInTrackOrderOncePerTrack) {
-  // Each of the four written voices loses 1/576 on its ninth and 7/1152 on
-  // the rest of 8/9 after it: 4 × 9/1152 = 1/32.
+  // Six lengths at one start: two chords find no voice. A ninth in the
+  // third measure loses 1/576, and the rest of 8/9 after it 7/1152: 1/128.
   std::vector<tonvel_ir::music::NoteEvent> notes;
-  for (std::uint32_t v = 0; v < 6; ++v) notes.push_back(note(R(0, 1), R(1, 9), 60.5, v));
+  for (std::uint32_t v = 0; v < 6; ++v) notes.push_back(note(R(0, 1), R(v + 1, 4), 60.5, v));
+  notes.push_back(note(R(2, 1), R(1, 9), 60, 0));
   const Score s = build_score(program({track("x", notes), track("y", {note(R(0, 1), R(1, 4), 61.1)})}));
   ASSERT_EQ(s.warnings.size(), 4u);
   EXPECT_EQ(s.warnings[0],
             "x: 2 chord(s) omitted from the score (more than four simultaneous voices)");
   EXPECT_EQ(s.warnings[1],
-            "x: durations finer than a 128th or irregular tuplets were quantised (total 1/32 of "
+            "x: durations finer than a 128th or irregular tuplets were quantised (total 1/128 of "
             "a whole note)");
   EXPECT_EQ(s.warnings[2], "x: microtonal pitches are written as fractional alterations");
   EXPECT_EQ(s.warnings[3], "y: microtonal pitches are written as fractional alterations");

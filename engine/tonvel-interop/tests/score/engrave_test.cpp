@@ -136,9 +136,9 @@ TEST(Stems, SeveralVoicesGoUpAndDownByVoice) {
 }
 
 TEST(Accidentals, HoldForALetterAndOctaveUntilTheBarLineAcrossVoices) {
-  // F#4 in voice 1, F4 a beat later in voice 2; F5 after it; F#4 again in
-  // the next measure.
-  const Score s = engraved_notes({note(R(0, 1), R(1, 4), 66, 1), note(R(1, 4), R(1, 4), 65, 2),
+  // F#4 held in voice 1, F4 a beat later in voice 2; F5 after it; F#4 again
+  // in the next measure.
+  const Score s = engraved_notes({note(R(0, 1), R(1, 2), 66, 1), note(R(1, 4), R(1, 4), 65, 2),
                             note(R(1, 2), R(1, 4), 77, 2), note(R(1, 1), R(1, 4), 66, 1)});
   const auto& v1 = voice_of(s, 0, 0);
   const auto& v2 = voice_of(s, 0, 1);

@@ -2,9 +2,13 @@
 // Levels of finished audio (sample peak, true peak, RMS, integrated
 // loudness) and its normalisation to a peak, true-peak or loudness target.
 
+#include <cstdint>
 #include <expected>
+#include <memory>
+#include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "tonvel_render/audio_data.hpp"
 
@@ -20,6 +24,24 @@ struct Levels {
 
 Levels measure_levels(const AudioData& audio);
 
+// The levels of audio that arrives a piece at a time: after the last piece,
+// `levels` is exactly what measure_levels gives for the whole.
+class LevelMeter {
+ public:
+  LevelMeter(std::uint32_t channels, std::uint32_t sample_rate);
+  LevelMeter(LevelMeter&&) noexcept;
+  LevelMeter& operator=(LevelMeter&&) noexcept;
+  ~LevelMeter();
+
+  // `frames` frames, one slice per channel.
+  void add(std::span<const float* const> channels, std::uint64_t frames);
+  Levels levels() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 struct PeakTarget {
   double dbfs = 0.0;
 };
@@ -32,6 +54,14 @@ struct LoudnessTarget {
   double ceiling_dbtp = -1.0;
 };
 using NormalizeTarget = std::variant<PeakTarget, TruePeakTarget, LoudnessTarget>;
+
+// The gain in dB that brings audio of these levels to the target, or why
+// there is none.
+std::expected<double, std::string> normalization_gain(const Levels& levels, const NormalizeTarget& target);
+
+// The linear factor by which samples are multiplied for a gain in dB
+// (computed in double precision, applied in single precision).
+float gain_factor(double gain_db);
 
 // Scales every sample to reach the target; returns the gain applied in dB,
 // or why nothing was applied (the audio is then unchanged).

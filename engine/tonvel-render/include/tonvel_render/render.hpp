@@ -8,6 +8,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -35,7 +36,14 @@ struct RenderSettings {
   double silence_sec = 0.25;
   // Longest body plus tail accepted, in seconds.
   double max_seconds = 21600.0;
+  // Threads that render the mixer's strips side by side; the output is the
+  // same for any number.
+  unsigned threads = 1;
 };
+
+// The threads a render should use on this machine: the processors this
+// process may run on, at most eight.
+unsigned default_render_threads();
 
 struct Stem {
   // The strip's name in the program information; empty when not listed.
@@ -91,6 +99,44 @@ std::expected<RenderOutput, RenderError> render_with(
     tonvel_runtime::plan::AssetProvider& assets, const RenderSettings& settings,
     const Progress& progress, const std::atomic<bool>& cancel,
     tonvel_runtime::plan::Factory& factory);
+
+// Two channels of one piece of a streaming render.
+struct StereoSlice {
+  std::span<const float> left;
+  std::span<const float> right;
+};
+
+// A stem as a streaming render announces it, before its audio.
+struct StemLabel {
+  std::string name;
+  tonvel_runtime::plan::StripId strip;
+};
+
+// Where a streaming render puts its audio, in order, a piece at a time:
+// each piece carries the same frames of the mix and of every stem, and the
+// pieces add up to the finished length exactly (latency skipped, the tail's
+// trailing silence cut, stems zero-extended to the mix). A failure stops the
+// render with its text.
+class RenderSink {
+ public:
+  virtual ~RenderSink() = default;
+  // Before the first piece: the rate, the stems in the order of their
+  // pieces, and the most frames the render can produce.
+  virtual std::expected<void, std::string> begin(std::uint32_t sample_rate,
+                                                 std::span<const StemLabel> stems,
+                                                 std::uint64_t max_frames) = 0;
+  virtual std::expected<void, std::string> write(const StereoSlice& mix,
+                                                 std::span<const StereoSlice> stems) = 0;
+};
+
+// The render of render_with, handed to `sink` as it is made instead of
+// collected: memory stays the same whatever the piece's length. The stats
+// are those render_with reports.
+std::expected<RenderStats, RenderError> render_to(
+    const tonvel_ir::music::Program& program, const tonvel_ir::graph::DspGraph& graph,
+    tonvel_runtime::plan::AssetProvider& assets, const RenderSettings& settings,
+    const Progress& progress, const std::atomic<bool>& cancel,
+    tonvel_runtime::plan::Factory& factory, RenderSink& sink);
 
 // render_with the library's RegistryFactory.
 std::expected<RenderOutput, RenderError> render(const tonvel_ir::music::Program& program,

@@ -143,11 +143,9 @@ std::expected<DecodedFile, std::string> read_aiff(std::span<const uint8_t> bytes
   return out;
 }
 
-std::expected<Encoded, std::string> encode_aiff(const AudioData& audio, const EncodeOptions& options) {
-  const SampleFormat sf = options.sample_format;
+std::expected<std::vector<uint8_t>, std::string> aiff_header(uint32_t channels, uint32_t sample_rate,
+                                                             SampleFormat sf, uint64_t frames) {
   const bool aifc = is_float_format(sf);
-  const auto channels = static_cast<uint32_t>(audio.channels.size());
-  const uint64_t frames = audio.frames();
   const uint64_t data_size = frames * channels * sample_bytes(sf);
   const uint64_t pad = data_size & 1;
   // The form type, FVER (AIFF-C), COMM and the SSND header with its offset
@@ -157,9 +155,7 @@ std::expected<Encoded, std::string> encode_aiff(const AudioData& audio, const En
     return std::unexpected(std::string("audio is too long for an AIFF file (4 GiB limit)"));
   }
 
-  Encoded out;
-  std::vector<uint8_t>& b = out.bytes;
-  b.reserve(form_size + 8);
+  std::vector<uint8_t> b;
   store_tag(b, "FORM");
   store_be(b, form_size, 4);
   store_tag(b, aifc ? "AIFC" : "AIFF");
@@ -173,7 +169,7 @@ std::expected<Encoded, std::string> encode_aiff(const AudioData& audio, const En
   store_be(b, channels, 2);
   store_be(b, frames, 4);
   store_be(b, sample_bits(sf), 2);
-  store_extended_rate(b, audio.sample_rate);
+  store_extended_rate(b, sample_rate);
   if (aifc) {
     store_tag(b, sf == SampleFormat::Float32 ? "fl32" : "fl64");
     store_be(b, 0, 2);  // empty compression name: length 0 and its pad byte
@@ -182,13 +178,14 @@ std::expected<Encoded, std::string> encode_aiff(const AudioData& audio, const En
   store_be(b, data_size + 8, 4);
   store_be(b, 0, 4);  // offset
   store_be(b, 0, 4);  // block size
-  Interleaved samples = interleave(audio, options, true);
-  b.insert(b.end(), samples.bytes.begin(), samples.bytes.end());
-  if (pad != 0) b.push_back(0);
-  out.frames = frames;
-  out.clipped_samples = samples.clipped_samples;
-  out.nonfinite_samples = samples.nonfinite_samples;
-  return out;
+  return b;
+}
+
+std::expected<Encoded, std::string> encode_aiff(const AudioData& audio, const EncodeOptions& options) {
+  auto header = aiff_header(static_cast<uint32_t>(audio.channels.size()), audio.sample_rate,
+                            options.sample_format, audio.frames());
+  if (!header) return std::unexpected(std::move(header.error()));
+  return append_samples(std::move(*header), audio, options, true);
 }
 
 }  // namespace tonvel_render::file

@@ -5,6 +5,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tonvel_render/file.hpp"
 
@@ -12,6 +13,11 @@ namespace tonvel_render::file {
 
 std::expected<DecodedFile, std::string> read_aiff(std::span<const uint8_t> bytes,
                                                   const ReadLimits& limits);
+
+// The header of an AIFF or AIFF-C file of `frames` frames: everything
+// before the samples, of a length that depends only on the sample format.
+std::expected<std::vector<uint8_t>, std::string> aiff_header(uint32_t channels, uint32_t sample_rate,
+                                                             SampleFormat format, uint64_t frames);
 
 // Integer formats as AIFF, float formats as AIFF-C ("fl32", "fl64").
 std::expected<Encoded, std::string> encode_aiff(const AudioData& audio, const EncodeOptions& options);

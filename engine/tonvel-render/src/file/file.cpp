@@ -14,16 +14,25 @@
 #include "file/bytes.hpp"
 #include "file/pcm.hpp"
 #include "file/wav.hpp"
+#include "file/write_errors.hpp"
 #include "flac/decoder.hpp"
 #include "flac/encoder.hpp"
 #include "tonvel_base/atomic_file.hpp"
+#include "tonvel_render/file_writer.hpp"
 
 namespace tonvel_render::file {
 namespace {
 
-// Channels and rates a writer accepts.
-constexpr size_t kMaxWriteChannels = 8;
-constexpr uint32_t kMaxWriteRate = 768000;
+// Channel count first, then equal lengths.
+std::expected<void, std::string> check_channels(const AudioData& audio) {
+  if (auto ok = check_channel_count(audio.channels.size()); !ok) return ok;
+  for (const std::vector<float>& channel : audio.channels) {
+    if (channel.size() != audio.channels.front().size()) {
+      return std::unexpected(std::string("channels have different lengths"));
+    }
+  }
+  return {};
+}
 
 std::expected<DecodedFile, std::string> read_flac(std::span<const uint8_t> bytes,
                                                   const ReadLimits& limits) {
@@ -50,10 +59,9 @@ std::expected<DecodedFile, std::string> read_flac(std::span<const uint8_t> bytes
 }
 
 std::expected<Encoded, std::string> encode_flac(const AudioData& audio, const EncodeOptions& options) {
-  if (options.sample_format != SampleFormat::Pcm16 && options.sample_format != SampleFormat::Pcm24) {
-    return std::unexpected(std::string("FLAC export supports 16-bit and 24-bit PCM"));
-  }
-  const uint32_t bits = sample_bits(options.sample_format);
+  const auto flac_bits = flac_sample_bits(options.sample_format);
+  if (!flac_bits) return std::unexpected(flac_bits.error());
+  const uint32_t bits = *flac_bits;
   Quantised q = to_pcm(audio, bits, options.dither, options.seed);
   auto bytes = flac::encode(q.channels, audio.sample_rate, bits);
   if (!bytes) return std::unexpected(bytes.error());
@@ -91,13 +99,42 @@ std::expected<std::vector<uint8_t>, int> read_whole(const std::filesystem::path&
   return bytes;
 }
 
+}  // namespace
+
 bool path_exists(const std::filesystem::path& path) {
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(path, ec);
   return !ec && status.type() != std::filesystem::file_type::not_found;
 }
 
-}  // namespace
+std::expected<void, std::string> check_destination(const std::filesystem::path& path, bool overwrite) {
+  if (!path_exists(path)) return {};
+  const std::string shown = path.string();
+  if (!overwrite) {
+    return std::unexpected(
+        fmt::format("{} already exists (pass the overwrite option to replace it)", shown));
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
+    return std::unexpected(fmt::format("{} is a directory", shown));
+  }
+  return {};
+}
+
+std::string write_failure(const std::filesystem::path& path, const tonvel_base::AtomicWriteError& error) {
+  const std::string shown = path.string();
+  switch (error.failure) {
+    case tonvel_base::AtomicWriteFailure::NoFileName:
+      return fmt::format("{} has no file name", shown);
+    case tonvel_base::AtomicWriteFailure::Exists:
+      // The destination appeared while the file was being written.
+      return fmt::format("cannot write {}: {}", shown, errno_text(EEXIST));
+    case tonvel_base::AtomicWriteFailure::Write:
+    case tonvel_base::AtomicWriteFailure::Replace:
+      break;
+  }
+  return fmt::format("cannot write {}: {}", shown, error.reason);
+}
 
 std::optional<FileFormat> from_extension(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
@@ -155,17 +192,8 @@ std::expected<DecodedFile, std::string> read_audio_file(const std::filesystem::p
 }
 
 std::expected<Encoded, std::string> encode_audio(const AudioData& audio, const EncodeOptions& options) {
-  if (audio.channels.empty() || audio.channels.size() > kMaxWriteChannels) {
-    return std::unexpected(std::string("audio must have 1 to 8 channels"));
-  }
-  for (const std::vector<float>& channel : audio.channels) {
-    if (channel.size() != audio.channels.front().size()) {
-      return std::unexpected(std::string("channels have different lengths"));
-    }
-  }
-  if (audio.sample_rate == 0 || audio.sample_rate > kMaxWriteRate) {
-    return std::unexpected(fmt::format("invalid sample rate {}", audio.sample_rate));
-  }
+  if (auto ok = check_channels(audio); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_rate(audio.sample_rate); !ok) return std::unexpected(ok.error());
   switch (options.format) {
     case FileFormat::Wav: return encode_wav(audio, options);
     case FileFormat::Aiff: return encode_aiff(audio, options);
@@ -176,31 +204,11 @@ std::expected<Encoded, std::string> encode_audio(const AudioData& audio, const E
 
 std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
                                               std::span<const uint8_t> bytes, bool overwrite) {
-  const std::string shown = path.string();
-  if (path_exists(path)) {
-    if (!overwrite) {
-      return std::unexpected(
-          fmt::format("{} already exists (pass the overwrite option to replace it)", shown));
-    }
-    std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
-      return std::unexpected(fmt::format("{} is a directory", shown));
-    }
-  }
+  if (auto ok = check_destination(path, overwrite); !ok) return ok;
   const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   auto written = tonvel_base::write_atomic(path, data, overwrite);
-  if (written) return {};
-  switch (written.error().failure) {
-    case tonvel_base::AtomicWriteFailure::NoFileName:
-      return std::unexpected(fmt::format("{} has no file name", shown));
-    case tonvel_base::AtomicWriteFailure::Exists:
-      // The destination appeared while the file was being written.
-      return std::unexpected(fmt::format("cannot write {}: {}", shown, errno_text(EEXIST)));
-    case tonvel_base::AtomicWriteFailure::Write:
-    case tonvel_base::AtomicWriteFailure::Replace:
-      break;
-  }
-  return std::unexpected(fmt::format("cannot write {}: {}", shown, written.error().reason));
+  if (!written) return std::unexpected(write_failure(path, written.error()));
+  return {};
 }
 
 std::expected<WriteReport, std::string> write_audio_file(const std::filesystem::path& path,
@@ -210,17 +218,14 @@ std::expected<WriteReport, std::string> write_audio_file(const std::filesystem::
     return std::unexpected(
         fmt::format("{} already exists (pass the overwrite option to replace it)", path.string()));
   }
-  auto encoded = encode_audio(audio, options);
-  if (!encoded) return std::unexpected(encoded.error());
-  if (auto ok = write_atomic(path, encoded->bytes, options.overwrite); !ok) {
-    return std::unexpected(ok.error());
-  }
-  WriteReport report;
-  report.bytes = encoded->bytes.size();
-  report.frames = encoded->frames;
-  report.clipped_samples = encoded->clipped_samples;
-  report.nonfinite_samples = encoded->nonfinite_samples;
-  return report;
+  if (auto ok = check_channels(audio); !ok) return std::unexpected(ok.error());
+  auto writer = FileWriter::create(path, static_cast<uint32_t>(audio.channels.size()),
+                                   audio.sample_rate, options, audio.frames());
+  if (!writer) return std::unexpected(std::move(writer.error()));
+  std::vector<const float*> channels;
+  for (const std::vector<float>& channel : audio.channels) channels.push_back(channel.data());
+  if (auto ok = writer->write(channels, audio.frames()); !ok) return std::unexpected(ok.error());
+  return writer->finish();
 }
 
 }  // namespace tonvel_render::file

@@ -12,6 +12,9 @@ namespace {
 // Rates a reader accepts, in hertz.
 constexpr uint64_t kMinReadRate = 1000;
 constexpr uint64_t kMaxReadRate = 768000;
+// Channels and rates a writer accepts.
+constexpr uint64_t kMaxWriteChannels = 8;
+constexpr uint32_t kMaxWriteRate = 768000;
 
 // SplitMix64's increment (the golden ratio in 64 bits) and its output mix.
 constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
@@ -57,6 +60,27 @@ uint32_t sample_bits(SampleFormat format) {
     case SampleFormat::Float64: return 64;
   }
   return 16;
+}
+
+std::expected<void, std::string> check_channel_count(uint64_t channels) {
+  if (channels == 0 || channels > kMaxWriteChannels) {
+    return std::unexpected(std::string("audio must have 1 to 8 channels"));
+  }
+  return {};
+}
+
+std::expected<void, std::string> check_rate(uint32_t sample_rate) {
+  if (sample_rate == 0 || sample_rate > kMaxWriteRate) {
+    return std::unexpected(fmt::format("invalid sample rate {}", sample_rate));
+  }
+  return {};
+}
+
+std::expected<uint32_t, std::string> flac_sample_bits(SampleFormat format) {
+  if (format != SampleFormat::Pcm16 && format != SampleFormat::Pcm24) {
+    return std::unexpected(std::string("FLAC export supports 16-bit and 24-bit PCM"));
+  }
+  return sample_bits(format);
 }
 
 std::expected<void, std::string> check_format(uint64_t channels, uint64_t sample_rate, uint32_t bits,
@@ -105,65 +129,62 @@ std::expected<std::vector<std::vector<float>>, std::string> deinterleave(
   return channels;
 }
 
-Quantised to_pcm(const AudioData& audio, uint32_t bits, bool dither, uint64_t seed) {
-  const double scale = std::ldexp(1.0, static_cast<int>(bits) - 1);
-  const double lowest = -scale;
-  const double highest = scale - 1.0;
-  Quantised out;
-  out.channels.reserve(audio.channels.size());
-  for (size_t k = 0; k < audio.channels.size(); ++k) {
-    uint64_t state = seed ^ ((k + 1) * kGolden);
-    const std::vector<float>& in = audio.channels[k];
-    std::vector<int32_t>& samples = out.channels.emplace_back(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-      const float x = in[i];
-      if (!std::isfinite(x)) {
-        ++out.nonfinite_samples;
-        samples[i] = 0;
-        continue;
-      }
-      double y = static_cast<double>(x) * scale;
-      if (dither) {
-        const double u1 = uniform(state + kGolden);
-        const double u2 = uniform(state + 2 * kGolden);
-        state += 2 * kGolden;
-        y += (u1 - 0.5) + (u2 - 0.5);
-      }
-      double r = std::round(y);
-      if (r < lowest || r > highest) {
-        ++out.clipped_samples;
-        r = r < lowest ? lowest : highest;
-      }
-      samples[i] = static_cast<int32_t>(r);
-    }
-  }
-  return out;
+SampleEncoder::SampleEncoder(uint32_t channels, SampleFormat format, bool dither, uint64_t seed)
+    : format_(format), dither_(dither && !is_float_format(format)), states_(channels) {
+  for (uint32_t k = 0; k < channels; ++k) states_[k] = seed ^ ((uint64_t{k} + 1) * kGolden);
 }
 
-Interleaved interleave(const AudioData& audio, const EncodeOptions& options, bool big_endian) {
-  Interleaved out;
-  const uint64_t frames = audio.frames();
-  const size_t channels = audio.channels.size();
-  const uint32_t bytes = sample_bytes(options.sample_format);
-  out.bytes.resize(frames * channels * bytes);
-  uint8_t* p = out.bytes.data();
+void SampleEncoder::quantise(uint32_t channel, std::span<const float> in, int32_t* out) {
+  const double scale = std::ldexp(1.0, static_cast<int>(sample_bits(format_)) - 1);
+  const double lowest = -scale;
+  const double highest = scale - 1.0;
+  uint64_t state = states_[channel];
+  for (size_t i = 0; i < in.size(); ++i) {
+    const float x = in[i];
+    if (!std::isfinite(x)) {
+      ++nonfinite_;
+      out[i] = 0;
+      continue;
+    }
+    double y = static_cast<double>(x) * scale;
+    if (dither_) {
+      const double u1 = uniform(state + kGolden);
+      const double u2 = uniform(state + 2 * kGolden);
+      state += 2 * kGolden;
+      y += (u1 - 0.5) + (u2 - 0.5);
+    }
+    double r = std::round(y);
+    if (r < lowest || r > highest) {
+      ++clipped_;
+      r = r < lowest ? lowest : highest;
+    }
+    out[i] = static_cast<int32_t>(r);
+  }
+  states_[channel] = state;
+}
 
-  if (!is_float_format(options.sample_format)) {
-    Quantised q = to_pcm(audio, sample_bits(options.sample_format), options.dither, options.seed);
-    out.clipped_samples = q.clipped_samples;
-    out.nonfinite_samples = q.nonfinite_samples;
+void SampleEncoder::interleave(std::span<const float* const> channels, uint64_t frames,
+                               bool big_endian, uint8_t* out) {
+  const size_t count = channels.size();
+  const uint32_t bytes = sample_bytes(format_);
+  uint8_t* p = out;
+  if (!is_float_format(format_)) {
+    integers_.resize(frames * count);
+    for (size_t c = 0; c < count; ++c) {
+      quantise(static_cast<uint32_t>(c), {channels[c], frames}, integers_.data() + c * frames);
+    }
     for (uint64_t f = 0; f < frames; ++f) {
-      for (size_t c = 0; c < channels; ++c, p += bytes) {
-        store_word(p, static_cast<uint32_t>(q.channels[c][f]), bytes, big_endian);
+      for (size_t c = 0; c < count; ++c, p += bytes) {
+        store_word(p, static_cast<uint32_t>(integers_[c * frames + f]), bytes, big_endian);
       }
     }
-    return out;
+    return;
   }
   for (uint64_t f = 0; f < frames; ++f) {
-    for (size_t c = 0; c < channels; ++c, p += bytes) {
-      float x = audio.channels[c][f];
+    for (size_t c = 0; c < count; ++c, p += bytes) {
+      float x = channels[c][f];
       if (!std::isfinite(x)) {
-        ++out.nonfinite_samples;
+        ++nonfinite_;
         x = 0.0f;
       }
       if (bytes == 4) {
@@ -173,6 +194,49 @@ Interleaved interleave(const AudioData& audio, const EncodeOptions& options, boo
       }
     }
   }
+}
+
+Quantised to_pcm(const AudioData& audio, uint32_t bits, bool dither, uint64_t seed) {
+  const SampleFormat format = bits == 16 ? SampleFormat::Pcm16
+                              : bits == 24 ? SampleFormat::Pcm24
+                                           : SampleFormat::Pcm32;
+  SampleEncoder encoder(static_cast<uint32_t>(audio.channels.size()), format, dither, seed);
+  Quantised out;
+  out.channels.reserve(audio.channels.size());
+  for (size_t k = 0; k < audio.channels.size(); ++k) {
+    std::vector<int32_t>& samples = out.channels.emplace_back(audio.channels[k].size());
+    encoder.quantise(static_cast<uint32_t>(k), audio.channels[k], samples.data());
+  }
+  out.clipped_samples = encoder.clipped_samples();
+  out.nonfinite_samples = encoder.nonfinite_samples();
+  return out;
+}
+
+Interleaved interleave(const AudioData& audio, const EncodeOptions& options, bool big_endian) {
+  Interleaved out;
+  const uint64_t frames = audio.frames();
+  const size_t channels = audio.channels.size();
+  out.bytes.resize(frames * channels * sample_bytes(options.sample_format));
+  std::vector<const float*> starts;
+  for (const std::vector<float>& channel : audio.channels) starts.push_back(channel.data());
+  SampleEncoder encoder(static_cast<uint32_t>(channels), options.sample_format, options.dither,
+                        options.seed);
+  encoder.interleave(starts, frames, big_endian, out.bytes.data());
+  out.clipped_samples = encoder.clipped_samples();
+  out.nonfinite_samples = encoder.nonfinite_samples();
+  return out;
+}
+
+Encoded append_samples(std::vector<uint8_t> header, const AudioData& audio, const EncodeOptions& options,
+                       bool big_endian) {
+  Encoded out;
+  out.bytes = std::move(header);
+  Interleaved samples = interleave(audio, options, big_endian);
+  out.bytes.insert(out.bytes.end(), samples.bytes.begin(), samples.bytes.end());
+  if (samples.bytes.size() % 2 != 0) out.bytes.push_back(0);
+  out.frames = audio.frames();
+  out.clipped_samples = samples.clipped_samples;
+  out.nonfinite_samples = samples.nonfinite_samples;
   return out;
 }
 

@@ -30,6 +30,35 @@ struct SampleLayout {
 std::expected<std::vector<std::vector<float>>, std::string> deinterleave(
     std::span<const uint8_t> bytes, const SampleLayout& layout, const ReadLimits& limits);
 
+// Planar floats to stored samples, one piece at a time: each channel's
+// dither stream carries on from one piece to the next, so audio written in
+// pieces gives the bytes of the same audio written whole.
+class SampleEncoder {
+ public:
+  // `bits` 16, 24 or 32 for integers (dither and seed apply), or the float
+  // formats through `interleave`.
+  SampleEncoder(uint32_t channels, SampleFormat format, bool dither, uint64_t seed);
+
+  // Floats of one channel to integers of the format's size, rounded half
+  // away from zero, with triangular dither of +-1 LSB when asked.
+  void quantise(uint32_t channel, std::span<const float> in, int32_t* out);
+  // `frames` frames, one slice per channel, frame by frame and channel by
+  // channel in the format's bytes.
+  void interleave(std::span<const float* const> channels, uint64_t frames, bool big_endian,
+                  uint8_t* out);
+
+  uint64_t clipped_samples() const { return clipped_; }
+  uint64_t nonfinite_samples() const { return nonfinite_; }
+
+ private:
+  SampleFormat format_;
+  bool dither_;
+  std::vector<uint64_t> states_;  // per channel
+  std::vector<int32_t> integers_;
+  uint64_t clipped_ = 0;
+  uint64_t nonfinite_ = 0;
+};
+
 struct Quantised {
   std::vector<std::vector<int32_t>> channels;
   uint64_t clipped_samples = 0;
@@ -49,6 +78,18 @@ struct Interleaved {
 
 // Frame by frame, channel by channel, in the options' sample format.
 Interleaved interleave(const AudioData& audio, const EncodeOptions& options, bool big_endian);
+
+// What every writer accepts: 1 to 8 channels, rates from 1 to 768000 Hz.
+std::expected<void, std::string> check_channel_count(uint64_t channels);
+std::expected<void, std::string> check_rate(uint32_t sample_rate);
+
+// The FLAC writer's sample size for a sample format: 16 or 24 bits only.
+std::expected<uint32_t, std::string> flac_sample_bits(SampleFormat format);
+
+// A WAV or AIFF file: its header, then the interleaved samples and a pad
+// byte when their size is odd.
+Encoded append_samples(std::vector<uint8_t> header, const AudioData& audio, const EncodeOptions& options,
+                       bool big_endian);
 
 // Bits and bytes of one stored sample.
 uint32_t sample_bits(SampleFormat format);

@@ -95,14 +95,12 @@ std::expected<DecodedFile, std::string> read_wav(std::span<const uint8_t> bytes,
   }
 }
 
-std::expected<Encoded, std::string> encode_wav(const AudioData& audio, const EncodeOptions& options) {
-  const SampleFormat sf = options.sample_format;
-  const auto channels = static_cast<uint32_t>(audio.channels.size());
+std::expected<std::vector<uint8_t>, std::string> wav_header(uint32_t channels, uint32_t sample_rate,
+                                                            SampleFormat sf, uint64_t frames) {
   const uint32_t bytes_per_sample = sample_bytes(sf);
   const bool is_float = is_float_format(sf);
   const bool extensible = !is_float && (sf != SampleFormat::Pcm16 || channels > 2);
   const uint32_t fmt_size = is_float ? 18 : (extensible ? 40 : 16);
-  const uint64_t frames = audio.frames();
   const uint64_t data_size = frames * channels * bytes_per_sample;
   const uint64_t pad = data_size & 1;
   // "WAVE", the fmt chunk, the fact chunk of float files and the data
@@ -113,9 +111,7 @@ std::expected<Encoded, std::string> encode_wav(const AudioData& audio, const Enc
         "audio is too long for a WAV file (4 GiB limit); render a shorter range or use FLAC"));
   }
 
-  Encoded out;
-  std::vector<uint8_t>& b = out.bytes;
-  b.reserve(riff_size + 8);
+  std::vector<uint8_t> b;
   store_tag(b, "RIFF");
   store_le(b, riff_size, 4);
   store_tag(b, "WAVE");
@@ -123,9 +119,9 @@ std::expected<Encoded, std::string> encode_wav(const AudioData& audio, const Enc
   store_le(b, fmt_size, 4);
   store_le(b, is_float ? kTagFloat : (extensible ? kTagExtensible : kTagPcm), 2);
   store_le(b, channels, 2);
-  store_le(b, audio.sample_rate, 4);
+  store_le(b, sample_rate, 4);
   const uint32_t block_align = channels * bytes_per_sample;
-  store_le(b, uint64_t{audio.sample_rate} * block_align, 4);
+  store_le(b, uint64_t{sample_rate} * block_align, 4);
   store_le(b, block_align, 2);
   store_le(b, sample_bits(sf), 2);
   if (fmt_size >= 18) store_le(b, extensible ? 22 : 0, 2);
@@ -141,13 +137,14 @@ std::expected<Encoded, std::string> encode_wav(const AudioData& audio, const Enc
   }
   store_tag(b, "data");
   store_le(b, data_size, 4);
-  Interleaved samples = interleave(audio, options, false);
-  b.insert(b.end(), samples.bytes.begin(), samples.bytes.end());
-  if (pad != 0) b.push_back(0);
-  out.frames = frames;
-  out.clipped_samples = samples.clipped_samples;
-  out.nonfinite_samples = samples.nonfinite_samples;
-  return out;
+  return b;
+}
+
+std::expected<Encoded, std::string> encode_wav(const AudioData& audio, const EncodeOptions& options) {
+  auto header = wav_header(static_cast<uint32_t>(audio.channels.size()), audio.sample_rate,
+                           options.sample_format, audio.frames());
+  if (!header) return std::unexpected(std::move(header.error()));
+  return append_samples(std::move(*header), audio, options, false);
 }
 
 }  // namespace tonvel_render::file

@@ -5,6 +5,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tonvel_render/file.hpp"
 
@@ -12,6 +13,12 @@ namespace tonvel_render::file {
 
 std::expected<DecodedFile, std::string> read_wav(std::span<const uint8_t> bytes,
                                                  const ReadLimits& limits);
+
+// The header of a WAV file of `frames` frames: everything before the
+// samples. Its length depends only on the sample format, so a writer that
+// does not yet know the length can leave room for it and write it last.
+std::expected<std::vector<uint8_t>, std::string> wav_header(uint32_t channels, uint32_t sample_rate,
+                                                            SampleFormat format, uint64_t frames);
 
 // Plain 16-bit PCM for one or two channels, the extensible form for more
 // channels and for 24- and 32-bit integers, format 3 with a "fact" chunk for

@@ -247,59 +247,181 @@ void undo_decorrelation(uint32_t assignment, std::vector<int64_t>& a, std::vecto
   }
 }
 
-tonvel_base::md5::Digest samples_md5(const std::vector<std::vector<int32_t>>& channels, uint32_t bits) {
-  // About 64 KiB of sample bytes per update.
-  constexpr size_t kChunkBytes = 65536;
-  const uint32_t bytes_per_sample = (bits + 7) / 8;
-  const size_t frame_bytes = channels.size() * bytes_per_sample;
-  const size_t frames_per_chunk = std::max<size_t>(1, kChunkBytes / frame_bytes);
-  const size_t total = channels.front().size();
-  tonvel_base::md5::Md5 digest;
-  std::vector<uint8_t> buffer;
-  for (size_t first = 0; first < total; first += frames_per_chunk) {
-    const size_t count = std::min(frames_per_chunk, total - first);
-    buffer.resize(count * frame_bytes);
-    uint8_t* p = buffer.data();
-    for (size_t i = first; i < first + count; ++i) {
-      for (const std::vector<int32_t>& channel : channels) {
-        const auto v = static_cast<uint32_t>(channel[i]);
-        for (uint32_t b = 0; b < bytes_per_sample; ++b) *p++ = static_cast<uint8_t>(v >> (8 * b));
-      }
-    }
-    digest.update(buffer.data(), buffer.size());
-  }
-  return digest.finish();
-}
+// Bytes read ahead while decoding frames: many frames of any ordinary
+// stream, so the source is asked rarely.
+constexpr size_t kReadAhead = size_t{1} << 20;
 
-struct Metadata {
-  StreamInfo info;
-  size_t frames_start = 0;
+// The bytes of a stream, read ahead into a window that holds at least what
+// the step being decoded needs. Every check of the decoder then sees the
+// same bytes it would see in the whole stream: a step that ran out of bytes
+// before the stream's end is simply retried with a larger window.
+class Window {
+ public:
+  explicit Window(ByteSource& source) : source_(source) {}
+
+  // Makes `count` bytes from the current position available, or all that
+  // remain.
+  std::expected<void, std::string> ensure(size_t count) {
+    if (end_ - pos_ >= count || ended_) return {};
+    if (buffer_.size() - pos_ < count) {
+      // Too little room after the position: what is held moves to the
+      // front (at most once per buffer's worth of bytes consumed).
+      std::copy(buffer_.begin() + static_cast<ptrdiff_t>(pos_), buffer_.begin() + static_cast<ptrdiff_t>(end_),
+                buffer_.begin());
+      end_ -= pos_;
+      pos_ = 0;
+      if (buffer_.size() < count) buffer_.resize(std::max(count, 2 * kReadAhead));
+    }
+    // Reads fill the whole buffer, so read-ahead comes at no extra call.
+    while (end_ - pos_ < count && !ended_) {
+      auto got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+      if (!got) return Error(got.error());
+      if (*got == 0) ended_ = true;
+      end_ += *got;
+    }
+    return {};
+  }
+
+  std::span<const uint8_t> view() const { return {buffer_.data() + pos_, end_ - pos_}; }
+  void advance(size_t count) {
+    pos_ += count;
+    offset_ += count;
+  }
+  // True when the window holds everything that remains of the stream.
+  bool whole() const { return ended_; }
+  uint64_t offset() const { return offset_; }
+
+ private:
+  ByteSource& source_;
+  std::vector<uint8_t> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  uint64_t offset_ = 0;
+  bool ended_ = false;
 };
 
-std::expected<Metadata, std::string> read_metadata(std::span<const uint8_t> bytes) {
-  Metadata meta;
+bool ran_out(const std::string& message) {
+  return message == kUnexpectedEnd || message == "truncated FLAC frame header" ||
+         message == "truncated FLAC frame";
+}
+
+std::expected<StreamInfo, std::string> read_metadata(Window& window) {
+  StreamInfo info;
   bool have_info = false;
-  size_t pos = 4;
+  window.advance(4);
   while (true) {
-    const uint8_t* h = bytes.data() + pos;
+    if (auto ok = window.ensure(4); !ok) return Error(ok.error());
+    const uint8_t* h = window.view().data();
     const bool last = (h[0] & 0x80) != 0;
     const uint32_t type = h[0] & 0x7F;
     const size_t length = (size_t{h[1]} << 16) | (size_t{h[2]} << 8) | h[3];
-    if (length > bytes.size() - pos - 4) return fail("truncated FLAC metadata block");
+    if (auto ok = window.ensure(4 + length); !ok) return Error(ok.error());
+    if (length > window.view().size() - 4) return fail("truncated FLAC metadata block");
     if (type == 0) {
       if (length != kStreamInfoBytes) return fail("invalid STREAMINFO block");
-      meta.info = read_stream_info(h + 4);
+      info = read_stream_info(window.view().data() + 4);
       have_info = true;
     }
-    pos += 4 + length;
+    window.advance(4 + length);
     if (last) {
       if (!have_info) return fail("FLAC stream has no STREAMINFO");
-      meta.frames_start = pos;
-      return meta;
+      return info;
     }
-    if (bytes.size() - pos < 4) return fail("truncated FLAC metadata");
+    if (auto ok = window.ensure(4); !ok) return Error(ok.error());
+    if (window.view().size() < 4) return fail("truncated FLAC metadata");
   }
 }
+
+// One decoded frame: its length in bytes and in samples.
+struct FrameSize {
+  size_t bytes = 0;
+  uint32_t block_size = 0;
+};
+
+// Decodes the frame at the start of `bytes` into `subframes`.
+std::expected<FrameSize, std::string> decode_frame(std::span<const uint8_t> bytes, const StreamInfo& info,
+                                                   uint64_t decoded, uint64_t frame_limit,
+                                                   std::array<std::vector<int64_t>, 8>& subframes,
+                                                   SubframeScratch& scratch) {
+  auto header = read_frame_header(bytes, 0, info.bits_per_sample, info.channels);
+  if (!header) return Error(header.error());
+  const uint32_t n = header->block_size;
+  if (decoded + n > frame_limit) return fail("FLAC stream is longer than announced");
+
+  BitReader reader(bytes.data(), bytes.size(), header->end);
+  for (uint32_t c = 0; c < info.channels; ++c) {
+    const bool side = (c == 1 && (header->assignment == 8 || header->assignment == 10)) ||
+                      (c == 0 && header->assignment == 9);
+    const uint32_t bits = info.bits_per_sample + (side ? 1 : 0);
+    if (auto ok = read_subframe(reader, n, bits, subframes[c], scratch); !ok) return Error(ok.error());
+    if (subframes[c].size() != n) return fail("subframe length mismatch");
+  }
+  reader.align();
+  const size_t crc_at = reader.byte_pos();
+  if (bytes.size() - crc_at < 2) return fail("truncated FLAC frame");
+  const auto stored = static_cast<uint16_t>((bytes[crc_at] << 8) | bytes[crc_at + 1]);
+  if (stored != crc16(bytes.data(), crc_at)) return fail("FLAC frame CRC mismatch");
+  if (header->assignment >= 8) undo_decorrelation(header->assignment, subframes[0], subframes[1]);
+  return FrameSize{crc_at + 2, n};
+}
+
+// The MD5 input of one block: every sample, frame by frame, as its low
+// bytes in little-endian order.
+void feed_samples(tonvel_base::md5::Md5& digest, std::span<const int32_t* const> channels, uint32_t frames,
+                  uint32_t bits, std::vector<uint8_t>& buffer) {
+  const uint32_t bytes_per_sample = (bits + 7) / 8;
+  buffer.resize(size_t{frames} * channels.size() * bytes_per_sample);
+  uint8_t* p = buffer.data();
+  for (uint32_t i = 0; i < frames; ++i) {
+    for (const int32_t* channel : channels) {
+      const auto v = static_cast<uint32_t>(channel[i]);
+      for (uint32_t b = 0; b < bytes_per_sample; ++b) *p++ = static_cast<uint8_t>(v >> (8 * b));
+    }
+  }
+  digest.update(buffer.data(), buffer.size());
+}
+
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  std::expected<size_t, std::string> read(uint8_t* into, size_t size) override {
+    const size_t n = std::min(size, bytes_.size() - at_);
+    std::copy_n(bytes_.data() + at_, n, into);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t at_ = 0;
+};
+
+// Collects the decoded samples into whole channels (decode).
+class Collector : public BlockSink {
+ public:
+  Collector(Decoded& out, size_t stream_bytes) : out_(out), stream_bytes_(stream_bytes) {}
+
+  std::expected<void, std::string> format(const StreamFormat& format) override {
+    out_.sample_rate = format.sample_rate;
+    out_.bits_per_sample = format.bits_per_sample;
+    out_.channels.resize(format.channels);
+    const uint64_t reserve = reservation(format.total_frames, stream_bytes_ - format.frames_offset,
+                                         format.channels, format.bits_per_sample);
+    for (auto& channel : out_.channels) reserve_large(channel, reserve);
+    return {};
+  }
+
+  std::expected<void, std::string> block(std::span<const int32_t* const> channels, uint32_t frames) override {
+    for (size_t c = 0; c < channels.size(); ++c) {
+      out_.channels[c].insert(out_.channels[c].end(), channels[c], channels[c] + frames);
+    }
+    return {};
+  }
+
+ private:
+  Decoded& out_;
+  size_t stream_bytes_;
+};
 
 }  // namespace
 
@@ -351,14 +473,17 @@ std::expected<void, std::string> read_residual(BitReader& reader, uint32_t order
   return {};
 }
 
-std::expected<Decoded, std::string> decode(std::span<const uint8_t> bytes, uint64_t max_frames) {
-  if (bytes.size() < kStreamHeaderBytes || bytes[0] != 'f' || bytes[1] != 'L' || bytes[2] != 'a' ||
-      bytes[3] != 'C') {
+std::expected<bool, std::string> decode_stream(ByteSource& source, uint64_t max_frames, BlockSink& sink) {
+  Window window(source);
+  if (auto ok = window.ensure(kStreamHeaderBytes); !ok) return Error(ok.error());
+  const std::span<const uint8_t> head = window.view();
+  if (head.size() < kStreamHeaderBytes || head[0] != 'f' || head[1] != 'L' || head[2] != 'a' ||
+      head[3] != 'C') {
     return fail("not a FLAC stream");
   }
-  auto meta = read_metadata(bytes);
+  auto meta = read_metadata(window);
   if (!meta) return Error(meta.error());
-  const StreamInfo& info = meta->info;
+  const StreamInfo& info = *meta;
   if (info.sample_rate == 0 || info.bits_per_sample < 8 || info.bits_per_sample > 24) {
     return Error(fmt::format("unsupported FLAC format: {} Hz, {} bits", info.sample_rate,
                              info.bits_per_sample));
@@ -367,59 +492,58 @@ std::expected<Decoded, std::string> decode(std::span<const uint8_t> bytes, uint6
     return Error(fmt::format("FLAC stream holds {} frames, more than the limit of {}",
                              info.total_frames, max_frames));
   }
-
-  Decoded decoded;
-  decoded.sample_rate = info.sample_rate;
-  decoded.bits_per_sample = info.bits_per_sample;
-  decoded.channels.resize(info.channels);
-  const uint64_t reserve = reservation(info.total_frames, bytes.size() - meta->frames_start,
-                                       info.channels, info.bits_per_sample);
-  for (auto& channel : decoded.channels) reserve_large(channel, reserve);
+  const StreamFormat format{info.channels, info.sample_rate, info.bits_per_sample, info.total_frames,
+                            window.offset()};
+  if (auto ok = sink.format(format); !ok) return Error(ok.error());
 
   const uint64_t frame_limit = std::max(info.total_frames, max_frames);
   std::array<std::vector<int64_t>, 8> subframes;
+  std::array<std::vector<int32_t>, 8> narrow;
+  std::array<const int32_t*, 8> starts{};
   SubframeScratch scratch;
+  tonvel_base::md5::Md5 digest;
+  std::vector<uint8_t> md5_buffer;
   uint64_t frames = 0;
-  size_t pos = meta->frames_start;
-  while (pos < bytes.size()) {
-    auto header = read_frame_header(bytes, pos, info.bits_per_sample, info.channels);
-    if (!header) return Error(header.error());
-    const uint32_t n = header->block_size;
-    if (frames + n > frame_limit) return fail("FLAC stream is longer than announced");
-
-    BitReader reader(bytes.data(), bytes.size(), header->end);
-    for (uint32_t c = 0; c < info.channels; ++c) {
-      const bool side = (c == 1 && (header->assignment == 8 || header->assignment == 10)) ||
-                        (c == 0 && header->assignment == 9);
-      const uint32_t bits = info.bits_per_sample + (side ? 1 : 0);
-      if (auto ok = read_subframe(reader, n, bits, subframes[c], scratch); !ok) return Error(ok.error());
-      if (subframes[c].size() != n) return fail("subframe length mismatch");
+  for (;;) {
+    if (auto ok = window.ensure(kReadAhead); !ok) return Error(ok.error());
+    if (window.view().empty()) break;
+    auto frame = decode_frame(window.view(), info, frames, frame_limit, subframes, scratch);
+    // A frame longer than the window: read on until it fits or the stream ends.
+    while (!frame && !window.whole() && ran_out(frame.error())) {
+      if (auto ok = window.ensure(2 * window.view().size()); !ok) return Error(ok.error());
+      frame = decode_frame(window.view(), info, frames, frame_limit, subframes, scratch);
     }
-    reader.align();
-    const size_t crc_at = reader.byte_pos();
-    if (bytes.size() - crc_at < 2) return fail("truncated FLAC frame");
-    const auto stored = static_cast<uint16_t>((bytes[crc_at] << 8) | bytes[crc_at + 1]);
-    if (stored != crc16(bytes.data() + pos, crc_at - pos)) return fail("FLAC frame CRC mismatch");
-
-    if (header->assignment >= 8) undo_decorrelation(header->assignment, subframes[0], subframes[1]);
+    if (!frame) return Error(frame.error());
+    const uint32_t n = frame->block_size;
     for (uint32_t c = 0; c < info.channels; ++c) {
-      std::vector<int32_t>& channel = decoded.channels[c];
-      const size_t at = channel.size();
-      channel.resize(at + n);
-      for (uint32_t i = 0; i < n; ++i) channel[at + i] = static_cast<int32_t>(subframes[c][i]);
+      narrow[c].resize(n);
+      for (uint32_t i = 0; i < n; ++i) narrow[c][i] = static_cast<int32_t>(subframes[c][i]);
+      starts[c] = narrow[c].data();
     }
+    const std::span<const int32_t* const> block(starts.data(), info.channels);
+    feed_samples(digest, block, n, info.bits_per_sample, md5_buffer);
+    if (auto ok = sink.block(block, n); !ok) return Error(ok.error());
     frames += n;
-    pos = crc_at + 2;
+    window.advance(frame->bytes);
   }
 
   if (info.total_frames != 0 && info.total_frames != frames) {
     return Error(fmt::format("FLAC stream announced {} frames but holds {}", info.total_frames, frames));
   }
   const bool signed_stream = std::any_of(info.md5.begin(), info.md5.end(), [](uint8_t b) { return b != 0; });
-  if (signed_stream && samples_md5(decoded.channels, info.bits_per_sample) != info.md5) {
+  if (signed_stream && digest.finish() != info.md5) {
     return fail("FLAC MD5 signature does not match the decoded audio");
   }
-  decoded.md5_checked = signed_stream;
+  return signed_stream;
+}
+
+std::expected<Decoded, std::string> decode(std::span<const uint8_t> bytes, uint64_t max_frames) {
+  MemorySource source(bytes);
+  Decoded decoded;
+  Collector collector(decoded, bytes.size());
+  auto checked = decode_stream(source, max_frames, collector);
+  if (!checked) return Error(checked.error());
+  decoded.md5_checked = *checked;
   return decoded;
 }
 

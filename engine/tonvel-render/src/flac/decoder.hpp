@@ -24,6 +24,41 @@ struct Decoded {
   bool md5_checked = false;
 };
 
+// Where a streaming decode reads its bytes: `read` fills up to `size` bytes
+// at `into` and returns how many it gave, 0 at the end of the stream.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::expected<size_t, std::string> read(uint8_t* into, size_t size) = 0;
+};
+
+// A stream's layout, known once its metadata has been read.
+struct StreamFormat {
+  uint32_t channels = 0;
+  uint32_t sample_rate = 0;
+  uint32_t bits_per_sample = 0;
+  // Frames STREAMINFO announces (0: not said).
+  uint64_t total_frames = 0;
+  // Where the first frame starts in the stream, in bytes.
+  uint64_t frames_offset = 0;
+};
+
+// Where a streaming decode puts its samples: the format once, then every
+// block in order, one slice per channel. A failure stops the decode.
+class BlockSink {
+ public:
+  virtual ~BlockSink() = default;
+  virtual std::expected<void, std::string> format(const StreamFormat& format) = 0;
+  virtual std::expected<void, std::string> block(std::span<const int32_t* const> channels, uint32_t frames) = 0;
+};
+
+// Decodes a stream as it is read: what is held at once is the frame being
+// decoded and some read-ahead, whatever the stream's length. The checks and
+// messages are decode's; blocks already handed on before a late failure
+// (a wrong length or signature) are the caller's to discard. Answers whether
+// the MD5 signature was checked.
+std::expected<bool, std::string> decode_stream(ByteSource& source, uint64_t max_frames, BlockSink& sink);
+
 // Decodes a whole stream of at most `max_frames` frames.
 std::expected<Decoded, std::string> decode(std::span<const uint8_t> bytes, uint64_t max_frames);
 

@@ -425,30 +425,29 @@ void write_subframe(BitWriter& writer, std::span<const int64_t> block, uint32_t 
 // The MD5 input of one block: every sample, frame by frame, as its low
 // bytes in little-endian order.
 template <uint32_t Bytes>
-void interleave_le(std::span<const std::vector<int32_t>> channels, size_t first, uint32_t count,
-                   uint8_t* p) {
+void interleave_le(const std::array<std::vector<int64_t>, 4>& blocks, uint32_t channels,
+                   uint32_t count, uint8_t* p) {
   for (uint32_t i = 0; i < count; ++i) {
-    for (const std::vector<int32_t>& channel : channels) {
-      const auto v = static_cast<uint32_t>(channel[first + i]);
+    for (uint32_t c = 0; c < channels; ++c) {
+      const auto v = static_cast<uint64_t>(blocks[c][i]);
       for (uint32_t b = 0; b < Bytes; ++b) *p++ = static_cast<uint8_t>(v >> (8 * b));
     }
   }
 }
 
-void feed_md5(tonvel_base::md5::Md5& digest, std::span<const std::vector<int32_t>> channels, size_t first,
+void feed_md5(tonvel_base::md5::Md5& digest, const std::array<std::vector<int64_t>, 4>& blocks, uint32_t channels,
               uint32_t count, uint32_t bytes_per_sample, std::vector<uint8_t>& buffer) {
-  buffer.resize(size_t{count} * channels.size() * bytes_per_sample);
+  buffer.resize(size_t{count} * channels * bytes_per_sample);
   if (bytes_per_sample == 2) {
-    interleave_le<2>(channels, first, count, buffer.data());
+    interleave_le<2>(blocks, channels, count, buffer.data());
   } else {
-    interleave_le<3>(channels, first, count, buffer.data());
+    interleave_le<3>(blocks, channels, count, buffer.data());
   }
   digest.update(buffer.data(), buffer.size());
 }
 
-std::expected<void, std::string> check_input(std::span<const std::vector<int32_t>> channels,
-                                             uint32_t sample_rate, uint32_t bits) {
-  if (channels.size() != 1 && channels.size() != 2) {
+std::expected<void, std::string> check_stream(uint32_t channels, uint32_t sample_rate, uint32_t bits) {
+  if (channels != 1 && channels != 2) {
     return std::unexpected(std::string("the FLAC writer supports one or two channels"));
   }
   if (bits != 16 && bits != 24) {
@@ -457,6 +456,20 @@ std::expected<void, std::string> check_input(std::span<const std::vector<int32_t
   if (sample_rate == 0 || sample_rate > kMaxStreamRate) {
     return std::unexpected(fmt::format("sample rate {} Hz cannot be stored in FLAC", sample_rate));
   }
+  return {};
+}
+
+// True when every sample lies in [-2^(bits-1), 2^(bits-1) - 1].
+bool samples_fit(const int32_t* samples, uint64_t count, uint32_t bits) {
+  const uint32_t offset = uint32_t{1} << (bits - 1);
+  uint32_t outside = 0;
+  for (uint64_t i = 0; i < count; ++i) outside |= (static_cast<uint32_t>(samples[i]) + offset) >> bits;
+  return outside == 0;
+}
+
+std::expected<void, std::string> check_input(std::span<const std::vector<int32_t>> channels,
+                                             uint32_t sample_rate, uint32_t bits) {
+  if (auto ok = check_stream(static_cast<uint32_t>(channels.size()), sample_rate, bits); !ok) return ok;
   for (const std::vector<int32_t>& channel : channels) {
     if (channel.size() != channels.front().size()) {
       return std::unexpected(std::string("channels have different lengths"));
@@ -465,13 +478,9 @@ std::expected<void, std::string> check_input(std::span<const std::vector<int32_t
   if (channels.front().size() >= kMaxTotalFrames) {
     return std::unexpected(std::string("too many samples for a FLAC stream"));
   }
-  const int32_t lowest = -(1 << (bits - 1));
-  const int32_t highest = (1 << (bits - 1)) - 1;
   for (const std::vector<int32_t>& channel : channels) {
-    for (int32_t s : channel) {
-      if (s < lowest || s > highest) {
-        return std::unexpected(fmt::format("a sample does not fit {} bits", bits));
-      }
+    if (!samples_fit(channel.data(), channel.size(), bits)) {
+      return std::unexpected(fmt::format("a sample does not fit {} bits", bits));
     }
   }
   return {};
@@ -479,12 +488,118 @@ std::expected<void, std::string> check_input(std::span<const std::vector<int32_t
 
 }  // namespace
 
+std::expected<StreamEncoder, std::string> StreamEncoder::open(uint32_t channels,
+                                                             uint32_t sample_rate, uint32_t bits) {
+  if (auto ok = check_stream(channels, sample_rate, bits); !ok) return std::unexpected(ok.error());
+  StreamEncoder encoder;
+  encoder.channels_ = channels;
+  encoder.sample_rate_ = sample_rate;
+  encoder.bits_ = bits;
+  for (uint32_t c = 0; c < channels; ++c) encoder.blocks_[c].resize(kBlockSize);
+  return encoder;
+}
+
+std::expected<void, std::string> StreamEncoder::push(std::span<const int32_t* const> channels,
+                                                     uint64_t frames, std::vector<uint8_t>& out) {
+  if (total_ + frames >= kMaxTotalFrames) {
+    return std::unexpected(std::string("too many samples for a FLAC stream"));
+  }
+  for (uint32_t c = 0; c < channels_; ++c) {
+    if (!samples_fit(channels[c], frames, bits_)) {
+      return std::unexpected(fmt::format("a sample does not fit {} bits", bits_));
+    }
+  }
+  uint64_t done = 0;
+  while (done < frames) {
+    const auto n = static_cast<uint32_t>(std::min<uint64_t>(kBlockSize - filled_, frames - done));
+    for (uint32_t c = 0; c < channels_; ++c) {
+      std::copy_n(channels[c] + done, n, blocks_[c].begin() + filled_);
+    }
+    filled_ += n;
+    done += n;
+    total_ += n;
+    if (filled_ == kBlockSize) code_block(out);
+  }
+  return {};
+}
+
+void StreamEncoder::code_block(std::vector<uint8_t>& out) {
+  const uint32_t n = filled_;
+  feed_md5(digest_, blocks_, channels_, n, (bits_ + 7) / 8, md5_buffer_);
+
+  std::array<std::span<const int64_t>, 2> coded;
+  std::array<uint32_t, 2> coded_bits{bits_, bits_};
+  std::array<Subframe, 2> plans;
+  uint8_t assignment = 0;
+  const std::span<const int64_t> left(blocks_[0].data(), n);
+  if (channels_ == 1) {
+    coded[0] = left;
+    plans[0] = plan_subframe(coded[0], bits_, scratch_);
+  } else {
+    const std::span<const int64_t> right(blocks_[1].data(), n);
+    blocks_[2].resize(n);
+    blocks_[3].resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      blocks_[2][i] = (left[i] + right[i]) >> 1;
+      blocks_[3][i] = left[i] - right[i];
+    }
+    Subframe l = plan_subframe(left, bits_, scratch_);
+    Subframe r = plan_subframe(right, bits_, scratch_);
+    Subframe mid = plan_subframe(blocks_[2], bits_, scratch_);
+    Subframe side = plan_subframe(blocks_[3], bits_ + 1, scratch_);
+    if (mid.cost_bits + side.cost_bits < l.cost_bits + r.cost_bits) {
+      assignment = 10;
+      coded = {blocks_[2], blocks_[3]};
+      coded_bits[1] = bits_ + 1;
+      plans = {std::move(mid), std::move(side)};
+    } else {
+      assignment = 1;
+      coded = {left, right};
+      plans = {std::move(l), std::move(r)};
+    }
+  }
+
+  const size_t frame_start = out.size();
+  append_frame_header(out, n, sample_rate_, assignment, bits_, index_);
+  BitWriter writer(out);
+  for (uint32_t c = 0; c < channels_; ++c) {
+    write_subframe(writer, coded[c], coded_bits[c], plans[c], scratch_);
+  }
+  writer.align();
+  const uint16_t crc = crc16(out.data() + frame_start, out.size() - frame_start);
+  out.push_back(static_cast<uint8_t>(crc >> 8));
+  out.push_back(static_cast<uint8_t>(crc));
+
+  const auto frame_bytes =
+      static_cast<uint32_t>(std::min<size_t>(out.size() - frame_start, kMaxFrameSizeField));
+  min_frame_ = index_ == 0 ? frame_bytes : std::min(min_frame_, frame_bytes);
+  max_frame_ = std::max(max_frame_, frame_bytes);
+  ++index_;
+  filled_ = 0;
+}
+
+std::array<uint8_t, kStreamHeaderBytes> StreamEncoder::finish(std::vector<uint8_t>& out) {
+  if (filled_ > 0) code_block(out);
+  StreamInfo info;
+  info.min_frame_bytes = min_frame_;
+  info.max_frame_bytes = max_frame_;
+  info.sample_rate = sample_rate_;
+  info.channels = channels_;
+  info.bits_per_sample = bits_;
+  info.total_frames = total_;
+  info.md5 = digest_.finish();
+  std::array<uint8_t, kStreamHeaderBytes> header{};
+  write_stream_header(info, header.data());
+  return header;
+}
+
 std::expected<std::vector<uint8_t>, std::string> encode(
     std::span<const std::vector<int32_t>> channels, uint32_t sample_rate, uint32_t bits) {
   if (auto ok = check_input(channels, sample_rate, bits); !ok) return std::unexpected(ok.error());
+  auto encoder = StreamEncoder::open(static_cast<uint32_t>(channels.size()), sample_rate, bits);
+  if (!encoder) return std::unexpected(encoder.error());
 
   const uint64_t total = channels.front().size();
-  const uint32_t bytes_per_sample = (bits + 7) / 8;
   std::vector<uint8_t> out;
   // Room for every frame coded verbatim (the most a plan can cost) plus its
   // header and CRC, so the stream is written without moving it.
@@ -492,78 +607,13 @@ std::expected<std::vector<uint8_t>, std::string> encode(
   reserve_large(out, kStreamHeaderBytes + total * channels.size() * (bits + 1) / 8 +
               blocks * (kMaxFrameHeaderBytes + 2 + channels.size() * 2));
   out.resize(kStreamHeaderBytes);
-
-  tonvel_base::md5::Md5 digest;
-  std::vector<uint8_t> md5_buffer;
-  PlanScratch scratch;
-  std::array<std::vector<int64_t>, 4> blocks64;  // left, right, mid, side
-  uint32_t min_frame = 0;
-  uint32_t max_frame = 0;
-
-  for (uint64_t first = 0, index = 0; first < total; first += kBlockSize, ++index) {
-    const auto n = static_cast<uint32_t>(std::min<uint64_t>(kBlockSize, total - first));
-    feed_md5(digest, channels, first, n, bytes_per_sample, md5_buffer);
-    for (size_t c = 0; c < channels.size(); ++c) {
-      blocks64[c].assign(channels[c].begin() + static_cast<ptrdiff_t>(first),
-                         channels[c].begin() + static_cast<ptrdiff_t>(first + n));
-    }
-
-    std::array<std::span<const int64_t>, 2> coded;
-    std::array<uint32_t, 2> coded_bits{bits, bits};
-    std::array<Subframe, 2> plans;
-    uint8_t assignment = 0;
-    if (channels.size() == 1) {
-      coded[0] = blocks64[0];
-      plans[0] = plan_subframe(coded[0], bits, scratch);
-    } else {
-      blocks64[2].resize(n);
-      blocks64[3].resize(n);
-      for (uint32_t i = 0; i < n; ++i) {
-        blocks64[2][i] = (blocks64[0][i] + blocks64[1][i]) >> 1;
-        blocks64[3][i] = blocks64[0][i] - blocks64[1][i];
-      }
-      Subframe left = plan_subframe(blocks64[0], bits, scratch);
-      Subframe right = plan_subframe(blocks64[1], bits, scratch);
-      Subframe mid = plan_subframe(blocks64[2], bits, scratch);
-      Subframe side = plan_subframe(blocks64[3], bits + 1, scratch);
-      if (mid.cost_bits + side.cost_bits < left.cost_bits + right.cost_bits) {
-        assignment = 10;
-        coded = {blocks64[2], blocks64[3]};
-        coded_bits[1] = bits + 1;
-        plans = {std::move(mid), std::move(side)};
-      } else {
-        assignment = 1;
-        coded = {blocks64[0], blocks64[1]};
-        plans = {std::move(left), std::move(right)};
-      }
-    }
-
-    const size_t frame_start = out.size();
-    append_frame_header(out, n, sample_rate, assignment, bits, index);
-    BitWriter writer(out);
-    for (size_t c = 0; c < channels.size(); ++c) {
-      write_subframe(writer, coded[c], coded_bits[c], plans[c], scratch);
-    }
-    writer.align();
-    const uint16_t crc = crc16(out.data() + frame_start, out.size() - frame_start);
-    out.push_back(static_cast<uint8_t>(crc >> 8));
-    out.push_back(static_cast<uint8_t>(crc));
-
-    const auto frame_bytes =
-        static_cast<uint32_t>(std::min<size_t>(out.size() - frame_start, kMaxFrameSizeField));
-    min_frame = index == 0 ? frame_bytes : std::min(min_frame, frame_bytes);
-    max_frame = std::max(max_frame, frame_bytes);
+  std::array<const int32_t*, 2> starts{};
+  for (size_t c = 0; c < channels.size(); ++c) starts[c] = channels[c].data();
+  if (auto pushed = encoder->push(std::span(starts.data(), channels.size()), total, out); !pushed) {
+    return std::unexpected(pushed.error());
   }
-
-  StreamInfo info;
-  info.min_frame_bytes = min_frame;
-  info.max_frame_bytes = max_frame;
-  info.sample_rate = sample_rate;
-  info.channels = static_cast<uint32_t>(channels.size());
-  info.bits_per_sample = bits;
-  info.total_frames = total;
-  info.md5 = digest.finish();
-  write_stream_header(info, out.data());
+  const auto header = encoder->finish(out);
+  std::copy(header.begin(), header.end(), out.begin());
   return out;
 }
 

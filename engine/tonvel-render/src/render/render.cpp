@@ -4,6 +4,7 @@
 
 #include "tonvel_render/render.hpp"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "large_buffer.hpp"
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_runtime/engine/engine.hpp"
+#include "tonvel_runtime/plan/node_threads.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
 #include "tonvel_runtime/plan/seconds.hpp"
 
@@ -27,6 +29,8 @@ using tonvel_runtime::plan::seconds_to_samples;
 
 // Blocks a render's preparation is sized for.
 constexpr std::size_t kRenderMaxBlock = 4096;
+// More threads than this rarely help: a mix has only so many strips.
+constexpr unsigned kMostRenderThreads = 8;
 // Progress is reported once per this many frames rendered.
 constexpr std::uint64_t kProgressFrames = 8192;
 // Progress stays at or below this until the render is complete.
@@ -56,9 +60,101 @@ std::optional<std::string> memory_problem(std::uint64_t frames, std::size_t stem
                      tonvel_base::message_number_text(gib));
 }
 
-void append(std::vector<float>& to, std::span<const float> from, std::uint64_t skip) {
-  to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(skip), from.end());
+// Frames handed to a sink at once while rendering: fewer calls, and held
+// frames are moved down rarely.
+constexpr std::uint64_t kDeliverFrames = 4096;
+
+// The frames of one channel produced but not yet handed on. Frames are
+// appended at the end and taken from the front; the front is dropped only
+// when it outweighs what is held, so each frame is moved at most once or
+// twice.
+class Held {
+ public:
+  void append(std::span<const float> from) { samples_.insert(samples_.end(), from.begin(), from.end()); }
+  std::uint64_t size() const { return samples_.size() - first_; }
+  // The next `count` frames, zero-extended past what is held.
+  std::span<const float> front(std::uint64_t count) {
+    if (size() < count) samples_.resize(first_ + count, 0.0f);
+    return {samples_.data() + first_, count};
+  }
+  void drop(std::uint64_t count) {
+    first_ += std::min(count, size());
+    if (first_ >= size()) {
+      samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(first_));
+      first_ = 0;
+    }
+  }
+
+ private:
+  std::vector<float> samples_;
+  std::size_t first_ = 0;
+};
+
+struct HeldStereo {
+  Held left;
+  Held right;
+};
+
+// Hands the first `count` held frames of the mix and every stem to the sink
+// and drops them.
+std::expected<void, std::string> deliver(RenderSink& sink, HeldStereo& mix, std::vector<HeldStereo>& stems,
+                                         std::vector<StereoSlice>& slices, std::uint64_t count) {
+  if (count == 0) return {};
+  const StereoSlice mix_slice{mix.left.front(count), mix.right.front(count)};
+  for (std::size_t i = 0; i < stems.size(); ++i) {
+    slices[i] = StereoSlice{stems[i].left.front(count), stems[i].right.front(count)};
+  }
+  auto written = sink.write(mix_slice, slices);
+  mix.left.drop(count);
+  mix.right.drop(count);
+  for (HeldStereo& stem : stems) {
+    stem.left.drop(count);
+    stem.right.drop(count);
+  }
+  return written;
 }
+
+// Collects a render into whole channels (render_with).
+class Collector : public RenderSink {
+ public:
+  explicit Collector(RenderOutput& out) : out_(out) {}
+
+  std::expected<void, std::string> begin(std::uint32_t sample_rate, std::span<const StemLabel> stems,
+                                         std::uint64_t max_frames) override {
+    if (auto problem = memory_problem(max_frames, stems.size())) return std::unexpected(*problem);
+    // Room for the longest render (body, whole tail, the chunk that crosses
+    // its end) up front: a channel that outgrew its room would be copied
+    // whole into a fresh one twice its size. Each stem is as long as the
+    // mix, so with stems most of the render's memory is first touched here,
+    // chunk by chunk; huge pages spare most of those page faults. Pages
+    // never written are never touched.
+    const auto room = static_cast<std::size_t>(max_frames + kRenderMaxBlock);
+    out_.mix.sample_rate = sample_rate;
+    out_.mix.channels.resize(2);
+    for (auto& channel : out_.mix.channels) reserve_large(channel, room);
+    for (const StemLabel& label : stems) {
+      Stem& stem = out_.stems.emplace_back(Stem{label.name, {}, label.strip});
+      stem.audio.sample_rate = sample_rate;
+      stem.audio.channels.resize(2);
+      for (auto& channel : stem.audio.channels) reserve_large(channel, room);
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> write(const StereoSlice& mix, std::span<const StereoSlice> stems) override {
+    append(out_.mix, mix);
+    for (std::size_t i = 0; i < stems.size(); ++i) append(out_.stems[i].audio, stems[i]);
+    return {};
+  }
+
+ private:
+  static void append(AudioData& audio, const StereoSlice& slice) {
+    audio.channels[0].insert(audio.channels[0].end(), slice.left.begin(), slice.left.end());
+    audio.channels[1].insert(audio.channels[1].end(), slice.right.begin(), slice.right.end());
+  }
+
+  RenderOutput& out_;
+};
 
 // The name of a stem's strip in the program information.
 std::string stem_name(const tonvel_runtime::plan::ProgramInfo& info,
@@ -86,6 +182,13 @@ std::expected<Bounds, RenderError> body_bounds(const RenderSettings& settings,
 
 }  // namespace
 
+unsigned default_render_threads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int count = ::sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+  return static_cast<unsigned>(std::clamp(count, 1, static_cast<int>(kMostRenderThreads)));
+}
+
 std::string error_text(const RenderError& error) {
   struct Text {
     std::string operator()(const Cancelled&) const { return "render cancelled"; }
@@ -99,19 +202,19 @@ std::string error_text(const RenderError& error) {
   return std::visit(Text{}, error);
 }
 
-std::expected<RenderOutput, RenderError> render_with(
+std::expected<RenderStats, RenderError> render_to(
     const tonvel_ir::music::Program& program, const tonvel_ir::graph::DspGraph& graph,
     tonvel_runtime::plan::AssetProvider& assets, const RenderSettings& settings,
     const Progress& progress, const std::atomic<bool>& cancel,
-    tonvel_runtime::plan::Factory& factory) {
+    tonvel_runtime::plan::Factory& factory, RenderSink& sink) {
   const auto started = std::chrono::steady_clock::now();
   const std::uint32_t rate = graph.sample_rate;
   auto prepared = PreparedProgram::prepare_with(program, graph, rate, kRenderMaxBlock, assets,
                                                 settings.prepare, factory);
   if (!prepared) return std::unexpected(Message{prepared.error()});
 
-  RenderOutput out;
-  out.stats.info = prepared->info;
+  RenderStats stats;
+  stats.info = prepared->info;
   const std::vector<tonvel_runtime::plan::StemTap> taps = prepared->stems;
   const std::uint64_t latency = prepared->latency;
 
@@ -121,14 +224,23 @@ std::expected<RenderOutput, RenderError> render_with(
   const std::uint64_t tail = seconds_to_samples(std::fmax(settings.tail_sec, 0.0), rate);
   const double total_seconds = (static_cast<double>(body) + static_cast<double>(tail)) / rate;
   if (total_seconds > settings.max_seconds) return std::unexpected(TooLong{total_seconds});
-  if (auto problem = memory_problem(body + tail, taps.size())) {
-    return std::unexpected(Message{*problem});
+  std::vector<StemLabel> labels;
+  for (const auto& tap : taps) labels.push_back(StemLabel{stem_name(stats.info, tap.strip), tap.strip});
+  if (auto begun = sink.begin(rate, labels, body + tail); !begun) {
+    return std::unexpected(Message{begun.error()});
   }
 
   const std::uint64_t window =
       std::max<std::uint64_t>(seconds_to_samples(std::fmax(settings.silence_sec, 0.0), rate), 1);
   const float threshold = std::pow(10.0f, static_cast<float>(settings.silence_db) / 20.0f);
 
+  // Declared before the engine, which owns the program: the threads must
+  // outlive every render of it.
+  std::unique_ptr<tonvel_runtime::plan::NodeThreads> threads;
+  if (settings.threads > 1) {
+    threads = std::make_unique<tonvel_runtime::plan::NodeThreads>(*prepared, settings.threads);
+    prepared->node_threads = threads.get();
+  }
   tonvel_runtime::engine::EngineConfig config;
   config.command_capacity = kCommandCapacity;
   config.sample_rate = rate;
@@ -139,25 +251,17 @@ std::expected<RenderOutput, RenderError> render_with(
   }
   engine.controller.seek_samples(bounds->start);
   engine.controller.play();
-
-  // Room for the longest render (body, whole tail, the chunk that crosses
-  // its end) up front: a channel that outgrew its room would be copied whole
-  // into a fresh one twice its size. Each stem is as long as the mix, so
-  // with stems most of the render's memory is first touched here, chunk by
-  // chunk; huge pages spare most of those page faults. Pages never written
-  // are never touched.
-  const auto room = static_cast<std::size_t>(body + tail + kRenderMaxBlock);
-  std::vector<float> left;
-  std::vector<float> right;
-  reserve_large(left, room);
-  reserve_large(right, room);
-  std::vector<std::pair<std::vector<float>, std::vector<float>>> stems(taps.size());
-  for (auto& [l, r] : stems) {
-    reserve_large(l, room);
-    reserve_large(r, room);
-  }
   if (cancel.load(std::memory_order_relaxed)) return std::unexpected(Cancelled{});
 
+  // Frames are held until they are known to belong to the result: the body
+  // always does, a tail frame once a loud frame follows it. Stems are held
+  // as long as the mix, so what is held stays within the silence window.
+  HeldStereo mix;
+  std::vector<HeldStereo> stems(taps.size());
+  std::vector<std::uint64_t> stem_frames(taps.size(), 0);
+  std::vector<StereoSlice> slices(taps.size());
+  std::uint64_t n = 0;          // mix frames produced
+  std::uint64_t delivered = 0;  // frames handed to the sink
   std::uint64_t rendered = 0;
   std::uint64_t run = 0;
   std::uint64_t next_report = 0;
@@ -165,7 +269,6 @@ std::expected<RenderOutput, RenderError> render_with(
   bool silence_stop = false;
   auto& processor = engine.processor;
   for (;;) {
-    const std::uint64_t n = left.size();
     if (settings.range && !paused && processor.position() >= bounds->end) {
       // Only what still sounds is rendered from here on.
       engine.controller.pause();
@@ -180,8 +283,9 @@ std::expected<RenderOutput, RenderError> render_with(
     const auto [chunk_left, chunk_right] = processor.process_chunk();
     const std::uint64_t length = chunk_left.size();
     const std::uint64_t drop = latency > rendered ? std::min(latency - rendered, length) : 0;
-    append(left, chunk_left, drop);
-    append(right, chunk_right, drop);
+    mix.left.append(chunk_left.subspan(drop));
+    mix.right.append(chunk_right.subspan(drop));
+    n += length - drop;
     std::uint64_t after_loud = 0;
     bool loud = false;
     for (std::uint64_t k = length; k > drop; --k) {
@@ -199,44 +303,46 @@ std::expected<RenderOutput, RenderError> render_with(
       const std::uint64_t tap_latency = taps[i].latency;
       const std::uint64_t skip =
           tap_latency > rendered ? std::min(tap_latency - rendered, length) : 0;
-      append(stems[i].first, stem->first, skip);
-      append(stems[i].second, stem->second, skip);
+      stems[i].left.append(stem->first.subspan(skip));
+      stems[i].right.append(stem->second.subspan(skip));
+      stem_frames[i] += stem->first.size() - skip;
     }
-    out.stats.peak_voices = std::max(out.stats.peak_voices, processor.shared().active_voices());
+    stats.peak_voices = std::max(stats.peak_voices, processor.shared().active_voices());
+
+    // What is certainly part of the result: the body, and the tail up to its
+    // last loud frame; stems as far as they have come.
+    std::uint64_t settled = std::min({std::max(body, n - run), body + tail, n});
+    for (std::uint64_t s : stem_frames) settled = std::min(settled, s);
+    if (settled >= delivered + kDeliverFrames) {
+      if (auto ok = deliver(sink, mix, stems, slices, settled - delivered); !ok) {
+        return std::unexpected(Message{ok.error()});
+      }
+      delivered = settled;
+    }
 
     rendered += length;
     if (rendered >= next_report) {
       const double expected = static_cast<double>(std::max<std::uint64_t>(body, 1)) *
                                   kProgressBodyScale + static_cast<double>(window);
       if (progress) {
-        progress(std::fmin(static_cast<double>(left.size()) / expected, kProgressCeiling));
+        progress(std::fmin(static_cast<double>(n) / expected, kProgressCeiling));
       }
       next_report += kProgressFrames;
     }
     if (cancel.load(std::memory_order_relaxed)) return std::unexpected(Cancelled{});
   }
 
-  const std::uint64_t produced = left.size();
   std::uint64_t frames = body + tail;
   if (silence_stop || tail == 0) {
-    frames = std::min(std::max(body, produced - run), body + tail);
+    frames = std::min(std::max(body, n - run), body + tail);
   } else {
-    out.stats.tail_truncated = true;
+    stats.tail_truncated = true;
   }
-  left.resize(frames, 0.0f);
-  right.resize(frames, 0.0f);
-  out.mix = AudioData::stereo(rate, std::move(left), std::move(right));
-  for (std::size_t i = 0; i < taps.size(); ++i) {
-    stems[i].first.resize(frames, 0.0f);
-    stems[i].second.resize(frames, 0.0f);
-    out.stems.push_back(Stem{stem_name(out.stats.info, taps[i].strip),
-                             AudioData::stereo(rate, std::move(stems[i].first),
-                                               std::move(stems[i].second)),
-                             taps[i].strip});
+  if (auto ok = deliver(sink, mix, stems, slices, frames - delivered); !ok) {
+    return std::unexpected(Message{ok.error()});
   }
   if (progress) progress(1.0);
 
-  RenderStats& stats = out.stats;
   stats.frames = frames;
   stats.body_frames = body;
   stats.tail_frames = frames > body ? frames - body : 0;
@@ -246,6 +352,19 @@ std::expected<RenderOutput, RenderError> render_with(
       stats.seconds > 0.0 ? static_cast<double>(frames) / rate / stats.seconds : 0.0;
   stats.scrubbed_samples = engine.controller.shared().scrubbed_samples();
   stats.latency_frames = static_cast<std::uint32_t>(latency);
+  return stats;
+}
+
+std::expected<RenderOutput, RenderError> render_with(
+    const tonvel_ir::music::Program& program, const tonvel_ir::graph::DspGraph& graph,
+    tonvel_runtime::plan::AssetProvider& assets, const RenderSettings& settings,
+    const Progress& progress, const std::atomic<bool>& cancel,
+    tonvel_runtime::plan::Factory& factory) {
+  RenderOutput out;
+  Collector collector(out);
+  auto stats = render_to(program, graph, assets, settings, progress, cancel, factory, collector);
+  if (!stats) return std::unexpected(std::move(stats.error()));
+  out.stats = std::move(*stats);
   return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -32,9 +33,46 @@ std::vector<uint8_t> encoded(const Channels& channels, uint32_t rate, uint32_t b
   return bytes ? *bytes : std::vector<uint8_t>{};
 }
 
+// Hands a stream to the decoder a few bytes at a time.
+class Trickle : public ByteSource {
+ public:
+  Trickle(const std::vector<uint8_t>& bytes, size_t piece) : bytes_(bytes), piece_(piece) {}
+  std::expected<size_t, std::string> read(uint8_t* into, size_t size) override {
+    const size_t n = std::min({size, piece_, bytes_.size() - at_});
+    std::copy_n(bytes_.data() + at_, n, into);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t piece_;
+  size_t at_ = 0;
+};
+
+class Gather : public BlockSink {
+ public:
+  std::expected<void, std::string> format(const StreamFormat& f) override {
+    channels.resize(f.channels);
+    return {};
+  }
+  std::expected<void, std::string> block(std::span<const int32_t* const> block, uint32_t frames) override {
+    for (size_t c = 0; c < block.size(); ++c) channels[c].insert(channels[c].end(), block[c], block[c] + frames);
+    return {};
+  }
+  Channels channels;
+};
+
+// The whole-stream decoder's message, checked to be the one the streaming
+// decoder gives when the bytes arrive three at a time.
 std::string decode_error(const std::vector<uint8_t>& bytes, uint64_t limit = kLimit) {
   auto decoded = decode(bytes, limit);
-  return decoded ? std::string("(decoded)") : decoded.error();
+  Trickle source(bytes, 3);
+  Gather sink;
+  auto streamed = decode_stream(source, limit, sink);
+  const std::string whole = decoded ? std::string("(decoded)") : decoded.error();
+  EXPECT_EQ(streamed ? std::string("(decoded)") : streamed.error(), whole);
+  return whole;
 }
 
 StreamInfo info_of(uint32_t channels, uint32_t bits, uint64_t total, uint32_t rate = 44100) {
@@ -75,6 +113,22 @@ TEST(FlacDecoder, RoundTripsTheWriter) {
 // Reads what the writer never produces: linear prediction, escape
 // partitions, wasted bits, the left/side and side/right layouts, variable
 // block size and frame headers with their own rate.
+TEST(FlacDecoder, StreamsInAnyPiecesAsTheWholeStream) {
+  // Frames cross every piece boundary; the window also has to grow past
+  // its read-ahead for the long verbatim-like stereo stream.
+  const Channels noise = testing::music_like(2, 300000, 48000, 24, 7);
+  const std::vector<uint8_t> bytes = encoded(noise, 48000, 24);
+  for (size_t piece : {size_t{1} << 22, size_t{4093}, size_t{1}}) {
+    SCOPED_TRACE(piece);
+    Trickle source(bytes, piece);
+    Gather sink;
+    auto checked = decode_stream(source, kLimit, sink);
+    ASSERT_TRUE(checked.has_value()) << checked.error();
+    EXPECT_TRUE(*checked);
+    EXPECT_EQ(sink.channels, noise);
+  }
+}
+
 TEST(FlacDecoder, ReadsEverySubframeKindAndLayout) {
   const std::vector<int64_t> left{10, 12, 15, 19, 24, 30, 37, 45};
   const std::vector<int64_t> right{8, 9, 11, 14, 18, 23, 29, 36};

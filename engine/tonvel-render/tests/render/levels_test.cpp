@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -44,6 +46,34 @@ TEST(Levels, MonoIsMeasuredOnBothSides) {
   EXPECT_NEAR(m.peak_db, 20.0 * std::log10(0.5), 1e-3);
   EXPECT_NEAR(m.rms_db, 20.0 * std::log10(0.5 / std::sqrt(2.0)), 1e-3);
   EXPECT_EQ(m.rms_db, st.rms_db);
+}
+
+TEST(Levels, MeasuredInPiecesAsWholeAndAsTheMetersSay) {
+  std::vector<float> left = sine(997.0, 0.9f, 2 * kLevelsRate + 123);
+  std::vector<float> right = sine(50.0, 0.3f, left.size());
+  left[1000] = 1.5f;
+  const AudioData audio = AudioData::stereo(kLevelsRate, left, right);
+  const Levels whole = measure_levels(audio);
+
+  namespace meters = tonvel_dsp::analysis::meters;
+  EXPECT_EQ(whole.true_peak_dbtp, std::fmax(meters::true_peak_dbtp(left, kLevelsRate),
+                                            meters::true_peak_dbtp(right, kLevelsRate)));
+  EXPECT_EQ(whole.integrated_lufs, meters::integrated_lufs(left, right, kLevelsRate));
+  EXPECT_EQ(whole.peak_db, static_cast<float>(20.0 * std::log10(1.5f)));
+
+  for (std::size_t piece : {std::size_t{1}, std::size_t{4800}, std::size_t{65536}}) {
+    LevelMeter meter(2, kLevelsRate);
+    for (std::size_t first = 0; first < left.size(); first += piece) {
+      const std::size_t n = std::min(piece, left.size() - first);
+      const std::array<const float*, 2> channels{left.data() + first, right.data() + first};
+      meter.add(channels, n);
+    }
+    const Levels l = meter.levels();
+    EXPECT_EQ(l.integrated_lufs, whole.integrated_lufs) << piece;
+    EXPECT_EQ(l.peak_db, whole.peak_db) << piece;
+    EXPECT_EQ(l.true_peak_dbtp, whole.true_peak_dbtp) << piece;
+    EXPECT_EQ(l.rms_db, whole.rms_db) << piece;
+  }
 }
 
 TEST(Normalize, SilenceAndShortAudioAreRefusedUnchanged) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <variant>
 
+#include "tonvel_runtime/plan/node_threads.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
 #include "tonvel_runtime/shared/shared.hpp"
 
@@ -199,118 +200,126 @@ void PreparedProgram::run_fader(StripState& strip, const float* in_left, const f
   }
 }
 
+std::uint64_t PreparedProgram::run_node(std::size_t index, std::uint64_t position, std::uint64_t frames,
+                                        bool playing, shared::Shared& shared, StereoBuffer& scratch_buffer) {
+  std::uint64_t scrubbed = 0;
+  Node& node = nodes[index];
+  if (std::holds_alternative<OutputExec>(node.exec)) return 0;
+  float* dry_left = scratch_buffer.left;
+  float* dry_right = scratch_buffer.right;
+  float* out_left = buffers[node.output].left;
+  float* out_right = buffers[node.output].right;
+  // Graph validation guarantees an input for every kind that reads one.
+  const float* in_left = node.inputs.empty() ? nullptr : buffers[node.inputs[0]].left;
+  const float* in_right = node.inputs.empty() ? nullptr : buffers[node.inputs[0]].right;
+
+  if (auto* in = std::get_if<InstrumentExec>(&node.exec)) {
+    clear(out_left, frames);
+    clear(out_right, frames);
+    in->instrument->process({out_left, frames}, {out_right, frames});
+    if (scrub(out_left, out_right, frames, scrubbed)) in->instrument->reset();
+  } else if (auto* clips = std::get_if<ClipsExec>(&node.exec)) {
+    clear(out_left, frames);
+    clear(out_right, frames);
+    if (playing) {
+      for (const ClipExec& clip : clips->clips) add_clip(clip, position, frames, out_left, out_right);
+    }
+    scrub(out_left, out_right, frames, scrubbed);
+  } else if (auto* fx = std::get_if<EffectExec>(&node.exec)) {
+    if (fx->latency == 0) {
+      std::memcpy(dry_left, in_left, frames * sizeof(float));
+      std::memcpy(dry_right, in_right, frames * sizeof(float));
+    } else {
+      std::uint32_t at = fx->position;
+      for (std::uint64_t k = 0; k < frames; ++k) {
+        dry_left[k] = fx->dry_left[at];
+        dry_right[k] = fx->dry_right[at];
+        fx->dry_left[at] = in_left[k];
+        fx->dry_right[at] = in_right[k];
+        if (++at == fx->latency) at = 0;
+      }
+      fx->position = at;
+    }
+    if (fx->mix_current == 0.0f && fx->mix_target == 0.0f) {
+      std::memcpy(out_left, dry_left, frames * sizeof(float));
+      std::memcpy(out_right, dry_right, frames * sizeof(float));
+    } else {
+      std::memcpy(out_left, in_left, frames * sizeof(float));
+      std::memcpy(out_right, in_right, frames * sizeof(float));
+      fx->effect->process({out_left, frames}, {out_right, frames});
+      if (scrub(out_left, out_right, frames, scrubbed)) fx->effect->reset();
+      const float from = fx->mix_current;
+      const float span = fx->mix_target - from;
+      const float n = static_cast<float>(frames);
+      for (std::uint64_t k = 0; k < frames; ++k) {
+        const float m = from + static_cast<float>(k + 1) * span / n;
+        out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
+        out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
+      }
+      fx->mix_current = fx->mix_target;
+    }
+  } else if (auto* fader = std::get_if<FaderExec>(&node.exec)) {
+    run_fader(strips[fader->strip], in_left, in_right, out_left, out_right, frames, shared);
+  } else if (auto* send = std::get_if<SendExec>(&node.exec)) {
+    for (std::uint64_t k = 0; k < frames; ++k) {
+      out_left[k] = in_left[k] * send->gain;
+      out_right[k] = in_right[k] * send->gain;
+    }
+  } else if (std::holds_alternative<SumExec>(node.exec)) {
+    clear(out_left, frames);
+    clear(out_right, frames);
+    for (std::uint32_t input : node.inputs) {
+      const StereoBuffer& b = buffers[input];
+      for (std::uint64_t k = 0; k < frames; ++k) {
+        out_left[k] += b.left[k];
+        out_right[k] += b.right[k];
+      }
+    }
+  } else if (auto* delay = std::get_if<DelayExec>(&node.exec)) {
+    const std::size_t length = delay->left.size();
+    if (length == 0) {
+      std::memcpy(out_left, in_left, frames * sizeof(float));
+      std::memcpy(out_right, in_right, frames * sizeof(float));
+    } else {
+      std::uint32_t at = delay->position;
+      for (std::uint64_t k = 0; k < frames; ++k) {
+        out_left[k] = delay->left[at];
+        out_right[k] = delay->right[at];
+        delay->left[at] = in_left[k];
+        delay->right[at] = in_right[k];
+        if (++at == length) at = 0;
+      }
+      delay->position = at;
+    }
+  } else if (auto* limiter = std::get_if<LimiterExec>(&node.exec)) {
+    for (std::uint64_t k = 0; k < frames; ++k) {
+      float l = in_left[k];
+      float r = in_right[k];
+      if (!std::isfinite(l)) {
+        l = 0.0f;
+        ++scrubbed;
+      }
+      if (!std::isfinite(r)) {
+        r = 0.0f;
+        ++scrubbed;
+      }
+      out_left[k] = l;
+      out_right[k] = r;
+    }
+    limiter->limiter->process({out_left, frames}, {out_right, frames});
+  }
+  if (tap_node && *tap_node == index) {
+    shared.tap.append({out_left, frames}, {out_right, frames});
+  }
+  return scrubbed;
+}
+
 std::uint64_t PreparedProgram::render_nodes(std::uint64_t position, std::uint64_t frames,
                                             bool playing, shared::Shared& shared) {
+  if (node_threads != nullptr) return node_threads->run(*this, position, frames, playing, shared);
   std::uint64_t scrubbed = 0;
-  float* dry_left = scratch.left;
-  float* dry_right = scratch.right;
   for (std::size_t index = 0; index < nodes.size(); ++index) {
-    Node& node = nodes[index];
-    if (std::holds_alternative<OutputExec>(node.exec)) continue;
-    float* out_left = buffers[node.output].left;
-    float* out_right = buffers[node.output].right;
-    // Graph validation guarantees an input for every kind that reads one.
-    const float* in_left = node.inputs.empty() ? nullptr : buffers[node.inputs[0]].left;
-    const float* in_right = node.inputs.empty() ? nullptr : buffers[node.inputs[0]].right;
-
-    if (auto* in = std::get_if<InstrumentExec>(&node.exec)) {
-      clear(out_left, frames);
-      clear(out_right, frames);
-      in->instrument->process({out_left, frames}, {out_right, frames});
-      if (scrub(out_left, out_right, frames, scrubbed)) in->instrument->reset();
-    } else if (auto* clips = std::get_if<ClipsExec>(&node.exec)) {
-      clear(out_left, frames);
-      clear(out_right, frames);
-      if (playing) {
-        for (const ClipExec& clip : clips->clips) add_clip(clip, position, frames, out_left, out_right);
-      }
-      scrub(out_left, out_right, frames, scrubbed);
-    } else if (auto* fx = std::get_if<EffectExec>(&node.exec)) {
-      if (fx->latency == 0) {
-        std::memcpy(dry_left, in_left, frames * sizeof(float));
-        std::memcpy(dry_right, in_right, frames * sizeof(float));
-      } else {
-        std::uint32_t at = fx->position;
-        for (std::uint64_t k = 0; k < frames; ++k) {
-          dry_left[k] = fx->dry_left[at];
-          dry_right[k] = fx->dry_right[at];
-          fx->dry_left[at] = in_left[k];
-          fx->dry_right[at] = in_right[k];
-          if (++at == fx->latency) at = 0;
-        }
-        fx->position = at;
-      }
-      if (fx->mix_current == 0.0f && fx->mix_target == 0.0f) {
-        std::memcpy(out_left, dry_left, frames * sizeof(float));
-        std::memcpy(out_right, dry_right, frames * sizeof(float));
-      } else {
-        std::memcpy(out_left, in_left, frames * sizeof(float));
-        std::memcpy(out_right, in_right, frames * sizeof(float));
-        fx->effect->process({out_left, frames}, {out_right, frames});
-        if (scrub(out_left, out_right, frames, scrubbed)) fx->effect->reset();
-        const float from = fx->mix_current;
-        const float span = fx->mix_target - from;
-        const float n = static_cast<float>(frames);
-        for (std::uint64_t k = 0; k < frames; ++k) {
-          const float m = from + static_cast<float>(k + 1) * span / n;
-          out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
-          out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
-        }
-        fx->mix_current = fx->mix_target;
-      }
-    } else if (auto* fader = std::get_if<FaderExec>(&node.exec)) {
-      run_fader(strips[fader->strip], in_left, in_right, out_left, out_right, frames, shared);
-    } else if (auto* send = std::get_if<SendExec>(&node.exec)) {
-      for (std::uint64_t k = 0; k < frames; ++k) {
-        out_left[k] = in_left[k] * send->gain;
-        out_right[k] = in_right[k] * send->gain;
-      }
-    } else if (std::holds_alternative<SumExec>(node.exec)) {
-      clear(out_left, frames);
-      clear(out_right, frames);
-      for (std::uint32_t input : node.inputs) {
-        const StereoBuffer& b = buffers[input];
-        for (std::uint64_t k = 0; k < frames; ++k) {
-          out_left[k] += b.left[k];
-          out_right[k] += b.right[k];
-        }
-      }
-    } else if (auto* delay = std::get_if<DelayExec>(&node.exec)) {
-      const std::size_t length = delay->left.size();
-      if (length == 0) {
-        std::memcpy(out_left, in_left, frames * sizeof(float));
-        std::memcpy(out_right, in_right, frames * sizeof(float));
-      } else {
-        std::uint32_t at = delay->position;
-        for (std::uint64_t k = 0; k < frames; ++k) {
-          out_left[k] = delay->left[at];
-          out_right[k] = delay->right[at];
-          delay->left[at] = in_left[k];
-          delay->right[at] = in_right[k];
-          if (++at == length) at = 0;
-        }
-        delay->position = at;
-      }
-    } else if (auto* limiter = std::get_if<LimiterExec>(&node.exec)) {
-      for (std::uint64_t k = 0; k < frames; ++k) {
-        float l = in_left[k];
-        float r = in_right[k];
-        if (!std::isfinite(l)) {
-          l = 0.0f;
-          ++scrubbed;
-        }
-        if (!std::isfinite(r)) {
-          r = 0.0f;
-          ++scrubbed;
-        }
-        out_left[k] = l;
-        out_right[k] = r;
-      }
-      limiter->limiter->process({out_left, frames}, {out_right, frames});
-    }
-    if (tap_node && *tap_node == index) {
-      shared.tap.append({out_left, frames}, {out_right, frames});
-    }
+    scrubbed += run_node(index, position, frames, playing, shared, scratch);
   }
   return scrubbed;
 }

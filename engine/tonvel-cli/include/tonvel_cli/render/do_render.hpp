@@ -43,6 +43,13 @@ namespace tonvel_cli {
 // is that option's Usage failure.
 std::expected<void, Failure> read_range(const Args& args, tonvel_driver::RenderRequest& request);
 
+// Usage when the request's range holds nothing of the program: --from at or
+// past its end, or --to not after the range's start (--from, or 0). The
+// message names the option and the piece's length. A --to past the end is
+// allowed: the render then runs on into silence and the tail.
+std::expected<void, Failure> check_range(const tonvel_driver::RenderRequest& request,
+                                         const tonvel_ir::music::Program& program);
+
 std::expected<Unit, Failure> compile_composition(const Args& args, const std::string& path, std::string_view verb);
 
 }  // namespace tonvel_cli

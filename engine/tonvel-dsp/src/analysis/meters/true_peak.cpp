@@ -30,14 +30,16 @@ void TruePeak::process(std::span<const float> samples) {
   for (float x : samples) {
     peak_ = std::fmax(peak_, std::fabs(x));
     if (!active_) continue;
-    ring_[write_] = x;
-    const uint32_t newest = write_;
-    write_ = (write_ + 1) % kTaps;
-    for (uint32_t i = 0; i < kPhases; ++i) {
-      float y = 0.0f;
-      for (uint32_t j = 0; j < kTaps; ++j) y += taps_[i][j] * ring_[(newest + kTaps - j) % kTaps];
-      peak_ = std::fmax(peak_, std::fabs(y));
+    history_[write_] = x;
+    history_[write_ + kTaps] = x;
+    const float* newest = history_.data() + write_ + kTaps;
+    write_ = write_ + 1 == kTaps ? 0 : write_ + 1;
+    // The four phases side by side, each summed in tap order.
+    std::array<float, kPhases> y{};
+    for (uint32_t j = 0; j < kTaps; ++j) {
+      for (uint32_t i = 0; i < kPhases; ++i) y[i] += taps_[i][j] * newest[-static_cast<int>(j)];
     }
+    for (float v : y) peak_ = std::fmax(peak_, std::fabs(v));
   }
 }
 

@@ -1,8 +1,12 @@
 #include "tonvel_dsp/analysis/overview/overview.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <limits>
+
+#include "core/lanes.hpp"
 
 namespace tonvel_dsp::analysis::overview {
 namespace {
@@ -82,45 +86,116 @@ void Overview::push_block(float min, float max, double sum_squares) {
   }
 }
 
+namespace {
+
+// Two doubles in one SSE register: the squares of a Lanes' halves.
+using Doubles = double __attribute__((vector_size(16)));
+
+// Adds raw frames: minimum, maximum and sum of squares, four frames at a time
+// in vector registers (a waveform column reads up to a base block of raw
+// frames at each edge, so this loop is most of the cost of drawing a long
+// file). Non-finite frames count as 0.
+void add_raw(Accumulator& acc, const float* x, size_t n) {
+  const core::Lanes big = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+  const core::Lanes zero = {};
+  core::Lanes lo = {kInf, kInf, kInf, kInf};
+  core::Lanes hi = -lo;
+  Doubles front = {};
+  Doubles back = {};
+  size_t i = 0;
+  for (; i + core::kLaneCount <= n; i += core::kLaneCount) {
+    core::Lanes v = core::load_lanes(x + i);
+    // NaN fails both comparisons, infinities one of them.
+    v = (v <= big && v >= -big) ? v : zero;
+    // As std::min and std::max do it, lane by lane.
+    lo = v < lo ? v : lo;
+    hi = hi < v ? v : hi;
+    const Doubles a = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Doubles);
+    const Doubles b = __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Doubles);
+    front += a * a;
+    back += b * b;
+  }
+  float min = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+  float max = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+  double sum = (front[0] + front[1]) + (back[0] + back[1]);
+  for (; i < n; ++i) {
+    const float v = finite_or_zero(x[i]);
+    min = std::min(min, v);
+    max = std::max(max, v);
+    sum += static_cast<double>(v) * v;
+  }
+  acc.add(min, max, sum, n);
+}
+
+void add_entry(Accumulator& acc, const Level& level, uint64_t e) {
+  acc.add(level.min[e], level.max[e], level.sum_squares[e], level.block);
+}
+
+// Adds the complete base blocks [first, last), level by level: the entries
+// left of the first whole group of `factor` and right of the last are taken
+// at this level, the groups between them one level up; at most
+// 2 × (factor − 1) entries per level.
+void add_blocks(Accumulator& acc, const std::vector<Level>& levels, uint64_t factor, uint64_t first, uint64_t last) {
+  const bool shifts = (factor & (factor - 1)) == 0;
+  const auto shift = static_cast<unsigned>(std::countr_zero(factor));
+  for (size_t l = 0; first < last; ++l) {
+    const Level& level = levels[l];
+    if (l + 1 == levels.size()) {
+      for (uint64_t e = first; e < last; ++e) add_entry(acc, level, e);
+      return;
+    }
+    const uint64_t up_first = shifts ? (first + factor - 1) >> shift : (first + factor - 1) / factor;
+    const uint64_t up_last = shifts ? last >> shift : last / factor;
+    if (up_first >= up_last) {
+      for (uint64_t e = first; e < last; ++e) add_entry(acc, level, e);
+      return;
+    }
+    for (uint64_t e = first; e < up_first * factor; ++e) add_entry(acc, level, e);
+    for (uint64_t e = up_last * factor; e < last; ++e) add_entry(acc, level, e);
+    first = up_first;
+    last = up_last;
+  }
+}
+
+// Adds the frames [p, q) of one base block: exactly from the raw frames when
+// there are enough of them, otherwise as the whole block, if it is complete.
+void add_part(Accumulator& acc, std::optional<std::span<const float>> raw, const Level& base, uint64_t p,
+              uint64_t q) {
+  if (raw && raw->size() >= q) {
+    add_raw(acc, raw->data() + p, static_cast<size_t>(q - p));
+    return;
+  }
+  const uint64_t e = p / base.block;
+  if (e < base.min.size()) add_entry(acc, base, e);
+}
+
+}  // namespace
+
 void Overview::summarize(std::optional<std::span<const float>> raw, uint64_t start, uint64_t end,
                          size_t columns, std::vector<Column>& out) const {
   out.clear();
   const uint64_t stop = std::min(end, total_);
   if (columns == 0 || start >= stop) return;
+  out.reserve(columns);
   const double g = static_cast<double>(stop - start) / static_cast<double>(columns);
+  const uint64_t complete = levels_[0].min.size();
   for (size_t i = 0; i < columns; ++i) {
     const uint64_t lo = start + static_cast<uint64_t>(std::floor(g * static_cast<double>(i)));
     const uint64_t hi = std::min(
         std::max(start + static_cast<uint64_t>(std::ceil(g * static_cast<double>(i + 1))), lo + 1),
         stop);
     Accumulator acc;
-    uint64_t p = lo;
-    while (p < hi) {
-      // The coarsest complete block that starts here and fits in the column.
-      bool used_level = false;
-      for (size_t l = levels_.size(); l-- > 0;) {
-        const Level& level = levels_[l];
-        const uint64_t B = level.block;
-        if (p % B == 0 && p + B <= hi && p / B < level.min.size()) {
-          const size_t e = static_cast<size_t>(p / B);
-          acc.add(level.min[e], level.max[e], level.sum_squares[e], B);
-          p += B;
-          used_level = true;
-          break;
-        }
-      }
-      if (used_level) continue;
+    // The frames up to the first base boundary, the complete base blocks
+    // after it from the coarsest levels that tile them, then what is left,
+    // base block by base block.
+    const uint64_t head_end = std::min(hi, (lo + base_ - 1) / base_ * base_);
+    if (lo < head_end) add_part(acc, raw, levels_[0], lo, head_end);
+    const uint64_t first_block = head_end / base_;
+    const uint64_t last_block = std::max(first_block, std::min(hi / base_, complete));
+    if (head_end < hi) add_blocks(acc, levels_, factor_, first_block, last_block);
+    for (uint64_t p = std::max(head_end, last_block * base_); p < hi;) {
       const uint64_t q = std::min(hi, (p / base_ + 1) * base_);
-      if (raw && raw->size() >= q) {
-        for (uint64_t f = p; f < q; ++f) {
-          const float x = finite_or_zero((*raw)[f]);
-          acc.add(x, x, static_cast<double>(x) * x, 1);
-        }
-      } else {
-        const Level& base = levels_[0];
-        const uint64_t e = p / base_;
-        if (e < base.min.size()) acc.add(base.min[e], base.max[e], base.sum_squares[e], base_);
-      }
+      add_part(acc, raw, levels_[0], p, q);
       p = q;
     }
     if (acc.count > 0) {

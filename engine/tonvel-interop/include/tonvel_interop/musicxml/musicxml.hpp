@@ -5,6 +5,8 @@
 // whole divisions and prints every part, measure, voice and note in a fixed
 // layout. Never fails.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,24 @@ struct MusicXmlExport {
   std::vector<std::string> warnings;
 };
 
-// Engraves the program and writes it.
+// What plays a part, for the part list's instrument entries: importers take
+// the instrument and its MIDI channel from there, and a drum part's notes
+// are written unpitched at the drum's place on the staff.
+struct PartInstrument {
+  // The instrument's name in the source, else the part's name.
+  std::string name;
+  // 0-15, the channel the MIDI file gives the same track.
+  std::uint8_t midi_channel = 0;
+  // The drum engine's model ("kick", "snare", "hihat"); empty when pitched.
+  std::string drum;
+};
+
+// Engraves the program and writes it, with each part's instrument.
 MusicXmlExport program_to_musicxml(const tonvel_ir::music::Program& program);
 
-std::string score_to_musicxml(const score::Score& score);
+// `instruments` holds one entry per part, in part order; without it (or
+// when it does not fit the parts) every part is pitched, named by the part
+// and given channels in turn.
+std::string score_to_musicxml(const score::Score& score, std::span<const PartInstrument> instruments = {});
 
 }  // namespace tonvel_interop::musicxml

@@ -39,6 +39,8 @@ class Shared;
 
 namespace tonvel_runtime::plan {
 
+class NodeThreads;
+
 // Rates the runtime renders at, in Hz.
 inline constexpr std::uint32_t kMinSampleRate = 8000;
 inline constexpr std::uint32_t kMaxSampleRate = 384000;
@@ -137,8 +139,21 @@ class PreparedProgram {
   // The effect exec of a strip's effect, or nullptr.
   EffectExec* find_effect(std::uint32_t kind, std::uint32_t number, std::uint32_t position);
 
+  // Gives every node a buffer of its own instead of sharing buffers between
+  // nodes whose lives do not overlap, so that nodes can run at the same
+  // time. Stems and the output follow their nodes; `info` is unchanged.
+  void separate_buffers();
+
+  // Runs one node for a block, with `scratch_buffer` holding an effect's dry
+  // signal; returns the samples it scrubbed.
+  std::uint64_t run_node(std::size_t index, std::uint64_t position, std::uint64_t frames, bool playing,
+                         shared::Shared& shared, StereoBuffer& scratch_buffer);
+
   // --- State ---
 
+  // Runs the nodes of each block on several threads when set (offline
+  // renders only; not owned, and it must outlive the program's renders).
+  NodeThreads* node_threads = nullptr;
   // The node whose output goes to the tap scope ring; set by the engine.
   std::optional<std::uint32_t> tap_node;
   // The graph's nodes in processing order, output node included.

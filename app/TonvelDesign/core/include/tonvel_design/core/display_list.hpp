@@ -1,9 +1,13 @@
 #pragma once
-// A picture as data: the shared controls compute what they draw as a list of
-// filled and stroked shapes, clips, text runs and symbols with explicit
-// positions (in device-independent pixels, origin top left). The widgets
-// only replay the list, so every picture can be checked without a screen.
+// A picture as data: the shared controls and the plots compute what they draw
+// as a list of filled and stroked shapes and paths, clips, text runs, dots,
+// images and symbols with explicit positions (in device-independent pixels,
+// origin top left). The widgets only replay the list, so every picture can be
+// checked without a screen.
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -80,7 +84,109 @@ struct SpinnerOp {
   Rgba color;
 };
 
-using DisplayOp = std::variant<FillOp, StrokeOp, PushClipOp, PopClipOp, TextOp, SymbolOp, SpinnerOp>;
+struct PointF {
+  double x = 0;
+  double y = 0;
+
+  bool operator==(const PointF&) const = default;
+};
+
+// An outline of straight and cubic segments. Each move starts a subpath, so
+// one path can hold many separate strokes: a group drawn translucently is one
+// path drawn once, and its overlaps do not darken.
+class Path {
+ public:
+  enum class Verb : std::uint8_t { move, line, cubic, close };
+
+  void move_to(PointF p);
+  void line_to(PointF p);
+  // A cubic Bézier segment from the current point through two controls.
+  void cubic_to(PointF control1, PointF control2, PointF end);
+  void close();
+  // A closed rectangle, clockwise from its top-left corner.
+  void add_rect(const RectF& r);
+  void reserve(std::size_t verbs, std::size_t points);
+
+  bool empty() const { return verbs_.empty(); }
+  const std::vector<Verb>& verbs() const { return verbs_; }
+  // One point per move and line, three per cubic, none per close.
+  const std::vector<PointF>& points() const { return points_; }
+
+  bool operator==(const Path&) const = default;
+
+ private:
+  std::vector<Verb> verbs_;
+  std::vector<PointF> points_;
+};
+
+enum class LineCap { butt, round, square };
+enum class LineJoin { miter, round, bevel };
+
+// How a path is stroked, centred on its outline. The defaults are the plots':
+// butt caps, mitre joins up to ten times the width, solid.
+struct StrokeStyle {
+  double width = 1;
+  LineCap cap = LineCap::butt;
+  LineJoin join = LineJoin::miter;
+  double miterLimit = 10;
+  // Alternating on and off lengths in pixels (not in widths); empty: solid.
+  std::vector<double> dashes;
+  // Pixels into the pattern at which the first dash starts.
+  double dashPhase = 0;
+
+  bool operator==(const StrokeStyle&) const = default;
+};
+
+struct PathStrokeOp {
+  Path path;
+  Rgba color;
+  StrokeStyle style;
+};
+
+// Which parts of a self-overlapping path are inside: non-zero winding (the
+// plots' rule) or even-odd.
+enum class FillRule { nonZero, evenOdd };
+
+struct PathFillOp {
+  Path path;
+  Rgba color;
+  FillRule rule = FillRule::nonZero;
+};
+
+// Round dots of one size and colour, filled together as one shape.
+struct DotsOp {
+  std::vector<PointF> centres;
+  double diameter = 1;
+  Rgba color;
+};
+
+// An image of `width` × `height` pixels, four bytes each (red, green, blue and
+// one unused), rows top to bottom, stretched over the box without smoothing.
+// The pixels are shared, so lists holding large images copy cheaply.
+struct ImageOp {
+  RectF box;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::shared_ptr<const std::vector<std::uint8_t>> pixels;
+};
+
+// Which point of a text's bounds is placed at the anchor: the middle of its
+// leading or trailing edge, the middle of its top edge, its centre, or its
+// top-leading corner. The bounds are the text's advance by the font's ascent
+// plus descent.
+enum class TextAnchor { leadingMid, trailingMid, topCentre, centre, topLeading };
+
+// One line of text placed by a point rather than a box (axis labels).
+struct AnchoredTextOp {
+  PointF at;
+  TextAnchor anchor = TextAnchor::leadingMid;
+  std::string text;
+  FontSpec font;
+  Rgba color;
+};
+
+using DisplayOp = std::variant<FillOp, StrokeOp, PushClipOp, PopClipOp, TextOp, SymbolOp, SpinnerOp,
+                               PathStrokeOp, PathFillOp, DotsOp, ImageOp, AnchoredTextOp>;
 using DisplayList = std::vector<DisplayOp>;
 
 }  // namespace tonvel_design::core

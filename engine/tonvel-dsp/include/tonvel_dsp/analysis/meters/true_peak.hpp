@@ -28,7 +28,9 @@ class TruePeak {
 
  private:
   std::array<std::array<float, kTaps>, kPhases> taps_;
-  std::array<float, kTaps> ring_{};
+  // The last kTaps samples, each kept twice kTaps apart so that they always
+  // lie side by side, newest last, ending at history_[write_ + kTaps].
+  std::array<float, 2 * kTaps> history_{};
   uint32_t write_ = 0;
   float peak_ = 0.0f;
   bool active_;

@@ -1,5 +1,6 @@
 #pragma once
-// Typed reading of the package's JSON values and the writer settings of its
+// Typed reading of JSON values (the package's files, and the studio's other
+// documents read with nlohmann) and the writer settings of the package's
 // files. Whole numbers are checked by hand: an integral float (2.0) counts as
 // a whole number when it is exact and in range, anything with a fraction or
 // beyond the range does not (a plain get<> would truncate or wrap).
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+// Include from source files only: it brings in the whole of nlohmann/json.
 #include <nlohmann/json.hpp>
 
 namespace tonvel_project::json_values {

@@ -1,0 +1,64 @@
+#pragma once
+// A plain stereo output stream for playing finished audio (a rendered
+// example, a composed piece), apart from the engine's own output: the
+// device's thread pulls blocks from a SoundRenderer. Backends: PortAudio,
+// and none at all on machines without a sound device, where opening fails.
+
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "tonvel_bridge/audio_backend.hpp"
+
+namespace tonvel_bridge {
+
+// Called on the device's thread, which must not wait: it never allocates,
+// locks or throws.
+class SoundRenderer {
+ public:
+  virtual ~SoundRenderer() = default;
+  // Fills `frames` frames of both channels; false once there is nothing
+  // more to play (the stream then finishes on its own).
+  virtual bool render(float* left, float* right, std::size_t frames) noexcept = 0;
+};
+
+class SoundStream {
+ public:
+  virtual ~SoundStream() = default;
+  // Starts (or restarts) pulling from the renderer; a failure is the
+  // platform's description.
+  virtual std::expected<void, std::string> start() = 0;
+  // Once this returns the renderer is not called again until the next
+  // start. Harmless when stopped.
+  virtual void stop() = 0;
+};
+
+class SoundOutput {
+ public:
+  virtual ~SoundOutput() = default;
+  // A stopped stream at `sample_rate` pulling from `renderer`, which must
+  // outlive it.
+  virtual std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
+                                                                        SoundRenderer& renderer) = 0;
+};
+
+// No device: every open fails.
+class NullSoundOutput final : public SoundOutput {
+ public:
+  std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
+                                                                SoundRenderer& renderer) override;
+};
+
+// The default output device through PortAudio, at the stream's own rate.
+class PortAudioSoundOutput final : public SoundOutput {
+ public:
+  std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
+                                                                SoundRenderer& renderer) override;
+};
+
+// The output of the same backend the engine's audio host was given: the null
+// backend gives the null output; the others play through PortAudio.
+std::unique_ptr<SoundOutput> make_sound_output(AudioBackend backend);
+
+}  // namespace tonvel_bridge

@@ -1,0 +1,95 @@
+#include "tonvel_bridge/sound_output.hpp"
+
+#include <portaudio.h>
+
+#include "portaudio_error.hpp"
+
+namespace tonvel_bridge {
+
+namespace {
+
+// The device's thread: PortAudio hands non-interleaved output as one buffer
+// per channel.
+int sound_callback(const void* /*input*/, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* /*time*/,
+                   PaStreamCallbackFlags /*flags*/, void* user) {
+  auto* renderer = static_cast<SoundRenderer*>(user);
+  auto* const* channels = static_cast<float* const*>(output);
+  return renderer->render(channels[0], channels[1], frames) ? paContinue : paComplete;
+}
+
+// One stream, with PortAudio initialised for as long as it lives (PortAudio
+// counts nested initialisations).
+class PortAudioSoundStream final : public SoundStream {
+ public:
+  PortAudioSoundStream() = default;
+  PortAudioSoundStream(const PortAudioSoundStream&) = delete;
+  PortAudioSoundStream& operator=(const PortAudioSoundStream&) = delete;
+
+  ~PortAudioSoundStream() override {
+    if (stream_ != nullptr) {
+      stop();
+      Pa_CloseStream(stream_);
+    }
+    if (initialised_) Pa_Terminate();
+  }
+
+  std::expected<void, std::string> open(double sample_rate, SoundRenderer& renderer) {
+    if (const PaError error = Pa_Initialize(); error != paNoError) return std::unexpected(portaudio_error_text(error));
+    initialised_ = true;
+    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+    if (info == nullptr) return std::unexpected("No sound output device was found.");
+    PaStreamParameters parameters{};
+    parameters.device = device;
+    parameters.channelCount = 2;
+    parameters.sampleFormat = paFloat32 | paNonInterleaved;
+    // Finished audio tolerates latency better than gaps.
+    parameters.suggestedLatency = info->defaultHighOutputLatency;
+    const PaError error = Pa_OpenStream(&stream_, nullptr, &parameters, sample_rate, paFramesPerBufferUnspecified,
+                                        paNoFlag, sound_callback, &renderer);
+    if (error != paNoError) {
+      stream_ = nullptr;
+      return std::unexpected(portaudio_error_text(error));
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> start() override {
+    stop();
+    if (const PaError error = Pa_StartStream(stream_); error != paNoError) {
+      return std::unexpected(portaudio_error_text(error));
+    }
+    return {};
+  }
+
+  void stop() override {
+    // A stream whose renderer ran out has finished but is not stopped yet;
+    // Pa_StopStream returns once the callback is done for good.
+    if (Pa_IsStreamStopped(stream_) == 0) Pa_StopStream(stream_);
+  }
+
+ private:
+  bool initialised_ = false;
+  PaStream* stream_ = nullptr;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<SoundStream>, std::string> NullSoundOutput::open(double /*sample_rate*/,
+                                                                               SoundRenderer& /*renderer*/) {
+  return std::unexpected("No sound output device is available.");
+}
+
+std::expected<std::unique_ptr<SoundStream>, std::string> PortAudioSoundOutput::open(double sample_rate,
+                                                                                    SoundRenderer& renderer) {
+  auto stream = std::make_unique<PortAudioSoundStream>();
+  if (auto opened = stream->open(sample_rate, renderer); !opened) return std::unexpected(std::move(opened.error()));
+  return stream;
+}
+
+std::unique_ptr<SoundOutput> make_sound_output(AudioBackend backend) {
+  if (backend == AudioBackend::null) return std::make_unique<NullSoundOutput>();
+  return std::make_unique<PortAudioSoundOutput>();
+}
+
+}  // namespace tonvel_bridge

@@ -1,0 +1,169 @@
+// The painter's side of the display list: what each new kind of op must look
+// like once replayed, checked on the pixels of a small image.
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <memory>
+
+#include "qt_test_registry.hpp"
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+
+using namespace tonvel_design;
+
+namespace {
+
+const core::Rgba kRed = core::hex(0xFF0000);
+const core::Rgba kBlue = core::hex(0x0000FF);
+
+QImage render(int w, int h, const core::DisplayList& list) {
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  widgets::replay(p, list);
+  return image;
+}
+
+int alpha_at(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
+
+core::Path line(core::PointF from, core::PointF to) {
+  core::Path path;
+  path.move_to(from);
+  path.line_to(to);
+  return path;
+}
+
+// The painted pixels' bounds.
+QRect inked(const QImage& image) {
+  QRect bounds;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 64) bounds |= QRect(x, y, 1, 1);
+  return bounds;
+}
+
+}  // namespace
+
+class ReplayTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Two squares wound the same way overlap; non-zero fills the overlap,
+  // even-odd leaves it empty.
+  void fillRules() {
+    core::Path squares;
+    squares.add_rect({0, 0, 20, 20});
+    squares.add_rect({10, 0, 20, 20});
+    QCOMPARE(alpha_at(render(30, 20, {core::PathFillOp{squares, kRed, core::FillRule::nonZero}}), 15, 10), 255);
+    QCOMPARE(alpha_at(render(30, 20, {core::PathFillOp{squares, kRed, core::FillRule::evenOdd}}), 15, 10), 0);
+    // A cubic edge bulges out of the straight line between its ends.
+    core::Path dome;
+    dome.move_to({0, 20});
+    dome.cubic_to({0, 0}, {30, 0}, {30, 20});
+    dome.close();
+    const QImage curved = render(30, 20, {core::PathFillOp{dome, kRed, core::FillRule::nonZero}});
+    QCOMPARE(alpha_at(curved, 15, 8), 255);
+    QCOMPARE(alpha_at(curved, 15, 2), 0);
+  }
+
+  // Dashes are lengths in pixels whatever the width, and butt caps end a
+  // dash exactly where it ends.
+  void dashesInPixelsWithButtCaps() {
+    core::StrokeStyle style;
+    style.width = 2;
+    style.dashes = {4, 4};
+    const QImage image = render(40, 10, {core::PathStrokeOp{line({0, 5}, {40, 5}), kRed, style}});
+    QCOMPARE(alpha_at(image, 1, 5), 255);
+    QCOMPARE(alpha_at(image, 4, 5), 0);
+    QCOMPARE(alpha_at(image, 6, 5), 0);
+    QCOMPARE(alpha_at(image, 9, 5), 255);
+    // An odd pattern repeats: 3 on, 3 off.
+    style.dashes = {3};
+    const QImage odd = render(40, 10, {core::PathStrokeOp{line({0, 5}, {40, 5}), kRed, style}});
+    QCOMPARE(alpha_at(odd, 1, 5), 255);
+    QCOMPARE(alpha_at(odd, 4, 5), 0);
+    QCOMPARE(alpha_at(odd, 7, 5), 255);
+  }
+
+  // A 22.6° turn has a miter 5.1 widths long: within the limit of 10, so
+  // the corner is pointed. An 11.4° turn needs 10.05 widths: past the limit,
+  // so it is bevelled, not cut off at the limit.
+  void mitreJoinsUpToTen() {
+    core::StrokeStyle style;
+    style.width = 4;
+    core::Path wide;
+    wide.move_to({0, 0});
+    wide.line_to({50, 10});
+    wide.line_to({0, 20});
+    QVERIFY(alpha_at(render(80, 20, {core::PathStrokeOp{wide, kRed, style}}), 57, 10) > 128);
+    core::Path sharp;
+    sharp.move_to({0, 0});
+    sharp.line_to({50, 5});
+    sharp.line_to({0, 10});
+    QCOMPARE(alpha_at(render(80, 10, {core::PathStrokeOp{sharp, kRed, style}}), 56, 5), 0);
+  }
+
+  // Pixels stay sharp when an image is stretched: no blend at the seam.
+  void imagesWithoutSmoothing() {
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 255});
+    const QImage image = render(20, 10, {core::ImageOp{{0, 0, 20, 10}, 2, 1, pixels}});
+    QCOMPARE(image.pixel(9, 5), qRgb(255, 0, 0));
+    QCOMPARE(image.pixel(10, 5), qRgb(0, 0, 255));
+    // Too few bytes for the size: nothing, rather than a read past the end.
+    const QImage short_image = render(20, 10, {core::ImageOp{{0, 0, 20, 10}, 3, 1, pixels}});
+    QCOMPARE(alpha_at(short_image, 5, 5), 0);
+  }
+
+  // Overlapping translucent dots are one shape: the overlap is no darker.
+  void dotsAreOneShape() {
+    const QImage image = render(30, 20, {core::DotsOp{{{10, 10}, {16, 10}}, 12, core::with_opacity(kBlue, 0.5)}});
+    QCOMPARE(alpha_at(image, 13, 10), alpha_at(image, 6, 10));
+  }
+
+  // A translucent path of many parts (drawn through an opaque layer) looks
+  // as the same path drawn directly would: its opacity, in its place, inside
+  // the clip, at any pixel ratio.
+  void translucentPathsOfManyParts() {
+    core::Path strokes;
+    for (int i = 0; i < 40; ++i) {
+      strokes.move_to({i * 2 + 0.5, 2});
+      strokes.line_to({i * 2 + 0.5, 18});
+    }
+    const core::Rgba half = core::with_opacity(kBlue, 0.5);
+    for (const double ratio : {1.0, 2.0}) {
+      QImage image(static_cast<int>(80 * ratio), static_cast<int>(20 * ratio), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      {
+        QPainter p(&image);
+        widgets::replay(p, {core::PushClipOp{{{0, 0, 60, 20}}}, core::PathStrokeOp{strokes, half, {}},
+                            core::PopClipOp{}});
+      }
+      const auto at = [&](int x, int y) { return qAlpha(image.pixel(static_cast<int>(x * ratio), static_cast<int>(y * ratio))); };
+      QVERIFY(std::abs(at(10, 10) - 128) <= 2);
+      QCOMPARE(at(11, 10), 0);
+      QCOMPARE(at(10, 1), 0);
+      // Outside the clip nothing is drawn.
+      QCOMPARE(at(70, 10), 0);
+    }
+  }
+
+  // Text placed by its anchor: a trailing label ends at the point, a
+  // top-centred one hangs below it, centred.
+  void anchoredText() {
+    const core::FontSpec font{12, core::FontWeight::regular, core::FontDesign::standard};
+    const QRect trailing =
+        inked(render(120, 40, {core::AnchoredTextOp{{100, 20}, core::TextAnchor::trailingMid, "888", font, kRed}}));
+    QVERIFY(trailing.right() <= 100);
+    QVERIFY(trailing.right() >= 97);
+    QVERIFY(std::abs(trailing.center().y() - 20) <= 2);
+    const QRect hanging =
+        inked(render(120, 40, {core::AnchoredTextOp{{60, 10}, core::TextAnchor::topCentre, "888", font, kRed}}));
+    QVERIFY(hanging.top() >= 10);
+    QVERIFY(std::abs(hanging.center().x() - 60) <= 1);
+  }
+};
+
+TONVEL_QT_TEST(ReplayTest)
+#include "replay_test.moc"

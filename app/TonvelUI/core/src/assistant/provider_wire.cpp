@@ -1,0 +1,30 @@
+#include "tonvel_ui/core/assistant/provider_wire.hpp"
+
+#include "assistant/json_reading.hpp"
+#include "tonvel_ui/core/utf8_repair.hpp"
+
+namespace tonvel_ui::core {
+
+std::string provider_address(std::string_view base_url, std::string_view path) {
+  const auto first = base_url.find_first_not_of('/');
+  if (first == std::string_view::npos) return std::string(path);
+  const auto last = base_url.find_last_not_of('/');
+  std::string address(base_url.substr(first, last - first + 1));
+  address.append(path);
+  return address;
+}
+
+AssistantError http_error(std::string_view body, std::int64_t status) {
+  std::optional<std::string> type;
+  std::optional<std::string> message;
+  if (auto answer = read_json(body); answer && answer->is_object()) {
+    if (const nlohmann::json* error = json_member(*answer, "error"); error != nullptr && error->is_object()) {
+      type = json_string_member(*error, "type");
+      message = json_string_member(*error, "message");
+    }
+  }
+  if (!message) message = repair_utf8(body.substr(0, std::min(body.size(), kErrorBodyPrefixBytes)));
+  return AssistantError::http(status, type.value_or("error"), std::move(*message));
+}
+
+}  // namespace tonvel_ui::core

@@ -1,0 +1,53 @@
+#pragma once
+// Text and rules drawn with the design tokens, for the lab rows and panels:
+// a label whose colour is a token and follows the window's appearance, and a
+// hairline divider.
+
+#include <QLabel>
+#include <QWidget>
+
+#include "tonvel_design/core/tokens.hpp"
+
+namespace tonvel_ui::views {
+
+// Plain text (never rich text) in a token's font and colour. With an elide
+// mode the text is cut to the label's width with an ellipsis; its full text
+// stays its accessible name.
+class TokenLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  TokenLabel(const QString& text, const tonvel_design::core::FontSpec& font, tonvel_design::core::ColorToken color,
+             QWidget* parent = nullptr);
+
+  void set_full_text(const QString& text);
+  QString full_text() const { return full_text_; }
+  void set_token(tonvel_design::core::ColorToken color);
+  void set_font_spec(const tonvel_design::core::FontSpec& font);
+  void set_elide(Qt::TextElideMode mode);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void apply_color();
+  void apply_text();
+
+  QString full_text_;
+  tonvel_design::core::ColorToken color_;
+  Qt::TextElideMode elide_ = Qt::ElideNone;
+};
+
+// A 1-point line in the hairline colour, as wide as its layout allows.
+class Hairline : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Hairline(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace tonvel_ui::views

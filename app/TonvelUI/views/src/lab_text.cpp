@@ -1,0 +1,84 @@
+#include "tonvel_ui/views/lab_text.hpp"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "tonvel_design/widgets/paint.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+
+TokenLabel::TokenLabel(const QString& text, const td::FontSpec& font, td::ColorToken color, QWidget* parent)
+    : QLabel(parent), full_text_(text), color_(color) {
+  // Outside text (names and docs of the registry) is never read as markup.
+  setTextFormat(Qt::PlainText);
+  setFont(tw::to_qfont(font));
+  apply_color();
+  apply_text();
+}
+
+void TokenLabel::set_full_text(const QString& text) {
+  if (text == full_text_) return;
+  full_text_ = text;
+  apply_text();
+}
+
+void TokenLabel::set_token(td::ColorToken color) {
+  color_ = color;
+  apply_color();
+}
+
+void TokenLabel::set_font_spec(const td::FontSpec& font) {
+  setFont(tw::to_qfont(font));
+  apply_text();
+}
+
+void TokenLabel::set_elide(Qt::TextElideMode mode) {
+  elide_ = mode;
+  apply_text();
+}
+
+void TokenLabel::changeEvent(QEvent* event) {
+  // The appearance comes with the palette: a new one may need the token's
+  // other colour. Setting it raises this event again, which then finds the
+  // colour right and stops.
+  if (event->type() == QEvent::PaletteChange) apply_color();
+  QLabel::changeEvent(event);
+}
+
+void TokenLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  if (elide_ != Qt::ElideNone) apply_text();
+}
+
+void TokenLabel::apply_color() {
+  const QColor wanted = tw::to_qcolor(td::color(color_, tw::appearance_of(*this)));
+  if (palette().color(QPalette::WindowText) == wanted) return;
+  QPalette p = palette();
+  p.setColor(QPalette::WindowText, wanted);
+  setPalette(p);
+}
+
+void TokenLabel::apply_text() {
+  if (elide_ == Qt::ElideNone) {
+    setText(full_text_);
+  } else {
+    setText(QFontMetricsF(font()).elidedText(full_text_, elide_, contentsRect().width()));
+  }
+  setAccessibleName(full_text_);
+}
+
+Hairline::Hairline(QWidget* parent) : QWidget(parent) {
+  setFixedHeight(1);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Hairline::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::hairline, tw::appearance_of(*this))));
+}
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,173 @@
+#include "tonvel_ui/views/param_rows.hpp"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <cmath>
+
+#include "tonvel_base/saturate.hpp"
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+
+namespace {
+
+QString row_text(const std::string& text) { return QString::fromStdString(text); }
+
+// The name column of both rows: semibold in the text colour when touched,
+// regular and secondary otherwise; cut in the middle when too long.
+td::FontSpec name_font(bool touched) {
+  return {11, touched ? td::FontWeight::semibold : td::FontWeight::regular, td::FontDesign::standard};
+}
+
+TokenLabel* make_name_label(const core::LabParam& param, bool touched) {
+  auto* label = new TokenLabel(row_text(param.name), name_font(touched),
+                               touched ? td::ColorToken::text : td::ColorToken::textSecondary);
+  label->set_elide(Qt::ElideMiddle);
+  label->setFixedWidth(ParamSlider::kNameWidth);
+  return label;
+}
+
+void restyle_name(TokenLabel* label, bool touched) {
+  label->set_font_spec(name_font(touched));
+  label->set_token(touched ? td::ColorToken::text : td::ColorToken::textSecondary);
+}
+
+// The slider step that shows a position; positions outside 0…1 sit at the
+// ends.
+int slider_step(double position) {
+  const double steps = std::round(position * ParamSliderControl::kSteps);
+  return static_cast<int>(std::clamp<std::int64_t>(tonvel_base::saturating_cast<std::int64_t>(steps), 0,
+                                                   ParamSliderControl::kSteps));
+}
+
+QString row_help(const core::LabParam& p) {
+  std::string help = p.doc + "\nRange " + p.display(p.min) + " \u2026 " + p.display(p.max) + ", default " +
+                     p.display(p.default_value);
+  if (p.automatable) help += " \u00B7 automatable";
+  return row_text(help);
+}
+
+}  // namespace
+
+ParamSliderControl::ParamSliderControl(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+  tonvel_design::widgets::install_accessible_values();
+  setRange(0, kSteps);
+  setSingleStep(kSteps / 100);
+  setPageStep(kSteps / 10);
+  setTracking(true);
+}
+
+void ParamSliderControl::set_value_text(const QString& text) {
+  if (text == value_text_) return;
+  value_text_ = text;
+  QAccessibleValueChangeEvent event(this, value_text_);
+  QAccessible::updateAccessibility(&event);
+}
+
+void ParamSliderControl::accessible_adjust(bool increment) {
+  triggerAction(increment ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+}
+
+ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::function<void(double)> on_change,
+                         std::function<void()> on_reset, QWidget* parent)
+    : QWidget(parent),
+      param_(std::move(param)),
+      on_change_(std::move(on_change)),
+      on_reset_(std::move(on_reset)),
+      name_(make_name_label(param_, touched)),
+      slider_(new ParamSliderControl),
+      readout_(new TokenLabel(QString(), td::fonts::value, td::ColorToken::text)),
+      reset_(new QToolButton) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  row->addWidget(name_, 0, Qt::AlignVCenter);
+  slider_->setAccessibleName(row_text(param_.name));
+  row->addWidget(slider_, 1, Qt::AlignVCenter);
+  readout_->setFixedWidth(kReadoutWidth);
+  readout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(readout_, 0, Qt::AlignVCenter);
+
+  // The theme's undo arrow; a plain arrow glyph where the desktop has none.
+  const QIcon back = QIcon::fromTheme(QStringLiteral("edit-undo"));
+  if (back.isNull()) {
+    reset_->setText(QStringLiteral("\u21BA"));
+  } else {
+    reset_->setIcon(back);
+  }
+  reset_->setAutoRaise(true);
+  reset_->setToolTip(QStringLiteral("Back to the default of the model or preset"));
+  reset_->setAccessibleName(QStringLiteral("Reset ") + row_text(param_.name));
+  // Hidden while untouched, but still holding its place, so the sliders of
+  // touched and untouched rows line up.
+  QSizePolicy keep = reset_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  reset_->setSizePolicy(keep);
+  row->addWidget(reset_, 0, Qt::AlignVCenter);
+  setToolTip(row_help(param_));
+
+  connect(slider_, &QSlider::valueChanged, this, [this](int step) {
+    if (on_change_) on_change_(param_.value(static_cast<double>(step) / ParamSliderControl::kSteps));
+  });
+  connect(reset_, &QToolButton::clicked, this, [this] {
+    if (on_reset_) on_reset_();
+  });
+  set_value(value, touched);
+}
+
+void ParamSlider::set_value(double value, bool touched) {
+  {
+    // The slider only has 10001 steps: letting this move call back would
+    // write a rounded value over the owner's.
+    const QSignalBlocker quiet(slider_);
+    slider_->setValue(slider_step(param_.position(value)));
+  }
+  const QString text = row_text(param_.display(value));
+  readout_->set_full_text(text);
+  slider_->set_value_text(text);
+  restyle_name(name_, touched);
+  reset_->setEnabled(touched);
+  reset_->setVisible(touched);
+}
+
+ParamChoice::ParamChoice(core::LabParam param, const QString& value, bool touched,
+                         std::function<void(const QString&)> on_change, QWidget* parent)
+    : QWidget(parent),
+      param_(std::move(param)),
+      on_change_(std::move(on_change)),
+      name_(make_name_label(param_, touched)),
+      picker_(new QComboBox) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  row->addWidget(name_, 0, Qt::AlignVCenter);
+  if (param_.choices) {
+    for (const std::string& choice : *param_.choices) picker_->addItem(row_text(choice));
+  }
+  picker_->setAccessibleName(row_text(param_.name));
+  row->addWidget(picker_, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  setToolTip(row_text(param_.doc));
+  // Only a choice the user makes is reported, never one passed in.
+  connect(picker_, &QComboBox::activated, this, [this](int index) {
+    if (on_change_ && index >= 0) on_change_(picker_->itemText(index));
+  });
+  set_value(value, touched);
+}
+
+void ParamChoice::set_value(const QString& value, bool touched) {
+  {
+    const QSignalBlocker quiet(picker_);
+    picker_->setCurrentIndex(picker_->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  }
+  restyle_name(name_, touched);
+}
+
+}  // namespace tonvel_ui::views

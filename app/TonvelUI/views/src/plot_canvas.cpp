@@ -1,0 +1,39 @@
+#include "tonvel_ui/views/plot_canvas.hpp"
+
+#include <QAccessible>
+#include <QPainter>
+
+#include "tonvel_design/widgets/paint.hpp"
+
+namespace tonvel_ui::views {
+
+namespace tw = tonvel_design::widgets;
+
+PlotCanvas::PlotCanvas(const QString& name, QWidget* parent) : QWidget(parent) {
+  tw::install_accessible_values();
+  setAccessibleName(name);
+}
+
+void PlotCanvas::set_painter(Painter painter) {
+  painter_ = std::move(painter);
+  update();
+}
+
+void PlotCanvas::set_value(const QString& value) {
+  if (value == value_) return;
+  value_ = value;
+  QAccessibleValueChangeEvent event(this, value_);
+  QAccessible::updateAccessibility(&event);
+}
+
+tonvel_design::core::DisplayList PlotCanvas::display_list() const {
+  if (!painter_) return {};
+  return painter_(width(), height(), tw::appearance_of(*this));
+}
+
+void PlotCanvas::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  tw::replay(p, display_list());
+}
+
+}  // namespace tonvel_ui::views
