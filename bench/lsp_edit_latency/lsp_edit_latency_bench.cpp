@@ -2,7 +2,10 @@
 // document (which imports four modules of a project on disk) to its
 // published diagnostics, and the round trip of a completion request right
 // after. One iteration is one edit; the median and 95th percentile of 200
-// edits are the counters (milliseconds, wall clock, whole process).
+// edits are the counters (milliseconds, wall clock, whole process). And the
+// round trip of the semantic tokens of a document of one very long line (a
+// list of 20,000 elements; 100,000 nested parentheses), which the server
+// must answer without walking the line once per token.
 
 #include <benchmark/benchmark.h>
 
@@ -125,5 +128,43 @@ void BM_EditToDiagnosticsAndCompletion(benchmark::State& state) {
   state.counters["complete_p95_ms"] = percentile(completion_ms, 0.95);
 }
 BENCHMARK(BM_EditToDiagnosticsAndCompletion)->Iterations(kEdits)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One document of one line, opened; each iteration asks for its semantic
+// tokens and waits until the whole answer has arrived (reading its JSON is
+// the editor's work and is left out).
+void semantic_tokens_of(benchmark::State& state, const std::string& text) {
+  using tonvel_lsp::testing::notify;
+  using tonvel_lsp::testing::request;
+  tonvel_lsp::testing::ServerProcess server;
+  const std::string uri = "file:///bench/line.tonvel";
+  server.send(notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}}));
+  server.next();
+  const std::string ask = request(1, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}});
+  std::string body;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    server.send(ask);
+    body = server.next_body().value_or("");
+    state.SetIterationTime(ms_since(start) / 1000.0);
+  }
+  const std::size_t tokens = json::parse(body)["result"]["data"].size() / 5;
+  server.send(notify("exit"));
+  server.wait();
+  state.counters["tokens"] = static_cast<double>(tokens);
+  state.counters["line_bytes"] = static_cast<double>(text.size());
+}
+
+void BM_SemanticTokensOneLineList(benchmark::State& state) {
+  std::string text = "let x = [";
+  for (int64_t i = 0; i < state.range(0); ++i) text += i == 0 ? "1" : ", 1";
+  semantic_tokens_of(state, text + "]");
+}
+BENCHMARK(BM_SemanticTokensOneLineList)->Arg(20'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SemanticTokensNestedParentheses(benchmark::State& state) {
+  const auto depth = static_cast<std::size_t>(state.range(0));
+  semantic_tokens_of(state, "let x = " + std::string(depth, '(') + "1" + std::string(depth, ')'));
+}
+BENCHMARK(BM_SemanticTokensNestedParentheses)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
-// MIDI interchange speed: reading and importing a file of 100,000 notes, and
-// writing a program of 1,000,000 notes.
+// MIDI interchange speed: reading and importing a file of 100,000 notes,
+// importing tens of thousands of tracks of one name, and writing a program
+// of 1,000,000 notes.
 
 #include <benchmark/benchmark.h>
 
@@ -87,5 +88,21 @@ void BM_Write1MNotes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1'000'000);
 }
 BENCHMARK(BM_Write1MNotes)->Unit(benchmark::kMillisecond);
+
+// A file of N tracks all named "Piano", one note each: the import numbers
+// them t_piano, t_piano_2, ..., which should cost the same per track
+// however many came before.
+void BM_ImportSameNamedTracks(benchmark::State& state) {
+  tonvel_interop::midi::MidiFile file;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    file.tracks.push_back({"Piano", {tonvel_interop::midi::MidiNote{}}});
+  }
+  for (auto _ : state) {
+    std::string source = tonvel_interop::midi::midi_to_tonvel(file, "GrandPiano");
+    benchmark::DoNotOptimize(source.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ImportSameNamedTracks)->Arg(16'384)->Arg(65'535)->Unit(benchmark::kMillisecond);
 
 }  // namespace

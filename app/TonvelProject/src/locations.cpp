@@ -14,6 +14,7 @@
 #include "package_paths.hpp"
 #include "tonvel_base/atomic_file.hpp"
 #include "tonvel_project/file_tree.hpp"
+#include "tonvel_project/json_values.hpp"
 
 namespace tonvel_project {
 
@@ -138,7 +139,7 @@ std::vector<BackupStore::Entry> BackupStore::list() const {
 std::expected<BackupStore::Sources, FileSystemError> BackupStore::load(const Entry& entry) const {
   auto bytes = read_regular_file(entry.url);
   if (!bytes) return std::unexpected(FileSystemError{fmt::format("cannot read the backup {}: {}", entry.url.string(), bytes.error())});
-  const auto document = nlohmann::json::parse(*bytes, nullptr, false);
+  const auto document = json_values::parse(*bytes);
   if (document.is_discarded() || !document.is_object()) {
     return std::unexpected(FileSystemError{fmt::format("the backup {} is not a JSON object", entry.url.string())});
   }

@@ -130,7 +130,7 @@ ProjectManifest ProjectManifest::make(std::string name, Uuid id, Instant now, st
 }
 
 std::expected<ManifestMigration::Decoded, ProjectError> ManifestMigration::decode(std::string_view bytes) {
-  Json object = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  Json object = json_values::parse(bytes);
   if (object.is_discarded() || !object.is_object()) {
     return std::unexpected(ProjectError::manifest_unreadable("not a JSON object"));
   }

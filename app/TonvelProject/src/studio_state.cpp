@@ -259,7 +259,7 @@ std::expected<std::string, EncodingError> encode_studio_state(const StudioState&
 }
 
 std::expected<DecodedStudio, std::string> decode_studio_state(std::string_view bytes) {
-  const Json document = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  const Json document = json_values::parse(bytes);
   if (document.is_discarded() || !document.is_object()) return std::unexpected("not a JSON object");
   Reader r;
   DecodedStudio out;

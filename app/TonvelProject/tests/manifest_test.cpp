@@ -21,6 +21,9 @@ TEST(ManifestDecode, RefusalsInCheckOrder) {
       {"[]", ProjectError::manifest_unreadable("not a JSON object")},
       {"3", ProjectError::manifest_unreadable("not a JSON object")},
       {"format: 2", ProjectError::manifest_unreadable("not a JSON object")},
+      // Bytes after the value, a zero byte among them, are refused.
+      {R"({"format": 2}x)", ProjectError::manifest_unreadable("not a JSON object")},
+      {std::string(R"({"format": 2})") + '\0' + "garbage", ProjectError::manifest_unreadable("not a JSON object")},
       {"{}", ProjectError::manifest_unreadable("no format number")},
       {R"({"format": "2"})", ProjectError::manifest_unreadable("no format number")},
       {R"({"format": 2.5})", ProjectError::manifest_unreadable("no format number")},

@@ -105,7 +105,7 @@ TEST(StudioState, NonFiniteValuesCannotBeEncoded) {
 
 TEST(StudioState, ReadingRules) {
   struct Case {
-    const char* json;
+    std::string json;
     bool ok;
   };
   const Case cases[] = {
@@ -127,6 +127,8 @@ TEST(StudioState, ReadingRules) {
       {R"({"overrides": {"added": [{"track": "t", "start": {"num": 9223372036854775808, "den": 1}, "duration": {"num": 1, "den": 4}, "pitch": 60, "velocity": 1}]}})", false},
       {"[]", false},
       {"not json", false},
+      {"{} x", false},
+      {std::string("{}\0garbage", 10), false},
   };
   for (const auto& c : cases) {
     auto decoded = decode_studio_state(c.json);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "tonvel_base/json_read.hpp"
@@ -39,6 +40,17 @@ std::size_t value_bound(std::string_view text) {
   std::size_t bound = 1;
   for (char c : text) bound += static_cast<std::size_t>((c == ',') | (c == '[') | (c == '{'));
   return bound;
+}
+
+// The refusal of bytes after the root value, at the byte `at`, in the
+// words and position format of the library's own syntax errors.
+std::string bytes_after_value(std::string_view text, std::size_t at) {
+  const std::size_t line_start = text.rfind('\n', at);
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
+  const std::size_t column = line_start == std::string_view::npos ? at + 1 : at - line_start;
+  return fmt::format("parse error at line {}, column {}: syntax error while parsing value - "
+                     "unexpected zero byte; expected end of input",
+                     line, column);
 }
 
 }  // namespace
@@ -77,8 +89,9 @@ class JsonScanner {
       // Close the containers that end here, then step to the next element.
       for (;;) {
         skip_white_space();
-        // Like the library, a zero byte after the root ends the text.
-        if (open_ == JsonNode::kNone) return *p_ == '\0';
+        // Nothing may follow the root: a zero byte before the text's end
+        // is left to the library's path, which refuses it.
+        if (open_ == JsonNode::kNone) return p_ == end_;
         if (*p_ == ',') {
           ++p_;
           break;
@@ -509,6 +522,12 @@ std::expected<JsonDocument, std::string> JsonDocument::parse(std::string&& text)
                                       nlohmann::json::input_format_t::json, true);
   if (!ok) {
     return std::unexpected(builder.error().empty() ? std::string("invalid JSON") : builder.error());
+  }
+  // The library takes a zero byte for the end of the text and ignores what
+  // follows it. No JSON text holds a raw zero byte (inside a string it must
+  // be escaped), so one in a text the library accepted follows the value.
+  if (const std::size_t zero = doc.source_.find('\0'); zero != std::string::npos) {
+    return std::unexpected(bytes_after_value(doc.source_, zero));
   }
   return doc;
 }

@@ -1,5 +1,6 @@
 #include "tonvel_base/json_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "tonvel_base/fault.hpp"
@@ -51,7 +52,9 @@ template <typename Int>
 void append_int(std::string& out, Int v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  // The pointer-and-length form: with clang and libstdc++ 12 the iterator
+  // pair form copies the whole string on every call.
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 }  // namespace
@@ -66,7 +69,7 @@ JsonWriter::JsonWriter(Sink sink, JsonLayout layout)
 void JsonWriter::newline_indent(std::size_t depth) {
   if (layout_ == JsonLayout::Compact) return;
   out_ += '\n';
-  out_.append(2 * depth, ' ');
+  out_.append(2 * std::min(depth, kMaxIndentLevels), ' ');
 }
 
 void JsonWriter::before_value() {

@@ -91,6 +91,12 @@ bool same_as_library(std::string_view text) {
   const bool library_ok = nlohmann::json::sax_parse(text.begin(), text.end(), &library,
                                                     nlohmann::json::input_format_t::json, true);
   auto doc = JsonDocument::parse(text);
+  // The library ends the text at a zero byte and ignores what follows the
+  // value there; the document refuses any byte after the value.
+  if (library_ok && text.find('\0') != std::string_view::npos) {
+    EXPECT_FALSE(doc.has_value()) << "accepted a zero byte after the value";
+    return !doc.has_value();
+  }
   if (doc.has_value() != library_ok) {
     ADD_FAILURE() << "accepted differently: " << text;
     return false;
@@ -127,7 +133,7 @@ TEST(JsonDocument, AgreesWithTheLibrary) {
       // Read by the library throughout (for its zero), keys and texts included.
       R"({"a":1e-400,"k\u00e9y":"t\n","big":-123456789012345678901234,"o":{"x":[true]},"a":null})",
       // Literals and what may follow the root.
-      "true", "false", "null", "  \"x\"  ", "7", std::string("[1] \0 junk", 10), std::string("1\0", 2),
+      "true", "false", "null", "  \"x\"  ", "7",
       "\xef\xbb\xbf{\"bom\":1}",
       // Refused: syntax.
       "", " ", "[", "]", "{", "[1,]", "[,1]", "{\"a\":1,}", "{\"a\" 1}", "{\"a\":}", "{1:2}", "[1 2]",
@@ -142,6 +148,37 @@ TEST(JsonDocument, AgreesWithTheLibrary) {
       "[\"\xc3\"]", "[\"\xe2\x82\"]", "[\"\x80\"]", "{\"\xff\":1}",
   };
   for (const std::string& text : cases) same_as_library(text);
+}
+
+TEST(JsonDocument, RefusesEveryByteAfterTheValue) {
+  // White space may follow the value; nothing else may, a zero byte (which
+  // the library takes for the end of the text) included.
+  struct Case {
+    std::string text;
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"{\"a\":1} \r\n\t", ""},
+      {std::string("{\"a\":1}\0garbage", 15),
+       "parse error at line 1, column 8: syntax error while parsing value - unexpected zero byte; expected "
+       "end of input"},
+      {std::string("[1]\n \0", 6),
+       "parse error at line 2, column 2: syntax error while parsing value - unexpected zero byte; expected "
+       "end of input"},
+      {std::string("1\0", 2),
+       "parse error at line 1, column 2: syntax error while parsing value - unexpected zero byte; expected "
+       "end of input"},
+      {"{\"a\":1}garbage",
+       "parse error at line 1, column 8: syntax error while parsing value - invalid literal; last read: "
+       "'1}g'; expected end of input"},
+  };
+  for (const Case& c : cases) {
+    auto doc = JsonDocument::parse(c.text);
+    EXPECT_EQ(doc.has_value(), c.error.empty()) << c.text;
+    if (!doc) {
+      EXPECT_EQ(doc.error(), c.error) << c.text;
+    }
+  }
 }
 
 TEST(JsonDocument, AgreesWithTheLibraryOnMutatedTexts) {

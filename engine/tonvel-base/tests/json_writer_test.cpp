@@ -76,6 +76,32 @@ TEST(JsonWriter, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(out, "{\"k\xEF\xBF\xBD\":null}");
 }
 
+TEST(JsonWriter, PrettyIndentationStopsGrowingAtItsDeepestLevel) {
+  // Arrays nested far below the deepest indented level: every line below it
+  // keeps that level's indentation, so each further thousand levels add the
+  // same number of bytes, and the text still reads back.
+  auto nested = [](std::size_t depth) {
+    std::string out;
+    JsonWriter w(out, JsonLayout::Pretty);
+    for (std::size_t i = 0; i < depth; ++i) w.begin_array();
+    w.integer(7);
+    for (std::size_t i = 0; i < depth; ++i) w.end_array();
+    return out;
+  };
+  const std::string deep = nested(1000);
+  const std::string deeper = nested(2000);
+  const std::string deepest = nested(3000);
+  const std::string widest(2 * kMaxIndentLevels, ' ');
+  EXPECT_NE(deep.find("\n" + widest + "["), std::string::npos);
+  EXPECT_EQ(deepest.find("\n" + widest + " "), std::string::npos);
+  EXPECT_EQ(deepest.size() - deeper.size(), deeper.size() - deep.size());
+  ASSERT_TRUE(JsonDocument::parse(deepest).has_value());
+
+  // Above that level the layout is unchanged: one more level, two more spaces.
+  const std::string shallow = nested(kMaxIndentLevels);
+  EXPECT_NE(shallow.find("\n" + widest + "7\n"), std::string::npos);
+}
+
 TEST(JsonWriter, TopLevelScalarAndNonFinite) {
   std::string out;
   JsonWriter w(out, JsonLayout::Pretty);

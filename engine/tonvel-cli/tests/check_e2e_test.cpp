@@ -1,5 +1,5 @@
 // check as a process: the ok line, the report with its excerpt, warnings,
-// modules without a composition, and the JSON report.
+// modules without a composition, the JSON report, and an interrupt.
 
 #include <gtest/gtest.h>
 
@@ -127,6 +127,20 @@ TEST_F(Check, PipedIntoHeadEndsQuietly) {
   EXPECT_EQ(ran.out.size(), 10u);
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ran.code, 0);
+}
+
+// Ctrl-C during a long compile (some eight million evaluation steps) ends
+// check as it ends render: exit 130, the interrupt's message and no report.
+TEST_F(Check, InterruptStopsIt) {
+  write("busy.tonvel",
+        "composition \"Busy\" {\n    for i in 0..2000 {\n        for j in 0..2000 {\n"
+        "            let y = i * j + 1\n        }\n    }\n}\n");
+  RunOptions options;
+  options.interrupt_after_ms = 1500;
+  Ran ran = run({"check", "busy.tonvel"}, options);
+  EXPECT_EQ(ran.code, 130) << ran.err;
+  EXPECT_EQ(ran.err, "tonvel: interrupted\n");
+  EXPECT_EQ(ran.out, "");
 }
 
 }  // namespace

@@ -94,6 +94,32 @@ TEST_F(Fmt, AnUnparsableFileDoesNotStopTheOthers) {
   EXPECT_EQ(read("c.tonvel"), kSong);
 }
 
+// A valid one-line list of 2.9 MB that the formatter writes with a space
+// after each comma: 4.35 MB, over the 4 MiB a source may have.
+std::string grows_past_the_limit() {
+  std::string text = "let x = [";
+  for (int i = 0; i < 1'450'000; ++i) text += "1,";
+  text += "1]\n";
+  return text;
+}
+
+TEST_F(Fmt, AResultOverTheSourceLimitIsRefusedAndTheFileKept) {
+  const std::string big = grows_past_the_limit();
+  write("big.tonvel", big);
+  write("c.tonvel", kUntidy);
+  for (std::vector<std::string> args : {std::vector<std::string>{"fmt", "big.tonvel", "c.tonvel"},
+                                        std::vector<std::string>{"fmt", "--stdout", "big.tonvel"},
+                                        std::vector<std::string>{"fmt", "--check", "big.tonvel"}}) {
+    Ran ran = run(args);
+    EXPECT_EQ(ran.code, 1) << args[1];
+    EXPECT_TRUE(ran.err.starts_with("tonvel: big.tonvel: the formatted text would be ")) << ran.err;
+    EXPECT_TRUE(ran.err.ends_with(" bytes, larger than 4 MiB; the file was left as it was\n")) << ran.err;
+    EXPECT_EQ(ran.out, args[1] == "big.tonvel" ? "c.tonvel: formatted\n" : "") << args[1];
+  }
+  EXPECT_EQ(read("big.tonvel"), big);
+  EXPECT_EQ(read("c.tonvel"), kSong);
+}
+
 TEST_F(Fmt, AnUnreadableFileStopsAtOnce) {
   write("a.tonvel", kUntidy);
   write("c.tonvel", kUntidy);

@@ -83,5 +83,25 @@ TEST_F(Interchange, RefusalsLeaveFilesAlone) {
   EXPECT_TRUE(bad.err.starts_with("tonvel: song.tonvel: ")) << bad.err;
 }
 
+// A tempo of 1 us per quarter (60,000,000 bpm) and a 65/4 metre, as a file
+// may hold: the import clamps both into the language's ranges, says so on
+// standard error after the text, and the text compiles.
+TEST_F(Interchange, ImportClampsWhatTheLanguageRefuses) {
+  const std::string track_events = std::string("\x00\xFF\x51\x03\x00\x00\x01", 7) +  // tempo 1 us
+                                   std::string("\x00\xFF\x58\x04\x41\x02\x18\x08", 8) +  // 65/4
+                                   "\x00\x90\x3C\x64" "\x60\x80\x3C\x40" + std::string("\x00\xFF\x2F\x00", 4);
+  write("fast.mid", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) +
+                        static_cast<char>(track_events.size()) + track_events);
+  Ran ran = run({"import", "fast.mid", "-o", "fast.tonvel"});
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.err,
+            "tonvel: warning: tempo 60000000 bpm at tick 0 is outside [1, 1000] bpm; written as 1000bpm\n"
+            "tonvel: warning: signature 65/4 has a numerator outside 1-64; written as 64/4\n");
+  const std::string source = read("fast.tonvel");
+  EXPECT_NE(source.find("    tempo 1000bpm\n    signature 64/4\n"), std::string::npos) << source;
+  Ran check = run({"check", "fast.tonvel"});
+  EXPECT_EQ(check.code, 0) << check.err << source;
+}
+
 }  // namespace
 }  // namespace tonvel_cli::testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "effect_registry_support.hpp"
@@ -148,6 +149,29 @@ TEST(ColorDistortion, GainChangesGlideOverTenMilliseconds) {
   EXPECT_NEAR(l[479] / 0.5, expected(479), 1e-3);
   EXPECT_NEAR(l[2399] / 0.5, expected(2399), 1e-3);
   EXPECT_GT(l[0], 0.49f);
+}
+
+// Blocks of one, two and three frames, far shorter than the oversamplers'
+// filters reach back, give what blocks of the prepared length give, bit for
+// bit.
+TEST(ColorOversampledShapers, AnyBlockLengthGivesTheSameOutput) {
+  for (const char* name : {"distortion", "saturation"}) {
+    SCOPED_TRACE(name);
+    auto whole = prepared(name);
+    auto pieces = prepared(name);
+    const std::vector<float> in_l = noise(600, 21, 0.9f), in_r = noise(600, 22, 0.9f);
+    std::vector<float> l1 = in_l, r1 = in_r, l2 = in_l, r2 = in_r;
+    run(*whole, l1, r1, 64);
+    constexpr std::size_t kLengths[] = {1, 2, 1, 3, 64};
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < l2.size(); ++i) {
+      const std::size_t n = std::min(kLengths[i % std::size(kLengths)], l2.size() - at);
+      pieces->process(std::span(l2).subspan(at, n), std::span(r2).subspan(at, n));
+      at += n;
+    }
+    EXPECT_EQ(0, std::memcmp(l1.data(), l2.data(), l1.size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(r1.data(), r2.data(), r1.size() * sizeof(float)));
+  }
 }
 
 TEST(ColorSaturation, SmallSignalsPassUnchangedApartFromTheDelay) {

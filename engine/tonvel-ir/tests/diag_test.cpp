@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tonvel_ir/diag.hpp"
 #include "tonvel_ir/diag/span_json.hpp"
@@ -117,6 +118,25 @@ TEST(LineIndex, Utf16PositionTable) {
     auto [line, character] = index.utf16_position(c.text, c.offset);
     EXPECT_EQ(line, c.line) << "offset " << c.offset << " in '" << c.text << "'";
     EXPECT_EQ(character, c.column) << "offset " << c.offset << " in '" << c.text << "'";
+  }
+}
+
+// The walker answers what utf16_position answers, for offsets in ascending
+// order (continuing along a line), repeated, falling back within a line,
+// jumping between lines, past the end and inside characters; the text mixes
+// one-, two- and four-byte characters, invalid bytes, stray continuation
+// bytes and CRLF line ends.
+TEST(LineIndex, Utf16WalkerMatchesUtf16Position) {
+  const std::string text =
+      "a\xC3\xA9\xF0\x9F\x8E\xB5z\xFF\x80\x80q\r\n\n\xE2\x82\xAC\xE2\x82x \xF0\x9F\x8E\xB5\xF0\x9F";
+  const LineIndex index(text);
+  const auto size = static_cast<uint32_t>(text.size());
+  std::vector<uint32_t> offsets;
+  for (uint32_t o = 0; o <= size + 2; ++o) offsets.push_back(o);
+  for (uint32_t o = 0; o <= size; ++o) offsets.insert(offsets.end(), {o, o, size - o, o / 2, 3, o});
+  Utf16Walker walker(index, text);
+  for (uint32_t o : offsets) {
+    EXPECT_EQ(walker.position(o), index.utf16_position(text, o)) << "offset " << o;
   }
 }
 

@@ -71,6 +71,8 @@ std::string_view frame_error_text(FrameError error) {
       return "cannot read standard input";
     case FrameError::HeaderNotUtf8:
       return "header line is not valid UTF-8";
+    case FrameError::HeaderTooLong:
+      return "header line is longer than 4 KiB";
     case FrameError::BadLength:
       return "missing or oversized Content-Length";
     case FrameError::Truncated:
@@ -104,6 +106,7 @@ std::expected<std::string, FrameError> FrameReader::line() {
     const char* start = buffer_.data() + begin_;
     const char* stop = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
     const std::size_t take = stop ? static_cast<std::size_t>(stop - start) + 1 : end_ - begin_;
+    if (line.size() + take > kMaxHeaderLineBytes) return std::unexpected(FrameError::HeaderTooLong);
     line.append(start, take);
     begin_ += take;
     if (stop) return line;

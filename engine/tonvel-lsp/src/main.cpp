@@ -1,5 +1,6 @@
 #include "tonvel_lsp/main.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,8 @@
 
 namespace tonvel_lsp {
 namespace {
+
+constexpr int kKeptHeapBytes = 16 << 20;
 
 class FdInput final : public ByteInput {
  public:
@@ -61,6 +64,13 @@ int main(int argc, char** argv) {
   }
   // A closed editor pipe comes back as a failed write (exit 1), not a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // An answer about a long document (the semantic tokens of a one-line list
+  // of 20,000 elements are some ten megabytes of short-lived values) is
+  // built and freed on every request. The allocator would give that memory
+  // back to the system each time and the next answer would fault it in
+  // afresh, which costs several times more than the work itself; keeping
+  // up to 16 MiB free at the top of the heap lets each request reuse it.
+  mallopt(M_TOP_PAD, kKeptHeapBytes);
   FdInput in(STDIN_FILENO);
   FdOutput out(STDOUT_FILENO);
   Server server(make_adapter_backend());

@@ -40,7 +40,11 @@ std::vector<json> reply(const Server::Request& r, json result) {
   message["id"] = *r.id;
   message["jsonrpc"] = "2.0";
   message["result"] = std::move(result);
-  return {std::move(message)};
+  // Not a braced list: its elements are copied, and a result can be large
+  // (the semantic tokens of a long document).
+  std::vector<json> out;
+  out.push_back(std::move(message));
+  return out;
 }
 
 json notification(std::string_view method, json params) {

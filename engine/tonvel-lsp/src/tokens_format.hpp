@@ -4,7 +4,8 @@
 // as the editor's delta-encoded semantic tokens.
 
 #include <array>
-#include <optional>
+#include <cstdint>
+#include <expected>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -19,10 +20,20 @@ inline constexpr std::array<std::string_view, 14> kTokenTypes = {
     "operator", "operator", "type",     "function", "parameter",  "class",  "regexp",
 };
 
-// The edits that make `text` canonical: nothing when the formatter refuses
-// it (syntax errors), an empty array when it is canonical already, else one
-// edit replacing the whole text.
-std::optional<nlohmann::json> format_edits(std::string_view text);
+// Why format_edits gives no edits.
+enum class FormatRefusal : std::uint8_t {
+  SyntaxErrors,  // the formatter refuses the text
+  TooLarge,      // the formatted text is over the 4 MiB a source may have
+};
+
+// What the editor is told when a formatted text would be too large to read.
+inline constexpr std::string_view kFormattedTooLarge =
+    "The formatted text would be larger than 4 MiB, more than a Tonvel source may hold; the document was left as "
+    "it is.";
+
+// The edits that make `text` canonical: an empty array when it is canonical
+// already, else one edit replacing the whole text.
+std::expected<nlohmann::json, FormatRefusal> format_edits(std::string_view text);
 
 // {"data": [line delta, start delta, length, type, 0, ...]} of the text's
 // highlight; tokens over a line break, empty or out of order are left out.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "lsp_support.hpp"
 #include "tonvel_lsp/framing.hpp"
 
@@ -107,6 +109,38 @@ TEST(FrameReader, Failures) {
     EXPECT_EQ(r.bodies, c.bodies) << c.name;
     EXPECT_EQ(r.error, c.error) << c.name;
   }
+}
+
+// Endless input without a line break, as from a stream gone wrong: counts
+// what the reader took.
+class EndlessLine final : public ByteInput {
+ public:
+  std::ptrdiff_t read(char* into, std::size_t size) override {
+    std::memset(into, 'x', size);
+    taken += size;
+    return static_cast<std::ptrdiff_t>(size);
+  }
+  std::size_t taken = 0;
+};
+
+TEST(FrameReader, HeaderLineLengthIsLimited) {
+  // A header line of the limit, its line end included, is read; one byte
+  // more ends the connection, whether the line ends later or never.
+  const std::string padding(kMaxHeaderLineBytes - 2 - std::string_view("X: ").size(), 'p');
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{4000}, std::size_t{1 << 20}}) {
+    const Read at_limit = read_all("X: " + padding + "\r\nContent-Length: 2\r\n\r\n{}", chunk);
+    EXPECT_EQ(at_limit.bodies, std::vector<std::string>{"{}"}) << chunk;
+    EXPECT_FALSE(at_limit.error) << chunk;
+    const Read over = read_all("X: " + padding + "p\r\nContent-Length: 2\r\n\r\n{}", chunk);
+    EXPECT_TRUE(over.bodies.empty()) << chunk;
+    EXPECT_EQ(over.error, FrameError::HeaderTooLong) << chunk;
+  }
+  EndlessLine endless;
+  FrameReader reader(endless);
+  auto next = reader.next();
+  ASSERT_FALSE(next.has_value());
+  EXPECT_EQ(next.error(), FrameError::HeaderTooLong);
+  EXPECT_LE(endless.taken, kMaxHeaderLineBytes + kReadBufferBytes);
 }
 
 TEST(FrameReader, TheLimitItselfIsAccepted) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "lsp_support.hpp"
+#include "tokens_format.hpp"
 #include "tonvel_lsp/loop.hpp"
 
 namespace tonvel_lsp {
@@ -233,6 +234,25 @@ TEST(Features, NotOpenDocuments) {
   EXPECT_EQ(s.result("textDocument/formatting", params), json::array());
   EXPECT_EQ(s.result("textDocument/semanticTokens/full", params).dump(), R"({"data":[]})");
   EXPECT_TRUE(s.backend->queries.empty());
+}
+
+// A one-line list of 2.9 MB that the formatter writes with a space after
+// each comma, 4.35 MB, past the 4 MiB a source may hold: no edit, and the
+// editor is told why.
+TEST(Features, FormattingRefusesAResultOverTheSourceLimit) {
+  Session s;
+  const std::string uri = "file:///t/big.tonvel";
+  std::string text = "let x = [";
+  for (int i = 0; i < 1'450'000; ++i) text += "1,";
+  text += "1]\n";
+  s.open(uri, text);
+  const auto out = s.handle({{"id", 7}, {"method", "textDocument/formatting"}, {"params", doc(uri)}});
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0]["id"], 7);
+  EXPECT_EQ(out[0]["result"], json::array());
+  EXPECT_EQ(out[1]["method"], "window/showMessage");
+  EXPECT_EQ(out[1]["params"]["type"], 2);
+  EXPECT_EQ(out[1]["params"]["message"], kFormattedTooLarge);
 }
 
 TEST(Features, PositionsBecomeOffsets) {

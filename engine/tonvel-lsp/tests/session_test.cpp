@@ -213,6 +213,9 @@ TEST(Session, BrokenFramingStopsWithNothingWritten) {
       {"missing Content-Length", "Content-Type: x\r\n\r\n{}"},
       {"non-numeric Content-Length", "Content-Length: twelve\r\n\r\n{}"},
       {"header not UTF-8", "X-\xFF: 1\r\nContent-Length: 2\r\n\r\n{}"},
+      // Without the limit the end of input would end this header block as a
+      // normal end (exit 0 after shutdown).
+      {"header line over 4 KiB", std::string(5000, 'x')},
   };
   for (const auto& [name, input] : cases) {
     ServerProcess server;

@@ -124,5 +124,22 @@ TEST(AstJson, InvalidUtf8IsWrittenAsReplacementCharacters) {
   EXPECT_TRUE(Json::accept(text));
 }
 
+// The pretty document of `1+1+…` nests two levels per operator. Its size
+// follows the number of terms, not the terms times their depth: twice the
+// terms, about twice the text (span offsets gain a digit now and then).
+TEST(AstJson, PrettyDocumentOfADeepChainGrowsWithItsTerms) {
+  auto pretty_size = [](std::size_t terms) {
+    std::string src = "let x = 1";
+    for (std::size_t i = 1; i < terms; ++i) src += "+1";
+    const auto p = parser::parse(src, 0);
+    EXPECT_FALSE(p.has_errors());
+    return ast::file_json_text(p.file, tonvel_base::JsonLayout::Pretty).size();
+  };
+  const std::size_t half = pretty_size(2000);
+  const std::size_t whole = pretty_size(4000);
+  EXPECT_LT(whole, 2 * half + half / 10);
+  EXPECT_GT(whole, 2 * half);
+}
+
 }  // namespace
 }  // namespace tonvel_parser::testing

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Include from source files only: it brings in the whole of nlohmann/json.
 #include <nlohmann/json.hpp>
@@ -16,6 +17,15 @@
 namespace tonvel_project::json_values {
 
 using Json = nlohmann::json;
+
+// The document of a file's bytes, or a discarded value when they are not
+// exactly one JSON value. The library takes a zero byte for the end of the
+// text and ignores what follows; no JSON text holds a raw zero byte, so one
+// means bytes after the value, which are refused like any others.
+inline Json parse(std::string_view bytes) {
+  if (bytes.find('\0') != std::string_view::npos) return Json(Json::value_t::discarded);
+  return Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+}
 
 inline std::optional<std::int64_t> whole_number(const Json& v) {
   if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();

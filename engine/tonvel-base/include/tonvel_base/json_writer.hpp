@@ -3,8 +3,11 @@
 // of the calls, numbers follow the shared number text rules, and nothing is
 // held but the bytes written so far, so documents of a million notes need no
 // DOM. The pretty layout indents two spaces per level, writes ": " after a
-// key, {} and [] when empty, and no final line break.
+// key, {} and [] when empty, and no final line break. Its indentation stops
+// growing at kMaxIndentLevels, so a document's size stays linear in its
+// values however deep they nest.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +18,13 @@
 namespace tonvel_base {
 
 enum class JsonLayout : std::uint8_t { Compact, Pretty };
+
+// The deepest level the pretty layout indents further; deeper lines keep its
+// 128 spaces. Documents of real data stay far above it (a program's syntax
+// tree nests some 40 levels), but a chain of thousands of operators nests
+// thousands: indenting each of its lines by its depth would make the text,
+// and the time and memory to write it, quadratic in the source's length.
+inline constexpr std::size_t kMaxIndentLevels = 64;
 
 class JsonWriter {
  public:

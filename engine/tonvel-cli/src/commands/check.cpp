@@ -7,6 +7,7 @@
 #include "input.hpp"
 #include "text.hpp"
 #include "tonvel_cli/compile_file.hpp"
+#include "tonvel_cli/flags.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/report.hpp"
 
@@ -41,6 +42,9 @@ Outcome cmd_check(const Args& args) {
   if (!path) return std::unexpected(std::move(path.error()));
   auto unit = compile_file(*path, args.value("composition"));
   if (!unit) return std::unexpected(std::move(unit.error()));
+  // A compile cannot be stopped midway; an interrupt during it ends the
+  // command before anything is reported, as render stops before rendering.
+  if (INTERRUPTED.load(std::memory_order_acquire)) return std::unexpected(Interrupted{});
 
   nlohmann::json extra;
   if (unit->compiled.program() != nullptr && !tonvel_ir::diag::has_errors(unit->compiled.diagnostics())) {

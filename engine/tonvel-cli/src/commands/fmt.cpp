@@ -34,6 +34,16 @@ Outcome cmd_fmt(const Args& args) {
       failed = true;
       continue;
     }
+    // Layout can grow a text (a space after each comma of a long list); a
+    // result over the source limit could not be read back, so it is neither
+    // written nor shown, and the file stays as it was.
+    if (formatted->size() > kMaxSourceBytes) {
+      write_stderr(fmt::format(
+          "tonvel: {}: the formatted text would be {} bytes, larger than 4 MiB; the file was left as it was\n", path,
+          formatted->size()));
+      failed = true;
+      continue;
+    }
     if (to_stdout) {
       if (Outcome out = write_stdout(*formatted); !out) return out;
       continue;

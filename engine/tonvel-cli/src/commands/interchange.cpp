@@ -101,7 +101,12 @@ Outcome cmd_import(const Args& args) {
   if (!midi) return std::unexpected(Io{fmt::format("{}: {}", *path, midi.error())});
   const std::string instrument = args.value("instrument").value_or(std::string(kDefaultInstrument));
   if (!instrument_name(instrument)) return std::unexpected(Usage{"--instrument must be an instrument name"});
-  return output_text(args, tonvel_interop::midi::midi_to_tonvel(*midi, instrument));
+  std::vector<std::string> warnings;
+  const std::string source = tonvel_interop::midi::midi_to_tonvel(*midi, instrument, warnings);
+  if (Outcome written = output_text(args, source); !written) return written;
+  // As export does: the warnings follow a successful write.
+  for (const std::string& warning : warnings) write_warning(warning);
+  return {};
 }
 
 }  // namespace tonvel_cli

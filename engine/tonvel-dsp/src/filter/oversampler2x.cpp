@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "core/bessel_i0.hpp"
 
@@ -115,7 +116,14 @@ void Oversampler2x::upsample_block(std::span<const float> x, std::span<float> ev
   sum_terms(std::span(terms).first(reach + 1), even.data(), m);
   for (uint32_t i = 0; i < reach; ++i) terms[i] = {up.taps[2 * i + 1], now - i};
   sum_terms(std::span(terms).first(reach), odd.data(), m);
-  if (m > 0) refill(up, [&](size_t k) { return k % 2 == 0 ? 0.0f : now[m - 1 - (k - 1) / 2]; });
+  // The newest sample is now[m - 1]; a block shorter than the reach takes
+  // the older ones from before now, so the offsets are signed.
+  const auto last = static_cast<std::ptrdiff_t>(m) - 1;
+  if (m > 0) {
+    refill(up, [&](size_t k) {
+      return k % 2 == 0 ? 0.0f : now[last - static_cast<std::ptrdiff_t>((k - 1) / 2)];
+    });
+  }
 }
 
 void Oversampler2x::downsample_block(std::span<const float> even, std::span<const float> odd,
@@ -153,9 +161,12 @@ void Oversampler2x::downsample_block(std::span<const float> even, std::span<cons
     terms[k] = {down.taps[k], k % 2 == 0 ? ev_now - k / 2 : od_now - (k + 1) / 2};
   }
   sum_terms(std::span(terms).first(n), out.data(), m);
+  // As in upsample_block: a short block reaches back before now.
+  const auto last = static_cast<std::ptrdiff_t>(m) - 1;
   if (m > 0) {
     refill(down, [&](size_t k) {
-      return k % 2 == 0 ? od_now[m - 1 - k / 2] : ev_now[m - 1 - (k - 1) / 2];
+      return k % 2 == 0 ? od_now[last - static_cast<std::ptrdiff_t>(k / 2)]
+                        : ev_now[last - static_cast<std::ptrdiff_t>((k - 1) / 2)];
     });
   }
 }

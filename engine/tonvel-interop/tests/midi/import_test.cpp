@@ -17,6 +17,17 @@ MidiTrack track(std::string name, std::vector<MidiNote> notes) {
   return MidiTrack{std::move(name), std::move(notes)};
 }
 
+// The identifiers of the instruments of an imported source, in order.
+std::vector<std::string> instrument_ids(const std::string& source) {
+  std::vector<std::string> ids;
+  for (std::size_t at = source.find("instrument "); at != std::string::npos;
+       at = source.find("instrument ", at + 1)) {
+    const std::size_t begin = at + 11;
+    ids.push_back(source.substr(begin, source.find(':', begin) - begin));
+  }
+  return ids;
+}
+
 TEST(MidiImport, WritesTheCompositionLineByLine) {
   MidiFile f;
   f.division = 480;
@@ -102,15 +113,60 @@ TEST(MidiImport, InstrumentIdentifiersFromTrackNames) {
       "Lead  Synth--2", "", "T", "caf\xC3\xA9 au lait"};
   for (const std::string& name : names) f.tracks.push_back(track(name, {import_note(0, 96, 60)}));
   const std::string source = midi_to_tonvel(f, "GrandPiano");
-  std::vector<std::string> ids;
-  for (std::size_t at = source.find("instrument "); at != std::string::npos;
-       at = source.find("instrument ", at + 1)) {
-    const std::size_t begin = at + 11;
-    ids.push_back(source.substr(begin, source.find(':', begin) - begin));
-  }
+  const std::vector<std::string> ids = instrument_ids(source);
   EXPECT_EQ(ids, (std::vector<std::string>{"t_piano", "t_piano_2", "t_piano_2_2", "t_track4", "t_track5",
                                            "t_track6", "t_lead_synth_2", "t_track8", "t_t",
                                            "t_caf_au_lait"}));
+}
+
+TEST(MidiImport, SameNamedTracksTakeTheNextFreeNumber) {
+  // The numbers skip what an earlier track took under its own name, and a
+  // later track of that name is then numbered on.
+  MidiFile f;
+  for (const char* name : {"Piano", "Piano 3", "Piano", "Piano", "Piano", "Piano 6", "Piano 3", "Piano"}) {
+    f.tracks.push_back(track(name, {import_note(0, 96, 60)}));
+  }
+  const std::string source = midi_to_tonvel(f, "GrandPiano");
+  const std::vector<std::string> ids = instrument_ids(source);
+  EXPECT_EQ(ids, (std::vector<std::string>{"t_piano", "t_piano_3", "t_piano_2", "t_piano_4", "t_piano_5",
+                                           "t_piano_6", "t_piano_3_2", "t_piano_7"}));
+}
+
+// Tempos and metres a MIDI file may hold but the language refuses are
+// clamped into its ranges, each with a warning; the limits themselves pass
+// unchanged and silently. Every one of these imports compiles.
+TEST(MidiImport, OutOfRangeTempoAndMetreAreClampedWithAWarning) {
+  struct Case {
+    const char* name;
+    std::vector<MidiTempo> tempos;
+    std::vector<MidiSignature> signatures;
+    std::vector<std::string> lines;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"numerator 65", {}, {{0, 65, 4}}, {"    signature 64/4\n"},
+       {"signature 65/4 has a numerator outside 1-64; written as 64/4"}},
+      {"numerator 255", {}, {{0, 255, 64}}, {"    signature 64/64\n"},
+       {"signature 255/64 has a numerator outside 1-64; written as 64/64"}},
+      {"1 us per quarter", {{0, 1}}, {}, {"    tempo 1000bpm\n"},
+       {"tempo 60000000 bpm at tick 0 is outside [1, 1000] bpm; written as 1000bpm"}},
+      {"a later change too fast", {{0, 500000}, {960, 59999}}, {}, {"    tempo 120bpm\n", "at 1/2 { tempo 1000bpm }"},
+       {"tempo 1000.017 bpm at tick 960 is outside [1, 1000] bpm; written as 1000bpm"}},
+      {"the limits", {{0, 60000}, {480, 16777215}}, {{0, 64, 64}},
+       {"    tempo 1000bpm\n", "    signature 64/64\n", "at 1/4 { tempo 3.576bpm }"}, {}},
+  };
+  for (const Case& c : cases) {
+    MidiFile f;
+    f.tempos = c.tempos;
+    f.signatures = c.signatures;
+    f.tracks = {track("x", {import_note(0, 480, 60)})};
+    std::vector<std::string> warnings;
+    const std::string source = midi_to_tonvel(f, "GrandPiano", warnings);
+    for (const std::string& line : c.lines) EXPECT_NE(source.find(line), std::string::npos) << c.name << ": " << line;
+    EXPECT_EQ(warnings, c.warnings) << c.name;
+    EXPECT_EQ(midi_to_tonvel(f, "GrandPiano"), source) << c.name;
+    EXPECT_EQ(test::errors_of(test::compile_source(source)), std::vector<std::string>{}) << c.name;
+  }
 }
 
 TEST(MidiImport, GroupsJoinOnlyTheLastGroupAndSpreadOverVoices) {

@@ -9,20 +9,39 @@ namespace {
 
 uint32_t utf16_units(const tonvel_base::Decoded& d) { return d.cp >= 0x10000 ? 2 : 1; }
 
-// The sum of `weight` over the characters from `from` up to `to`. A
-// character that straddles `to` means `to` lies inside it: it is not
-// counted, which moves `to` back to its first byte.
+// Adds `weight` of each character from `pos` up to `to` to `sum`, moving
+// `pos` past them. A character that straddles `to` means `to` lies inside
+// it: it is not counted, which moves `to` back to its first byte.
 template <typename Weight>
-uint32_t count_until(std::string_view text, size_t from, uint32_t to, Weight weight) {
-  uint32_t sum = 0;
-  size_t pos = from;
+void count_on(std::string_view text, size_t& pos, uint32_t to, uint32_t& sum, Weight weight) {
   while (pos < to) {
     const auto d = tonvel_base::decode_utf8(text, pos);
     if (pos + d.length > to) break;
     pos += d.length;
     sum += weight(d);
   }
+}
+
+// The sum of `weight` over the characters from `from` up to `to`.
+template <typename Weight>
+uint32_t count_until(std::string_view text, size_t from, uint32_t to, Weight weight) {
+  uint32_t sum = 0;
+  count_on(text, from, to, sum, weight);
   return sum;
+}
+
+// The line of offset `o` and the offset moved back to the start of the
+// character it falls in, never before the line's start: where
+// utf16_position counts to.
+std::pair<size_t, uint32_t> utf16_target(const std::vector<uint32_t>& line_starts, std::string_view text,
+                                         uint32_t offset) {
+  uint32_t o = std::min<uint64_t>(offset, text.size());
+  // The last line start not greater than o; the first entry is 0, so one exists.
+  auto it = std::upper_bound(line_starts.begin(), line_starts.end(), o);
+  const size_t line = static_cast<size_t>(it - line_starts.begin()) - 1;
+  const uint32_t s = line_starts[line];
+  while (o > s && o < text.size() && tonvel_base::is_continuation_byte(static_cast<unsigned char>(text[o]))) --o;
+  return {line, o};
 }
 
 }  // namespace
@@ -46,13 +65,8 @@ std::pair<uint32_t, uint32_t> LineIndex::line_col(std::string_view text, uint32_
 }
 
 std::pair<uint32_t, uint32_t> LineIndex::utf16_position(std::string_view text, uint32_t offset) const {
-  uint32_t o = std::min<uint64_t>(offset, text.size());
-  auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), o);
-  const size_t line = static_cast<size_t>(it - line_starts_.begin()) - 1;
-  const uint32_t s = line_starts_[line];
-  while (o > s && o < text.size() && tonvel_base::is_continuation_byte(static_cast<unsigned char>(text[o]))) --o;
-
-  return {static_cast<uint32_t>(line), count_until(text, s, o, utf16_units)};
+  const auto [line, o] = utf16_target(line_starts_, text, offset);
+  return {static_cast<uint32_t>(line), count_until(text, line_starts_[line], o, utf16_units)};
 }
 
 uint32_t LineIndex::offset_of_utf16(std::string_view text, uint32_t line, uint32_t character) const {
@@ -68,6 +82,19 @@ uint32_t LineIndex::offset_of_utf16(std::string_view text, uint32_t line, uint32
     pos += d.length;
   }
   return static_cast<uint32_t>(e);
+}
+
+std::pair<uint32_t, uint32_t> Utf16Walker::position(uint32_t offset) {
+  const auto [line, o] = utf16_target(index_.line_starts(), text_, offset);
+  // The walk from the line's start passes every boundary it reached before
+  // on the way to a later offset, so it may go on from the last one.
+  if (line != line_ || o < pos_) {
+    line_ = line;
+    pos_ = index_.line_starts()[line];
+    units_ = 0;
+  }
+  count_on(text_, pos_, o, units_, utf16_units);
+  return {static_cast<uint32_t>(line), units_};
 }
 
 }  // namespace tonvel_ir::diag

@@ -17,6 +17,11 @@ namespace tonvel_lsp {
 // bounds what one message can make the server allocate before it is parsed.
 inline constexpr std::uint64_t kMaxBodyBytes = 16777216;
 
+// 4 KiB, line end included: real header lines (Content-Length,
+// Content-Type) are a few dozen bytes; a longer line is a framing error, so
+// input without line breaks cannot make the server hold it all.
+inline constexpr std::size_t kMaxHeaderLineBytes = 4096;
+
 // 8 KiB: header lines are short and bodies are read in one exact-size read
 // past whatever the buffer already holds.
 inline constexpr std::size_t kReadBufferBytes = 8192;
@@ -42,6 +47,7 @@ class ByteOutput {
 enum class FrameError : std::uint8_t {
   Read,           // the input could not be read
   HeaderNotUtf8,  // a header line is not valid UTF-8
+  HeaderTooLong,  // a header line is longer than kMaxHeaderLineBytes
   BadLength,      // "missing or oversized Content-Length"
   Truncated,      // the input ended inside a body
 };
@@ -65,7 +71,8 @@ class FrameReader {
 
  private:
   // One line up to and including "\n", or up to the end of input; empty
-  // only at the end of input.
+  // only at the end of input. A line longer than kMaxHeaderLineBytes is
+  // refused before more of it is read.
   std::expected<std::string, FrameError> line();
   std::expected<void, FrameError> exact(char* into, std::size_t size);
   // Refills the empty buffer: false at the end of input.

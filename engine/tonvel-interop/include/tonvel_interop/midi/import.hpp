@@ -7,14 +7,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tonvel_interop/midi/midi_file.hpp"
 
 namespace tonvel_interop::midi {
 
 // The source text; every track plays `instrument`, inserted as written.
-// Never fails.
+// Never fails: a tempo outside the language's [1, 1000] bpm, or a metre
+// numerator outside 1-64, is clamped into that range, and the second form
+// appends a warning saying so for each such value, in the text's order.
 std::string midi_to_tonvel(const MidiFile& file, std::string_view instrument);
+std::string midi_to_tonvel(const MidiFile& file, std::string_view instrument, std::vector<std::string>& warnings);
 
 // `value` with three decimals (correctly rounded, exact ties to even), then
 // without trailing zeros and point: 120.0 -> "120", 0.7874 -> "0.787",

@@ -39,6 +39,29 @@ class LineIndex {
   std::vector<uint32_t> line_starts_;
 };
 
+// utf16_position for many offsets of one text, given mostly in ascending
+// order (a highlighter's tokens): an offset at or after the previous one on
+// the same line is counted on from there, so a line is walked once rather
+// than once per offset, which on a long line would take time quadratic in
+// its length. Any other offset is counted from its line's start. The results
+// are utf16_position's.
+class Utf16Walker {
+ public:
+  // `index` and `text` must outlive the walker; `index` indexes `text`.
+  Utf16Walker(const LineIndex& index, std::string_view text) : index_(index), text_(text) {}
+
+  std::pair<uint32_t, uint32_t> position(uint32_t offset);
+
+ private:
+  const LineIndex& index_;
+  std::string_view text_;
+  // Where the last count ended: its line, the character boundary reached
+  // and the UTF-16 units from the line's start to it.
+  size_t line_ = 0;
+  size_t pos_ = 0;
+  uint32_t units_ = 0;
+};
+
 inline std::pair<uint32_t, uint32_t> line_col(const LineIndex& index, std::string_view text,
                                               uint32_t offset) {
   return index.line_col(text, offset);
