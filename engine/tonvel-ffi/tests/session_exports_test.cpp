@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <fstream>
+#include <string>
 
 #include "compiled_session.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_testing/project_folder.hpp"
 
 namespace tonvel_ffi {
@@ -45,6 +48,29 @@ TEST_F(SessionExportsTest, JsonExportsWithProgram) {
   json broken = take_json(tonvel_compiler_export_json(session.get(), "graph"));
   ASSERT_EQ(broken.size(), 1u);
   EXPECT_TRUE(broken["error"].is_string());
+}
+
+// A syntax tree's document is dozens of times its source, so a compile that
+// wrote one would allocate more than the document itself; the export writes
+// it when asked.
+TEST_F(SessionExportsTest, CompileWritesNoSyntaxTreeUntilAsked) {
+  std::string source;
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(i);
+    source += "pattern arp" + n + "(notes: List<Pitch>, step: Duration = 1/8) {\n";
+    source += "    for p in notes {\n        play p duration step velocity 0.5 + 0.1 * (" + n + " % 3)\n    }\n}\n";
+  }
+  source += kTwoTracks;
+  SessionPtr session(tonvel_compiler_new());
+
+  const std::uint64_t before_compile = tonvel_testing::bytes_allocated_in_process();
+  const std::string answer = take(tonvel_compiler_compile(session.get(), "main.tonvel", source.c_str(), nullptr));
+  const std::uint64_t compile_bytes = tonvel_testing::bytes_allocated_in_process() - before_compile;
+  ASSERT_NE(answer.find(R"("ok":true)"), std::string::npos) << answer.substr(0, 300);
+
+  const std::string ast = take(tonvel_compiler_export_json(session.get(), "ast"));
+  ASSERT_NE(ast.find("arp299"), std::string::npos);
+  EXPECT_LT(compile_bytes, ast.size()) << "source " << source.size() << " bytes, syntax tree " << ast.size();
 }
 
 TEST_F(SessionExportsTest, FileExports) {
