@@ -76,12 +76,29 @@ void Resolver::callable(const ast::Item& it, const std::string& name,
   for (const ast::Param& p : params) {
     if (p.default_value) expr(*p.default_value, false);
   }
-  for (const ast::Param& p : params) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    const ast::Param& p = params[i];
+    repeated_param(params, i);
     define(p.name, DefKind::Parameter, whole, p.span,
            fmt::format("parameter {}{}", p.name.name, p.ty ? ": " + type_detail(*p.ty) : ""));
   }
   block(body);
   close();
+}
+
+// A second parameter of one name would shadow the first inside the body and
+// leave calls unable to give both; it is reported at the second name.
+void Resolver::repeated_param(const ast::NodeList<ast::Param>& params, size_t i) {
+  if (!report_) return;
+  const ast::Ident& name = params[i].name;
+  for (size_t j = 0; j < i; ++j) {
+    if (params[j].name.name != name.name) continue;
+    diagnostics_.push_back(tonvel_ir::diag::with_related(
+        Diagnostic::error("S2013", name.span,
+                          fmt::format("parameter '{}' is declared twice", name.name)),
+        params[j].name.span, fmt::format("first declaration of '{}'", name.name)));
+    return;
+  }
 }
 
 void Resolver::instrument(const ast::InstrumentItem& ins) {
