@@ -35,10 +35,14 @@ TEST(NullAudioOutput, PlaysASecondWithMetersAndStatisticsMoving) {
   engine->set_tap(StripID::master());
 
   engine->play();
-  ASSERT_TRUE(eventually([&] { return engine->position() >= 1.0; }));
+  // The device thread publishes the position as a block starts and the
+  // meters and statistics as it ends: wait for the block that completes
+  // the second, not for the position alone.
+  ASSERT_TRUE(eventually([&] {
+    return engine->position() >= 1.0 && engine->statistics().callbacks > 100u;
+  }));
   EXPECT_EQ(engine->state(), TransportState::playing);
   const EngineStatistics stats = engine->statistics();
-  EXPECT_GT(stats.callbacks, 90u);
   EXPECT_GT(stats.peak_voices, 0u);
   EXPECT_TRUE(std::isfinite(stats.lufs_momentary));
   EXPECT_TRUE(std::isfinite(stats.true_peak_db));
