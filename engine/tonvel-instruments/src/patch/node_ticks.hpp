@@ -10,6 +10,7 @@
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/patch/patch.hpp"
+#include "tonvel_ir/util/pi.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::patch::ticks {
@@ -17,7 +18,7 @@ namespace tonvel_instruments::patch::ticks {
 using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
-inline constexpr float kTwoPi = 6.2831855f;
+using tonvel_ir::util::f32::kTwoPi;
 // ln(10) / 20: decibels to a natural-log gain.
 inline constexpr float kDbToLn = 0.115129255f;
 

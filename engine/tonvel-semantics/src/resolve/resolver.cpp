@@ -28,6 +28,20 @@ Resolution Resolver::run(const modules::ModuleSet& modules) {
   return Resolution{std::move(index_), std::move(diagnostics_)};
 }
 
+namespace {
+
+DefKind global_kind(eval::Global::Kind kind) {
+  switch (kind) {
+    case eval::Global::Kind::Constant: return DefKind::Constant;
+    case eval::Global::Kind::Function: return DefKind::Function;
+    case eval::Global::Kind::Pattern: return DefKind::Pattern;
+    case eval::Global::Kind::Instrument: return DefKind::Instrument;
+  }
+  return DefKind::Constant;
+}
+
+}  // namespace
+
 // One definition per entry of the table, in (file, position) order, so that
 // the index does not depend on the table's iteration order.
 void Resolver::top_level_defs() {
@@ -39,14 +53,12 @@ void Resolver::top_level_defs() {
            std::pair(b.second->file, b.second->name_span.start);
   });
   for (const auto& [name, g] : entries) {
-    static constexpr DefKind kKinds[] = {DefKind::Constant, DefKind::Function, DefKind::Pattern,
-                                         DefKind::Instrument};
     Def d;
     d.name = *name;
     d.detail = item_detail(*g->item);
     d.name_span = g->name_span;
     d.span = ast::item_span(*g->item);
-    d.kind = kKinds[static_cast<size_t>(g->kind)];
+    d.kind = global_kind(g->kind);
     global_defs_[*name] = add_def(std::move(d));
   }
 }

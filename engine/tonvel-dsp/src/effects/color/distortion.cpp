@@ -13,6 +13,7 @@
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_ir/util/fault.hpp"
+#include "tonvel_ir/util/pi.hpp"
 
 namespace tonvel_dsp::effects::color {
 
@@ -26,7 +27,7 @@ constexpr float kGlideSeconds = 0.01f;
 // Corner of the DC blocker that follows the asymmetric curve.
 constexpr float kDcCornerHz = 10.0f;
 
-float dc_pole(float sample_rate) { return 1.0f - 6.2831855f * kDcCornerHz / sample_rate; }
+float dc_pole(float sample_rate) { return 1.0f - tonvel_ir::util::f32::kTwoPi * kDcCornerHz / sample_rate; }
 
 // The waveshaper curves; s is the driven sample at four times the rate.
 float soft(float s) { return std::tanh(s); }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tonvel_dsp/core/noise.hpp"
+#include "tonvel_ir/util/pi.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_dsp::effects::convolution {
@@ -14,7 +15,7 @@ namespace {
 
 using tonvel_ir::util::saturating_cast;
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_ir::util::f32::kTwoPi;
 
 struct Space {
   uint32_t reflections;  // early reflections

@@ -9,6 +9,7 @@
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
+#include "tonvel_ir/util/pi.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_dsp::effects::reverb {
@@ -17,7 +18,7 @@ namespace {
 
 using tonvel_ir::util::saturating_cast;
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_ir::util::f32::kTwoPi;
 
 // Line times at scale 1, in seconds; mutually prime-ish so the echoes of the
 // lines do not pile up on common multiples.

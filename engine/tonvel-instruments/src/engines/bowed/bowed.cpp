@@ -15,6 +15,7 @@
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_ir/util/fault.hpp"
+#include "tonvel_ir/util/pi.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::bowed {
@@ -27,7 +28,7 @@ using tonvel_dsp::core::clamp;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_ir::util::f32::kTwoPi;
 
 // Tremolo rate, Hz.
 constexpr float kTremoloHz = 11.0f;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_ir/util/pi.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::common {
@@ -25,7 +26,7 @@ void StringLoop::retune(float f) {
 }
 
 void StringLoop::solve() {
-  const float w = 6.2831855f * freq / rate;
+  const float w = tonvel_ir::util::f32::kTwoPi * freq / rate;
   const float c = loss;
   const float sw = std::sin(w);
   const float cw = std::cos(w);

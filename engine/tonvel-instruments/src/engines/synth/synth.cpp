@@ -10,6 +10,7 @@
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
+#include "tonvel_ir/util/pi.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::synth {
@@ -22,7 +23,7 @@ using tonvel_dsp::core::clamp;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using tonvel_ir::util::f32::kPi;
 constexpr float kSqrt2 = 1.4142135f;
 
 }  // namespace

@@ -10,13 +10,14 @@
 #include "tonvel_instruments/engines/common/articulation.hpp"
 #include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "tonvel_ir/util/pi.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::winds {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_ir::util::f32::kTwoPi;
 constexpr float kDcCornerHz = 20.0f;
 
 }  // namespace
