@@ -5,15 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <cstdlib>
 
+#include "instant_compiler.hpp"
 #include "silent_audio.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/manual_executor.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
+#include "tonvel_ui/models/transport.hpp"
 
 namespace {
 
@@ -27,33 +29,23 @@ void BM_MeterTick(benchmark::State& state) {
   char name[] = "meter_tick_bench";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  // The compile's quiet preview renders into the caches folder: a private
-  // one here.
+  // The compile's preview makes its caches folder: a private one here.
   tonvel_testing::TempDir caches("meter-tick-bench");
   ::setenv("XDG_CACHE_HOME", caches.path().c_str(), 1);
   TonvelDocument document;
   SilentAudio audio;
   ManualScheduler clock;
-  DocumentModel model(document, audio, clock);
+  ManualExecutor executor;
+  DocumentModel model(document, {audio, clock, executor, std::make_unique<tonvel_bench::InstantCompiler>()});
+  Transport& transport = model.transport();
 
-  // The starter piece compiles on the model's worker; its answer arrives as
-  // a posted event.
+  // The compile and the load answer on the next turns of the event loop.
   bool started = false;
-  model.play([&] { started = true; });
-  for (int i = 0; i < 30000 && !started; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(1);
-  }
-  if (!started || !model.is_playing()) {
-    state.SkipWithError("the starter piece did not start playing");
+  transport.play([&] { started = true; });
+  for (int i = 0; i < 100 && !started; ++i) QCoreApplication::processEvents();
+  if (!started || !transport.is_playing()) {
+    state.SkipWithError("the model did not start playing");
     return;
-  }
-  // The preview that follows the compile renders before the timing starts,
-  // not on the session's thread while the ticks are measured.
-  clock.advance(DocumentModel::kPreviewDelay);
-  for (int i = 0; i < 30000 && model.preview_revision() < 0; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(1);
   }
 
   std::vector<MeterReading> loud;
@@ -69,8 +61,8 @@ void BM_MeterTick(benchmark::State& state) {
   for (auto _ : state) {
     // Loud and quiet in turn, so that levels both rise and fall.
     audio.silent_engine.readings = (even = !even) ? loud : quiet;
-    clock.advance(DocumentModel::kTickInterval);
-    benchmark::DoNotOptimize(model.meters().size());
+    clock.advance(Transport::kTickInterval);
+    benchmark::DoNotOptimize(transport.meters().size());
   }
   state.counters["strips"] = kStrips;
 }

@@ -1,4 +1,4 @@
-// One keystroke in the code editor: DocumentModel::set_text of the edited
+// One keystroke in the code editor: the sources' set_text of the edited
 // 100 KB source, which also replaces the document's content box. With 10,
 // 100 and 1,000 sources of 100 KB (1 MB to 100 MB of text) the cost must not
 // follow the total bytes: unchanged texts are shared, never copied.
@@ -9,6 +9,9 @@
 
 #include "silent_audio.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/manual_executor.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 
@@ -30,14 +33,15 @@ void BM_SetTextKeystroke(benchmark::State& state) {
   document.box().set_content(content);
   SilentAudio audio;
   ManualScheduler clock;
-  DocumentModel model(document, audio, clock);
+  ManualExecutor executor;
+  DocumentModel model(document, {audio, clock, executor});
   const std::string path = "src/part0.tonvel";
   std::string text = body;
   for (auto _ : state) {
     // A different character each time, as typing makes.
     text.back() = text.back() == 'a' ? 'b' : 'a';
-    model.set_text(text, path);
-    benchmark::DoNotOptimize(model.revision());
+    model.sources().set_text(text, path);
+    benchmark::DoNotOptimize(model.project().revision());
   }
   state.counters["total_MB"] = static_cast<double>(sources * kSourceBytes) / 1e6;
 }

@@ -3,7 +3,7 @@
 // timing the document model alone. The engine answers the meter readings it
 // is given and the transport state it is set to.
 
-#include <future>
+#include <memory>
 #include <vector>
 
 #include "tonvel_ui/models/engine_port.hpp"
@@ -47,14 +47,14 @@ class SilentAudio final : public tm::AudioPort {
   bool device_enabled() const override { return false; }
   bool output_running() const override { return false; }
   void ensure_running() override {}
-  std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(tonvel_bridge::CompilerSession&) override {
-    std::promise<std::expected<void, tonvel_bridge::TonvelError>> p;
-    p.set_value({});
-    return p.get_future();
-  }
+  std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return nullptr; }
+  const tm::HostState& host_state() const override { return state_; }
+  double monitor_gain_db() const override { return -6; }
+  void set_monitor_gain_db(double) override {}
 
  private:
   tm::DocumentModel* owner_ = nullptr;
+  tm::HostState state_;
 };
 
 }  // namespace tonvel_bench

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <csignal>
 #include <cerrno>
+#include <fstream>
+#include <string>
 
 extern char** environ;
 
@@ -41,6 +43,20 @@ struct Pipe {
     fds[1] = -1;
   }
 };
+
+// Whether the process has a handler of its own for SIGINT (the SigCgt mask
+// of /proc/<pid>/status). A process that has gone reads as catching it, so
+// the caller stops waiting.
+bool catches_sigint(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("SigCgt:")) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (SIGINT - 1)) & 1u;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -96,9 +112,16 @@ Ran run_tonvel(const std::vector<std::string>& args, const fs::path& folder, con
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
       timeout = std::max(0, *interrupt_after - static_cast<int>(elapsed.count()));
       if (timeout == 0) {
-        ::kill(pid, SIGINT);
-        interrupt_after.reset();
-        timeout = -1;
+        // A process still starting up (slow on a loaded machine) would die
+        // of the signal's default action rather than handle it as Ctrl-C
+        // is handled: wait until its handler is in place.
+        if (catches_sigint(pid)) {
+          ::kill(pid, SIGINT);
+          interrupt_after.reset();
+          timeout = -1;
+        } else {
+          timeout = 5;
+        }
       }
     }
     if (::poll(polls.data(), polls.size(), timeout) < 0) {

@@ -33,8 +33,10 @@ class SerialWorker {
     return result;
   }
 
- private:
+  // Queues `job`, which answers nobody.
   void post(std::function<void()> job);
+
+ private:
   void run();
 
   std::mutex mutex_;

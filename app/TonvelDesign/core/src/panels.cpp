@@ -12,6 +12,13 @@ Layout layout(double width, double height, double accessory_width) {
           {0, kHeaderHeight + 1, width, std::max(0.0, height - kHeaderHeight - 1)}};
 }
 
+double header_width(double title_width, bool has_symbol, double accessory_width) {
+  double w = kHeaderPadding + std::max(0.0, title_width) + kHeaderSpacing + kMinSpacer + kHeaderPadding;
+  if (has_symbol) w += kSymbolSize + kHeaderSpacing;
+  if (accessory_width > 0) w += kHeaderSpacing + accessory_width;
+  return w;
+}
+
 DisplayList display(const std::string& title, const std::string& symbol, double width,
                     double height, Appearance ap) {
   const Shape outline{{0, 0, width, height}, ShapeKind::rounded, metrics::corner};

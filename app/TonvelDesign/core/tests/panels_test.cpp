@@ -43,6 +43,13 @@ TEST(Panel, LayoutPutsTheAccessoryTrailingAndContentBelow) {
   EXPECT_EQ(panel::layout(300, 10, 0).content.h, 0);
 }
 
+TEST(Panel, HeaderWidthCountsWhatTheRowHolds) {
+  // Padding 10 on each side, 6 between the row's items, 8 of flexible space.
+  EXPECT_EQ(panel::header_width(50, false, 0), 10 + 50 + 6 + 8 + 10);
+  EXPECT_EQ(panel::header_width(50, true, 0), 10 + 12 + 6 + 50 + 6 + 8 + 10);
+  EXPECT_EQ(panel::header_width(50, true, 70), 10 + 12 + 6 + 50 + 6 + 8 + 6 + 70 + 10);
+}
+
 TEST(ToggleChip, TintAndDarkTextWhileOn) {
   const Rgba tint = hex(0xFBBF24);
   const auto on = toggle_chip::display("S", true, tint, kLight);

@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QWidget>
+#include <atomic>
 #include <mutex>
 
 namespace tonvel_design::widgets {
@@ -55,5 +56,17 @@ void install_accessible_values() {
   static std::once_flag once;
   std::call_once(once, [] { QAccessible::installFactory(factory); });
 }
+
+namespace {
+std::atomic<ValueListener> value_listener{nullptr};
+}  // namespace
+
+void announce_value(QWidget& widget, const QVariant& value) {
+  QAccessibleValueChangeEvent event(&widget, value);
+  QAccessible::updateAccessibility(&event);
+  if (ValueListener listener = value_listener.load()) listener(widget, value);
+}
+
+ValueListener listen_to_values(ValueListener listener) { return value_listener.exchange(listener); }
 
 }  // namespace tonvel_design::widgets

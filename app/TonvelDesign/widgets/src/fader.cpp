@@ -39,7 +39,7 @@ void Fader::mousePressEvent(QMouseEvent* e) {
   // level is written once through the taper, rounded and brought in range.
   drag_start_ = fader::taper(value(), range_);
   press_y_ = e->position().y();
-  emit editingChanged(true);
+  begin_edit();
   write(fader::level(*drag_start_, range_));
 }
 

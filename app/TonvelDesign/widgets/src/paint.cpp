@@ -1,8 +1,8 @@
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 
 #include <QFontMetricsF>
-#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -75,19 +75,7 @@ void text(QPainter& p, const TextOp& op) {
   p.drawText(box, static_cast<int>(align | Qt::AlignVCenter | Qt::TextSingleLine), s);
 }
 
-void symbol(QPainter& p, const SymbolOp& op) {
-  const QRectF box = to_qrect(op.box);
-  const QIcon icon = QIcon::fromTheme(QString::fromStdString(op.name));
-  if (!icon.isNull()) {
-    icon.paint(&p, box.toAlignedRect());
-    return;
-  }
-  // No themed icon on this desktop: a plain ring in the symbol's colour.
-  p.setPen(QPen(to_qcolor(op.color), std::max(1.0, box.width() / 12)));
-  p.setBrush(Qt::NoBrush);
-  const double inset = box.width() / 6;
-  p.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
-}
+void symbol(QPainter& p, const SymbolOp& op) { paint_symbol(p, to_qrect(op.box), op.name, to_qcolor(op.color)); }
 
 void spinner(QPainter& p, const SpinnerOp& op) {
   // An indeterminate indicator at rest: spokes fading round the circle.

@@ -34,10 +34,8 @@ void PanControl::drag_to(double x) {
   // write and no editing calls.
   const auto next = pan::drag_value(x, width());
   if (!next) return;
-  if (!dragging_) {
-    dragging_ = true;
-    emit editingChanged(true);
-  }
+  dragging_ = true;
+  begin_edit();
   write(*next);
 }
 

@@ -1,5 +1,6 @@
 #include "tonvel_design/widgets/value_control.hpp"
 
+#include <QAccessible>
 #include <QMouseEvent>
 
 namespace tonvel_design::widgets {
@@ -10,22 +11,47 @@ ValueControl::ValueControl(const QString& label, QWidget* parent) : QWidget(pare
   setAccessibleName(label);
 }
 
+ValueControl::~ValueControl() {
+  // A strip rebuilt in the middle of a drag: whoever heard the edit begin
+  // hears it end. The drag itself went with the derived control.
+  if (editing_) {
+    editing_ = false;
+    emit editingChanged(false);
+  }
+}
+
 void ValueControl::set_value(double value) {
   if (value == value_) return;
   value_ = value;
+  announce_value(*this, value);
   update();
+}
+
+void ValueControl::begin_edit() {
+  if (editing_) return;
+  editing_ = true;
+  emit editingChanged(true);
+}
+
+void ValueControl::end_edit() {
+  if (dragging()) end_drag();
+  if (!editing_) return;
+  editing_ = false;
+  emit editingChanged(false);
 }
 
 void ValueControl::write(double value) {
   value_ = value;
+  announce_value(*this, value);
   update();
   emit valueEdited(value);
 }
 
 void ValueControl::edit_once(double value) {
-  emit editingChanged(true);
+  if (editing_) return write(value);
+  begin_edit();
   write(value);
-  emit editingChanged(false);
+  end_edit();
 }
 
 void ValueControl::accessible_adjust(bool increment) { edit_once(adjusted(value_, increment)); }
@@ -36,9 +62,7 @@ void ValueControl::mouseReleaseEvent(QMouseEvent* e) {
     swallow_release_ = false;
     return;
   }
-  if (!dragging()) return;
-  end_drag();
-  emit editingChanged(false);
+  if (dragging()) end_edit();
 }
 
 void ValueControl::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -46,10 +70,7 @@ void ValueControl::mouseDoubleClickEvent(QMouseEvent* e) {
   // Qt sends press, release, double click, release: the first click was a
   // drag of its own, the double click is one edit writing 0 whatever the
   // range, and the release after it ends nothing.
-  if (dragging()) {
-    end_drag();
-    emit editingChanged(false);
-  }
+  end_edit();
   swallow_release_ = true;
   edit_once(0);
 }
@@ -62,6 +83,18 @@ void ValueControl::focusInEvent(QFocusEvent* e) {
 void ValueControl::focusOutEvent(QFocusEvent* e) {
   QWidget::focusOutEvent(e);
   update();
+}
+
+void ValueControl::hideEvent(QHideEvent* e) {
+  // A hidden control gets no release: the drag ends here.
+  end_edit();
+  swallow_release_ = false;
+  QWidget::hideEvent(e);
+}
+
+void ValueControl::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::EnabledChange && !isEnabled()) end_edit();
+  QWidget::changeEvent(e);
 }
 
 }  // namespace tonvel_design::widgets

@@ -15,6 +15,21 @@ namespace {
 
 constexpr tonvel_design::core::FaderRange kMixer{-60, 12};
 
+// The value changes sent to assistive technologies, while one lives.
+class AccessibilityLog {
+ public:
+  AccessibilityLog() : previous_(listen_to_values(&record)) { values().clear(); }
+  ~AccessibilityLog() { listen_to_values(previous_); }
+  static std::vector<std::pair<QObject*, double>>& values() {
+    static std::vector<std::pair<QObject*, double>> log;
+    return log;
+  }
+
+ private:
+  static void record(QWidget& widget, const QVariant& value) { values().emplace_back(&widget, value.toDouble()); }
+  ValueListener previous_;
+};
+
 // A fader 222 px high: a travel of 200 px.
 struct Strip {
   Fader fader{kMixer, "Bass gain"};
@@ -122,6 +137,65 @@ class FaderTest : public QObject {
     act->doAction(QAccessibleActionInterface::decreaseAction());
     QCOMPARE(s.last(), -60.0);
     QCOMPARE(a->text(QAccessible::Value), QString::fromUtf8("-\u221E dB"));
+  }
+
+  void anEditBracketAlwaysClosesAndNeverNests() {
+    // Hidden, disabled or destroyed in the middle of a drag: the edit ends.
+    for (const char* how : {"hidden", "disabled", "destroyed"}) {
+      auto* fader = new Fader(kMixer, "Bass gain");
+      fader->resize(28, 222);
+      fader->show();
+      QList<bool> calls;
+      connect(fader, &Fader::editingChanged, this, [&](bool on) { calls << on; });
+      press(*fader, {14, 100});
+      drag(*fader, {14, 90});
+      QCOMPARE(calls, QList<bool>{true});
+      if (std::string(how) == "hidden") fader->hide();
+      if (std::string(how) == "disabled") fader->setEnabled(false);
+      if (std::string(how) == "destroyed") {
+        delete fader;
+        fader = nullptr;
+      }
+      QVERIFY2(calls == (QList<bool>{true, false}), how);
+      if (!fader) continue;
+      QVERIFY(!fader->editing());
+      // A release that comes after all ends nothing more.
+      release(*fader, {14, 90});
+      QCOMPARE(calls.size(), 2);
+      delete fader;
+    }
+  }
+
+  void aKeyOrAnAssistiveStepDuringADragStaysInItsBracket() {
+    Strip s;
+    s.fader.set_value(0);
+    press(s.fader, {14, 100});
+    QVERIFY(key(s.fader, Qt::Key_Up));
+    QCOMPARE(s.last(), 0.5);
+    QAccessible::queryAccessibleInterface(&s.fader)->actionInterface()->doAction(
+        QAccessibleActionInterface::increaseAction());
+    QCOMPARE(s.last(), 1.5);
+    release(s.fader, {14, 100});
+    QCOMPARE(s.editing_calls(), (QList<bool>{true, false}));
+  }
+
+  void everyWriteIsAnnouncedAsAValueChange() {
+    AccessibilityLog log;
+    Strip s;
+    s.fader.set_value(0);
+    press(s.fader, {14, 100});
+    drag(s.fader, {14, 90});
+    release(s.fader, {14, 90});
+    QVERIFY(!log.values().empty());
+    QCOMPARE(log.values().back().first, &s.fader);
+    QCOMPARE(log.values().back().second, s.last());
+    // The model's answer with the same value announces nothing more; a new
+    // value from the model does.
+    const std::size_t announced = log.values().size();
+    s.fader.set_value(s.last());
+    QCOMPARE(log.values().size(), announced);
+    s.fader.set_value(-12);
+    QCOMPARE(log.values().back().second, -12.0);
   }
 
   void focusMovesByTabBetweenControls() {

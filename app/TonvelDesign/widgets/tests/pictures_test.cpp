@@ -6,12 +6,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "qt_test_registry.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_design/core/symbols.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/fader.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -19,6 +21,7 @@
 #include "tonvel_design/widgets/pan_control.hpp"
 #include "tonvel_design/widgets/panel.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 
 using namespace tonvel_design;
@@ -71,7 +74,7 @@ QWidget* sheet(core::Appearance ap) {
   grid->setContentsMargins(12, 12, 12, 12);
   grid->setSpacing(12);
 
-  auto* mixer = new Panel("Mixer", "audio-volume-high");
+  auto* mixer = new Panel("Mixer", "slider.vertical.3");
   auto* mixer_body = new QWidget;
   auto* strips = new QHBoxLayout(mixer_body);
   strips->addWidget(strip("Silent", -200, -200, -200, -60, 0, false, false, ap));
@@ -84,7 +87,7 @@ QWidget* sheet(core::Appearance ap) {
   mixer->setMinimumSize(420, 330);
   grid->addWidget(mixer, 0, 0, 2, 1);
 
-  auto* info = new Panel("Inspector");
+  auto* info = new Panel("Inspector", "info.circle");
   auto* info_body = new QWidget;
   auto* readouts = new QVBoxLayout(info_body);
   readouts->setContentsMargins(12, 10, 12, 10);
@@ -111,11 +114,44 @@ QWidget* sheet(core::Appearance ap) {
   empty->set_content(new EmptyState(
       "No Score Yet", "Add a track with notes and compile to see its score here. "
                       "The message wraps within a column of at most 360 pixels.",
-      "text-x-generic"));
+      "music.note.list"));
   empty->setMinimumSize(260, 200);
   grid->addWidget(empty, 1, 1);
   return root;
 }
+
+// Every symbol of the design system, with its name, in the secondary text
+// colour and, beside it, in the accent, at the sizes the views use them.
+class SymbolSheet : public QWidget {
+ public:
+  explicit SymbolSheet(core::Appearance ap) : ap_(ap) {
+    setAutoFillBackground(true);
+    setPalette(palette_for(ap));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(to_qfont(core::fonts::caption));
+    constexpr int kColumns = 4;
+    constexpr int kCellW = 240;
+    constexpr int kCellH = 34;
+    int i = 0;
+    for (const core::SymbolRow& row : core::symbols()) {
+      const int x = 12 + (i % kColumns) * kCellW;
+      const int y = 12 + (i / kColumns) * kCellH;
+      paint_symbol(p, QRectF(x, y + 8, 12, 12), row.name, to_qcolor(core::color(core::ColorToken::textSecondary, ap_)));
+      paint_symbol(p, QRectF(x + 18, y, 28, 28), row.name, to_qcolor(core::color(core::ColorToken::accent, ap_)));
+      p.setPen(to_qcolor(core::color(core::ColorToken::text, ap_)));
+      p.drawText(QRectF(x + 52, y, kCellW - 56, 28), Qt::AlignVCenter | Qt::TextSingleLine,
+                 QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())));
+      ++i;
+    }
+  }
+
+ private:
+  core::Appearance ap_;
+};
 
 }  // namespace
 
@@ -137,6 +173,19 @@ class PicturesTest : public QObject {
       QCOMPARE(image.pixelColor(2, 2), to_qcolor(core::color(core::ColorToken::canvas, ap)));
       const QString path = QStringLiteral(TONVEL_PICTURES) + "/" + name;
       QVERIFY(image.save(path));
+    }
+  }
+
+  void rendersTheSymbolsInBothAppearances() {
+    QDir().mkpath(TONVEL_PICTURES);
+    for (const auto& [ap, name] : {std::pair{core::Appearance::light, "symbols-light.png"},
+                                   std::pair{core::Appearance::dark, "symbols-dark.png"}}) {
+      SymbolSheet sheet(ap);
+      const int rows = static_cast<int>((core::symbols().size() + 3) / 4);
+      sheet.resize(12 + 4 * 240, 24 + rows * 34);
+      const QImage image = sheet.grab().toImage();
+      QVERIFY(!image.isNull());
+      QVERIFY(image.save(QStringLiteral(TONVEL_PICTURES) + "/" + name));
     }
   }
 };

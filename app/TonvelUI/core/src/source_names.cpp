@@ -44,24 +44,16 @@ UChar32 first_scalar(std::string_view character) {
 
 bool is_letter(std::string_view character) {
   const UChar32 c = first_scalar(character);
-  return c >= 0 && u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
+  return c >= 0 && is_letter_scalar(static_cast<char32_t>(c));
 }
 
 bool is_number(std::string_view character) {
   const UChar32 c = first_scalar(character);
-  return c >= 0 && u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+  return c >= 0 && is_number_scalar(static_cast<char32_t>(c));
 }
 
 bool is_name_character(std::string_view character) {
   return character == "_" || is_letter(character) || is_number(character);
-}
-
-std::string lower_case(std::string_view text) {
-  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  s.toLower(icu::Locale::getRoot());
-  std::string out;
-  s.toUTF8String(out);
-  return out;
 }
 
 std::string nfc(std::string_view text) {
@@ -77,6 +69,20 @@ std::string nfc(std::string_view text) {
 }
 
 }  // namespace
+
+std::string lower_case(std::string_view text) {
+  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  s.toLower(icu::Locale::getRoot());
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+bool is_letter_scalar(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+
+bool is_number_scalar(char32_t c) {
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
 
 std::optional<std::string> source_stem(std::string_view name) {
   std::string out;

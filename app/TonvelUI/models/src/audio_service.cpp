@@ -3,14 +3,14 @@
 #include <QMetaObject>
 #include <cmath>
 
-#include "tonvel_ir/util/saturate.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
+#include "tonvel_ui/models/transport.hpp"
 
 namespace tonvel_ui::models {
 
 AudioService::AudioService(std::unique_ptr<AudioHostPort> host, SettingsStore& settings, QObject* parent)
-    : QObject(parent), host_(std::move(host)), settings_(settings) {
+    : AudioPort(parent), host_(std::move(host)), settings_(settings) {
   device_enabled_ = !settings_.boolean("TonvelNoAudio").value_or(false);
   if (const std::optional<double> g = settings_.number("monitorGainDb")) {
     // NaN and anything below the range read as its floor.
@@ -47,7 +47,7 @@ AudioService::~AudioService() {
 void AudioService::replaced() {
   engine().set_monitor_gain(static_cast<float>(monitor_gain_db_));
   // Every replacement reaches the owner, which reloads its program.
-  if (owner_) owner_->engine_was_replaced();
+  if (owner_) owner_->transport().engine_was_replaced();
 }
 
 void AudioService::set_monitor_gain_db(double db) {
@@ -56,19 +56,6 @@ void AudioService::set_monitor_gain_db(double db) {
   engine().set_monitor_gain(static_cast<float>(db));
   settings_.set_value("monitorGainDb", db);
   if (changed) emit monitorGainDbChanged();
-}
-
-QString AudioService::output_description() const {
-  switch (host_state_.kind) {
-    case HostState::Kind::Running:
-      return QString::fromStdString(host_state_.device) + QString::fromUtf8(" · ") +
-             QString::number(tonvel_ir::util::saturating_cast<long long>(host_state_.sample_rate)) + " Hz";
-    case HostState::Kind::Failed:
-      return QString::fromStdString(host_state_.message);
-    case HostState::Kind::Stopped:
-      break;
-  }
-  return device_enabled_ ? tr("Output idle") : tr("Output disabled");
 }
 
 void AudioService::set_midi_input(MidiInput* midi) { midi_ = midi; }

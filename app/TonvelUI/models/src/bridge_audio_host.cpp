@@ -71,14 +71,4 @@ void BridgeAudioHost::set_handlers(std::function<void(HostState)> state_changed,
   });
 }
 
-std::future<std::expected<void, tb::TonvelError>> BridgeAudioHost::load_program(tb::CompilerSession& session) {
-  // Deferred: the conversion runs where the answer is awaited.
-  return std::async(std::launch::deferred, [loaded = session.load(host_.engine())]() mutable
-                    -> std::expected<void, tb::TonvelError> {
-    auto answer = loaded.get();
-    if (!answer) return std::unexpected(answer.error());
-    return {};
-  });
-}
-
 }  // namespace tonvel_ui::models

@@ -1,10 +1,17 @@
 // The compile cycle: a compile after every pause in typing (and soon after
 // studio edits), results judged by the revision they were compiled from.
 
+#include "tonvel_ui/models/compile_cycle.hpp"
+
+#include <QPointer>
 #include <algorithm>
 
-#include "await_future.hpp"
+#include "assign.hpp"
+#include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/preview_export.hpp"
+#include "tonvel_ui/models/transport.hpp"
 
 namespace tonvel_ui::models {
 namespace {
@@ -21,46 +28,66 @@ void sort_diagnostics(std::vector<tonvel_bridge::TonvelDiagnostic>& list) {
 
 }  // namespace
 
-void DocumentModel::schedule_compile(double delay) {
-  QPointer<DocumentModel> self(this);
+CompileCycle::CompileCycle(DocumentModel& model) : model_(model) {}
+
+void CompileCycle::set_live_reload(bool on) { detail::assign(this, live_reload_, on, &CompileCycle::liveReloadChanged); }
+
+bool CompileCycle::is_stale() const { return compiled_revision_ != model_.project().revision(); }
+
+std::string CompileCycle::title() const {
+  return timeline_ ? timeline_->title : model_.project().bundle().manifest.name;
+}
+
+void CompileCycle::set_run_state(RunState state) {
+  detail::assign(this, run_state_, state, &CompileCycle::runStateChanged);
+}
+
+void CompileCycle::set_last_error(std::optional<std::string> message) {
+  detail::assign(this, last_error_, std::move(message), &CompileCycle::lastErrorChanged);
+}
+
+void CompileCycle::schedule_compile(double delay) {
+  QPointer<CompileCycle> self(this);
   // Replacing the handle cancels the pending compile.
-  compile_timer_ = scheduler_.after(delay, [self] {
+  compile_timer_ = model_.scheduler().after(delay, [self] {
     if (!self) return;
     // The timer is spent: drop it before compiling, which may schedule anew.
     TimerHandle spent = std::move(self->compile_timer_);
-    self->compile(self->is_playing_ && self->live_reload_);
+    self->compile(self->model_.transport().is_playing() && self->live_reload_);
   });
 }
 
-void DocumentModel::ensure_followup_compile() {
+void CompileCycle::ensure_followup_compile() {
   if (!compile_timer_) schedule_compile(kStudioDelay);
 }
 
-void DocumentModel::compile(bool load, std::function<void(bool)> done) {
+void CompileCycle::compile(bool load, std::function<void(bool)> done) {
   compile_timer_.reset();
-  const std::int64_t rev = revision_;
-  // The session's compile is queued behind the root and the overlays as
-  // calls made in this order; the session runs them one at a time.
-  const bool send_root = root_changed_;
-  root_changed_ = false;
+  DocumentProject& project = model_.project();
+  const std::int64_t rev = project.revision();
+  // The session runs the root, the overlays and the compile one at a time,
+  // in the order they are sent.
+  const bool send_root = project.take_root_changed();
   if (!run_state_.is(RunState::Kind::Playing) && !run_state_.is(RunState::Kind::Rendering)) {
-    assign(run_state_, RunState::compiling(), &DocumentModel::runStateChanged);
+    set_run_state(RunState::compiling());
   }
-  tonvel_bridge::CompilerSession::Options options;
-  if (!bundle_.studio.overrides.is_empty()) {
+  const SharedBundle& bundle = project.bundle();
+  CompilerPort::Options options;
+  if (!bundle.studio.overrides.is_empty()) {
     // Overrides that cannot be encoded are left out without a message.
-    if (auto json = tonvel_project::encode_overrides(bundle_.studio.overrides)) options.overrides_json = *json;
+    if (auto json = tonvel_project::encode_overrides(bundle.studio.overrides)) options.overrides_json = *json;
   }
+  CompilerPort& compiler = model_.compiler();
   if (send_root) {
     std::optional<std::string> root;
-    if (file_url_) root = (is_project_ ? *file_url_ : file_url_->parent_path()).string();
-    (void)compiler_->set_root(std::move(root));
+    if (const auto& url = project.file_url()) root = (project.is_project() ? *url : url->parent_path()).string();
+    compiler.set_root(std::move(root));
   }
-  for (const auto& [path, text] : bundle_.sources) {
-    if (path != main_path()) (void)compiler_->set_overlay(path, *text);
+  for (const auto& [path, text] : bundle.sources) {
+    if (path != project.main_path()) compiler.set_overlay(path, *text);
   }
-  detail::await_on(waiter_, this, compiler_->compile(compile_name(), bundle_.main_source(), std::move(options)),
-                   [this, rev, load, done](std::expected<tonvel_bridge::CompileResult, tonvel_bridge::TonvelError> answer) {
+  compiler.compile(project.compile_name(), bundle.main_source(), std::move(options),
+                   [this, rev, load, done](CompilerPort::CompileAnswer answer) {
                      if (answer) {
                        store_result(rev, load, *answer, done);
                      } else {
@@ -69,64 +96,68 @@ void DocumentModel::compile(bool load, std::function<void(bool)> done) {
                    });
 }
 
-void DocumentModel::store_result(std::int64_t rev, bool load, const tonvel_bridge::CompileResult& result,
-                                 std::function<void(bool)> done) {
+void CompileCycle::store_result(std::int64_t rev, bool load, const tonvel_bridge::CompileResult& result,
+                                std::function<void(bool)> done) {
   auto answer = [done](bool ok) {
     if (done) done(ok);
   };
-  if (revision_ != rev) {
+  const DocumentProject& project = model_.project();
+  if (project.revision() != rev) {
     ensure_followup_compile();
     return answer(false);
   }
   std::vector<tonvel_bridge::TonvelDiagnostic> diagnostics = result.diagnostics;
-  const std::string name = compile_name();
-  if (name != main_path()) {
+  const std::string name = project.compile_name();
+  if (name != project.main_path()) {
     for (auto& d : diagnostics) {
-      if (d.file == name) d.file = main_path();
+      if (d.file == name) d.file = project.main_path();
     }
   }
   sort_diagnostics(diagnostics);
-  assign(diagnostics_, std::move(diagnostics), &DocumentModel::diagnosticsChanged);
-  assign(stats_, result.stats, &DocumentModel::statsChanged);
-  assign(conflicts_, result.conflicts, &DocumentModel::conflictsChanged);
-  assign(last_compile_succeeded_, result.ok, &DocumentModel::lastCompileSucceededChanged);
-  assign(last_error_, std::optional<std::string>(), &DocumentModel::lastErrorChanged);
+  detail::assign(this, diagnostics_, std::move(diagnostics), &CompileCycle::diagnosticsChanged);
+  detail::assign(this, stats_, result.stats, &CompileCycle::statsChanged);
+  detail::assign(this, conflicts_, result.conflicts, &CompileCycle::conflictsChanged);
+  detail::assign(this, last_compile_succeeded_, result.ok, &CompileCycle::lastCompileSucceededChanged);
+  set_last_error(std::nullopt);
   if (result.ok && result.timeline) {
-    assign(timeline_, result.timeline, &DocumentModel::timelineChanged);
-    assign(compiled_revision_, rev, &DocumentModel::compiledRevisionChanged);
+    detail::assign(this, timeline_, result.timeline, &CompileCycle::timelineChanged);
+    detail::assign(this, compiled_revision_, rev, &CompileCycle::compiledRevisionChanged);
     if (load) {
-      load_into_engine(rev, [this, rev, answer](std::optional<std::string> error) {
+      model_.transport().load_into_engine(rev, [this, rev, answer](std::optional<std::string> error) {
         if (error) return thrown_compile(rev, *error, answer);
-        schedule_preview();
-        settle_after_compile(true);
+        model_.preview_export().schedule_preview();
+        settle(true);
         answer(true);
       });
       return;
     }
-    schedule_preview();
+    model_.preview_export().schedule_preview();
   }
-  settle_after_compile(result.ok);
+  settle(result.ok);
   answer(result.ok);
 }
 
-void DocumentModel::settle_after_compile(bool ok) {
+void CompileCycle::settle(bool ok) {
   if (run_state_.is(RunState::Kind::Rendering)) return;
-  const RunState next = is_playing_ ? RunState::playing() : ok ? RunState::ready() : RunState::failed();
-  assign(run_state_, next, &DocumentModel::runStateChanged);
+  set_run_state(model_.transport().is_playing() ? RunState::playing() : ok ? RunState::ready() : RunState::failed());
 }
 
-void DocumentModel::thrown_compile(std::int64_t rev, const std::string& message, std::function<void(bool)> done) {
-  if (revision_ != rev) {
+void CompileCycle::thrown_compile(std::int64_t rev, const std::string& message, std::function<void(bool)> done) {
+  if (model_.project().revision() != rev) {
     ensure_followup_compile();
     if (done) done(false);
     return;
   }
-  assign(last_error_, std::optional<std::string>(message), &DocumentModel::lastErrorChanged);
-  assign(last_compile_succeeded_, false, &DocumentModel::lastCompileSucceededChanged);
+  set_last_error(message);
+  detail::assign(this, last_compile_succeeded_, false, &CompileCycle::lastCompileSucceededChanged);
   if (!run_state_.is(RunState::Kind::Rendering)) {
-    assign(run_state_, is_playing_ ? RunState::playing() : RunState::failed(), &DocumentModel::runStateChanged);
+    set_run_state(model_.transport().is_playing() ? RunState::playing() : RunState::failed());
   }
   if (done) done(false);
 }
 
 }  // namespace tonvel_ui::models
+
+// Compiled here, not in the target's shared moc unit, so that a change to
+// this header rebuilds only what includes it.
+#include "tonvel_ui/models/moc_compile_cycle.cpp"

@@ -2,7 +2,9 @@
 
 #include <QMetaObject>
 
+#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 
 namespace tonvel_ui::models {
@@ -116,12 +118,14 @@ void MidiInput::handle(const std::vector<MidiVoiceEvent>& events) {
 
 void MidiInput::note_on(const MidiVoiceEvent& e) {
   DocumentModel* owner = audio_.owner();
-  if (!owner || !owner->timeline()) return;
+  if (!owner) return;
+  const auto& timeline = owner->compile_cycle().timeline();
+  if (!timeline) return;
   std::int64_t track = 0;
-  if (owner->selected_track()) {
-    track = *owner->selected_track();
-  } else if (!owner->timeline()->tracks.empty()) {
-    track = owner->timeline()->tracks.front().id;
+  if (const auto& selected = owner->studio_edits().selected_track()) {
+    track = *selected;
+  } else if (!timeline->tracks.empty()) {
+    track = timeline->tracks.front().id;
   } else {
     return;
   }
@@ -136,7 +140,7 @@ void MidiInput::note_on(const MidiVoiceEvent& e) {
   held->model = owner;
   held_[key] = held;
   QPointer<MidiInput> self(this);
-  owner->audition(track, static_cast<double>(e.key), e.velocity / kMaxVelocity,
+  owner->studio_edits().audition(track, static_cast<double>(e.key), e.velocity / kMaxVelocity,
                   [self, key, held](std::optional<std::uint64_t> id) {
                     if (!self) return;
                     auto it = self->held_.find(key);

@@ -2,11 +2,17 @@
 // track heights and colours. Each change of the studio state is one undo
 // step; mixer edits also reach the engine at once, note edits recompile.
 
+#include "tonvel_ui/models/studio_edits.hpp"
+
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
 #include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/transport.hpp"
 
 namespace tonvel_ui::models {
 
@@ -31,47 +37,59 @@ tonvel_project::RationalValue rational(tonvel_bridge::Ratio r) { return {r.num, 
 
 }  // namespace
 
-void DocumentModel::mutate_studio(const QString& action_name, const std::function<void(StudioState&)>& mutation) {
-  const StudioState old = bundle_.studio;
-  mutation(bundle_.studio);
-  if (bundle_.studio == old) return;
-  emit bundleChanged();
-  content_changed();
-  QPointer<DocumentModel> self(this);
-  register_undo(
+StudioEdits::StudioEdits(DocumentModel& model) : model_(model) {}
+
+void StudioEdits::set_selected_track(std::optional<std::int64_t> track) {
+  if (track == selected_track_) return;
+  selected_track_ = track;
+  emit selectedTrackChanged();
+}
+
+void StudioEdits::mutate_studio(const QString& action_name, const std::function<void(StudioState&)>& mutation) {
+  DocumentProject& project = model_.project();
+  StudioState& studio = project.studio_for_edit();
+  const StudioState old = studio;
+  mutation(studio);
+  if (studio == old) return;
+  emit project.bundleChanged();
+  project.content_changed();
+  QPointer<StudioEdits> self(this);
+  project.register_undo(
       [self, old, action_name] {
         if (self) self->restore_studio(old, action_name);
       },
-      action_name, true);
+      action_name);
 }
 
-void DocumentModel::restore_studio(const StudioState& saved, const QString& action_name) {
-  const bool overrides_differ = saved.overrides != bundle_.studio.overrides;
+void StudioEdits::restore_studio(const StudioState& saved, const QString& action_name) {
+  const bool overrides_differ = saved.overrides != model_.project().studio().overrides;
   mutate_studio(action_name, [&saved](StudioState& s) { s = saved; });
   // Only the owner's engine hears it: another window may be playing.
-  if (owns_engine()) {
-    apply_loop();
-    audio_.engine().set_metronome(saved.metronome, kMetronomeGainDb, 0);
+  Transport& transport = model_.transport();
+  if (transport.owns_engine()) {
+    transport.apply_loop();
+    transport.send_metronome(saved.metronome);
   }
-  if (overrides_differ) schedule_compile(kStudioDelay);
+  if (overrides_differ) model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
 }
 
-std::optional<std::string> DocumentModel::strip_name(StripID strip) const {
+std::optional<std::string> StudioEdits::strip_name(StripID strip) const {
   if (strip.kind == StripKind::master) return std::string("master");
-  if (!timeline_) return std::nullopt;
+  const auto& timeline = model_.compile_cycle().timeline();
+  if (!timeline) return std::nullopt;
   if (strip.kind == StripKind::bus) {
-    for (const auto& bus : timeline_->buses) {
+    for (const auto& bus : timeline->buses) {
       if (bus.id == strip.id) return bus.name;
     }
     return std::nullopt;
   }
-  for (const auto& track : timeline_->tracks) {
+  for (const auto& track : timeline->tracks) {
     if (track.id == strip.id) return track.name;
   }
   return std::nullopt;
 }
 
-void DocumentModel::upsert_strip(const std::string& name,
+void StudioEdits::upsert_strip(const std::string& name,
                                  const std::function<void(tonvel_project::StripOverride&)>& mutation,
                                  const QString& action_name) {
   mutate_studio(action_name, [&](StudioState& s) {
@@ -90,30 +108,31 @@ void DocumentModel::upsert_strip(const std::string& name,
 // none), the timeline (or none) and the override to edit, in that order of
 // calls.
 template <typename Apply>
-void DocumentModel::mixer_edit(StripID strip, const QString& action_name, Apply apply) {
+void StudioEdits::mixer_edit(StripID strip, const QString& action_name, Apply apply) {
   const std::optional<std::string> name = strip_name(strip);
   if (!name) return;
-  if (owns_engine()) apply.engine(audio_.engine());
-  if (timeline_) {
+  if (model_.transport().owns_engine()) apply.engine(model_.audio().engine());
+  CompileCycle& cycle = model_.compile_cycle();
+  if (auto& timeline = cycle.timeline_for_edit()) {
     bool changed = false;
     if (strip.kind == StripKind::master) {
-      changed = apply.master(timeline_->master);
+      changed = apply.master(timeline->master);
     } else if (strip.kind == StripKind::bus) {
-      for (auto& bus : timeline_->buses) {
+      for (auto& bus : timeline->buses) {
         if (bus.id == strip.id) {
           changed = apply.bus(bus);
           break;
         }
       }
     } else {
-      for (auto& track : timeline_->tracks) {
+      for (auto& track : timeline->tracks) {
         if (track.id == strip.id) {
           changed = apply.track(track);
           break;
         }
       }
     }
-    if (changed) emit timelineChanged();
+    if (changed) emit cycle.timelineChanged();
   }
   upsert_strip(*name, [&](tonvel_project::StripOverride& o) { apply.override_field(o); }, action_name);
 }
@@ -130,7 +149,7 @@ bool set_field(T& field, V value) {
 
 }  // namespace
 
-void DocumentModel::set_gain(StripID strip, double db) {
+void StudioEdits::set_gain(StripID strip, double db) {
   if (!std::isfinite(db)) return;
   struct {
     StripID strip;
@@ -144,7 +163,7 @@ void DocumentModel::set_gain(StripID strip, double db) {
   mixer_edit(strip, tr("Change Gain"), apply);
 }
 
-void DocumentModel::set_pan(StripID strip, double pan) {
+void StudioEdits::set_pan(StripID strip, double pan) {
   if (!std::isfinite(pan) || strip.kind == StripKind::master) return;
   struct {
     StripID strip;
@@ -158,7 +177,7 @@ void DocumentModel::set_pan(StripID strip, double pan) {
   mixer_edit(strip, tr("Change Pan"), apply);
 }
 
-void DocumentModel::set_mute(StripID strip, bool mute) {
+void StudioEdits::set_mute(StripID strip, bool mute) {
   if (strip.kind == StripKind::master) return;
   struct {
     StripID strip;
@@ -172,7 +191,7 @@ void DocumentModel::set_mute(StripID strip, bool mute) {
   mixer_edit(strip, tr("Mute"), apply);
 }
 
-void DocumentModel::set_solo(StripID strip, bool solo) {
+void StudioEdits::set_solo(StripID strip, bool solo) {
   if (strip.kind != StripKind::track) return;
   struct {
     StripID strip;
@@ -186,22 +205,22 @@ void DocumentModel::set_solo(StripID strip, bool solo) {
   mixer_edit(strip, tr("Solo"), apply);
 }
 
-void DocumentModel::reset_strip(StripID strip) {
+void StudioEdits::reset_strip(StripID strip) {
   const std::optional<std::string> name = strip_name(strip);
   if (!name) return;
   mutate_studio(tr("Reset to Code"),
                 [&](StudioState& s) { std::erase_if(s.overrides.strips, [&](const auto& o) { return o.strip == *name; }); });
-  schedule_compile(kStudioDelay);
+  model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
 }
 
-bool DocumentModel::has_override(StripID strip) const {
+bool StudioEdits::has_override(StripID strip) const {
   const std::optional<std::string> name = strip_name(strip);
   if (!name) return false;
-  const auto& strips = bundle_.studio.overrides.strips;
+  const auto& strips = model_.project().studio().overrides.strips;
   return std::any_of(strips.begin(), strips.end(), [&](const auto& o) { return o.strip == *name; });
 }
 
-void DocumentModel::set_note_override(const tonvel_project::NoteOverride& edit) {
+void StudioEdits::set_note_override(const tonvel_project::NoteOverride& edit) {
   const bool finite = std::isfinite(edit.original_pitch) && (!edit.pitch || std::isfinite(*edit.pitch)) &&
                       (!edit.velocity || std::isfinite(*edit.velocity));
   if (!finite) return;
@@ -211,13 +230,13 @@ void DocumentModel::set_note_override(const tonvel_project::NoteOverride& edit) 
     notes.push_back(edit);
     sort_notes(notes);
   });
-  schedule_compile(kStudioDelay);
+  model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
 }
 
-void DocumentModel::add_note(const tonvel_project::AddedNote& note) {
+void StudioEdits::add_note(const tonvel_project::AddedNote& note) {
   if (!std::isfinite(note.pitch) || !std::isfinite(note.velocity)) return;
   mutate_studio(tr("Add Note"), [&](StudioState& s) { s.overrides.added.push_back(note); });
-  schedule_compile(kStudioDelay);
+  model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
 }
 
 namespace {
@@ -229,7 +248,7 @@ bool is_finite_edit(const tonvel_project::NoteOverride& e) {
 
 }  // namespace
 
-void DocumentModel::edit_notes(const std::vector<tonvel_bridge::TimelineNote>& notes,
+void StudioEdits::edit_notes(const std::vector<tonvel_bridge::TimelineNote>& notes,
                                const tonvel_bridge::TimelineTrack& track, const QString& action_name,
                                const NoteTransform& transform) {
   const std::string& name = track.name;
@@ -282,16 +301,16 @@ void DocumentModel::edit_notes(const std::vector<tonvel_bridge::TimelineNote>& n
     }
     sort_notes(edits);
   });
-  schedule_compile(kStudioDelay);
+  model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
 }
 
-std::int64_t DocumentModel::note_override_count(const std::string& track) const {
-  const auto& o = bundle_.studio.overrides;
+std::int64_t StudioEdits::note_override_count(const std::string& track) const {
+  const auto& o = model_.project().studio().overrides;
   return std::count_if(o.notes.begin(), o.notes.end(), [&](const auto& n) { return n.track == track; }) +
          std::count_if(o.added.begin(), o.added.end(), [&](const auto& a) { return a.track == track; });
 }
 
-void DocumentModel::remove_note_overrides(const std::optional<std::string>& track) {
+void StudioEdits::remove_note_overrides(const std::optional<std::string>& track) {
   mutate_studio(tr("Discard Note Edits"), [&](StudioState& s) {
     if (!track) {
       s.overrides.notes.clear();
@@ -301,10 +320,10 @@ void DocumentModel::remove_note_overrides(const std::optional<std::string>& trac
     std::erase_if(s.overrides.notes, [&](const auto& n) { return n.track == *track; });
     std::erase_if(s.overrides.added, [&](const auto& a) { return a.track == *track; });
   });
-  schedule_compile(kStudioDelay);
+  model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
 }
 
-void DocumentModel::set_loop(bool enabled, std::optional<double> start, std::optional<double> end) {
+void StudioEdits::set_loop(bool enabled, std::optional<double> start, std::optional<double> end) {
   if ((start && !std::isfinite(*start)) || (end && !std::isfinite(*end))) return;
   mutate_studio(tr("Cycle"), [&](StudioState& s) {
     s.loop_enabled = enabled;
@@ -315,54 +334,63 @@ void DocumentModel::set_loop(bool enabled, std::optional<double> start, std::opt
       const bool empty = s.loop_start ? stored_end <= *s.loop_start : stored_end <= 0;
       if (empty) {
         s.loop_start = 0.0;
-        s.loop_end = timeline_ ? std::max(1.0, timeline_->duration_sec) : 4.0;
+        const auto& timeline = model_.compile_cycle().timeline();
+        s.loop_end = timeline ? std::max(1.0, timeline->duration_sec) : 4.0;
       }
     }
   });
-  if (owns_engine()) apply_loop();
+  if (model_.transport().owns_engine()) model_.transport().apply_loop();
 }
 
-void DocumentModel::set_metronome(bool on) {
+void StudioEdits::set_metronome(bool on) {
   mutate_studio(tr("Metronome"), [&](StudioState& s) { s.metronome = on; });
-  if (owns_engine()) audio_.engine().set_metronome(on, kMetronomeGainDb, 0);
+  if (model_.transport().owns_engine()) model_.transport().send_metronome(on);
 }
 
-void DocumentModel::set_track_height(const std::string& track, double height) {
+void StudioEdits::set_track_height(const std::string& track, double height) {
   if (!std::isfinite(height)) return;
   const double limited = std::min(std::max(height, kMinTrackHeight), kMaxTrackHeight);
   mutate_studio(tr("Track Height"), [&](StudioState& s) { s.track_heights[track] = limited; });
 }
 
-void DocumentModel::set_track_color(const std::string& track, std::int64_t index) {
+void StudioEdits::set_track_color(const std::string& track, std::int64_t index) {
   mutate_studio(tr("Track Colour"), [&](StudioState& s) { s.track_colors[track] = index; });
 }
 
-std::int64_t DocumentModel::color_index(const tonvel_bridge::TimelineTrack& track) const {
-  auto it = bundle_.studio.track_colors.find(track.name);
-  return it != bundle_.studio.track_colors.end() ? it->second : track.id;
+std::int64_t StudioEdits::color_index(const tonvel_bridge::TimelineTrack& track) const {
+  const auto& colors = model_.project().studio().track_colors;
+  auto it = colors.find(track.name);
+  return it != colors.end() ? it->second : track.id;
 }
 
-void DocumentModel::audition(std::int64_t track, double pitch, double velocity,
-                             std::function<void(std::optional<std::uint64_t>)> done) {
-  if (!timeline_) return done(std::nullopt);
+void StudioEdits::audition(std::int64_t track, double pitch, double velocity,
+                           std::function<void(std::optional<std::uint64_t>)> done) {
+  CompileCycle& cycle = model_.compile_cycle();
+  if (!cycle.timeline()) return done(std::nullopt);
+  Transport& transport = model_.transport();
   auto sound = [this, track, pitch, velocity, done] {
-    start_output();
-    start_ticker();
-    const std::uint64_t id = audio_.engine().note_on(tonvel_ir::util::saturating_cast<std::uint32_t>(
-                                                         static_cast<double>(track)),
-                                                     static_cast<float>(pitch), static_cast<float>(velocity));
+    Transport& t = model_.transport();
+    t.start_output();
+    t.start_ticker();
+    const std::uint64_t id = model_.audio().engine().note_on(
+        tonvel_ir::util::saturating_cast<std::uint32_t>(static_cast<double>(track)), static_cast<float>(pitch),
+        static_cast<float>(velocity));
     done(id);
   };
-  if (owns_engine() && loaded_revision_ == compiled_revision_) return sound();
-  load_into_engine(compiled_revision_, [done, sound](std::optional<std::string> error) {
+  if (transport.owns_engine() && transport.loaded_revision() == cycle.compiled_revision()) return sound();
+  transport.load_into_engine(cycle.compiled_revision(), [done, sound](std::optional<std::string> error) {
     if (error) return done(std::nullopt);
     sound();
   });
 }
 
-void DocumentModel::end_audition(std::int64_t track, std::uint64_t id) {
-  if (!owns_engine()) return;
-  audio_.engine().note_off(tonvel_ir::util::saturating_cast<std::uint32_t>(static_cast<double>(track)), id);
+void StudioEdits::end_audition(std::int64_t track, std::uint64_t id) {
+  if (!model_.transport().owns_engine()) return;
+  model_.audio().engine().note_off(tonvel_ir::util::saturating_cast<std::uint32_t>(static_cast<double>(track)), id);
 }
 
 }  // namespace tonvel_ui::models
+
+// Compiled here, not in the target's shared moc unit, so that a change to
+// this header rebuilds only what includes it.
+#include "tonvel_ui/models/moc_studio_edits.cpp"

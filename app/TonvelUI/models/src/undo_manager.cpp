@@ -2,22 +2,33 @@
 
 namespace tonvel_ui::models {
 
-void UndoManager::register_undo(std::function<void()> handler) {
+void UndoManager::register_undo(std::function<void()> handler) { register_undo(std::move(handler), nullptr); }
+
+void UndoManager::register_undo(std::function<void()> handler, const void* owner) {
   switch (mode_) {
     case Mode::Undoing:
-      redo_.push_back({std::move(handler), {}});
+      redo_.push_back({std::move(handler), {}, owner});
       last_ = &redo_;
       break;
     case Mode::Redoing:
-      undo_.push_back({std::move(handler), {}});
+      undo_.push_back({std::move(handler), {}, owner});
       last_ = &undo_;
       break;
     case Mode::Normal:
-      undo_.push_back({std::move(handler), {}});
+      undo_.push_back({std::move(handler), {}, owner});
       redo_.clear();
       last_ = &undo_;
       break;
   }
+  emit changed();
+}
+
+void UndoManager::remove_steps(const void* owner) {
+  if (owner == nullptr) return;
+  const auto owned = [owner](const Step& step) { return step.owner == owner; };
+  const std::size_t removed = std::erase_if(undo_, owned) + std::erase_if(redo_, owned);
+  if (removed == 0) return;
+  last_ = nullptr;
   emit changed();
 }
 

@@ -20,7 +20,6 @@ class FakeHost final : public AudioHostPort {
   std::function<void()> engine_replaced;
   int starts = 0;
   HostState next = {HostState::Kind::Running, 44100.7, "Speakers", {}};
-  int loads = 0;
 
   EngineHandle& engine() override { return engine_record; }
   void start() override {
@@ -31,12 +30,7 @@ class FakeHost final : public AudioHostPort {
     state_changed = std::move(s);
     engine_replaced = std::move(r);
   }
-  std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(tonvel_bridge::CompilerSession&) override {
-    ++loads;
-    std::promise<std::expected<void, tonvel_bridge::TonvelError>> p;
-    p.set_value({});
-    return p.get_future();
-  }
+  std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return nullptr; }
 };
 
 }  // namespace
@@ -111,12 +105,15 @@ class AudioServiceTest : public QObject {
     AudioService service(std::move(host), settings);
     TonvelDocument doc;
     ManualScheduler clock;
-    DocumentModel model(doc, service, clock);
-    QVERIFY(compile_and_wait(model, true));
-    QCOMPARE(h.loads, 1);
+    auto* compiler = new FakeCompiler;
+    ManualExecutor executor;
+    DocumentModel model(doc, {service, clock, executor, std::unique_ptr<CompilerPort>(compiler)});
+    model.compile_cycle().compile(true);
+    QVERIFY(compiler->answer_compile(compiled()));
+    QVERIFY(compiler->answer_load());
     h.engine_record.calls.clear();
     h.engine_replaced();
-    QVERIFY(wait_until([&] { return h.loads == 2; }));
+    QVERIFY(wait_until([&] { return compiler->count("load") == 2; }));
     QCOMPARE(h.engine_record.calls.front(), std::string("monitor -6.000000"));
   }
 };

@@ -5,6 +5,7 @@
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
+#include "tonvel_ui/models/transport.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;
@@ -20,28 +21,30 @@ class BridgePlaybackTest : public QObject {
                          settings);
     TonvelDocument doc;
     ManualScheduler clock;
-    DocumentModel model(doc, service, clock);
+    ManualExecutor executor;
+    DocumentModel model(doc, {service, clock, executor});
+    Transport& transport = model.transport();
     bool done = false;
-    model.play([&] { done = true; });
+    transport.play([&] { done = true; });
     QVERIFY(wait_until([&] { return done; }));
-    QVERIFY(model.is_playing());
-    QVERIFY(model.last_error() == std::nullopt);
+    QVERIFY(transport.is_playing());
+    QVERIFY(model.compile_cycle().last_error() == std::nullopt);
     QVERIFY(wait_until([&] { return service.output_running(); }));
     QCOMPARE(service.output_description(), QString::fromUtf8("Null output · 48000 Hz"));
     QVERIFY(wait_until([&] { return service.engine().state() == TransportState::playing; }));
     QVERIFY(wait_until([&] { return service.engine().position() > 0.02; }));
-    clock.advance(DocumentModel::kTickInterval);
-    QVERIFY(model.position() > 0.02);
+    clock.advance(Transport::kTickInterval);
+    QVERIFY(transport.position() > 0.02);
     QVERIFY(wait_until([&] {
-      clock.advance(DocumentModel::kTickInterval);
-      return !model.meters().empty();
+      clock.advance(Transport::kTickInterval);
+      return !transport.meters().empty();
     }));
-    model.seek(1.0);
-    model.pause();
+    transport.seek(1.0);
+    transport.pause();
     QVERIFY(wait_until([&] { return service.engine().state() == TransportState::paused; }));
-    model.stop();
+    transport.stop();
     QVERIFY(wait_until([&] { return service.engine().state() == TransportState::stopped; }));
-    QCOMPARE(model.position(), 0.0);
+    QCOMPARE(transport.position(), 0.0);
     model.close();
     QCOMPARE(service.owner(), nullptr);
   }

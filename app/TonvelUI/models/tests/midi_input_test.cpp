@@ -4,6 +4,7 @@
 
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
+#include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/alsa_midi_backend.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
@@ -50,17 +51,13 @@ class MidiInputTest : public QObject {
   Q_OBJECT
 
   // A window that owns the engine with a compiled starter.
-  struct Keyboard {
-    TonvelDocument document;
-    FakeAudio audio;
-    ManualScheduler clock;
-    DocumentModel model{document, audio, clock};
+  struct Keyboard : TestWindow {
     FakeMidi backend;
     bool stored = true;
     MidiInput input{backend, audio, true, [this](bool v) { stored = v; }};
     std::int64_t first_track = -1;
     Keyboard() {
-      if (compile_and_wait(model, true)) first_track = model.timeline()->tracks.front().id;
+      if (compile_with(*this, compiled(), true)) first_track = cycle().timeline()->tracks.front().id;
       audio.engine_record.calls.clear();
     }
     std::size_t count(const std::string& prefix) const {
@@ -170,13 +167,14 @@ class MidiInputTest : public QObject {
   void aNoteOffBeforeTheIdEndsTheNoteWhenItArrives() {
     Keyboard k;
     k.input.start();
-    // The audition answers on a later turn of the event loop: the
-    // note-off is handled before the note's id exists.
-    k.model.lost_engine();
+    // The audition waits for its load: the note-off is handled before the
+    // note's id exists.
+    k.model.transport().lost_engine();
     k.input.handle({on(64)});
     QCOMPARE(k.count("on "), std::size_t{0});
     k.input.handle({off(64)});
-    QVERIFY(wait_until([&] { return k.count("on ") == 1; }));
+    QVERIFY(k.compiler->answer_load());
+    QCOMPARE(k.count("on "), std::size_t{1});
     QCOMPARE(k.count("off "), std::size_t{1});
     QCOMPARE(k.audio.engine_record.calls.back().substr(0, 4), std::string("off "));
   }
@@ -203,7 +201,8 @@ class MidiInputTest : public QObject {
     input.handle({on(60)});
     ManualScheduler clock;
     TonvelDocument doc;
-    DocumentModel model(doc, audio, clock);
+    ManualExecutor executor;
+    DocumentModel model(doc, {audio, clock, executor, std::make_unique<FakeCompiler>()});
     audio.set_owner(&model);
     input.handle({on(60)});
     QVERIFY(audio.engine_record.calls.empty());

@@ -11,7 +11,9 @@
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
+#include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;
@@ -29,13 +31,16 @@ const std::string kStems =
 
 // A window over the bridge's real audio host and engine with the null
 // output, and a clock moved by hand.
-struct BridgeWindow {
+struct EngineWindow {
   MemorySettings settings;
   AudioService service{std::make_unique<BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()),
                        settings};
   TonvelDocument document;
   ManualScheduler clock;
-  DocumentModel model{document, service, clock};
+  ThreadPoolExecutor executor;
+  DocumentModel model{document, {service, clock, executor}};
+  PreviewExport& preview = model.preview_export();
+  CompileCycle& cycle = model.compile_cycle();
 };
 
 // Lets every call already queued on the model's session finish and its
@@ -44,12 +49,13 @@ struct BridgeWindow {
 void drain(DocumentModel& model) {
   TempDir dir;
   bool through = false;
-  model.export_file("midi", dir / "drain.mid", [&](const DocumentModel::ExportAnswer&) { through = true; });
+  model.preview_export().export_file("midi", dir / "drain.mid", [&](const PreviewExport::ExportAnswer&) { through = true; });
   QVERIFY(wait_until([&] { return through; }));
 }
 
 bool preview_installed(const DocumentModel& model) {
-  return wait_until([&] { return model.preview_revision() == model.compiled_revision(); });
+  return wait_until(
+      [&] { return model.preview_export().preview_revision() == model.compile_cycle().compiled_revision(); });
 }
 
 // XDG_CACHE_HOME for one scope.
@@ -71,141 +77,141 @@ class PreviewTest : public QObject {
 
  private slots:
   void aCompileIsFollowedByOneQuietPreviewWithItsStems() {
-    BridgeWindow w;
-    w.model.set_text(kStems, "src/main.tonvel");
+    EngineWindow w;
+    w.model.sources().set_text(kStems, "src/main.tonvel");
     QVERIFY(compile_and_wait(w.model));
-    QVERIFY(w.model.preview_pending());
-    QSignalSpy revisions(&w.model, &DocumentModel::previewRevisionChanged);
-    QSignalSpy previews(&w.model, &DocumentModel::previewChanged);
-    QSignalSpy stems(&w.model, &DocumentModel::stemsChanged);
+    QVERIFY(w.preview.preview_pending());
+    QSignalSpy revisions(&w.preview, &PreviewExport::previewRevisionChanged);
+    QSignalSpy previews(&w.preview, &PreviewExport::previewChanged);
+    QSignalSpy stems(&w.preview, &PreviewExport::stemsChanged);
 
-    w.clock.advance(DocumentModel::kPreviewDelay - 0.01);
-    QVERIFY(w.model.preview_pending());
-    QCOMPARE(w.model.preview_revision(), std::int64_t{-1});
+    w.clock.advance(PreviewExport::kPreviewDelay - 0.01);
+    QVERIFY(w.preview.preview_pending());
+    QCOMPARE(w.preview.preview_revision(), std::int64_t{-1});
 
     w.clock.advance(0.01);
-    QVERIFY(!w.model.preview_pending());
+    QVERIFY(!w.preview.preview_pending());
     QVERIFY(preview_installed(w.model));
     QCOMPARE(revisions.count(), 1);
     QCOMPARE(previews.count(), 1);
     QCOMPARE(stems.count(), 1);
-    QVERIFY(w.model.last_error() == std::nullopt);
-    QVERIFY(w.model.run_state() == RunState::ready());
+    QVERIFY(w.cycle.last_error() == std::nullopt);
+    QVERIFY(w.cycle.run_state() == RunState::ready());
 
-    const auto& mix = w.model.preview();
+    const auto& mix = w.preview.preview();
     QVERIFY(mix != nullptr);
     QCOMPARE(mix->channels(), std::int64_t{2});
     QVERIFY(mix->frames() > 0);
     const std::filesystem::path file(mix->path());
     QCOMPARE(file.filename().string(), std::string("preview.wav"));
     // In the user's caches, in the folder of the document's project id.
-    const auto& id = w.model.is_project() ? w.model.bundle().manifest.id : w.model.scratch_id();
+    const auto& id = w.model.project().is_project() ? w.model.project().bundle().manifest.id : w.model.project().scratch_id();
     QCOMPARE(file.parent_path().filename().string(), id.text());
     QVERIFY(file.string().starts_with(std::getenv("XDG_CACHE_HOME")));
 
     std::vector<std::string> names;
-    for (const auto& [name, audio] : w.model.stems()) {
+    for (const auto& [name, audio] : w.preview.stems()) {
       names.push_back(name);
       QVERIFY(audio != nullptr);
       QCOMPARE(audio->frames(), mix->frames());
     }
     QCOMPARE(names, (std::vector<std::string>{"bass", "hall", "lead"}));
-    QCOMPARE(std::filesystem::path(w.model.stems().at("lead")->path()).filename().string(),
+    QCOMPARE(std::filesystem::path(w.preview.stems().at("lead")->path()).filename().string(),
              std::string("preview - lead.wav"));
   }
 
   void typingThatCompilesWithinTheDelaySupersedesThePendingPreview() {
-    BridgeWindow w;
-    w.model.set_text(kStems, "src/main.tonvel");
+    EngineWindow w;
+    w.model.sources().set_text(kStems, "src/main.tonvel");
     QVERIFY(compile_and_wait(w.model));
     w.clock.advance(0.1);
-    w.model.set_text(kStems + "// more\n", "src/main.tonvel");
-    w.clock.advance(DocumentModel::kTypingDelay);
-    QVERIFY(wait_until([&] { return w.model.compiled_revision() == w.model.revision(); }));
-    const std::int64_t second = w.model.compiled_revision();
+    w.model.sources().set_text(kStems + "// more\n", "src/main.tonvel");
+    w.clock.advance(CompileCycle::kTypingDelay);
+    QVERIFY(wait_until([&] { return w.cycle.compiled_revision() == w.model.project().revision(); }));
+    const std::int64_t second = w.cycle.compiled_revision();
 
     // The first preview's time passes: it was replaced and renders nothing.
-    w.clock.advance(DocumentModel::kPreviewDelay - 0.1 - DocumentModel::kTypingDelay + 0.01);
-    QVERIFY(w.model.preview_pending());
+    w.clock.advance(PreviewExport::kPreviewDelay - 0.1 - CompileCycle::kTypingDelay + 0.01);
+    QVERIFY(w.preview.preview_pending());
     drain(w.model);
-    QCOMPARE(w.model.preview_revision(), std::int64_t{-1});
-    QVERIFY(w.model.preview() == nullptr);
+    QCOMPARE(w.preview.preview_revision(), std::int64_t{-1});
+    QVERIFY(w.preview.preview() == nullptr);
 
-    QSignalSpy revisions(&w.model, &DocumentModel::previewRevisionChanged);
-    w.clock.advance(DocumentModel::kPreviewDelay);
+    QSignalSpy revisions(&w.preview, &PreviewExport::previewRevisionChanged);
+    w.clock.advance(PreviewExport::kPreviewDelay);
     QVERIFY(preview_installed(w.model));
-    QCOMPARE(w.model.preview_revision(), second);
+    QCOMPARE(w.preview.preview_revision(), second);
     QCOMPARE(revisions.count(), 1);
   }
 
   void aCompileLandingWhileThePreviewRendersDropsIt() {
-    BridgeWindow w;
-    w.model.set_text(kStems, "src/main.tonvel");
+    EngineWindow w;
+    w.model.sources().set_text(kStems, "src/main.tonvel");
     QVERIFY(compile_and_wait(w.model));
-    w.model.set_text(kStems + "// more\n", "src/main.tonvel");
+    w.model.sources().set_text(kStems + "// more\n", "src/main.tonvel");
     // The compile is queued on the session first; the preview renders
     // behind it, and the compile's result replaces the preview.
     bool compiled = false;
-    w.model.compile(false, [&](bool ok) { compiled = ok; });
-    w.clock.advance(DocumentModel::kPreviewDelay);
+    w.cycle.compile(false, [&](bool ok) { compiled = ok; });
+    w.clock.advance(PreviewExport::kPreviewDelay);
     QVERIFY(wait_until([&] { return compiled; }));
-    QVERIFY(w.model.preview_pending());
+    QVERIFY(w.preview.preview_pending());
     drain(w.model);
-    QCOMPARE(w.model.preview_revision(), std::int64_t{-1});
+    QCOMPARE(w.preview.preview_revision(), std::int64_t{-1});
 
-    w.clock.advance(DocumentModel::kPreviewDelay);
+    w.clock.advance(PreviewExport::kPreviewDelay);
     QVERIFY(preview_installed(w.model));
-    QCOMPARE(w.model.preview_revision(), w.model.revision());
+    QCOMPARE(w.preview.preview_revision(), w.model.project().revision());
   }
 
   void aPreviewThatCannotBeMadeKeepsThePreviousOneQuietly() {
-    BridgeWindow w;
-    w.model.set_text(kStems, "src/main.tonvel");
+    EngineWindow w;
+    w.model.sources().set_text(kStems, "src/main.tonvel");
     QVERIFY(compile_and_wait(w.model));
-    w.clock.advance(DocumentModel::kPreviewDelay);
+    w.clock.advance(PreviewExport::kPreviewDelay);
     QVERIFY(preview_installed(w.model));
-    const std::int64_t first = w.model.preview_revision();
-    const auto mix = w.model.preview();
+    const std::int64_t first = w.preview.preview_revision();
+    const auto mix = w.preview.preview();
 
     // A caches folder that cannot be made: the render fails.
     TempDir dir;
     write_file(dir / "file", "x");
     {
       CacheHome blocked(dir / "file");
-      w.model.set_text(kStems + "// more\n", "src/main.tonvel");
+      w.model.sources().set_text(kStems + "// more\n", "src/main.tonvel");
       QVERIFY(compile_and_wait(w.model));
     }
-    w.clock.advance(DocumentModel::kPreviewDelay);
+    w.clock.advance(PreviewExport::kPreviewDelay);
     drain(w.model);
-    QCOMPARE(w.model.preview_revision(), first);
-    QVERIFY(w.model.preview() == mix);
-    QVERIFY(w.model.last_error() == std::nullopt);
-    QVERIFY(w.model.run_state() == RunState::ready());
+    QCOMPARE(w.preview.preview_revision(), first);
+    QVERIFY(w.preview.preview() == mix);
+    QVERIFY(w.cycle.last_error() == std::nullopt);
+    QVERIFY(w.cycle.run_state() == RunState::ready());
 
     // Errors in the code: no preview is even scheduled.
-    w.model.set_text("composition \"x\" { play }\n", "src/main.tonvel");
+    w.model.sources().set_text("composition \"x\" { play }\n", "src/main.tonvel");
     QVERIFY(!compile_and_wait(w.model));
-    QVERIFY(!w.model.preview_pending());
+    QVERIFY(!w.preview.preview_pending());
   }
 
   void anEmptyCompositionGetsNoPreviewAndCloseCancelsAPendingOne() {
-    BridgeWindow w;
-    w.model.set_text("composition \"Empty\" {\n}\n", "src/main.tonvel");
+    EngineWindow w;
+    w.model.sources().set_text("composition \"Empty\" {\n}\n", "src/main.tonvel");
     QVERIFY(compile_and_wait(w.model));
-    QVERIFY(w.model.timeline().has_value());
-    QCOMPARE(w.model.timeline()->duration_sec, 0.0);
-    w.clock.advance(DocumentModel::kPreviewDelay);
+    QVERIFY(w.cycle.timeline().has_value());
+    QCOMPARE(w.cycle.timeline()->duration_sec, 0.0);
+    w.clock.advance(PreviewExport::kPreviewDelay);
     drain(w.model);
-    QCOMPARE(w.model.preview_revision(), std::int64_t{-1});
+    QCOMPARE(w.preview.preview_revision(), std::int64_t{-1});
 
-    w.model.set_text(kStems, "src/main.tonvel");
+    w.model.sources().set_text(kStems, "src/main.tonvel");
     QVERIFY(compile_and_wait(w.model));
-    QVERIFY(w.model.preview_pending());
+    QVERIFY(w.preview.preview_pending());
     w.model.close();
-    QVERIFY(!w.model.preview_pending());
-    w.clock.advance(DocumentModel::kPreviewDelay);
+    QVERIFY(!w.preview.preview_pending());
+    w.clock.advance(PreviewExport::kPreviewDelay);
     drain(w.model);
-    QCOMPARE(w.model.preview_revision(), std::int64_t{-1});
+    QCOMPARE(w.preview.preview_revision(), std::int64_t{-1});
   }
 };
 

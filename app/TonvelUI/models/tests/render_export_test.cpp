@@ -6,6 +6,8 @@
 #include "qt_test_registry.hpp"
 #include "temp_dir.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
+#include "tonvel_ui/models/preview_export.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 
 using namespace tonvel_ui::models;
@@ -29,51 +31,52 @@ class RenderExportTest : public QObject {
  private slots:
   void renderCompilesFirstWritesTheFileAndReportsProgress() {
     TempDir dir;
-    TestWindow window;
-    auto& [doc, audio, clock, model] = window;
-    model.set_text(kShort, "src/main.tonvel");
+    BridgeWindow window;
+    DocumentModel& model = window.model;
+    model.sources().set_text(kShort, "src/main.tonvel");
     std::vector<double> progress;
-    connect(&model, &DocumentModel::runStateChanged, [&] {
-      if (model.run_state().is(RunState::Kind::Rendering)) progress.push_back(model.run_state().progress);
+    connect(&model.compile_cycle(), &CompileCycle::runStateChanged, [&] {
+      const RunState& state = model.compile_cycle().run_state();
+      if (state.is(RunState::Kind::Rendering)) progress.push_back(state.progress);
     });
     tonvel_bridge::RenderOptions options((dir / "mix.wav").string());
-    std::optional<DocumentModel::RenderAnswer> answer;
-    model.render(options, std::make_shared<tonvel_bridge::RenderCancellation>(),
-                 [&](DocumentModel::RenderAnswer a) { answer = std::move(a); });
+    std::optional<PreviewExport::RenderAnswer> answer;
+    model.preview_export().render(options, std::make_shared<tonvel_bridge::RenderCancellation>(),
+                 [&](PreviewExport::RenderAnswer a) { answer = std::move(a); });
     QVERIFY(wait_until([&] { return answer.has_value(); }));
     QVERIFY2(answer->has_value(), answer->has_value() ? "" : answer->error().description().c_str());
     QVERIFY((*answer)->ok);
     QVERIFY(std::filesystem::file_size(dir / "mix.wav") > 44);
     QVERIFY(!progress.empty());
     QCOMPARE(progress.front(), 0.0);
-    QVERIFY(model.run_state() == RunState::ready());
+    QVERIFY(model.compile_cycle().run_state() == RunState::ready());
   }
 
   void aCancelledRenderIsASuccessThatSaysSo() {
     TempDir dir;
-    TestWindow window;
-    auto& [doc, audio, clock, model] = window;
-    model.set_text(kShort, "src/main.tonvel");
+    BridgeWindow window;
+    DocumentModel& model = window.model;
+    model.sources().set_text(kShort, "src/main.tonvel");
     QVERIFY(compile_and_wait(model));
     auto cancel = std::make_shared<tonvel_bridge::RenderCancellation>();
     cancel->cancel();
-    std::optional<DocumentModel::RenderAnswer> answer;
-    model.render(tonvel_bridge::RenderOptions((dir / "mix.wav").string()), cancel,
-                 [&](DocumentModel::RenderAnswer a) { answer = std::move(a); });
+    std::optional<PreviewExport::RenderAnswer> answer;
+    model.preview_export().render(tonvel_bridge::RenderOptions((dir / "mix.wav").string()), cancel,
+                 [&](PreviewExport::RenderAnswer a) { answer = std::move(a); });
     QVERIFY(wait_until([&] { return answer.has_value(); }));
     QVERIFY(answer->has_value());
     QVERIFY((*answer)->cancelled);
-    QVERIFY(model.run_state() == RunState::ready());
+    QVERIFY(model.compile_cycle().run_state() == RunState::ready());
   }
 
   void aRenderTheLibraryRefusesIsAFailure() {
     TempDir dir;
-    TestWindow window;
-    auto& [doc, audio, clock, model] = window;
+    BridgeWindow window;
+    DocumentModel& model = window.model;
     QVERIFY(compile_and_wait(model));
     tonvel_bridge::RenderOptions options((dir / "no/such/folder/mix.wav").string());
-    std::optional<DocumentModel::RenderAnswer> answer;
-    model.render(options, nullptr, [&](DocumentModel::RenderAnswer a) { answer = std::move(a); });
+    std::optional<PreviewExport::RenderAnswer> answer;
+    model.preview_export().render(options, nullptr, [&](PreviewExport::RenderAnswer a) { answer = std::move(a); });
     QVERIFY(wait_until([&] { return answer.has_value(); }));
     QVERIFY(!answer->has_value());
     QVERIFY(!answer->error().description().empty());
@@ -81,18 +84,18 @@ class RenderExportTest : public QObject {
 
   void exportReplacesAFileAndRefusesBrokenCode() {
     TempDir dir;
-    TestWindow window;
-    auto& [doc, audio, clock, model] = window;
+    BridgeWindow window;
+    DocumentModel& model = window.model;
     write_file(dir / "song.mid", "old");
-    std::optional<DocumentModel::ExportAnswer> answer;
-    model.export_file("midi", dir / "song.mid", [&](DocumentModel::ExportAnswer a) { answer = std::move(a); });
+    std::optional<PreviewExport::ExportAnswer> answer;
+    model.preview_export().export_file("midi", dir / "song.mid", [&](PreviewExport::ExportAnswer a) { answer = std::move(a); });
     QVERIFY(wait_until([&] { return answer.has_value(); }));
     QVERIFY(answer->has_value());
     QVERIFY(read_file(dir / "song.mid").starts_with("MThd"));
 
-    model.set_text("composition \"x\" { play }\n", "src/main.tonvel");
+    model.sources().set_text("composition \"x\" { play }\n", "src/main.tonvel");
     answer.reset();
-    model.export_file("midi", dir / "song2.mid", [&](DocumentModel::ExportAnswer a) { answer = std::move(a); });
+    model.preview_export().export_file("midi", dir / "song2.mid", [&](PreviewExport::ExportAnswer a) { answer = std::move(a); });
     QVERIFY(wait_until([&] { return answer.has_value(); }));
     QVERIFY(!answer->has_value());
     QCOMPARE(answer->error().description(), std::string("The composition has errors; fix them before exporting."));

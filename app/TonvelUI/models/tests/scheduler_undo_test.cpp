@@ -1,4 +1,5 @@
 #include <QTest>
+#include <functional>
 
 #include "qt_test_registry.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
@@ -66,6 +67,28 @@ class SchedulerAndUndoTest : public QObject {
     // A new step clears what could be redone.
     set(5);
     QVERIFY(!undo.can_redo());
+  }
+
+  void anOwnersStepsGoTogetherAndTheRestKeepTheirOrder() {
+    UndoManager undo;
+    std::vector<std::string> ran;
+    int editor = 0;
+    // Each step registers its own reverse, so undone steps wait in redo.
+    std::function<void(std::string, const void*)> step = [&](std::string name, const void* owner) {
+      undo.register_undo([&, name, owner] { ran.push_back(name); step(name, owner); }, owner);
+    };
+    step("model 1", nullptr);
+    step("typing 1", &editor);
+    step("model 2", nullptr);
+    step("typing 2", &editor);
+    undo.undo();
+    QVERIFY(undo.can_redo());
+    undo.remove_steps(&editor);
+    QVERIFY(!undo.can_redo());
+    undo.undo();
+    undo.undo();
+    QVERIFY(!undo.can_undo());
+    QCOMPARE(ran, (std::vector<std::string>{"typing 2", "model 2", "model 1"}));
   }
 
   void aHandlerThatRegistersNothingLeavesNoRedo() {

@@ -3,68 +3,70 @@
 
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
-#include "tonvel_ui/models/manual_scheduler.hpp"
-#include "tonvel_ui/models/tonvel_document.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;
 
+namespace {
+
+// A window's sources, with the project they edit.
+struct Window : TestWindow {
+  SourceEdits& sources = model.sources();
+  explicit Window(TonvelDocument doc = TonvelDocument()) : TestWindow(std::move(doc)) {}
+  std::optional<std::string> text(const std::string& path) const { return model.project().text(path); }
+  std::int64_t revision() const { return model.project().revision(); }
+};
+
+}  // namespace
+
 class SourceEditsTest : public QObject {
   Q_OBJECT
-
-  struct Window {
-    TonvelDocument document;
-    FakeAudio audio;
-    ManualScheduler clock;
-    UndoManager undo;
-    DocumentModel model{document, audio, clock};
-    Window() { model.set_undo_manager(&undo); }
-  };
 
  private slots:
   void setTextStoresSharesAndSchedulesOneCompile() {
     Window w;
-    w.model.set_text("a\n", "src/main.tonvel");
-    QCOMPARE(w.model.revision(), std::int64_t{1});
-    QVERIFY(w.model.compile_pending());
+    w.sources.set_text("a\n", "src/main.tonvel");
+    QCOMPARE(w.revision(), std::int64_t{1});
+    QVERIFY(w.cycle().compile_pending());
     // The box holds the model's very text, not a copy of it.
     const DocumentContent box = w.document.snapshot();
-    QCOMPARE(box.bundle.sources.at("src/main.tonvel").get(), w.model.bundle().sources.at("src/main.tonvel").get());
+    QCOMPARE(box.bundle.sources.at("src/main.tonvel").get(), w.project().bundle().sources.at("src/main.tonvel").get());
     // Typing makes no undo step; the same text changes nothing.
     QVERIFY(!w.undo.can_undo());
-    w.model.set_text("a\n", "src/main.tonvel");
-    QCOMPARE(w.model.revision(), std::int64_t{1});
+    w.sources.set_text("a\n", "src/main.tonvel");
+    QCOMPARE(w.revision(), std::int64_t{1});
     // A path that is not a source becomes one.
-    w.model.set_text("b\n", "src/b.tonvel");
-    QCOMPARE(w.model.text("src/b.tonvel"), std::optional<std::string>("b\n"));
+    w.sources.set_text("b\n", "src/b.tonvel");
+    QCOMPARE(w.text("src/b.tonvel"), std::optional<std::string>("b\n"));
   }
 
   void setTextRefusesPathsOutsideTheSources() {
     Window w;
     for (const char* path : {"../evil.tonvel", "/etc/x", "instruments/x.tonvelinstrument", "src", "src/../x"}) {
-      w.model.set_text("x", path);
-      QVERIFY2(!w.model.text(path), path);
+      w.sources.set_text("x", path);
+      QVERIFY2(!w.text(path), path);
     }
-    QCOMPARE(w.model.revision(), std::int64_t{0});
+    QCOMPARE(w.revision(), std::int64_t{0});
   }
 
   void replaceTextUndoesAndRedoesUnderOneName() {
     Window w;
-    const std::string before = *w.model.text("src/main.tonvel");
-    const auto token0 = w.model.external_edit_token();
-    w.model.replace_text("new\n", "src/main.tonvel", "Insert Instrument");
+    const std::string before = *w.text("src/main.tonvel");
+    const auto token0 = w.sources.external_edit_token();
+    w.sources.replace_text("new\n", "src/main.tonvel", "Insert Instrument");
     QCOMPARE(w.undo.undo_action_name(), QString("Insert Instrument"));
-    const auto token1 = w.model.external_edit_token();
+    const auto token1 = w.sources.external_edit_token();
     QVERIFY(token1 != token0);
     w.undo.undo();
-    QCOMPARE(*w.model.text("src/main.tonvel"), before);
-    QVERIFY(w.model.external_edit_token() != token1);
+    QCOMPARE(*w.text("src/main.tonvel"), before);
+    QVERIFY(w.sources.external_edit_token() != token1);
     QCOMPARE(w.undo.redo_action_name(), QString("Insert Instrument"));
     w.undo.redo();
-    QCOMPARE(*w.model.text("src/main.tonvel"), std::string("new\n"));
+    QCOMPARE(*w.text("src/main.tonvel"), std::string("new\n"));
     // An unchanged text or a missing path leaves no step.
-    w.model.replace_text("new\n", "src/main.tonvel", "Format");
-    w.model.replace_text("x", "src/none.tonvel", "Format");
+    w.sources.replace_text("new\n", "src/main.tonvel", "Format");
+    w.sources.replace_text("x", "src/none.tonvel", "Format");
     QCOMPARE(w.undo.undo_action_name(), QString("Insert Instrument"));
   }
 
@@ -73,161 +75,146 @@ class SourceEditsTest : public QObject {
     const std::string main = "src/main.tonvel";
     const std::string messy = "composition   \"a\" {\n}\n";
     const std::string canonical = "composition \"a\" {\n}\n";
-    w.model.set_text(messy, main);
-    w.model.format_selected_source();
-    QCOMPARE(*w.model.text(main), canonical);
+    w.sources.set_text(messy, main);
+    w.sources.format_selected_source();
+    QCOMPARE(*w.text(main), canonical);
     QCOMPARE(w.undo.undo_action_name(), QString("Format"));
     w.undo.undo();
-    QCOMPARE(*w.model.text(main), messy);
+    QCOMPARE(*w.text(main), messy);
 
     // Text already canonical, or text that does not parse, makes no step.
     const std::string broken = "composition \"a\" {\n  play (\n";
     for (const std::string& text : {canonical, broken}) {
       Window fresh;
-      fresh.model.set_text(text, main);
-      fresh.model.format_selected_source();
-      QCOMPARE(*fresh.model.text(main), text);
+      fresh.sources.set_text(text, main);
+      fresh.sources.format_selected_source();
+      QCOMPARE(*fresh.text(main), text);
       QVERIFY(!fresh.undo.can_undo());
     }
   }
 
   void applyChecksTheRangeAndOffersNoRedo() {
     Window w;
-    w.model.set_text("a\xC3\xA9z", "src/main.tonvel");
-    const std::int64_t rev = w.model.revision();
+    w.sources.set_text("a\xC3\xA9z", "src/main.tonvel");
+    const std::int64_t rev = w.revision();
     struct Case {
       std::int64_t start, end;
     };
     for (Case c : {Case{2, 2}, Case{0, 5}, Case{3, 1}, Case{-1, 0}}) {
-      w.model.apply({"Fix", c.start, c.end, "!"}, "src/main.tonvel");
+      w.sources.apply({"Fix", c.start, c.end, "!"}, "src/main.tonvel");
     }
-    QCOMPARE(w.model.revision(), rev);
-    w.model.apply({"Insert bang", 1, 1, "!"}, "src/main.tonvel");
-    QCOMPARE(*w.model.text("src/main.tonvel"), std::string("a!\xC3\xA9z"));
+    QCOMPARE(w.revision(), rev);
+    w.sources.apply({"Insert bang", 1, 1, "!"}, "src/main.tonvel");
+    QCOMPARE(*w.text("src/main.tonvel"), std::string("a!\xC3\xA9z"));
     QCOMPARE(w.undo.undo_action_name(), QString("Insert bang"));
     w.undo.undo();
-    QCOMPARE(*w.model.text("src/main.tonvel"), std::string("a\xC3\xA9z"));
+    QCOMPARE(*w.text("src/main.tonvel"), std::string("a\xC3\xA9z"));
     QVERIFY(!w.undo.can_redo());
   }
 
   void addSourceNamesSelectsAndRefuses() {
     Window w;
-    QCOMPARE(w.model.add_source("My Song!"), std::optional<std::string>("src/my_song_.tonvel"));
-    QCOMPARE(*w.model.text("src/my_song_.tonvel"), std::string("// my_song_\n"));
-    QCOMPARE(w.model.selected_source(), std::string("src/my_song_.tonvel"));
-    QVERIFY(!w.model.compile_pending());
+    QCOMPARE(w.sources.add_source("My Song!"), std::optional<std::string>("src/my_song_.tonvel"));
+    QCOMPARE(*w.text("src/my_song_.tonvel"), std::string("// my_song_\n"));
+    QCOMPARE(w.sources.selected_source(), std::string("src/my_song_.tonvel"));
+    QVERIFY(!w.cycle().compile_pending());
     QVERIFY(!w.undo.can_undo());
-    QCOMPARE(w.model.add_source("My Song!"), std::optional<std::string>());
-    QCOMPARE(w.model.add_source("Étude"), std::optional<std::string>("src/étude.tonvel"));
-    QCOMPARE(w.model.add_source("9lives"), std::optional<std::string>());
-    QCOMPARE(w.model.add_source(std::string(600, 'a')), std::optional<std::string>());
-    QCOMPARE(w.model.source_paths(),
+    QCOMPARE(w.sources.add_source("My Song!"), std::optional<std::string>());
+    QCOMPARE(w.sources.add_source("Étude"), std::optional<std::string>("src/étude.tonvel"));
+    QCOMPARE(w.sources.add_source("9lives"), std::optional<std::string>());
+    QCOMPARE(w.sources.add_source(std::string(600, 'a')), std::optional<std::string>());
+    QCOMPARE(w.project().source_paths(),
              (std::vector<std::string>{"src/main.tonvel", "src/my_song_.tonvel", "src/étude.tonvel"}));
   }
 
   void addSourceAndSaveInstrumentOutsideAProjectAnswerNone() {
-    FakeAudio audio;
-    ManualScheduler clock;
-    TonvelDocument single("play C4\n", false);
-    DocumentModel model(single, audio, clock);
-    QCOMPARE(model.add_source("verse"), std::optional<std::string>());
-    QCOMPARE(model.save_instrument("Pad", "x"), std::optional<std::string>());
-    QCOMPARE(model.bundle().sources.size(), std::size_t{1});
-    QCOMPARE(model.revision(), std::int64_t{0});
+    Window w(TonvelDocument("play C4\n", false));
+    QCOMPARE(w.sources.add_source("verse"), std::optional<std::string>());
+    QCOMPARE(w.sources.save_instrument("Pad", "x"), std::optional<std::string>());
+    QCOMPARE(w.project().bundle().sources.size(), std::size_t{1});
+    QCOMPARE(w.revision(), std::int64_t{0});
   }
 
   void removeSourceFallsBackToMainAndUndoBringsTheTextBack() {
     Window w;
-    w.model.add_source("verse");
-    w.model.remove_source("src/main.tonvel");
-    QVERIFY(w.model.text("src/main.tonvel").has_value());
-    w.model.remove_source("src/verse.tonvel");
-    QVERIFY(!w.model.text("src/verse.tonvel"));
-    QCOMPARE(w.model.selected_source(), std::string("src/main.tonvel"));
-    QVERIFY(w.model.compile_pending());
+    w.sources.add_source("verse");
+    w.sources.remove_source("src/main.tonvel");
+    QVERIFY(w.text("src/main.tonvel").has_value());
+    w.sources.remove_source("src/verse.tonvel");
+    QVERIFY(!w.text("src/verse.tonvel"));
+    QCOMPARE(w.sources.selected_source(), std::string("src/main.tonvel"));
+    QVERIFY(w.cycle().compile_pending());
     w.undo.undo();
-    QCOMPARE(*w.model.text("src/verse.tonvel"), std::string("// verse\n"));
-    QCOMPARE(w.model.selected_source(), std::string("src/main.tonvel"));
+    QCOMPARE(*w.text("src/verse.tonvel"), std::string("// verse\n"));
+    QCOMPARE(w.sources.selected_source(), std::string("src/main.tonvel"));
     QVERIFY(!w.undo.can_redo());
   }
 
   void saveInstrumentKeepsTheNameAndMakesOneStep() {
     Window w;
-    QCOMPARE(w.model.save_instrument("Pad_2", "pad"), std::optional<std::string>("instruments/Pad_2.tonvelinstrument"));
+    QCOMPARE(w.sources.save_instrument("Pad_2", "pad"), std::optional<std::string>("instruments/Pad_2.tonvelinstrument"));
     QCOMPARE(w.undo.undo_action_name(), QString("Save Instrument"));
-    const std::int64_t rev = w.model.revision();
-    QCOMPARE(w.model.save_instrument("Pad_2", "pad"), std::optional<std::string>("instruments/Pad_2.tonvelinstrument"));
-    QCOMPARE(w.model.revision(), rev);
-    QCOMPARE(w.model.save_instrument(std::string(65, 'a'), "x"), std::optional<std::string>());
-    QVERIFY(!w.model.compile_pending());
+    const std::int64_t rev = w.revision();
+    QCOMPARE(w.sources.save_instrument("Pad_2", "pad"), std::optional<std::string>("instruments/Pad_2.tonvelinstrument"));
+    QCOMPARE(w.revision(), rev);
+    QCOMPARE(w.sources.save_instrument(std::string(65, 'a'), "x"), std::optional<std::string>());
+    QVERIFY(!w.cycle().compile_pending());
     w.undo.undo();
-    QVERIFY(w.model.project_instruments().empty());
+    QVERIFY(w.project().project_instruments().empty());
     QVERIFY(!w.undo.can_redo());
   }
 
-  void revealMapsTheCompileNameAndIgnoresOtherFiles() {
-    FakeAudio audio;
-    ManualScheduler clock;
-    TonvelDocument single("x\n", false);
-    DocumentModel model(single, audio, clock);
-    model.set_file_url(std::filesystem::path("/music/song.tonvel"));
-    QCOMPARE(model.compile_name(), std::string("song.tonvel"));
-    model.reveal("std.music", 0, 1);
-    QVERIFY(!model.reveal_request());
-    model.reveal("song.tonvel", 1, 2);
-    QVERIFY(model.reveal_request());
-    QCOMPARE(model.reveal_request()->path, std::string("src/main.tonvel"));
-    const auto first = *model.reveal_request();
-    model.reveal("song.tonvel", 1, 2);
-    QVERIFY(model.reveal_request()->token != first.token);
+  void revealMapsTheCompileNameShowsTheCodeAndIgnoresOtherFiles() {
+    Window w(TonvelDocument("x\n", false));
+    w.project().set_file_url(std::filesystem::path("/music/song.tonvel"));
+    w.model.set_space(tonvel_ui::core::Space::studio);
+    QSignalSpy requests(&w.sources, &SourceEdits::revealRequestChanged);
+    w.sources.reveal("std.music", 0, 1);
+    QVERIFY(!w.sources.reveal_request());
+    QCOMPARE(w.model.space(), tonvel_ui::core::Space::studio);
+    w.sources.reveal("song.tonvel", 1, 2);
+    QVERIFY(w.sources.reveal_request());
+    QCOMPARE(w.sources.reveal_request()->path, std::string("src/main.tonvel"));
+    QCOMPARE(w.model.space(), tonvel_ui::core::Space::code);
+    // The same range asked again is a new request.
+    const auto first = *w.sources.reveal_request();
+    w.sources.reveal("song.tonvel", 1, 2);
+    QVERIFY(w.sources.reveal_request()->token != first.token);
+    QCOMPARE(requests.count(), 2);
   }
 
-  void jumpToDefinitionRevealsALocalPatternButNotTheStandardLibrary() {
+  void jumpToDefinitionRevealsProjectSourcesButNotTheStandardLibrary() {
     Window w;
-    const std::string source =
-        "import std.music\n\npattern riff(root) {\n    play root duration 1/4\n}\n\n"
-        "composition \"x\" {\n    instrument a: GrandPiano {\n        riff(C4)\n    }\n}\n";
-    w.model.set_text(source, "src/main.tonvel");
-    w.model.set_cursor_offset(static_cast<std::int64_t>(source.find("riff(C4)")) + 1);
-    bool done = false;
-    w.model.jump_to_definition([&] { done = true; });
-    QVERIFY(wait_until([&] { return done; }));
-    QVERIFY(w.model.reveal_request().has_value());
-    QCOMPARE(w.model.reveal_request()->path, std::string("src/main.tonvel"));
-    QCOMPARE(w.model.reveal_request()->utf8_start, static_cast<std::int64_t>(source.find("riff(root)")));
-    // A name defined in a standard module is not shown.
-    const auto first = *w.model.reveal_request();
-    w.model.set_cursor_offset(static_cast<std::int64_t>(source.find("GrandPiano")) + 1);
-    done = false;
-    w.model.jump_to_definition([&] { done = true; });
-    QVERIFY(wait_until([&] { return done; }));
-    QVERIFY(*w.model.reveal_request() == first);
-  }
-
-  void aScratchModelEditsWithoutADocument() {
-    FakeAudio audio;
-    ManualScheduler clock;
-    DocumentModel model(std::string("play C4\n"), audio, clock);
-    QVERIFY(!model.is_project());
-    QCOMPARE(model.selected_source(), std::string("src/main.tonvel"));
-    QCOMPARE(model.compile_name(), std::string("main.tonvel"));
-    model.set_text("play D4\n", "src/main.tonvel");
-    QCOMPARE(model.revision(), std::int64_t{1});
-    QCOMPARE(model.title(), std::string("Untitled"));
-  }
-
-  void modifiedFollowsTheRevisionOfTheLastSave() {
-    Window w;
-    QSignalSpy spy(&w.model, &DocumentModel::modifiedChanged);
-    QVERIFY(!w.model.is_modified());
-    w.model.replace_text("x\n", "src/main.tonvel", "Edit");
-    QVERIFY(w.model.is_modified());
-    w.model.mark_saved();
-    QVERIFY(!w.model.is_modified());
-    w.undo.undo();
-    // Undoing is a change too: the text on disk is the saved one no more.
-    QVERIFY(w.model.is_modified());
-    QCOMPARE(spy.count(), 3);
+    w.sources.add_source("riffs");
+    w.sources.set_selected_source("src/main.tonvel");
+    w.sources.set_cursor_offset(12);
+    struct Case {
+      std::optional<tonvel_bridge::SourceLocation> found;
+      std::optional<std::string> revealed;  // none: no new request
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt},
+        {tonvel_bridge::SourceLocation{"std.music", 3, 9}, std::nullopt},
+        {tonvel_bridge::SourceLocation{"src/riffs.tonvel", 3, 9}, "src/riffs.tonvel"},
+        // A location in the text that was sent, under its module name.
+        {tonvel_bridge::SourceLocation{"main", 3, 9}, "src/main.tonvel"},
+    };
+    for (const Case& c : cases) {
+      w.sources.set_selected_source("src/main.tonvel");
+      const auto before = w.sources.reveal_request();
+      bool done = false;
+      w.sources.jump_to_definition([&] { done = true; });
+      QCOMPARE(w.compiler->calls.back(), std::string("definition 12"));
+      QVERIFY(!done);
+      QVERIFY(w.compiler->answer_definition(c.found));
+      QVERIFY(done);
+      if (!c.revealed) {
+        QVERIFY(w.sources.reveal_request() == before);
+        continue;
+      }
+      QCOMPARE(w.sources.reveal_request()->path, *c.revealed);
+      QCOMPARE(w.sources.reveal_request()->utf8_start, std::int64_t{3});
+    }
   }
 };
 

@@ -16,6 +16,7 @@ inline constexpr double kHeaderPadding = 10;
 inline constexpr double kHeaderSpacing = 6;
 inline constexpr double kSymbolSize = 12;
 inline constexpr double kTitleKerning = 0.4;
+inline constexpr double kMinSpacer = 8;  // the flexible space before the accessory
 
 struct Layout {
   RectF accessory;  // trailing in the header, as wide as the accessory asks
@@ -23,6 +24,11 @@ struct Layout {
 };
 
 Layout layout(double width, double height, double accessory_width);
+
+// The least width of the header row: its padding, then the symbol (when
+// shown), the title, the flexible space at its least and the accessory
+// (when given), spaced as the row spaces them.
+double header_width(double title_width, bool has_symbol, double accessory_width);
 
 // The panel's own drawing: background, header with symbol (when a name is
 // given) and upper-cased title, divider, and the border over everything.

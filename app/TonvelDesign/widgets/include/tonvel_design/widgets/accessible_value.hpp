@@ -4,6 +4,7 @@
 // value text and, when adjustable, increase and decrease actions.
 
 #include <QString>
+#include <QVariant>
 
 class QWidget;
 
@@ -20,5 +21,15 @@ class AccessibleValue {
 // Registers the accessibility factory for AccessibleValue widgets (once per
 // process; later calls do nothing).
 void install_accessible_values();
+
+// Tells assistive technologies that the value of `widget` is now `value`.
+void announce_value(QWidget& widget, const QVariant& value);
+
+// Qt hands such events only to a running platform bridge (none on the
+// offscreen platform), so every announcement is also given to this
+// listener, in the manner of QAccessible::installUpdateHandler: tests
+// listen here. Returns the previous listener; none by default.
+using ValueListener = void (*)(QWidget& widget, const QVariant& value);
+ValueListener listen_to_values(ValueListener listener);
 
 }  // namespace tonvel_design::widgets

@@ -18,16 +18,6 @@ namespace tonvel_ui::models {
 
 class MidiInput;
 
-struct HostState {
-  enum class Kind { Stopped, Running, Failed };
-  Kind kind = Kind::Stopped;
-  double sample_rate = 0;  // running
-  std::string device;      // running
-  std::string message;     // failed
-
-  bool operator==(const HostState&) const = default;
-};
-
 // The audio host as the service drives it. Its reports may come from any
 // thread; the service takes them to the main thread.
 class AudioHostPort {
@@ -38,11 +28,11 @@ class AudioHostPort {
   // new state (and a rebuilt engine) through the handlers.
   virtual void start() = 0;
   virtual void set_handlers(std::function<void(HostState)> state_changed, std::function<void()> engine_replaced) = 0;
-  virtual std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(
-      tonvel_bridge::CompilerSession& session) = 0;
+  // The library's handle on the current engine; none for fakes.
+  virtual std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() = 0;
 };
 
-class AudioService final : public QObject, public AudioPort {
+class AudioService final : public AudioPort {
   Q_OBJECT
 
  public:
@@ -56,27 +46,17 @@ class AudioService final : public QObject, public AudioPort {
   // The input started with the output.
   void set_midi_input(MidiInput* midi);
 
-  const HostState& host_state() const { return host_state_; }
-  double monitor_gain_db() const { return monitor_gain_db_; }
-  // Every assignment is sent and stored, unclamped.
-  void set_monitor_gain_db(double db);
-  QString output_description() const;
-
   // AudioPort
+  const HostState& host_state() const override { return host_state_; }
+  double monitor_gain_db() const override { return monitor_gain_db_; }
+  void set_monitor_gain_db(double db) override;
   DocumentModel* owner() const override;
   void set_owner(DocumentModel* model) override;
   EngineHandle& engine() override { return host_->engine(); }
   bool device_enabled() const override { return device_enabled_; }
   bool output_running() const override { return host_state_.kind == HostState::Kind::Running; }
   void ensure_running() override;
-  std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(
-      tonvel_bridge::CompilerSession& session) override {
-    return host_->load_program(session);
-  }
-
- signals:
-  void hostStateChanged();
-  void monitorGainDbChanged();
+  std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return host_->engine_handle(); }
 
  private:
   void replaced();

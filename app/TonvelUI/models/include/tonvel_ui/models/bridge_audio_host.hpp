@@ -19,8 +19,7 @@ class BridgeAudioHost final : public AudioHostPort {
   EngineHandle& engine() override { return *engine_; }
   void start() override { host_.start(); }
   void set_handlers(std::function<void(HostState)> state_changed, std::function<void()> engine_replaced) override;
-  std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(
-      tonvel_bridge::CompilerSession& session) override;
+  std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return host_.engine(); }
 
   tonvel_bridge::AudioHost& host() { return host_; }
 

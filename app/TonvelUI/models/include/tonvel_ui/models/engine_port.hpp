@@ -1,18 +1,22 @@
 #pragma once
 // What the document model needs of the shared real-time engine and of the
-// application's audio service, as narrow interfaces. The application wires
-// them to the bridge's engine handle and audio host; model tests use fakes
-// that record the calls.
+// application's audio service, as narrow interfaces (the status bar and
+// the settings window read the service through the same one). The
+// application wires them to the bridge's engine handle and audio host;
+// model and view tests use fakes that record the calls.
 
+#include <QObject>
+#include <QString>
 #include <cstdint>
-#include <expected>
-#include <functional>
-#include <future>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "tonvel_bridge/compiler_session.hpp"
 #include "tonvel_bridge/engine_records.hpp"
-#include "tonvel_bridge/tonvel_error.hpp"
+
+namespace tonvel_bridge {
+class TonvelEngineHandle;
+}
 
 namespace tonvel_ui::models {
 
@@ -51,11 +55,25 @@ class EngineHandle {
   virtual EngineStatistics statistics() const = 0;
 };
 
-// The application's one audio service as a document model sees it: the
-// engine it lends, which model holds it, and the output it starts.
-class AudioPort {
+// The audio host's state as last reported on the main thread.
+struct HostState {
+  enum class Kind { Stopped, Running, Failed };
+  Kind kind = Kind::Stopped;
+  double sample_rate = 0;  // running
+  std::string device;      // running
+  std::string message;     // failed
+
+  bool operator==(const HostState&) const = default;
+};
+
+// The application's one audio service as document models and views see it:
+// the engine it lends, which model holds it, the output it starts, and the
+// state and monitor gain the status bar and the settings show.
+class AudioPort : public QObject {
+  Q_OBJECT
+
  public:
-  virtual ~AudioPort() = default;
+  using QObject::QObject;
 
   // The model whose program is in the engine; none when it went away.
   virtual DocumentModel* owner() const = 0;
@@ -68,10 +86,21 @@ class AudioPort {
   // Starts the host, then the MIDI input, when the device is enabled and
   // the output is not running.
   virtual void ensure_running() = 0;
-  // Loads the session's last compiled program into the current engine, on
-  // the session's worker.
-  virtual std::future<std::expected<void, tonvel_bridge::TonvelError>> load_program(
-      tonvel_bridge::CompilerSession& session) = 0;
+  // The library's handle on the current engine, which a compiler session
+  // loads programs into; none where there is no library engine (fakes).
+  virtual std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() = 0;
+
+  virtual const HostState& host_state() const = 0;
+  // dB; every assignment reaches the engine and the settings, unclamped.
+  virtual double monitor_gain_db() const = 0;
+  virtual void set_monitor_gain_db(double db) = 0;
+  // "<device> · <rate> Hz", the host's failure, "Output idle" or "Output
+  // disabled".
+  QString output_description() const;
+
+ signals:
+  void hostStateChanged();
+  void monitorGainDbChanged();
 };
 
 }  // namespace tonvel_ui::models

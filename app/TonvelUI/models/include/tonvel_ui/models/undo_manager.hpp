@@ -23,6 +23,11 @@ class UndoManager final : public QObject {
   explicit UndoManager(QObject* parent = nullptr) : QObject(parent) {}
 
   void register_undo(std::function<void()> handler);
+  // A step that belongs to `owner`, so that its owner can drop all of its
+  // steps at once (the code editor's typing, when it loads another text).
+  void register_undo(std::function<void()> handler, const void* owner);
+  // Drops every undo and redo step of `owner`, keeping the others in order.
+  void remove_steps(const void* owner);
   void set_action_name(const QString& name);
 
   bool can_undo() const { return !undo_.empty(); }
@@ -44,6 +49,7 @@ class UndoManager final : public QObject {
   struct Step {
     std::function<void()> handler;
     QString name;
+    const void* owner = nullptr;
   };
   enum class Mode { Normal, Undoing, Redoing };
 

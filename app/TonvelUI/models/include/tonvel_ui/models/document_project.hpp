@@ -1,0 +1,100 @@
+#pragma once
+// The project a window edits: the bundle (manifest, studio state, sources,
+// instruments), whether it is a package or a lone source file, the file it
+// is saved to, and the revision that counts every change. It is the only
+// writer of the project while the window is open: each change raises the
+// revision once and copies the project into the document's content box,
+// from which a save may read it on another thread.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tonvel_project/uuid.hpp"
+#include "tonvel_ui/models/shared_bundle.hpp"
+
+namespace tonvel_ui::models {
+
+class DocumentModel;
+class TonvelDocument;
+
+class DocumentProject final : public QObject {
+  Q_OBJECT
+
+ public:
+  const SharedBundle& bundle() const { return bundle_; }
+  // False for a document opened from a single source file.
+  bool is_project() const { return is_project_; }
+  const std::optional<std::filesystem::path>& file_url() const { return file_url_; }
+  // Set by the window after construction and whenever its file changes; a
+  // new file sends the new project root with the next compile.
+  void set_file_url(std::optional<std::filesystem::path> url);
+  // Changes made through this model; never falls.
+  std::int64_t revision() const { return revision_; }
+  // Whether there are changes since the last save (or since opening).
+  bool is_modified() const { return revision_ != saved_revision_; }
+  // The window saved: the current revision is the saved one.
+  void mark_saved();
+  // Stands for the project's id when the document is a lone file.
+  const tonvel_project::Uuid& scratch_id() const { return scratch_id_; }
+
+  const std::string& main_path() const { return bundle_.manifest.main; }
+  // The main source first, then the others in Unicode string order.
+  std::vector<std::string> source_paths() const;
+  std::optional<std::string> text(const std::string& path) const;
+  std::map<std::string, std::string> project_instruments() const;
+  const tonvel_project::StudioState& studio() const { return bundle_.studio; }
+  // The module name the main source is compiled under: the main path for a
+  // project, else the file's name, else "main.tonvel".
+  std::string compile_name() const;
+  // The project's caches folder (the preview renders there).
+  std::filesystem::path cache_directory() const;
+
+ signals:
+  void bundleChanged();
+  void fileUrlChanged();
+  void revisionChanged();
+  void modifiedChanged();
+
+ private:
+  friend class DocumentModel;
+  friend class SourceEdits;
+  friend class StudioEdits;
+  friend class CompileCycle;
+
+  DocumentProject(DocumentModel& model, TonvelDocument* document, SharedBundle bundle, bool is_project);
+
+  // Every change of the bundle goes through these, followed by
+  // content_changed() once per change.
+  void set_source(const std::string& path, SharedText text);
+  void erase_source(const std::string& path);
+  void set_instrument(const std::string& path, SharedText text);
+  void erase_instrument(const std::string& path);
+  tonvel_project::StudioState& studio_for_edit() { return bundle_.studio; }
+  // Raises the revision and refreshes the content box.
+  void content_changed();
+  // Registers an undo step on the window's undo manager, when it has one;
+  // a step with a name sets the manager's action name after it.
+  void register_undo(std::function<void()> handler, const std::optional<QString>& name);
+  // Whether the compiler session must get the project root; the compile
+  // that sends it clears it.
+  bool take_root_changed();
+
+  DocumentModel& model_;
+  TonvelDocument* document_;
+  SharedBundle bundle_;
+  const bool is_project_;
+  std::optional<std::filesystem::path> file_url_;
+  std::int64_t revision_ = 0;
+  std::int64_t saved_revision_ = 0;
+  tonvel_project::Uuid scratch_id_;
+  bool root_changed_ = true;
+};
+
+}  // namespace tonvel_ui::models

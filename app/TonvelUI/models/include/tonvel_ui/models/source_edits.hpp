@@ -1,0 +1,88 @@
+#pragma once
+// The sources of a window's project as the code workspace edits them: the
+// editor's own typing, undoable replacements by anyone else, diagnostic
+// fixes, formatting, new and removed sources, instrument files, and the
+// requests that show a range of a source in the editor.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tonvel_bridge/compile_result.hpp"
+#include "tonvel_project/uuid.hpp"
+
+namespace tonvel_ui::models {
+
+class DocumentModel;
+
+struct RevealRequest {
+  std::string path;
+  std::int64_t utf8_start = 0;
+  std::int64_t utf8_end = 0;
+  // New for every request, so that the same range asked twice still counts.
+  tonvel_project::Uuid token;
+
+  bool operator==(const RevealRequest&) const = default;
+};
+
+class SourceEdits final : public QObject {
+  Q_OBJECT
+
+ public:
+  // The source shown in the code editor.
+  const std::string& selected_source() const { return selected_source_; }
+  void set_selected_source(std::string path);
+  // The caret in the selected source, a UTF-8 byte offset (not observed).
+  std::int64_t cursor_offset() const { return cursor_offset_; }
+  void set_cursor_offset(std::int64_t offset) { cursor_offset_ = offset; }
+  // Renewed whenever a text changes by anything but the editor's typing;
+  // the editor then reloads its text.
+  const tonvel_project::Uuid& external_edit_token() const { return external_edit_token_; }
+  const std::optional<RevealRequest>& reveal_request() const { return reveal_request_; }
+
+  // The editor's own edit: no undo step; a compile follows the pause.
+  void set_text(const std::string& text, const std::string& path);
+  // A replacement by anyone but the editor, one undo step named as given.
+  void replace_text(const std::string& text, const std::string& path, const QString& action_name);
+  // A diagnostic's fix; its undo offers no redo.
+  void apply(const tonvel_bridge::DiagnosticFix& fix, const std::string& path);
+  // The selected source in the formatter's canonical form, as one undo step
+  // named "Format"; text that does not parse, or a formatter failure, leaves
+  // it as it is.
+  void format_selected_source();
+  // A new source under "src/", selected; its path, or none when refused.
+  std::optional<std::string> add_source(std::string_view name);
+  void remove_source(const std::string& path);
+  // An instrument file under "instruments/"; its path, or none when refused.
+  std::optional<std::string> save_instrument(std::string_view name, const std::string& source);
+  // Shows a range of a source (or of the main source under its compile
+  // name) in the code workspace.
+  void reveal(const std::string& file, std::int64_t utf8_start, std::int64_t utf8_end);
+  void reveal(const tonvel_bridge::TonvelDiagnostic& diagnostic);
+  // Reveals the definition of the name at the caret; `done` runs when the
+  // session has answered.
+  void jump_to_definition(std::function<void()> done = {});
+
+ signals:
+  void selectedSourceChanged();
+  void externalEditTokenChanged();
+  void revealRequestChanged();
+
+ private:
+  friend class DocumentModel;
+  explicit SourceEdits(DocumentModel& model);
+
+  void renew_external_edit_token();
+
+  DocumentModel& model_;
+  std::string selected_source_;
+  std::int64_t cursor_offset_ = 0;
+  tonvel_project::Uuid external_edit_token_;
+  std::optional<RevealRequest> reveal_request_;
+};
+
+}  // namespace tonvel_ui::models

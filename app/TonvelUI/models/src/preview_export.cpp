@@ -1,0 +1,223 @@
+// The quiet preview after each compile, renders and exports through the
+// window's compiler session. A preview that cannot be made leaves the
+// previous one in place and tells nobody. Its files are decoded on the
+// executor: a three-minute piece with its stems is hundreds of megabytes of
+// samples, seconds of work the window must not wait for.
+
+#include "tonvel_ui/models/preview_export.hpp"
+
+#include <QPointer>
+#include <system_error>
+
+#include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/compiler_port.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/executor.hpp"
+#include "tonvel_ui/models/transport.hpp"
+
+namespace tonvel_ui::models {
+
+namespace tb = tonvel_bridge;
+
+namespace {
+
+constexpr const char* kPreviewFile = "preview.wav";
+
+// 32-bit float without dither, the stems beside the mix, replacing the
+// previous preview's files.
+tb::RenderOptions preview_options(const std::filesystem::path& folder) {
+  tb::RenderOptions options((folder / kPreviewFile).string());
+  options.bit_depth = 32;
+  options.floating_point = true;
+  options.dither = false;
+  options.stems = true;
+  options.overwrite = true;
+  return options;
+}
+
+// The stem files of a finished render by track and bus name (tracks first,
+// as the timeline gives them; the master has none), as the library names
+// them; a name whose file the render did not write is left out.
+std::vector<std::pair<std::string, std::string>> stem_files(const tb::Timeline& timeline,
+                                                            const std::filesystem::path& folder,
+                                                            const std::vector<tb::RenderedFile>& files) {
+  std::vector<std::string> names;
+  for (const tb::TimelineTrack& track : timeline.tracks) names.push_back(track.name);
+  for (const tb::TimelineBus& bus : timeline.buses) names.push_back(bus.name);
+  std::vector<std::pair<std::string, std::string>> out;
+  const auto paths = tb::stem_paths((folder / kPreviewFile).string(), "wav", names);
+  if (!paths) return out;
+  for (std::size_t i = 0; i < names.size() && i < paths->size(); ++i) {
+    const std::filesystem::path wanted = std::filesystem::path((*paths)[i]).filename();
+    for (const tb::RenderedFile& file : files) {
+      if (std::filesystem::path(file.path).filename() != wanted) continue;
+      out.emplace_back(names[i], file.path);
+      break;
+    }
+  }
+  return out;
+}
+
+DecodeAnswer library_decode(const std::string& path) { return tb::DecodedAudio::open(path); }
+
+// Runs `work` on an up-to-date program: after a compile when the timeline
+// lags the edits, or refusing with `refusal` when that compile fails.
+template <typename Answer, typename Work>
+void with_current_program(CompileCycle& cycle, const char* refusal, Work work, std::function<void(Answer)> done) {
+  if (!cycle.is_stale() && cycle.timeline()) return work();
+  cycle.compile(false, [work, done, refusal](bool ok) mutable {
+    if (!ok) return done(std::unexpected(tb::TonvelError::library(refusal)));
+    work();
+  });
+}
+
+}  // namespace
+
+// What the decoding hands back: the mix and the stems that decoded.
+struct PreviewExport::Decoded {
+  std::shared_ptr<tb::DecodedAudio> mix;
+  Stems stems;
+};
+
+PreviewExport::PreviewExport(DocumentModel& model) : model_(model) {}
+
+void PreviewExport::cancel_preview() {
+  preview_timer_.reset();
+  if (preview_cancel_) preview_cancel_->cancel();
+  preview_cancel_.reset();
+}
+
+void PreviewExport::cancel_renders() {
+  for (const auto& weak : renders_) {
+    if (auto cancellation = weak.lock()) cancellation->cancel();
+  }
+  renders_.clear();
+}
+
+void PreviewExport::schedule_preview() {
+  // The running or pending preview of an older compile is never wanted.
+  cancel_preview();
+  const std::int64_t rev = model_.compile_cycle().compiled_revision();
+  auto cancel = std::make_shared<tb::RenderCancellation>();
+  preview_cancel_ = cancel;
+  QPointer<PreviewExport> self(this);
+  preview_timer_ = model_.scheduler().after(
+      kPreviewDelay, [self, rev, cancel, folder = model_.project().cache_directory()] {
+        if (!self) return;
+        // The timer is spent; the render's own flag stands for it from here.
+        TimerHandle spent = std::move(self->preview_timer_);
+        self->render_preview(rev, folder, cancel);
+      });
+}
+
+void PreviewExport::render_preview(std::int64_t rev, const std::filesystem::path& folder,
+                                   std::shared_ptr<tb::RenderCancellation> cancel) {
+  const CompileCycle& cycle = model_.compile_cycle();
+  if (cycle.compiled_revision() != rev || !cycle.timeline()) return;
+  const double duration = cycle.timeline()->duration_sec;
+  if (!(duration > 0) || !(duration < kPreviewLimit)) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  // Queued behind any compile already on the session; the session renders
+  // the program it compiled last.
+  model_.compiler().render(preview_options(folder), cancel, nullptr,
+                           [this, rev, folder, cancel](CompilerPort::RenderAnswer answer) {
+                             if (!answer || !answer->ok || cancel->is_cancelled()) return;
+                             decode_preview(rev, folder, answer->files, cancel);
+                           });
+}
+
+void PreviewExport::decode_preview(std::int64_t rev, const std::filesystem::path& folder,
+                                   const std::vector<tb::RenderedFile>& files, std::shared_ptr<tb::RenderCancellation> cancel) {
+  const CompileCycle& cycle = model_.compile_cycle();
+  if (cycle.compiled_revision() != rev || !cycle.timeline()) return;
+  AudioDecoder decode = model_.decoder() ? model_.decoder() : AudioDecoder(library_decode);
+  auto deliver = inbox_.reply<std::shared_ptr<Decoded>>([this, rev, cancel](std::shared_ptr<Decoded> decoded) {
+    if (!cancel->is_cancelled()) install(rev, decoded);
+  });
+  model_.executor().post([decode = std::move(decode), deliver = std::move(deliver), cancel,
+                                        mix_path = (folder / kPreviewFile).string(),
+                                        stems = stem_files(*cycle.timeline(), folder, files)] {
+    auto decoded = std::make_shared<Decoded>();
+    auto mix = decode(mix_path);
+    if (!mix) return;
+    decoded->mix = std::move(*mix);
+    // A later equal name replaces the earlier entry; a stem that does not
+    // decode is left out. A newer preview or a closed window stops the work
+    // between two files.
+    for (const auto& [name, path] : stems) {
+      if (cancel->is_cancelled()) return;
+      if (auto audio = decode(path)) decoded->stems[name] = std::move(*audio);
+    }
+    deliver(std::move(decoded));
+  });
+}
+
+void PreviewExport::install(std::int64_t rev, const std::shared_ptr<Decoded>& decoded) {
+  const CompileCycle& cycle = model_.compile_cycle();
+  if (cycle.compiled_revision() != rev || !cycle.timeline()) return;
+  // All three change before anyone hears of it.
+  const bool stems_changed = decoded->stems != stems_;
+  const bool revision_changed = rev != preview_revision_;
+  preview_ = std::move(decoded->mix);
+  stems_ = std::move(decoded->stems);
+  preview_revision_ = rev;
+  emit previewChanged();
+  if (stems_changed) emit stemsChanged();
+  if (revision_changed) emit previewRevisionChanged();
+}
+
+void PreviewExport::render(tb::RenderOptions options, std::shared_ptr<tb::RenderCancellation> cancellation,
+                           std::function<void(RenderAnswer)> done) {
+  // A render without its own flag gets one, so that closing the window can
+  // stop it.
+  if (!cancellation) cancellation = std::make_shared<tb::RenderCancellation>();
+  auto run = [this, options = std::move(options), cancellation, done]() mutable {
+    CompileCycle& cycle = model_.compile_cycle();
+    const RunState before = cycle.run_state();
+    cycle.set_run_state(RunState::rendering(0));
+    std::erase_if(renders_, [](const auto& weak) { return weak.expired(); });
+    renders_.push_back(cancellation);
+    // Progress is applied only while the render is still what the model
+    // shows.
+    auto progress = [this](double fraction) {
+      CompileCycle& c = model_.compile_cycle();
+      if (c.run_state().is(RunState::Kind::Rendering)) c.set_run_state(RunState::rendering(fraction));
+    };
+    model_.compiler().render(std::move(options), cancellation, progress, [this, before, done](RenderAnswer answer) {
+      CompileCycle& c = model_.compile_cycle();
+      c.set_run_state(model_.transport().is_playing()          ? RunState::playing()
+                      : before.is(RunState::Kind::Failed) ? RunState::failed()
+                                                          : RunState::ready());
+      if (!answer) return done(answer);
+      if (!answer->ok && !answer->cancelled) {
+        // A render that failed is never reported as done.
+        return done(std::unexpected(tb::TonvelError::library(
+            answer->error && !answer->error->empty() ? *answer->error : "The render failed.")));
+      }
+      done(answer);
+    });
+  };
+  with_current_program<RenderAnswer>(model_.compile_cycle(), "The composition has errors; fix them before rendering.",
+                                     std::move(run), done);
+}
+
+void PreviewExport::export_file(std::string format, std::filesystem::path destination,
+                                std::function<void(ExportAnswer)> done) {
+  auto run = [this, format = std::move(format), destination = std::move(destination), done]() mutable {
+    model_.compiler().export_file(format, destination.string(), true, [done](ExportAnswer answer) {
+      if (!answer || answer->ok) return done(answer);
+      done(std::unexpected(
+          tb::TonvelError::library(answer->error && !answer->error->empty() ? *answer->error : "Export failed.")));
+    });
+  };
+  with_current_program<ExportAnswer>(model_.compile_cycle(), "The composition has errors; fix them before exporting.",
+                                     std::move(run), done);
+}
+
+}  // namespace tonvel_ui::models
+
+// Compiled here, not in the target's shared moc unit, so that a change to
+// this header rebuilds only what includes it.
+#include "tonvel_ui/models/moc_preview_export.cpp"

@@ -1,0 +1,213 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+#include "model_test_support.hpp"
+#include "qt_test_registry.hpp"
+#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/transport.hpp"
+
+using namespace tonvel_ui::models;
+using namespace tonvel_ui::models::testing;
+
+namespace {
+
+// Presses play in a window whose timeline is stale: answers the compile and
+// the load it waits for.
+void play_fresh(TestWindow& w) {
+  bool done = false;
+  w.model.transport().play([&] { done = true; });
+  if (!w.compiler->answer_compile(compiled())) return;
+  w.compiler->answer_load();
+  QVERIFY(done);
+}
+
+}  // namespace
+
+class TransportTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void playCompilesLoadsOnceAndStarts() {
+    TestWindow w;
+    Transport& t = w.model.transport();
+    play_fresh(w);
+    QVERIFY(t.is_playing());
+    QVERIFY(w.cycle().run_state() == RunState::playing());
+    QCOMPARE(w.compiler->count("load"), std::size_t{1});
+    QCOMPARE(w.audio.ensure_calls, 1);
+    QCOMPARE(t.loaded_revision(), w.cycle().compiled_revision());
+    QCOMPARE(w.audio.engine_record.calls.back(), std::string("play"));
+    QVERIFY(w.audio.engine_record.called("metronome 0 -12.000000 0"));
+    QVERIFY(t.ticker_running());
+    t.pause();
+    QVERIFY(!t.is_playing());
+    QVERIFY(w.cycle().run_state() == RunState::ready());
+    // Playing again after a pause neither compiles nor loads, and answers
+    // at once.
+    bool done = false;
+    t.play([&] { done = true; });
+    QVERIFY(done);
+    QCOMPARE(w.compiler->count("compile"), std::size_t{1});
+    QCOMPARE(w.compiler->count("load"), std::size_t{1});
+  }
+
+  void aStopDuringPlaysWaitWins() {
+    for (bool during_load : {false, true}) {
+      TestWindow w;
+      bool done = false;
+      w.model.transport().play([&] { done = true; });
+      if (!during_load) w.model.transport().stop();
+      QVERIFY(w.compiler->answer_compile(compiled()));
+      if (during_load) {
+        w.model.transport().pause();
+        QVERIFY(w.compiler->answer_load());
+      }
+      QVERIFY(done);
+      QVERIFY(!w.model.transport().is_playing());
+      QVERIFY(!w.audio.engine_record.called("play"));
+      QVERIFY(!w.model.transport().ticker_running());
+    }
+  }
+
+  void aFailedLoadReportsAndLeavesTheTransport() {
+    TestWindow w;
+    w.model.transport().play();
+    QVERIFY(w.compiler->answer_compile(compiled()));
+    QVERIFY(w.compiler->load_failure("The program could not be prepared."));
+    QVERIFY(!w.model.transport().is_playing());
+    QVERIFY(w.cycle().run_state() == RunState::failed());
+    QCOMPARE(w.cycle().last_error(), std::optional<std::string>("The program could not be prepared."));
+    QVERIFY(!w.audio.engine_record.called("play"));
+  }
+
+  void stopAndSeekMoveThePosition() {
+    TestWindow w;
+    Transport& t = w.model.transport();
+    t.seek(-3);
+    QCOMPARE(t.position(), 0.0);
+    QVERIFY(w.audio.engine_record.calls.empty());  // not the owner
+    play_fresh(w);
+    w.model.studio_edits().set_loop(true, 4.5, 6.0);
+    t.stop();
+    QCOMPARE(t.position(), 4.5);
+    QVERIFY(w.audio.engine_record.called("all off"));
+    t.seek(std::numeric_limits<double>::quiet_NaN());
+    QCOMPARE(w.audio.engine_record.calls.back(), std::string("seek 0.000000"));
+  }
+
+  void playAfterTheEndRestartsFromTheTopUnlessLooping() {
+    for (bool loop : {false, true}) {
+      TestWindow w;
+      Transport& t = w.model.transport();
+      if (loop) w.model.studio_edits().set_loop(true, 1.0, 2.0);
+      play_fresh(w);
+      const double end = w.cycle().timeline()->duration_sec;
+      w.audio.engine_record.at = end + 0.02;
+      w.audio.engine_record.transport = TransportState::stopped;
+      w.clock.advance(Transport::kTickInterval);
+      QVERIFY(!t.is_playing());
+      QCOMPARE(t.position(), end + 0.02);
+      w.audio.engine_record.calls.clear();
+      t.play();
+      const auto expected =
+          loop ? std::vector<std::string>{"play"} : std::vector<std::string>{"seek 0.000000", "play"};
+      QCOMPARE(w.audio.engine_record.calls, expected);
+    }
+  }
+
+  void metersFallAndHoldThenTheTickerStops() {
+    TestWindow w;
+    Transport& t = w.model.transport();
+    play_fresh(w);
+    const StripID strip = StripID::master();
+    w.audio.engine_record.readings = {{strip, 1.0f, 1.0f, 0.5f, 0.5f}};
+    w.clock.advance(Transport::kTickInterval);
+    QCOMPARE(t.meters().at(strip).peakLeft, 1.0);
+    t.stop();
+    w.audio.engine_record.readings = {{strip, 0, 0, 0, 0}};
+    // One second of ticks after the stop: 26 dB down, the hold still held.
+    w.clock.advance(30 * Transport::kTickInterval);
+    QVERIFY(t.ticker_running());
+    QVERIFY(std::abs(t.meters().at(strip).peakLeft - std::pow(10.0, -26.0 / 20.0)) < 1e-9);
+    QCOMPARE(t.meters().at(strip).holdLeft, 1.0);
+    // The ticker runs on until the meters are silent, then stops itself.
+    w.clock.advance(2.5);
+    QVERIFY(t.ticker_running());
+    w.clock.advance(1.0);
+    QVERIFY(!t.ticker_running());
+    QVERIFY(t.meters().at(strip).silent());
+  }
+
+  void statisticsAreReadEveryTenthTick() {
+    TestWindow w;
+    play_fresh(w);
+    QSignalSpy reads(&w.model.transport(), &Transport::engineStatsChanged);
+    w.clock.advance(Transport::kTickInterval);
+    QCOMPARE(reads.count(), 1);
+    w.clock.advance(9 * Transport::kTickInterval);
+    QCOMPARE(reads.count(), 1);
+    w.clock.advance(Transport::kTickInterval);
+    QCOMPARE(reads.count(), 2);
+  }
+
+  void aSecondWindowTakesTheEngine() {
+    TestWindow a;
+    TestWindow b(a);
+    play_fresh(a);
+    a.audio.engine_record.readings = {{StripID::master(), 0.5f, 0.5f, 0, 0}};
+    a.clock.advance(Transport::kTickInterval);
+    QVERIFY(!a.model.transport().meters().empty());
+    play_fresh(b);
+    QCOMPARE(a.audio.owner(), &b.model);
+    QVERIFY(!a.model.transport().is_playing());
+    QVERIFY(a.model.transport().meters().empty());
+    QVERIFY(!a.model.transport().ticker_running());
+    QCOMPARE(a.model.transport().loaded_revision(), std::int64_t{-1});
+    // Closing the window that is not the owner leaves the engine alone.
+    a.audio.engine_record.calls.clear();
+    a.model.close();
+    QVERIFY(a.audio.engine_record.calls.empty());
+    b.model.close();
+    QCOMPARE(a.audio.owner(), nullptr);
+    QCOMPARE(a.audio.engine_record.calls, (std::vector<std::string>{"stop", "all off"}));
+  }
+
+  void theInstrumentLabBorrowingTheEngineStopsPlayback() {
+    TestWindow w;
+    play_fresh(w);
+    w.audio.engine_record.calls.clear();
+    w.model.transport().engine_was_borrowed();
+    QCOMPARE(w.audio.engine_record.calls, (std::vector<std::string>{"stop"}));
+    QVERIFY(!w.model.transport().is_playing());
+    QVERIFY(w.cycle().run_state() == RunState::ready());
+    QCOMPARE(w.model.transport().loaded_revision(), std::int64_t{-1});
+    QCOMPARE(w.audio.owner(), &w.model);
+  }
+
+  void anEngineReplacementReloadsAndRestartsOrReportsFailure() {
+    TestWindow w;
+    Transport& t = w.model.transport();
+    play_fresh(w);
+    w.audio.engine_record.calls.clear();
+    bool done = false;
+    t.engine_was_replaced([&] { done = true; });
+    QVERIFY(w.compiler->answer_load());
+    QVERIFY(done);
+    QCOMPARE(w.audio.engine_record.calls.back(), std::string("play"));
+
+    w.audio.engine_record.calls.clear();
+    done = false;
+    t.engine_was_replaced([&] { done = true; });
+    QVERIFY(w.compiler->load_failure("The program could not be prepared."));
+    QVERIFY(done);
+    QVERIFY(!w.audio.engine_record.called("play"));
+    QVERIFY(!t.is_playing());
+    QVERIFY(w.cycle().run_state() == RunState::failed());
+    QCOMPARE(w.cycle().last_error(), std::optional<std::string>("The program could not be prepared."));
+  }
+};
+
+TONVEL_QT_TEST(TransportTest)
+#include "transport_test.moc"

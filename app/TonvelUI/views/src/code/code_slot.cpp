@@ -1,0 +1,63 @@
+#include "tonvel_ui/views/code/code_slot.hpp"
+
+#include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
+
+namespace tonvel_ui::views {
+
+CodeSlot::CodeSlot(models::DocumentModel& model, CodeEditor& editor)
+    : QObject(&editor), model_(model), editor_(editor) {
+  using S = models::SourceEdits;
+  for (auto signal : {&S::selectedSourceChanged, &S::externalEditTokenChanged, &S::revealRequestChanged}) {
+    connect(&model_.sources(), signal, this, &CodeSlot::push);
+  }
+  connect(&model_.compile_cycle(), &models::CompileCycle::diagnosticsChanged, this, &CodeSlot::push);
+  connect(&model_.project(), &models::DocumentProject::bundleChanged, this, &CodeSlot::push);
+  push();
+}
+
+void CodeSlot::set_theme(const core::SyntaxTheme& theme) {
+  theme_ = theme;
+  push();
+}
+
+void CodeSlot::set_font_size(double points) {
+  font_size_ = points;
+  push();
+}
+
+void CodeSlot::push() {
+  CodeEditor::Inputs in;
+  const auto& sources = model_.sources();
+  in.path = sources.selected_source();
+  in.text = model_.project().text(in.path).value_or(std::string());
+  in.external_edit_token = sources.external_edit_token();
+  in.diagnostics = model_.compile_cycle().diagnostics();
+  in.theme = theme_;
+  in.font_size = font_size_;
+  if (const auto& request = sources.reveal_request()) {
+    in.reveal = CodeEditor::Reveal{request->path, request->utf8_start, request->utf8_end, request->token};
+  }
+  in.on_change = [this, path = in.path](const std::string& text) { model_.sources().set_text(text, path); };
+  in.on_cursor = [this](std::int64_t, std::int64_t, std::int64_t offset) {
+    model_.sources().set_cursor_offset(offset);
+  };
+  in.completions = [this](std::string text, std::int64_t offset, CodeEditor::CompletionReply reply) {
+    ask_completions(std::move(text), offset, std::move(reply));
+  };
+  editor_.set_inputs(std::move(in));
+}
+
+void CodeSlot::ask_completions(std::string text, std::int64_t offset, CodeEditor::CompletionReply reply) {
+  // The port answers on the main thread; an answer for a slot that has gone
+  // since is dropped.
+  model_.compiler().completions(
+      std::move(text), offset,
+      [alive = alive_, reply = std::move(reply)](std::vector<tonvel_bridge::CompletionItem> items) mutable {
+        if (*alive) reply(std::move(items));
+      });
+}
+
+}  // namespace tonvel_ui::views

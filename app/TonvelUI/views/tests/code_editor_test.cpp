@@ -1,0 +1,150 @@
+// The code editor as a composer uses it: edits reported once each, loads
+// and restyles silent, the window's history for undo, command keys left to
+// the window, completions, reveals and colours.
+
+#include <QAction>
+#include <QTest>
+#include <QTextBlock>
+
+#include "code_editor_support.hpp"
+#include "qt_test_registry.hpp"
+
+using namespace tonvel_ui;
+using namespace tonvel_ui::views;
+using namespace tonvel_ui::views::testing;
+
+class CodeEditorTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void eachEditingKeyIsOneChange() {
+    struct Case {
+      const char* name;
+      std::string text;
+      int caret;
+      int anchor;
+      std::function<void(QWidget*)> keys;
+      std::string result;
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+      return [k, mods](QWidget* w) { QTest::keyClick(w, k, mods); };
+    };
+    const std::vector<Case> cases{
+        {"typing", "ab", 1, -1, [](QWidget* w) { QTest::keyClick(w, 'x'); }, "axb"},
+        {"Return keeps the indentation", "    a", 5, -1, key(Qt::Key_Return), "    a\n    "},
+        {"Shift+Return is Return", "f(", 2, -1, key(Qt::Key_Return, Qt::ShiftModifier), "f(\n    "},
+        {"Enter is Return", "  x", 3, -1, key(Qt::Key_Enter, Qt::KeypadModifier), "  x\n  "},
+        {"Tab", "ab", 2, -1, key(Qt::Key_Tab), "ab  "},
+        {"Tab over lines", "a\nb", 3, 0, key(Qt::Key_Tab), "    a\n    b"},
+        {"Backtab", "      a", 7, -1, key(Qt::Key_Backtab, Qt::ShiftModifier), "  a"},
+        {"closing brace steps left", "{\n        ", 10, -1, [](QWidget* w) { QTest::keyClick(w, '}'); }, "{\n    }"},
+        {"closing brace elsewhere", "  a", 3, -1, [](QWidget* w) { QTest::keyClick(w, '}'); }, "  a}"},
+    };
+    for (const Case& c : cases) {
+      EditorHarness h;
+      h.show();
+      h.load(c.text);
+      h.clock.advance(1);
+      h.place_caret(c.caret, c.anchor);
+      QVERIFY2(h.changes.empty(), c.name);
+      c.keys(h.editor);
+      QVERIFY2(h.changes.size() == 1, c.name);
+      QCOMPARE(h.changes.back(), c.result);
+      QCOMPARE(h.editor->text(), c.result);
+      // The restyle after the burst reports nothing.
+      h.clock.advance(CodeEditor::kRestyleDelay);
+      QVERIFY2(h.changes.size() == 1, c.name);
+      QVERIFY2(h.undo.can_undo(), c.name);
+    }
+  }
+
+  void commandKeysReachTheWindow() {
+    EditorHarness h;
+    int metronome = 0;
+    int play = 0;
+    auto* metronome_action = new QAction("Metronome", &h.window);
+    metronome_action->setShortcut(QKeySequence("Ctrl+K"));
+    h.window.addAction(metronome_action);
+    QObject::connect(metronome_action, &QAction::triggered, [&] { ++metronome; });
+    auto* play_action = new QAction("Play", &h.window);
+    play_action->setShortcut(QKeySequence("Ctrl+Return"));
+    h.window.addAction(play_action);
+    QObject::connect(play_action, &QAction::triggered, [&] { ++play; });
+    h.show();
+    QCOMPARE(h.editor->objectName(), QString("code-editor"));
+    QCOMPARE(h.editor->accessibleName(), QString("Tonvel source"));
+    h.load("let x = 1\nlet y = 2");
+    h.place_caret(0);
+    // Ctrl+K would delete to the end of the line in a plain text edit.
+    QTest::keyClick(h.editor, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(metronome, 1);
+    QTest::keyClick(h.editor, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(play, 1);
+    // Command keys without an action here change nothing either.
+    for (Qt::Key key : {Qt::Key_B, Qt::Key_E, Qt::Key_L, Qt::Key_Period, Qt::Key_1, Qt::Key_9}) {
+      QTest::keyClick(h.editor, key, Qt::ControlModifier);
+    }
+    QTest::keyClick(h.editor, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(h.editor->text(), std::string("let x = 1\nlet y = 2"));
+    QVERIFY(h.changes.empty());
+  }
+
+  void undoFollowsTheWindowsHistoryInTimeOrder() {
+    EditorHarness h;
+    h.show();
+    // A model that keeps the text and applies a fix the way the document
+    // model does: new text, new token, and an undo step putting the old
+    // text back.
+    std::string model = "let a = 1";
+    h.inputs.on_change = [&](const std::string& text) {
+      model = text;
+      h.changes.push_back(text);
+    };
+    const std::function<void(std::string)> replace = [&](std::string text) {
+      const std::string before = model;
+      model = text;
+      h.inputs.text = text;
+      h.inputs.external_edit_token = tonvel_project::Uuid::random();
+      h.send();
+      h.undo.register_undo([&replace, before] { replace(before); });
+    };
+    h.load(model);
+    QVERIFY(!h.undo.can_undo());  // a load is no step
+
+    replace("let b = 1");  // the fix
+    h.place_caret(9);
+    QTest::keyClicks(h.editor, "23");
+    QCOMPARE(model, std::string("let b = 123"));
+    QTest::keyClick(h.editor, Qt::Key_Return);
+    QCOMPARE(model, std::string("let b = 123\n"));
+
+    QTest::keyClick(h.editor, Qt::Key_Z, Qt::ControlModifier);  // Return
+    QCOMPARE(model, std::string("let b = 123"));
+    QTest::keyClick(h.editor, Qt::Key_Z, Qt::ControlModifier);  // the typing
+    QCOMPARE(model, std::string("let b = 1"));
+    QCOMPARE(h.editor->text(), model);
+    QTest::keyClick(h.editor, Qt::Key_Z, Qt::ControlModifier);  // the fix
+    QCOMPARE(model, std::string("let a = 1"));
+    QCOMPARE(h.editor->text(), model);
+    QVERIFY(!h.undo.can_undo());
+
+    // Redo walks forward again.
+    QTest::keyClick(h.editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(h.editor->text(), std::string("let b = 1"));
+    QVERIFY(!h.undo.can_redo());  // redoing the fix reloaded the text: the typing went with it
+
+    // Typing, then a reload: the typing's steps go with the old text, the
+    // model's stay.
+    QTest::keyClick(h.editor, Qt::Key_X);
+    QVERIFY(h.undo.can_undo());
+    replace("let c = 1");
+    h.undo.undo();
+    QCOMPARE(h.editor->text(), std::string("let b = 1x"));
+    h.undo.undo();
+    QCOMPARE(h.editor->text(), std::string("let a = 1"));
+    QVERIFY(!h.undo.can_undo());
+  }
+};
+
+TONVEL_QT_TEST(CodeEditorTest)
+#include "code_editor_test.moc"
