@@ -35,9 +35,9 @@ TEST(NullAudioOutput, PlaysASecondWithMetersAndStatisticsMoving) {
   engine->set_tap(StripID::master());
 
   engine->play();
-  // The device thread publishes the position as a block starts and the
-  // meters and statistics as it ends: wait for the block that completes
-  // the second, not for the position alone.
+  // The engine publishes the position as it renders a chunk, ahead of the
+  // frames the device has taken, and counts a callback only as it returns:
+  // wait for the callbacks of the second too, not for the position alone.
   ASSERT_TRUE(eventually([&] {
     return engine->position() >= 1.0 && engine->statistics().callbacks > 100u;
   }));
