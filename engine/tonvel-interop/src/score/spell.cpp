@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "tonvel_ir/util/fault.hpp"
 #include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_interop::score {
