@@ -1,5 +1,7 @@
 #include "tonvel_design/core/display_list.hpp"
 
+#include <cmath>
+
 namespace tonvel_design::core {
 
 void Path::move_to(PointF p) {
@@ -33,6 +35,30 @@ void Path::add_rect(const RectF& r) {
   line_to({r.x + r.w, r.y});
   line_to({r.x + r.w, r.y + r.h});
   line_to({r.x, r.y + r.h});
+  close();
+}
+
+void Path::add_rounded_rect(const RectF& r, double radius) {
+  const double k = std::fmin(std::fmax(radius, 0.0), std::fmin(r.w, r.h) / 2);
+  if (!(k > 0)) {
+    add_rect(r);
+    return;
+  }
+  // A cubic that leaves and meets its corner's sides with handles this
+  // share of the radius long stays within 0.03 % of a quarter circle.
+  constexpr double kHandle = 0.5522847498307936;
+  const double c = k * (1 - kHandle);
+  const double right = r.x + r.w;
+  const double bottom = r.y + r.h;
+  move_to({r.x + k, r.y});
+  line_to({right - k, r.y});
+  cubic_to({right - c, r.y}, {right, r.y + c}, {right, r.y + k});
+  line_to({right, bottom - k});
+  cubic_to({right, bottom - c}, {right - c, bottom}, {right - k, bottom});
+  line_to({r.x + k, bottom});
+  cubic_to({r.x + c, bottom}, {r.x, bottom - c}, {r.x, bottom - k});
+  line_to({r.x, r.y + k});
+  cubic_to({r.x, r.y + c}, {r.x + c, r.y}, {r.x + k, r.y});
   close();
 }
 

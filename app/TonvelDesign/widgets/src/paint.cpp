@@ -40,6 +40,12 @@ QPainterPath path_of(const Shape& s, double inset = 0) {
 
 void fill(QPainter& p, const FillOp& op) {
   if (!(op.shape.rect.w > 0) || !(op.shape.rect.h > 0)) return;
+  if (op.shape.kind == ShapeKind::rect && !(op.blur > 0)) {
+    // The raster engine fills a rectangle many times faster than the same
+    // outline as a path, with the same edges.
+    p.fillRect(to_qrect(op.shape.rect), to_qcolor(op.color));
+    return;
+  }
   if (op.blur > 0) {
     // A soft edge: a wider, fainter copy under the shape itself.
     Shape wide = op.shape;
@@ -171,12 +177,22 @@ void draw_shape(QPainter& p, Rgba color, std::size_t parts, const QRectF& extent
   const QRect area = extent.intersected(visible).toAlignedRect();
   if (area.isEmpty()) return;
   const double ratio = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
-  QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-  if (layer.isNull()) return;
+  const QSize pixels = area.size() * ratio;
+  // The layer's memory is kept for the next group: a fresh image as large
+  // as a view for every group costs more (in page faults) than drawing.
+  thread_local QImage layer;
+  if (layer.width() < pixels.width() || layer.height() < pixels.height()) {
+    layer = QImage(pixels.expandedTo(layer.size()), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull()) return;
+  }
   layer.setDevicePixelRatio(ratio);
-  layer.fill(Qt::transparent);
+  const QRectF used(QPointF(0, 0), QSizeF(area.size()));
   {
     QPainter group(&layer);
+    group.setCompositionMode(QPainter::CompositionMode_Source);
+    group.fillRect(used, Qt::transparent);
+    group.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    group.setClipRect(used);
     group.setRenderHints(p.renderHints());
     group.translate(-area.topLeft());
     Rgba opaque = color;
@@ -185,7 +201,7 @@ void draw_shape(QPainter& p, Rgba color, std::size_t parts, const QRectF& extent
   }
   p.save();
   p.setOpacity(p.opacity() * color.a);
-  p.drawImage(area.topLeft(), layer);
+  p.drawImage(QRectF(area), layer, QRectF(QPointF(0, 0), QSizeF(pixels)));
   p.restore();
 }
 
@@ -218,6 +234,58 @@ void dots(QPainter& p, const DotsOp& op) {
   for (const PointF& c : op.centres) path.addEllipse(QPointF(c.x, c.y), r, r);
   draw_shape(p, op.color, op.centres.size(), path.controlPointRect().adjusted(-1, -1, 1, 1),
              [&](QPainter& q, const QColor& color) { q.fillPath(path, color); });
+}
+
+// Corners this small are drawn as square notches: at one or two device
+// pixels a notch and a quarter circle differ by less than a pixel's
+// coverage, and plain rectangles fill many times faster than curves.
+constexpr double kNotchRadius = 1.5;
+
+void rects(QPainter& p, const RectsOp& op) {
+  if (op.rects.empty()) return;
+  std::vector<QRectF> shapes;
+  QRectF extent;
+  const bool notched = op.radius > 0 && op.radius <= kNotchRadius;
+  shapes.reserve(op.rects.size() * (notched ? 3 : 1));
+  for (const RectF& r : op.rects) {
+    if (!(r.w > 0) || !(r.h > 0)) continue;
+    const QRectF q = to_qrect(r);
+    extent |= q;
+    const double k = std::fmin(op.radius, std::fmin(r.w, r.h) / 2);
+    if (notched && k > 0) {
+      // Three bands that do not overlap, so a translucent colour stays even.
+      shapes.emplace_back(r.x, r.y + k, r.w, r.h - 2 * k);
+      shapes.emplace_back(r.x + k, r.y, r.w - 2 * k, k);
+      shapes.emplace_back(r.x + k, r.y + r.h - k, r.w - 2 * k, k);
+    } else {
+      shapes.push_back(q);
+    }
+  }
+  if (shapes.empty()) return;
+  const bool curved = op.radius > kNotchRadius;
+  draw_shape(p, op.color, op.rects.size(), extent.adjusted(-1, -1, 1, 1), [&](QPainter& q, const QColor& color) {
+    // Drawn translucently (a few rectangles, not through the layer), the
+    // list must be one shape, or overlaps would darken.
+    if (curved || color.alpha() < 255) {
+      QPainterPath path;
+      path.setFillRule(Qt::WindingFill);
+      for (const QRectF& r : shapes) {
+        const double k = curved ? std::fmin(op.radius, std::fmin(r.width(), r.height()) / 2) : 0;
+        if (k > 0) {
+          path.addRoundedRect(r, k, k);
+        } else {
+          path.addRect(r);
+        }
+      }
+      q.fillPath(path, color);
+      return;
+    }
+    q.save();
+    q.setPen(Qt::NoPen);
+    q.setBrush(color);
+    q.drawRects(shapes.data(), static_cast<int>(shapes.size()));
+    q.restore();
+  });
 }
 
 void image(QPainter& p, const ImageOp& op) {
@@ -317,6 +385,8 @@ void replay(QPainter& p, const DisplayList& list) {
       image(p, *i);
     } else if (const auto* a = std::get_if<AnchoredTextOp>(&op)) {
       anchored_text(p, *a);
+    } else if (const auto* r = std::get_if<RectsOp>(&op)) {
+      rects(p, *r);
     }
   }
   while (clips-- > 0) p.restore();

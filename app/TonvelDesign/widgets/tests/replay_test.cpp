@@ -149,6 +149,28 @@ class ReplayTest : public QObject {
     }
   }
 
+  // Rectangle lists fill as one shape: translucent overlaps stay even,
+  // many of them too (drawn through the layer); small corners are notched
+  // off, larger ones rounded, and empty rectangles draw nothing.
+  void rectangleListsAreOneShape() {
+    const core::Rgba half = core::with_opacity(kBlue, 0.5);
+    const QImage two = render(40, 20, {core::RectsOp{{{0, 0, 20, 20}, {10, 0, 20, 20}, {35, 0, 0, 20}}, 0, half}});
+    QCOMPARE(alpha_at(two, 15, 10), alpha_at(two, 5, 10));
+    QVERIFY(std::abs(alpha_at(two, 5, 10) - 128) <= 2);
+    QCOMPARE(alpha_at(two, 36, 10), 0);
+    std::vector<core::RectF> many;
+    for (int i = 0; i < 40; ++i) many.push_back({i * 1.0, 0, 4, 20});
+    const QImage layered = render(50, 20, {core::RectsOp{many, 0, half}});
+    QVERIFY(std::abs(alpha_at(layered, 20, 10) - 128) <= 2);
+    const QImage notched = render(20, 20, {core::RectsOp{{{2, 2, 10, 10}}, 1, kBlue}});
+    QCOMPARE(alpha_at(notched, 2, 2), 0);
+    QCOMPARE(alpha_at(notched, 3, 2), 255);
+    QCOMPARE(alpha_at(notched, 7, 7), 255);
+    const QImage rounded = render(20, 20, {core::RectsOp{{{2, 2, 12, 12}}, 5, kBlue}});
+    QCOMPARE(alpha_at(rounded, 2, 2), 0);
+    QCOMPARE(alpha_at(rounded, 8, 8), 255);
+  }
+
   // Text placed by its anchor: a trailing label ends at the point, a
   // top-centred one hangs below it, centred.
   void anchoredText() {

@@ -105,6 +105,10 @@ class Path {
   void close();
   // A closed rectangle, clockwise from its top-left corner.
   void add_rect(const RectF& r);
+  // A closed rectangle with corners rounded by `radius` (at most half its
+  // width and height; quarter circles as cubic segments), clockwise from
+  // the end of its top-left corner.
+  void add_rounded_rect(const RectF& r, double radius);
   void reserve(std::size_t verbs, std::size_t points);
 
   bool empty() const { return verbs_.empty(); }
@@ -160,6 +164,16 @@ struct DotsOp {
   Rgba color;
 };
 
+// Axis-aligned rectangles of one colour, their corners rounded by `radius`
+// (at most half a rectangle's width and height), filled together as one
+// shape: overlaps do not darken. Grid lines and note bars by the thousand:
+// the painter fills such a list far faster than the same path.
+struct RectsOp {
+  std::vector<RectF> rects;
+  double radius = 0;
+  Rgba color;
+};
+
 // An image of `width` × `height` pixels, four bytes each (red, green, blue and
 // one unused), rows top to bottom, stretched over the box without smoothing.
 // The pixels are shared, so lists holding large images copy cheaply.
@@ -186,7 +200,7 @@ struct AnchoredTextOp {
 };
 
 using DisplayOp = std::variant<FillOp, StrokeOp, PushClipOp, PopClipOp, TextOp, SymbolOp, SpinnerOp,
-                               PathStrokeOp, PathFillOp, DotsOp, ImageOp, AnchoredTextOp>;
+                               PathStrokeOp, PathFillOp, DotsOp, ImageOp, AnchoredTextOp, RectsOp>;
 using DisplayList = std::vector<DisplayOp>;
 
 }  // namespace tonvel_design::core

@@ -29,9 +29,6 @@ bool is_instrument_name(std::string_view name);
 // 0 and the length always do.
 bool is_character_boundary(std::string_view text, std::int64_t offset);
 
-// The full lower-case mapping of the root locale.
-std::string lower_case(std::string_view text);
-
 // A letter: a scalar with the Alphabetic property; a number: a scalar with
 // a numeric type.
 bool is_letter_scalar(char32_t c);

@@ -1,0 +1,38 @@
+#pragma once
+// A plot canvas that keeps its last picture: the display list is asked for
+// and replayed only after `invalidate()` (or a new painter, size or
+// appearance); any other repaint (a playhead moving over it) copies the
+// kept picture back into the damaged area. The studio's ruler, lanes and
+// piano roll draw thousands of items, so a playback tick must not list them
+// again.
+
+#include <QPixmap>
+
+#include "tonvel_ui/views/plot_canvas.hpp"
+
+namespace tonvel_ui::views {
+
+class TimeCanvas : public PlotCanvas {
+  Q_OBJECT
+
+ public:
+  explicit TimeCanvas(const QString& name, QWidget* parent = nullptr);
+
+  // Replaces the painter and draws anew.
+  void set_painter(Painter painter);
+  // The picture changed: list and replay it at the next paint.
+  void invalidate();
+  // How many times the picture has been listed and replayed.
+  int renders() const { return renders_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QPixmap picture_;
+  bool dirty_ = true;
+  tonvel_design::core::Appearance appearance_ = tonvel_design::core::Appearance::light;
+  int renders_ = 0;
+};
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,24 @@
+#include "tonvel_ui/views/lanes_canvas.hpp"
+
+#include <QMouseEvent>
+
+#include "tonvel_ui/core/studio/timeline_texts.hpp"
+
+namespace tonvel_ui::views {
+
+namespace text = core::timeline_text;
+
+LanesCanvas::LanesCanvas(QWidget* parent)
+    : TimeCanvas(QString::fromUtf8(text::kLanesName.data(), static_cast<int>(text::kLanesName.size())), parent) {
+  setObjectName(QStringLiteral("timeline-lanes"));
+}
+
+void LanesCanvas::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && tap_) tap_(event->position(), false);
+}
+
+void LanesCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && tap_) tap_(event->position(), true);
+}
+
+}  // namespace tonvel_ui::views

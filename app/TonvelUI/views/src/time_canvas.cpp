@@ -1,0 +1,45 @@
+#include "tonvel_ui/views/time_canvas.hpp"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "tonvel_design/widgets/paint.hpp"
+
+namespace tonvel_ui::views {
+
+namespace tw = tonvel_design::widgets;
+
+TimeCanvas::TimeCanvas(const QString& name, QWidget* parent) : PlotCanvas(name, parent) {}
+
+void TimeCanvas::set_painter(Painter painter) {
+  dirty_ = true;
+  PlotCanvas::set_painter(std::move(painter));
+}
+
+void TimeCanvas::invalidate() {
+  dirty_ = true;
+  update();
+}
+
+void TimeCanvas::paintEvent(QPaintEvent* event) {
+  const double ratio = devicePixelRatioF();
+  const QSize pixels = size() * ratio;
+  const auto appearance = tw::appearance_of(*this);
+  if (dirty_ || picture_.size() != pixels || appearance != appearance_) {
+    picture_ = QPixmap(pixels);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+    if (!pixels.isEmpty()) {
+      QPainter p(&picture_);
+      tw::replay(p, display_list());
+    }
+    dirty_ = false;
+    appearance_ = appearance;
+    ++renders_;
+  }
+  QPainter p(this);
+  const QRect area = event->rect();
+  p.drawPixmap(area, picture_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect());
+}
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,186 @@
+// One frame of the studio timeline: the ruler and the lanes area listed from
+// a compiled piece of 64 tracks with 5,000 notes each (ten minutes, 300
+// bars) and replayed with QPainter into an image of the lanes' size, 1,600
+// points wide and 900 high (eleven 76-point lanes and a part). The budget:
+// under 5 ms a frame. Measured at the studio's first zoom (90 points per
+// second, about 18 s in view) and fitted to the whole piece (4 points per
+// second: 400 s in view, every note of the visible lanes drawn).
+//
+// Then the playback tick: the model moves the playhead 30 times a second,
+// and the view repaints the playhead's old and new 10-point columns over
+// the ruler and the lanes, listing nothing else.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/studio/lanes_picture.hpp"
+#include "tonvel_ui/core/studio/playhead_picture.hpp"
+#include "tonvel_ui/core/studio/ruler_picture.hpp"
+#include "tonvel_ui/core/studio/timeline_layout.hpp"
+
+namespace {
+
+namespace td = tonvel_design::core;
+using namespace tonvel_ui::core;
+
+constexpr int kTracks = 64;
+constexpr int kNotes = 5000;
+constexpr double kWidth = 1600;
+constexpr double kLanesHeight = 900;
+constexpr double kRulerHeight = 26;
+// 120 beats per minute in 4/4: 2-second bars; a note every eighth second.
+constexpr double kNoteStep = 0.12;
+constexpr int kBars = 300;
+
+tonvel_bridge::Timeline big_piece() {
+  tonvel_bridge::Timeline t;
+  t.title = "Benchmark";
+  t.duration_sec = kBars * 2.0;
+  t.master.sample_rate = 48000;
+  for (int i = 0; i < kBars; ++i) {
+    tonvel_bridge::TimelineBar bar;
+    bar.number = i + 1;
+    bar.at_sec = i * 2.0;
+    bar.beats = 4;
+    for (int j = 0; j < 4; ++j) bar.beat_sec.push_back(bar.at_sec + j * 0.5);
+    bar.position = {i, 1};
+    bar.beat = {1, 4};
+    t.bars.push_back(std::move(bar));
+  }
+  for (int m = 0; m < 10; ++m) t.markers.push_back({"Part " + std::to_string(m + 1), m * 60.0});
+  std::uint32_t noise = 0x2545f491u;
+  for (int k = 0; k < kTracks; ++k) {
+    tonvel_bridge::TimelineTrack track;
+    track.id = k;
+    track.name = "Track " + std::to_string(k + 1);
+    track.kind = "instrument";
+    track.lowest_pitch = 127;
+    track.highest_pitch = 0;
+    for (int n = 0; n < kNotes; ++n) {
+      noise = noise * 1664525u + 1013904223u;
+      tonvel_bridge::TimelineNote note;
+      note.index = n;
+      note.start_sec = n * kNoteStep;
+      note.end_sec = note.start_sec + kNoteStep * (1 + (noise >> 30));
+      note.pitch = 48 + static_cast<double>((noise >> 8) % 24);
+      note.added = n % 97 == 0;
+      track.lowest_pitch = std::min(track.lowest_pitch, note.pitch);
+      track.highest_pitch = std::max(track.highest_pitch, note.pitch);
+      track.notes.push_back(note);
+    }
+    track.automation.push_back({"gain", {{0, 0, false}, {120, 1, true}, {300, 0.5, false}, {600, 0, false}}});
+    t.tracks.push_back(std::move(track));
+  }
+  return t;
+}
+
+const tonvel_bridge::Timeline& piece() {
+  static const tonvel_bridge::Timeline t = big_piece();
+  return t;
+}
+
+struct Frame {
+  td::DisplayList ruler;
+  td::DisplayList lanes;
+};
+
+Frame list_frame(const TimeAxis& axis) {
+  const tonvel_bridge::Timeline& t = piece();
+  static const std::vector<double> heights(kTracks, TimelineLayout::kDefaultLaneHeight);
+  static const std::vector<td::Rgba> colors = [] {
+    std::vector<td::Rgba> out;
+    for (int k = 0; k < kTracks; ++k) out.push_back(td::track_color(k).dark);
+    return out;
+  }();
+  static const std::vector<const WaveformAudio*> no_stems(kTracks, nullptr);
+  Frame frame;
+  frame.ruler = ruler_display(t, std::pair{30.0, 46.0}, axis, kWidth, td::Appearance::dark);
+  frame.lanes = lanes_display(LanesInput{t, no_stems, true, heights, colors, std::int64_t{2}, axis, 0,
+                                         std::pair{30.0, 46.0}, kWidth, kLanesHeight, td::Appearance::dark});
+  return frame;
+}
+
+// The timeline's picture below the header column: the ruler above the lanes.
+void replay_frame(QImage& image, const Frame& frame) {
+  QPainter painter(&image);
+  tonvel_design::widgets::replay(painter, frame.ruler);
+  painter.translate(0, kRulerHeight);
+  tonvel_design::widgets::replay(painter, frame.lanes);
+}
+
+const TimeAxis kAxes[] = {{90, 100}, {4, -12}};
+
+void BM_TimelineFrame(benchmark::State& state) {
+  const TimeAxis axis = kAxes[state.range(0)];
+  QImage image(static_cast<int>(kWidth), static_cast<int>(kRulerHeight + kLanesHeight), QImage::Format_ARGB32_Premultiplied);
+  // The piece is made once, before timing.
+  benchmark::DoNotOptimize(piece().tracks.data());
+  std::size_t ops = 0;
+  for (auto _ : state) {
+    const Frame frame = list_frame(axis);
+    image.fill(Qt::transparent);
+    replay_frame(image, frame);
+    ops = frame.ruler.size() + frame.lanes.size();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["pps"] = axis.points_per_second;
+  state.counters["ops"] = static_cast<double>(ops);
+}
+BENCHMARK(BM_TimelineFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The listing alone, to tell it from the painting.
+void BM_TimelineLists(benchmark::State& state) {
+  const TimeAxis axis = kAxes[state.range(0)];
+  benchmark::DoNotOptimize(piece().tracks.data());
+  for (auto _ : state) {
+    Frame frame = list_frame(axis);
+    benchmark::DoNotOptimize(frame.lanes.data());
+  }
+}
+BENCHMARK(BM_TimelineLists)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A tick: the playhead moves 1/30 s at 90 points per second. The ruler and
+// the lanes keep their last replayed picture, so the view repaints only the
+// old and the new 10-point column of each: the cached picture copied back
+// there, and the playhead over it. Nothing is listed.
+void BM_PlaybackTick(benchmark::State& state) {
+  const TimeAxis axis = kAxes[0];
+  const int w = static_cast<int>(kWidth);
+  const int h = static_cast<int>(kRulerHeight + kLanesHeight);
+  QImage cached(w, h, QImage::Format_ARGB32_Premultiplied);
+  cached.fill(Qt::transparent);
+  replay_frame(cached, list_frame(axis));
+  QImage screen = cached.copy();
+  double position = 110;
+  for (auto _ : state) {
+    const double before = axis.x(position);
+    position += 1.0 / 30;
+    const double after = axis.x(position);
+    QPainter painter(&screen);
+    for (const auto& [top, height, head] : {std::tuple{0.0, kRulerHeight, true}, std::tuple{kRulerHeight, kLanesHeight, false}}) {
+      for (const double x : {before, after}) {
+        const td::RectF c = Playhead::column(x, height);
+        const QRectF area(c.x, top, c.w, c.h);
+        painter.drawImage(area, cached, area);
+      }
+      painter.save();
+      painter.translate(0, top);
+      tonvel_design::widgets::replay(painter, Playhead::display(after, height, head, td::Appearance::dark));
+      painter.restore();
+    }
+    painter.end();
+    benchmark::DoNotOptimize(screen.constBits());
+  }
+}
+BENCHMARK(BM_PlaybackTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+#include "common/gui_bench_main.hpp"
