@@ -13,28 +13,6 @@
 namespace tonvel_ui::core {
 namespace {
 
-// The text split into characters, as byte ranges. Invalid UTF-8 still
-// splits (ICU treats each bad byte as a replacement character).
-std::vector<std::string_view> characters(std::string_view text) {
-  std::vector<std::string_view> out;
-  if (text.empty()) return out;
-  UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || !it) {
-    utext_close(ut);
-    out.push_back(text);
-    return out;
-  }
-  it->setText(ut, status);
-  int32_t start = it->first();
-  for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
-    out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-  }
-  utext_close(ut);
-  return out;
-}
-
 UChar32 first_scalar(std::string_view character) {
   UChar32 c = -1;
   int32_t i = 0;
@@ -69,6 +47,26 @@ std::string nfc(std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> characters(std::string_view text) {
+  std::vector<std::string_view> out;
+  if (text.empty()) return out;
+  UErrorCode status = U_ZERO_ERROR;
+  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status) || !it) {
+    utext_close(ut);
+    out.push_back(text);
+    return out;
+  }
+  it->setText(ut, status);
+  int32_t start = it->first();
+  for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+    out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+  }
+  utext_close(ut);
+  return out;
+}
 
 std::string lower_case(std::string_view text) {
   icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tonvel_ui::core {
 
@@ -28,6 +29,10 @@ bool is_instrument_name(std::string_view name);
 // Whether `offset` (UTF-8 bytes) lies on a character boundary of `text`;
 // 0 and the length always do.
 bool is_character_boundary(std::string_view text, std::int64_t offset);
+
+// The text split into characters, as byte ranges of `text`. Invalid UTF-8
+// still splits (each bad byte counts as a replacement character).
+std::vector<std::string_view> characters(std::string_view text);
 
 // The full lower-case mapping of the root locale.
 std::string lower_case(std::string_view text);
