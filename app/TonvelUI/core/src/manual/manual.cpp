@@ -151,10 +151,10 @@ std::optional<ManualChapter> Manual::chapter(std::string_view id) const {
   return std::nullopt;
 }
 
-std::vector<ManualSection> Manual::sections() const {
-  std::vector<ManualSection> out;
+std::vector<ManualGroup> Manual::sections() const {
+  std::vector<ManualGroup> out;
   for (const ManualChapter& c : chapters_) {
-    auto group = std::find_if(out.begin(), out.end(), [&](const ManualSection& s) { return s.name == c.section; });
+    auto group = std::find_if(out.begin(), out.end(), [&](const ManualGroup& s) { return s.name == c.section; });
     if (group == out.end()) {
       out.push_back({c.section, {c}});
     } else {

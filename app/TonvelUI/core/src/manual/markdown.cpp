@@ -12,21 +12,6 @@ namespace {
 
 constexpr std::string_view kFence = "```";
 
-// The characters of an inline text. Plain ASCII without "\r\n" splits into
-// bytes directly; anything else goes through the grapheme breaker.
-std::vector<std::string_view> inline_characters(std::string_view text) {
-  bool ascii = true;
-  for (std::size_t i = 0; i < text.size() && ascii; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    ascii = byte < 0x80 && !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-  }
-  if (!ascii) return characters(text);
-  std::vector<std::string_view> out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) out.push_back(text.substr(i, 1));
-  return out;
-}
-
 char32_t markdown_first_scalar(std::string_view character) {
   UChar32 c = -1;
   int32_t i = 0;
@@ -56,7 +41,7 @@ std::string joined(const std::vector<std::string_view>& chars, std::size_t from,
 // its closing mark in constant time and a line is read in linear time.
 class InlineReader {
  public:
-  explicit InlineReader(std::string_view text) : chars_(inline_characters(text)) {
+  explicit InlineReader(std::string_view text) : chars_(characters(text)) {
     const std::size_t n = chars_.size();
     marks_.resize(n);
     for (std::size_t i = 0; i < n; ++i) marks_[i] = mark_of(chars_[i]);
@@ -364,7 +349,7 @@ std::vector<MarkdownRuns> cells(std::string_view line) {
   std::vector<std::string> raw(1);
   std::string_view previous = " ";
   bool in_code = false;
-  for (std::string_view ch : inline_characters(trim_whitespace(line))) {
+  for (std::string_view ch : characters(trim_whitespace(line))) {
     if (ch == "`") in_code = !in_code;
     if (ch == "|" && previous == "\\") {
       raw.back().pop_back();
@@ -386,7 +371,7 @@ std::vector<MarkdownRuns> cells(std::string_view line) {
 
 std::string anchor(std::string_view plain_text) {
   std::string out;
-  for (std::string_view ch : inline_characters(plain_text)) {
+  for (std::string_view ch : characters(plain_text)) {
     if (ch == " " || ch == "-" || ch == "_") {
       out.push_back('-');
     } else {
@@ -415,7 +400,7 @@ std::optional<MarkdownListMarker> list_marker(std::string_view line) {
     U8_NEXT(reinterpret_cast<const uint8_t*>(after.data()), i, static_cast<int32_t>(after.size()), c);
     prefix = static_cast<std::size_t>(i);
   }
-  const std::vector<std::string_view> chars = inline_characters(after.substr(0, prefix));
+  const std::vector<std::string_view> chars = characters(after.substr(0, prefix));
   std::size_t run = 0;
   std::size_t bytes = 0;
   while (run < chars.size() && is_number_character(chars[run])) bytes += chars[run++].size();

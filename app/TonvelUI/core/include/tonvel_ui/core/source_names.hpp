@@ -34,6 +34,9 @@ bool is_character_boundary(std::string_view text, std::int64_t offset);
 // still splits (each bad byte counts as a replacement character).
 std::vector<std::string_view> characters(std::string_view text);
 
+// The text in canonical composition (NFC).
+std::string canonical_composition(std::string_view text);
+
 // The full lower-case mapping of the root locale.
 std::string lower_case(std::string_view text);
 

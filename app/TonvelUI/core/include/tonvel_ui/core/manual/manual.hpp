@@ -38,10 +38,10 @@ struct ManualManifest {
   std::string encode() const;
 };
 
-struct ManualSection {
+struct ManualGroup {
   std::string name;
   std::vector<ManualChapter> chapters;
-  bool operator==(const ManualSection&) const = default;
+  bool operator==(const ManualGroup&) const = default;
 };
 
 struct ManualLinkTarget {
@@ -75,7 +75,7 @@ class Manual {
 
   // The chapters grouped by section name, groups in the order of their
   // first chapter, chapters in display order inside each group.
-  std::vector<ManualSection> sections() const;
+  std::vector<ManualGroup> sections() const;
 
   // The chapter and anchor a link written in chapter `from` leads to; none
   // for web and mail addresses, and for paths that climb out of the manual

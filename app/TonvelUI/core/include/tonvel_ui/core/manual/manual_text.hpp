@@ -14,4 +14,9 @@ bool is_trim_space(char32_t c);
 // The text without leading and trailing whitespace (is_trim_space).
 std::string_view trim_whitespace(std::string_view text);
 
+// Case- and accent-blind folding without a locale: canonical decomposition,
+// nonspacing marks (Mn) dropped, full case folding, then canonical
+// composition. "Éß" folds to "ess". Invalid UTF-8 folds as U+FFFD.
+std::string fold_for_search(std::string_view text);
+
 }  // namespace tonvel_ui::core
