@@ -1,6 +1,9 @@
 #include "tonvel_ui/core/manual/doc_code_tag.hpp"
 
 #include "tonvel_ui/core/manual/manual_text.hpp"
+#include "tonvel_ui/core/source_names.hpp"
+
+#include <unicode/utf8.h>
 
 #include <vector>
 
@@ -67,6 +70,24 @@ std::string DocCodeTag::program(std::string_view text) const {
     default:
       return text.ends_with('\n') ? std::string(text) : std::string(text) + "\n";
   }
+}
+
+std::string example_base_name(std::string_view title) {
+  std::string out;
+  for (std::string_view ch : characters(title)) {
+    UChar32 c = -1;
+    int32_t i = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(ch.data()), i, static_cast<int32_t>(ch.size()), c);
+    const bool keep = ch == " " || (c >= 0 && (is_letter_scalar(static_cast<char32_t>(c)) ||
+                                               is_number_scalar(static_cast<char32_t>(c))));
+    if (keep) {
+      out.append(ch);
+    } else {
+      out.push_back('-');
+    }
+  }
+  std::string base(trim_whitespace(out));
+  return base.empty() ? std::string("Example") : base;
 }
 
 }  // namespace tonvel_ui::core

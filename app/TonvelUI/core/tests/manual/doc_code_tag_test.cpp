@@ -71,5 +71,13 @@ TEST(DocCodeTag, Wrapping) {
   for (const Case& c : cases) EXPECT_EQ((DocCodeTag{c.kind, ""}.program(c.text)), c.program) << c.text;
 }
 
+TEST(DocCodeTag, ExampleBaseNames) {
+  EXPECT_EQ(example_base_name("Swing: the 8th notes!"), "Swing- the 8th notes-");
+  EXPECT_EQ(example_base_name("  \xC3\x89tude \xD9\xA3 "), "\xC3\x89tude \xD9\xA3");
+  EXPECT_EQ(example_base_name("../x/y"), "---x-y");
+  EXPECT_EQ(example_base_name(""), "Example");
+  EXPECT_EQ(example_base_name("   "), "Example");
+}
+
 }  // namespace
 }  // namespace tonvel_ui::core

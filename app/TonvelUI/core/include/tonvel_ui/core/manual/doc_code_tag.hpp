@@ -36,4 +36,9 @@ struct DocCodeTag {
   bool operator==(const DocCodeTag&) const = default;
 };
 
+// The file name (without extension) an example opened as a document gets
+// from its title: every character that is neither a letter, a number nor a
+// space turned into "-", then trimmed; "Example" when nothing is left.
+std::string example_base_name(std::string_view title);
+
 }  // namespace tonvel_ui::core
