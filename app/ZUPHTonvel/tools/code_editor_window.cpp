@@ -10,43 +10,17 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 
-#include "tonvel_bridge/null_audio_output.hpp"
-#include "tonvel_design/widgets/theme.hpp"
-#include "tonvel_ui/models/audio_service.hpp"
-#include "tonvel_ui/models/bridge_audio_host.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/studio_edits.hpp"
-#include "tonvel_ui/models/thread_pool_executor.hpp"
-#include "tonvel_ui/models/qt_scheduler.hpp"
-#include "tonvel_ui/models/qt_settings_store.hpp"
-#include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/views/code/code_slot.hpp"
+#include "tool_session.hpp"
 
 namespace {
-
-constexpr const char* kBlankSource = "tonvel 0.1\n\nimport std.music\n\n";
-
-// The text of the first argument that is not an option's, or a blank source.
-std::string source_from(const QStringList& arguments) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == "--quit-after-launch") continue;
-    if (arguments[i].startsWith('-')) {
-      ++i;  // an option and its value
-      continue;
-    }
-    QFile file(arguments[i]);
-    if (file.open(QIODevice::ReadOnly)) return file.readAll().toStdString();
-    qWarning("cannot read %s", qPrintable(arguments[i]));
-  }
-  return kBlankSource;
-}
 
 QAction* add_action(QMenu* menu, const QString& name, const QKeySequence& keys) {
   QAction* action = menu->addAction(name);
@@ -60,21 +34,12 @@ int main(int argc, char** argv) {
   using namespace tonvel_ui;
   QApplication app(argc, argv);
   QApplication::setApplicationName("ZUPH Tonvel");
-  const QStringList arguments = QApplication::arguments();
-
-  models::QtSettingsStore settings(arguments);
-  auto* theme = tonvel_design::widgets::Theme::for_application(app);
-  const QString appearance = settings.value("appearance").value_or(QVariant()).toString();
-  if (appearance == "dark") theme->set_mode(tonvel_design::widgets::AppearanceMode::dark);
-  if (appearance == "light") theme->set_mode(tonvel_design::widgets::AppearanceMode::light);
-
-  models::QtScheduler scheduler;
-  models::AudioService audio(
-      std::make_unique<models::BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()), settings);
-  models::UndoManager undo;
-  models::ThreadPoolExecutor executor;
-  models::DocumentModel model(source_from(arguments), {audio, scheduler, executor});
-  model.set_undo_manager(&undo);
+  zuph::tools::ToolSession session(app);
+  const QStringList& arguments = session.arguments;
+  auto& settings = session.settings;
+  auto& scheduler = session.scheduler;
+  auto& undo = session.undo;
+  auto& model = session.model;
 
   QMainWindow window;
   window.setObjectName("documentWindow");

@@ -20,3 +20,16 @@ std::string fixed_text(double v, int decimals, bool force_sign) {
 }
 
 }  // namespace tonvel_design::core
+
+namespace tonvel_design::core {
+
+std::string general_text(double v, int significant) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  std::array<char, 64> buf{};
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general,
+                                 significant < 1 ? 1 : significant);
+  return std::string(buf.data(), ec == std::errc{} ? end : buf.data());
+}
+
+}  // namespace tonvel_design::core

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "tonvel_ui/core/text_case.hpp"
+
 namespace tonvel_ui::core {
 namespace {
 
@@ -80,13 +82,6 @@ std::string canonical_composition(std::string_view text) {
   return out;
 }
 
-std::string lower_case(std::string_view text) {
-  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  s.toLower(icu::Locale::getRoot());
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
 
 bool is_letter_scalar(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 

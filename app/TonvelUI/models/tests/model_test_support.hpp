@@ -124,6 +124,7 @@ class FakeCompiler final : public CompilerPort {
   std::vector<std::function<void(double)>> render_progress;
   std::deque<Reply<ExportAnswer>> exports;
   std::deque<Reply<LoadAnswer>> loads;
+  std::deque<Reply<std::string>> json_exports;
   std::deque<Reply<std::optional<tonvel_bridge::SourceLocation>>> definitions;
   // Set when the port goes with its model, with answers still held.
   std::shared_ptr<bool> gone = std::make_shared<bool>(false);
@@ -156,7 +157,10 @@ class FakeCompiler final : public CompilerPort {
     loads.push_back(std::move(reply));
   }
   void has_program(Reply<bool>) override { calls.push_back("has_program"); }
-  void export_json(std::string kind, Reply<std::string>) override { calls.push_back("export_json " + kind); }
+  void export_json(std::string kind, Reply<std::string> reply) override {
+    calls.push_back("export_json " + kind);
+    json_exports.push_back(std::move(reply));
+  }
   void completions(std::string, std::int64_t, Reply<std::vector<tonvel_bridge::CompletionItem>>) override {}
   void hover(std::string, std::int64_t, Reply<std::optional<tonvel_bridge::HoverInfo>>) override {}
   void definition(std::string, std::int64_t offset,
@@ -172,6 +176,7 @@ class FakeCompiler final : public CompilerPort {
   bool answer_compile(CompileAnswer answer) { return release(compiles, std::move(answer)); }
   bool answer_render(RenderAnswer answer) { return release(renders, std::move(answer)); }
   bool answer_export(ExportAnswer answer) { return release(exports, std::move(answer)); }
+  bool answer_json(std::string answer) { return release(json_exports, std::move(answer)); }
   bool answer_load() {
     tonvel_bridge::EngineLoadResult loaded;
     loaded.ok = true;

@@ -4,6 +4,7 @@
 
 #include "tonvel_ui/core/code/text_lines.hpp"
 #include "tonvel_ui/core/source_names.hpp"
+#include "tonvel_ui/core/text_case.hpp"
 
 namespace tonvel_ui::core {
 

@@ -37,9 +37,6 @@ std::vector<std::string_view> characters(std::string_view text);
 // The text in canonical composition (NFC).
 std::string canonical_composition(std::string_view text);
 
-// The full lower-case mapping of the root locale.
-std::string lower_case(std::string_view text);
-
 // A letter: a scalar with the Alphabetic property; a number: a scalar with
 // a numeric type.
 bool is_letter_scalar(char32_t c);
