@@ -87,11 +87,12 @@ FileSystemError backup_error(const fs::path& path, const std::string& reason) {
 
 }  // namespace
 
+fs::path application_support_folder() { return xdg_folder("XDG_DATA_HOME", ".local/share") / "ZUPH Tonvel"; }
+
 ProjectLocations::ProjectLocations(const Uuid& project_id, std::optional<fs::path> caches_root,
                                    std::optional<fs::path> support_root) {
   const fs::path cache_base = caches_root ? *caches_root : xdg_folder("XDG_CACHE_HOME", ".cache") / "ai.quillet.zuph.tonvel";
-  const fs::path support_base =
-      support_root ? *support_root : xdg_folder("XDG_DATA_HOME", ".local/share") / "ZUPH Tonvel";
+  const fs::path support_base = support_root ? *support_root : application_support_folder();
   caches = cache_base / "projects" / project_id.text();
   backups = support_base / "Backups" / project_id.text();
 }

@@ -1,16 +1,12 @@
 #include "tonvel_ui/core/source_names.hpp"
 
-#include <unicode/brkiter.h>
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
-#include <memory>
 #include <vector>
 
 #include "tonvel_ui/core/text_case.hpp"
+#include "tonvel_ui/core/unicode_text.hpp"
 
 namespace tonvel_ui::core {
 namespace {
@@ -37,51 +33,6 @@ bool is_name_character(std::string_view character) {
 }
 
 }  // namespace
-
-std::vector<std::string_view> characters(std::string_view text) {
-  std::vector<std::string_view> out;
-  if (text.empty()) return out;
-  // In ASCII every byte is a character of its own, except a carriage return
-  // before a line feed; most texts skip the breaker that way.
-  bool ascii = true;
-  for (std::size_t i = 0; i < text.size() && ascii; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    ascii = byte < 0x80 && !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-  }
-  if (ascii) {
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) out.push_back(text.substr(i, 1));
-    return out;
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || !it) {
-    utext_close(ut);
-    out.push_back(text);
-    return out;
-  }
-  it->setText(ut, status);
-  int32_t start = it->first();
-  for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
-    out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-  }
-  utext_close(ut);
-  return out;
-}
-
-std::string canonical_composition(std::string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status)) return std::string(text);
-  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  icu::UnicodeString normal = n->normalize(s, status);
-  if (U_FAILURE(status)) return std::string(text);
-  std::string out;
-  normal.toUTF8String(out);
-  return out;
-}
-
 
 bool is_letter_scalar(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 
@@ -126,10 +77,12 @@ bool is_character_boundary(std::string_view text, std::int64_t offset) {
   return false;
 }
 
+std::size_t character_count(std::string_view text) { return characters(text).size(); }
+
 bool unicode_less(std::string_view a, std::string_view b) {
   // UTF-8 byte order is code-point order.
-  const std::string na = canonical_composition(a);
-  const std::string nb = canonical_composition(b);
+  const std::string na = nfc(a);
+  const std::string nb = nfc(b);
   if (na != nb) return na < nb;
   return a < b;
 }

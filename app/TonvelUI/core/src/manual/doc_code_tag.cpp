@@ -2,6 +2,7 @@
 
 #include "tonvel_ui/core/manual/manual_text.hpp"
 #include "tonvel_ui/core/source_names.hpp"
+#include "tonvel_ui/core/unicode_text.hpp"
 
 #include <unicode/utf8.h>
 

@@ -4,6 +4,7 @@
 #include "tonvel_ui/core/manual/manual_text.hpp"
 #include "tonvel_ui/core/manual/markdown.hpp"
 #include "tonvel_ui/core/source_names.hpp"
+#include "tonvel_ui/core/unicode_text.hpp"
 
 #include <tonvel_ir/util/read_file.hpp>
 #include <tonvel_ir/util/utf8.hpp>
@@ -158,7 +159,7 @@ std::vector<ManualSearchHit> ManualSearchIndex::search(std::string_view query, s
   // Equal scores are ordered by id as composed text, byte by byte.
   for (Scored& s : scored) {
     const bool ascii = std::all_of(s.id.begin(), s.id.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
-    if (!ascii) s.id = canonical_composition(s.id);
+    if (!ascii) s.id = nfc(s.id);
   }
   std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
     if (a.score != b.score) return a.score > b.score;

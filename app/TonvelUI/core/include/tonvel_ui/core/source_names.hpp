@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tonvel_ui::core {
 
@@ -30,12 +29,8 @@ bool is_instrument_name(std::string_view name);
 // 0 and the length always do.
 bool is_character_boundary(std::string_view text, std::int64_t offset);
 
-// The text split into characters, as byte ranges of `text`. Invalid UTF-8
-// still splits (each bad byte counts as a replacement character).
-std::vector<std::string_view> characters(std::string_view text);
-
-// The text in canonical composition (NFC).
-std::string canonical_composition(std::string_view text);
+// The number of characters of a text.
+std::size_t character_count(std::string_view text);
 
 // A letter: a scalar with the Alphabetic property; a number: a scalar with
 // a numeric type.
