@@ -7,7 +7,7 @@
 #include "analysis/fft/passes.hpp"
 #include "core/lanes.hpp"
 #include "core/simd_level.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_dsp::analysis::fft {
 
@@ -75,7 +75,7 @@ Fft::Fft(size_t n) : Fft(n, core::best_simd_level()) {}
 
 Fft::Fft(size_t n, SimdLevel level) : n_(n) {
   if (n < kMinSize || n > kMaxSize || !std::has_single_bit(n)) {
-    tonvel_ir::util::internal_fault("FFT size must be a power of two in [2, 65536]");
+    tonvel_base::internal_fault("FFT size must be a power of two in [2, 65536]");
   }
   bits_ = std::countr_zero(n);
   if (fits<Lanes16>(n, level, SimdLevel::Avx512)) {
@@ -127,7 +127,7 @@ Fft::Fft(size_t n, SimdLevel level) : n_(n) {
 
 void Fft::forward(std::span<float> re, std::span<float> im) const {
   if (re.size() != n_ || im.size() != n_) {
-    tonvel_ir::util::internal_fault("assertion failed: re.len() == n && im.len() == n");
+    tonvel_base::internal_fault("assertion failed: re.len() == n && im.len() == n");
   }
   float* r = re.data();
   float* i = im.data();
