@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <tonvel_ir/util/read_file.hpp>
+#include <tonvel_base/read_file.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +116,7 @@ std::string ManualManifest::encode() const {
 
 std::expected<Manual, std::string> Manual::load(const std::filesystem::path& root) {
   const std::filesystem::path manifest_path = root / kManifestName;
-  const auto bytes = tonvel_ir::util::read_whole_file(manifest_path, kMaxManifestBytes);
+  const auto bytes = tonvel_base::read_whole_file(manifest_path, kMaxManifestBytes);
   if (!bytes) {
     return std::unexpected(
         fmt::format("cannot read {}: {}", manifest_path.string(), std::strerror(bytes.error().error)));

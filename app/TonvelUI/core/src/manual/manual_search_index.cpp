@@ -6,8 +6,8 @@
 #include "tonvel_ui/core/source_names.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 
-#include <tonvel_ir/util/read_file.hpp>
-#include <tonvel_ir/util/utf8.hpp>
+#include <tonvel_base/read_file.hpp>
+#include <tonvel_base/utf8.hpp>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -22,8 +22,8 @@ constexpr std::size_t kMaxChapterBytes = 64u << 20;
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
 std::string chapter_text(const std::filesystem::path& path) {
-  auto bytes = tonvel_ir::util::read_whole_file(path, kMaxChapterBytes);
-  if (!bytes || !tonvel_ir::util::valid_utf8(*bytes)) return {};
+  auto bytes = tonvel_base::read_whole_file(path, kMaxChapterBytes);
+  if (!bytes || !tonvel_base::valid_utf8(*bytes)) return {};
   return std::move(*bytes);
 }
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <system_error>
 
-#include "tonvel_ir/util/atomic_file.hpp"
-#include "tonvel_ir/util/read_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
+#include "tonvel_base/read_file.hpp"
 
 namespace tonvel_ui::models {
 namespace {
@@ -238,12 +238,12 @@ void DocRunner::open(const core::DocCodeTag& tag, const std::string& text, const
   }
   std::filesystem::path candidate = folder / (base + ".tonvel");
   for (int n = 2; exists_no_follow(candidate); ++n) {
-    const auto bytes = tonvel_ir::util::read_whole_file(candidate, kMaxExampleBytes, tonvel_ir::util::Links::Refuse);
+    const auto bytes = tonvel_base::read_whole_file(candidate, kMaxExampleBytes, tonvel_base::Links::Refuse);
     if (bytes && *bytes == content) break;
     candidate = folder / (base + " " + std::to_string(n) + ".tonvel");
   }
   if (!exists_no_follow(candidate)) {
-    const auto written = tonvel_ir::util::write_atomic(candidate, content, false);
+    const auto written = tonvel_base::write_atomic(candidate, content, false);
     if (!written) {
       services_.alert(written.error().reason.empty() ? "The example could not be written." : written.error().reason);
       return;
