@@ -12,21 +12,6 @@
 namespace tonvel_driver {
 namespace {
 
-// Text of a path component with invalid UTF-8 replaced by U+FFFD.
-std::string lossy_text(const std::string& bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const tonvel_base::Decoded d = tonvel_base::decode_utf8(bytes, i);
-    if (d.valid) {
-      out.append(bytes, i, d.length);
-    } else {
-      tonvel_base::append_utf8(out, tonvel_base::kReplacementChar);
-    }
-    i += d.length;
-  }
-  return out;
-}
-
 // Every character outside [A-Za-z0-9-] becomes "_"; an empty name "stem".
 std::string stem_label(std::string_view name) {
   if (name.empty()) return "stem";
@@ -45,7 +30,8 @@ std::string stem_label(std::string_view name) {
 
 std::vector<std::filesystem::path> stem_paths(const std::filesystem::path& mix_path, std::string_view format,
                                               std::span<const std::string> strip_names) {
-  const std::string base = mix_path.has_stem() ? lossy_text(mix_path.stem().string()) : std::string("render");
+  const std::string base =
+      mix_path.has_stem() ? tonvel_base::replace_invalid_utf8(mix_path.stem().string()) : std::string("render");
   const std::string extension =
       mix_path.has_extension() ? mix_path.extension().string().substr(1) : std::string(format);
   std::vector<std::filesystem::path> paths;

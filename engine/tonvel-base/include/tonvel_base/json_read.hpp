@@ -295,15 +295,18 @@ inline constexpr bool kIsOptional = false;
 template <typename T>
 inline constexpr bool kIsOptional<std::optional<T>> = true;
 
-// Reads `value` by `Read` into the member; an optional member takes null as
-// absent.
-template <auto Member, auto Read>
+// Reads `value` by `Read` into the member. A field that may be left out
+// takes null as left out: an optional member becomes empty, any other keeps
+// the value it was default-constructed with.
+template <auto Member, auto Read, bool NullIsAbsent>
 std::expected<void, std::string> read_member(JsonValue value,
                                              typename MemberOf<decltype(Member)>::Record& into) {
   auto& member = into.*Member;
-  if constexpr (kIsOptional<typename MemberOf<decltype(Member)>::Member>) {
-    if (value.is_null()) {
+  if (value.is_null()) {
+    if constexpr (kIsOptional<typename MemberOf<decltype(Member)>::Member>) {
       member.reset();
+      return {};
+    } else if constexpr (NullIsAbsent) {
       return {};
     }
   }
@@ -319,12 +322,12 @@ std::expected<void, std::string> read_member(JsonValue value,
 template <auto Member, auto Read>
 constexpr auto required_field(std::string_view name) {
   using Record = typename json_read_detail::MemberOf<decltype(Member)>::Record;
-  return JsonField<Record>{name, true, &json_read_detail::read_member<Member, Read>};
+  return JsonField<Record>{name, true, &json_read_detail::read_member<Member, Read, false>};
 }
 template <auto Member, auto Read>
 constexpr auto optional_field(std::string_view name) {
   using Record = typename json_read_detail::MemberOf<decltype(Member)>::Record;
-  return JsonField<Record>{name, false, &json_read_detail::read_member<Member, Read>};
+  return JsonField<Record>{name, false, &json_read_detail::read_member<Member, Read, true>};
 }
 
 // The elements of an array, each read by `Read`.

@@ -14,13 +14,6 @@ namespace {
 // Indexed by the tonic's letter, 0 = C … 6 = B.
 constexpr std::array<std::string_view, 7> kLetters{"C", "D", "E", "F", "G", "A", "B"};
 
-// The modes as the timeline shows them, indexed by Mode.
-constexpr std::array<std::string_view, 14> kModeNames{
-    "major",          "minor",         "dorian",     "phrygian",  "lydian",
-    "mixolydian",     "locrian",       "harmonic minor", "melodic minor", "major pentatonic",
-    "minor pentatonic", "blues",        "whole tone", "chromatic",
-};
-
 }  // namespace
 
 std::optional<std::string> key_name(const tonvel_ir::music::Program& program) {
@@ -30,7 +23,7 @@ std::optional<std::string> key_name(const tonvel_ir::music::Program& program) {
   if (key.tonic_accidental == 1) name += '#';
   if (key.tonic_accidental == -1) name += 'b';
   name += ' ';
-  name += kModeNames.at(static_cast<std::size_t>(key.mode));
+  name += tonvel_ir::music::mode_facts(key.mode).display_name;
   return name;
 }
 

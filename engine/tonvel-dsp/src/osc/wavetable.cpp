@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tonvel_base/pi.hpp"
 #include "tonvel_base/saturate.hpp"
 
 namespace tonvel_dsp::osc {
@@ -24,7 +25,7 @@ Wavetable Wavetable::build(std::span<const std::pair<float, float>> pairs) {
     for (size_t k = 1; k <= top; ++k) {
       const auto [sine, cosine] = pairs[k - 1];
       if (sine == 0.0f && cosine == 0.0f) continue;
-      const double step = static_cast<double>(k) * 6.283185307179586;
+      const double step = static_cast<double>(k) * tonvel_base::kTwoPi;
       for (size_t j = 0; j < kPoints; ++j) {
         const double phi = step * static_cast<double>(j) / 2048.0;
         // Each harmonic is rounded to float before it is added.

@@ -11,13 +11,15 @@
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/patch/patch.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_instruments::patch::ticks {
 
 using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
-inline constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 // ln(10) / 20: decibels to a natural-log gain.
 inline constexpr float kDbToLn = 0.115129255f;
 

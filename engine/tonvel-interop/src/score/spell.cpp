@@ -9,8 +9,6 @@
 namespace tonvel_interop::score {
 namespace {
 
-using tonvel_ir::music::Mode;
-
 struct Spelling {
   std::uint8_t step;
   std::int8_t alter;
@@ -47,32 +45,6 @@ KeySpelling spell_class(std::int8_t fifths, int pc) {
   if (fifths <= -6 && pc == 11) return {{0, -1}, 1};  // C flat
   if (fifths <= -7 && pc == 4) return {{3, -1}, 0};  // F flat
   return {(fifths < 0 ? kFlatTable : kSharpTable)[static_cast<std::size_t>(pc)], 0};
-}
-
-// Offset from the tonic to the relative major's tonic, per mode.
-int relative_major_offset(Mode mode) {
-  switch (mode) {
-    case Mode::Major: return 0;
-    case Mode::Minor: return 3;
-    case Mode::Dorian: return 10;
-    case Mode::Phrygian: return 8;
-    case Mode::Lydian: return 7;
-    case Mode::Mixolydian: return 5;
-    case Mode::Locrian: return 1;
-    case Mode::HarmonicMinor: return 3;
-    case Mode::MelodicMinor: return 3;
-    case Mode::PentatonicMajor: return 0;
-    case Mode::PentatonicMinor: return 3;
-    case Mode::Blues: return 3;
-    case Mode::WholeTone: return 0;
-    case Mode::Chromatic: return 0;
-  }
-  tonvel_base::internal_fault("unknown mode");
-}
-
-bool is_minor_type(Mode mode) {
-  return mode == Mode::Minor || mode == Mode::HarmonicMinor || mode == Mode::MelodicMinor ||
-         mode == Mode::PentatonicMinor || mode == Mode::Blues;
 }
 
 // Sharps of the major key on pitch class r when written on the sharp side
@@ -113,7 +85,7 @@ SpelledPitch spell_in_key(std::int8_t fifths, bool minor, double written_pitch) 
 
 KeySignature key_signature(const std::optional<tonvel_ir::music::Key>& key) {
   if (!key) return {};
-  const int r = (key->tonic + relative_major_offset(key->mode)) % 12;
+  const int r = (key->tonic + tonvel_ir::music::mode_facts(key->mode).relative_major) % 12;
   const int s = kSharpSideFifths[static_cast<std::size_t>(r)];
   const bool flat_side_tonic_spelling = r == 1 || r == 3 || r == 5 || r == 8 || r == 10;
   bool use_flats = false;
@@ -125,7 +97,7 @@ KeySignature key_signature(const std::optional<tonvel_ir::music::Key>& key) {
     use_flats = r == 3 || r == 5 || r == 8 || r == 10;
   }
   const int fifths = tonvel_base::clamp(use_flats ? s - 12 : s, -7, 7);
-  return KeySignature{static_cast<std::int8_t>(fifths), is_minor_type(key->mode)};
+  return KeySignature{static_cast<std::int8_t>(fifths), tonvel_ir::music::mode_facts(key->mode).minor};
 }
 
 }  // namespace tonvel_interop::score

@@ -8,6 +8,7 @@
 #include "core/lanes.hpp"
 #include "core/simd_level.hpp"
 #include "tonvel_base/fault.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_dsp::analysis::fft {
 
@@ -110,7 +111,7 @@ Fft::Fft(size_t n, SimdLevel level) : n_(n) {
   // uses every (n / 2·half)-th entry.
   std::vector<float> full_cos(n / 2), full_sin(n / 2);
   for (size_t k = 0; k < n / 2; ++k) {
-    const double angle = -6.283185307179586 * static_cast<double>(k) / static_cast<double>(n);
+    const double angle = -tonvel_base::kTwoPi * static_cast<double>(k) / static_cast<double>(n);
     full_cos[k] = static_cast<float>(std::cos(angle));
     full_sin[k] = static_cast<float>(std::sin(angle));
   }

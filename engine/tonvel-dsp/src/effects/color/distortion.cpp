@@ -12,6 +12,8 @@
 #include "tonvel_dsp/effects/level.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/pi.hpp"
 #include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::color {
@@ -26,7 +28,7 @@ constexpr float kGlideSeconds = 0.01f;
 // Corner of the DC blocker that follows the asymmetric curve.
 constexpr float kDcCornerHz = 10.0f;
 
-float dc_pole(float sample_rate) { return 1.0f - 6.2831855f * kDcCornerHz / sample_rate; }
+float dc_pole(float sample_rate) { return 1.0f - tonvel_base::f32::kTwoPi * kDcCornerHz / sample_rate; }
 
 // The waveshaper curves; s is the driven sample at four times the rate.
 float soft(float s) { return std::tanh(s); }

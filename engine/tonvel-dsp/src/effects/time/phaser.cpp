@@ -7,6 +7,8 @@
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::time {
@@ -16,7 +18,7 @@ namespace {
 using namespace tonvel_dsp::params;
 using P = Phaser::Param;
 
-constexpr float kPi = 3.1415927f;
+using tonvel_base::f32::kPi;
 constexpr float kMaxFeedback = 0.9f;
 constexpr float kMinCorner = 20.0f;  // Hz
 // The corner stays below this fraction of the rate, where tan is still tame.

@@ -16,6 +16,9 @@
 #include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_instruments::engines::bowed {
 
@@ -27,7 +30,7 @@ using tonvel_dsp::core::clamp;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 
 // Tremolo rate, Hz.
 constexpr float kTremoloHz = 11.0f;

@@ -5,6 +5,8 @@
 
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_instruments::engines::common {
 
@@ -25,7 +27,7 @@ void StringLoop::retune(float f) {
 }
 
 void StringLoop::solve() {
-  const float w = 6.2831855f * freq / rate;
+  const float w = tonvel_base::f32::kTwoPi * freq / rate;
   const float c = loss;
   const float sw = std::sin(w);
   const float cw = std::cos(w);

@@ -16,6 +16,9 @@
 #include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_instruments::engines::plucked {
 
@@ -27,7 +30,7 @@ using tonvel_dsp::core::clamp;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using tonvel_base::f32::kPi;
 
 // Guitar-like body modes (Hz) of the `body` resonator.
 constexpr float kBodyModes[] = {98.0f, 204.0f, 287.0f, 414.0f, 592.0f};

@@ -11,6 +11,8 @@
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_instruments::engines::synth {
 
@@ -22,7 +24,7 @@ using tonvel_dsp::core::clamp;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using tonvel_base::f32::kPi;
 constexpr float kSqrt2 = 1.4142135f;
 
 }  // namespace

@@ -10,13 +10,15 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_instruments/engines/common/articulation.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_instruments/engines/common/voice_start.hpp"
 
 namespace tonvel_instruments::engines::winds {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 constexpr float kDcCornerHz = 20.0f;
 
 }  // namespace
