@@ -8,6 +8,7 @@
 // Sound stays off: the model plays into a null output.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QMainWindow>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "tonvel_ui/models/qt_settings_store.hpp"
 #include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/studio_space.hpp"
 #include "tonvel_ui/views/studio_timeline_view.hpp"
 
@@ -73,6 +75,18 @@ int main(int argc, char** argv) {
   // One window: its Fit refits itself.
   QObject::connect(space, &views::StudioSpace::fitRequested, space, &views::StudioSpace::refit);
   window.setCentralWidget(space);
+  // The dock shows the piano roll when the picker asks for it, made anew
+  // with the snap grid of the moment.
+  const auto fill_dock = [&model, space] {
+    if (space->dock_panel().toStdString() == views::StudioSpace::kDockRoll)
+      space->set_dock_content(new views::PianoRollView(model, space->axis(), space->snap_mode()));
+    else
+      space->set_dock_content(nullptr);
+  };
+  QObject::connect(space, &views::StudioSpace::dockChanged, space, fill_dock);
+  if (auto* snap = space->findChild<QComboBox*>("studio-snap"))
+    QObject::connect(snap, &QComboBox::activated, space, fill_dock);
+  fill_dock();
   model.compile_cycle().compile(true);
 
   window.resize(1200, 800);

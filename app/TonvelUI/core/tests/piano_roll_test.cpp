@@ -5,6 +5,7 @@
 #include "studio_fixtures.hpp"
 #include "tonvel_ui/core/studio/piano_roll_layout.hpp"
 #include "tonvel_ui/core/studio/piano_roll_picture.hpp"
+#include "tonvel_ui/core/studio/piano_roll_texts.hpp"
 
 namespace tonvel_ui::core {
 namespace {
@@ -224,6 +225,17 @@ TEST(PianoRollPicture, VelocityLaneStemsKnobsAndDrag) {
   EXPECT_NEAR(knobs[0].centres[0].x, 1.5, 1e-9);
   EXPECT_NEAR(knobs[0].centres[0].y, 56 - 13, 1e-9);
   EXPECT_DOUBLE_EQ(knobs[0].diameter, 6);
+}
+
+TEST(PianoRollTexts, HeaderAndAccessibleTexts) {
+  namespace text = piano_roll_text;
+  EXPECT_EQ(text::roll_value(12, 2), "12 notes, 2 selected");
+  EXPECT_EQ(text::roll_name("lead"), "Piano roll of lead");
+  EXPECT_EQ(text::edit_count(1), "1 studio edit(s)");
+  EXPECT_EQ(text::quantise_help(SnapMode::quarter),
+            "Move the selected notes (or all of them) to the nearest 1/4 beat line. Non-destructive: discard the "
+            "edits to return to the code.");
+  EXPECT_NE(text::quantise_help(SnapMode::bar).find("nearest bar line"), std::string::npos);
 }
 
 }  // namespace
