@@ -73,6 +73,8 @@ TEST(PianoRollEdits, ResizeAndQuantise) {
   EXPECT_EQ(quantised(note, base, grid, SnapMode::quarter), base);
   EXPECT_EQ(transposed(note, {}, -12).pitch, 48);
   EXPECT_EQ(transposed(placed(0, {0, 1}, 1), {}, -12).pitch, 0);
+  // An edit not yet compiled counts: two quick presses make two semitones.
+  EXPECT_EQ(transposed(note, transposed(note, {}, 1), 1).pitch, 62);
 }
 
 TEST(PianoRollEdits, DoubleClickAddsOnTheGridLineAtOrBeforeTheClick) {

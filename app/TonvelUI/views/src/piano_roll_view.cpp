@@ -1,6 +1,7 @@
 #include "tonvel_ui/views/piano_roll_view.hpp"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,8 @@
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/studio/musical_grid.hpp"
+#include "tonvel_ui/core/studio/piano_roll_edits.hpp"
 #include "tonvel_ui/core/studio/piano_roll_picture.hpp"
 #include "tonvel_ui/core/studio/piano_roll_texts.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
@@ -59,8 +62,12 @@ class RollCanvas final : public TimeCanvas {
     if (event->button() == Qt::LeftButton) press(event->position());
   }
   // Qt's second press of a double click: the press logic runs again.
+  // Qt's second press of a double click: the press logic runs again, then
+  // a note is added there (only on empty space, where no drag starts).
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) press(event->position());
+    if (event->button() != Qt::LeftButton) return;
+    press(event->position());
+    view_.add_note(event->position());
   }
   void mouseMoveEvent(QMouseEvent* event) override {
     if (!pressed_) return;
@@ -78,7 +85,12 @@ class RollCanvas final : public TimeCanvas {
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton || !pressed_) return;
     pressed_ = false;
+    const std::optional<core::DragState> drag = view_.drag_;
     view_.set_drag(std::nullopt);
+    if (drag) view_.finish_drag(*drag);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!view_.key(event)) TimeCanvas::keyPressEvent(event);
   }
 
  private:
@@ -117,7 +129,32 @@ class VelocityCanvas final : public TimeCanvas {
     setObjectName(QStringLiteral("piano-roll-velocities"));
   }
 
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    const tonvel_bridge::TimelineTrack* track = view_.track();
+    if (track == nullptr) return;
+    const auto target = core::velocity_target(track->notes, view_.axis_.value(), event->position().x());
+    if (!target) return;
+    const std::int64_t index = track->notes[*target].index;
+    view_.set_selection({index});
+    change(index, event->position().y());
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (view_.drag_ && view_.drag_->kind == core::DragKind::velocity) change(view_.drag_->note, event->position().y());
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton || !view_.drag_ || view_.drag_->kind != core::DragKind::velocity) return;
+    const core::DragState drag = *view_.drag_;
+    view_.set_drag(std::nullopt);
+    view_.finish_drag(drag);
+  }
+
  private:
+  void change(std::int64_t index, double y) {
+    view_.set_drag(core::DragState{core::DragKind::velocity, index, 0, 0, core::lane_velocity(y, height())});
+  }
+
   PianoRollView& view_;
 };
 
@@ -141,6 +178,7 @@ PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, cor
   edits_ = new TokenLabel({}, td::fonts::value, td::ColorToken::bloom, header_);
   edits_->setToolTip(roll_text(text::kEditsHelp));
   discard_ = small_button(text::kDiscard, header_);
+  discard_->setObjectName(QStringLiteral("piano-roll-discard"));
   quantise_ = small_button(text::kQuantise, header_);
   quantise_->setEnabled(snap_ != core::SnapMode::off);
   quantise_->setToolTip(QString::fromStdString(text::quantise_help(snap_)));
@@ -198,10 +236,139 @@ PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, cor
       model_.studio_edits().remove_note_overrides(shown->name);
     }
   });
+  connect(delete_, &QAbstractButton::clicked, this, &PianoRollView::delete_selection);
+  connect(quantise_, &QAbstractButton::clicked, this, &PianoRollView::quantise);
   timeline_changed();
 }
 
 PianoRollView::~PianoRollView() = default;
+
+std::vector<tonvel_bridge::TimelineNote> PianoRollView::selected_notes(const tonvel_bridge::TimelineTrack& track) const {
+  std::vector<tonvel_bridge::TimelineNote> notes;
+  for (const auto& n : track.notes)
+    if (selection_.contains(n.index)) notes.push_back(n);
+  return notes;
+}
+
+void PianoRollView::edit(const std::vector<tonvel_bridge::TimelineNote>& notes, const char* action,
+                         const models::StudioEdits::NoteTransform& transform) {
+  const tonvel_bridge::TimelineTrack* shown = track();
+  if (shown == nullptr || notes.empty()) return;
+  // The notes are copies: the edit may recompile and replace the track.
+  const tonvel_bridge::TimelineTrack track_copy = *shown;
+  model_.studio_edits().edit_notes(notes, track_copy, QString::fromUtf8(action), transform);
+}
+
+void PianoRollView::finish_drag(const core::DragState& drag) {
+  const tonvel_bridge::TimelineTrack* shown = track();
+  const auto& timeline = model_.compile_cycle().timeline();
+  if (shown == nullptr || !timeline) return;
+  const auto anchor = std::find_if(shown->notes.begin(), shown->notes.end(),
+                                   [&](const tonvel_bridge::TimelineNote& n) { return n.index == drag.note; });
+  if (anchor == shown->notes.end()) return;
+  const core::MusicalGrid grid(timeline->bars);
+  const tonvel_bridge::TimelineNote a = *anchor;
+  switch (drag.kind) {
+    case core::DragKind::move: {
+      if (core::is_click(drag, axis_.value().points_per_second)) return;
+      const tonvel_bridge::Ratio offset = core::move_offset(a, drag.delta_seconds, grid, snap_);
+      const int dp = drag.delta_pitch;
+      edit(selected_notes(*shown), core::roll_action::kMove,
+           [offset, dp](const tonvel_bridge::TimelineNote& n, const std::optional<core::NoteOverride>& base) {
+             return std::optional(core::moved(n, base.value_or(core::NoteOverride{}), offset, dp));
+           });
+      return;
+    }
+    case core::DragKind::resize: {
+      if (core::is_click(drag, axis_.value().points_per_second)) return;
+      const auto length = core::resized_length(a, drag.delta_seconds, grid, snap_);
+      if (!length) return;
+      edit({a}, core::roll_action::kResize,
+           [length](const tonvel_bridge::TimelineNote&, const std::optional<core::NoteOverride>& base) {
+             core::NoteOverride out = base.value_or(core::NoteOverride{});
+             out.duration = tonvel_project::RationalValue{length->num, length->den};
+             return std::optional(out);
+           });
+      return;
+    }
+    case core::DragKind::velocity: {
+      const float v = core::stored_velocity(drag.velocity);
+      edit({a}, core::roll_action::kVelocity,
+           [v](const tonvel_bridge::TimelineNote&, const std::optional<core::NoteOverride>& base) {
+             core::NoteOverride out = base.value_or(core::NoteOverride{});
+             out.velocity = v;
+             return std::optional(out);
+           });
+      return;
+    }
+  }
+}
+
+void PianoRollView::add_note(QPointF at) {
+  const tonvel_bridge::TimelineTrack* shown = track();
+  const auto& timeline = model_.compile_cycle().timeline();
+  if (shown == nullptr || !timeline) return;
+  const core::MusicalGrid grid(timeline->bars);
+  if (auto note = core::added_note(*shown, grid, snap_, frame(), {at.x(), at.y()}))
+    model_.studio_edits().add_note(*note);
+}
+
+void PianoRollView::delete_selection() {
+  const tonvel_bridge::TimelineTrack* shown = track();
+  if (shown == nullptr) return;
+  const auto notes = selected_notes(*shown);
+  if (notes.empty()) return;
+  edit(notes, core::roll_action::kDelete,
+       [](const tonvel_bridge::TimelineNote&, const std::optional<core::NoteOverride>& base) {
+         core::NoteOverride out = base.value_or(core::NoteOverride{});
+         out.deleted = true;
+         return std::optional(out);
+       });
+  set_selection({});
+}
+
+void PianoRollView::transpose(int delta) {
+  const tonvel_bridge::TimelineTrack* shown = track();
+  if (shown == nullptr) return;
+  edit(selected_notes(*shown), core::roll_action::kTranspose,
+       [delta](const tonvel_bridge::TimelineNote& n, const std::optional<core::NoteOverride>& base) {
+         return std::optional(core::transposed(n, base.value_or(core::NoteOverride{}), delta));
+       });
+}
+
+void PianoRollView::quantise() {
+  const tonvel_bridge::TimelineTrack* shown = track();
+  const auto& timeline = model_.compile_cycle().timeline();
+  if (shown == nullptr || !timeline) return;
+  const auto notes = selection_.empty() ? shown->notes : selected_notes(*shown);
+  // The grid views the bars of the timeline at the moment of the call.
+  const std::vector<tonvel_bridge::TimelineBar> bars = timeline->bars;
+  const core::SnapMode snap = snap_;
+  edit(notes, core::roll_action::kQuantise,
+       [bars, snap](const tonvel_bridge::TimelineNote& n, const std::optional<core::NoteOverride>& base) {
+         return core::quantised(n, base.value_or(core::NoteOverride{}), core::MusicalGrid(bars), snap);
+       });
+}
+
+bool PianoRollView::key(QKeyEvent* event) {
+  // Keys with Ctrl or Alt belong to the menus.
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+  switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+      delete_selection();
+      return true;
+    case Qt::Key_Up:
+      transpose(shift ? 12 : 1);
+      return true;
+    case Qt::Key_Down:
+      transpose(shift ? -12 : -1);
+      return true;
+    default:
+      return false;
+  }
+}
 
 const tonvel_bridge::TimelineTrack* PianoRollView::track() const {
   const auto& timeline = model_.compile_cycle().timeline();
@@ -217,6 +384,7 @@ void PianoRollView::timeline_changed() {
   const std::optional<std::int64_t> id = shown ? std::optional(shown->id) : std::nullopt;
   if (id != shown_id_) {
     selection_.clear();
+    drag_.reset();
     shown_id_ = id;
   }
   // A recompile mid-drag may remove the grabbed note: the drag ends.

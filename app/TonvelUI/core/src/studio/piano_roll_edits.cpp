@@ -54,7 +54,9 @@ std::optional<Ratio> resized_length(const TimelineNote& anchor, double delta_sec
 }
 
 NoteOverride transposed(const TimelineNote& note, NoteOverride base, int delta) {
-  base.pitch = midi_pitch(note.pitch + delta);
+  // From the pitch the edit already holds: auto-repeated keys faster than
+  // the recompile keep adding up.
+  base.pitch = midi_pitch(base.pitch.value_or(note.pitch) + delta);
   return base;
 }
 

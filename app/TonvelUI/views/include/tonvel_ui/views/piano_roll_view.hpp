@@ -14,11 +14,14 @@
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "tonvel_ui/core/studio/piano_roll_layout.hpp"
 #include "tonvel_ui/core/studio/snap_mode.hpp"
+#include "tonvel_ui/models/studio_edits.hpp"
 
 class QAbstractButton;
+class QKeyEvent;
 class QStackedLayout;
 
 namespace tonvel_ui::models {
@@ -64,6 +67,17 @@ class PianoRollView final : public QWidget {
   void redraw();
   void set_selection(core::NoteSelection selection);
   void set_drag(std::optional<core::DragState> drag);
+  // The edits: each is one model call (one undo step) when it changes
+  // something.
+  void finish_drag(const core::DragState& drag);
+  void add_note(QPointF at);
+  void delete_selection();
+  void transpose(int delta);
+  void quantise();
+  bool key(QKeyEvent* event);
+  std::vector<tonvel_bridge::TimelineNote> selected_notes(const tonvel_bridge::TimelineTrack& track) const;
+  void edit(const std::vector<tonvel_bridge::TimelineNote>& notes, const char* action,
+            const models::StudioEdits::NoteTransform& transform);
   core::RollFrame frame() const;
 
   models::DocumentModel& model_;

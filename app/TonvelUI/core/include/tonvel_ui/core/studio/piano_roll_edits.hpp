@@ -60,6 +60,8 @@ NoteOverride moved(const tonvel_bridge::TimelineNote& note, NoteOverride base, t
 std::optional<tonvel_bridge::Ratio> resized_length(const tonvel_bridge::TimelineNote& anchor, double delta_seconds,
                                                    const MusicalGrid& grid, SnapMode snap);
 
+// The pitch the note carries (its edit's, else its own) moved by `delta`,
+// clamped to MIDI.
 NoteOverride transposed(const tonvel_bridge::TimelineNote& note, NoteOverride base, int delta);
 
 // The note's start on its nearest grid line when it is not there yet;
