@@ -122,6 +122,31 @@ class RollCanvas final : public TimeCanvas {
   QPointF start_;
 };
 
+// The keyboard column: a press sounds the key's pitch on the track's
+// instrument until the release; sliding over other keys changes nothing.
+class KeyboardCanvas final : public TimeCanvas {
+ public:
+  explicit KeyboardCanvas(PianoRollView& view) : TimeCanvas(roll_text(text::kKeyboardName)), view_(view) {
+    setObjectName(QStringLiteral("piano-roll-keyboard"));
+    setToolTip(roll_text(text::kKeyboardHelp));
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    const tonvel_bridge::TimelineTrack* track = view_.track();
+    if (track == nullptr) return;
+    view_.audition_.press(track->id,
+                          core::audition_pitch(view_.range_.high, view_.row_h_, event->position().y()));
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) view_.audition_.release();
+  }
+
+ private:
+  PianoRollView& view_;
+};
+
 // The velocity lane: a stem and a knob per note.
 class VelocityCanvas final : public TimeCanvas {
  public:
@@ -159,7 +184,7 @@ class VelocityCanvas final : public TimeCanvas {
 };
 
 PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, core::SnapMode snap, QWidget* parent)
-    : QWidget(parent), model_(model), axis_(axis), snap_(snap) {
+    : QWidget(parent), model_(model), axis_(axis), snap_(snap), audition_(model.studio_edits()) {
   setObjectName(QStringLiteral("piano-roll-view"));
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
@@ -193,9 +218,8 @@ PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, cor
   row->addWidget(delete_);
   row->addWidget(hint);
 
-  keyboard_ = new TimeCanvas(roll_text(text::kKeyboardName), content_);
-  keyboard_->setObjectName(QStringLiteral("piano-roll-keyboard"));
-  keyboard_->setToolTip(roll_text(text::kKeyboardHelp));
+  keyboard_ = new KeyboardCanvas(*this);
+  keyboard_->setParent(content_);
   velocity_caption_ =
       new TokenLabel(roll_text(text::kVelocityCaption), td::fonts::caption, td::ColorToken::textTertiary, content_);
   velocity_caption_->setAlignment(Qt::AlignCenter);

@@ -18,6 +18,7 @@
 
 #include "tonvel_ui/core/studio/piano_roll_layout.hpp"
 #include "tonvel_ui/core/studio/snap_mode.hpp"
+#include "tonvel_ui/models/audition_record.hpp"
 #include "tonvel_ui/models/studio_edits.hpp"
 
 class QAbstractButton;
@@ -34,6 +35,7 @@ class PlayheadOverlay;
 class StudioAxis;
 class TimeCanvas;
 class TokenLabel;
+class KeyboardCanvas;
 class RollCanvas;
 class VelocityCanvas;
 
@@ -58,6 +60,7 @@ class PianoRollView final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  friend class KeyboardCanvas;
   friend class RollCanvas;
   friend class VelocityCanvas;
 
@@ -85,6 +88,7 @@ class PianoRollView final : public QWidget {
   core::SnapMode snap_;
   core::NoteSelection selection_;
   std::optional<core::DragState> drag_;
+  models::AuditionRecord audition_;
   std::optional<std::int64_t> shown_id_;
   core::PitchRange range_;
   double row_h_ = core::PianoRollMetrics::kMaxRowHeight;
@@ -99,7 +103,7 @@ class PianoRollView final : public QWidget {
   QAbstractButton* discard_;
   QAbstractButton* quantise_;
   QAbstractButton* delete_;
-  TimeCanvas* keyboard_;
+  KeyboardCanvas* keyboard_;
   TokenLabel* velocity_caption_;
   RollCanvas* roll_;
   PlayheadOverlay* playhead_;
