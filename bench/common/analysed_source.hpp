@@ -1,8 +1,8 @@
 #pragma once
 // A source analysed without a composition, so that only its constants are
 // evaluated: the evaluation benchmarks time `run()` alone, the source being
-// loaded and parsed once beforehand. Also the loop those benchmarks share,
-// which uses exactly the default step limit.
+// loaded and parsed once beforehand. Also the loops those benchmarks share,
+// which use exactly the default step limit.
 
 #include <fmt/format.h>
 
@@ -48,6 +48,28 @@ inline std::string step_limit_loop_source() {
       "}}\n"
       "const probe = spin({})\n",
       kStepLimitLoopTurns);
+}
+
+// Turns of the call loop: the same loop around a call of a one-line
+// function. One call of spin (1 step) runs 3 statements (3 steps); each
+// turn is one step plus one for its statement, one for the call of inc and
+// one for inc's statement: 1 + 3 + 4 × 2499999 = 10,000,000 steps.
+inline constexpr std::uint64_t kCallLoopTurns = 2499999;
+
+inline std::string call_loop_source() {
+  return fmt::format(
+      "fn inc(x) {{\n"
+      "    return x + 1\n"
+      "}}\n"
+      "fn spin(n) {{\n"
+      "    let i = 0\n"
+      "    repeat n {{\n"
+      "        i = inc(i)\n"
+      "    }}\n"
+      "    return i\n"
+      "}}\n"
+      "const probe = spin({})\n",
+      kCallLoopTurns);
 }
 
 }  // namespace tonvel_bench

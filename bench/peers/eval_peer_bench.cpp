@@ -1,16 +1,19 @@
-// The evaluator's step-limit loop (the one of the semantics benchmarks:
-// `repeat n { i = i + 1 }` in a function, n = 4,999,998) against the same
-// loop in Lua 5.4 (a local counter incremented in a numeric `for` inside a
-// local function), compiled once, run through the C API.
+// The evaluator's two step-limit loops (those of the semantics benchmarks)
+// against the same loops in Lua 5.4, compiled once, run through the C API:
+//   counter  `repeat n { i = i + 1 }` in a function, n = 4,999,998; in Lua a
+//            local counter incremented in a numeric `for` inside a local
+//            function;
+//   call     `repeat n { i = inc(i) }` with `fn inc(x) { return x + 1 }`,
+//            n = 2,499,999; in Lua the same loop calling a local function.
 //
-// Steps: our evaluator counts one step per turn of a loop and one per
-// statement run, so each turn costs 2 steps, plus 1 for the call and 3 for
-// the function's statements: 10,000,000 steps. Lua runs the same turns,
-// each being its `for` step and the one statement of its body; the Lua
-// function returns its counter, which must equal the number of turns, so
-// that Lua is credited with the same 10,000,000 steps. Both rates count
-// our steps per second, so their ratio is the ratio of the two times. Each
-// time is the median of seven runs in processor time.
+// Steps: our evaluator counts one step per turn of a loop, one per
+// statement run and one per call, so a turn of the counter loop costs 2
+// steps and one of the call loop 4, plus 1 for the call of the function and
+// 3 for its statements: 10,000,000 steps either way. Lua runs the same
+// turns; its function returns its counter, which must equal the number of
+// turns, so that Lua is credited with the same 10,000,000 steps. Both rates
+// count our steps per second, so their ratio is the ratio of the two times.
+// Each time is the median of seven runs in processor time.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <utility>
 
 #include "common/analysed_source.hpp"
 #include "peers/side_by_side.hpp"
@@ -58,22 +62,26 @@ class LuaChunk {
   bool loaded_ = false;
 };
 
-std::string lua_step_limit_loop() {
+// A Lua chunk running `turns` turns of `body` (which updates the local i)
+// in a local function, after the locals `prelude` declares.
+std::string lua_loop(const std::string& prelude, const std::string& body, uint64_t turns) {
   return fmt::format(
+      "{}"
       "local function spin(n)\n"
       "    local i = 0\n"
       "    for _ = 1, n do\n"
-      "        i = i + 1\n"
+      "        {}\n"
       "    end\n"
       "    return i\n"
       "end\n"
       "return spin({})\n",
-      tonvel_bench::kStepLimitLoopTurns);
+      prelude, body, turns);
 }
 
-void BM_EvalLoopAgainstLua(benchmark::State& state) {
-  const tonvel_bench::AnalysedSource ours(tonvel_bench::step_limit_loop_source());
-  LuaChunk lua(lua_step_limit_loop());
+void run_against_lua(benchmark::State& state, std::string ours_source, const std::string& lua_source,
+                     uint64_t turns) {
+  const tonvel_bench::AnalysedSource ours(std::move(ours_source));
+  LuaChunk lua(lua_source);
   if (!lua.loaded()) {
     state.SkipWithError("Lua did not compile the loop");
     return;
@@ -90,11 +98,11 @@ void BM_EvalLoopAgainstLua(benchmark::State& state) {
       break;
     }
     steps = out.steps;
-    std::expected<lua_Integer, std::string> turns;
-    sides.time(1, [&] { turns = lua.call(); });
-    if (!turns || static_cast<uint64_t>(*turns) != tonvel_bench::kStepLimitLoopTurns) {
+    std::expected<lua_Integer, std::string> lua_turns;
+    sides.time(1, [&] { lua_turns = lua.call(); });
+    if (!lua_turns || static_cast<uint64_t>(*lua_turns) != turns) {
       state.SkipWithError(
-          ("Lua's loop went wrong: " + (turns ? std::to_string(*turns) : turns.error())).c_str());
+          ("Lua's loop went wrong: " + (lua_turns ? std::to_string(*lua_turns) : lua_turns.error())).c_str());
       break;
     }
     state.SetIterationTime(seconds);
@@ -105,6 +113,20 @@ void BM_EvalLoopAgainstLua(benchmark::State& state) {
   state.counters["lua_steps_per_second"] = static_cast<double>(steps) / sides.median(1);
   state.counters["ratio_lua"] = sides.ratio(1);
 }
+
+void BM_EvalLoopAgainstLua(benchmark::State& state) {
+  run_against_lua(state, tonvel_bench::step_limit_loop_source(),
+                  lua_loop("", "i = i + 1", tonvel_bench::kStepLimitLoopTurns),
+                  tonvel_bench::kStepLimitLoopTurns);
+}
 BENCHMARK(BM_EvalLoopAgainstLua)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_EvalCallLoopAgainstLua(benchmark::State& state) {
+  run_against_lua(state, tonvel_bench::call_loop_source(),
+                  lua_loop("local function inc(x)\n    return x + 1\nend\n", "i = inc(i)",
+                           tonvel_bench::kCallLoopTurns),
+                  tonvel_bench::kCallLoopTurns);
+}
+BENCHMARK(BM_EvalCallLoopAgainstLua)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace

@@ -1,19 +1,25 @@
-// Our FFT plan against FFTW's on the two-tone signal at n = 1024, 4096 and
-// 32768, single precision. Ours takes real and imaginary parts in separate
-// arrays; FFTW is planned as its users plan it, on interleaved complex
-// numbers (its split-array plans are slower, and no user picks them). Two
-// FFTW transforms:
-//   r2c  fftwf_plan_dft_r2c_1d: the spectrum of a real signal, bins 0 … n/2,
-//        the way FFTW is asked for what our callers want from a real signal
-//        (our plan gets it by transforming it with a zero imaginary part).
-//        It does about half the arithmetic of ours.
-//   c2c  fftwf_plan_dft_1d in place: the same complex transform as ours.
-// Each planned twice: FFTW_ESTIMATE picks its algorithm from heuristics
-// without running anything, FFTW_MEASURE times candidates while planning
-// and keeps the fastest. The input is copied in before each transform and
-// only the transform is timed, on arrays from fftwf_malloc (aligned as FFTW
-// prefers) for every side. Counters: the median microseconds per transform
-// of each side and ours/theirs.
+// Our FFT plan against FFTW's on the two-tone signal at every power of two
+// from 256 to 65536, single precision. FFTW's plans:
+//   estimate           fftwf_plan_dft_1d, interleaved complex numbers, out of
+//                      place: the plan most programs make, and the one to
+//                      beat.
+//   estimate_in_place  the same plan transforming its array in place, as
+//                      ours does.
+//   measure            the interleaved out-of-place plan, measured.
+//   split_estimate     fftwf_plan_guru_split_dft in place: real and
+//                      imaginary parts in separate arrays, as our plan takes
+//                      them, operation for operation the same transform.
+//   r2c_estimate       fftwf_plan_dft_r2c_1d: the spectrum of a real signal,
+//                      bins 0 … n/2, interleaved, the way FFTW is asked for
+//                      what our callers want from a real signal (our plan
+//                      gets it by transforming it with a zero imaginary
+//                      part). It does about half the arithmetic of ours.
+// FFTW_ESTIMATE picks its algorithm from heuristics without running
+// anything; FFTW_MEASURE times candidates while planning and keeps the
+// fastest. The input is copied in before each transform and only the
+// transform is timed, on arrays from fftwf_malloc (aligned as FFTW prefers)
+// for every side. Counters: the median microseconds per transform of each
+// side and ours/theirs.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -21,8 +27,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <span>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "common/two_tones.hpp"
@@ -31,18 +38,19 @@
 
 namespace {
 
-// A float array from fftwf_malloc.
+// An array of T from fftwf_malloc.
+template <class T>
 class FftwArray {
  public:
-  explicit FftwArray(size_t n) : data_(static_cast<float*>(fftwf_malloc(n * sizeof(float)))), n_(n) {}
+  explicit FftwArray(size_t n) : data_(static_cast<T*>(fftwf_malloc(n * sizeof(T)))), n_(n) {}
   ~FftwArray() { fftwf_free(data_); }
   FftwArray(const FftwArray&) = delete;
   FftwArray& operator=(const FftwArray&) = delete;
-  float* data() const { return data_; }
-  std::span<float> span() const { return {data_, n_}; }
+  T* data() const { return data_; }
+  std::span<T> span() const { return {data_, n_}; }
 
  private:
-  float* data_;
+  T* data_;
   size_t n_;
 };
 
@@ -62,39 +70,50 @@ class FftwPlan {
   fftwf_plan plan_;
 };
 
-// The two FFTW transforms, each with its own arrays, planned with `flags`.
-struct FftwTransforms {
-  FftwPlan r2c;
-  FftwPlan c2c;
-  bool valid() const { return r2c.valid() && c2c.valid(); }
-};
-
 struct Arrays {
-  explicit Arrays(size_t n) : re(n), im(n), complex(2 * n), real(n), bins(2 * (n / 2 + 1)) {}
-  // Ours, in place.
-  FftwArray re, im;
-  // FFTW's c2c, in place: interleaved real and imaginary parts.
-  FftwArray complex;
+  explicit Arrays(size_t n)
+      : re(n), im(n), in(n), out(n), real(n), bins(n / 2 + 1) {}
+  // Ours and FFTW's split plan, in place.
+  FftwArray<float> re, im;
+  // FFTW's interleaved plans: out of place from `in` to `out`, in place on `in`.
+  FftwArray<fftwf_complex> in, out;
   // FFTW's r2c: the real input and its n/2 + 1 interleaved bins.
-  FftwArray real, bins;
+  FftwArray<float> real;
+  FftwArray<fftwf_complex> bins;
 };
 
-fftwf_complex* as_complex(const FftwArray& a) { return reinterpret_cast<fftwf_complex*>(a.data()); }
+// The input of each layout, copied in before each transform: the real
+// signal with a zero imaginary part (split, interleaved) or alone (r2c).
+using Load = void (*)(const Arrays&, const std::vector<float>&);
 
-FftwTransforms plan_fftw(size_t n, const Arrays& a, unsigned flags) {
-  const int size = static_cast<int>(n);
-  return {FftwPlan(fftwf_plan_dft_r2c_1d(size, a.real.data(), as_complex(a.bins), flags)),
-          FftwPlan(fftwf_plan_dft_1d(size, as_complex(a.complex), as_complex(a.complex), FFTW_FORWARD, flags))};
+void load_split_input(const Arrays& a, const std::vector<float>& input) {
+  std::copy(input.begin(), input.end(), a.re.data());
+  std::fill_n(a.im.data(), input.size(), 0.0f);
 }
 
-// The real and imaginary parts of interleaved complex numbers.
-std::pair<std::vector<float>, std::vector<float>> split(const FftwArray& a, size_t count) {
-  std::vector<float> re(count), im(count);
-  for (size_t k = 0; k < count; ++k) {
-    re[k] = a.data()[2 * k];
-    im[k] = a.data()[2 * k + 1];
+void load_interleaved_input(const Arrays& a, const std::vector<float>& input) {
+  for (size_t i = 0; i < input.size(); ++i) {
+    a.in.data()[i][0] = input[i];
+    a.in.data()[i][1] = 0.0f;
   }
-  return {re, im};
+}
+
+void load_real_input(const Arrays& a, const std::vector<float>& input) {
+  std::copy(input.begin(), input.end(), a.real.data());
+}
+
+// The spectrum of an interleaved array as separate parts.
+struct Parts {
+  std::vector<float> re, im;
+};
+
+Parts parts_of(std::span<const fftwf_complex> x) {
+  Parts p;
+  for (const fftwf_complex& c : x) {
+    p.re.push_back(c[0]);
+    p.im.push_back(c[1]);
+  }
+  return p;
 }
 
 // Largest difference between the first bins of two spectra relative to the
@@ -114,6 +133,7 @@ double relative_difference(std::span<const float> a_re, std::span<const float> a
 
 void BM_FftAgainstFftw(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
+  const int size = static_cast<int>(n);
   const std::vector<float> input = tonvel_bench::two_tones(n, 48000.0);
   const Arrays a(n);
   // FFTW answers an estimate request from the wisdom of an earlier
@@ -121,62 +141,80 @@ void BM_FftAgainstFftw(benchmark::State& state) {
   // plans would be the measured ones. Measuring overwrites the arrays, so
   // everything is planned before the input is loaded.
   fftwf_forget_wisdom();
-  const FftwTransforms estimated = plan_fftw(n, a, FFTW_ESTIMATE);
-  const FftwTransforms measured = plan_fftw(n, a, FFTW_MEASURE);
+  const fftwf_iodim dim{size, 1, 1};
+  const FftwPlan estimate(fftwf_plan_dft_1d(size, a.in.data(), a.out.data(), FFTW_FORWARD, FFTW_ESTIMATE));
+  const FftwPlan in_place(fftwf_plan_dft_1d(size, a.in.data(), a.in.data(), FFTW_FORWARD, FFTW_ESTIMATE));
+  const FftwPlan split(fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, a.re.data(), a.im.data(), a.re.data(),
+                                                 a.im.data(), FFTW_ESTIMATE));
+  const FftwPlan r2c(fftwf_plan_dft_r2c_1d(size, a.real.data(), a.bins.data(), FFTW_ESTIMATE));
+  const FftwPlan measure(fftwf_plan_dft_1d(size, a.in.data(), a.out.data(), FFTW_FORWARD, FFTW_MEASURE));
   const tonvel_dsp::analysis::fft::Fft ours(n);
-  if (!estimated.valid() || !measured.valid()) {
+  if (!estimate.valid() || !in_place.valid() || !split.valid() || !r2c.valid() || !measure.valid()) {
     state.SkipWithError("FFTW made no plan for this size");
     return;
   }
-  auto load_complex = [&] {
-    std::copy(input.begin(), input.end(), a.re.data());
-    std::fill_n(a.im.data(), n, 0.0f);
-  };
-  auto load_interleaved = [&] {
-    for (size_t k = 0; k < n; ++k) {
-      a.complex.data()[2 * k] = input[k];
-      a.complex.data()[2 * k + 1] = 0.0f;
-    }
-  };
-  auto load_real = [&] { std::copy(input.begin(), input.end(), a.real.data()); };
+  const auto load_split = [&] { load_split_input(a, input); };
+  const auto load_interleaved = [&] { load_interleaved_input(a, input); };
+  const auto load_real = [&] { load_real_input(a, input); };
 
   // The same spectrum on every side, or the ratios mean nothing.
-  load_complex();
+  load_split();
   ours.forward(a.re.span(), a.im.span());
   const std::vector<float> ours_re(a.re.data(), a.re.data() + n), ours_im(a.im.data(), a.im.data() + n);
+  std::vector<Parts> theirs;
+  for (const FftwPlan* plan : {&estimate, &measure}) {
+    load_interleaved();
+    plan->execute();
+    theirs.push_back(parts_of(a.out.span()));
+  }
   load_interleaved();
-  estimated.c2c.execute();
+  in_place.execute();
+  theirs.push_back(parts_of(a.in.span()));
+  load_split();
+  split.execute();
+  theirs.push_back({{a.re.data(), a.re.data() + n}, {a.im.data(), a.im.data() + n}});
   load_real();
-  estimated.r2c.execute();
-  const auto [c2c_re, c2c_im] = split(a.complex, n);
-  const auto [r2c_re, r2c_im] = split(a.bins, n / 2 + 1);
-  if (relative_difference(ours_re, ours_im, c2c_re, c2c_im) > 1e-4 ||
-      relative_difference(ours_re, ours_im, r2c_re, r2c_im) > 1e-4) {
-    state.SkipWithError("FFTW's spectrum differs from ours: not the same transform");
-    return;
+  r2c.execute();
+  theirs.push_back(parts_of(a.bins.span()));
+  for (const Parts& p : theirs) {
+    if (relative_difference(ours_re, ours_im, p.re, p.im) > 1e-4) {
+      state.SkipWithError("FFTW's spectrum differs from ours: not the same transform");
+      return;
+    }
   }
 
-  tonvel_bench::SideBySide sides(
-      {"tonvel", "fftw_r2c_estimate", "fftw_r2c_measure", "fftw_c2c_estimate", "fftw_c2c_measure"});
+  // FFTW's sides in counter order: the plan, how its input is loaded and
+  // where its output goes.
+  struct Peer {
+    const char* name;
+    const FftwPlan* plan;
+    Load load;
+    const void* out;
+  };
+  const Peer peers[] = {
+      {"fftw_estimate", &estimate, load_interleaved_input, a.out.data()},
+      {"fftw_estimate_in_place", &in_place, load_interleaved_input, a.in.data()},
+      {"fftw_measure", &measure, load_interleaved_input, a.out.data()},
+      {"fftw_split_estimate", &split, load_split_input, a.re.data()},
+      {"fftw_r2c_estimate", &r2c, load_real_input, a.bins.data()},
+  };
+  std::vector<std::string> names{"tonvel"};
+  for (const Peer& p : peers) names.emplace_back(p.name);
+  tonvel_bench::SideBySide sides(names);
   for (auto _ : state) {
-    load_complex();
+    load_split();
     const double seconds = sides.time(0, [&] { ours.forward(a.re.span(), a.im.span()); });
     benchmark::DoNotOptimize(a.re.data());
-    size_t side = 1;
-    for (const FftwTransforms* fftw : {&estimated, &measured}) {
-      load_real();
-      sides.time(side++, [&] { fftw->r2c.execute(); });
-      benchmark::DoNotOptimize(a.bins.data());
-    }
-    for (const FftwTransforms* fftw : {&estimated, &measured}) {
-      load_interleaved();
-      sides.time(side++, [&] { fftw->c2c.execute(); });
-      benchmark::DoNotOptimize(a.complex.data());
+    for (size_t side = 1; side <= std::size(peers); ++side) {
+      const Peer& p = peers[side - 1];
+      p.load(a, input);
+      sides.time(side, [&] { p.plan->execute(); });
+      benchmark::DoNotOptimize(p.out);
     }
     state.SetIterationTime(seconds);
   }
   sides.add_counters(state, 1e6, "us");
 }
-BENCHMARK(BM_FftAgainstFftw)->Arg(1024)->Arg(4096)->Arg(32768)->ArgName("n")->UseManualTime();
+BENCHMARK(BM_FftAgainstFftw)->RangeMultiplier(2)->Range(256, 65536)->ArgName("n")->UseManualTime();
 
 }  // namespace

@@ -1,14 +1,18 @@
-// Evaluation speed: a function loop that uses exactly the default step limit
-// (10,000,000 steps), reported as steps per second.
+// Evaluation speed: function loops that use exactly the default step limit
+// (10,000,000 steps), one counting in place and one calling a function each
+// turn, reported as steps per second.
 
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <utility>
 
 #include "common/analysed_source.hpp"
 
 namespace {
 
-void BM_StepLimitLoop(benchmark::State& state) {
-  const tonvel_bench::AnalysedSource loop(tonvel_bench::step_limit_loop_source());
+void run_step_limit_loop(benchmark::State& state, std::string source) {
+  const tonvel_bench::AnalysedSource loop(std::move(source));
   uint64_t steps = 0;
   for (auto _ : state) {
     // Without a composition the analysis still evaluates the unused constant.
@@ -24,7 +28,14 @@ void BM_StepLimitLoop(benchmark::State& state) {
   state.counters["steps_per_second"] =
       benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_StepLimitLoop(benchmark::State& state) {
+  run_step_limit_loop(state, tonvel_bench::step_limit_loop_source());
+}
 BENCHMARK(BM_StepLimitLoop)->Unit(benchmark::kMillisecond);
+
+void BM_CallLoop(benchmark::State& state) { run_step_limit_loop(state, tonvel_bench::call_loop_source()); }
+BENCHMARK(BM_CallLoop)->Unit(benchmark::kMillisecond);
 
 // Growing a text and a list by joining onto a variable, 100,000 turns each:
 // a megabyte of text, and a list at the element limit.

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "package_paths.hpp"
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 #include "tonvel_project/file_tree.hpp"
 #include "tonvel_project/json_values.hpp"
 
@@ -87,11 +87,12 @@ FileSystemError backup_error(const fs::path& path, const std::string& reason) {
 
 }  // namespace
 
+fs::path application_support_folder() { return xdg_folder("XDG_DATA_HOME", ".local/share") / "ZUPH Tonvel"; }
+
 ProjectLocations::ProjectLocations(const Uuid& project_id, std::optional<fs::path> caches_root,
                                    std::optional<fs::path> support_root) {
   const fs::path cache_base = caches_root ? *caches_root : xdg_folder("XDG_CACHE_HOME", ".cache") / "ai.quillet.zuph.tonvel";
-  const fs::path support_base =
-      support_root ? *support_root : xdg_folder("XDG_DATA_HOME", ".local/share") / "ZUPH Tonvel";
+  const fs::path support_base = support_root ? *support_root : application_support_folder();
   caches = cache_base / "projects" / project_id.text();
   backups = support_base / "Backups" / project_id.text();
 }
@@ -110,7 +111,7 @@ std::expected<std::optional<BackupStore::Entry>, FileSystemError> BackupStore::s
     if (auto newest = read_regular_file(existing.front().url); newest && *newest == bytes) return std::nullopt;
   }
   const fs::path file = directory_ / fmt::format("{}.json", rounded_milliseconds(now));
-  if (auto written = tonvel_ir::util::write_atomic(file, bytes, true); !written) {
+  if (auto written = tonvel_base::write_atomic(file, bytes, true); !written) {
     return std::unexpected(backup_error(file, written.error().reason));
   }
   const auto after = list();

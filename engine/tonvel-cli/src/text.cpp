@@ -4,21 +4,21 @@
 
 #include <charconv>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_cli {
 
-using tonvel_ir::util::count_chars;
+using tonvel_base::count_chars;
 
 std::string lossy_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(bytes, i);
+    tonvel_base::Decoded d = tonvel_base::decode_utf8(bytes, i);
     if (d.valid) {
       out.append(bytes.substr(i, d.length));
     } else {
-      tonvel_ir::util::append_utf8(out, tonvel_ir::util::kReplacementChar);
+      tonvel_base::append_utf8(out, tonvel_base::kReplacementChar);
     }
     i += d.length;
   }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "program_run.hpp"
@@ -98,6 +102,43 @@ TEST(Examples, KeepTheirExpectations) {
   EXPECT_EQ(ran.code, 0) << ran.out << ran.err;
   EXPECT_TRUE(ran.out.ends_with(" failure(s)\n")) << ran.out;
   EXPECT_EQ(ran.out.find("FAIL"), std::string::npos) << ran.out;
+}
+
+// The catalogue the application shows is measured, not written by hand: every
+// entry's duration, tracks and notes are those of its compile, every piece of
+// the folder has exactly one entry, and every piece compiles without a warning.
+TEST(Examples, CatalogueMatchesTheirCompiles) {
+  const std::filesystem::path folder = TONVEL_EXAMPLES;
+  std::ifstream catalogue_file(folder / "catalog.json");
+  ASSERT_TRUE(catalogue_file) << "no catalog.json in " << folder;
+  const json catalogue = json::parse(catalogue_file);
+
+  std::set<std::string> pieces;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".tonvel") pieces.insert(entry.path().filename().string());
+  }
+  std::set<std::string> listed;
+  for (const json& example : catalogue.at("examples")) {
+    const std::string file = example.at("file").get<std::string>();
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(listed.insert(file).second) << "listed twice";
+    EXPECT_TRUE(pieces.contains(file)) << "no such piece in the folder";
+    for (const char* key : {"title", "category", "description"}) {
+      EXPECT_FALSE(example.at(key).get<std::string>().empty()) << key;
+    }
+    EXPECT_FALSE(example.at("teaches").empty());
+
+    Ran ran = call_main({"check", (folder / file).string(), "--json"});
+    ASSERT_EQ(ran.code, 0) << ran.out << ran.err;
+    const json checked = json::parse(ran.out);
+    EXPECT_EQ(checked.at("warnings").get<int>(), 0) << ran.out;
+    const json& summary = checked.at("summary");
+    EXPECT_NEAR(example.at("duration_sec").get<double>(), summary.at("duration_sec").get<double>(), 0.001)
+        << "measured " << summary.at("duration_sec").get<double>();
+    EXPECT_EQ(example.at("tracks").get<int>(), summary.at("tracks").get<int>());
+    EXPECT_EQ(example.at("notes").get<int>(), summary.at("notes").get<int>());
+  }
+  EXPECT_EQ(listed, pieces);
 }
 
 }  // namespace

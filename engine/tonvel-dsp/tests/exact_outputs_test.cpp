@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/simd_level.hpp"
 #include "effect_registry_support.hpp"
 #include "tonvel_dsp/analysis/fft/fft.hpp"
 
@@ -91,6 +92,31 @@ TEST(FftExact, MatchesThePlainTransformBitForBit) {
     reference_fft(want_re, want_im);
     fft.forward(again_re, again_im);
     EXPECT_TRUE(same_floats(again_re, want_re) && same_floats(again_im, want_im)) << n;
+  }
+}
+
+// The plan of each instruction set, at every size: the sizes exercise each
+// way of running the bit reversal and the first stages (pairs of swaps,
+// tiles of four, eight or sixteen lanes with any number of middle bits, one
+// tile alone) and every mix of passes of the later stages (three, two or
+// one stage at a time).
+TEST(FftExact, EveryInstructionSetMatchesThePlainTransformAtEverySize) {
+  using tonvel_dsp::core::SimdLevel;
+  for (SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    for (size_t n = Fft::kMinSize; n <= Fft::kMaxSize; n *= 2) {
+      std::vector<float> re = tonvel_dsp::testing::noise(n, static_cast<uint32_t>(n) + 3u);
+      std::vector<float> im = tonvel_dsp::testing::noise(n, static_cast<uint32_t>(n) + 5u, 2.0f);
+      for (size_t i = 1; i < n; i += 7) re[i] = (i % 14 == 1) ? -0.0f : 0.0f;
+      for (size_t i = 2; i < n; i += 13) im[i] = 1e-42f;
+      if (n >= 8) im[n / 5] = std::numeric_limits<float>::infinity();
+      std::vector<float> want_re = re, want_im = im;
+      reference_fft(want_re, want_im);
+      const Fft fft(n, level);
+      fft.forward(re, im);
+      EXPECT_TRUE(same_floats(re, want_re) && same_floats(im, want_im))
+          << "n = " << n << ", level " << static_cast<int>(level);
+    }
   }
 }
 

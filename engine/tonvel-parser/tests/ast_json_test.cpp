@@ -35,7 +35,7 @@ TEST(AstJson, GoldenFiles) {
     if (entry.path().extension() != ".tonvel") continue;
     const std::string src = read_file(entry.path());
     const auto p = parser::parse(src, 0);
-    const std::string got = ast::file_json_text(p.file, tonvel_ir::util::JsonLayout::Pretty) + "\n";
+    const std::string got = ast::file_json_text(p.file, tonvel_base::JsonLayout::Pretty) + "\n";
     fs::path golden = entry.path();
     golden.replace_extension(".json");
     if (update) {
@@ -133,7 +133,7 @@ TEST(AstJson, PrettyDocumentOfADeepChainGrowsWithItsTerms) {
     for (std::size_t i = 1; i < terms; ++i) src += "+1";
     const auto p = parser::parse(src, 0);
     EXPECT_FALSE(p.has_errors());
-    return ast::file_json_text(p.file, tonvel_ir::util::JsonLayout::Pretty).size();
+    return ast::file_json_text(p.file, tonvel_base::JsonLayout::Pretty).size();
   };
   const std::size_t half = pretty_size(2000);
   const std::size_t whole = pretty_size(4000);

@@ -65,7 +65,7 @@ TEST(ScopeStack, AFrameSeesOnlyItsOwnNamesAndGivesTheCallersBack) {
   ScopeStack s(1);
   s.declare("a", var(1));
   s.declare("shared", var(2));
-  Scope params;
+  Scope params(s);
   params.add("shared", var(20));
   params.add("p", var(30));
   const ScopeStack::Frame below = s.enter(std::move(params));
@@ -89,6 +89,42 @@ TEST(ScopeStack, AFrameSeesOnlyItsOwnNamesAndGivesTheCallersBack) {
   EXPECT_EQ(seen(s, "p"), "-");
   EXPECT_EQ(s.size(), 1u);
   EXPECT_EQ(names(s), (std::vector<std::string>{"a", "shared"}));
+}
+
+// A call's parameters wait unseen while its arguments are evaluated; an
+// argument that calls a function binds and enters (or drops, when it
+// fails) a scope of its own meanwhile.
+TEST(ScopeStack, WaitingScopesAreUnseenAndComeAndGoLastInFirstOut) {
+  ScopeStack s(1);
+  s.declare("x", var(1));
+  Scope outer(s);
+  outer.add("x", var(10));
+  EXPECT_EQ(seen(s, "x"), "1");
+  {
+    Scope inner(s);
+    inner.add("y", var(2));
+    EXPECT_FALSE(inner.contains("x"));
+    const ScopeStack::Frame below = s.enter(std::move(inner));
+    EXPECT_EQ(seen(s, "y"), "2");
+    EXPECT_EQ(seen(s, "x"), "-");
+    s.leave(below);
+  }
+  {
+    Scope failed(s);
+    failed.add("z", var(3));
+  }
+  outer.add("w", var(20));
+  EXPECT_TRUE(outer.contains("x") && outer.contains("w"));
+  EXPECT_FALSE(outer.contains("y") || outer.contains("z"));
+  const ScopeStack::Frame below = s.enter(std::move(outer));
+  EXPECT_EQ(names(s), (std::vector<std::string>{"x", "w"}));
+  EXPECT_EQ(seen(s, "x"), "10");
+  s.leave(below);
+  EXPECT_EQ(seen(s, "x"), "1");
+  EXPECT_EQ(seen(s, "w"), "-");
+  // A scope that was never entered leaves nothing waiting behind it.
+  Scope next(s);
+  EXPECT_FALSE(next.contains("w") || next.contains("z"));
 }
 
 TEST(ScopeStack, LeavingAFrameDropsTheScopesItLeftOpen) {
@@ -138,11 +174,15 @@ TEST(ScopeStack, KeysAreNeverZeroAndShortNamesAreTheirOwnKeys) {
 TEST(ScopeStack, ManyNamesAndDeepShadowingSurviveTheTableGrowing) {
   ScopeStack s(1);
   constexpr int kNames = 1000;
-  for (int i = 0; i < kNames; ++i) s.declare("n" + std::to_string(i), var(i));
+  // Bindings view their names, which must outlive them.
+  std::vector<std::string> texts;
+  for (int i = 0; i < kNames; ++i) texts.push_back("n" + std::to_string(i));
+  for (int depth = 1; depth <= 50; ++depth) texts.push_back("deep" + std::to_string(depth));
+  for (int i = 0; i < kNames; ++i) s.declare(texts[i], var(i));
   for (int depth = 1; depth <= 50; ++depth) {
     s.push();
     s.declare("n7", var(1000 + depth));
-    s.declare("deep" + std::to_string(depth), var(depth));
+    s.declare(texts[kNames + depth - 1], var(depth));
   }
   EXPECT_EQ(seen(s, "n7"), "1050");
   EXPECT_EQ(seen(s, "n999"), "999");

@@ -85,6 +85,100 @@ TEST(Limits, NestingStopsAtTheSamePlaceWithAndWithoutDeclarations) {
   });
 }
 
+// Arguments given by position and the same arguments given by name are
+// bound in different ways (the positional way cannot fail, so it skips
+// building a scope first); every outcome must be the same: the value, or the
+// diagnostic with its code, message and the text its span covers (apart from
+// the "x: " of the named form), and the steps taken. The evaluator's call
+// depth, nesting and scopes are back where they started afterwards.
+TEST(Limits, CallsByPositionAndByNameStopAtTheSamePlaceAndStep) {
+  const std::string fns =
+      "fn inc(x) {\n    return x + 1\n}\n"
+      "fn add(x, y) {\n    let s = x + y\n    return s\n}\n"
+      "fn down(x) {\n    if x == 0 {\n        return 0\n    }\n    return down(@x - 1)\n}\n"
+      "fn spin(n) {\n    let i = 0\n    repeat n {\n        i = inc(@i)\n    }\n    return i\n}\n";
+  struct Case {
+    const char* call;  // "@" marks where the named form says "x: "
+    uint64_t max_steps;  // 0: the default
+    const char* outcome;
+    uint64_t steps;
+  };
+  const Case cases[] = {
+      {"add(inc(@1), inc(@inc(@2)))", 0, "6", 9},
+      {"down(@3)", 0, "0", 12},
+      // The argument fails, or the body on the argument's value, or a call
+      // in an argument, or the second argument.
+      {"inc(@1 / 0)", 0, "T3007 division by zero at '0'; ", 1},
+      {"inc(@\"a\")", 0, "T3001 cannot apply '+' to String and Number at 'x + 1'; ", 2},
+      {"inc(@inc(@\"a\"))", 0, "T3001 cannot apply '+' to String and Number at 'x + 1'; ", 3},
+      {"add(@1, 2 / 0)", 0, "T3007 division by zero at '0'; ", 1},
+      {"inc(@nope)", 0, "S2001 unknown name 'nope' at 'nope'; ", 1},
+      {"down(@64)", 0,
+       "Q6003 calls are nested deeper than 64 levels (unbounded recursion?) at 'down(x - 1)'; ", 193},
+      // The step limit in a loop of calls, and among nested arguments.
+      {"spin(1000)", 1000,
+       "Q6002 the composition needs more than 1000 evaluation steps at 'i = inc(i)'; ", 1001},
+      {"inc(@inc(@inc(@inc(@1))))", 3,
+       "Q6002 the composition needs more than 3 evaluation steps at 'inc(1)'; ", 4},
+  };
+  struct Seen {
+    std::string outcome;
+    uint64_t steps;
+  };
+  auto run = [&](bool named, const Case& c) {
+    std::string text;
+    for (const char* p = c.call; *p != 0; ++p) {
+      if (*p == '@') {
+        text += named ? "x: " : "";
+      } else {
+        text += *p;
+      }
+    }
+    std::string functions;
+    for (char ch : fns) {
+      if (ch == '@') {
+        functions += named ? "x: " : "";
+      } else {
+        functions += ch;
+      }
+    }
+    // add's first parameter is x, its second y: give y by name too.
+    if (named) {
+      for (size_t at = text.find("add(x: "); at != std::string::npos; at = text.find("add(x: ", at + 1)) {
+        const size_t comma = text.find(", ", at);
+        if (comma != std::string::npos) text.insert(comma + 2, "y: ");
+      }
+    }
+    const std::string source = functions + "const probe = " + text + "\n";
+    Limits limits;
+    if (c.max_steps != 0) limits.max_steps = c.max_steps;
+    Session s(source, limits);
+    Seen seen;
+    if (auto v = s.constant("probe")) seen.outcome = v->display();
+    for (const auto& d : s.diagnostics()) {
+      std::string covered = source.substr(d.span.start, d.span.end - d.span.start);
+      for (size_t at; (at = covered.find("x: ")) != std::string::npos;) covered.erase(at, 3);
+      for (size_t at; (at = covered.find("y: ")) != std::string::npos;) covered.erase(at, 3);
+      seen.outcome += d.code + " " + d.message + " at '" + covered + "'; ";
+    }
+    seen.steps = s.a().steps();
+    EXPECT_EQ(eval::TestSeam::call_depth(s.a()), 0u) << text;
+    EXPECT_EQ(eval::TestSeam::nesting(s.a()), 0u) << text;
+    EXPECT_EQ(eval::TestSeam::scopes(s.a()).size(), 1u) << text;
+    return seen;
+  };
+  tonvel_testing::on_big_stack([&] {
+    for (const Case& c : cases) {
+      const Seen positional = run(false, c);
+      const Seen named = run(true, c);
+      EXPECT_EQ(positional.outcome, c.outcome) << c.call;
+      EXPECT_EQ(positional.steps, c.steps) << c.call;
+      EXPECT_EQ(positional.outcome, named.outcome) << c.call;
+      EXPECT_EQ(positional.steps, named.steps) << c.call;
+    }
+  });
+}
+
 TEST(Limits, StepLimitStopsAnEndlessLoop) {
   Limits limits;
   limits.max_steps = 1000;

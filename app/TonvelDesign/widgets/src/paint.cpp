@@ -302,8 +302,12 @@ void image(QPainter& p, const ImageOp& op) {
 }
 
 void anchored_text(QPainter& p, const AnchoredTextOp& op) {
-  const QFont font = to_qfont(op.font);
-  const QFontMetricsF metrics(font);
+  QFont font = to_qfont(op.font);
+  // Pixel sizes are whole numbers: a size with a fraction (a score's 2.55
+  // staff spaces) is set in points for the device drawn on.
+  const double dpi = p.device() != nullptr ? p.device()->logicalDpiY() : 96;
+  if (op.font.size != std::round(op.font.size) && op.font.size > 0) font.setPointSizeF(op.font.size * 72.0 / dpi);
+  const QFontMetricsF metrics(font, p.device());
   const QString s = QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
   const double w = metrics.horizontalAdvance(s);
   const double h = metrics.ascent() + metrics.descent();
@@ -321,6 +325,15 @@ void anchored_text(QPainter& p, const AnchoredTextOp& op) {
       top -= h / 2;
       break;
     case TextAnchor::topLeading: break;
+    case TextAnchor::baselineLeading: top -= metrics.ascent(); break;
+    case TextAnchor::baselineCentre:
+      left -= w / 2;
+      top -= metrics.ascent();
+      break;
+    case TextAnchor::baselineTrailing:
+      left -= w;
+      top -= metrics.ascent();
+      break;
   }
   p.setFont(font);
   p.setPen(to_qcolor(op.color));
@@ -336,9 +349,22 @@ QColor to_qcolor(Rgba c) {
 }
 
 QFont to_qfont(const FontSpec& spec) {
-  QFont f(spec.design == FontDesign::monospaced ? QStringLiteral("DejaVu Sans Mono")
-                                                : QStringLiteral("DejaVu Sans"));
-  if (spec.design == FontDesign::monospaced) f.setStyleHint(QFont::Monospace);
+  QFont f;
+  switch (spec.design) {
+    case FontDesign::standard: f.setFamily(QStringLiteral("DejaVu Sans")); break;
+    case FontDesign::monospaced:
+      f.setFamily(QStringLiteral("DejaVu Sans Mono"));
+      f.setStyleHint(QFont::Monospace);
+      break;
+    // The metrics of Times New Roman.
+    case FontDesign::serif:
+      f.setFamily(QStringLiteral("Liberation Serif"));
+      f.setStyleHint(QFont::Serif);
+      break;
+    // Clefs and other musical symbols (the Musical Symbols block).
+    case FontDesign::musicSymbols: f.setFamily(QStringLiteral("FreeSerif")); break;
+  }
+  f.setItalic(spec.italic);
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.size))));
   switch (spec.weight) {
     case FontWeight::regular: f.setWeight(QFont::Normal); break;

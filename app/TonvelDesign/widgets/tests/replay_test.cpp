@@ -185,6 +185,47 @@ class ReplayTest : public QObject {
     QVERIFY(hanging.top() >= 10);
     QVERIFY(std::abs(hanging.center().x() - 60) <= 1);
   }
+
+  // Text on its baseline: digits stand on it, the anchor picks the end, and
+  // a fractional serif size keeps its fraction (a larger size is wider).
+  void baselineText() {
+    const core::FontSpec serif{15.3, core::FontWeight::bold, core::FontDesign::serif};
+    const QRect centred =
+        inked(render(120, 60, {core::AnchoredTextOp{{60, 40}, core::TextAnchor::baselineCentre, "44", serif, kRed}}));
+    QVERIFY(centred.bottom() <= 40);
+    QVERIFY(centred.bottom() >= 38);
+    QVERIFY(std::abs(centred.center().x() - 60) <= 1);
+    const QRect leading =
+        inked(render(120, 60, {core::AnchoredTextOp{{20, 40}, core::TextAnchor::baselineLeading, "44", serif, kRed}}));
+    QVERIFY(leading.left() >= 20 && leading.left() <= 23);
+    core::FontSpec larger = serif;
+    larger.size = 15.7;
+    const QRect wider = inked(render(
+        120, 60, {core::AnchoredTextOp{{100, 40}, core::TextAnchor::baselineTrailing, "44444", larger, kRed}}));
+    const QRect narrower = inked(render(
+        120, 60, {core::AnchoredTextOp{{100, 40}, core::TextAnchor::baselineTrailing, "44444", serif, kRed}}));
+    QVERIFY(wider.right() <= 100 && narrower.right() <= 100);
+    QVERIFY(wider.width() > narrower.width());
+  }
+
+  // An ellipse turned on its centre; a quadratic curve bulges like the
+  // cubic it is kept as.
+  void ellipsesAndQuadratics() {
+    core::Path ring;
+    ring.add_ellipse({30, 20}, 20, 6, -0.35);
+    const QImage image = render(60, 40, {core::PathFillOp{ring, kRed, core::FillRule::nonZero}});
+    QCOMPARE(alpha_at(image, 30, 20), 255);
+    // Its long axis rises to the right.
+    QCOMPARE(alpha_at(image, 46, 14), 255);
+    QCOMPARE(alpha_at(image, 46, 26), 0);
+    core::Path bow;
+    bow.move_to({0, 20});
+    bow.quad_to({30, 0}, {60, 20});
+    bow.close();
+    const QImage bowed = render(60, 40, {core::PathFillOp{bow, kBlue, core::FillRule::nonZero}});
+    QCOMPARE(alpha_at(bowed, 30, 12), 255);
+    QCOMPARE(alpha_at(bowed, 30, 8), 0);
+  }
 };
 
 TONVEL_QT_TEST(ReplayTest)

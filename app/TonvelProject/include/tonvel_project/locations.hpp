@@ -18,6 +18,10 @@
 
 namespace tonvel_project {
 
+// The application's own folder in the user's data folder: "ZUPH Tonvel" in
+// $XDG_DATA_HOME, else in ~/.local/share. Creates nothing.
+std::filesystem::path application_support_folder();
+
 struct ProjectLocations {
   std::filesystem::path caches;   // <caches root>/projects/<ID>
   std::filesystem::path backups;  // <support root>/Backups/<ID>

@@ -1,41 +1,15 @@
 #include "tonvel_ui/core/source_names.hpp"
 
-#include <unicode/brkiter.h>
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
-#include <memory>
 #include <vector>
 
 #include "tonvel_ui/core/text_case.hpp"
+#include "tonvel_ui/core/unicode_text.hpp"
 
 namespace tonvel_ui::core {
 namespace {
-
-// The text split into characters, as byte ranges. Invalid UTF-8 still
-// splits (ICU treats each bad byte as a replacement character).
-std::vector<std::string_view> characters(std::string_view text) {
-  std::vector<std::string_view> out;
-  if (text.empty()) return out;
-  UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || !it) {
-    utext_close(ut);
-    out.push_back(text);
-    return out;
-  }
-  it->setText(ut, status);
-  int32_t start = it->first();
-  for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
-    out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-  }
-  utext_close(ut);
-  return out;
-}
 
 UChar32 first_scalar(std::string_view character) {
   UChar32 c = -1;
@@ -56,18 +30,6 @@ bool is_number(std::string_view character) {
 
 bool is_name_character(std::string_view character) {
   return character == "_" || is_letter(character) || is_number(character);
-}
-
-std::string nfc(std::string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status)) return std::string(text);
-  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  icu::UnicodeString normal = n->normalize(s, status);
-  if (U_FAILURE(status)) return std::string(text);
-  std::string out;
-  normal.toUTF8String(out);
-  return out;
 }
 
 }  // namespace
@@ -114,6 +76,8 @@ bool is_character_boundary(std::string_view text, std::int64_t offset) {
   }
   return false;
 }
+
+std::size_t character_count(std::string_view text) { return characters(text).size(); }
 
 bool unicode_less(std::string_view a, std::string_view b) {
   // UTF-8 byte order is code-point order.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "assign.hpp"
+#include "tonvel_bridge/decode.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
@@ -135,6 +136,31 @@ void CompileCycle::store_result(std::int64_t rev, bool load, const tonvel_bridge
   }
   settle(result.ok);
   answer(result.ok);
+}
+
+void CompileCycle::load_score(std::function<void(ScoreAnswer)> done) {
+  model_.compiler().export_json("score", [done = std::move(done)](std::string text) {
+    if (!done) return;
+    auto parsed = tonvel_ir::util::JsonDocument::parse(std::move(text));
+    if (!parsed) return done(std::unexpected(tonvel_bridge::TonvelError::decoding(parsed.error())));
+    auto score = core::score::ScoreDocument::read(parsed->root());
+    if (!score) {
+      return done(std::unexpected(tonvel_bridge::ffi::decode_detail::refused(parsed->root(), std::move(score.error()))));
+    }
+    done(std::move(*score));
+  });
+}
+
+std::optional<tonvel_bridge::TimelineNote> CompileCycle::timeline_note(const core::score::ScorePitch& pitch) const {
+  if (!timeline_) return std::nullopt;
+  for (const tonvel_bridge::TimelineTrack& track : timeline_->tracks) {
+    if (track.id != static_cast<std::int64_t>(pitch.track())) continue;
+    for (const tonvel_bridge::TimelineNote& note : track.notes) {
+      if (note.index == static_cast<std::int64_t>(pitch.index())) return note;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 void CompileCycle::settle(bool ok) {

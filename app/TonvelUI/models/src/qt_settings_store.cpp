@@ -38,7 +38,10 @@ std::optional<QVariant> QtSettingsStore::value(const QString& key) const {
   return settings_->value(key);
 }
 
-void QtSettingsStore::set_value(const QString& key, const QVariant& value) { settings_->setValue(key, value); }
+void QtSettingsStore::set_value(const QString& key, const QVariant& value) {
+  settings_->setValue(key, value);
+  emit valueChanged(key);
+}
 
 bool QtSettingsStore::sync() {
   settings_->sync();

@@ -177,6 +177,14 @@ class FakeCompiler final : public CompilerPort {
   bool answer_render(RenderAnswer answer) { return release(renders, std::move(answer)); }
   bool answer_export(ExportAnswer answer) { return release(exports, std::move(answer)); }
   bool answer_json(std::string answer) { return release(json_exports, std::move(answer)); }
+  // Answers the newest document request first (answers out of order).
+  bool answer_newest_json(std::string text) {
+    if (json_exports.empty()) return false;
+    Reply<std::string> reply = std::move(json_exports.back());
+    json_exports.pop_back();
+    reply(std::move(text));
+    return true;
+  }
   bool answer_load() {
     tonvel_bridge::EngineLoadResult loaded;
     loaded.ok = true;

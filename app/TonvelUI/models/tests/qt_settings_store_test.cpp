@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -73,6 +74,17 @@ class QtSettingsStoreTest : public QObject {
     QtSettingsStore later(file, {"tonvel"});
     QCOMPARE(later.number("monitorGainDb"), std::optional<double>(-9));
     QVERIFY(!later.value("TonvelNoAudio"));
+  }
+
+  void everyWriteIsAnnouncedWithItsKey() {
+    TempDir dir;
+    QtSettingsStore settings(QString::fromStdString((dir / "settings.ini").string()), {"tonvel"});
+    QSignalSpy spy(&settings, &SettingsStore::valueChanged);
+    settings.set_value("showMasterWaveform", false);
+    settings.set_value("showMasterWaveform", false);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).toString(), QString("showMasterWaveform"));
+    QCOMPARE(settings.boolean("showMasterWaveform"), std::optional<bool>(false));
   }
 
   void anUnwritableFileIsReportedBySync() {

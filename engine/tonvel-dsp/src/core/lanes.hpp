@@ -27,4 +27,8 @@ inline void store_lanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 // through memory with memcpy.
 using Lanes8 = float __attribute__((vector_size(32)));
 
+// Sixteen floats: one AVX-512 register in a function built for it, kept
+// inside functions as Lanes8 is.
+using Lanes16 = float __attribute__((vector_size(64)));
+
 }  // namespace tonvel_dsp::core

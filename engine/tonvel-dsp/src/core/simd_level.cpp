@@ -2,10 +2,15 @@
 
 #include "core/simd_level.hpp"
 
+#include <initializer_list>
+
 namespace tonvel_dsp::core {
 
 bool simd_level_supported(SimdLevel level) {
   switch (level) {
+    case SimdLevel::Avx512:
+      // Also checks that the system saves the AVX-512 registers.
+      return __builtin_cpu_supports("avx512f");
     case SimdLevel::Avx2:
       // Also checks that the system saves the AVX registers.
       return __builtin_cpu_supports("avx2");
@@ -16,7 +21,10 @@ bool simd_level_supported(SimdLevel level) {
 }
 
 SimdLevel best_simd_level() {
-  return simd_level_supported(SimdLevel::Avx2) ? SimdLevel::Avx2 : SimdLevel::Baseline;
+  for (SimdLevel level : {SimdLevel::Avx512, SimdLevel::Avx2}) {
+    if (simd_level_supported(level)) return level;
+  }
+  return SimdLevel::Baseline;
 }
 
 }  // namespace tonvel_dsp::core

@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_interop::score {
 namespace {
@@ -67,7 +67,7 @@ int relative_major_offset(Mode mode) {
     case Mode::WholeTone: return 0;
     case Mode::Chromatic: return 0;
   }
-  tonvel_ir::util::internal_fault("unknown mode");
+  tonvel_base::internal_fault("unknown mode");
 }
 
 bool is_minor_type(Mode mode) {
@@ -82,7 +82,7 @@ constexpr std::array<int, 12> kSharpSideFifths{0, 7, 2, 9, 4, 11, 6, 1, 8, 3, 10
 }  // namespace
 
 SpelledPitch spell_in_key(std::int8_t fifths, bool minor, double written_pitch) {
-  const auto n = tonvel_ir::util::saturating_cast<std::int64_t>(std::round(written_pitch));
+  const auto n = tonvel_base::saturating_cast<std::int64_t>(std::round(written_pitch));
   const double fraction = written_pitch - static_cast<double>(n);
   const int pc = mod12(n);
   const KeySpelling k = spell_class(fifths, pc);
@@ -124,7 +124,7 @@ KeySignature key_signature(const std::optional<tonvel_ir::music::Key>& key) {
   } else {
     use_flats = r == 3 || r == 5 || r == 8 || r == 10;
   }
-  const int fifths = tonvel_ir::util::clamp(use_flats ? s - 12 : s, -7, 7);
+  const int fifths = tonvel_base::clamp(use_flats ? s - 12 : s, -7, 7);
   return KeySignature{static_cast<std::int8_t>(fifths), is_minor_type(key->mode)};
 }
 

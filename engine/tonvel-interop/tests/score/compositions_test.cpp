@@ -73,7 +73,7 @@ TEST(ScoreCompositions, MatchTheirGoldenDocuments) {
   const bool update = std::getenv("TONVEL_UPDATE_GOLDENS") != nullptr;
   for (const testing::Composition& comp : testing::compositions()) {
     std::string text;
-    tonvel_ir::util::JsonWriter w(text, tonvel_ir::util::JsonLayout::Compact);
+    tonvel_base::JsonWriter w(text, tonvel_base::JsonLayout::Compact);
     serialize(engraved_composition(comp.name), w);
     text += '\n';
     const std::filesystem::path golden =

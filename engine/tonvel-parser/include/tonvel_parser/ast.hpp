@@ -81,6 +81,30 @@ bool holds(const V& v) {
   return ast::get_if<K>(&v) != nullptr;
 }
 
+// The position of kind K (held inline or in the arena) among the
+// alternatives of V: what `v.index()` is when v holds a K, for a switch.
+template <typename K, typename V>
+inline constexpr size_t kIndexOf = std::variant_npos;
+template <typename K, typename... Ts>
+inline constexpr size_t kIndexOf<K, std::variant<Ts...>> = [] {
+  constexpr bool kInline[] = {std::is_same_v<K, Ts>...};
+  constexpr bool kLinked[] = {std::is_same_v<NodePtr<K>, Ts>...};
+  for (size_t i = 0; i < sizeof...(Ts); ++i) {
+    if (kInline[i] || kLinked[i]) return i;
+  }
+  throw "not a kind of this variant";
+}();
+
+// The kind K of a tagged kind known to hold one (its index is kIndexOf<K>).
+template <typename K, typename V>
+const K& get_known(const V& v) {
+  if constexpr (kHoldsInline<K, V>) {
+    return *std::get_if<K>(&v);
+  } else {
+    return **std::get_if<NodePtr<K>>(&v);
+  }
+}
+
 // std::visit over a tagged kind, handing the visitor the kind itself where
 // the variant holds a link to it.
 template <typename F, typename V>

@@ -32,64 +32,95 @@ Result<Flow> Evaluator::exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts, Blo
 }
 
 Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s, BlockScope& scope) {
-  if (const auto* let = ast::get_if<ast::LetDecl>(&s.kind)) {
-    scope.enter();
-    if (!exec_let(*let)) return kStop;
-    return Flow::Normal;
+  // Returns and conditions, the usual statements of small functions,
+  // without the general dispatch's call through a table.
+  using K = ast::StmtKind;
+  switch (s.kind.index()) {
+    case ast::kIndexOf<ast::ReturnStmt, K>:
+      return exec_return(ast::get_known<ast::ReturnStmt>(s.kind), s.span);
+    case ast::kIndexOf<ast::IfStmt, K>:
+      return exec_fn_if(ast::get_known<ast::IfStmt>(s.kind));
+    default:
+      break;
   }
-  if (const auto* as = ast::get_if<ast::AssignStmt>(&s.kind)) {
-    if (!exec_assign(as->target, as->value)) return kStop;
-    return Flow::Normal;
-  }
-  if (const auto* rep = ast::get_if<ast::RepeatStmt>(&s.kind)) {
-    auto n = count(rep->count);
-    if (!n) return kStop;
-    for (uint64_t i = 0; i < *n; ++i) {
-      if (stopped_ || !step(s.span)) return kStop;
-      auto flow = exec_fn_block(rep->body);
-      if (!flow || *flow == Flow::Return) return flow;
-    }
-    return Flow::Normal;
-  }
-  if (const auto* loop = ast::get_if<ast::ForStmt>(&s.kind)) {
-    auto xs = iterable(loop->iter);
-    if (!xs) return kStop;
-    const value::SharedList keep = *xs;  // the list stays alive while the body runs
-    for (const Value& x : *keep) {
-      if (stopped_ || !step(s.span)) return kStop;
-      // The loop variable's scope is the body's scope too.
-      ScopePush push(*this);
-      declare(loop->var.name, x, true);
-      BlockScope body(*this, true);
-      auto flow = exec_fn_stmts(loop->body.stmts, body);
-      if (!flow || *flow == Flow::Return) return flow;
-    }
-    return Flow::Normal;
-  }
-  if (const auto* cond = ast::get_if<ast::IfStmt>(&s.kind)) {
-    auto t = truth(cond->cond);
-    if (!t) return kStop;
-    if (*t) return exec_fn_block(cond->then);
-    if (cond->otherwise) return exec_fn_block(*cond->otherwise);
-    return Flow::Normal;
-  }
-  if (const auto* ret = ast::get_if<ast::ReturnStmt>(&s.kind)) {
-    if (!ret->value) {
-      returned_ = Returned{Value::nothing(), s.span};
-      return Flow::Return;
-    }
-    auto v = eval(*ret->value);
-    if (!v) return kStop;
-    returned_ = Returned{std::move(*v), ret->value->span};
+  return ast::visit(
+      [&](const auto& k) -> Result<Flow> {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, ast::LetDecl>) {
+          scope.enter();
+          if (!exec_let(k)) return kStop;
+          return Flow::Normal;
+        } else if constexpr (std::is_same_v<K, ast::AssignStmt>) {
+          if (!exec_assign(k.target, k.value)) return kStop;
+          return Flow::Normal;
+        } else if constexpr (std::is_same_v<K, ast::RepeatStmt>) {
+          auto n = count(k.count);
+          if (!n) return kStop;
+          for (uint64_t i = 0; i < *n; ++i) {
+            if (stopped_ || !step(s.span)) return kStop;
+            auto flow = exec_fn_block(k.body);
+            if (!flow || *flow == Flow::Return) return flow;
+          }
+          return Flow::Normal;
+        } else if constexpr (std::is_same_v<K, ast::ForStmt>) {
+          auto xs = iterable(k.iter);
+          if (!xs) return kStop;
+          const value::SharedList keep = *xs;  // the list stays alive while the body runs
+          for (const Value& x : *keep) {
+            if (stopped_ || !step(s.span)) return kStop;
+            // The loop variable's scope is the body's scope too.
+            ScopePush push(*this);
+            declare(k.var.name, x, true);
+            BlockScope body(*this, true);
+            auto flow = exec_fn_stmts(k.body.stmts, body);
+            if (!flow || *flow == Flow::Return) return flow;
+          }
+          return Flow::Normal;
+        } else if constexpr (std::is_same_v<K, ast::IfStmt>) {
+          return exec_fn_if(k);
+        } else if constexpr (std::is_same_v<K, ast::ReturnStmt>) {
+          return exec_return(k, s.span);
+        } else if constexpr (std::is_same_v<K, ast::ExprStmt>) {
+          if (!eval(k.expr)) return kStop;
+          return Flow::Normal;
+        } else {
+          // Every other statement is refused (and the list of them is
+          // checked: a kind added to the tree must be placed here).
+          static_assert(ast::kIsOneOf<K, ast::TempoStmt, ast::KeyStmt, ast::SignatureStmt,
+                                      ast::SeedStmt, ast::TuningStmt, ast::SwingStmt,
+                                      ast::TrackStmt, ast::AudioTrackStmt, ast::ClipStmt,
+                                      ast::BusStmt, ast::MasterStmt, ast::MarkerStmt,
+                                      ast::PlayStmt, ast::RestStmt, ast::SequenceStmt,
+                                      ast::VoiceStmt, ast::ParallelStmt, ast::AtStmt,
+                                      ast::TupletStmt, ast::TransposeStmt, ast::EffectsStmt,
+                                      ast::AutomateStmt, ast::SendStmt, ast::DefaultStmt,
+                                      ast::SettingStmt>);
+          return err_hint("S2008", s.span, "this statement is not allowed in a function",
+                          "functions are pure: they compute and return a value; use a pattern "
+                          "to produce notes");
+        }
+      },
+      s.kind);
+}
+
+Result<Flow> Evaluator::exec_fn_if(const ast::IfStmt& s) {
+  auto t = truth(s.cond);
+  if (!t) return kStop;
+  if (*t) return exec_fn_block(s.then);
+  if (s.otherwise) return exec_fn_block(*s.otherwise);
+  return Flow::Normal;
+}
+
+Result<Flow> Evaluator::exec_return(const ast::ReturnStmt& s, Span span) {
+  if (!s.value) {
+    returned_ = Returned{Value::nothing(), span};
     return Flow::Return;
   }
-  if (const auto* ex = ast::get_if<ast::ExprStmt>(&s.kind)) {
-    if (!eval(ex->expr)) return kStop;
-    return Flow::Normal;
-  }
-  return err_hint("S2008", s.span, "this statement is not allowed in a function",
-                  "functions are pure: they compute and return a value; use a pattern to "
-                  "produce notes");
+  auto v = eval(*s.value);
+  if (!v) return kStop;
+  returned_.value = std::move(*v);
+  returned_.span = s.value->span;
+  return Flow::Return;
 }
 
 Status Evaluator::exec_let(const ast::LetDecl& decl) {

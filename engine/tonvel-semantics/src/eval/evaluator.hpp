@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "eval/call_sites.hpp"
 #include "eval/music_context.hpp"
 #include "eval/scopes.hpp"
 #include "eval/split_mix.hpp"
@@ -103,7 +104,9 @@ class Evaluator {
   void push_scope() { scopes_.push(); }
   // Nothing when the running body has no scope left.
   void pop_scope() { scopes_.pop(); }
-  void declare(const std::string& name, Value v, bool constant);
+  // Binds the name in the innermost scope. The binding views the name's
+  // text, which must outlive it: a name of the syntax tree (scopes.hpp).
+  void declare(std::string_view name, Value v, bool constant);
   // Whether a scope of the running body declares the name.
   bool is_local(const std::string& name) const { return scopes_.find(name) != nullptr; }
   // The innermost local variable of that name, or null; the pointer holds
@@ -184,6 +187,8 @@ class Evaluator {
   // The reports of check_nesting and step, out of line.
   [[gnu::cold]] std::unexpected<Stop> nesting_too_deep(Span span);
   [[gnu::cold]] std::unexpected<Stop> too_many_steps(Span span);
+  // The report of a call past max_call_depth (CallFrame), out of line.
+  [[gnu::cold]] void calls_too_deep(Span span);
   // The report of an assignment to a constant (`var`) or to a name that
   // is no local variable (null), out of line.
   [[gnu::cold]] std::unexpected<Stop> assign_refused(const ast::Ident& target, const Var* var);
@@ -211,7 +216,9 @@ class Evaluator {
   Result<Value> eval_index(const ast::IndexExpr& ix);
   Result<Value> eval_member(const ast::MemberExpr& m, Span span);
   Result<Value> lookup_global(const std::string& name, const Global& g, Span span);
-  Result<Value> call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span);
+  // `plain_arguments`: the call site's (call_sites.hpp).
+  Result<Value> call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span,
+                              bool plain_arguments);
   Result<Value> call_builtin(const ast::CallExpr& c, Span span);
   // Function bodies: functions are pure, so only declarations,
   // assignments, loops, conditions, returns and expressions may appear.
@@ -219,6 +226,9 @@ class Evaluator {
   Result<Flow> exec_fn_block(const ast::Block& block);
   Result<Flow> exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts, BlockScope& scope);
   Result<Flow> exec_fn_stmt(const ast::Stmt& s, BlockScope& scope);
+  Result<Flow> exec_fn_if(const ast::IfStmt& s);
+  // `span` is the statement's.
+  Result<Flow> exec_return(const ast::ReturnStmt& s, Span span);
   // Declared types.
   Result<Value> check_type(const ast::TypeExpr& ty, const Value& v, Span span);
   std::unexpected<Stop> type_mismatch(const ast::TypeExpr& ty, const Value& v, Span span);
@@ -228,6 +238,7 @@ class Evaluator {
   ScopeStack scopes_;
   const modules::ModuleSet* modules_;
   resolve::Globals globals_;
+  CallSites call_sites_;
   std::unordered_map<std::string, GlobalState> global_values_;
   Limits limits_;
   const MusicContext* music_ = nullptr;

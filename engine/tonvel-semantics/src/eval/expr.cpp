@@ -63,10 +63,21 @@ std::unexpected<Stop> Evaluator::nesting_too_deep(Span span) {
 Result<Value> Evaluator::eval(const ast::Expr& e) {
   if (!check_nesting(e.span)) return kStop;
   NestingGuard guard(*this);
-  // Operators first, without the general dispatch: they are the most
-  // frequent kind that does work of its own.
-  if (const auto* b = std::get_if<ast::BinaryExpr>(&e.kind)) return eval_binary(*b, e.span);
-  return eval_inner(e);
+  // The most frequent kinds without the general dispatch, whose call through
+  // a table costs more than the work of a name or a number.
+  using K = ast::ExprKind;
+  switch (e.kind.index()) {
+    case ast::kIndexOf<ast::BinaryExpr, K>:
+      return eval_binary(ast::get_known<ast::BinaryExpr>(e.kind), e.span);
+    case ast::kIndexOf<ast::IdentExpr, K>:
+      return lookup(ast::get_known<ast::IdentExpr>(e.kind).name, e.span);
+    case ast::kIndexOf<ast::NumberExpr, K>:
+      return eval_number(ast::get_known<ast::NumberExpr>(e.kind), e.span);
+    case ast::kIndexOf<ast::CallExpr, K>:
+      return call(ast::get_known<ast::CallExpr>(e.kind), e.span);
+    default:
+      return eval_inner(e);
+  }
 }
 
 Result<Value> Evaluator::eval_inner(const ast::Expr& e) {

@@ -40,7 +40,14 @@ class NestingGuard {
 // level: the caller checks it before running the body.
 class CallFrame {
  public:
-  CallFrame(Evaluator& a, Span span);
+  CallFrame(Evaluator& a, Span span) : a_(a) {
+    if (a_.call_depth_ < a_.limits_.max_call_depth) [[likely]] {
+      ++a_.call_depth_;
+      entered_ = true;
+      return;
+    }
+    a_.calls_too_deep(span);
+  }
   ~CallFrame() {
     if (entered_) --a_.call_depth_;
   }
@@ -54,13 +61,19 @@ class CallFrame {
 };
 
 // Sets the caller's scopes aside, starts a frame of one scope holding
-// `first`, and gives the caller its scopes back (and the reading of unknown
-// names as text, when asked to clear it) when it goes out of scope.
+// `first` (or an empty one), and gives the caller its scopes back (and the
+// reading of unknown names as text, when asked to clear it) when it goes out
+// of scope.
 class ScopeSwap {
  public:
   ScopeSwap(Evaluator& a, Scope first, bool clear_names_as_text)
       : a_(a),
         below_(a.scopes_.enter(std::move(first))),
+        names_(a.names_as_text_, clear_names_as_text ? false : a.names_as_text_) {}
+  // The same with the frame's scope empty, for its owner to fill.
+  ScopeSwap(Evaluator& a, bool clear_names_as_text)
+      : a_(a),
+        below_(a.scopes_.enter()),
         names_(a.names_as_text_, clear_names_as_text ? false : a.names_as_text_) {}
   ~ScopeSwap() { a_.scopes_.leave(below_); }
   ScopeSwap(const ScopeSwap&) = delete;

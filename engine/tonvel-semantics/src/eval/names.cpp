@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
+#include <new>
+
 #include "builtins/call.hpp"
 #include "eval/evaluator.hpp"
 #include "eval/guards.hpp"
@@ -16,9 +19,33 @@ const T& item_as(const Global& g) {
   return ast::get<T>(*g.item);
 }
 
+// The values of a plain call's arguments (call_sites.hpp) until the call's
+// frame takes them over.
+class PlainArguments {
+ public:
+  PlainArguments() = default;
+  PlainArguments(const PlainArguments&) = delete;
+  PlainArguments& operator=(const PlainArguments&) = delete;
+  ~PlainArguments() {
+    for (size_t i = 0; i < count_; ++i) (*this)[i].~Value();
+  }
+
+  void add(Value&& v) {
+    new (storage_ + count_ * sizeof(Value)) Value(std::move(v));
+    ++count_;
+  }
+  Value& operator[](size_t i) {
+    return *std::launder(reinterpret_cast<Value*>(storage_ + i * sizeof(Value)));
+  }
+
+ private:
+  alignas(Value) std::byte storage_[kMaxPlainArguments * sizeof(Value)];
+  size_t count_ = 0;
+};
+
 }  // namespace
 
-void Evaluator::declare(const std::string& name, Value v, bool constant) {
+void Evaluator::declare(std::string_view name, Value v, bool constant) {
   scopes_.declare(name, Var{std::move(v), constant});
 }
 
@@ -27,15 +54,10 @@ std::unexpected<Stop> Evaluator::too_many_steps(Span span) {
                fmt::format("the composition needs more than {} evaluation steps", limits_.max_steps));
 }
 
-CallFrame::CallFrame(Evaluator& a, Span span) : a_(a) {
-  if (a_.call_depth_ >= a_.limits_.max_call_depth) {
-    a_.abort("Q6003", span,
-             fmt::format("calls are nested deeper than {} levels (unbounded recursion?)",
-                         a_.limits_.max_call_depth));
-    return;
-  }
-  ++a_.call_depth_;
-  entered_ = true;
+void Evaluator::calls_too_deep(Span span) {
+  abort("Q6003", span,
+        fmt::format("calls are nested deeper than {} levels (unbounded recursion?)",
+                    limits_.max_call_depth));
 }
 
 std::vector<std::string_view> Evaluator::name_candidates() const {
@@ -102,10 +124,11 @@ Result<Value> Evaluator::call(const ast::CallExpr& c, Span span) {
   if (stopped_) return kStop;
   if (!step(span)) return kStop;
   const std::string& name = c.callee.name;
-  if (auto g = globals_.find(name); g != globals_.end()) {
-    switch (g->second.kind) {
+  const CallSite& site = call_sites_.find(c, globals_);
+  if (const Global* g = site.global) {
+    switch (g->kind) {
       case Global::Kind::Function:
-        return call_function(item_as<ast::FnItem>(g->second), c, span);
+        return call_function(item_as<ast::FnItem>(*g), c, span, site.plain_arguments);
       case Global::Kind::Pattern:
         return err_hint("S2003", c.callee.span,
                         fmt::format("pattern '{}' produces notes, not a value", name),
@@ -140,17 +163,37 @@ Result<Value> Evaluator::call_builtin(const ast::CallExpr& c, Span span) {
   return std::move(*r);
 }
 
-Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span) {
-  auto scope = bind("function", fn.name.name, fn.params, c.args, span);
-  if (!scope) return kStop;
+Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span,
+                                       bool plain_arguments) {
   Result<Flow> flow;
-  {
+  if (plain_arguments) [[likely]] {
+    // Binding such arguments cannot fail: each is evaluated in turn (in the
+    // caller's scopes) and then goes straight to its parameter, with no
+    // scope built first. The rest is as below.
+    const size_t n = c.args.size();
+    PlainArguments values;
+    for (size_t i = 0; i < n; ++i) {
+      auto v = eval(c.args[i].value);
+      if (!v) return kStop;
+      values.add(std::move(*v));
+    }
+    CallFrame frame(*this, span);
+    if (!frame) return kStop;
+    ScopeSwap swap(*this, true);
+    for (size_t i = 0; i < n; ++i) {
+      scopes_.bind_new(fn.params[i].name.name, std::move(values[i]), false);
+    }
+    flow = exec_fn_block(fn.body);
+  } else {
+    auto scope = bind("function", fn.name.name, fn.params, c.args, span);
+    if (!scope) return kStop;
     CallFrame frame(*this, span);
     if (!frame) return kStop;
     ScopeSwap swap(*this, std::move(*scope), true);
     flow = exec_fn_block(fn.body);
   }
   if (!flow) return kStop;
+  if (*flow == Flow::Return && !fn.ret) [[likely]] return std::move(returned_.value);
   Value result;
   Span result_span = fn.name.span;
   if (*flow == Flow::Return) {
@@ -169,7 +212,7 @@ Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExp
 Result<Scope> Evaluator::bind(std::string_view kind_word, std::string_view callee,
                               const ast::NodeList<ast::Param>& params,
                               const ast::NodeList<ast::Arg>& args, Span call_span) {
-  Scope scope;
+  Scope scope(scopes_);
   bool seen_named = false;
   size_t positional = 0;
   for (const ast::Arg& a : args) {
@@ -207,6 +250,8 @@ Result<Scope> Evaluator::bind(std::string_view kind_word, std::string_view calle
     }
     scope.add(param->name.name, Var{std::move(*v), false});
   }
+  // Every parameter has its argument when as many were given by position.
+  if (positional == params.size()) return scope;
   for (const ast::Param& p : params) {
     if (scope.contains(p.name.name)) continue;
     if (!p.default_value) {

@@ -2,6 +2,7 @@
 
 #include "eval/scopes.hpp"
 
+#include <span>
 #include <utility>
 
 namespace tonvel_semantics::eval {
@@ -10,8 +11,8 @@ namespace {
 // Slots of the key table before it first grows.
 constexpr uint32_t kInitialHeadBits = 4;
 
-template <typename Range>
-bool has_name(const Range& bindings, std::string_view name) {
+bool has_name(std::span<const Binding> bindings, std::string_view name) {
+  if (bindings.empty()) return false;
   const NameKey key = name_key(name);
   for (const Binding& b : bindings) {
     if (b.key == key && b.name == name) return true;
@@ -21,10 +22,37 @@ bool has_name(const Range& bindings, std::string_view name) {
 
 }  // namespace
 
-bool Scope::contains(std::string_view name) const { return has_name(bindings_, name); }
+Scope::Scope(ScopeStack& stack)
+    : stack_(&stack), first_(static_cast<uint32_t>(stack.waiting_.size())) {}
+
+Scope::Scope(Scope&& other) noexcept
+    : stack_(std::exchange(other.stack_, nullptr)), first_(other.first_) {}
+
+Scope& Scope::operator=(Scope&& other) noexcept {
+  if (this != &other) {
+    drop();
+    stack_ = std::exchange(other.stack_, nullptr);
+    first_ = other.first_;
+  }
+  return *this;
+}
+
+Scope::~Scope() { drop(); }
+
+void Scope::drop() {
+  if (stack_ == nullptr) return;
+  std::vector<Binding>& waiting = stack_->waiting_;
+  while (waiting.size() > first_) waiting.pop_back();
+  stack_ = nullptr;
+}
+
+bool Scope::contains(std::string_view name) const {
+  if (stack_ == nullptr) return false;
+  return has_name(std::span<const Binding>(stack_->waiting_).subspan(first_), name);
+}
 
 void Scope::add(std::string_view name, Var var) {
-  bindings_.push_back(Binding{name_key(name), std::string(name), std::move(var), kNoBinding});
+  stack_->waiting_.push_back(Binding{name_key(name), name, std::move(var), kNoBinding, 0});
 }
 
 bool ScopeView::contains(std::string_view name) const { return has_name(bindings_, name); }
@@ -55,7 +83,8 @@ void ScopeStack::declare(NameKey key, std::string_view name, Var var) {
     }
   }
   const auto index = static_cast<uint32_t>(bindings_.size());
-  bindings_.push_back(Binding{key, std::string(name), std::move(var), h.binding});
+  const auto slot = static_cast<uint32_t>(&h - heads_.data());
+  bindings_.push_back(Binding{key, name, std::move(var), h.binding, slot});
   h.binding = index;
 }
 
@@ -63,42 +92,27 @@ void ScopeStack::append_names(std::vector<std::string_view>& out) const {
   for (size_t i = frame_.bindings; i < bindings_.size(); ++i) out.push_back(bindings_[i].name);
 }
 
-ScopeStack::Frame ScopeStack::enter(Scope first) {
-  const Frame below = frame_;
-  frame_ = Frame{static_cast<uint32_t>(bindings_.size()), static_cast<uint32_t>(marks_.size())};
-  push();
-  for (Binding& b : first.bindings_) declare(b.key, b.name, std::move(b.var));
+ScopeStack::Frame ScopeStack::enter(Scope&& first) {
+  const Frame below = enter();
+  if (first.stack_ != nullptr) {
+    // The frame's one scope is new and a Scope holds each name once.
+    for (size_t i = first.first_; i < waiting_.size(); ++i) {
+      Binding& b = waiting_[i];
+      bind_new(b.key, b.name, std::move(b.var.value), b.var.constant);
+    }
+    first.drop();
+  }
   return below;
 }
 
-void ScopeStack::leave(Frame below) {
-  truncate(frame_.bindings);
-  marks_.resize(frame_.scopes);
-  frame_ = below;
-}
-
-void ScopeStack::truncate(uint32_t size) {
-  while (bindings_.size() > size) {
-    const Binding& b = bindings_.back();
-    take_head(b.key).binding = b.hidden;
-    bindings_.pop_back();
-  }
-}
-
-ScopeStack::Head& ScopeStack::take_head(NameKey key) {
-  for (;;) {
-    const size_t mask = heads_.size() - 1;
-    for (size_t i = slot_of(key);; i = (i + 1) & mask) {
-      Head& h = heads_[i];
-      if (h.key == key) return h;
-      if (h.key != 0) continue;
-      if (2 * (taken_ + 1) > heads_.size()) break;  // grow, then probe again
-      h.key = key;
-      ++taken_;
-      return h;
-    }
-    grow_heads();
-  }
+ScopeStack::Head& ScopeStack::claim_head(NameKey key) {
+  if (2 * (taken_ + 1) > heads_.size()) grow_heads();
+  const size_t mask = heads_.size() - 1;
+  size_t i = slot_of(key);
+  while (heads_[i].key != 0) i = (i + 1) & mask;
+  heads_[i].key = key;
+  ++taken_;
+  return heads_[i];
 }
 
 void ScopeStack::grow_heads() {

@@ -5,14 +5,14 @@
 #include <iterator>
 #include <string_view>
 
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::color {
 
@@ -90,7 +90,7 @@ void Distortion::prepare(float sample_rate, uint32_t /*max_block*/) {
   // which that range is empty here rather than in set_param on the audio
   // thread.
   if (!(0.49f * sample_rate >= 0.1f)) {
-    tonvel_ir::util::internal_fault("sample rate too low for the distortion effect");
+    tonvel_base::internal_fault("sample rate too low for the distortion effect");
   }
   sample_rate_ = sample_rate;
   const float glide = time_coefficient(kGlideSeconds, sample_rate);

@@ -155,7 +155,7 @@ void sum_baseline(const SpectrumBands& inputs, uint32_t newest, const SpectrumBa
 void sum_products(const SpectrumBands& inputs, uint32_t newest, const SpectrumBands& response,
                   uint32_t partitions, float* sum_re, float* sum_im, BandOrder order,
                   SimdLevel level) {
-  if (level == SimdLevel::Avx2) {
+  if (level >= SimdLevel::Avx2) {
     sum_avx2(inputs, newest, response, partitions, sum_re, sum_im, order);
   } else {
     sum_baseline(inputs, newest, response, partitions, sum_re, sum_im, order);

@@ -70,7 +70,7 @@ void head_baseline(const float* taps, uint32_t n, const float* windows, uint32_t
 
 void head_outputs(const float* taps, uint32_t n, const float* windows, uint32_t run, float* out,
                   SimdLevel level) {
-  if (level == SimdLevel::Avx2) {
+  if (level >= SimdLevel::Avx2) {
     head_avx2(taps, n, windows, run, out);
   } else {
     head_baseline(taps, n, windows, run, out);

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
-#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::reverb {
 
 namespace {
 
-using tonvel_ir::util::saturating_cast;
+using tonvel_base::saturating_cast;
 
 constexpr float kTwoPi = 6.2831855f;
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 
 namespace tonvel_instruments::engines::winds {
 

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_instruments::engines::winds {
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_instruments/engines/common/articulation.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_instruments/engines/common/voice_start.hpp"
 
 namespace tonvel_instruments::engines::winds {
 
@@ -28,7 +28,7 @@ Reflection Reflection::design(float fc, float w, float rate) {
 }
 
 void WindSettings::make_common(WindVoice& v, float sample_rate, float lowest_hz) {
-  v.tube = tonvel_dsp::core::DelayLine(tonvel_ir::util::saturating_cast<size_t>(sample_rate / lowest_hz));
+  v.tube = tonvel_dsp::core::DelayLine(tonvel_base::saturating_cast<size_t>(sample_rate / lowest_hz));
   v.env = tonvel_dsp::env::Adsr(sample_rate);
   v.dc = common::DcBlocker(kDcCornerHz, sample_rate);
 }

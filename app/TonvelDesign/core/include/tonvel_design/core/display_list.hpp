@@ -102,9 +102,14 @@ class Path {
   void line_to(PointF p);
   // A cubic Bézier segment from the current point through two controls.
   void cubic_to(PointF control1, PointF control2, PointF end);
+  // A quadratic Bézier segment, kept as the cubic that draws the same curve.
+  void quad_to(PointF control, PointF end);
   void close();
   // A closed rectangle, clockwise from its top-left corner.
   void add_rect(const RectF& r);
+  // A closed ellipse of radii rx and ry about `centre`, its rx axis turned
+  // by `radians` (clockwise on the y-down page), as four cubic arcs.
+  void add_ellipse(PointF centre, double rx, double ry, double radians = 0);
   // A closed rectangle with corners rounded by `radius` (at most half its
   // width and height; quarter circles as cubic segments), clockwise from
   // the end of its top-left corner.
@@ -186,9 +191,19 @@ struct ImageOp {
 
 // Which point of a text's bounds is placed at the anchor: the middle of its
 // leading or trailing edge, the middle of its top edge, its centre, or its
-// top-leading corner. The bounds are the text's advance by the font's ascent
+// top-leading corner; or a point of its baseline: its leading end, its middle
+// or its trailing end. The bounds are the text's advance by the font's ascent
 // plus descent.
-enum class TextAnchor { leadingMid, trailingMid, topCentre, centre, topLeading };
+enum class TextAnchor {
+  leadingMid,
+  trailingMid,
+  topCentre,
+  centre,
+  topLeading,
+  baselineLeading,
+  baselineCentre,
+  baselineTrailing,
+};
 
 // One line of text placed by a point rather than a box (axis labels).
 struct AnchoredTextOp {

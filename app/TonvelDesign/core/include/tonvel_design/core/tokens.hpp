@@ -54,12 +54,15 @@ DynamicColor track_color(std::int64_t index);
 
 // Fonts are sized in device-independent pixels (one pixel per point).
 enum class FontWeight { regular, medium, semibold, bold, light };
-enum class FontDesign { standard, monospaced };
+// The UI face, the code face, a serif face for printed texts (scores) and a
+// face holding the musical symbols.
+enum class FontDesign { standard, monospaced, serif, musicSymbols };
 
 struct FontSpec {
   double size = 11;
   FontWeight weight = FontWeight::regular;
   FontDesign design = FontDesign::standard;
+  bool italic = false;
 
   bool operator==(const FontSpec&) const = default;
 };

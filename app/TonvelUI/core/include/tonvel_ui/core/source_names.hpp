@@ -29,6 +29,9 @@ bool is_instrument_name(std::string_view name);
 // 0 and the length always do.
 bool is_character_boundary(std::string_view text, std::int64_t offset);
 
+// The number of characters of a text.
+std::size_t character_count(std::string_view text);
+
 // A letter: a scalar with the Alphabetic property; a number: a scalar with
 // a numeric type.
 bool is_letter_scalar(char32_t c);

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include "tonvel_bridge/compile_result.hpp"
 #include "tonvel_bridge/timeline.hpp"
+#include "tonvel_bridge/tonvel_error.hpp"
+#include "tonvel_ui/core/score/score_document.hpp"
 #include "tonvel_ui/models/run_state.hpp"
 #include "tonvel_ui/models/scheduler.hpp"
 
@@ -47,6 +50,19 @@ class CompileCycle final : public QObject {
   bool is_stale() const;
   // The composition's title once compiled, else the project's name.
   std::string title() const;
+
+  using ScoreAnswer = std::expected<core::score::ScoreDocument, tonvel_bridge::TonvelError>;
+  // Asks the session for the engraved score of its last good program.
+  // `done` gets the document; or, when the answer is an error document
+  // ({"error": "…"}, "there is no compiled program" among them), a library
+  // error with its text; or for any other answer that is not a score (none,
+  // "null", other JSON) the decoding error.
+  void load_score(std::function<void(ScoreAnswer)> done);
+  // The compiled note of the current timeline that a score's note stands
+  // for (by its note id: the track's id above, the note's index below);
+  // none without a timeline or such a note. Only the first track with that
+  // id is searched.
+  std::optional<tonvel_bridge::TimelineNote> timeline_note(const core::score::ScorePitch& pitch) const;
 
   // Compiles now; `done` gets whether a result was stored and succeeded
   // (and the load asked for did not fail).

@@ -11,6 +11,10 @@
 #include <span>
 #include <vector>
 
+namespace tonvel_dsp::core {
+enum class SimdLevel : uint8_t;
+}  // namespace tonvel_dsp::core
+
 namespace tonvel_dsp::analysis::fft {
 
 class Fft {
@@ -19,8 +23,12 @@ class Fft {
   static constexpr size_t kMaxSize = 65536;
 
   // n must be a power of two in [2, 65536]; any other size is an internal
-  // fault (callers check sizes first).
+  // fault (callers check sizes first). The plan runs on the widest
+  // instruction set the processor has.
   explicit Fft(size_t n);
+  // The same for a given instruction set (one the processor lacks gives the
+  // baseline). Every instruction set gives the same floats.
+  Fft(size_t n, core::SimdLevel level);
 
   size_t size() const { return n_; }
 
@@ -29,22 +37,19 @@ class Fft {
   void forward(std::span<float> re, std::span<float> im) const;
 
  private:
-  size_t n_;
-  void reverse_bits(float* x) const;
+  // How the bit reversal and the first stages run: small sizes swap the
+  // pairs (i, rev(i)) with i < rev(i) and then run the first stages; the
+  // others do both in one pass over tiles of vectors of 4, 8 or 16 floats
+  // (passes.hpp).
+  enum class Path : uint8_t { Swaps, Tiles4, Tiles8, Tiles16 };
 
-  // The bit-reversal permutation. Small sizes keep the pairs (i, rev(i))
-  // with i < rev(i), so swapping them needs no test per index. Large ones
-  // split an index into its top kTileBits bits, middle and low kTileBits
-  // bits: the indices that share a middle form a tile of whole cache lines,
-  // and reversal maps it onto the tile of the reversed middle, transposed,
-  // so the swaps run tile against tile instead of across the whole array.
-  static constexpr int kTileBits = 4;
-  static constexpr size_t kTiledFrom = 4096;
-  static_assert(kTiledFrom >> (2 * kTileBits) >= 1, "a tiled size has room for two tile sides");
-  std::vector<uint32_t> swaps_;
-  // Large sizes: pairs (middle, reversed middle) with middle ≤ reversed.
-  std::vector<uint32_t> tiles_;
+  size_t n_;
   int bits_ = 0;
+  Path path_ = Path::Swaps;
+  // Path::Swaps: the pairs to swap.
+  std::vector<uint32_t> swaps_;
+  // The tile paths: pairs (middle, reversed middle) with middle ≤ reversed.
+  std::vector<uint32_t> tiles_;
   // Twiddles cos(-2πk/n) and sin(-2πk/n) laid out by stage: the stage whose
   // butterflies span `half` elements reads entries half … 2·half − 1, the
   // values at k·n/(2·half), so every stage walks its twiddles contiguously.

@@ -1,0 +1,19 @@
+#pragma once
+// The desktop's own dialogs, window-modal where a window is given.
+
+#include "tonvel_ui/views/ui_services.hpp"
+
+namespace tonvel_ui::views {
+
+class QtUiServices final : public UiServices {
+ public:
+  void alert(QWidget* window, AlertStyle style, const QString& title, const QString& text) override;
+  SaveAnswer ask_to_save(QWidget* window, const QString& document) override;
+  std::optional<std::filesystem::path> save_path(QWidget* window, const QString& title, const QString& suggested_name,
+                                                 const QString& filter) override;
+  std::vector<std::filesystem::path> open_paths(QWidget* window) override;
+  void set_clipboard_text(const QString& text) override;
+  void show_in_folder(const std::filesystem::path& path) override;
+};
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,105 @@
+#pragma once
+// The content of one document window. It makes the window's one
+// DocumentModel, shows the workspace the model's space selects (built anew
+// from the workspace table at every switch) under the toolbar and above
+// the status bar, with the master waveform under the code and compiler
+// workspaces while "showMasterWaveform" is on. On first show it gives the
+// model the window's undo manager, shows the warnings of opening and
+// compiles once without loading. It answers the render-sheet and palette
+// requests meant for its own model.
+
+#include <QPointer>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "tonvel_ui/views/window_parts.hpp"
+
+namespace tonvel_ui::models {
+class AudioPort;
+class CompilerPort;
+class Executor;
+class Scheduler;
+class TonvelDocument;
+class UndoManager;
+}  // namespace tonvel_ui::models
+
+namespace tonvel_ui::views {
+
+class MasterStrip;
+class StatusBar;
+class WindowToolbar;
+
+// What the application lends every window.
+struct ShellServices {
+  models::AudioPort& audio;
+  models::Scheduler& scheduler;
+  models::Executor& executor;
+  models::SettingsStore& settings;
+  models::NotificationHub& hub;
+  UiServices& ui;
+  // Opens the window's compiler session; none opens the library's.
+  std::function<std::unique_ptr<models::CompilerPort>()> compiler;
+};
+
+class RootView : public QWidget {
+  Q_OBJECT
+
+ public:
+  RootView(models::TonvelDocument& document, std::optional<std::filesystem::path> file_url,
+           const ShellServices& services, QWidget* parent = nullptr);
+  ~RootView() override;
+
+  models::DocumentModel& model() { return *model_; }
+  models::UndoManager& undo_manager() { return *undo_; }
+  const WindowParts& parts() const { return parts_; }
+  // The window's file changed (a first save, Save As).
+  void set_file_url(std::optional<std::filesystem::path> url);
+  // The window goes: the model stops its work, and the shared engine when
+  // it holds it.
+  void window_closed();
+
+  QWidget* workspace() const { return workspace_; }
+  WindowToolbar* toolbar() const { return toolbar_; }
+  MasterStrip* master_strip() const { return strip_; }
+  StatusBar* status_bar() const { return status_; }
+
+  // The sheets' state; the sheets themselves watch these.
+  bool render_sheet_open() const { return render_sheet_; }
+  void set_render_sheet_open(bool open);
+  // "commands", "open" or "search"; none while the palette is closed.
+  const std::optional<QString>& palette_mode() const { return palette_; }
+  void set_palette_mode(std::optional<QString> mode);
+
+ signals:
+  void renderSheetOpenChanged();
+  void paletteModeChanged();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  void first_show();
+  void show_workspace();
+  void sync_strip();
+  void request(const QString& name, models::DocumentModel* model, const QVariantMap& info);
+
+  models::TonvelDocument& document_;
+  models::UndoManager* undo_;  // a child of the view
+  std::unique_ptr<models::DocumentModel> model_;
+  WindowParts parts_;
+  WindowToolbar* toolbar_;
+  QWidget* host_;
+  QPointer<QWidget> workspace_;
+  QWidget* strip_divider_;
+  MasterStrip* strip_;
+  StatusBar* status_;
+  bool shown_once_ = false;
+  bool render_sheet_ = false;
+  std::optional<QString> palette_;
+};
+
+}  // namespace tonvel_ui::views

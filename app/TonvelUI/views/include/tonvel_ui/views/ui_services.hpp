@@ -1,0 +1,40 @@
+#pragma once
+// The desktop's modal surfaces and services as a window uses them: alerts,
+// the save question, the file dialogs, the clipboard and showing a file's
+// folder. The application uses the Qt ones; tests answer with a fake and
+// read what was asked.
+
+#include <QString>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace tonvel_ui::views {
+
+class UiServices {
+ public:
+  enum class AlertStyle { informational, warning };
+  enum class SaveAnswer { save, dontSave, cancel };
+
+  virtual ~UiServices() = default;
+
+  // An alert over `window` with one "OK"; returns at once, the alert stays
+  // until dismissed. Texts are shown as plain text.
+  virtual void alert(QWidget* window, AlertStyle style, const QString& title, const QString& text) = 0;
+  // Asks whether to save the changes of `document` before it closes:
+  // Save, Don't Save or Cancel. Waits for the answer.
+  virtual SaveAnswer ask_to_save(QWidget* window, const QString& document) = 0;
+  // A path to save to, starting from the suggested file name and offering
+  // the one filter ("MIDI (*.mid)"); none when cancelled.
+  virtual std::optional<std::filesystem::path> save_path(QWidget* window, const QString& title,
+                                                         const QString& suggested_name, const QString& filter) = 0;
+  // Files or project folders to open; empty when cancelled.
+  virtual std::vector<std::filesystem::path> open_paths(QWidget* window) = 0;
+  virtual void set_clipboard_text(const QString& text) = 0;
+  // Shows the folder holding `path` in the file manager.
+  virtual void show_in_folder(const std::filesystem::path& path) = 0;
+};
+
+}  // namespace tonvel_ui::views

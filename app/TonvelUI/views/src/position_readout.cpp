@@ -1,0 +1,72 @@
+#include "tonvel_ui/views/position_readout.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "tonvel_design/core/format.hpp"
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/status_texts.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/transport.hpp"
+
+namespace tonvel_ui::views {
+
+namespace {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+
+// The readout's measures, points.
+constexpr int kReadoutHeight = 24;
+constexpr int kReadoutInset = 8;
+constexpr int kReadoutGap = 8;
+constexpr int kBarBeatWidth = 44;
+constexpr int kTimeWidth = 70;
+constexpr td::FontSpec kReadoutFont{13, td::FontWeight::medium, td::FontDesign::monospaced};
+
+}  // namespace
+
+PositionReadout::PositionReadout(models::DocumentModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  setObjectName(QStringLiteral("position-readout"));
+  setAccessibleName(tr("Position"));
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  tw::install_accessible_values();
+  connect(&model.transport(), &models::Transport::positionChanged, this, [this] { update(); });
+  connect(&model.compile_cycle(), &models::CompileCycle::timelineChanged, this, [this] { update(); });
+}
+
+QString PositionReadout::bar_beat_text() const {
+  return QString::fromStdString(core::bar_beat(model_.transport().position(), model_.compile_cycle().timeline()));
+}
+
+QString PositionReadout::time_text() const {
+  return QString::fromStdString(td::format::time(model_.transport().position()));
+}
+
+QString PositionReadout::accessible_value() const {
+  return QString::fromStdString(core::position_value(model_.transport().position(), model_.compile_cycle().timeline()));
+}
+
+QSize PositionReadout::sizeHint() const {
+  return {kReadoutInset * 2 + kBarBeatWidth + kReadoutGap + kTimeWidth, kReadoutHeight};
+}
+
+void PositionReadout::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const td::Appearance look = tw::appearance_of(*this);
+  QPainterPath well;
+  well.addRoundedRect(QRectF(rect()), td::metrics::cornerSmall, td::metrics::cornerSmall);
+  p.fillPath(well, tw::to_qcolor(td::color(td::ColorToken::well, look)));
+  p.setFont(tw::to_qfont(kReadoutFont));
+  const int x0 = kReadoutInset;
+  p.setPen(tw::to_qcolor(td::color(td::ColorToken::text, look)));
+  p.drawText(QRect(x0, 0, kBarBeatWidth, height()), Qt::AlignRight | Qt::AlignVCenter, bar_beat_text());
+  p.setPen(tw::to_qcolor(td::color(td::ColorToken::textSecondary, look)));
+  p.drawText(QRect(x0 + kBarBeatWidth + kReadoutGap, 0, kTimeWidth, height()), Qt::AlignRight | Qt::AlignVCenter,
+             time_text());
+}
+
+}  // namespace tonvel_ui::views

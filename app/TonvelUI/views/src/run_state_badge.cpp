@@ -1,0 +1,46 @@
+#include "tonvel_ui/views/run_state_badge.hpp"
+
+#include <QEvent>
+
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/status_texts.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+
+RunStateBadge::RunStateBadge(models::DocumentModel& model, QWidget* parent)
+    : StatusBadge(QString(), td::color(td::ColorToken::textTertiary, td::Appearance::light), false, parent),
+      model_(model) {
+  setObjectName(QStringLiteral("run-state"));
+  const auto& cycle = model.compile_cycle();
+  for (auto signal : {&models::CompileCycle::runStateChanged, &models::CompileCycle::compiledRevisionChanged,
+                      &models::CompileCycle::lastCompileSucceededChanged}) {
+    connect(&cycle, signal, this, &RunStateBadge::refresh);
+  }
+  connect(&model.project(), &models::DocumentProject::revisionChanged, this, &RunStateBadge::refresh);
+  refresh();
+}
+
+void RunStateBadge::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) refresh();
+  StatusBadge::changeEvent(event);
+}
+
+void RunStateBadge::refresh() {
+  const auto& cycle = model_.compile_cycle();
+  const core::BadgeFace face = core::run_state_badge(
+      {cycle.run_state(), model_.project().revision(), cycle.compiled_revision(), cycle.last_compile_succeeded()});
+  const QString text = QString::fromStdString(face.text);
+  if (text != shown_) {
+    shown_ = text;
+    set_text(tr(face.text.c_str()));
+  }
+  set_color(td::color(face.color, tonvel_design::widgets::appearance_of(*this)));
+  set_busy(face.busy);
+}
+
+}  // namespace tonvel_ui::views

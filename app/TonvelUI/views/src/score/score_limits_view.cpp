@@ -1,0 +1,35 @@
+#include "tonvel_ui/views/score/score_limits_view.hpp"
+
+#include <QVBoxLayout>
+
+#include "tonvel_ui/core/score/score_workspace_texts.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+namespace score = core::score;
+
+ScoreLimitsView::ScoreLimitsView(QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  auto wrapped = [&](const QString& text, const td::FontSpec& font, td::ColorToken colour) {
+    auto* label = new TokenLabel(text, font, colour, this);
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column->addWidget(label);
+  };
+  const td::FontSpec body{12, td::FontWeight::regular, td::FontDesign::standard};
+  const td::FontSpec item{11, td::FontWeight::regular, td::FontDesign::standard};
+  wrapped(score::kLimitsTitle, td::fonts::title, td::ColorToken::text);
+  wrapped(score::kLimitsText, body, td::ColorToken::textSecondary);
+  wrapped(score::kHandledHeading, td::fonts::label, td::ColorToken::ok);
+  for (const char* text : score::kHandled) wrapped(QString::fromStdString(score::bullet(text)), item, td::ColorToken::text);
+  wrapped(score::kNotHandledHeading, td::fonts::label, td::ColorToken::warning);
+  for (const char* text : score::kNotHandled) {
+    wrapped(QString::fromStdString(score::bullet(text)), item, td::ColorToken::text);
+  }
+}
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,167 @@
+#include "tonvel_ui/views/status_bar.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <cmath>
+
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/symbol_icon.hpp"
+#include "tonvel_ui/core/status_texts.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/engine_port.hpp"
+#include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+
+namespace tonvel_ui::views {
+
+namespace {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+
+// The bar's measures, points.
+constexpr int kStatusHeight = 24;
+constexpr int kStatusInset = 10;
+constexpr int kStatusSpacing = 14;
+constexpr int kMonitorSpacing = 4;
+constexpr int kSliderWidth = 90;
+constexpr int kGainWidth = 58;
+constexpr int kStatusIcon = 14;
+// The monitor slider's range in tenths of a dB.
+constexpr int kSliderSteps = 10;
+constexpr int kSliderMin = -600;
+
+// A symbol drawn in a token's colour at a fixed size.
+class StatusSymbol : public QWidget {
+ public:
+  StatusSymbol(std::string_view symbol, td::ColorToken token, QWidget* parent)
+      : QWidget(parent), symbol_(symbol), token_(token) {
+    setFixedSize(kStatusIcon, kStatusIcon);
+  }
+  void set_token(td::ColorToken token) {
+    token_ = token;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    tw::paint_symbol(p, QRectF(rect()), symbol_, tw::to_qcolor(td::color(token_, tw::appearance_of(*this))));
+  }
+
+ private:
+  std::string symbol_;
+  td::ColorToken token_;
+};
+
+constexpr td::FontSpec kStatusFont{11, td::FontWeight::regular, td::FontDesign::standard};
+
+QLabel* status_label(QWidget* parent, td::ColorToken token = td::ColorToken::textSecondary) {
+  return new TokenLabel(QString(), kStatusFont, token, parent);
+}
+
+}  // namespace
+
+StatusBar::StatusBar(models::DocumentModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  setObjectName(QStringLiteral("status-bar"));
+  setFixedHeight(kStatusHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kStatusInset, 0, kStatusInset, 0);
+  row->setSpacing(kStatusSpacing);
+
+  auto* output_group = new QHBoxLayout;
+  output_group->setSpacing(kMonitorSpacing);
+  output_icon_ = new StatusSymbol("hifispeaker", td::ColorToken::textSecondary, this);
+  output_ = status_label(this);
+  output_->setObjectName(QStringLiteral("output-description"));
+  output_group->addWidget(output_icon_);
+  output_group->addWidget(output_);
+  row->addLayout(output_group);
+
+  engine_ = status_label(this);
+  engine_->setObjectName(QStringLiteral("engine-line"));
+  row->addWidget(engine_);
+  overruns_ = status_label(this, td::ColorToken::warning);
+  overruns_->setObjectName(QStringLiteral("engine-overruns"));
+  row->addWidget(overruns_);
+  row->addStretch(1);
+  summary_ = status_label(this);
+  summary_->setObjectName(QStringLiteral("piece-summary"));
+  row->addWidget(summary_);
+
+  auto* monitor = new QWidget(this);
+  monitor->setToolTip(tr("Monitor level: what you hear, never what is rendered"));
+  auto* monitor_row = new QHBoxLayout(monitor);
+  monitor_row->setContentsMargins(0, 0, 0, 0);
+  monitor_row->setSpacing(kMonitorSpacing);
+  monitor_icon_ = new StatusSymbol("speaker.wave.2", td::ColorToken::textSecondary, monitor);
+  slider_ = new QSlider(Qt::Horizontal, monitor);
+  slider_->setObjectName(QStringLiteral("monitor-level"));
+  slider_->setRange(kSliderMin, 0);
+  slider_->setFixedWidth(kSliderWidth);
+  slider_->setAccessibleName(tr("Monitor level"));
+  gain_ = status_label(monitor);
+  gain_->setFixedWidth(kGainWidth);
+  gain_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  monitor_row->addWidget(monitor_icon_);
+  monitor_row->addWidget(slider_);
+  monitor_row->addWidget(gain_);
+  row->addWidget(monitor);
+
+  // A user's move writes the gain at once, in tenths; updates from the
+  // service are blocked so nothing is written back rounded.
+  connect(slider_, &QSlider::valueChanged, this,
+          [this](int tenths) { model_.audio().set_monitor_gain_db(static_cast<double>(tenths) / kSliderSteps); });
+
+  models::AudioPort& audio = model.audio();
+  connect(&audio, &models::AudioPort::hostStateChanged, this, &StatusBar::sync_output);
+  connect(&audio, &models::AudioPort::monitorGainDbChanged, this, &StatusBar::sync_monitor);
+  connect(&model.transport(), &models::Transport::engineStatsChanged, this, &StatusBar::sync_engine);
+  connect(&model.transport(), &models::Transport::isPlayingChanged, this, &StatusBar::sync_engine);
+  connect(&model.compile_cycle(), &models::CompileCycle::timelineChanged, this, &StatusBar::sync_summary);
+
+  sync_output();
+  sync_engine();
+  sync_summary();
+  sync_monitor();
+}
+
+void StatusBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
+}
+
+void StatusBar::sync_output() { output_->setText(model_.audio().output_description()); }
+
+void StatusBar::sync_engine() {
+  const auto& stats = model_.transport().engine_stats();
+  const bool shown = core::shows_engine_line(model_.transport().is_playing(), stats);
+  engine_->setVisible(shown);
+  if (shown) engine_->setText(QString::fromStdString(core::engine_line(stats)));
+  const auto overruns = core::overruns_text(stats);
+  overruns_->setVisible(shown && overruns.has_value());
+  if (overruns) overruns_->setText(QStringLiteral("\u26A0 ") + QString::fromStdString(*overruns));
+}
+
+void StatusBar::sync_summary() {
+  const auto summary = core::piece_summary(model_.compile_cycle().timeline());
+  summary_->setVisible(summary.has_value());
+  summary_->setText(summary ? QString::fromStdString(*summary) : QString());
+}
+
+void StatusBar::sync_monitor() {
+  const double db = model_.audio().monitor_gain_db();
+  const QString text = QString::fromStdString(core::monitor_text(db));
+  gain_->setText(text);
+  const QSignalBlocker block(slider_);
+  const double tenths = std::isfinite(db) ? std::round(db * kSliderSteps) : kSliderMin;
+  slider_->setValue(static_cast<int>(std::fmax(std::fmin(tenths, 0.0), kSliderMin)));
+  slider_->setAccessibleDescription(text);
+}
+
+}  // namespace tonvel_ui::views

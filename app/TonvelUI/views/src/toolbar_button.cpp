@@ -1,0 +1,60 @@
+#include "tonvel_ui/views/toolbar_button.hpp"
+
+#include <QEvent>
+#include <QKeySequence>
+
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/symbol_icon.hpp"
+#include "tonvel_ui/core/commands.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+
+ToolbarButton::ToolbarButton(std::string_view symbol, QWidget* parent) : QToolButton(parent), symbol_(symbol) {
+  setAutoRaise(true);
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
+  setIconSize(QSize(16, 16));
+  setFocusPolicy(Qt::TabFocus);
+  refresh_icon();
+}
+
+void ToolbarButton::set_symbol(std::string_view symbol) {
+  if (symbol_ == symbol) return;
+  symbol_ = symbol;
+  refresh_icon();
+}
+
+void ToolbarButton::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) refresh_icon();
+  QToolButton::changeEvent(event);
+}
+
+void ToolbarButton::checkStateSet() {
+  QToolButton::checkStateSet();
+  refresh_icon();
+}
+
+void ToolbarButton::nextCheckState() {
+  QToolButton::nextCheckState();
+  refresh_icon();
+}
+
+void ToolbarButton::refresh_icon() {
+  const td::Appearance look = tw::appearance_of(*this);
+  const td::ColorToken token = isChecked() ? td::ColorToken::accent : td::ColorToken::text;
+  setIcon(tw::symbol_icon(symbol_, tw::to_qcolor(td::color(token, look))));
+}
+
+QString shortcut_text(std::string_view command_id) {
+  const std::string_view key = core::command_row(command_id).shortcut;
+  return QKeySequence(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), QKeySequence::PortableText)
+      .toString(QKeySequence::NativeText);
+}
+
+QString shortcut_help(const QString& text, std::string_view command_id) {
+  return text + QStringLiteral(" (") + shortcut_text(command_id) + QStringLiteral(")");
+}
+
+}  // namespace tonvel_ui::views

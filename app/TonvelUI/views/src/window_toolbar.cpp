@@ -1,0 +1,109 @@
+#include "tonvel_ui/views/window_toolbar.hpp"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSignalBlocker>
+
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/space.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/run_state_badge.hpp"
+#include "tonvel_ui/views/toolbar_button.hpp"
+#include "tonvel_ui/views/transport_controls.hpp"
+
+namespace tonvel_ui::views {
+
+namespace {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+
+// The toolbar's height and insets, points.
+constexpr int kToolbarHeight = 38;
+constexpr int kToolbarInset = 10;
+
+QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+WindowToolbar::WindowToolbar(models::DocumentModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  setObjectName(QStringLiteral("window-toolbar"));
+  setFixedHeight(kToolbarHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kToolbarInset, 0, kToolbarInset, 0);
+  row->setSpacing(static_cast<int>(td::metrics::gap));
+
+  picker_ = new QWidget(this);
+  picker_->setObjectName(QStringLiteral("space-picker"));
+  picker_->setAccessibleName(tr("Space"));
+  picker_->setToolTip(tr("Switch space (%1 \u2013 %2)").arg(shortcut_text("space-code"), shortcut_text("space-assistant")));
+  auto* segments = new QHBoxLayout(picker_);
+  segments->setContentsMargins(0, 0, 0, 0);
+  segments->setSpacing(0);
+  options_ = new QButtonGroup(this);
+  options_->setExclusive(true);
+  for (std::size_t i = 0; i < core::kSpaces.size(); ++i) {
+    const core::SpaceRow& space = core::kSpaces[i];
+    auto* option = new ToolbarButton(space.symbol, picker_);
+    option->setCheckable(true);
+    option->setObjectName(QStringLiteral("space-") + qt_text(space.raw));
+    option->setAccessibleName(tr(space.title.data()));
+    option->setToolTip(picker_->toolTip());
+    options_->addButton(option, static_cast<int>(i));
+    segments->addWidget(option);
+  }
+  row->addWidget(picker_);
+  row->addStretch(1);
+
+  transport_ = new TransportControls(model, this);
+  row->addWidget(transport_);
+  row->addStretch(1);
+
+  badge_ = new RunStateBadge(model, this);
+  row->addWidget(badge_, 0, Qt::AlignVCenter);
+  compile_ = new ToolbarButton("hammer", this);
+  compile_->setObjectName(QStringLiteral("compile-button"));
+  compile_->setText(tr("Compile"));
+  compile_->setToolTip(shortcut_help(tr("Compile"), "compile"));
+  compile_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  row->addWidget(compile_);
+  render_ = new ToolbarButton("square.and.arrow.up.on.square", this);
+  render_->setObjectName(QStringLiteral("render-button"));
+  render_->setText(tr("Render"));
+  render_->setToolTip(tr("Render to an audio file (%1)").arg(shortcut_text("render")));
+  render_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  row->addWidget(render_);
+
+  connect(options_, &QButtonGroup::idClicked, this, [this](int i) {
+    model_.set_space(core::kSpaces[static_cast<std::size_t>(i)].space);
+    sync_picker();
+  });
+  // Each press asks for one compile; a playing document reloads with it.
+  connect(compile_, &QToolButton::clicked, this,
+          [this] { model_.compile_cycle().compile(model_.transport().is_playing()); });
+  connect(render_, &QToolButton::clicked, this, &WindowToolbar::renderRequested);
+  connect(&model, &models::DocumentModel::spaceChanged, this, &WindowToolbar::sync_picker);
+  sync_picker();
+}
+
+QAbstractButton* WindowToolbar::picker_option(int i) const { return options_->button(i); }
+
+void WindowToolbar::sync_picker() {
+  const int current = static_cast<int>(model_.space());
+  for (QAbstractButton* option : options_->buttons()) {
+    const QSignalBlocker block(option);
+    option->setChecked(options_->id(option) == current);
+  }
+}
+
+void WindowToolbar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const td::Appearance look = tw::appearance_of(*this);
+  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::panel, look)));
+}
+
+}  // namespace tonvel_ui::views

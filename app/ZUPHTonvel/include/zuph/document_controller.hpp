@@ -1,0 +1,51 @@
+#pragma once
+// The application's documents: one window per document, made for New, "New
+// Tonvel File", Open and the file arguments. Opening a file that is already
+// open raises its window; a file that cannot be read gives an alert with
+// the reader's message. Quit closes every window in turn, each asking about
+// its unsaved changes, and stops when one is cancelled.
+
+#include <QObject>
+#include <QPointer>
+#include <filesystem>
+#include <vector>
+
+#include "tonvel_ui/views/root_view.hpp"
+
+namespace zuph {
+
+class DocumentWindow;
+
+class DocumentController : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit DocumentController(const tonvel_ui::views::ShellServices& services, QObject* parent = nullptr);
+  ~DocumentController() override;
+
+  // A new project window (the starter), or a lone source file's.
+  DocumentWindow* new_document(bool project = true);
+  // The window of the document at `path`: the one already open, raised, or
+  // a new one; none when it cannot be read (an alert over `over` says why).
+  DocumentWindow* open(const std::filesystem::path& path, QWidget* over = nullptr);
+  // Asks for files to open.
+  void open_dialog(QWidget* over);
+  // Closes every window; false when one stays open.
+  bool close_all();
+  void quit();
+
+  std::vector<DocumentWindow*> windows() const;
+  const tonvel_ui::views::ShellServices& services() const { return services_; }
+
+ signals:
+  void quitRequested();
+
+ private:
+  friend class DocumentWindow;
+  void forget(DocumentWindow* window);
+
+  tonvel_ui::views::ShellServices services_;
+  std::vector<QPointer<DocumentWindow>> windows_;
+};
+
+}  // namespace zuph

@@ -1,0 +1,98 @@
+#include "zuph/document_controller.hpp"
+
+#include <QApplication>
+#include <algorithm>
+#include <system_error>
+
+#include "tonvel_ui/models/templates.hpp"
+#include "tonvel_ui/models/tonvel_document.hpp"
+#include "tonvel_ui/views/ui_services.hpp"
+#include "zuph/document_window.hpp"
+
+namespace zuph {
+
+namespace {
+
+// The file a document is known by: a project's folder (also when its
+// project.json was named), resolved so that two spellings of one path
+// match.
+std::filesystem::path document_key(const std::filesystem::path& path) {
+  std::filesystem::path p = path;
+  if (p.filename() == "project.json") p = p.parent_path();
+  std::error_code ec;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(p, ec);
+  return ec ? p.lexically_normal() : resolved;
+}
+
+}  // namespace
+
+DocumentController::DocumentController(const tonvel_ui::views::ShellServices& services, QObject* parent)
+    : QObject(parent), services_(services) {}
+
+DocumentController::~DocumentController() {
+  // Each window forgets itself as it goes.
+  const std::vector<QPointer<DocumentWindow>> open = std::exchange(windows_, {});
+  for (const QPointer<DocumentWindow>& w : open) delete w.data();
+}
+
+std::vector<DocumentWindow*> DocumentController::windows() const {
+  std::vector<DocumentWindow*> out;
+  for (const QPointer<DocumentWindow>& w : windows_) {
+    if (w) out.push_back(w.data());
+  }
+  return out;
+}
+
+DocumentWindow* DocumentController::new_document(bool project) {
+  // "New Tonvel File" is a lone source: its first save writes one file.
+  auto document = project ? std::make_unique<tonvel_ui::models::TonvelDocument>()
+                          : std::make_unique<tonvel_ui::models::TonvelDocument>(
+                                std::string(tonvel_ui::models::templates::kStarter), false);
+  auto* window = new DocumentWindow(std::move(document), std::nullopt, services_, *this);
+  windows_.emplace_back(window);
+  window->show();
+  return window;
+}
+
+DocumentWindow* DocumentController::open(const std::filesystem::path& path, QWidget* over) {
+  const std::filesystem::path key = document_key(path);
+  for (DocumentWindow* w : windows()) {
+    if (w->file() && document_key(*w->file()) == key) {
+      w->show();
+      w->raise();
+      w->activateWindow();
+      return w;
+    }
+  }
+  auto opened = tonvel_ui::models::TonvelDocument::open(path);
+  if (!opened) {
+    services_.ui.alert(over, tonvel_ui::views::UiServices::AlertStyle::warning,
+                       tr("The document could not be opened"), QString::fromStdString(opened.error().description()));
+    return nullptr;
+  }
+  auto* window = new DocumentWindow(std::move(*opened), key, services_, *this);
+  windows_.emplace_back(window);
+  window->show();
+  return window;
+}
+
+void DocumentController::open_dialog(QWidget* over) {
+  for (const std::filesystem::path& p : services_.ui.open_paths(over)) open(p, over);
+}
+
+bool DocumentController::close_all() {
+  for (DocumentWindow* w : windows()) {
+    if (!w->close()) return false;
+  }
+  return true;
+}
+
+void DocumentController::quit() {
+  if (close_all()) emit quitRequested();
+}
+
+void DocumentController::forget(DocumentWindow* window) {
+  std::erase_if(windows_, [window](const QPointer<DocumentWindow>& w) { return !w || w.data() == window; });
+}
+
+}  // namespace zuph

@@ -1,0 +1,322 @@
+#include "zuph/document_window.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QPointer>
+
+#include "tonvel_ui/core/file_names.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/notification_hub.hpp"
+#include "tonvel_ui/models/preview_export.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/tonvel_document.hpp"
+#include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/views/root_view.hpp"
+#include "tonvel_ui/views/ui_services.hpp"
+#include "zuph/document_controller.hpp"
+
+namespace zuph {
+
+namespace {
+
+using tonvel_ui::core::Command;
+using tonvel_ui::core::CommandRow;
+using tonvel_ui::core::Menu;
+using tonvel_ui::views::UiServices;
+
+constexpr Menu kMenus[] = {Menu::file, Menu::edit, Menu::view, Menu::composition, Menu::transport};
+
+QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The standard editing commands go to the focused widget of this window,
+// when it has the slot (a text field, the editor).
+void edit_focused(QWidget* window, const char* slot) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus->window() != window) return;
+  QMetaObject::invokeMethod(focus, slot);
+}
+
+}  // namespace
+
+DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument> document,
+                               std::optional<std::filesystem::path> file,
+                               const tonvel_ui::views::ShellServices& services, DocumentController& controller)
+    : document_(std::move(document)), file_(std::move(file)), controller_(controller) {
+  setObjectName(QStringLiteral("documentWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  resize(kDefaultWidth, kDefaultHeight);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
+  root_ = new tonvel_ui::views::RootView(*document_, file_, services, this);
+  setCentralWidget(root_);
+  build_menus();
+
+  auto& model = root_->model();
+  connect(&model.transport(), &tonvel_ui::models::Transport::isPlayingChanged, this,
+          &DocumentWindow::refresh_commands);
+  connect(&model.compile_cycle(), &tonvel_ui::models::CompileCycle::liveReloadChanged, this,
+          &DocumentWindow::refresh_commands);
+  connect(&model.project(), &tonvel_ui::models::DocumentProject::bundleChanged, this,
+          &DocumentWindow::refresh_commands);
+  connect(&root_->undo_manager(), &tonvel_ui::models::UndoManager::changed, this, &DocumentWindow::refresh_commands);
+  connect(&model.project(), &tonvel_ui::models::DocumentProject::modifiedChanged, this,
+          &DocumentWindow::refresh_title);
+  connect(&model.compile_cycle(), &tonvel_ui::models::CompileCycle::timelineChanged, this,
+          &DocumentWindow::refresh_title);
+  refresh_commands();
+  refresh_title();
+}
+
+DocumentWindow::~DocumentWindow() {
+  // The root view holds the model over the document: it goes first.
+  delete root_;
+  controller_.forget(this);
+}
+
+QAction* DocumentWindow::action(std::string_view command_id) const {
+  auto it = actions_.find(command_id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void DocumentWindow::build_menus() {
+  auto* bar = new QMenuBar(this);
+  for (Menu menu : kMenus) {
+    QMenu* items = bar->addMenu(tr(tonvel_ui::core::menu_title(menu).data()));
+    for (const CommandRow& row : tonvel_ui::core::command_table()) {
+      if (row.menu != menu) continue;
+      auto* action = new QAction(tr(row.title.data()), this);
+      action->setObjectName(QStringLiteral("command-") + qt_text(row.id));
+      if (!row.shortcut.empty()) action->setShortcut(QKeySequence(qt_text(row.shortcut), QKeySequence::PortableText));
+      action->setCheckable(row.check != tonvel_ui::core::Check::none);
+      const CommandRow* command = &row;
+      connect(action, &QAction::triggered, this, [this, command] { run(*command); });
+      items->addAction(action);
+      // Shortcuts work wherever the focus is in the window, menus closed.
+      addAction(action);
+      if (row.separator_after) items->addSeparator();
+      actions_[row.id] = action;
+    }
+  }
+  setMenuBar(bar);
+}
+
+tonvel_ui::core::CommandContext DocumentWindow::command_context() const {
+  auto& model = root_->model();
+  const auto& undo = root_->undo_manager();
+  tonvel_ui::core::CommandContext c;
+  c.has_model = true;
+  c.playing = model.transport().is_playing();
+  c.live_reload = model.compile_cycle().live_reload();
+  c.cycle = model.project().studio().loop_enabled;
+  c.metronome = model.project().studio().metronome;
+  c.can_undo = undo.can_undo();
+  c.can_redo = undo.can_redo();
+  c.undo_name = undo.undo_action_name().toStdString();
+  c.redo_name = undo.redo_action_name().toStdString();
+  return c;
+}
+
+void DocumentWindow::refresh_commands() {
+  const tonvel_ui::core::CommandContext c = command_context();
+  for (const CommandRow& row : tonvel_ui::core::command_table()) {
+    QAction* a = action(row.id);
+    a->setText(tr(tonvel_ui::core::command_title(row, c).c_str()));
+    a->setEnabled(tonvel_ui::core::command_enabled(row, c));
+    // A checkable action flips its own mark when triggered: set it back
+    // from the model every time.
+    if (const auto checked = tonvel_ui::core::command_checked(row, c)) a->setChecked(*checked);
+  }
+}
+
+void DocumentWindow::refresh_title() {
+  const QString name = file_ ? QString::fromStdString(file_->filename().string()) : tr("Untitled");
+  setWindowTitle(name + QStringLiteral("[*]"));
+  setWindowModified(root_->model().project().is_modified());
+}
+
+void DocumentWindow::run(const CommandRow& row) {
+  auto& model = root_->model();
+  auto& hub = root_->parts().hub;
+  const auto palette = [&](const char* mode) {
+    hub.post(tonvel_ui::models::kShowPalette, &model, {{QStringLiteral("mode"), QString::fromLatin1(mode)}});
+  };
+  switch (row.command) {
+    case Command::newProject:
+      controller_.new_document(true);
+      break;
+    case Command::newSource:
+      controller_.new_document(false);
+      break;
+    case Command::open:
+      controller_.open_dialog(this);
+      break;
+    case Command::save:
+      save();
+      break;
+    case Command::saveAs:
+      save_as();
+      break;
+    case Command::close:
+      close();
+      return;
+    case Command::quit:
+      controller_.quit();
+      return;
+    case Command::undo:
+      root_->undo_manager().undo();
+      break;
+    case Command::redo:
+      root_->undo_manager().redo();
+      break;
+    case Command::cut:
+      edit_focused(this, "cut");
+      break;
+    case Command::copy:
+      edit_focused(this, "copy");
+      break;
+    case Command::paste:
+      edit_focused(this, "paste");
+      break;
+    case Command::selectAll:
+      edit_focused(this, "selectAll");
+      break;
+    case Command::commandPalette:
+      palette("commands");
+      break;
+    case Command::openQuickly:
+      palette("open");
+      break;
+    case Command::findInProject:
+      palette("search");
+      break;
+    case Command::showSpace:
+      if (row.space) model.set_space(*row.space);
+      break;
+    case Command::compile:
+      model.compile_cycle().compile(model.transport().is_playing());
+      break;
+    case Command::formatSource:
+      model.sources().format_selected_source();
+      break;
+    case Command::jumpToDefinition:
+      model.sources().jump_to_definition();
+      break;
+    case Command::liveReload:
+      model.compile_cycle().set_live_reload(!model.compile_cycle().live_reload());
+      break;
+    case Command::render:
+      hub.post(tonvel_ui::models::kShowRender, &model);
+      break;
+    case Command::exportMidi:
+      export_file("midi", "mid", tr("MIDI (*.mid)"));
+      break;
+    case Command::exportMusicXml:
+      export_file("musicxml", "musicxml", tr("MusicXML (*.musicxml)"));
+      break;
+    case Command::playPause:
+      model.transport().toggle_play();
+      break;
+    case Command::stop:
+      model.transport().stop();
+      break;
+    case Command::returnToStart:
+      model.transport().return_to_start();
+      break;
+    case Command::cycle:
+      model.studio_edits().set_loop(!model.project().studio().loop_enabled, std::nullopt, std::nullopt);
+      break;
+    case Command::metronome:
+      model.studio_edits().set_metronome(!model.project().studio().metronome);
+      break;
+  }
+  refresh_commands();
+}
+
+void DocumentWindow::export_file(const char* format, const char* extension, const QString& filter) {
+  auto& model = root_->model();
+  UiServices& ui = root_->parts().ui;
+  const std::string title = model.compile_cycle().title();
+  const auto path = ui.save_path(this, tr("Export"),
+                                 QString::fromStdString(tonvel_ui::core::suggested_file_name(title, extension)), filter);
+  if (!path) return;
+  QPointer<DocumentWindow> self(this);
+  model.preview_export().export_file(
+      format, *path, [self, &ui](tonvel_ui::models::PreviewExport::ExportAnswer answer) {
+        if (!self) return;
+        if (!answer || !answer->ok) {
+          const std::string why = !answer ? answer.error().description()
+                                          : answer->error.value_or(tr("The export failed.").toStdString());
+          ui.alert(self, UiServices::AlertStyle::warning, tr("The export failed"), QString::fromStdString(why));
+          return;
+        }
+        if (answer->warnings.empty()) return;
+        QStringList lines;
+        for (const std::string& w : answer->warnings) lines << QString::fromStdString(w);
+        ui.alert(self, UiServices::AlertStyle::informational, tr("Exported with approximations"),
+                 lines.join(QLatin1Char('\n')));
+      });
+}
+
+bool DocumentWindow::save() { return file_ ? save_to(*file_) : save_as(); }
+
+bool DocumentWindow::save_as() {
+  auto& model = root_->model();
+  const bool project = model.project().is_project();
+  const std::string stem = file_ ? file_->stem().string() : model.compile_cycle().title();
+  const char* extension = project ? "tonvelproject" : "tonvel";
+  const QString filter = project ? tr("Tonvel project (*.tonvelproject)") : tr("Tonvel source (*.tonvel)");
+  auto path = root_->parts().ui.save_path(
+      this, tr("Save"), QString::fromStdString(tonvel_ui::core::suggested_file_name(stem, extension)), filter);
+  if (!path) return false;
+  if (path->extension() != std::string(".") + extension) *path += std::string(".") + extension;
+  if (!save_to(*path)) return false;
+  file_ = *path;
+  root_->set_file_url(file_);
+  refresh_title();
+  return true;
+}
+
+bool DocumentWindow::save_to(const std::filesystem::path& path) {
+  auto& model = root_->model();
+  const auto saved = document_->save(path, !model.project().is_project());
+  if (!saved) {
+    root_->parts().ui.alert(this, UiServices::AlertStyle::warning, tr("The document could not be saved"),
+                            QString::fromStdString(saved.error()));
+    return false;
+  }
+  model.project().mark_saved();
+  refresh_title();
+  return true;
+}
+
+void DocumentWindow::closeEvent(QCloseEvent* event) {
+  if (!closed_ && root_->model().project().is_modified()) {
+    const QString name = file_ ? QString::fromStdString(file_->filename().string()) : tr("Untitled");
+    switch (root_->parts().ui.ask_to_save(this, name)) {
+      case UiServices::SaveAnswer::save:
+        if (!save()) {
+          event->ignore();
+          return;
+        }
+        break;
+      case UiServices::SaveAnswer::dontSave:
+        break;
+      case UiServices::SaveAnswer::cancel:
+        event->ignore();
+        return;
+    }
+  }
+  if (!closed_) {
+    closed_ = true;
+    root_->window_closed();
+  }
+  event->accept();
+}
+
+}  // namespace zuph

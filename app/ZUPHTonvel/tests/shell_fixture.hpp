@@ -1,0 +1,94 @@
+#pragma once
+// The application's services over fakes, for the window tests: recorded
+// dialogs whose answers the test sets, the models' fake audio service and
+// compiler sessions (one per window, kept for the test), a manual clock,
+// and the document controller over them.
+
+#include <QApplication>
+#include <QTest>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "model_test_support.hpp"
+#include "tonvel_ui/models/notification_hub.hpp"
+#include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/views/root_view.hpp"
+#include "tonvel_ui/views/ui_services.hpp"
+#include "zuph/document_controller.hpp"
+#include "zuph/document_window.hpp"
+
+namespace zuph::testing {
+
+class FakeUi final : public tonvel_ui::views::UiServices {
+ public:
+  struct Alert {
+    AlertStyle style;
+    QString title;
+    QString text;
+  };
+  std::vector<Alert> alerts;
+  std::deque<SaveAnswer> save_answers;
+  std::vector<QString> asked_to_save;
+  std::optional<std::filesystem::path> save_answer;
+  std::vector<QString> suggested_names;
+  std::vector<std::filesystem::path> to_open;
+  QString clipboard;
+  std::vector<std::filesystem::path> shown;
+
+  void alert(QWidget*, AlertStyle style, const QString& title, const QString& text) override {
+    alerts.push_back({style, title, text});
+  }
+  SaveAnswer ask_to_save(QWidget*, const QString& document) override {
+    asked_to_save.push_back(document);
+    if (save_answers.empty()) return SaveAnswer::cancel;
+    const SaveAnswer a = save_answers.front();
+    save_answers.pop_front();
+    return a;
+  }
+  std::optional<std::filesystem::path> save_path(QWidget*, const QString&, const QString& suggested,
+                                                 const QString&) override {
+    suggested_names.push_back(suggested);
+    return save_answer;
+  }
+  std::vector<std::filesystem::path> open_paths(QWidget*) override { return to_open; }
+  void set_clipboard_text(const QString& text) override { clipboard = text; }
+  void show_in_folder(const std::filesystem::path& path) override { shown.push_back(path); }
+};
+
+struct Shell {
+  tonvel_ui::models::MemorySettings settings;
+  tonvel_ui::models::testing::FakeAudio audio;
+  tonvel_ui::models::ManualScheduler clock;
+  tonvel_ui::models::ManualExecutor executor;
+  tonvel_ui::models::NotificationHub hub;
+  FakeUi ui;
+  // The sessions of the windows, in the order they opened.
+  std::vector<tonvel_ui::models::testing::FakeCompiler*> compilers;
+  std::unique_ptr<DocumentController> documents;
+
+  Shell() {
+    documents = std::make_unique<DocumentController>(tonvel_ui::views::ShellServices{
+        audio, clock, executor, settings, hub, ui, [this] {
+          auto c = std::make_unique<tonvel_ui::models::testing::FakeCompiler>();
+          compilers.push_back(c.get());
+          return c;
+        }});
+  }
+  ~Shell() { documents.reset(); }
+
+  // A new project window, shown and active, its first show handled.
+  DocumentWindow* window() {
+    DocumentWindow* w = documents->new_document(true);
+    settle(w);
+    return w;
+  }
+  static void settle(DocumentWindow* w) {
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCoreApplication::processEvents();
+  }
+};
+
+}  // namespace zuph::testing
