@@ -8,7 +8,6 @@
 // Sound stays off: the model plays into a null output.
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QMainWindow>
 #include <QTimer>
@@ -75,18 +74,7 @@ int main(int argc, char** argv) {
   // One window: its Fit refits itself.
   QObject::connect(space, &views::StudioSpace::fitRequested, space, &views::StudioSpace::refit);
   window.setCentralWidget(space);
-  // The dock shows the piano roll when the picker asks for it, made anew
-  // with the snap grid of the moment.
-  const auto fill_dock = [&model, space] {
-    if (space->dock_panel().toStdString() == views::StudioSpace::kDockRoll)
-      space->set_dock_content(new views::PianoRollView(model, space->axis(), space->snap_mode()));
-    else
-      space->set_dock_content(nullptr);
-  };
-  QObject::connect(space, &views::StudioSpace::dockChanged, space, fill_dock);
-  if (auto* snap = space->findChild<QComboBox*>("studio-snap"))
-    QObject::connect(snap, &QComboBox::activated, space, fill_dock);
-  fill_dock();
+  views::dock_piano_roll(*space, model);
   model.compile_cycle().compile(true);
 
   window.resize(1200, 800);

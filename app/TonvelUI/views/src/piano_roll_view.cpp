@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QComboBox>
 #include <QToolButton>
 #include <cmath>
 
@@ -23,6 +24,7 @@
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/playhead_overlay.hpp"
 #include "tonvel_ui/views/studio_axis.hpp"
+#include "tonvel_ui/views/studio_space.hpp"
 #include "tonvel_ui/views/time_canvas.hpp"
 
 namespace tonvel_ui::views {
@@ -492,6 +494,19 @@ void PianoRollView::paintEvent(QPaintEvent*) {
   p.fillRect(QRect(0, header_h, width(), 1), tw::to_qcolor(td::color(td::ColorToken::hairline, ap)));
   const QRect caption = velocity_caption_->geometry();
   p.fillRect(caption, tw::to_qcolor(td::color(td::ColorToken::well, ap)));
+}
+
+void dock_piano_roll(StudioSpace& space, models::DocumentModel& model) {
+  const auto fill = [&space, &model] {
+    if (space.dock_panel().toStdString() == StudioSpace::kDockRoll)
+      space.set_dock_content(new PianoRollView(model, space.axis(), space.snap_mode()));
+    else
+      space.set_dock_content(nullptr);
+  };
+  QObject::connect(&space, &StudioSpace::dockChanged, &space, fill);
+  if (auto* snap = space.findChild<QComboBox*>(QStringLiteral("studio-snap")))
+    QObject::connect(snap, &QComboBox::activated, &space, fill);
+  fill();
 }
 
 }  // namespace tonvel_ui::views

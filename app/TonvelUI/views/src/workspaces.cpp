@@ -4,6 +4,7 @@
 #include <array>
 
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/studio_space.hpp"
 
 namespace tonvel_ui::views {
@@ -12,7 +13,11 @@ namespace {
 
 using core::Space;
 
-QWidget* make_studio(const WindowParts& parts) { return new StudioSpace(parts.model, parts.settings); }
+QWidget* make_studio(const WindowParts& parts) {
+  auto* space = new StudioSpace(parts.model, parts.settings);
+  dock_piano_roll(*space, parts.model);
+  return space;
+}
 
 // Each workspace's view adds its factory here, in its own row.
 constexpr std::array<WorkspaceRow, 9> kWorkspaces{{

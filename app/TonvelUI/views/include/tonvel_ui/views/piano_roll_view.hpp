@@ -32,6 +32,7 @@ class DocumentModel;
 namespace tonvel_ui::views {
 
 class PlayheadOverlay;
+class StudioSpace;
 class StudioAxis;
 class TimeCanvas;
 class TokenLabel;
@@ -109,5 +110,9 @@ class PianoRollView final : public QWidget {
   PlayheadOverlay* playhead_;
   VelocityCanvas* velocity_;
 };
+
+// Puts the piano roll into the studio's dock whenever its dock picker asks
+// for the roll, made anew with the snap grid of the moment.
+void dock_piano_roll(StudioSpace& space, models::DocumentModel& model);
 
 }  // namespace tonvel_ui::views
