@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "core/lanes.hpp"
@@ -82,6 +83,30 @@ struct MaskOf<64> {
 template <class V>
 using Mask = typename MaskOf<sizeof(V)>::type;
 
+// Lane i of the result is lane mask[i] of the concatenation {a, b}: GCC's
+// two-vector shuffle. Other compilers (the fuzz builds use clang, whose
+// shuffle takes its mask as constant arguments) pick the lanes one by one,
+// which gives the same values. A macro, as a function passing wide vectors
+// by value would change its calling convention with the instruction set.
+#if defined(__clang__)
+template <class V>
+inline void shuffle_lanes(V& out, const V& a, const V& b, const Mask<V>& mask) {
+  constexpr int n = static_cast<int>(kLanes<V>);
+  for (int i = 0; i < n; ++i) {
+    const int k = static_cast<int>(mask[i]);
+    out[i] = k < n ? a[k] : b[k - n];
+  }
+}
+#define TONVEL_FFT_SHUFFLE(a, b, mask)  \
+  ({                                    \
+    std::remove_cvref_t<decltype(a)> shuffled_{}; \
+    shuffle_lanes(shuffled_, a, b, mask); \
+    shuffled_;                          \
+  })
+#else
+#define TONVEL_FFT_SHUFFLE(a, b, mask) __builtin_shuffle(a, b, mask)
+#endif
+
 // The masks that build each block of four floats of the result from the
 // blocks at the same place in two vectors a and b, taking elements `first`
 // and `first + 1` of each block: interleaved (a, b, a, b) or as pairs
@@ -115,14 +140,14 @@ template <class V, size_t N>
   using M = BlockMasks<V>;
 #pragma GCC unroll 16
   for (size_t g = 0; g < N; g += 4) {
-    const V t0 = __builtin_shuffle(x[g], x[g + 1], M::kLow);
-    const V t1 = __builtin_shuffle(x[g], x[g + 1], M::kHigh);
-    const V t2 = __builtin_shuffle(x[g + 2], x[g + 3], M::kLow);
-    const V t3 = __builtin_shuffle(x[g + 2], x[g + 3], M::kHigh);
-    x[g] = __builtin_shuffle(t0, t2, M::kPairsLow);
-    x[g + 1] = __builtin_shuffle(t0, t2, M::kPairsHigh);
-    x[g + 2] = __builtin_shuffle(t1, t3, M::kPairsLow);
-    x[g + 3] = __builtin_shuffle(t1, t3, M::kPairsHigh);
+    const V t0 = TONVEL_FFT_SHUFFLE(x[g], x[g + 1], M::kLow);
+    const V t1 = TONVEL_FFT_SHUFFLE(x[g], x[g + 1], M::kHigh);
+    const V t2 = TONVEL_FFT_SHUFFLE(x[g + 2], x[g + 3], M::kLow);
+    const V t3 = TONVEL_FFT_SHUFFLE(x[g + 2], x[g + 3], M::kHigh);
+    x[g] = TONVEL_FFT_SHUFFLE(t0, t2, M::kPairsLow);
+    x[g + 1] = TONVEL_FFT_SHUFFLE(t0, t2, M::kPairsHigh);
+    x[g + 2] = TONVEL_FFT_SHUFFLE(t1, t3, M::kPairsLow);
+    x[g + 3] = TONVEL_FFT_SHUFFLE(t1, t3, M::kPairsHigh);
   }
 }
 
@@ -139,8 +164,8 @@ template <class V, size_t N>
 #pragma GCC unroll 4
   for (int r = 0; r < 4; ++r) {
     const V a = x[r], b = x[4 + r];
-    x[r] = __builtin_shuffle(a, b, kFirstHalves);
-    x[4 + r] = __builtin_shuffle(a, b, kSecondHalves);
+    x[r] = TONVEL_FFT_SHUFFLE(a, b, kFirstHalves);
+    x[4 + r] = TONVEL_FFT_SHUFFLE(a, b, kSecondHalves);
   }
 }
 
@@ -153,14 +178,14 @@ template <class V, size_t N>
   constexpr Mask<V> kOddBlocks{4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31};
 #pragma GCC unroll 4
   for (int r = 0; r < 4; ++r) {
-    const V p = __builtin_shuffle(x[r], x[4 + r], kEvenBlocks);
-    const V q = __builtin_shuffle(x[r], x[4 + r], kOddBlocks);
-    const V u = __builtin_shuffle(x[8 + r], x[12 + r], kEvenBlocks);
-    const V v = __builtin_shuffle(x[8 + r], x[12 + r], kOddBlocks);
-    x[r] = __builtin_shuffle(p, u, kEvenBlocks);
-    x[8 + r] = __builtin_shuffle(p, u, kOddBlocks);
-    x[4 + r] = __builtin_shuffle(q, v, kEvenBlocks);
-    x[12 + r] = __builtin_shuffle(q, v, kOddBlocks);
+    const V p = TONVEL_FFT_SHUFFLE(x[r], x[4 + r], kEvenBlocks);
+    const V q = TONVEL_FFT_SHUFFLE(x[r], x[4 + r], kOddBlocks);
+    const V u = TONVEL_FFT_SHUFFLE(x[8 + r], x[12 + r], kEvenBlocks);
+    const V v = TONVEL_FFT_SHUFFLE(x[8 + r], x[12 + r], kOddBlocks);
+    x[r] = TONVEL_FFT_SHUFFLE(p, u, kEvenBlocks);
+    x[8 + r] = TONVEL_FFT_SHUFFLE(p, u, kOddBlocks);
+    x[4 + r] = TONVEL_FFT_SHUFFLE(q, v, kEvenBlocks);
+    x[12 + r] = TONVEL_FFT_SHUFFLE(q, v, kOddBlocks);
   }
 }
 
