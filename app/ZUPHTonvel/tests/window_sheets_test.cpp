@@ -147,6 +147,16 @@ class WindowSheetsTest : public QObject {
     b->root().set_render_sheet_open(false);
     flush_deletes();
     QVERIFY(!b->root().render_sheet());
+
+    // The palette's render entry: the palette closes, then the sheet opens.
+    QTest::keyClick(b, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    PaletteView* view = palette_of(b);
+    QVERIFY(view);
+    QTest::keyClicks(view->field(), "render");
+    QTest::keyClick(view->field(), Qt::Key_Return);
+    QCOMPARE(b->root().palette_mode(), std::nullopt);
+    QVERIFY(b->root().render_sheet_open());
+    QVERIFY(b->root().render_sheet() && b->root().render_sheet()->isVisible());
   }
 
   void theExamplesMenuListsTheExamplesAndOpensACopy() {
