@@ -39,6 +39,10 @@ function(tonvel_module target)
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  # Nothing of a module is visible outside the binary it is linked into: the
+  # shared library exports its C functions alone (engine/tonvel-ffi), and
+  # calls inside it need no interposition.
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(TONVEL_PCH)
     target_precompile_headers(${target} PRIVATE ${TONVEL_PCH_HEADERS})
   endif()

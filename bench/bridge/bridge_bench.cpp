@@ -196,7 +196,7 @@ void notes_decode(benchmark::State& state, const std::string& text) {
 // nothing read from it yet.
 void notes_parse(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
-    auto document = tonvel_ir::util::JsonDocument::parse(tonvel_bridge::answer_text(library_answer(text)));
+    auto document = tonvel_base::JsonDocument::parse(tonvel_bridge::answer_text(library_answer(text)));
     if (!document) {
       state.SkipWithError("the answer did not parse");
       break;

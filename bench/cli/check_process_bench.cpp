@@ -1,7 +1,9 @@
 // `tonvel check` from a cold start to exit, as a user runs it: on a project
 // of about a thousand lines (an entry file importing four modules, found as
-// the project's src/main.tonvel) and on a composition of 999,936 notes. Wall
-// time of the whole child process; the benchmark's own CPU time is not it.
+// the project's src/main.tonvel), on a composition of 999,936 notes, and on
+// generated sources of 234 KB and 4 MB (the largest source the tool
+// reads), whose size is in their definitions, not their notes. Wall time
+// of the whole child process; the benchmark's own CPU time is not it.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -9,12 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/generated_sources.hpp"
+#include "common/score_source.hpp"
+#include "tonvel_lexer/lexer.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 
 extern char** environ;
@@ -73,5 +78,36 @@ void BM_CheckMillionNotes(benchmark::State& state) {
   run(state, folder.path() / "million.tonvel");
 }
 BENCHMARK(BM_CheckMillionNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A source of `target_bytes` that checks clean: one short composition, then
+// pattern definitions with fresh names (the generated score of the parser
+// benchmarks names things it never defines, and reporting its thousands of
+// errors would be what is measured).
+std::string clean_score(std::size_t target_bytes) {
+  return tonvel_bench::repeated_sections(
+      target_bytes,
+      "composition \"t\" {\n    tempo 120bpm\n    instrument lead: SynthLead {\n        play C4 duration 1/4\n"
+      "    }\n}\n",
+      [](std::string& out, const std::string& i) {
+        out += "pattern arp" + i + "(notes: List<Pitch>, step: Duration = 1/8, vel: Velocity = 0.8) {\n";
+        out += "    for p in notes {\n        play p duration step velocity vel * 0.5 + 0.1 * (" + i + " % 3)\n";
+        out += "    }\n    chord [D3, A3, D4] duration 1/2 velocity 0.7\n    rest 1/4\n}\n\n";
+      });
+}
+
+// Argument: the source's size in bytes.
+void BM_CheckScore(benchmark::State& state) {
+  tonvel_testing::TempDir folder("tonvel-bench");
+  const std::string text = clean_score(static_cast<std::size_t>(state.range(0)));
+  folder.write("score.tonvel", text);
+  run(state, folder.path() / "score.tonvel");
+  state.counters["lines"] = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
+}
+BENCHMARK(BM_CheckScore)
+    ->Arg(234 * 1024)
+    ->Arg(tonvel_lexer::kMaxSourceBytes - 4096)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tonvel_compiler/hash.hpp"
+#include "tonvel_base/hash.hpp"
 
 namespace {
 
@@ -13,7 +13,7 @@ void BM_HashOfText(benchmark::State& state) {
   std::string text(static_cast<std::size_t>(state.range(0)), 'x');
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + (i * 7) % 26);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tonvel_compiler::hash_of({"song.tonvel", "0", text}));
+    benchmark::DoNotOptimize(tonvel_base::hash_of({"song.tonvel", "0", text}));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
@@ -27,7 +27,7 @@ void BM_HashOfManyShortParts(benchmark::State& state) {
     owned[i] = "module" + std::to_string(i);
     parts.push_back(owned[i]);
   }
-  for (auto _ : state) benchmark::DoNotOptimize(tonvel_compiler::hash_of(parts));
+  for (auto _ : state) benchmark::DoNotOptimize(tonvel_base::hash_of(parts));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_HashOfManyShortParts)->Arg(8)->Arg(4096);

@@ -13,8 +13,8 @@
 #include "common/generated_sources.hpp"
 #include "tonvel_compiler/compiler.hpp"
 #include "tonvel_compiler/registry.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/timeline/timeline_json.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/timeline/timeline_json.hpp"
 #include "tonvel_ffi/tonvel.h"
 
 namespace {
@@ -44,7 +44,7 @@ bool compile_export(benchmark::State& state, TonvelCompiler* session, const std:
 bool compile_driver(benchmark::State& state, tonvel_compiler::Compiler& compiler, const std::string& source,
                     tonvel_semantics::modules::SourceLoader& loader) {
   tonvel_compiler::CompileOptions options;
-  options.limits = tonvel_ffi::adapter::kCompileLimits;
+  options.limits = tonvel_driver::kCompileLimits;
   tonvel_compiler::CompileOutput out = compiler.compile("main.tonvel", source, loader, options);
   if (out.program && out.graph) return true;
   state.SkipWithError("the driver's compile failed");
@@ -133,17 +133,17 @@ void BM_MillionNotesTimeline(benchmark::State& state) {
   tonvel_bench::MapLoader loader;
   tonvel_compiler::Compiler compiler;
   tonvel_compiler::CompileOptions options;
-  options.limits = tonvel_ffi::adapter::kCompileLimits;
+  options.limits = tonvel_driver::kCompileLimits;
   tonvel_compiler::CompileOutput out = compiler.compile("main.tonvel", source, loader, options);
   if (!out.program) {
     state.SkipWithError("the composition did not compile");
     return;
   }
-  const std::vector<std::pair<std::string, std::string>> sources{{"main.tonvel", source}};
+  const tonvel_driver::SourceList sources{{"main.tonvel", source}};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string document = tonvel_ffi::timeline::timeline_json(*out.program,
-                                                                tonvel_ffi::timeline::source_list_names(sources));
+    std::string document =
+        tonvel_driver::timeline::timeline_json(*out.program, tonvel_driver::timeline::source_list_names(sources));
     bytes = document.size();
     benchmark::DoNotOptimize(document.data());
   }

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tonvel_ffi/adapter/stem_names.hpp"
+#include "tonvel_driver/stem_names.hpp"
 
 namespace {
 
 void BM_StemPathsOfEqualNames(benchmark::State& state) {
   const std::vector<std::string> names(static_cast<std::size_t>(state.range(0)), "Lead Vox");
   for (auto _ : state) {
-    auto paths = tonvel_ffi::adapter::stem_paths("out/mix.wav", "wav", names);
+    auto paths = tonvel_driver::stem_paths("out/mix.wav", "wav", names);
     benchmark::DoNotOptimize(paths.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

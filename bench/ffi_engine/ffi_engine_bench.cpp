@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "common/generated_sources.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/compiler/project_assets.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/project_assets.hpp"
 #include "tonvel_ffi/tonvel.h"
 #include "tonvel_render/file.hpp"
 #include "tonvel_render/render.hpp"
@@ -90,23 +90,23 @@ BENCHMARK(BM_RenderThroughInterface)->Unit(benchmark::kSecond)->Iterations(2)->U
 
 // The same work with the render module and the file writer called directly.
 void BM_RenderDirect(benchmark::State& state) {
-  tonvel_ffi::adapter::Session compiler;
+  tonvel_driver::Session compiler;
   std::map<std::string, std::string> overlays;
   std::optional<std::filesystem::path> root;
-  tonvel_ffi::adapter::ModuleSource modules("", overlays, root);
-  tonvel_ffi::adapter::Compiled c = tonvel_ffi::adapter::compile(
+  tonvel_driver::ModuleSource modules("", overlays, root);
+  tonvel_driver::Compiled c = tonvel_driver::compile(
       compiler, "main", tonvel_bench::ten_minute_composition(kRenderBars), modules, std::nullopt);
-  if (!c.program) std::abort();
-  auto graph = tonvel_ffi::adapter::build_graph(*c.program, static_cast<std::uint32_t>(kRate));
+  if (c.program() == nullptr) std::abort();
+  auto graph = tonvel_driver::build_graph(*c.program(), static_cast<std::uint32_t>(kRate));
   if (!graph) std::abort();
   const std::filesystem::path folder = scratch_folder();
-  tonvel_ffi::compiler::ProjectAssets assets(std::nullopt, std::make_shared<tonvel_ffi::compiler::AssetCache>());
+  tonvel_driver::ProjectAssets assets(std::nullopt, std::make_shared<tonvel_driver::AssetCache>());
   tonvel_render::render::RenderSettings settings;
   settings.range = std::pair{0.0, kRenderSeconds};
   settings.tail_sec = 0.0;
   std::atomic<bool> cancel{false};
   for (auto _ : state) {
-    auto out = tonvel_render::render::render(*c.program, *graph, assets, settings, [](double) {}, cancel);
+    auto out = tonvel_render::render::render(*c.program(), *graph, assets, settings, [](double) {}, cancel);
     if (!out) std::abort();
     auto written = tonvel_render::file::write_audio_file(folder / "mix.wav", out->mix,
                                                          {.seed = 24301, .dither = true, .overwrite = true});

@@ -9,8 +9,8 @@
 namespace {
 
 using tonvel_ir::music::Program;
-using tonvel_ir::util::JsonLayout;
-using tonvel_ir::util::JsonWriter;
+using tonvel_base::JsonLayout;
+using tonvel_base::JsonWriter;
 
 const Program& million_notes() {
   static const Program program = tonvel_ir::bench::generated_program(1'000'000, 16);

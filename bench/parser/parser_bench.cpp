@@ -41,7 +41,7 @@ BENCHMARK(BM_Format)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_TreeJson(benchmark::State& state) {
   const auto parsed = tonvel_parser::parser::parse(source(), 0);
   for (auto _ : state) {
-    auto text = tonvel_parser::ast::file_json_text(parsed.file, tonvel_ir::util::JsonLayout::Pretty);
+    auto text = tonvel_parser::ast::file_json_text(parsed.file, tonvel_base::JsonLayout::Pretty);
     benchmark::DoNotOptimize(text.data());
   }
 }

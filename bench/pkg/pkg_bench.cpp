@@ -17,8 +17,8 @@
 #include <fmt/format.h>
 
 #include "common/run_program.hpp"
+#include "tonvel_base/sha256.hpp"
 #include "tonvel_pkg/package.hpp"
-#include "tonvel_pkg/sha256.hpp"
 
 namespace {
 
@@ -115,7 +115,7 @@ BENCHMARK(BM_Verify4MiBFile)->Unit(benchmark::kMillisecond);
 void BM_Sha256Hex(benchmark::State& state) {
   auto& w = workspace();
   const std::string& bytes = state.range(0) == 0 ? w.big_bytes : w.long_bytes;
-  for (auto _ : state) benchmark::DoNotOptimize(tonvel_pkg::sha256::sha256_hex(bytes));
+  for (auto _ : state) benchmark::DoNotOptimize(tonvel_base::sha256::sha256_hex(bytes));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_Sha256Hex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

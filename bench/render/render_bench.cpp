@@ -23,7 +23,7 @@
 
 #include "common/peak_memory.hpp"
 #include "common/ten_minute_piece.hpp"
-#include "tonvel_ffi/adapter/render.hpp"
+#include "tonvel_driver/render.hpp"
 #include "tonvel_render/render.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 
@@ -101,14 +101,14 @@ void BM_RenderStemsToFiles(benchmark::State& state) {
   std::size_t files = 0;
   for (auto _ : state) {
     tonvel_bench::NoAssets assets;
-    tonvel_ffi::adapter::RenderRequest request;
+    tonvel_driver::RenderRequest request;
     request.path = dir / "mix.flac";
     request.format = "flac";
     request.bit_depth = 16;
     request.stems = true;
     request.overwrite = true;
     const auto started = std::chrono::steady_clock::now();
-    auto outcome = tonvel_ffi::adapter::render(*piece.program, assets, request, [](double) {}, [] { return false; });
+    auto outcome = tonvel_driver::render(*piece.program, assets, request, [](double) {}, [] { return false; });
     render_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!outcome) {
       fmt::print(stderr, "{}\n", outcome.error());

@@ -92,7 +92,7 @@ void BM_ScoreJson(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string out;
-    tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+    tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
     tonvel_interop::score::serialize(score, w);
     bytes = out.size();
     benchmark::DoNotOptimize(out);
@@ -118,7 +118,7 @@ void BM_EngraveAndWriteBoth(benchmark::State& state) {
   for (auto _ : state) {
     const auto score = tonvel_interop::score::build_score(program());
     std::string json;
-    tonvel_ir::util::JsonWriter w(json, tonvel_ir::util::JsonLayout::Compact);
+    tonvel_base::JsonWriter w(json, tonvel_base::JsonLayout::Compact);
     tonvel_interop::score::serialize(score, w);
     auto xml = tonvel_interop::musicxml::score_to_musicxml(score);
     benchmark::DoNotOptimize(json);

@@ -1,7 +1,7 @@
 // Feeds the input to the server's loop as the bytes of standard input, cut
 // into reads of a size the first byte picks, and checks what comes out:
 // every frame carries exactly one JSON object of JSON-RPC 2.0. The stand-in
-// backend answers every query with the document's own text, so the fuzzer
+// backend answers every query from the document's own text, so the fuzzer
 // also writes the answers the handlers convert, and reports a diagnostic
 // whose span it derives from the text.
 
@@ -46,6 +46,8 @@ class Collected final : public tonvel_lsp::ByteOutput {
   std::string text;
 };
 
+// Every answer is made of the document's own text and offsets derived from
+// its length, so the converters meet arbitrary texts and spans.
 class EchoBackend final : public tonvel_lsp::Backend {
  public:
   std::vector<tonvel_ir::diag::Diagnostic> compile(std::string_view, std::string_view text,
@@ -55,11 +57,42 @@ class EchoBackend final : public tonvel_lsp::Backend {
     d.suggestion = std::string(text.substr(0, 8));
     return {d};
   }
-  std::string query(std::string_view, std::string_view text, std::uint32_t, const ModuleContext&,
-                    std::string_view) override {
-    return std::string(text);
+  tonvel_driver::Completions completions(const tonvel_lsp::Question& q) override {
+    const std::string text(q.text);
+    return {{{text, "note", text, text}, {text, "mystery", "", ""}}, q.offset / 2, q.offset + 3};
+  }
+  std::optional<tonvel_compiler::services::Hover> hover(const tonvel_lsp::Question& q) override {
+    return tonvel_compiler::services::Hover{std::string(q.text), q.offset + 5, q.offset / 2};
+  }
+  std::optional<tonvel_compiler::Location> definition(const tonvel_lsp::Question& q) override {
+    return location(q);
+  }
+  std::vector<tonvel_compiler::Location> references(const tonvel_lsp::Question& q) override {
+    return {location(q), location(q)};
+  }
+  std::vector<tonvel_compiler::services::DocumentSymbol> symbols(const tonvel_lsp::Question& q) override {
+    tonvel_compiler::services::DocumentSymbol s;
+    s.name = std::string(q.text);
+    s.detail = s.name;
+    s.range = location(q);
+    s.children.push_back(s);
+    return {s};
+  }
+  std::optional<tonvel_compiler::services::SignatureHelp> signature(const tonvel_lsp::Question& q) override {
+    const std::string text(q.text);
+    return tonvel_compiler::services::SignatureHelp{text, text, {{text, ""}}, q.offset};
   }
   std::optional<std::string> read_file(const std::filesystem::path& path) override { return path.string(); }
+
+ private:
+  // Named by the text itself: usually another file, read through read_file.
+  static tonvel_compiler::Location location(const tonvel_lsp::Question& q) {
+    tonvel_compiler::Location l;
+    l.path = std::string(q.text.substr(0, 16));
+    l.start = q.offset;
+    l.end = static_cast<std::uint32_t>(q.text.size()) + 2;
+    return l;
+  }
 };
 
 [[noreturn]] void fail(const char* what, std::string_view output) {

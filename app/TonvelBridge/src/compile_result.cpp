@@ -20,7 +20,7 @@ Read<DiagnosticSeverity> read_severity(JsonValue v) {
   if (!text) return std::unexpected(std::move(text.error()));
   auto severity = severity_from_text(*text);
   if (!severity) {
-    return std::unexpected(tonvel_ir::util::invalid_value(v, "one of `error`, `warning`, `info`, `hint`"));
+    return std::unexpected(tonvel_base::invalid_value(v, "one of `error`, `warning`, `info`, `hint`"));
   }
   return *severity;
 }

@@ -1,18 +1,18 @@
 #include "tonvel_bridge/compiler_session.hpp"
 
 #include "interface_numbers.hpp"
+#include "tonvel_base/json_read.hpp"
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_bridge/answer.hpp"
 #include "tonvel_bridge/decode.hpp"
-#include "tonvel_ir/util/json_read.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_bridge {
 
 namespace {
 
 bool is_json_object(const std::string& text) {
-  auto document = tonvel_ir::util::JsonDocument::parse(text);
-  return document && document->root().kind() == tonvel_ir::util::JsonKind::Object;
+  auto document = tonvel_base::JsonDocument::parse(text);
+  return document && document->root().kind() == tonvel_base::JsonKind::Object;
 }
 
 // An absent text is a null pointer.
@@ -27,8 +27,8 @@ void report_progress(void* context, double fraction) {
 }  // namespace
 
 std::string CompilerSession::Options::json() const {
-  using tonvel_ir::util::JsonLayout;
-  using tonvel_ir::util::JsonWriter;
+  using tonvel_base::JsonLayout;
+  using tonvel_base::JsonWriter;
   std::string out = "{";
   auto member = [&out](const char* key) {
     if (out.size() > 1) out += ',';

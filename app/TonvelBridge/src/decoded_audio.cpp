@@ -4,15 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_bridge/answer.hpp"
-#include "tonvel_ir/util/utf8.hpp"
 
 namespace tonvel_bridge {
 
 std::expected<std::shared_ptr<DecodedAudio>, TonvelError> DecodedAudio::open(const std::string& path) {
   char* message = nullptr;
   TonvelAudio* handle = tonvel_audio_open(path.c_str(), &message);
-  const std::string error = tonvel_ir::util::replace_invalid_utf8(answer_text(Answer(message)));
+  const std::string error = tonvel_base::replace_invalid_utf8(answer_text(Answer(message)));
   if (handle == nullptr) {
     return std::unexpected(TonvelError::library(error.empty() ? "The audio file could not be read." : error));
   }

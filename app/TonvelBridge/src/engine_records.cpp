@@ -45,24 +45,24 @@ std::optional<TransportState> transport_state_from_raw(std::int32_t raw) {
 
 namespace {
 
-std::expected<StripKind, std::string> read_strip_kind(tonvel_ir::util::JsonValue v) {
-  auto raw = tonvel_ir::util::read_i64(v);
+std::expected<StripKind, std::string> read_strip_kind(tonvel_base::JsonValue v) {
+  auto raw = tonvel_base::read_i64(v);
   if (!raw) return std::unexpected(std::move(raw.error()));
   const auto kind = *raw >= 0 && *raw <= 2 ? strip_kind_from_raw(static_cast<std::int32_t>(*raw)) : std::nullopt;
-  if (!kind) return std::unexpected(tonvel_ir::util::invalid_value(v, "a strip kind 0, 1 or 2"));
+  if (!kind) return std::unexpected(tonvel_base::invalid_value(v, "a strip kind 0, 1 or 2"));
   return *kind;
 }
 
 }  // namespace
 
-std::expected<StripID, std::string> read_strip_id(tonvel_ir::util::JsonValue v) {
-  using tonvel_ir::util::read_u32;
-  using tonvel_ir::util::required_field;
+std::expected<StripID, std::string> read_strip_id(tonvel_base::JsonValue v) {
+  using tonvel_base::read_u32;
+  using tonvel_base::required_field;
   static constexpr std::array fields{
       required_field<&StripID::kind, read_strip_kind>("kind"),
       required_field<&StripID::id, read_u32>("id"),
   };
-  return tonvel_ir::util::read_record(v, "StripID", fields);
+  return tonvel_base::read_record(v, "StripID", fields);
 }
 
 std::string strip_id_json(StripID strip) {

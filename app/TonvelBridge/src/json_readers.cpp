@@ -4,18 +4,18 @@
 
 namespace tonvel_bridge::json {
 
-using tonvel_ir::util::duplicate_field;
-using tonvel_ir::util::invalid_type;
-using tonvel_ir::util::invalid_value;
+using tonvel_base::duplicate_field;
+using tonvel_base::invalid_type;
+using tonvel_base::invalid_value;
 
 Read<double> read_number(JsonValue v) {
   if (v.is_null()) return std::numeric_limits<double>::quiet_NaN();
-  return tonvel_ir::util::read_f64(v);
+  return tonvel_base::read_f64(v);
 }
 
 Read<float> read_float(JsonValue v) {
   if (v.is_null()) return std::numeric_limits<float>::quiet_NaN();
-  return tonvel_ir::util::read_f32(v);
+  return tonvel_base::read_f32(v);
 }
 
 Read<std::uint64_t> read_u64(JsonValue v) {

@@ -64,7 +64,7 @@ struct Failure {
 // setting instead would show a response the user did not ask for).
 std::expected<std::string, TonvelError> parameters_json(const std::map<std::string, LabParam>& parameters) {
   std::string out;
-  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   for (const auto& [name, param] : parameters) {
     w.key(name);

@@ -21,7 +21,7 @@ std::optional<TonvelError> failure_of(json::JsonValue root);
 template <auto ReadRecord>
 auto decode(std::string_view text)
     -> std::expected<typename decltype(ReadRecord(std::declval<json::JsonValue>()))::value_type, TonvelError> {
-  auto document = tonvel_ir::util::JsonDocument::parse(text);
+  auto document = tonvel_base::JsonDocument::parse(text);
   if (!document) return std::unexpected(TonvelError::decoding(document.error()));
   if (std::optional<TonvelError> failure = failure_of(document->root())) return std::unexpected(std::move(*failure));
   auto record = ReadRecord(document->root());

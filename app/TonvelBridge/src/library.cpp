@@ -2,8 +2,8 @@
 
 #include "library_protocol.hpp"
 #include "record_fields.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_bridge/decode.hpp"
-#include "tonvel_ir/util/utf8.hpp"
 
 namespace tonvel_bridge {
 
@@ -101,7 +101,7 @@ const TonvelRegistry& TonvelLibrary::registry() {
 }
 
 std::string TonvelLibrary::registry_json() {
-  return tonvel_ir::util::replace_invalid_utf8(answer_text(Answer(tonvel_registry_json())));
+  return tonvel_base::replace_invalid_utf8(answer_text(Answer(tonvel_registry_json())));
 }
 
 std::expected<FormatResult, TonvelError> TonvelLibrary::format(const std::string& source) {

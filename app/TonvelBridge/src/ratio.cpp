@@ -32,14 +32,14 @@ Ratio Ratio::scaled(std::int64_t n, std::int64_t over) const {
   return reduced(new_num, new_den).value_or(*this);
 }
 
-std::expected<Ratio, std::string> read_ratio(tonvel_ir::util::JsonValue v) {
-  using tonvel_ir::util::read_i64;
-  using tonvel_ir::util::required_field;
+std::expected<Ratio, std::string> read_ratio(tonvel_base::JsonValue v) {
+  using tonvel_base::read_i64;
+  using tonvel_base::required_field;
   static constexpr std::array fields{
       required_field<&Ratio::num, read_i64>("num"),
       required_field<&Ratio::den, read_i64>("den"),
   };
-  return tonvel_ir::util::read_record(v, "Ratio", fields);
+  return tonvel_base::read_record(v, "Ratio", fields);
 }
 
 void write_json(JsonWriter& w, Ratio r) {

@@ -23,7 +23,7 @@ namespace tonvel_bridge::field {
 
 template <typename Record>
 struct Field {
-  tonvel_ir::util::JsonField<Record> json;
+  tonvel_base::JsonField<Record> json;
   // False for an absent optional member, which the JSON form leaves out.
   bool (*present)(const Record&);
   void (*write)(JsonWriter&, const Record&);
@@ -32,7 +32,7 @@ struct Field {
 
 namespace detail {
 template <auto Member>
-using RecordOf = typename tonvel_ir::util::json_read_detail::MemberOf<decltype(Member)>::Record;
+using RecordOf = typename tonvel_base::json_read_detail::MemberOf<decltype(Member)>::Record;
 
 template <auto Member>
 bool present(const RecordOf<Member>& record) {
@@ -61,21 +61,21 @@ void hash(std::size_t& seed, const RecordOf<Member>& record) {
 
 template <auto Member, auto Read>
 constexpr Field<detail::RecordOf<Member>> required(std::string_view key) {
-  return {tonvel_ir::util::required_field<Member, Read>(key), &detail::present<Member>, &detail::write<Member>,
+  return {tonvel_base::required_field<Member, Read>(key), &detail::present<Member>, &detail::write<Member>,
           &detail::hash<Member>};
 }
 
 // Missing and null both read as absent.
 template <auto Member, auto Read>
 constexpr Field<detail::RecordOf<Member>> optional(std::string_view key) {
-  return {tonvel_ir::util::optional_field<Member, Read>(key), &detail::present<Member>, &detail::write<Member>,
+  return {tonvel_base::optional_field<Member, Read>(key), &detail::present<Member>, &detail::write<Member>,
           &detail::hash<Member>};
 }
 
 // The reader's rows of a table, made once per record as a constant.
 template <typename Record, std::size_t N>
-constexpr std::array<tonvel_ir::util::JsonField<Record>, N> rows(const std::array<Field<Record>, N>& fields) {
-  std::array<tonvel_ir::util::JsonField<Record>, N> out{};
+constexpr std::array<tonvel_base::JsonField<Record>, N> rows(const std::array<Field<Record>, N>& fields) {
+  std::array<tonvel_base::JsonField<Record>, N> out{};
   for (std::size_t i = 0; i < N; ++i) out[i] = fields[i].json;
   return out;
 }

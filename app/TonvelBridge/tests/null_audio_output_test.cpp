@@ -35,10 +35,14 @@ TEST(NullAudioOutput, PlaysASecondWithMetersAndStatisticsMoving) {
   engine->set_tap(StripID::master());
 
   engine->play();
-  ASSERT_TRUE(eventually([&] { return engine->position() >= 1.0; }));
+  // The engine publishes the position as it renders a chunk, ahead of the
+  // frames the device has taken, and counts a callback only as it returns:
+  // wait for the callbacks of the second too, not for the position alone.
+  ASSERT_TRUE(eventually([&] {
+    return engine->position() >= 1.0 && engine->statistics().callbacks > 100u;
+  }));
   EXPECT_EQ(engine->state(), TransportState::playing);
   const EngineStatistics stats = engine->statistics();
-  EXPECT_GT(stats.callbacks, 90u);
   EXPECT_GT(stats.peak_voices, 0u);
   EXPECT_TRUE(std::isfinite(stats.lufs_momentary));
   EXPECT_TRUE(std::isfinite(stats.true_peak_db));

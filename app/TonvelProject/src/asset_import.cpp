@@ -16,7 +16,7 @@
 #include <unicode/utf8.h>
 
 #include "package_paths.hpp"
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 #include "tonvel_project/bundle.hpp"
 
 namespace tonvel_project {
@@ -162,7 +162,7 @@ std::expected<ProjectManifest::AssetEntry, PackageError> TonvelProjectBundle::im
 
   // Equal stored names mean equal content: an existing file stays untouched.
   const fs::path stored = assets / entry.file;
-  if (auto moved = tonvel_ir::util::rename_no_replace(temporary, stored); !moved) {
+  if (auto moved = tonvel_base::rename_no_replace(temporary, stored); !moved) {
     ::unlink(temporary.c_str());
     if (moved.error() != EEXIST) return std::unexpected(PackageError(fs_error(source, std::strerror(moved.error()))));
   }

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "package_paths.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_project/bundle.hpp"
 
 namespace tonvel_project {
@@ -147,7 +147,7 @@ const FileNode* child_named(const FileNode& folder, std::string_view name) {
 
 bool package_paths::is_valid_utf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto d = tonvel_ir::util::decode_utf8(text, pos);
+    const auto d = tonvel_base::decode_utf8(text, pos);
     if (!d.valid) return false;
     pos += d.length;
   }
@@ -159,7 +159,7 @@ bool TonvelProjectBundle::is_safe_relative_path(std::string_view path, std::init
   if (path.find('\\') != std::string_view::npos) return false;
   if (path.size() > 512) return false;
   for (std::size_t pos = 0; pos < path.size();) {
-    const auto d = tonvel_ir::util::decode_utf8(path, pos);
+    const auto d = tonvel_base::decode_utf8(path, pos);
     if (!d.valid || d.cp < 0x20 || d.cp == 0x7F) return false;
     pos += d.length;
   }

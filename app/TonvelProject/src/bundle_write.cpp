@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "package_paths.hpp"
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 #include "tonvel_project/bundle.hpp"
 
 namespace tonvel_project {
@@ -148,7 +148,7 @@ std::expected<void, FileSystemError> write_package_file(const fs::path& root, st
   if (auto folders = real_folders(root, parts, parts.size() - 1); !folders) return folders;
   const fs::path path = root / fs::path(std::string(relative));
   if (auto existing = read_regular_file(path); existing && *existing == bytes) return {};
-  auto written = tonvel_ir::util::write_atomic(path, bytes, true);
+  auto written = tonvel_base::write_atomic(path, bytes, true);
   if (!written) return std::unexpected(write_error(path, written.error().reason));
   return {};
 }
@@ -245,7 +245,7 @@ std::expected<void, PackageError> TonvelProjectBundle::write(const fs::path& fol
     return fail(w.error());
   }
   if (!in_place) {
-    if (auto moved = tonvel_ir::util::rename_no_replace(target, folder); !moved) {
+    if (auto moved = tonvel_base::rename_no_replace(target, folder); !moved) {
       return fail(write_error(folder, std::strerror(moved.error())));
     }
     ::rmdir(staging.c_str());

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "package_paths.hpp"
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 #include "tonvel_project/file_tree.hpp"
 #include "tonvel_project/json_values.hpp"
 
@@ -111,7 +111,7 @@ std::expected<std::optional<BackupStore::Entry>, FileSystemError> BackupStore::s
     if (auto newest = read_regular_file(existing.front().url); newest && *newest == bytes) return std::nullopt;
   }
   const fs::path file = directory_ / fmt::format("{}.json", rounded_milliseconds(now));
-  if (auto written = tonvel_ir::util::write_atomic(file, bytes, true); !written) {
+  if (auto written = tonvel_base::write_atomic(file, bytes, true); !written) {
     return std::unexpected(backup_error(file, written.error().reason));
   }
   const auto after = list();

@@ -1,8 +1,10 @@
 // Replacement global allocation functions that count allocations and frees
-// per thread (see alloc_counter.hpp).
+// per thread, and the bytes asked for in the whole process (see
+// alloc_counter.hpp).
 
 #include "tonvel_testing/alloc_counter.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -11,9 +13,11 @@ namespace {
 
 thread_local std::uint64_t t_allocations = 0;
 thread_local std::uint64_t t_frees = 0;
+std::atomic<std::uint64_t> g_bytes{0};
 
 void* counted_alloc(std::size_t size, std::size_t align) {
   ++t_allocations;
+  g_bytes.fetch_add(size, std::memory_order_relaxed);
   if (size == 0) size = 1;
   void* p = align <= alignof(std::max_align_t)
                 ? std::malloc(size)
@@ -35,6 +39,7 @@ constexpr std::size_t kDefaultAlign = alignof(std::max_align_t);
 namespace tonvel_testing {
 std::uint64_t allocations_on_this_thread() { return t_allocations; }
 std::uint64_t frees_on_this_thread() { return t_frees; }
+std::uint64_t bytes_allocated_in_process() { return g_bytes.load(std::memory_order_relaxed); }
 }  // namespace tonvel_testing
 
 void* operator new(std::size_t size) { return counted_alloc(size, kDefaultAlign); }
@@ -47,10 +52,12 @@ void* operator new[](std::size_t size, std::align_val_t al) {
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   ++t_allocations;
+  g_bytes.fetch_add(size, std::memory_order_relaxed);
   return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   ++t_allocations;
+  g_bytes.fetch_add(size, std::memory_order_relaxed);
   return std::malloc(size == 0 ? 1 : size);
 }
 void operator delete(void* p) noexcept { counted_free(p); }

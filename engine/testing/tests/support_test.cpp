@@ -54,6 +54,12 @@ TEST(AllocationScope, CountsThisThreadsAllocationsAndFrees) {
   EXPECT_EQ(heap.frees(), 2u);
 }
 
+TEST(AllocationScope, ProcessBytesCountEveryThread) {
+  const std::uint64_t before = bytes_allocated_in_process();
+  on_big_stack([] { return std::vector<char>(100000).size(); });
+  EXPECT_GE(bytes_allocated_in_process() - before, 100000u);
+}
+
 TEST(TempDir, HoldsFilesUntilItGoes) {
   std::filesystem::path kept;
   {

@@ -6,20 +6,20 @@
 #include <system_error>
 
 #include "text.hpp"
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_cli/flags.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/read_source.hpp"
 #include "tonvel_ir/overrides/overrides_json.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 #include "tonvel_pkg/path_within.hpp"
 
 namespace tonvel_cli {
 namespace {
 
 namespace fs = std::filesystem;
-using tonvel_ir::util::JsonDocument;
-using tonvel_ir::util::JsonKind;
-using tonvel_ir::util::JsonValue;
+using tonvel_base::JsonDocument;
+using tonvel_base::JsonKind;
+using tonvel_base::JsonValue;
 
 constexpr std::string_view kProjectExtension = ".tonvelproject";
 
@@ -109,10 +109,10 @@ std::string project_name(const fs::path& file, const fs::path& root) {
   return lossy_utf8(canonical.lexically_relative(root).generic_string());
 }
 
-// Applies the project's studio.json edits to the compiled program; missing,
-// unreadable or non-JSON files and a document without "overrides" are
-// skipped silently.
-void apply_studio_edits(const fs::path& root, tonvel_ir::music::Program& program) {
+// Applies the project's studio.json edits to the compiled program (a copy
+// of it: see edit_program); missing, unreadable or non-JSON files and a
+// document without "overrides" are skipped silently.
+void apply_studio_edits(const fs::path& root, tonvel_driver::Compiled& compiled) {
   auto bytes = read_source((root / "studio.json").string());
   if (!bytes) return;
   auto doc = JsonDocument::parse(*bytes);
@@ -124,7 +124,10 @@ void apply_studio_edits(const fs::path& root, tonvel_ir::music::Program& program
     write_warning(fmt::format("studio.json could not be read and was ignored: {}", overrides.error()));
     return;
   }
-  for (const tonvel_ir::overrides::OverrideConflict& conflict : overrides->apply(program)) {
+  std::vector<tonvel_ir::overrides::OverrideConflict> conflicts;
+  tonvel_driver::edit_program(compiled,
+                              [&](tonvel_ir::music::Program& program) { conflicts = overrides->apply(program); });
+  for (const tonvel_ir::overrides::OverrideConflict& conflict : conflicts) {
     write_warning(fmt::format("studio edit skipped: {}", conflict.reason));
   }
 }
@@ -153,13 +156,13 @@ std::expected<Unit, Failure> compile_file(std::string_view path, const std::opti
   // Imports of src/main.tonvel are looked up under src/; a name that is an
   // absolute path (the fallback) has no module folder.
   std::string module_folder =
-      unit.name.starts_with('/') ? std::string() : tonvel_ffi::adapter::ModuleSource::base_folder(unit.name);
-  tonvel_ffi::adapter::ModuleSource modules(std::move(module_folder), no_overlays, unit.root);
-  tonvel_ffi::adapter::Session session;
-  unit.compiled = tonvel_ffi::adapter::compile(session, unit.name, *text, modules, composition);
+      unit.name.starts_with('/') ? std::string() : tonvel_driver::ModuleSource::base_folder(unit.name);
+  tonvel_driver::ModuleSource modules(std::move(module_folder), no_overlays, unit.root);
+  tonvel_driver::Session session;
+  unit.compiled = tonvel_driver::compile(session, unit.name, *text, modules, composition);
 
-  if (unit.in_project && !NO_STUDIO.load(std::memory_order_relaxed) && unit.compiled.program) {
-    apply_studio_edits(*unit.root, *unit.compiled.program);
+  if (unit.in_project && !NO_STUDIO.load(std::memory_order_relaxed) && unit.compiled.program() != nullptr) {
+    apply_studio_edits(*unit.root, unit.compiled);
   }
   return unit;
 }

@@ -21,7 +21,7 @@
 #include "tonvel_cli/flags.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/texts.hpp"
-#include "tonvel_ffi/util/strings.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_cli {
 namespace {
@@ -53,7 +53,7 @@ bool is_version_word(std::string_view word) { return word == "version" || word =
 
 Outcome run(std::span<const std::string> words) {
   for (const std::string& word : words) {
-    if (!tonvel_ffi::util::valid_utf8(word)) {
+    if (!tonvel_base::valid_utf8(word)) {
       return std::unexpected(Usage{fmt::format("argument '{}' is not valid UTF-8", lossy_utf8(word))});
     }
   }

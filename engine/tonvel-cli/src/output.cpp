@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "tonvel_ffi/adapter/write_atomic.hpp"
+#include "tonvel_driver/write_atomic.hpp"
 
 namespace tonvel_cli {
 namespace {
@@ -39,7 +39,7 @@ void write_warning(std::string_view text) { write_stderr(fmt::format("tonvel: wa
 
 Outcome output_text(const Args& args, std::string_view text) {
   if (std::optional<std::string> path = args.value("output")) {
-    auto written = tonvel_ffi::adapter::write_atomic(*path, text, args.has("force"));
+    auto written = tonvel_driver::write_atomic(*path, text, args.has("force"));
     if (!written) return std::unexpected(Io{std::move(written.error())});
     return {};
   }
@@ -54,7 +54,7 @@ std::string with_force_hint(std::string text) {
 }
 
 Outcome write_output_file(const std::string& path, std::string_view bytes, bool force) {
-  auto written = tonvel_ffi::adapter::write_atomic(path, bytes, force);
+  auto written = tonvel_driver::write_atomic(path, bytes, force);
   if (!written) return std::unexpected(Io{with_force_hint(std::move(written.error()))});
   return {};
 }

@@ -7,18 +7,18 @@
 #include <string>
 #include <system_error>
 
-#include "tonvel_ffi/util/strings.hpp"
-#include "tonvel_ir/util/read_file.hpp"
+#include "tonvel_base/read_file.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_cli {
 
 std::expected<std::string, Failure> read_limited(std::string_view path, std::uintmax_t limit,
                                                 std::string_view too_large) {
-  using tonvel_ir::util::ReadStep;
+  using tonvel_base::ReadStep;
   const std::size_t bound = limit < SIZE_MAX ? static_cast<std::size_t>(limit) : SIZE_MAX;
-  auto text = tonvel_ir::util::read_whole_file(std::string(path), bound);
+  auto text = tonvel_base::read_whole_file(std::string(path), bound);
   if (text) return std::move(*text);
-  const tonvel_ir::util::ReadFailure& failure = text.error();
+  const tonvel_base::ReadFailure& failure = text.error();
   if (failure.step == ReadStep::TooLarge) return std::unexpected(Io{fmt::format("{}: {}", path, too_large)});
   if (failure.step == ReadStep::NotRegular && failure.error != EISDIR) {
     return std::unexpected(Io{fmt::format("{}: not a regular file", path)});
@@ -29,7 +29,7 @@ std::expected<std::string, Failure> read_limited(std::string_view path, std::uin
 std::expected<std::string, Failure> read_source(std::string_view path) {
   auto text = read_limited(path, kMaxSourceBytes, "larger than 4 MiB");
   if (!text) return text;
-  if (!tonvel_ffi::util::valid_utf8(*text)) {
+  if (!tonvel_base::valid_utf8(*text)) {
     return std::unexpected(Io{fmt::format("{}: the file is not valid UTF-8 text", path)});
   }
   return text;

@@ -5,22 +5,16 @@
 #include <nlohmann/json.hpp>
 
 #include "json_text.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_cli/output.hpp"
-#include "tonvel_ffi/compiler/diagnostic_json.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_driver/diagnostic_json.hpp"
+#include "tonvel_driver/diagnostic_place.hpp"
 
 namespace tonvel_cli {
 namespace {
 
 using tonvel_ir::diag::Diagnostic;
 using tonvel_ir::diag::Severity;
-
-// A whole number of the object, or 1 when it is missing or not whole.
-std::uint64_t position(const nlohmann::json& object, const char* key, std::uint64_t fallback = 1) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_number_unsigned()) return fallback;
-  return it->get<std::uint64_t>();
-}
 
 // Line `number` (from 1) of the text: the pieces between line feeds, a
 // carriage return before the feed belonging to the break; a final line feed
@@ -40,47 +34,41 @@ std::optional<std::string_view> source_line(std::string_view text, std::uint64_t
   return std::nullopt;
 }
 
-void append_excerpt(std::string& out, const nlohmann::json& object, std::string_view line_text,
-                    std::uint64_t line, std::uint64_t column) {
+void append_excerpt(std::string& out, const tonvel_driver::DiagnosticPlace& place, std::string_view line_text) {
   std::string shown(line_text);
   for (char& c : shown) {
     if (c == '\t') c = ' ';
   }
-  const std::string gutter = fmt::format("{}", line);
+  const std::string gutter = fmt::format("{}", place.line);
   fmt::format_to(std::back_inserter(out), "{} | {}\n", gutter, shown);
-  std::uint64_t end = position(object, "end_line", 0) == line
-                          ? position(object, "end_column", column + 1)
-                          : tonvel_ir::util::count_chars(line_text) + 1;
-  std::uint64_t carets = end > column ? end - column : 1;
+  // A span that goes on past its first line is underlined to that line's end.
+  const std::uint64_t end =
+      place.end_line == place.line ? place.end_column : tonvel_base::count_chars(line_text) + 1;
+  const std::uint64_t carets = end > place.column ? end - place.column : 1;
   out.append(gutter.size(), ' ');
   out += " | ";
-  out.append(column - 1, ' ');
+  out.append(place.column - 1, ' ');
   out.append(carets, '^');
   out += '\n';
 }
 
 }  // namespace
 
-nlohmann::json diagnostic_object(const Diagnostic& diagnostic, const tonvel_ffi::adapter::SourceList& sources) {
+nlohmann::json diagnostic_object(const Diagnostic& diagnostic, const tonvel_driver::SourceList& sources) {
   std::string text;
-  tonvel_ir::util::JsonWriter w(text, tonvel_ir::util::JsonLayout::Compact);
-  tonvel_ffi::compiler::diagnostic_json(w, diagnostic, sources);
+  tonvel_base::JsonWriter w(text, tonvel_base::JsonLayout::Compact);
+  tonvel_driver::diagnostic_json(w, diagnostic, sources);
   return nlohmann::json::parse(text);
 }
 
-std::string render_diagnostic(const Diagnostic& diagnostic, const tonvel_ffi::adapter::SourceList& sources) {
-  const nlohmann::json object = diagnostic_object(diagnostic, sources);
-  auto file = object.find("file");
-  const std::string name = file != object.end() && file->is_string() ? file->get<std::string>() : std::string();
-  const std::uint64_t line = position(object, "line");
-  const std::uint64_t column = std::max<std::uint64_t>(position(object, "column"), 1);
-
-  std::string out = fmt::format("{}:{}:{}: {}[{}]: {}\n", name, line, column,
-                                tonvel_ir::diag::severity_name(diagnostic.severity), diagnostic.code,
+std::string render_diagnostic(const Diagnostic& diagnostic, const tonvel_driver::SourceList& sources) {
+  const tonvel_driver::DiagnosticPlace place = tonvel_driver::place_of(diagnostic, sources);
+  std::string out = fmt::format("{}:{}:{}: {}[{}]: {}\n", tonvel_base::replace_invalid_utf8(place.file), place.line,
+                                place.column, tonvel_ir::diag::severity_name(diagnostic.severity), diagnostic.code,
                                 diagnostic.message);
   if (diagnostic.span.file < sources.size()) {
-    if (std::optional<std::string_view> text = source_line(sources[diagnostic.span.file].second, line)) {
-      append_excerpt(out, object, *text, line, column);
+    if (std::optional<std::string_view> text = source_line(place.text, place.line)) {
+      append_excerpt(out, place, *text);
     }
   }
   if (diagnostic.suggestion) fmt::format_to(std::back_inserter(out), "  help: {}\n", *diagnostic.suggestion);
@@ -88,7 +76,7 @@ std::string render_diagnostic(const Diagnostic& diagnostic, const tonvel_ffi::ad
 }
 
 std::expected<std::size_t, Failure> report(const Unit& unit, bool json, const nlohmann::json& extra) {
-  const std::vector<Diagnostic>& diagnostics = unit.compiled.diagnostics;
+  const std::vector<Diagnostic>& diagnostics = unit.compiled.diagnostics();
   std::size_t errors = 0;
   std::size_t warnings = 0;
   for (const Diagnostic& d : diagnostics) {

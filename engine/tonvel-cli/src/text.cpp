@@ -4,26 +4,13 @@
 
 #include <charconv>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_cli {
 
-using tonvel_ir::util::count_chars;
+using tonvel_base::count_chars;
 
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(bytes, i);
-    if (d.valid) {
-      out.append(bytes.substr(i, d.length));
-    } else {
-      tonvel_ir::util::append_utf8(out, tonvel_ir::util::kReplacementChar);
-    }
-    i += d.length;
-  }
-  return out;
-}
+std::string lossy_utf8(std::string_view bytes) { return tonvel_base::replace_invalid_utf8(bytes); }
 
 std::string pad_right(std::string_view text, std::size_t width) {
   std::string out(text);

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "commands/artefact_text.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_cli {
 namespace {
 
 TEST(ArtefactText, AWriterFaultIsAnInternalFailure) {
   auto text = artefact_text([]() -> std::string {
-    tonvel_ir::util::internal_fault("JSON object or array closed without a value");
+    tonvel_base::internal_fault("JSON object or array closed without a value");
   });
   ASSERT_FALSE(text);
   ASSERT_TRUE(std::holds_alternative<Internal>(text.error()));

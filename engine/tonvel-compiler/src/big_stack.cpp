@@ -37,7 +37,7 @@ bool run_on_worker_thread(void (*body)(void*), void* context) {
 }
 
 void job_without_result() {
-  tonvel_ir::util::internal_fault(
+  tonvel_base::internal_fault(
       "internal error: entered unreachable code: the compilation job ran without producing a "
       "result");
 }

@@ -13,11 +13,11 @@ SourceMap source_map_of(const tonvel_semantics::modules::ModuleSet& modules) {
   return map;
 }
 
-std::string CompileOutput::ast_json() const {
-  if (!modules || modules->files.empty() || !modules->files.front().parsed) return "null";
+std::string entry_ast_json(const tonvel_semantics::modules::ModuleSet* modules) {
+  if (modules == nullptr || modules->files.empty() || !modules->files.front().parsed) return "null";
   try {
     return tonvel_parser::ast::file_json_text(modules->files.front().parsed->file,
-                                              tonvel_ir::util::JsonLayout::Pretty);
+                                              tonvel_base::JsonLayout::Pretty);
   } catch (const std::exception&) {
     // A writer that cannot finish the document gives no partial text.
     return "null";

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "memory_estimate.hpp"
+#include "tonvel_base/hash.hpp"
 #include "tonvel_compiler/big_stack.hpp"
 #include "tonvel_compiler/graph/build_graph_with.hpp"
-#include "tonvel_compiler/hash.hpp"
+#include "tonvel_compiler/memory_estimate.hpp"
 #include "tonvel_compiler/registry.hpp"
 #include "tonvel_semantics/analyze.hpp"
 
@@ -32,7 +32,7 @@ std::uint64_t sources_key(const ModuleSet& modules) {
     parts.push_back(file.name);
     parts.push_back(*file.source);
   }
-  return hash_of(parts);
+  return tonvel_base::hash_of(parts);
 }
 
 }  // namespace

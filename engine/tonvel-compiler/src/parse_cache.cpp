@@ -3,7 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "tonvel_compiler/hash.hpp"
+#include "tonvel_base/hash.hpp"
 
 namespace tonvel_compiler {
 
@@ -29,7 +29,7 @@ CachedLoad ParseCache::load(std::string_view path, std::string text,
   auto parse = [&](std::string_view file_path, std::uint32_t file_id,
                    std::string_view file_text) -> std::shared_ptr<const Parsed> {
     const std::string id_text = std::to_string(file_id);
-    const std::uint64_t key = hash_of({file_path, id_text, file_text});
+    const std::uint64_t key = tonvel_base::hash_of({file_path, id_text, file_text});
     used.push_back(key);
     if (auto it = entries_.find(key); it != entries_.end()) {
       const ParseEntry& e = it->second;

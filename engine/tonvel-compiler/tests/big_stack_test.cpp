@@ -72,9 +72,9 @@ TEST(OnBigStack, RethrowsTheJobsExceptionWithTypeAndMessage) {
   }
 
   try {
-    on_big_stack([] { tonvel_ir::util::internal_fault("broken invariant"); });
+    on_big_stack([] { tonvel_base::internal_fault("broken invariant"); });
     FAIL() << "no exception";
-  } catch (const tonvel_ir::util::InternalFault& e) {
+  } catch (const tonvel_base::InternalFault& e) {
     EXPECT_STREQ(e.what(), "broken invariant");
   }
 

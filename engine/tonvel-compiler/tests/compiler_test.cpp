@@ -7,8 +7,8 @@
 #include <functional>
 #include <map>
 
+#include "tonvel_base/hash.hpp"
 #include "tonvel_testing/memory_loader.hpp"
-#include "tonvel_compiler/hash.hpp"
 
 namespace tonvel_compiler {
 
@@ -162,7 +162,7 @@ TEST(Compiler, ParseCacheIsTrimmedPast256Entries) {
 
 TEST(Compiler, ParseCacheEntryUnderTheSameKeyButOtherTextIsReplaced) {
   Session s;
-  const std::uint64_t key = hash_of({"main.tonvel", "0", kMain});
+  const std::uint64_t key = tonvel_base::hash_of({"main.tonvel", "0", kMain});
   parse_cache(s.compiler).emplace(
       key, ParseEntry{"main.tonvel", std::make_shared<const std::string>("other"), 0, nullptr});
   CompileOutput out = s.compile();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -304,6 +306,28 @@ TEST(Convolution, ABlockBeforeTheFirstResetDoesNotSilenceItForGood) {
   il[0] = ir[0] = 1.0f;
   run(fx, il, ir);
   EXPECT_GT(energy(il), 0.1);
+}
+
+// A non-finite sample is heard as silence, not as a response-long dropout:
+// the output equals that of the same input with zeros in its place.
+TEST(Convolution, NonFiniteInputEntersAsSilence) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  std::vector<float> l = noise(24000, 75, 0.5f), r = noise(24000, 76, 0.5f);
+  std::vector<float> zl = l, zr = r;
+  // In the head (first samples) and later in the partitioned tail.
+  const std::pair<size_t, float> bad[] = {{3, std::nanf("")}, {700, kInf}, {5000, -kInf}};
+  for (const auto& [at, value] : bad) {
+    l[at] = value;
+    r[at + 1] = value;
+    zl[at] = 0.0f;
+    zr[at + 1] = 0.0f;
+  }
+  auto fx = ready();
+  auto clean = ready();
+  run(*fx, l, r, 64);
+  run(*clean, zl, zr, 64);
+  EXPECT_TRUE(bit_equal(l, zl));
+  EXPECT_TRUE(bit_equal(r, zr));
 }
 
 TEST(Convolution, PassesAudioUnchangedBeforePrepare) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "effect_registry_support.hpp"
-#include "tonvel_dsp/effects/convolution/convolution.hpp"
 
 namespace tonvel_dsp::effects {
 namespace {
@@ -23,16 +22,9 @@ constexpr float kRate = 48000.0f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// Frames a NaN may take to leave the effect: its latency plus its longest
-// memory (the convolution's response; the other effects flush what they
-// store), and one block for the convolver's block-wise tail.
-uint32_t recovery_frames(effect::Effect& fx) {
-  uint32_t frames = fx.latency() + 64;
-  if (const auto* conv = dynamic_cast<const convolution::Convolution*>(&fx)) {
-    frames += conv->response_length() + conv->partition_size();
-  }
-  return frames;
-}
+// Frames a NaN may take to leave the effect: its latency and one block (the
+// effects flush what they store; the convolution takes it in as silence).
+uint32_t recovery_frames(effect::Effect& fx) { return fx.latency() + 64; }
 
 // Index one past the last non-finite sample of either channel (0 if none).
 size_t end_of_non_finite(const std::vector<float>& l, const std::vector<float>& r) {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tonvel_testing/alloc_counter.hpp"
 #include "effect_registry_support.hpp"
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/effect.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 
 namespace {
 
@@ -276,7 +276,7 @@ TEST(EffectFactory, PrepareRefusesRatesTheFilterDesignersCannotServe) {
                         Case{"distortion", 0.2f, 0.21f}}) {
     SCOPED_TRACE(c.name);
     auto fx = create_effect(c.name);
-    EXPECT_THROW(fx->prepare(c.too_low, 64), tonvel_ir::util::InternalFault);
+    EXPECT_THROW(fx->prepare(c.too_low, 64), tonvel_base::InternalFault);
     EXPECT_NO_THROW(fx->prepare(c.lowest_fine, 64));
     fx->reset();
     std::vector<float> l = noise(64, 1), r = noise(64, 2);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tonvel_testing/alloc_counter.hpp"
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/analysis/fft/fft.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 
 namespace {
 
@@ -16,7 +16,7 @@ using tonvel_dsp::analysis::fft::Fft;
 std::string fault_text(size_t n) {
   try {
     Fft fft(n);
-  } catch (const tonvel_ir::util::InternalFault& e) {
+  } catch (const tonvel_base::InternalFault& e) {
     return e.what();
   }
   return "";
@@ -38,11 +38,11 @@ TEST(FftForward, RefusesArraysOfTheWrongLength) {
   try {
     fft.forward(re, im);
     FAIL() << "expected a fault";
-  } catch (const tonvel_ir::util::InternalFault& e) {
+  } catch (const tonvel_base::InternalFault& e) {
     EXPECT_STREQ(e.what(), "assertion failed: re.len() == n && im.len() == n");
   }
   std::vector<float> re9(9), im9(9);
-  EXPECT_THROW(fft.forward(re9, im9), tonvel_ir::util::InternalFault);
+  EXPECT_THROW(fft.forward(re9, im9), tonvel_base::InternalFault);
 }
 
 TEST(FftForward, ImpulseAndConstant) {

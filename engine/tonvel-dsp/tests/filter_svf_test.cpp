@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/filter/allpass1.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/filter/svf.hpp"
 #include "tonvel_testing/alloc_counter.hpp"
-#include "tonvel_ir/util/fault.hpp"
 
 namespace {
 

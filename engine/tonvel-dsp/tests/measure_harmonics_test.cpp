@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/analysis/measure/harmonics.hpp"
-#include "tonvel_ir/util/fault.hpp"
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST(MeasureHarmonics, EmptySearchRangeIsNotFoundAndReadsNothingPastTheSpectrum)
 
 TEST(MeasureHarmonics, BadFftSizeIsAnInternalFault) {
   const std::vector<float> x(100, 0.0f);
-  EXPECT_THROW(analyze_harmonics(x, 4, 100, 48000.0f, 440.0f), tonvel_ir::util::InternalFault);
+  EXPECT_THROW(analyze_harmonics(x, 4, 100, 48000.0f, 440.0f), tonvel_base::InternalFault);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "compiled_session.hpp"
-#include "project_folder.hpp"
+#include "tonvel_testing/project_folder.hpp"
 
 namespace tonvel_ffi {
 namespace {
@@ -20,7 +20,7 @@ std::vector<float> sine(double hz, double amplitude, std::size_t frames, double 
   return out;
 }
 
-class AudioTest : public ProjectFolder {
+class AudioTest : public tonvel_testing::ProjectFolder {
  protected:
   std::string out(std::string_view name) const { return (root_ / name).string(); }
 };

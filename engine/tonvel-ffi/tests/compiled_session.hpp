@@ -10,7 +10,7 @@
 
 #include "answer.hpp"
 #include "compiler/session.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
+#include "tonvel_driver/compile.hpp"
 #include "tonvel_ffi/tonvel.h"
 
 namespace tonvel_ffi {
@@ -33,13 +33,22 @@ using SessionPtr = std::unique_ptr<TonvelCompiler, SessionDeleter>;
 // A session whose last compile of `source` succeeded.
 inline SessionPtr compiled_session(const std::string& source = kTwoTracks) {
   SessionPtr session(tonvel_compiler_new());
-  adapter::ModuleSource modules("", session->overlays, session->root);
-  adapter::Compiled c = adapter::compile(session->session, "main", source, modules, std::nullopt);
-  EXPECT_TRUE(c.program.has_value()) << (c.diagnostics.empty() ? "" : c.diagnostics.front().message);
-  session->program = std::move(c.program);
+  tonvel_driver::ModuleSource modules("", session->overlays, session->root);
+  tonvel_driver::Compiled c = tonvel_driver::compile(session->session, "main", source, modules, std::nullopt);
+  EXPECT_TRUE(c.program() != nullptr) << (c.diagnostics().empty() ? "" : c.diagnostics().front().message);
+  session->program = c.output.program;
   session->sources = std::move(c.sources);
-  session->ast_json = std::move(c.ast_json);
+  session->modules = c.output.modules;
   return session;
+}
+
+// The session's program made its own, for a test to change: the compiled
+// one is shared with the driver's cache.
+inline tonvel_ir::music::Program& own_program(TonvelCompiler& session) {
+  auto copy = std::make_shared<tonvel_ir::music::Program>(*session.program);
+  tonvel_ir::music::Program& program = *copy;
+  session.program = std::move(copy);
+  return program;
 }
 
 inline nlohmann::json take_json(char* answer) { return nlohmann::json::parse(take(answer)); }

@@ -5,7 +5,6 @@
 
 #include "tonvel_ffi/tonvel.h"
 #include "tonvel_ffi/util/guard.hpp"
-#include "tonvel_ffi/util/poison_mutex.hpp"
 
 namespace tonvel_ffi {
 namespace {
@@ -49,17 +48,6 @@ TEST(Guard, FaultsBecomeInternalErrorDocuments) {
 
 TEST(Guard, RunningOutOfMemoryEndsTheProcess) {
   EXPECT_DEATH(take(util::guard_json([]() -> std::string { throw std::bad_alloc(); })), "");
-}
-
-TEST(PoisonMutex, AFaultWhileHeldBreaksTheLock) {
-  util::PoisonMutex m;
-  EXPECT_FALSE(m.lock().broken());
-  try {
-    util::PoisonMutex::Lock lock = m.lock();
-    throw std::runtime_error("fault");
-  } catch (const std::runtime_error&) {
-  }
-  EXPECT_TRUE(m.lock().broken());
 }
 
 TEST(Library, VersionAndRegistry) {

@@ -1,30 +1,20 @@
 #pragma once
-// Golden files of this module's documents, compared byte for byte. Set
-// TONVEL_UPDATE_GOLDEN=1 to rewrite them after a deliberate change, then
-// read the difference before committing it.
+// Golden files of this module's documents, named relative to the fixtures
+// folder and compared by the shared golden mechanism (TONVEL_UPDATE_GOLDENS=1
+// rewrites them).
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "tonvel_testing/golden.hpp"
 
 namespace tonvel_ffi {
 
 inline void expect_golden(std::string_view relative, const std::string& got) {
-  const std::filesystem::path path = std::filesystem::path(TONVEL_FIXTURES) / relative;
-  if (std::getenv("TONVEL_UPDATE_GOLDEN") != nullptr) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << got;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden file " << path;
-  std::ostringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(got, text.str()) << "differs from " << path;
+  EXPECT_TRUE(tonvel_testing::matches_golden(got, std::filesystem::path(TONVEL_FIXTURES) / relative));
 }
 
 }  // namespace tonvel_ffi

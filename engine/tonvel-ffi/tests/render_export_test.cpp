@@ -8,16 +8,16 @@
 #include <thread>
 
 #include "compiled_session.hpp"
-#include "project_folder.hpp"
-#include "tonvel_ffi/adapter/render.hpp"
-#include "tonvel_ffi/compiler/project_assets.hpp"
+#include "tonvel_driver/project_assets.hpp"
+#include "tonvel_driver/render.hpp"
+#include "tonvel_testing/project_folder.hpp"
 
 namespace tonvel_ffi {
 namespace {
 
 using nlohmann::json;
 
-class RenderExportTest : public ProjectFolder {
+class RenderExportTest : public tonvel_testing::ProjectFolder {
  protected:
   json render(TonvelCompiler* session, const json& options, const int32_t* cancel = nullptr) {
     return take_json(tonvel_compiler_render(session, options.dump().c_str(), nullptr, nullptr, cancel));
@@ -105,8 +105,9 @@ TEST_F(RenderExportTest, SilenceIsReportedAtMinus200) {
 TEST_F(RenderExportTest, StemsLieBesideTheMixWithDistinctNames) {
   SessionPtr session = compiled_session();
   // Names that only differ in characters a file name cannot keep.
-  session->program->tracks[0].name = "a b";
-  session->program->tracks[1].name = "a_b";
+  tonvel_ir::music::Program& program = own_program(*session);
+  program.tracks[0].name = "a b";
+  program.tracks[1].name = "a_b";
   json doc = render(session.get(), {{"path", out("mix.wav")}, {"stems", true}, {"end_sec", 0.25}, {"tail", false}});
   ASSERT_EQ(doc["ok"], true) << doc.dump();
   std::vector<std::string> paths;
@@ -121,8 +122,9 @@ TEST_F(RenderExportTest, StemsLieBesideTheMixWithDistinctNames) {
 
 TEST_F(RenderExportTest, StemPathsAreTheFilesTheRenderWrites) {
   SessionPtr session = compiled_session();
-  session->program->tracks[0].name = "a b";
-  session->program->tracks[1].name = "a_b";
+  tonvel_ir::music::Program& program = own_program(*session);
+  program.tracks[0].name = "a b";
+  program.tracks[1].name = "a_b";
   json doc = render(session.get(), {{"path", out("mix.wav")}, {"stems", true}, {"end_sec", 0.25}, {"tail", false}});
   ASSERT_EQ(doc["ok"], true) << doc.dump();
   json names = json::array();
@@ -169,7 +171,7 @@ TEST_F(RenderExportTest, StemPathsNameLikeTheRenderAndRefuseBadArguments) {
 
 TEST_F(RenderExportTest, StemsWithoutExtensionOrNameUseFormatAndStem) {
   SessionPtr session = compiled_session();
-  session->program->tracks[0].name = "";
+  own_program(*session).tracks[0].name = "";
   json doc = render(session.get(),
                     {{"path", out("take")}, {"format", "aif"}, {"stems", true}, {"end_sec", 0.25}, {"tail", false}});
   ASSERT_EQ(doc["ok"], true) << doc.dump();
@@ -312,15 +314,15 @@ TEST_F(RenderExportTest, ACancelledRenderWithStemsLeavesNoTemporaryFile) {
 
 TEST_F(RenderExportTest, ACancelSeenOnlyAfterRenderingStillWritesNothing) {
   SessionPtr session = compiled_session();
-  compiler::ProjectAssets assets(std::nullopt, session->assets);
-  adapter::RenderRequest request;
+  tonvel_driver::ProjectAssets assets(std::nullopt, session->assets);
+  tonvel_driver::RenderRequest request;
   request.path = out("late.wav");
   request.end_sec = 0.1;
   request.tail = false;
   // The renderer reports progress at its start; the query says "cancel" only
   // once that report has been passed on, that is, after the renderer's work.
   int reports = 0;
-  std::expected<adapter::RenderOutcome, std::string> outcome = adapter::render(
+  std::expected<tonvel_driver::RenderOutcome, std::string> outcome = tonvel_driver::render(
       *session->program, assets, request, [&](double) { ++reports; }, [&] { return reports > 0; });
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_TRUE(outcome->cancelled);

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <fstream>
+#include <string>
 
 #include "compiled_session.hpp"
-#include "project_folder.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
+#include "tonvel_testing/project_folder.hpp"
 
 namespace tonvel_ffi {
 namespace {
 
 using nlohmann::json;
 
-class SessionExportsTest : public ProjectFolder {
+class SessionExportsTest : public tonvel_testing::ProjectFolder {
  protected:
   std::string out(std::string_view name) const { return (root_ / name).string(); }
 };
@@ -29,7 +32,7 @@ TEST_F(SessionExportsTest, JsonExportsWithoutProgram) {
 TEST_F(SessionExportsTest, JsonExportsWithProgram) {
   SessionPtr session = compiled_session();
   EXPECT_EQ(take(tonvel_compiler_export_json(session.get(), "AST")), R"({"error":"unknown export 'AST'"})");
-  EXPECT_EQ(take_json(tonvel_compiler_export_json(session.get(), "ast")), json::parse(session->ast_json));
+  EXPECT_EQ(take_json(tonvel_compiler_export_json(session.get(), "ast")), json::parse(session->ast_json()));
   json program = take_json(tonvel_compiler_export_json(session.get(), "program"));
   EXPECT_EQ(program["title"], "t");
   json graph = take_json(tonvel_compiler_export_json(session.get(), "graph"));
@@ -41,10 +44,33 @@ TEST_F(SessionExportsTest, JsonExportsWithProgram) {
   EXPECT_EQ(timeline["title"], "t");
   EXPECT_EQ(timeline["tracks"].size(), 2u);
 
-  session->program->tracks.front().output = tonvel_ir::music::Output::to_bus(999);
+  own_program(*session).tracks.front().output = tonvel_ir::music::Output::to_bus(999);
   json broken = take_json(tonvel_compiler_export_json(session.get(), "graph"));
   ASSERT_EQ(broken.size(), 1u);
   EXPECT_TRUE(broken["error"].is_string());
+}
+
+// A syntax tree's document is dozens of times its source, so a compile that
+// wrote one would allocate more than the document itself; the export writes
+// it when asked.
+TEST_F(SessionExportsTest, CompileWritesNoSyntaxTreeUntilAsked) {
+  std::string source;
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(i);
+    source += "pattern arp" + n + "(notes: List<Pitch>, step: Duration = 1/8) {\n";
+    source += "    for p in notes {\n        play p duration step velocity 0.5 + 0.1 * (" + n + " % 3)\n    }\n}\n";
+  }
+  source += kTwoTracks;
+  SessionPtr session(tonvel_compiler_new());
+
+  const std::uint64_t before_compile = tonvel_testing::bytes_allocated_in_process();
+  const std::string answer = take(tonvel_compiler_compile(session.get(), "main.tonvel", source.c_str(), nullptr));
+  const std::uint64_t compile_bytes = tonvel_testing::bytes_allocated_in_process() - before_compile;
+  ASSERT_NE(answer.find(R"("ok":true)"), std::string::npos) << answer.substr(0, 300);
+
+  const std::string ast = take(tonvel_compiler_export_json(session.get(), "ast"));
+  ASSERT_NE(ast.find("arp299"), std::string::npos);
+  EXPECT_LT(compile_bytes, ast.size()) << "source " << source.size() << " bytes, syntax tree " << ast.size();
 }
 
 TEST_F(SessionExportsTest, FileExports) {

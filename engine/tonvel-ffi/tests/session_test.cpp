@@ -2,7 +2,7 @@
 
 #include "answer.hpp"
 #include "compiler/session.hpp"
-#include "project_folder.hpp"
+#include "tonvel_testing/project_folder.hpp"
 #include "tonvel_ffi/tonvel.h"
 
 namespace tonvel_ffi {

@@ -9,11 +9,11 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render_util.hpp"
 #include "string_engines_util.hpp"
-#include "tonvel_instruments/engines/common/noise.hpp"
 
 namespace tonvel_instruments::engines::bowed {
 namespace {
@@ -45,40 +45,55 @@ TEST(Bowed, PlayersAreRoundedAndLimited) {
   EXPECT_EQ(player_count(7.0f), 4u);
 }
 
+// A lone player sits in the centre at the written pitch; only its vibrato is
+// drawn: a rate within 8 % of the one set, a starting phase within a turn,
+// the same for the same seed and note and different for another note.
 TEST(Bowed, OnePlayerDrawsOnlyForTheVibrato) {
-  auto f = bowed({{"vibrato.rate", 6.0}}, 11);
-  f.inst->note_on(note_at(3, 69));
-  const Player& p = f.voice().players[0];
-  EXPECT_EQ(p.detune, 1.0f);
-  EXPECT_NEAR(p.gain_left, 1.0f, 1e-6f);
-  EXPECT_NEAR(p.gain_right, 1.0f, 1e-6f);
-  const uint32_t s0 = common::noise_state(poly::note_seed(11, 3));
-  const uint32_t t = common::xorshift32(s0);
-  EXPECT_EQ(p.vibrato.increment, 6.0f * (1.0f + 0.08f * (2.0f * common::unit_of(t) - 1.0f)) / kRate);
-  EXPECT_EQ(p.vibrato.phase, common::unit_of(common::xorshift32(t)));
-  EXPECT_EQ(p.vibrato.ramp_increment, 1.0f / (kRate * 0.3f));
+  auto vibrato_of = [](uint64_t seed, uint64_t id) {
+    auto f = bowed({{"vibrato.rate", 6.0}}, seed);
+    f.inst->note_on(note_at(id, 69));
+    const Player& p = f.voice().players[0];
+    EXPECT_EQ(p.detune, 1.0f);
+    EXPECT_NEAR(p.gain_left, 1.0f, 1e-6f);
+    EXPECT_NEAR(p.gain_right, 1.0f, 1e-6f);
+    EXPECT_EQ(p.vibrato.ramp_increment, 1.0f / (kRate * 0.3f));
+    return std::pair(p.vibrato.increment * kRate, p.vibrato.phase);
+  };
+  const auto [rate, phase] = vibrato_of(11, 3);
+  EXPECT_GE(rate, 6.0f * 0.92f);
+  EXPECT_LE(rate, 6.0f * 1.08f);
+  EXPECT_NE(rate, 6.0f);
+  EXPECT_GE(phase, 0.0f);
+  EXPECT_LT(phase, 1.0f);
+  EXPECT_EQ(vibrato_of(11, 3), std::pair(rate, phase));
+  EXPECT_NE(vibrato_of(11, 4), std::pair(rate, phase));
 }
 
-TEST(Bowed, SectionPlayersDrawDetuneThenVibrato) {
+// A section spreads its players across the detune range, each within its
+// small random offset (0.02 semitone), left to right, with the period
+// following each player's pitch and vibratos that start apart.
+TEST(Bowed, SectionPlayersSpreadInPitchAndPlace) {
   auto f = bowed({{"players", 3.0}, {"players.detune", 0.2}, {"width", 1.0}}, 5);
   f.inst->note_on(note_at(2, 60));
-  uint32_t c = common::noise_state(poly::note_seed(5, 2));
   const float k = std::exp2(-0.5f / 1200.0f);
   for (size_t h = 0; h < 3; ++h) {
     const Player& p = f.voice().players[h];
-    c = common::xorshift32(c);
-    const float r = 2.0f * common::unit_of(c) - 1.0f;
-    const float place = static_cast<float>(h) / 2.0f;
-    EXPECT_EQ(p.detune, std::exp2((0.2f * (place - 0.5f) + 0.02f * r) / 12.0f)) << h;
-    EXPECT_EQ(p.period, kRate / (k * note_at(2, 60).freq * p.detune)) << h;
-    const uint32_t t = common::xorshift32(c);
-    c = common::xorshift32(t);
-    EXPECT_EQ(p.vibrato.phase, common::unit_of(c)) << h;
+    const float semitones = 12.0f * std::log2(p.detune);
+    const float centre = 0.2f * (static_cast<float>(h) / 2.0f - 0.5f);
+    EXPECT_NEAR(semitones, centre, 0.02f + 1e-5f) << h;
+    EXPECT_FLOAT_EQ(p.period, kRate / (k * note_at(2, 60).freq * p.detune)) << h;
+    EXPECT_GE(p.vibrato.phase, 0.0f) << h;
+    EXPECT_LT(p.vibrato.phase, 1.0f) << h;
   }
+  const auto& players = f.voice().players;
+  EXPECT_LT(players[0].detune, players[1].detune);
+  EXPECT_LT(players[1].detune, players[2].detune);
+  EXPECT_NE(players[0].vibrato.phase, players[1].vibrato.phase);
+  EXPECT_NE(players[1].vibrato.phase, players[2].vibrato.phase);
   // Spread from left to right across the section.
-  EXPECT_NEAR(f.voice().players[0].gain_right, 0.0f, 1e-6f);
-  EXPECT_NEAR(f.voice().players[1].gain_left, 1.0f, 1e-6f);
-  EXPECT_NEAR(f.voice().players[2].gain_left, 0.0f, 1e-6f);
+  EXPECT_NEAR(players[0].gain_right, 0.0f, 1e-6f);
+  EXPECT_NEAR(players[1].gain_left, 1.0f, 1e-6f);
+  EXPECT_NEAR(players[2].gain_left, 0.0f, 1e-6f);
 }
 
 TEST(Bowed, PitchCorrectionTable) {

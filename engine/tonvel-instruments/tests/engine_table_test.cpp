@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_base/fault.hpp"
 #include "tonvel_instruments/engine_registry.hpp"
 #include "tonvel_instruments/engines/common/env_settings.hpp"
 #include "tonvel_instruments/engines/plucked.hpp"
@@ -15,7 +16,6 @@
 #include "tonvel_instruments/engines/table.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_instruments/patch/node_kinds.hpp"
-#include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_instruments {
 namespace {
@@ -266,7 +266,7 @@ TEST(Resolve, UndeclaredNameIsAnInternalFault) {
   try {
     (void)r->index("nope");
     FAIL();
-  } catch (const tonvel_ir::util::InternalFault& f) {
+  } catch (const tonvel_base::InternalFault& f) {
     EXPECT_STREQ(f.what(), "engine parameter 'nope' is not declared");
   }
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_ir::registry {
 
@@ -21,7 +21,7 @@ std::string_view param_unit_name(ParamUnit unit) {
     case ParamUnit::ScalarList: return "scalar_list";
     case ParamUnit::Choice: return "choice";
   }
-  util::internal_fault("unknown parameter unit");
+  tonvel_base::internal_fault("unknown parameter unit");
 }
 
 std::string_view rate_name(Rate rate) {
@@ -29,7 +29,7 @@ std::string_view rate_name(Rate rate) {
     case Rate::Audio: return "audio";
     case Rate::Control: return "control";
   }
-  util::internal_fault("unknown rate");
+  tonvel_base::internal_fault("unknown rate");
 }
 
 ParamDesc ParamDesc::num(std::string_view name, ParamUnit unit, bool automatable,

@@ -3,11 +3,11 @@
 namespace tonvel_ir::registry {
 namespace {
 
-using util::JsonWriter;
+using tonvel_base::JsonWriter;
 
-using util::write_array;
-using util::write_number;
-using util::write_string;
+using tonvel_base::write_array;
+using tonvel_base::write_number;
+using tonvel_base::write_string;
 
 template <typename Second, typename F>
 void write_pairs(JsonWriter& w, const std::vector<std::pair<std::string, Second>>& pairs,
@@ -157,7 +157,7 @@ void write_patch_node(JsonWriter& w, const PatchNodeDesc& n) {
 
 std::string Registry::to_json() const {
   std::string out;
-  JsonWriter w(out, util::JsonLayout::Compact);
+  JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("engines");
   write_array(w, engines, write_engine);

@@ -18,7 +18,7 @@ TEST(Span, ToCoversBothAndKeepsFirstFile) {
 
 TEST(Span, WrittenAsObjectOfFileStartEnd) {
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   write_span(w, Span{2, 7, 4294967295u});
   EXPECT_EQ(out, R"({"file":2,"start":7,"end":4294967295})");
 }

@@ -172,7 +172,7 @@ TEST(DspGraph, StripTextAndDocument) {
   g.output = 6;
   g.total_latency = 5;
   EXPECT_EQ(
-      graph_json(g, util::JsonLayout::Compact),
+      graph_json(g, tonvel_base::JsonLayout::Compact),
       R"({"sample_rate":44100,"nodes":[)"
       R"({"id":0,"kind":{"op":"audio_clips","track":2},"channels_in":0,"channels_out":2,"latency":0,"total_latency":0},)"
       R"({"id":1,"kind":{"op":"effect","strip":{"kind":"track","id":2},"index":0,"spec":{"kind":"eq","params":{},"mix":1.0,"bypass":false,"span":{"file":0,"start":0,"end":0}}},"channels_in":2,"channels_out":2,"latency":0,"total_latency":0},)"

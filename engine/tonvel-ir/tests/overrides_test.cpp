@@ -29,7 +29,6 @@ TEST(OverridesRead, ErrorTexts) {
       {R"("x")", R"(invalid type: string "x", expected struct Overrides)"},
       {"[[], [], [], []]", "invalid length 4, expected fewer elements in array"},
       {R"({"strips": {}})", "invalid type: map, expected a sequence"},
-      {R"({"strips": null})", "invalid type: null, expected a sequence"},
       {R"({"strips": [], "strips": []})", "duplicate field `strips`"},
       {R"({"strips": [{}]})", "missing field `strip`"},
       {R"({"strips": [{"strip": "a", "mute": 1}]})",
@@ -60,8 +59,6 @@ TEST(OverridesRead, ErrorTexts) {
        "invalid length 1, expected struct Raw with 2 elements"},
       {R"({"notes": [{"track": "t", "index": 0, "original_start": {"num": 1, "num": 1}, "original_pitch": 60}]})",
        "duplicate field `num`"},
-      {R"({"notes": [{"track": "t", "index": 0, "original_start": [0, 1], "original_pitch": 60, "deleted": null}]})",
-       "invalid type: null, expected a boolean"},
       {R"({"notes": [["t", 0]]})", "invalid length 2, expected struct NoteOverride with 9 elements"},
       {R"({"notes": [["t", 0, [0, 1], 60, null, null, null, null, false, 1]]})",
        "invalid length 10, expected fewer elements in array"},
@@ -103,6 +100,27 @@ TEST(OverridesRead, FormsAndDefaults) {
   EXPECT_TRUE(o->notes[1].deleted);
   ASSERT_EQ(o->added.size(), 1u);
   EXPECT_EQ(o->added[0], (AddedNote{"t", {0, 1}, {1, 4}, 60.0, 1.0f}));
+}
+
+// A null list or flag reads as if it were left out, in both record forms;
+// null is still refused where a value is required.
+TEST(OverridesRead, NullFieldsReadAsAbsent) {
+  for (const char* json : {R"({"strips": null, "notes": null, "added": null})", "[null, null, null]"}) {
+    auto o = read_overrides(json);
+    ASSERT_TRUE(o) << json << ": " << o.error();
+    EXPECT_EQ(*o, Overrides{}) << json;
+  }
+  auto o = read_overrides(R"({"notes": [
+    {"track": "t", "index": 0, "original_start": [0, 1], "original_pitch": 60, "deleted": null},
+    ["t", 1, [0, 1], 60, null, null, null, null, null]]})");
+  ASSERT_TRUE(o) << o.error();
+  ASSERT_EQ(o->notes.size(), 2u);
+  EXPECT_FALSE(o->notes[0].deleted);
+  EXPECT_FALSE(o->notes[1].deleted);
+  EXPECT_EQ(read_error(R"({"notes": [{"track": null, "index": 0, "original_start": [0, 1], "original_pitch": 60}]})"),
+            "invalid type: null, expected a string");
+  EXPECT_EQ(read_error(R"({"added": [["t", [0, 1], [1, 4], 60, null]]})"),
+            "invalid type: null, expected f32");
 }
 
 NoteEvent note(std::uint32_t track, std::uint32_t index, Rational start, double pitch) {

@@ -26,7 +26,7 @@ TEST(ProgramJson, EmptyProgramByteForByte) {
 
 TEST(ProgramJson, CompactLayoutHasTheSameKeys) {
   Program p = Program::empty("x");
-  std::string compact = program_json(p, util::JsonLayout::Compact);
+  std::string compact = program_json(p, tonvel_base::JsonLayout::Compact);
   EXPECT_EQ(compact.find_first_of(" \n"), std::string::npos);
   EXPECT_TRUE(compact.starts_with(R"({"ir_version":1,"language_version":"0.1","title":"x","seed":0,)"));
   EXPECT_TRUE(compact.ends_with(R"("max_polyphony":0,"duration_sec":0.0}})"));
@@ -35,7 +35,7 @@ TEST(ProgramJson, CompactLayoutHasTheSameKeys) {
 TEST(ProgramJson, InvalidUtf8TitleIsWrittenAsReplacementCharacters) {
   // A title from a string literal may hold any bytes; the document does not.
   Program p = Program::empty("t\xff\xfe");
-  const std::string compact = program_json(p, util::JsonLayout::Compact);
+  const std::string compact = program_json(p, tonvel_base::JsonLayout::Compact);
   EXPECT_TRUE(compact.starts_with(
       "{\"ir_version\":1,\"language_version\":\"0.1\",\"title\":\"t\xEF\xBF\xBD\xEF\xBF\xBD\","));
   EXPECT_EQ(p.title, "t\xff\xfe");
@@ -119,7 +119,7 @@ Program rich_program() {
 }
 
 TEST(ProgramJson, RecordsKeysAndOptionalForms) {
-  std::string doc = program_json(rich_program(), util::JsonLayout::Compact);
+  std::string doc = program_json(rich_program(), tonvel_base::JsonLayout::Compact);
   auto has = [&](const std::string& part) {
     EXPECT_NE(doc.find(part), std::string::npos) << part << "\nin\n" << doc;
   };
@@ -162,12 +162,12 @@ TEST(ProgramJson, StreamingMatchesTheWholeDocument) {
   for (int i = 0; i < 3000; ++i) p.tracks[0].notes.push_back(p.tracks[0].notes[i % 3]);
   std::string streamed;
   int chunks = 0;
-  util::JsonWriter w(
+  tonvel_base::JsonWriter w(
       [&](std::string_view piece) {
         streamed += piece;
         ++chunks;
       },
-      util::JsonLayout::Pretty);
+      tonvel_base::JsonLayout::Pretty);
   write_program(w, p);
   w.finish();
   EXPECT_GT(chunks, 2);

@@ -12,7 +12,7 @@ namespace {
 
 std::string param_json(const ParamDesc& p) {
   std::string out;
-  util::JsonWriter w(out, util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   write_param(w, p);
   return out;
 }

@@ -8,7 +8,7 @@
 
 #include "escape.hpp"
 #include "suffix_table.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_lexer {
 
@@ -16,7 +16,6 @@ namespace {
 
 using tonvel_ir::diag::Diagnostic;
 using tonvel_ir::diag::Span;
-namespace util = tonvel_ir::util;
 
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_letter(unsigned char c) {
@@ -225,9 +224,9 @@ class Scanner::Impl {
     // Trailing Unicode white space is dropped from the text; the span keeps it.
     size_t kept_end = start;
     for (size_t i = start; i < end;) {
-      const util::Decoded d = util::decode_utf8(text_, i);
+      const tonvel_base::Decoded d = tonvel_base::decode_utf8(text_, i);
       i += d.length;
-      if (!d.valid || !util::is_unicode_white_space(d.cp)) kept_end = i;
+      if (!d.valid || !tonvel_base::is_unicode_white_space(d.cp)) kept_end = i;
     }
     comments.push_back(Comment{std::string(text_.substr(start, kept_end - start)),
                                     span(start, end), false, !token_on_line_});
@@ -324,7 +323,7 @@ class Scanner::Impl {
         unknown_escape(i, i + 2);
         return i + 2;
       default: {
-        const size_t end = i + 1 + util::decode_utf8(text_, i + 1).length;
+        const size_t end = i + 1 + tonvel_base::decode_utf8(text_, i + 1).length;
         unknown_escape(i, end);
         return end;
       }
@@ -348,8 +347,8 @@ class Scanner::Impl {
       ++digits;
       ++j;
     }
-    if (digits >= 1 && digits <= kMaxEscapeDigits && at(j) == '}' && util::is_scalar_value(cp)) {
-      util::append_utf8(value, static_cast<char32_t>(cp));
+    if (digits >= 1 && digits <= kMaxEscapeDigits && at(j) == '}' && tonvel_base::is_scalar_value(cp)) {
+      tonvel_base::append_utf8(value, static_cast<char32_t>(cp));
       return j + 1;
     }
     error("L0005", i, i + 2, "invalid unicode escape");
@@ -503,7 +502,7 @@ class Scanner::Impl {
   // the previous L0001 when that one ends right here. It does not count as a
   // token for the line-feed flags.
   void unexpected() {
-    const util::Decoded d = util::decode_utf8(text_, pos_);
+    const tonvel_base::Decoded d = tonvel_base::decode_utf8(text_, pos_);
     const size_t end = pos_ + d.length;
     if (!diagnostics.empty()) {
       Diagnostic& last = diagnostics.back();

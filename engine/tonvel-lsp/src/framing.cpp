@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_lsp {
 namespace {
 
-namespace utf8 = tonvel_ir::util;
+namespace utf8 = tonvel_base;
 
 constexpr std::string_view kContentLength = "content-length:";
 

@@ -4,6 +4,7 @@
 // turns every byte span of the answer back into an editor range.
 
 #include <array>
+#include <filesystem>
 #include <utility>
 
 #include "request.hpp"
@@ -11,33 +12,52 @@
 #include "tonvel_lsp/uri.hpp"
 
 namespace tonvel_lsp {
+
+namespace services = tonvel_compiler::services;
+using tonvel_semantics::resolve::DefKind;
+
+struct Server::Asked {
+  const std::string& text;
+  tonvel_ir::diag::LineIndex lines;
+  Located where;
+  ModuleContext context;
+  std::uint32_t offset = 0;
+
+  Question question() const { return Question{where.module_path, text, offset, context}; }
+};
+
 namespace {
 
-using KindNumbers = std::pair<std::string_view, int>;
-
 // The editor's CompletionItemKind of each completion kind; any other is 1.
-constexpr std::array<KindNumbers, 14> kCompletionKinds{{
+constexpr std::array<std::pair<std::string_view, int>, 14> kCompletionKinds{{
     {"keyword", 14}, {"function", 3}, {"pattern", 3}, {"variable", 6}, {"constant", 21},
     {"note", 21}, {"parameter", 5}, {"port", 5}, {"unit", 11}, {"engine", 7},
     {"instrument", 7}, {"effect", 9}, {"module", 9}, {"snippet", 15},
 }};
 constexpr int kOtherCompletionKind = 1;
 
-// The editor's SymbolKind of each outline kind; any other is 13 (variable).
-constexpr std::array<KindNumbers, 8> kSymbolKinds{{
-    {"composition", 2}, {"track", 5}, {"instrument", 5}, {"pattern", 12},
-    {"function", 12}, {"const", 14}, {"constant", 14}, {"bus", 19},
+// The editor's SymbolKind of each definition kind; any other is 13 (variable).
+constexpr std::array<std::pair<DefKind, int>, 7> kSymbolKinds{{
+    {DefKind::Composition, 2}, {DefKind::Track, 5}, {DefKind::Instrument, 5}, {DefKind::Pattern, 12},
+    {DefKind::Function, 12}, {DefKind::Constant, 14}, {DefKind::Bus, 19},
 }};
 constexpr int kOtherSymbolKind = 13;
 
-template <std::size_t N>
-int kind_number(const std::array<KindNumbers, N>& table, const json& item, int other) {
-  const std::optional<std::string> kind = text_member(item, {"kind"});
-  if (!kind) return other;
+template <typename Key, std::size_t N>
+int kind_number(const std::array<std::pair<Key, int>, N>& table, Key kind, int other) {
   for (const auto& [name, number] : table) {
-    if (name == *kind) return number;
+    if (name == kind) return number;
   }
   return other;
+}
+
+// A text that may be empty, as the editor reads it: null when it is.
+json text_or_null(const std::string& text) { return text.empty() ? json() : json(text); }
+
+// A position member of the request: a non-negative integer's low 32 bits,
+// else 0.
+std::uint32_t position_part(const json& position, std::string_view key) {
+  return static_cast<std::uint32_t>(non_negative(member(position, {key})).value_or(0));
 }
 
 // A member copied as whatever JSON it is; null when absent.
@@ -46,83 +66,50 @@ json copied(const json& item, std::string_view key) {
   return at != nullptr ? *at : json();
 }
 
-// A position member of the request: a non-negative integer's low 32 bits,
-// else 0.
-std::uint32_t position_part(const json& position, std::string_view key) {
-  return static_cast<std::uint32_t>(non_negative(member(position, {key})).value_or(0));
-}
-
-json answer_range(const QueryAnswer& a, const json& item, std::string_view start, std::string_view end) {
-  return range(a.text, a.lines, offset_member(item, start).value_or(0), offset_member(item, end).value_or(0));
-}
-
-json completion_items(const QueryAnswer& a) {
-  json items = json::array();
-  for (const json& element : *a.value) {
-    std::string new_text = text_member(element, {"insert"}).value_or(text_member(element, {"label"}).value_or(""));
-    items.push_back({{"detail", copied(element, "detail")},
-                     {"kind", kind_number(kCompletionKinds, element, kOtherCompletionKind)},
-                     {"label", copied(element, "label")},
-                     {"textEdit",
-                      {{"newText", std::move(new_text)},
-                       {"range", answer_range(a, element, "replace_start", "replace_end")}}}});
-  }
-  return items;
-}
-
-json convert(const json& item, const QueryAnswer& a) {
+json symbol_object(const services::DocumentSymbol& symbol, std::string_view text,
+                   const tonvel_ir::diag::LineIndex& lines) {
   json children = json::array();
-  if (const json* c = member(item, {"children"}); c != nullptr && c->is_array()) {
-    for (const json& child : *c) children.push_back(convert(child, a));
-  }
-  json r = answer_range(a, item, "start", "end");
+  for (const services::DocumentSymbol& child : symbol.children) children.push_back(symbol_object(child, text, lines));
+  json r = range(text, lines, symbol.range.start, symbol.range.end);
   return {{"children", std::move(children)},
-          {"detail", copied(item, "detail")},
-          {"kind", kind_number(kSymbolKinds, item, kOtherSymbolKind)},
-          {"name", copied(item, "name")},
+          {"detail", text_or_null(symbol.detail)},
+          {"kind", kind_number(kSymbolKinds, symbol.kind, kOtherSymbolKind)},
+          {"name", symbol.name},
           {"range", r},
           {"selectionRange", r}};
 }
 
-json signature_result(const json& value) {
-  const std::optional<std::string> label = text_member(value, {"label"});
-  if (!label) return nullptr;
+json signature_result(const services::SignatureHelp& help) {
   json parameters = json::array();
-  if (const json* p = member(value, {"parameters"}); p != nullptr && p->is_array()) {
-    for (const json& element : *p) parameters.push_back({{"label", element}});
-  }
-  json signature = {{"documentation", copied(value, "doc")}, {"label", *label}, {"parameters", std::move(parameters)}};
-  return {{"activeParameter", copied(value, "active_parameter")},
+  for (const services::ParameterInfo& p : help.parameters) parameters.push_back({{"label", p.label}});
+  json signature = {{"documentation", text_or_null(help.doc)}, {"label", help.label}, {"parameters", std::move(parameters)}};
+  return {{"activeParameter", help.active_parameter},
           {"activeSignature", 0},
           {"signatures", json::array({std::move(signature)})}};
 }
 
 }  // namespace
 
-std::optional<QueryAnswer> Server::query(std::string_view kind, const std::string& uri, const json& position) {
+std::optional<Server::Asked> Server::asked(const std::string& uri, const json& position) const {
   auto document = documents_.find(uri);
   if (document == documents_.end()) return std::nullopt;
-  QueryAnswer a{document->second.text, tonvel_ir::diag::LineIndex(document->second.text), nullptr};
+  const std::string& text = document->second.text;
+  Located where = locate(uri);
+  ModuleContext project = context(where);
+  tonvel_ir::diag::LineIndex lines(text);
   const std::uint32_t offset =
-      a.lines.offset_of_utf16(a.text, position_part(position, "line"), position_part(position, "character"));
-  const Located where = locate(uri);
-  const std::string answer = backend_->query(kind, a.text, offset, context(where), where.module_path);
-  json value = json::parse(answer, nullptr, false);
-  if (value.is_discarded()) value = nullptr;
-  a.value = std::make_unique<json>(std::move(value));
-  return a;
+      lines.offset_of_utf16(text, position_part(position, "line"), position_part(position, "character"));
+  return Asked{text, std::move(lines), std::move(where), std::move(project), offset};
 }
 
-std::optional<json> Server::location(const std::string& uri, const json& item, const QueryAnswer& a) {
-  const std::optional<std::string> file = text_member(item, {"file"});
-  const std::optional<std::uint32_t> start = offset_member(item, "start");
-  const std::optional<std::uint32_t> end = offset_member(item, "end");
-  if (!file || !start || !end) return std::nullopt;
-  const Located where = locate(uri);
-  if (*file == where.module_path) return json{{"range", range(a.text, a.lines, *start, *end)}, {"uri", uri}};
-  if (!where.root) return std::nullopt;
+std::optional<json> Server::location(const std::string& uri, const tonvel_compiler::Location& found,
+                                     const Asked& a) {
+  if (found.path == a.where.module_path) {
+    return json{{"range", range(a.text, a.lines, found.start, found.end)}, {"uri", uri}};
+  }
+  if (!a.where.root) return std::nullopt;
 
-  const std::filesystem::path target = *where.root / *file;
+  const std::filesystem::path target = *a.where.root / found.path;
   std::string target_uri = path_to_uri(target.string());
   std::optional<std::string> text;
   if (auto open = documents_.find(target_uri); open != documents_.end()) {
@@ -132,59 +119,67 @@ std::optional<json> Server::location(const std::string& uri, const json& item, c
   }
   if (!text) return std::nullopt;
   const tonvel_ir::diag::LineIndex lines(*text);
-  return json{{"range", range(*text, lines, *start, *end)}, {"uri", std::move(target_uri)}};
+  return json{{"range", range(*text, lines, found.start, found.end)}, {"uri", std::move(target_uri)}};
 }
 
 Server::Messages Server::completion(const Request& r) {
-  std::optional<QueryAnswer> a = query("completions", r.uri, copied(r.params, "position"));
-  json items = a && a->value->is_array() ? completion_items(*a) : json::array();
+  json items = json::array();
+  if (std::optional<Asked> a = asked(r.uri, copied(r.params, "position"))) {
+    const tonvel_driver::Completions found = backend_->completions(a->question());
+    const json replaced = range(a->text, a->lines, found.replace_start, found.replace_end);
+    for (const services::Completion& c : found.items) {
+      items.push_back({{"detail", text_or_null(c.detail)},
+                       {"kind", kind_number(kCompletionKinds, c.kind, kOtherCompletionKind)},
+                       {"label", c.label},
+                       {"textEdit", {{"newText", c.insert}, {"range", replaced}}}});
+    }
+  }
   return reply(r, {{"isIncomplete", false}, {"items", std::move(items)}});
 }
 
 Server::Messages Server::hover(const Request& r) {
-  std::optional<QueryAnswer> a = query("hover", r.uri, copied(r.params, "position"));
+  std::optional<Asked> a = asked(r.uri, copied(r.params, "position"));
   if (!a) return reply(r, nullptr);
-  const std::optional<std::string> markdown = text_member(*a->value, {"markdown"});
-  const std::optional<std::uint32_t> start = offset_member(*a->value, "start");
-  const std::optional<std::uint32_t> end = offset_member(*a->value, "end");
-  // No hover without a range.
-  if (!markdown || !start || !end) return reply(r, nullptr);
-  return reply(r, {{"contents", {{"kind", "markdown"}, {"value", *markdown}}},
-                   {"range", range(a->text, a->lines, *start, *end)}});
+  const std::optional<services::Hover> found = backend_->hover(a->question());
+  if (!found) return reply(r, nullptr);
+  return reply(r, {{"contents", {{"kind", "markdown"}, {"value", found->markdown}}},
+                   {"range", range(a->text, a->lines, found->start, found->end)}});
 }
 
 Server::Messages Server::definition(const Request& r) {
-  std::optional<QueryAnswer> a = query("definition", r.uri, copied(r.params, "position"));
+  std::optional<Asked> a = asked(r.uri, copied(r.params, "position"));
   if (!a) return reply(r, nullptr);
-  std::optional<json> found = location(r.uri, *a->value, *a);
-  return reply(r, found ? std::move(*found) : json());
+  const std::optional<tonvel_compiler::Location> found = backend_->definition(a->question());
+  std::optional<json> editor_location = found ? location(r.uri, *found, *a) : std::nullopt;
+  return reply(r, editor_location ? std::move(*editor_location) : json());
 }
 
 Server::Messages Server::references(const Request& r) {
-  std::optional<QueryAnswer> a = query("references", r.uri, copied(r.params, "position"));
   json list = json::array();
-  if (a && a->value->is_array()) {
-    for (const json& item : *a->value) {
-      if (std::optional<json> found = location(r.uri, item, *a)) list.push_back(std::move(*found));
+  if (std::optional<Asked> a = asked(r.uri, copied(r.params, "position"))) {
+    for (const tonvel_compiler::Location& found : backend_->references(a->question())) {
+      if (std::optional<json> editor_location = location(r.uri, found, *a)) list.push_back(std::move(*editor_location));
     }
   }
   return reply(r, std::move(list));
 }
 
 Server::Messages Server::document_symbol(const Request& r) {
-  // The outline is the same wherever the cursor is.
-  std::optional<QueryAnswer> a = query("symbols", r.uri, {{"line", 0}, {"character", 0}});
   json list = json::array();
-  if (a && a->value->is_array()) {
-    for (const json& item : *a->value) list.push_back(convert(item, *a));
+  // The outline is the same wherever the cursor is.
+  if (std::optional<Asked> a = asked(r.uri, {{"line", 0}, {"character", 0}})) {
+    for (const services::DocumentSymbol& symbol : backend_->symbols(a->question())) {
+      list.push_back(symbol_object(symbol, a->text, a->lines));
+    }
   }
   return reply(r, std::move(list));
 }
 
 Server::Messages Server::signature_help(const Request& r) {
-  std::optional<QueryAnswer> a = query("signature", r.uri, copied(r.params, "position"));
+  std::optional<Asked> a = asked(r.uri, copied(r.params, "position"));
   if (!a) return reply(r, nullptr);
-  return reply(r, signature_result(*a->value));
+  const std::optional<services::SignatureHelp> found = backend_->signature(a->question());
+  return reply(r, found ? signature_result(*found) : json());
 }
 
 }  // namespace tonvel_lsp

@@ -2,7 +2,7 @@
 // under and its module path, and the unsaved texts of the other open
 // documents of that project.
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_lsp/server.hpp"
 #include "tonvel_lsp/uri.hpp"
 
@@ -29,7 +29,7 @@ std::optional<std::string> relative_under(const fs::path& path, const fs::path& 
     if (!relative.empty()) relative += '/';
     relative += p->string();
   }
-  return tonvel_ir::util::replace_invalid_utf8(relative);
+  return tonvel_base::replace_invalid_utf8(relative);
 }
 
 std::optional<fs::path> project_folder(const fs::path& path) {
@@ -47,7 +47,7 @@ std::string last_component(const fs::path& path) {
     if (!component.empty()) last = component.string();
   }
   if (last.empty() || last == "..") return std::string(kDefaultModule);
-  return tonvel_ir::util::replace_invalid_utf8(last);
+  return tonvel_base::replace_invalid_utf8(last);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "tonvel_lsp/uri.hpp"
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_lsp {
 namespace {
@@ -24,7 +24,7 @@ int hex_value(char c) {
 }  // namespace
 
 std::string path_to_uri(std::string_view path) {
-  const std::string text = tonvel_ir::util::replace_invalid_utf8(path);
+  const std::string text = tonvel_base::replace_invalid_utf8(path);
   std::string uri(kFileScheme);
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
@@ -53,7 +53,7 @@ std::optional<std::string> uri_to_path(std::string_view uri) {
       path.push_back(rest[i]);
     }
   }
-  if (!tonvel_ir::util::valid_utf8(path)) return std::nullopt;
+  if (!tonvel_base::valid_utf8(path)) return std::nullopt;
   return path;
 }
 

@@ -84,12 +84,22 @@ inline std::vector<json> frames(std::string_view out) {
   return messages;
 }
 
+// The answers a FakeBackend gives, by question.
+struct Answers {
+  tonvel_driver::Completions completions;
+  std::optional<tonvel_compiler::services::Hover> hover;
+  std::optional<tonvel_compiler::Location> definition;
+  std::vector<tonvel_compiler::Location> references;
+  std::vector<tonvel_compiler::services::DocumentSymbol> symbols;
+  std::optional<tonvel_compiler::services::SignatureHelp> signature;
+};
+
 // Answers what the test put in it and records what it was asked.
 class FakeBackend final : public Backend {
  public:
   std::vector<tonvel_ir::diag::Diagnostic> diagnostics;
-  std::map<std::string, std::string, std::less<>> answers;  // by query kind
-  std::map<std::string, std::string> files;                  // by path
+  Answers answers;
+  std::map<std::string, std::string> files;  // by path
   bool fault = false;
 
   struct Call {
@@ -107,17 +117,34 @@ class FakeBackend final : public Backend {
     if (fault) throw std::runtime_error("boom");
     return diagnostics;
   }
-  std::string query(std::string_view kind, std::string_view text, std::uint32_t offset, const ModuleContext& context,
-                    std::string_view name) override {
-    queries.push_back({std::string(name), std::string(text), context, offset});
-    if (fault) throw std::runtime_error("boom");
-    auto it = answers.find(kind);
-    return it == answers.end() ? "null" : it->second;
+  tonvel_driver::Completions completions(const Question& q) override { return asked(q, answers.completions); }
+  std::optional<tonvel_compiler::services::Hover> hover(const Question& q) override {
+    return asked(q, answers.hover);
+  }
+  std::optional<tonvel_compiler::Location> definition(const Question& q) override {
+    return asked(q, answers.definition);
+  }
+  std::vector<tonvel_compiler::Location> references(const Question& q) override {
+    return asked(q, answers.references);
+  }
+  std::vector<tonvel_compiler::services::DocumentSymbol> symbols(const Question& q) override {
+    return asked(q, answers.symbols);
+  }
+  std::optional<tonvel_compiler::services::SignatureHelp> signature(const Question& q) override {
+    return asked(q, answers.signature);
   }
   std::optional<std::string> read_file(const std::filesystem::path& path) override {
     auto it = files.find(path.string());
     if (it == files.end()) return std::nullopt;
     return it->second;
+  }
+
+ private:
+  template <typename T>
+  T asked(const Question& q, const T& answer) {
+    queries.push_back({std::string(q.name), std::string(q.text), q.context, q.offset});
+    if (fault) throw std::runtime_error("boom");
+    return answer;
   }
 };
 

@@ -275,54 +275,72 @@ TEST(Features, PositionsBecomeOffsets) {
   EXPECT_EQ(s.backend->queries.back().name, "a.tonvel");
 }
 
+tonvel_compiler::Location found_at(std::string file, std::uint32_t start, std::uint32_t end) {
+  tonvel_compiler::Location l;
+  l.path = std::move(file);
+  l.start = start;
+  l.end = end;
+  return l;
+}
+
+tonvel_compiler::services::DocumentSymbol outline(std::string name, tonvel_semantics::resolve::DefKind kind,
+                                                  std::string detail, std::uint32_t start, std::uint32_t end,
+                                                  std::vector<tonvel_compiler::services::DocumentSymbol> children) {
+  tonvel_compiler::services::DocumentSymbol s;
+  s.name = std::move(name);
+  s.kind = kind;
+  s.detail = std::move(detail);
+  s.range = found_at("", start, end);
+  s.children = std::move(children);
+  return s;
+}
+
 TEST(Features, CompletionHoverSignatureConversion) {
   auto backend = std::make_unique<FakeBackend>();
-  backend->answers["completions"] =
-      R"j([{"label":"tone","kind":"note","detail":"d","insert":"tone()","replace_start":1,"replace_end":2},)j"
-      R"({"label":"x","kind":"snippet"},{"kind":"mystery","label":5},"not an object"])";
-  backend->answers["hover"] = R"({"markdown":"**x**","start":0,"end":2})";
-  backend->answers["signature"] = R"j({"label":"f(a, b)","doc":null,"parameters":["a","b"],"active_parameter":1})j";
+  backend->answers.completions = {{{"tone", "note", "d", "tone()"}, {"x", "snippet", "", "x"}, {"m", "mystery", "", ""}},
+                                  1,
+                                  2};
+  backend->answers.hover = tonvel_compiler::services::Hover{"**x**", 0, 2};
+  backend->answers.signature = tonvel_compiler::services::SignatureHelp{"f(a, b)", "", {{"a", ""}, {"b", ""}}, 1};
   Session s(std::move(backend));
   const std::string uri = "file:///t/a.tonvel";
   s.open(uri, "\xC3\xA9x");
+  // Every proposal replaces the partial word: bytes 1 to 2, in the middle of
+  // "é", start on its first character.
+  const std::string replaced = R"("range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}})";
   EXPECT_EQ(s.result("textDocument/completion", doc(uri)).dump(),
-            R"j({"isIncomplete":false,"items":[{"detail":"d","kind":21,"label":"tone","textEdit":{"newText":"tone()",)j"
-            R"("range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}}}},{"detail":null,"kind":15,)"
-            R"("label":"x","textEdit":{"newText":"x","range":{"end":{"character":0,"line":0},"start":{"character":0,"line":0}}}},)"
-            R"({"detail":null,"kind":1,"label":5,"textEdit":{"newText":"","range":{"end":{"character":0,"line":0},)"
-            R"("start":{"character":0,"line":0}}}},{"detail":null,"kind":1,"label":null,"textEdit":{"newText":"",)"
-            R"("range":{"end":{"character":0,"line":0},"start":{"character":0,"line":0}}}}]})");
+            R"j({"isIncomplete":false,"items":[{"detail":"d","kind":21,"label":"tone","textEdit":{"newText":"tone()",)j" +
+                replaced + R"(}},{"detail":null,"kind":15,"label":"x","textEdit":{"newText":"x",)" + replaced +
+                R"(}},{"detail":null,"kind":1,"label":"m","textEdit":{"newText":"",)" + replaced + "}}]}");
   EXPECT_EQ(s.result("textDocument/hover", doc(uri)).dump(),
             R"({"contents":{"kind":"markdown","value":"**x**"},"range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}}})");
   EXPECT_EQ(s.result("textDocument/signatureHelp", doc(uri)).dump(),
             R"j({"activeParameter":1,"activeSignature":0,"signatures":[{"documentation":null,"label":"f(a, b)",)j"
             R"("parameters":[{"label":"a"},{"label":"b"}]}]})");
 
-  for (const char* hover : {"null", R"({"markdown":"m","start":0})", R"({"markdown":1,"start":0,"end":1})",
-                            R"({"markdown":"m","start":-1,"end":1})", "not json"}) {
-    s.backend->answers["hover"] = hover;
-    EXPECT_TRUE(s.result("textDocument/hover", doc(uri)).is_null()) << hover;
-  }
-  s.backend->answers["signature"] = R"({"parameters":[]})";
+  s.backend->answers.hover.reset();
+  EXPECT_TRUE(s.result("textDocument/hover", doc(uri)).is_null());
+  s.backend->answers.signature.reset();
   EXPECT_TRUE(s.result("textDocument/signatureHelp", doc(uri)).is_null());
 }
 
 TEST(Features, LocationsAndSymbols) {
+  using tonvel_semantics::resolve::DefKind;
   auto backend = std::make_unique<FakeBackend>();
   backend->files["/p/x.tonvelproject/src/disk.tonvel"] = "\xC3\xA9\xC3\xA9z";
-  backend->answers["references"] =
-      R"([{"file":"src/main.tonvel","start":0,"end":1},{"file":"std.music","start":0,"end":1},)"
-      R"({"file":"src/lib.tonvel","start":1,"end":2},{"file":"src/disk.tonvel","start":4,"end":5},{"file":"src/main.tonvel","start":0}])";
-  backend->answers["definition"] = R"({"file":"src/lib.tonvel","start":1,"end":2})";
-  backend->answers["symbols"] =
-      R"([{"name":"Song","kind":"composition","detail":"d","start":0,"end":2,"children":[)"
-      R"({"name":"lead","kind":"track","start":1,"end":2,"children":[{"name":"v","kind":"variable"}]}]},)"
-      R"({"name":"b","kind":"bus"}])";
+  backend->answers.references = {found_at("src/main.tonvel", 0, 1), found_at("std.music", 0, 1),
+                                 found_at("src/lib.tonvel", 1, 2), found_at("src/disk.tonvel", 4, 5)};
+  backend->answers.definition = found_at("src/lib.tonvel", 1, 2);
+  backend->answers.symbols = {
+      outline("Song", DefKind::Composition, "d", 0, 2,
+              {outline("lead", DefKind::Track, "", 1, 2, {outline("v", DefKind::Variable, "", 0, 0, {})})}),
+      outline("b", DefKind::Bus, "", 0, 0, {})};
   Session s(std::move(backend));
   const std::string main = "file:///p/x.tonvelproject/src/main.tonvel";
   const std::string lib = "file:///p/x.tonvelproject/src/lib.tonvel";
   s.open(lib, "\nab");
   s.open(main, "mm");
+  // std.music is no file of the project: that location is left out.
   EXPECT_EQ(s.result("textDocument/references", doc(main)).dump(),
             R"([{"range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}},"uri":")" + main + R"("},)"
             R"({"range":{"end":{"character":1,"line":1},"start":{"character":0,"line":1}},"uri":")" + lib + R"("},)"
@@ -332,15 +350,16 @@ TEST(Features, LocationsAndSymbols) {
 
   // A document that is no file: only locations in itself exist.
   s.open("untitled:1", "u");
-  s.backend->answers["definition"] = R"({"file":"main.tonvel","start":0,"end":1})";
+  s.backend->answers.definition = found_at("main.tonvel", 0, 1);
   EXPECT_EQ(s.result("textDocument/definition", doc("untitled:1"))["uri"], "untitled:1");
-  s.backend->answers["definition"] = R"({"file":"other.tonvel","start":0,"end":1})";
+  s.backend->answers.definition = found_at("other.tonvel", 0, 1);
   EXPECT_TRUE(s.result("textDocument/definition", doc("untitled:1")).is_null());
 
   const json symbols = s.result("textDocument/documentSymbol", doc(main, {{"line", 5}, {"character", 5}}));
   EXPECT_EQ(s.backend->queries.back().offset, 0u);
   ASSERT_EQ(symbols.size(), 2u);
   EXPECT_EQ(symbols[0]["kind"], 2);
+  EXPECT_EQ(symbols[0]["detail"], "d");
   EXPECT_EQ(symbols[0]["selectionRange"], symbols[0]["range"]);
   EXPECT_EQ(symbols[0]["children"][0]["kind"], 5);
   EXPECT_EQ(symbols[0]["children"][0]["children"][0]["kind"], 13);

@@ -4,8 +4,8 @@
 
 namespace tonvel_parser::ast {
 
-using tonvel_ir::util::JsonLayout;
-using tonvel_ir::util::JsonWriter;
+using tonvel_base::JsonLayout;
+using tonvel_base::JsonWriter;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_parser::parser {
 
@@ -13,7 +13,7 @@ std::vector<char32_t> folded_chars(std::string_view s) {
   std::vector<char32_t> out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    auto d = tonvel_ir::util::decode_utf8(s, i);
+    auto d = tonvel_base::decode_utf8(s, i);
     char32_t c = d.valid ? d.cp : (0x110000 + static_cast<unsigned char>(s[i]));
     if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
     out.push_back(c);

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_ir/util/number_text.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/number_text.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_parser::format {
 
@@ -24,7 +24,7 @@ bool is_plain_int(const ast::Expr& e) {
 
 std::string number_text(const ast::NumberExpr& n) {
   std::string out = n.value.is_int() ? std::to_string(n.value.int_value)
-                                     : tonvel_ir::util::expr_number_text(n.value.float_value);
+                                     : tonvel_base::expr_number_text(n.value.float_value);
   if (!n.unit) return out;
   const bool one = n.value.is_int() && n.value.int_value == 1;
   switch (*n.unit) {
@@ -170,7 +170,7 @@ std::string note_text(const ast::NoteLit& note) {
 std::string string_text(std::string_view value) {
   std::string out = "\"";
   for (size_t i = 0; i < value.size();) {
-    const auto d = tonvel_ir::util::decode_utf8(value, i);
+    const auto d = tonvel_base::decode_utf8(value, i);
     const char32_t c = d.cp;
     if (!d.valid) {
       // Bytes that are not UTF-8 came from the source unchanged; keep them.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "test_support.hpp"
 #include "json_support.hpp"
 #include "tonvel_parser/ast_json.hpp"
+#include "tonvel_testing/golden.hpp"
 
 namespace tonvel_parser::testing {
 namespace {
@@ -25,23 +25,19 @@ std::string read_file(const fs::path& p) {
   return ss.str();
 }
 
-// Set TONVEL_UPDATE_GOLDEN=1 to rewrite the golden files after a deliberate
-// change of the document; review the diff before committing.
+// The syntax tree of each fixture against its golden document
+// (TONVEL_UPDATE_GOLDENS=1 rewrites them).
 TEST(AstJson, GoldenFiles) {
   const fs::path dir = fs::path(TONVEL_FIXTURES) / "json";
-  const bool update = std::getenv("TONVEL_UPDATE_GOLDEN") != nullptr;
   size_t checked = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".tonvel") continue;
     const std::string src = read_file(entry.path());
     const auto p = parser::parse(src, 0);
-    const std::string got = ast::file_json_text(p.file, tonvel_ir::util::JsonLayout::Pretty) + "\n";
+    const std::string got = ast::file_json_text(p.file, tonvel_base::JsonLayout::Pretty) + "\n";
     fs::path golden = entry.path();
     golden.replace_extension(".json");
-    if (update) {
-      std::ofstream(golden, std::ios::binary) << got;
-    }
-    EXPECT_EQ(got, read_file(golden)) << entry.path();
+    EXPECT_TRUE(tonvel_testing::matches_golden(got, golden)) << entry.path();
     ++checked;
   }
   EXPECT_GE(checked, 4u);
@@ -133,7 +129,7 @@ TEST(AstJson, PrettyDocumentOfADeepChainGrowsWithItsTerms) {
     for (std::size_t i = 1; i < terms; ++i) src += "+1";
     const auto p = parser::parse(src, 0);
     EXPECT_FALSE(p.has_errors());
-    return ast::file_json_text(p.file, tonvel_ir::util::JsonLayout::Pretty).size();
+    return ast::file_json_text(p.file, tonvel_base::JsonLayout::Pretty).size();
   };
   const std::size_t half = pretty_size(2000);
   const std::size_t whole = pretty_size(4000);

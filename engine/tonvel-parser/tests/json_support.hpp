@@ -13,7 +13,7 @@ inline Json to_json(const ast::File& file) { return Json::parse(ast::file_json_t
 
 inline Json to_json(const ast::Expr& e) {
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   ast::write_json(w, e);
   return Json::parse(out);
 }

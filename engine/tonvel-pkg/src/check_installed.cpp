@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "file_io.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_pkg/archive.hpp"
 #include "tonvel_pkg/lock.hpp"
 #include "tonvel_pkg/manifest.hpp"
@@ -39,7 +39,7 @@ std::map<std::string, std::string> recorded_hashes(const fs::path& folder) {
   std::map<std::string, std::string> hashes;
   std::expected<std::string, io::IoError> text =
       io::read_file(folder / archive::kManifestFile, archive::kMaxArchiveBytes, io::Links::Follow);
-  if (!text || !tonvel_ir::util::valid_utf8(*text)) return hashes;
+  if (!text || !tonvel_base::valid_utf8(*text)) return hashes;
   archive::for_each_manifest_line(*text, [&](std::string_view line) {
     const std::size_t split = line.find("  ");
     if (split != std::string_view::npos) hashes[std::string(line.substr(split + 2))] = line.substr(0, split);

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <utility>
 
-#include "tonvel_ir/util/read_file.hpp"
-#include "tonvel_ir/util/utf8.hpp"
-#include "tonvel_pkg/sha256.hpp"
+#include "tonvel_base/read_file.hpp"
+#include "tonvel_base/sha256.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_pkg::io {
 namespace {
@@ -44,21 +44,21 @@ class Fd {
 
 std::expected<std::string, IoError> read_file(const std::filesystem::path& path, std::size_t max_bytes,
                                               Links links) {
-  std::expected<std::string, tonvel_ir::util::ReadFailure> bytes =
-      tonvel_ir::util::read_whole_file(path, max_bytes, links);
+  std::expected<std::string, tonvel_base::ReadFailure> bytes =
+      tonvel_base::read_whole_file(path, max_bytes, links);
   if (bytes) return std::move(*bytes);
-  const tonvel_ir::util::ReadFailure& failure = bytes.error();
-  if (failure.step == tonvel_ir::util::ReadStep::NotRegular && failure.error != EISDIR) {
+  const tonvel_base::ReadFailure& failure = bytes.error();
+  if (failure.step == tonvel_base::ReadStep::NotRegular && failure.error != EISDIR) {
     return std::unexpected(IoError{EINVAL, "not a regular file"});
   }
   return std::unexpected(system_error(failure.error));
 }
 
 std::optional<std::string> sha256_of_file(const std::filesystem::path& path) {
-  std::expected<tonvel_ir::util::RegularFile, tonvel_ir::util::ReadFailure> file =
-      tonvel_ir::util::RegularFile::open(path, Links::Refuse);
+  std::expected<tonvel_base::RegularFile, tonvel_base::ReadFailure> file =
+      tonvel_base::RegularFile::open(path, Links::Refuse);
   if (!file) return std::nullopt;
-  sha256::Sha256 digest;
+  tonvel_base::sha256::Sha256 digest;
   std::string chunk(kChunkBytes, '\0');
   for (;;) {
     const ssize_t n = file->read_some(chunk.data(), chunk.size());
@@ -94,7 +94,7 @@ std::expected<std::vector<std::filesystem::path>, std::string> list_folder(const
 }
 
 std::string path_text(const std::filesystem::path& path) {
-  return tonvel_ir::util::replace_invalid_utf8(path.native());
+  return tonvel_base::replace_invalid_utf8(path.native());
 }
 
 }  // namespace tonvel_pkg::io

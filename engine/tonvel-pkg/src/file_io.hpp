@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tonvel_ir/util/read_file.hpp"
+#include "tonvel_base/read_file.hpp"
 
 namespace tonvel_pkg::io {
 
@@ -24,7 +24,7 @@ struct IoError {
   std::string text;
 };
 
-using Links = tonvel_ir::util::Links;
+using Links = tonvel_base::Links;
 
 // The whole file, when it is a regular file of at most `max_bytes` bytes
 // (the shared bounded reader, with the package manager's error texts).

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "file_io.hpp"
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 #include "tonvel_pkg/lock.hpp"
 #include "tonvel_pkg/package_path.hpp"
 #include "tonvel_pkg/sha256_manifest.hpp"
@@ -66,7 +66,7 @@ std::string rename_error(int err) { return std::strerror(err); }
 // rename fails. Nothing is ever renamed over an existing path.
 std::expected<void, std::string> move_into_place(const fs::path& staging, const fs::path& target,
                                                  const fs::path& old_copy, bool replacing) {
-  using tonvel_ir::util::rename_no_replace;
+  using tonvel_base::rename_no_replace;
   if (!replacing) {
     if (auto moved = rename_no_replace(staging, target); !moved) return std::unexpected(rename_error(moved.error()));
     return {};

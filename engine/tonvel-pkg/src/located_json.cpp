@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_pkg::json {
 namespace {
@@ -46,7 +46,7 @@ class Reader {
     if (c == '\n') {
       ++here_.line;
       here_.column = 0;
-    } else if (!tonvel_ir::util::is_continuation_byte(c)) {
+    } else if (!tonvel_base::is_continuation_byte(c)) {
       ++here_.column;
     }
   }
@@ -218,11 +218,11 @@ class Reader {
           if (*low < 0xDC00 || *low > 0xDFFF) return fail("invalid unicode code point");
           value = 0x10000 + ((value - 0xD800) << 10) + (*low - 0xDC00);
         }
-        if (!tonvel_ir::util::is_scalar_value(value)) return fail("invalid unicode code point");
-        tonvel_ir::util::append_utf8(out, value);
+        if (!tonvel_base::is_scalar_value(value)) return fail("invalid unicode code point");
+        tonvel_base::append_utf8(out, value);
         continue;
       }
-      tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(text_, pos_);
+      tonvel_base::Decoded d = tonvel_base::decode_utf8(text_, pos_);
       if (!d.valid) return fail("invalid UTF-8 in a string");
       out.append(text_.substr(pos_, d.length));
       for (std::uint32_t i = 0; i < d.length; ++i) advance();

@@ -10,8 +10,8 @@
 
 #include "file_io.hpp"
 #include "located_json.hpp"
-#include "tonvel_ir/util/atomic_file.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
+#include "tonvel_base/atomic_file.hpp"
+#include "tonvel_base/json_writer.hpp"
 
 namespace tonvel_pkg {
 namespace {
@@ -123,7 +123,7 @@ std::string Lock::text() const {
   // The shared writer's pretty layout is the lock's layout: two spaces per
   // level, ": " after keys, [] and {} when empty.
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Pretty);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Pretty);
   w.begin_object();
   w.key("version");
   w.unsigned_integer(1);
@@ -153,8 +153,8 @@ std::string Lock::text() const {
 }
 
 std::expected<void, std::string> Lock::write(const std::filesystem::path& root) const {
-  std::expected<void, tonvel_ir::util::AtomicWriteError> written =
-      tonvel_ir::util::write_atomic(root / kLockFile, text(), /*overwrite=*/true);
+  std::expected<void, tonvel_base::AtomicWriteError> written =
+      tonvel_base::write_atomic(root / kLockFile, text(), /*overwrite=*/true);
   if (!written) return std::unexpected(fmt::format("tonvel.lock: {}", written.error().reason));
   return {};
 }

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "located_json.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_pkg/semver.hpp"
 
 namespace tonvel_pkg {
@@ -80,8 +80,8 @@ std::expected<Manifest, std::string> read(std::string_view bytes) {
 
 bool only_white_space(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(text, pos);
-    if (!d.valid || !tonvel_ir::util::is_unicode_white_space(d.cp)) return false;
+    tonvel_base::Decoded d = tonvel_base::decode_utf8(text, pos);
+    if (!d.valid || !tonvel_base::is_unicode_white_space(d.cp)) return false;
     pos += d.length;
   }
   return true;

@@ -5,7 +5,7 @@
 
 #include "file_io.hpp"
 #include "has_module.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_pkg/package.hpp"
 #include "tonvel_pkg/package_path.hpp"
 #include "tonvel_pkg/sha256_manifest.hpp"
@@ -71,7 +71,7 @@ std::expected<std::string, std::string> pack(const fs::path& folder) {
   if (!manifest) return std::unexpected(std::move(manifest.error()));
   if (!archive::has_module(files)) return std::unexpected(fmt::format("package '{}' has no module in src/", manifest->name));
   for (const auto& [path, bytes] : files) {
-    if (path.ends_with(".tonvel") && !tonvel_ir::util::valid_utf8(bytes)) {
+    if (path.ends_with(".tonvel") && !tonvel_base::valid_utf8(bytes)) {
       return std::unexpected(fmt::format("'{}' is not valid UTF-8", path));
     }
   }

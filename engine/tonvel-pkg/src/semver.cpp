@@ -5,13 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_pkg {
 namespace {
 
-using tonvel_ir::util::decode_utf8;
-using tonvel_ir::util::is_unicode_white_space;
+using tonvel_base::decode_utf8;
+using tonvel_base::is_unicode_white_space;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -44,7 +44,7 @@ std::string_view trim_white_space(std::string_view text) {
   std::size_t first = text.size();
   std::size_t last = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    tonvel_ir::util::Decoded d = decode_utf8(text, pos);
+    tonvel_base::Decoded d = decode_utf8(text, pos);
     if (!(d.valid && is_unicode_white_space(d.cp))) {
       if (first == text.size()) first = pos;
       last = pos + d.length;

@@ -1,7 +1,7 @@
 #include "tonvel_pkg/sha256_manifest.hpp"
 
-#include "tonvel_ir/util/utf8.hpp"
-#include "tonvel_pkg/sha256.hpp"
+#include "tonvel_base/sha256.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_pkg::archive {
 namespace {
@@ -24,7 +24,7 @@ std::string manifest_text(const FileMap& files) {
   std::string text;
   for (const auto& [path, bytes] : files) {
     if (path == kManifestFile) continue;
-    text += sha256::sha256_hex(bytes);
+    text += tonvel_base::sha256::sha256_hex(bytes);
     text += "  ";
     text += path;
     text += '\n';
@@ -47,7 +47,7 @@ void for_each_manifest_line(std::string_view text, const std::function<void(std:
 }
 
 std::expected<std::map<std::string, std::string>, std::string> read_manifest_text(std::string_view text) {
-  if (!tonvel_ir::util::valid_utf8(text)) return std::unexpected(std::string("MANIFEST.sha256 is not text"));
+  if (!tonvel_base::valid_utf8(text)) return std::unexpected(std::string("MANIFEST.sha256 is not text"));
   std::map<std::string, std::string> hashes;
   std::string error;
   for_each_manifest_line(text, [&](std::string_view line) {

@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
 #include "has_module.hpp"
+#include "tonvel_base/sha256.hpp"
 #include "tonvel_pkg/package.hpp"
-#include "tonvel_pkg/sha256.hpp"
 #include "tonvel_pkg/sha256_manifest.hpp"
 
 namespace tonvel_pkg {
@@ -18,7 +18,7 @@ std::expected<Package, std::string> verify(std::string_view bytes) {
   for (const auto& [path, file] : *files) {
     const auto hash = hashes->find(path);
     if (hash == hashes->end()) return std::unexpected(fmt::format("'{}' is not listed in MANIFEST.sha256", path));
-    const bool matches = hash->second == sha256::sha256_hex(file);
+    const bool matches = hash->second == tonvel_base::sha256::sha256_hex(file);
     hashes->erase(hash);
     if (!matches) {
       return std::unexpected(
@@ -34,7 +34,7 @@ std::expected<Package, std::string> verify(std::string_view bytes) {
   std::expected<Manifest, std::string> manifest = Manifest::parse(manifest_json->second);
   if (!manifest) return std::unexpected(std::move(manifest.error()));
   if (!archive::has_module(*files)) return std::unexpected(fmt::format("package '{}' has no module in src/", manifest->name));
-  return Package{std::move(*manifest), sha256::sha256_hex(bytes), std::move(*files)};
+  return Package{std::move(*manifest), tonvel_base::sha256::sha256_hex(bytes), std::move(*files)};
 }
 
 }  // namespace tonvel_pkg

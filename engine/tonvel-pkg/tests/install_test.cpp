@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 
 #include "support/manifest.hpp"
-#include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_base/sha256.hpp"
 #include "tonvel_pkg/install.hpp"
 #include "tonvel_pkg/lock.hpp"
-#include "tonvel_pkg/sha256.hpp"
 #include "tonvel_pkg/sha256_manifest.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 
 namespace tonvel_pkg {
 namespace {
@@ -28,7 +28,7 @@ Package package_to_install(std::string_view name, std::string_view version, std:
   const std::string json = manifest_json(name, version, dependencies);
   p.manifest = Manifest::parse(json).value();
   p.files = {{"package.json", json}, {"src/main.tonvel", std::string(source)}, {"docs/a/b.md", "# b\n"}};
-  p.sha256 = sha256::sha256_hex(fmt::format("{}@{}:{}", name, version, source));
+  p.sha256 = tonvel_base::sha256::sha256_hex(fmt::format("{}@{}:{}", name, version, source));
   return p;
 }
 

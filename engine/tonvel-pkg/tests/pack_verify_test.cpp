@@ -6,16 +6,16 @@
 #include <fmt/format.h>
 
 #include "support/manifest.hpp"
-#include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_base/sha256.hpp"
 #include "tonvel_pkg/package.hpp"
-#include "tonvel_pkg/sha256.hpp"
 #include "tonvel_pkg/sha256_manifest.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 
 namespace tonvel_pkg {
 namespace {
 
 namespace fs = std::filesystem;
-using sha256::sha256_hex;
+using tonvel_base::sha256::sha256_hex;
 using testing::manifest_json;
 using tonvel_testing::TempDir;
 using tonvel_testing::write_file;

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "support/manifest.hpp"
+#include "tonvel_base/sha256.hpp"
 #include "tonvel_pkg/resolve.hpp"
-#include "tonvel_pkg/sha256.hpp"
 
 namespace tonvel_pkg {
 namespace {
@@ -16,7 +16,7 @@ using testing::manifest_json;
 Package available(std::string_view name, std::string_view version, std::string_view dependencies = "{}") {
   Package p;
   p.manifest = Manifest::parse(manifest_json(name, version, dependencies)).value();
-  p.sha256 = sha256::sha256_hex(fmt::format("{}@{}", name, version));
+  p.sha256 = tonvel_base::sha256::sha256_hex(fmt::format("{}@{}", name, version));
   return p;
 }
 

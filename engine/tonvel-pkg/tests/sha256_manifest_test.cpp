@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "tonvel_pkg/sha256.hpp"
+#include "tonvel_base/sha256.hpp"
 #include "tonvel_pkg/sha256_manifest.hpp"
 
 namespace tonvel_pkg::archive {
 namespace {
 
-using sha256::sha256_hex;
+using tonvel_base::sha256::sha256_hex;
 
 const std::string kEmptyHash = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 const std::string kAbcHash = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
@@ -14,7 +14,7 @@ const std::string kAbcHash = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb4
 TEST(Sha256, KnownDigestsWholeAndStreamed) {
   EXPECT_EQ(sha256_hex(""), kEmptyHash);
   EXPECT_EQ(sha256_hex("abc"), kAbcHash);
-  sha256::Sha256 streamed;
+  tonvel_base::sha256::Sha256 streamed;
   streamed.update("a");
   streamed.update("");
   streamed.update("bc");

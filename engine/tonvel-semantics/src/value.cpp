@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "tonvel_ir/util/number_text.hpp"
-#include "tonvel_ir/util/saturate.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/number_text.hpp"
+#include "tonvel_base/saturate.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_lexer/token.hpp"
 #include "tonvel_parser/expr_text.hpp"
 
@@ -26,7 +26,7 @@ using BinOp = tonvel_parser::ast::BinOp;
 // no digits there any more (and x × 1e6 could overflow), so they stay as they are.
 std::string float_display(double x) {
   if (std::isfinite(x) && std::fabs(x) < 1e15) x = std::round(x * 1e6) / 1e6;
-  return tonvel_ir::util::message_number_text(x);
+  return tonvel_base::message_number_text(x);
 }
 
 std::string_view kind_name(Tag tag) {
@@ -199,7 +199,7 @@ std::string Value::message_display() const {
   if (append_display(out, kMessageDisplayBytes)) return out;
   // Writing stopped past the limit: keep whole characters only.
   size_t end = std::min<size_t>(out.size(), kMessageDisplayBytes);
-  while (end > 0 && end < out.size() && tonvel_ir::util::is_continuation_byte(static_cast<unsigned char>(out[end]))) {
+  while (end > 0 && end < out.size() && tonvel_base::is_continuation_byte(static_cast<unsigned char>(out[end]))) {
     --end;
   }
   out.resize(end);
@@ -285,26 +285,26 @@ OpError type_err(std::string_view text) { return Message{std::string(text)}; }
 
 std::string pitch_name(double x) {
   // A pitch that is not a number has no name; show the number instead.
-  if (!std::isfinite(x)) return tonvel_ir::util::message_number_text(x);
+  if (!std::isfinite(x)) return tonvel_base::message_number_text(x);
   static constexpr const char* kNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
                                              "F#", "G",  "G#", "A",  "A#", "B"};
   const double rounded = std::round(x);
   const int64_t cls = pitch_class_number(x);
   const int64_t oct = pitch_octave(x);
   const int64_t cents =
-      tonvel_ir::util::saturating_cast<int64_t>(std::round((x - rounded) * 100.0));
+      tonvel_base::saturating_cast<int64_t>(std::round((x - rounded) * 100.0));
   std::string out = fmt::format("{}{}", kNames[cls], oct);
   if (cents != 0) out += fmt::format("{:+}cents", cents);
   return out;
 }
 
 int64_t pitch_octave(double midi) {
-  const int64_t r = tonvel_ir::util::saturating_cast<int64_t>(std::round(midi));
+  const int64_t r = tonvel_base::saturating_cast<int64_t>(std::round(midi));
   return (r >= 0 ? r / 12 : -((-(r + 1)) / 12) - 1) - 1;
 }
 
 int64_t pitch_class_number(double midi) {
-  const int64_t r = tonvel_ir::util::saturating_cast<int64_t>(std::round(midi));
+  const int64_t r = tonvel_base::saturating_cast<int64_t>(std::round(midi));
   return ((r % 12) + 12) % 12;
 }
 

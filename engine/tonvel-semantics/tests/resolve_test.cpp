@@ -1,5 +1,5 @@
 // Name resolution: the symbol index (definitions, hover texts, references,
-// lookups at both ends of a name) and the S2001 / S2005 reports.
+// lookups at both ends of a name) and the S2001 / S2005 / S2013 reports.
 
 #include <gtest/gtest.h>
 
@@ -344,6 +344,13 @@ TEST(Resolve, ReportsUnknownNamesAndMisfittingCalls) {
        {{"S2001 unknown name 'nope'", ""}}},
       {"one S2005 per call", fns + "const r = two(1, 2, 3, zz: 4)\n",
        {{"S2005 function 'two' takes 2 arguments, but 4 were given", "signature: two(a, b)"}}},
+      {"repeated parameter", "fn f(a, a) { return a }\n",
+       {{"S2013 parameter 'a' is declared twice", ""}}},
+      {"repeated parameter with a default", "fn f(a, b, a = 1) { return a }\nconst r = f(60, 1)\n",
+       {{"S2013 parameter 'a' is declared twice", ""}}},
+      {"repeated pattern parameter, reported once per repeat",
+       "pattern p(n, n, n) { rest n }\n",
+       {{"S2013 parameter 'n' is declared twice", ""}, {"S2013 parameter 'n' is declared twice", ""}}},
       {"arguments of an unknown function are resolved", "const r = nothing(alsonot)\n",
        {{"S2001 unknown function 'nothing'", ""}, {"S2001 unknown name 'alsonot'", ""}}},
   };
@@ -357,6 +364,19 @@ TEST(Resolve, ReportsUnknownNamesAndMisfittingCalls) {
     }
     EXPECT_EQ(got, c.expected) << c.label;
   }
+}
+
+TEST(Resolve, RepeatedParameterPointsAtBothNames) {
+  const std::string source = "fn f(a, b, a = 1) { return a }\n";
+  const Resolved r = resolve_source(source);
+  ASSERT_EQ(r.result.diagnostics.size(), 1u);
+  const auto& d = r.result.diagnostics.front();
+  EXPECT_EQ(d.code, "S2013");
+  EXPECT_EQ(d.span.start, source.find("a = 1"));
+  EXPECT_EQ(d.span.end, d.span.start + 1);
+  ASSERT_EQ(d.related.size(), 1u);
+  EXPECT_EQ(d.related[0].span.start, source.find("a,"));
+  EXPECT_EQ(d.related[0].message, "first declaration of 'a'");
 }
 
 TEST(Resolve, SuggestionCarriesAFixOverTheName) {

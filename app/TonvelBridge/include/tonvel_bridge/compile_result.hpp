@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_bridge/record_hash.hpp"
 #include "tonvel_bridge/record_json.hpp"
 #include "tonvel_bridge/timeline.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
 
@@ -112,9 +112,9 @@ struct EngineLoadResult {
   bool operator==(const EngineLoadResult&) const = default;
 };
 
-std::expected<TonvelDiagnostic, std::string> read_diagnostic(tonvel_ir::util::JsonValue v);
-std::expected<CompileResult, std::string> read_compile_result(tonvel_ir::util::JsonValue v);
-std::expected<EngineLoadResult, std::string> read_engine_load_result(tonvel_ir::util::JsonValue v);
+std::expected<TonvelDiagnostic, std::string> read_diagnostic(tonvel_base::JsonValue v);
+std::expected<CompileResult, std::string> read_compile_result(tonvel_base::JsonValue v);
+std::expected<EngineLoadResult, std::string> read_engine_load_result(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const DiagnosticFix& r);
 void write_json(JsonWriter& w, const TonvelDiagnostic& r);

@@ -29,7 +29,7 @@ template <auto ReadRecord>
 auto decode(Answer answer)
     -> std::expected<typename decltype(ReadRecord(std::declval<json::JsonValue>()))::value_type, TonvelError> {
   // The copy becomes the document's own text.
-  auto document = tonvel_ir::util::JsonDocument::parse(answer_text(std::move(answer)));
+  auto document = tonvel_base::JsonDocument::parse(answer_text(std::move(answer)));
   if (!document) return std::unexpected(TonvelError::decoding(document.error()));
   auto record = ReadRecord(document->root());
   if (!record) return std::unexpected(decode_detail::refused(document->root(), std::move(record.error())));

@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_ffi/tonvel.h"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
 
@@ -36,7 +36,7 @@ struct StripID {
 };
 
 // {"kind": 0…2, "id": n}, both required.
-std::expected<StripID, std::string> read_strip_id(tonvel_ir::util::JsonValue v);
+std::expected<StripID, std::string> read_strip_id(tonvel_base::JsonValue v);
 // {"kind":k,"id":n}
 std::string strip_id_json(StripID strip);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The bridge's strict readers of the library's documents, on top of the
-// engine's own (tonvel_ir/util/json_read.hpp): every record of the bridge is
+// engine's own (tonvel_base/json_read.hpp): every record of the bridge is
 // a table of required_field / optional_field rows read with read_record, so
 // unknown keys are ignored, repeated keys and missing required keys fail,
 // and the messages are the engine readers' own.
@@ -16,19 +16,19 @@
 #include <optional>
 #include <string>
 
-#include "tonvel_ir/util/json_read.hpp"
+#include "tonvel_base/json_read.hpp"
 
 namespace tonvel_bridge::json {
 
-using tonvel_ir::util::JsonKind;
-using tonvel_ir::util::JsonValue;
-using tonvel_ir::util::optional_field;
-using tonvel_ir::util::read_bool;
-using tonvel_ir::util::read_i64;
-using tonvel_ir::util::read_list;
-using tonvel_ir::util::read_record;
-using tonvel_ir::util::read_string;
-using tonvel_ir::util::required_field;
+using tonvel_base::JsonKind;
+using tonvel_base::JsonValue;
+using tonvel_base::optional_field;
+using tonvel_base::read_bool;
+using tonvel_base::read_i64;
+using tonvel_base::read_list;
+using tonvel_base::read_record;
+using tonvel_base::read_string;
+using tonvel_base::required_field;
 
 template <typename T>
 using Read = std::expected<T, std::string>;

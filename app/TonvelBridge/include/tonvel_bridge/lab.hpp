@@ -16,9 +16,9 @@
 #include <variant>
 #include <vector>
 
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_bridge/record_json.hpp"
 #include "tonvel_bridge/tonvel_error.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
 
@@ -107,9 +107,9 @@ class TonvelLab {
                                                                   bool floating_point, bool dither, bool overwrite);
 };
 
-std::expected<EffectResponse, std::string> read_effect_response(tonvel_ir::util::JsonValue v);
-std::expected<EnvelopeMeasurement, std::string> read_envelope_measurement(tonvel_ir::util::JsonValue v);
-std::expected<AudioWriteReport, std::string> read_audio_write_report(tonvel_ir::util::JsonValue v);
+std::expected<EffectResponse, std::string> read_effect_response(tonvel_base::JsonValue v);
+std::expected<EnvelopeMeasurement, std::string> read_envelope_measurement(tonvel_base::JsonValue v);
+std::expected<AudioWriteReport, std::string> read_audio_write_report(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const EffectResponse& r);
 void write_json(JsonWriter& w, const EnvelopeMeasurement& r);

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_bridge/compile_result.hpp"
 #include "tonvel_bridge/record_hash.hpp"
 #include "tonvel_bridge/record_json.hpp"
 #include "tonvel_bridge/registry.hpp"
 #include "tonvel_bridge/tonvel_error.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
 
@@ -96,8 +96,8 @@ class TonvelLibrary {
                                                             const std::string& instrument);
 };
 
-std::expected<FormatResult, std::string> read_format_result(tonvel_ir::util::JsonValue v);
-std::expected<TonvelVersion, std::string> read_version(tonvel_ir::util::JsonValue v);
+std::expected<FormatResult, std::string> read_format_result(tonvel_base::JsonValue v);
+std::expected<TonvelVersion, std::string> read_version(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const FormatResult& r);
 void write_json(JsonWriter& w, const TonvelVersion& r);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_bridge/record_hash.hpp"
 #include "tonvel_bridge/record_json.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
 
@@ -69,9 +69,9 @@ struct LoudnessMeasurement {
   bool operator==(const LoudnessMeasurement&) const = default;
 };
 
-std::expected<Measurement, std::string> read_measurement(tonvel_ir::util::JsonValue v);
-std::expected<StereoMeasurement, std::string> read_stereo_measurement(tonvel_ir::util::JsonValue v);
-std::expected<LoudnessMeasurement, std::string> read_loudness_measurement(tonvel_ir::util::JsonValue v);
+std::expected<Measurement, std::string> read_measurement(tonvel_base::JsonValue v);
+std::expected<StereoMeasurement, std::string> read_stereo_measurement(tonvel_base::JsonValue v);
+std::expected<LoudnessMeasurement, std::string> read_loudness_measurement(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const Harmonic& r);
 void write_json(JsonWriter& w, const Measurement& r);

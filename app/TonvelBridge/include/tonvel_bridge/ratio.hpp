@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_bridge/record_json.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
 
@@ -45,7 +45,7 @@ struct Ratio {
 
 // {"num": n, "den": d}: both whole numbers in the signed 64-bit range, stored
 // unchanged (a zero denominator included).
-std::expected<Ratio, std::string> read_ratio(tonvel_ir::util::JsonValue v);
+std::expected<Ratio, std::string> read_ratio(tonvel_base::JsonValue v);
 
 // {"num":n,"den":d}
 void write_json(JsonWriter& w, Ratio r);

@@ -11,12 +11,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_bridge/record_hash.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_bridge {
 
-using tonvel_ir::util::JsonWriter;
+using tonvel_base::JsonWriter;
 
 // One value: plain kinds directly, lists as arrays, maps as objects, and
 // records and enumerations by their own write_json.
@@ -61,7 +61,7 @@ void write_value(JsonWriter& w, const T& value) {
 template <typename T>
 std::string json_text(const T& value) {
   std::string out;
-  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   write_value(w, value);
   return out;
 }

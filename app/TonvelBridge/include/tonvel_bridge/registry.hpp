@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_bridge/record_hash.hpp"
 #include "tonvel_bridge/record_json.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
 
@@ -107,11 +107,11 @@ struct TonvelRegistry {
   std::vector<PatchNodeDescription> patch_nodes;
 };
 
-std::expected<TonvelRegistry, std::string> read_registry(tonvel_ir::util::JsonValue v);
-std::expected<EngineDescription, std::string> read_engine_description(tonvel_ir::util::JsonValue v);
-std::expected<EffectDescription, std::string> read_effect_description(tonvel_ir::util::JsonValue v);
-std::expected<ParamDescription, std::string> read_param_description(tonvel_ir::util::JsonValue v);
-std::expected<PatchNodeDescription, std::string> read_patch_node_description(tonvel_ir::util::JsonValue v);
+std::expected<TonvelRegistry, std::string> read_registry(tonvel_base::JsonValue v);
+std::expected<EngineDescription, std::string> read_engine_description(tonvel_base::JsonValue v);
+std::expected<EffectDescription, std::string> read_effect_description(tonvel_base::JsonValue v);
+std::expected<ParamDescription, std::string> read_param_description(tonvel_base::JsonValue v);
+std::expected<PatchNodeDescription, std::string> read_patch_node_description(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const TonvelRegistry& r);
 void write_json(JsonWriter& w, const EngineDescription& r);

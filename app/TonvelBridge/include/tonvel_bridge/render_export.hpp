@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_bridge/record_hash.hpp"
 #include "tonvel_bridge/record_json.hpp"
 #include "tonvel_bridge/tonvel_error.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
 
@@ -99,8 +99,8 @@ class RenderCancellation {
 std::expected<std::vector<std::string>, TonvelError> stem_paths(const std::string& mix_path, const std::string& format,
                                                                 const std::vector<std::string>& strip_names);
 
-std::expected<RenderResult, std::string> read_render_result(tonvel_ir::util::JsonValue v);
-std::expected<ExportResult, std::string> read_export_result(tonvel_ir::util::JsonValue v);
+std::expected<RenderResult, std::string> read_render_result(tonvel_base::JsonValue v);
+std::expected<ExportResult, std::string> read_export_result(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const RenderOptions& r);
 void write_json(JsonWriter& w, const RenderedFile& r);

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_bridge/ratio.hpp"
 #include "tonvel_bridge/record_hash.hpp"
 #include "tonvel_bridge/record_json.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_bridge {
 
@@ -182,7 +182,7 @@ struct Timeline {
   bool operator==(const Timeline&) const = default;
 };
 
-std::expected<Timeline, std::string> read_timeline(tonvel_ir::util::JsonValue v);
+std::expected<Timeline, std::string> read_timeline(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const TimelineTempo& r);
 void write_json(JsonWriter& w, const TimelineSignature& r);

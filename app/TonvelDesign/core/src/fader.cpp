@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/fault.hpp"
 #include "tonvel_design/core/format.hpp"
-#include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_design::core::fader {
 namespace {
@@ -18,7 +18,7 @@ constexpr double kCentreLine = 2;
 constexpr double kSmallestUpper = 0.001;  // keeps the boost quarter finite
 
 double clamped(double db, FaderRange range) {
-  return tonvel_ir::util::clamp(db, range.lower, range.upper);
+  return tonvel_base::clamp(db, range.lower, range.upper);
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <limits>
 #include <string_view>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/fixed_text.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_design::core::format {
 namespace {
 
-using tonvel_ir::util::saturating_cast;
+using tonvel_base::saturating_cast;
 
 constexpr std::string_view kSilence = "-\u221E dB";
 constexpr std::array<std::string_view, 12> kNoteNames{"C",  "C#", "D",  "D#", "E",  "F",

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_design::core::pan {
 namespace {
@@ -12,13 +12,13 @@ namespace {
 constexpr double kTextCentre = 0.005;  // below this magnitude the text is "C"
 constexpr double kFillOpacity = 0.55;
 
-double clamped(double pan) { return tonvel_ir::util::clamp(pan, -1.0, 1.0); }
+double clamped(double pan) { return tonvel_base::clamp(pan, -1.0, 1.0); }
 
 }  // namespace
 
 std::string text(double pan) {
   if (!(std::fabs(pan) >= kTextCentre)) return "C";
-  const auto percent = tonvel_ir::util::saturating_cast<long long>(std::round(std::fabs(pan) * 100));
+  const auto percent = tonvel_base::saturating_cast<long long>(std::round(std::fabs(pan) * 100));
   return (pan < 0 ? "L" : "R") + std::to_string(percent);
 }
 

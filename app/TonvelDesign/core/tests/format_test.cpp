@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -127,6 +128,10 @@ TEST(Format, TextsIgnoreTheProcessLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
   if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale";
+  // The locale is in force: the C library now writes a decimal comma.
+  char probe[8];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  EXPECT_STREQ(probe, "1,5");
   EXPECT_EQ(fmt_::db(-6.02, -60, 1), "-6.0 dB");
   EXPECT_EQ(fmt_::hertz(12345.6), "12.35 kHz");
   EXPECT_EQ(fmt_::bytes(1536), "1.5 KB");

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "tonvel_ir/util/atomic_file.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/atomic_file.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_project/file_tree.hpp"
 #include "tonvel_project/locations.hpp"
 #include "tonvel_ui/core/text_case.hpp"
@@ -115,7 +115,7 @@ std::vector<BundledExample> from_headers(const fs::path& folder) {
     const fs::path& path = it->path();
     if (path.extension() != kExtension) continue;
     auto text = tonvel_project::read_regular_file(path);
-    if (!text || !tonvel_ir::util::valid_utf8(*text)) continue;
+    if (!text || !tonvel_base::valid_utf8(*text)) continue;
     examples.push_back(BundledExamples::from_header(path.filename().string(), *text));
   }
   // Listing order is the file system's: start from name order so that the
@@ -142,9 +142,9 @@ std::expected<void, FileSystemError> make_folder(const fs::path& folder) {
 }
 
 std::expected<void, FileSystemError> write_new(const fs::path& path, std::string_view bytes) {
-  auto written = tonvel_ir::util::write_atomic(path, bytes, false);
+  auto written = tonvel_base::write_atomic(path, bytes, false);
   if (written) return {};
-  if (written.error().failure == tonvel_ir::util::AtomicWriteFailure::Exists) {
+  if (written.error().failure == tonvel_base::AtomicWriteFailure::Exists) {
     return std::unexpected(file_error("Could not write", path, "a file of that name appeared meanwhile"));
   }
   return std::unexpected(file_error("Could not write", path, written.error().reason));

@@ -22,17 +22,17 @@ std::string_view empty_tree_message(std::string_view kind) {
 
 std::optional<FetchedArtefact> take_artefact(std::string answer) {
   if (answer == "null") return std::nullopt;
-  auto parsed = tonvel_ir::util::JsonDocument::parse(std::string_view(answer));
+  auto parsed = tonvel_base::JsonDocument::parse(std::string_view(answer));
   if (!parsed) return FetchedArtefact{std::move(answer), std::nullopt};
   const auto root = parsed->root();
-  if (root.kind() == tonvel_ir::util::JsonKind::Object) {
+  if (root.kind() == tonvel_base::JsonKind::Object) {
     for (const auto member : root.children()) {
-      if (member.key() == "error" && member.kind() == tonvel_ir::util::JsonKind::String) return std::nullopt;
+      if (member.key() == "error" && member.kind() == tonvel_base::JsonKind::String) return std::nullopt;
     }
   }
   const auto bytes = static_cast<std::int64_t>(answer.size());
   return FetchedArtefact{std::move(answer),
-                         JSONTree(std::make_shared<const tonvel_ir::util::JsonDocument>(std::move(*parsed)), bytes)};
+                         JSONTree(std::make_shared<const tonvel_base::JsonDocument>(std::move(*parsed)), bytes)};
 }
 
 std::string artefact_file_name(std::string_view title, std::string_view kind) {

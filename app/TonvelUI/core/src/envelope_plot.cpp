@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_design/core/tokens.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 
 namespace tonvel_ui::core {
@@ -109,7 +109,7 @@ td::DisplayList envelope_plot_display(const tonvel_bridge::EnvelopeMeasurement& 
 
   if (theory) {
     // One point per whole point of width.
-    const std::int64_t steps = std::max<std::int64_t>(tonvel_ir::util::saturating_cast<std::int64_t>(r.w), 1);
+    const std::int64_t steps = std::max<std::int64_t>(tonvel_base::saturating_cast<std::int64_t>(r.w), 1);
     td::Path ideal;
     ideal.reserve(static_cast<std::size_t>(steps) + 1, static_cast<std::size_t>(steps) + 1);
     bool pen_down = false;

@@ -10,13 +10,13 @@ namespace {
 namespace kj = keyed_json;
 using tonvel_bridge::json::JsonKind;
 using tonvel_bridge::json::JsonValue;
-using tonvel_ir::util::JsonDocument;
-using tonvel_ir::util::JsonField;
-using tonvel_ir::util::optional_field;
-using tonvel_ir::util::read_bool;
-using tonvel_ir::util::read_f64;
-using tonvel_ir::util::read_string;
-using tonvel_ir::util::required_field;
+using tonvel_base::JsonDocument;
+using tonvel_base::JsonField;
+using tonvel_base::optional_field;
+using tonvel_base::read_bool;
+using tonvel_base::read_f64;
+using tonvel_base::read_string;
+using tonvel_base::required_field;
 
 // The three members of an effect's specification the diagram shows; its
 // parameters and mix are not read.

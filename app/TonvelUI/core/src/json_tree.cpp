@@ -6,15 +6,15 @@
 #include <cmath>
 #include <limits>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_ui/core/text_case.hpp"
 
 namespace tonvel_ui::core {
 namespace {
 
-using tonvel_ir::util::JsonDocument;
-using tonvel_ir::util::JsonKind;
-using tonvel_ir::util::JsonValue;
+using tonvel_base::JsonDocument;
+using tonvel_base::JsonKind;
+using tonvel_base::JsonValue;
 
 // The members that summarise an object, most telling first.
 constexpr std::array<std::string_view, 6> kSummaryKeys{"op", "kind", "name", "title", "model", "code"};
@@ -45,7 +45,7 @@ std::int64_t integer_value(JsonValue v) {
                  ? std::numeric_limits<std::int64_t>::max()
                  : static_cast<std::int64_t>(n.unsigned_integer);
     case JsonKind::Float:
-    case JsonKind::BigInteger: return tonvel_ir::util::saturating_cast<std::int64_t>(std::trunc(n.number));
+    case JsonKind::BigInteger: return tonvel_base::saturating_cast<std::int64_t>(std::trunc(n.number));
     default: return 0;
   }
 }

@@ -7,8 +7,8 @@
 namespace tonvel_ui::core::keyed_json {
 
 using tonvel_bridge::json::JsonKind;
-using tonvel_ir::util::invalid_type;
-using tonvel_ir::util::invalid_value;
+using tonvel_base::invalid_type;
+using tonvel_base::invalid_value;
 
 bool key_names(std::string_view wire_key, std::string_view field_name) {
   std::size_t f = 0;
@@ -45,7 +45,7 @@ Read<std::int64_t> read_whole_i64(JsonValue v) {
     return std::unexpected(invalid_value(v, "i64"));
   }
   if (v.kind() == JsonKind::Float) return std::unexpected(invalid_value(v, "i64"));
-  return tonvel_ir::util::read_i64(v);
+  return tonvel_base::read_i64(v);
 }
 
 Read<std::uint64_t> read_whole_u64(JsonValue v) {
@@ -86,9 +86,9 @@ std::string not_an_object(JsonValue v, std::string_view name) {
 
 std::string null_for_required(JsonValue v) { return invalid_type(v, "a value"); }
 
-std::string repeated(std::string_view field_name) { return tonvel_ir::util::duplicate_field(field_name); }
+std::string repeated(std::string_view field_name) { return tonvel_base::duplicate_field(field_name); }
 
-std::string missing(std::string_view field_name) { return tonvel_ir::util::missing_field(field_name); }
+std::string missing(std::string_view field_name) { return tonvel_base::missing_field(field_name); }
 
 }  // namespace detail
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_ui::core {
 
@@ -95,7 +95,7 @@ std::optional<double> LabMath::period(std::span<const float> samples, float leve
       }
       // The scan resumes two samples past the crossing's whole part, so a
       // fraction that rounded up to 1 skips a sample.
-      j = tonvel_ir::util::saturating_cast<std::size_t>(std::floor(p)) + 2;
+      j = tonvel_base::saturating_cast<std::size_t>(std::floor(p)) + 2;
       continue;
     }
     ++j;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_bridge/record_hash.hpp"
 #include "tonvel_design/core/fixed_text.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_ui::core {
 
@@ -25,7 +25,7 @@ std::string LabParam::display(double v) const {
   if (unit == "count") {
     // A count that is not a number has no whole part to show.
     if (!std::isfinite(v)) return "0";
-    return std::to_string(tonvel_ir::util::saturating_cast<std::int64_t>(v));
+    return std::to_string(tonvel_base::saturating_cast<std::int64_t>(v));
   }
   if (unit == "degrees") return fixed_text(v, 1) + "\u00B0";
   return fixed_text(v, 3);

@@ -5,24 +5,24 @@
 #include <expected>
 #include <mutex>
 
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_bridge/record_hash.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_ui::core {
 
 namespace {
 
-using tonvel_ir::util::JsonDocument;
-using tonvel_ir::util::JsonField;
-using tonvel_ir::util::JsonKind;
-using tonvel_ir::util::JsonValue;
-using tonvel_ir::util::optional_field;
-using tonvel_ir::util::read_bool;
-using tonvel_ir::util::read_f64;
-using tonvel_ir::util::read_list;
-using tonvel_ir::util::read_string;
-using tonvel_ir::util::required_field;
+using tonvel_base::JsonDocument;
+using tonvel_base::JsonField;
+using tonvel_base::JsonKind;
+using tonvel_base::JsonValue;
+using tonvel_base::optional_field;
+using tonvel_base::read_bool;
+using tonvel_base::read_f64;
+using tonvel_base::read_list;
+using tonvel_base::read_string;
+using tonvel_base::required_field;
 
 template <typename T>
 using RegistryRead = std::expected<T, std::string>;
@@ -40,7 +40,7 @@ RegistryRead<std::int64_t> read_whole_number(JsonValue v) {
       n.number < 0x1p63) {
     return static_cast<std::int64_t>(n.number);
   }
-  return std::unexpected(tonvel_ir::util::invalid_type(v, "a whole number"));
+  return std::unexpected(tonvel_base::invalid_type(v, "a whole number"));
 }
 
 // A record given as an object, its keys matched after camel-casing: the
@@ -50,7 +50,7 @@ template <typename Record, std::size_t N>
 RegistryRead<Record> read_camel_record(JsonValue v, std::string_view name,
                                        const std::array<JsonField<Record>, N>& fields) {
   if (v.kind() != JsonKind::Object) {
-    return std::unexpected(tonvel_ir::util::invalid_type(v, std::string("struct ") + std::string(name)));
+    return std::unexpected(tonvel_base::invalid_type(v, std::string("struct ") + std::string(name)));
   }
   Record record{};
   std::array<bool, N> seen{};
@@ -58,14 +58,14 @@ RegistryRead<Record> read_camel_record(JsonValue v, std::string_view name,
     const std::string key = camel_from_snake(member.key());
     for (std::size_t f = 0; f < N; ++f) {
       if (fields[f].name != key) continue;
-      if (seen[f]) return std::unexpected(tonvel_ir::util::duplicate_field(key));
+      if (seen[f]) return std::unexpected(tonvel_base::duplicate_field(key));
       seen[f] = true;
       if (auto read = fields[f].read(member, record); !read) return std::unexpected(std::move(read.error()));
       break;
     }
   }
   for (std::size_t f = 0; f < N; ++f) {
-    if (fields[f].required && !seen[f]) return std::unexpected(tonvel_ir::util::missing_field(fields[f].name));
+    if (fields[f].required && !seen[f]) return std::unexpected(tonvel_base::missing_field(fields[f].name));
   }
   return record;
 }
@@ -88,9 +88,9 @@ RegistryRead<std::map<std::string, Value>> read_pairs(std::optional<JsonValue> l
   if (!list || list->kind() != JsonKind::Array) return out;
   for (JsonValue pair : list->children()) {
     if (pair.kind() != JsonKind::Array) {
-      return std::unexpected(tonvel_ir::util::invalid_type(pair, "a [name, value] pair"));
+      return std::unexpected(tonvel_base::invalid_type(pair, "a [name, value] pair"));
     }
-    if (pair.size() < 2) return std::unexpected(tonvel_ir::util::invalid_length(pair.size(), "2 items"));
+    if (pair.size() < 2) return std::unexpected(tonvel_base::invalid_length(pair.size(), "2 items"));
     auto items = pair.children();
     auto name = read_string(items[0]);
     if (!name) return std::unexpected(std::move(name.error()));
@@ -102,10 +102,10 @@ RegistryRead<std::map<std::string, Value>> read_pairs(std::optional<JsonValue> l
 }
 
 RegistryRead<LabPreset> read_lab_preset(JsonValue v) {
-  if (v.kind() != JsonKind::Object) return std::unexpected(tonvel_ir::util::invalid_type(v, "struct LabPreset"));
+  if (v.kind() != JsonKind::Object) return std::unexpected(tonvel_base::invalid_type(v, "struct LabPreset"));
   LabPreset preset;
   const std::optional<JsonValue> name = camel_member(v, "name");
-  if (!name) return std::unexpected(tonvel_ir::util::missing_field("name"));
+  if (!name) return std::unexpected(tonvel_base::missing_field("name"));
   auto name_text = read_string(*name);
   if (!name_text) return std::unexpected(std::move(name_text.error()));
   preset.name = std::move(*name_text);

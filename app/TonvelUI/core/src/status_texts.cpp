@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "tonvel_design/core/format.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_ui::core {
 
@@ -60,7 +60,7 @@ BadgeFace run_state_badge(const BadgeInput& input) {
       if (input.last_compile_succeeded) return {"Playing", ColorToken::wave, false};
       return {"Playing last valid", ColorToken::warning, false};
     case Kind::Rendering: {
-      const auto percent = tonvel_ir::util::saturating_cast<std::int64_t>(std::trunc(input.state.progress * 100));
+      const auto percent = tonvel_base::saturating_cast<std::int64_t>(std::trunc(input.state.progress * 100));
       return {"Rendering " + std::to_string(percent) + " %", ColorToken::accent, true};
     }
     case Kind::Failed:

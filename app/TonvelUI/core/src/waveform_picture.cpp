@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/tokens.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_ui::core {
 
 namespace td = tonvel_design::core;
-using tonvel_ir::util::saturating_cast;
+using tonvel_base::saturating_cast;
 
 double WaveformAudio::duration() const {
   const double rate = sample_rate();

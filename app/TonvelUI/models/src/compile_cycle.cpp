@@ -141,7 +141,7 @@ void CompileCycle::store_result(std::int64_t rev, bool load, const tonvel_bridge
 void CompileCycle::load_score(std::function<void(ScoreAnswer)> done) {
   model_.compiler().export_json("score", [done = std::move(done)](std::string text) {
     if (!done) return;
-    auto parsed = tonvel_ir::util::JsonDocument::parse(std::move(text));
+    auto parsed = tonvel_base::JsonDocument::parse(std::move(text));
     if (!parsed) return done(std::unexpected(tonvel_bridge::TonvelError::decoding(parsed.error())));
     auto score = core::score::ScoreDocument::read(parsed->root());
     if (!score) {

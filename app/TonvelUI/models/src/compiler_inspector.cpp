@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "tonvel_design/core/format.hpp"
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 #include "tonvel_ui/core/compiler_artefact.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
@@ -81,11 +81,11 @@ void CompilerInspector::export_json(std::string_view kind, const std::filesystem
   if (text == texts_.end()) return;
   const std::string name = path.filename().string();
   // The save dialog has asked before replacing a file.
-  auto written = tonvel_ir::util::write_atomic(path, text->second, true);
+  auto written = tonvel_base::write_atomic(path, text->second, true);
   if (written) {
     message_ = "Wrote " + name + " (" +
                tonvel_design::core::format::bytes(static_cast<std::int64_t>(text->second.size())) + ")";
-  } else if (written.error().failure == tonvel_ir::util::AtomicWriteFailure::NoFileName) {
+  } else if (written.error().failure == tonvel_base::AtomicWriteFailure::NoFileName) {
     message_ = "Could not write \u201C" + path.string() + "\u201D: it names no file.";
   } else {
     message_ = "Could not write \u201C" + name + "\u201D: " + written.error().reason + ".";

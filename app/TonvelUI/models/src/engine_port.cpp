@@ -1,6 +1,6 @@
 #include "tonvel_ui/models/engine_port.hpp"
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_ui::models {
 
@@ -9,7 +9,7 @@ QString AudioPort::output_description() const {
   switch (state.kind) {
     case HostState::Kind::Running:
       return QString::fromStdString(state.device) + QString::fromUtf8(" · ") +
-             QString::number(tonvel_ir::util::saturating_cast<long long>(state.sample_rate)) + " Hz";
+             QString::number(tonvel_base::saturating_cast<long long>(state.sample_rate)) + " Hz";
     case HostState::Kind::Failed:
       return QString::fromStdString(state.message);
     case HostState::Kind::Stopped:

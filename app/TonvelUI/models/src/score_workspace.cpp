@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "assign.hpp"
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 #include "tonvel_ui/core/file_names.hpp"
 #include "tonvel_ui/core/score/score_workspace_texts.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
@@ -111,7 +111,7 @@ void ScoreWorkspace::export_pdf(const std::filesystem::path& destination) {
   const std::string bytes = pdf_ ? pdf_(*score_, *layout_) : std::string();
   // No PDF is no file: an empty one must not be written and called done.
   if (bytes.empty()) return set_export_message("The PDF could not be made.");
-  auto written = tonvel_ir::util::write_atomic(destination, bytes, true);
+  auto written = tonvel_base::write_atomic(destination, bytes, true);
   if (!written) {
     const std::string reason =
         written.error().reason.empty() ? std::string("the path names no file") : written.error().reason;

@@ -3,7 +3,17 @@
 namespace tonvel_ui::models {
 
 SharedSetting::SharedSetting(SettingsStore& settings, QString key, QString fallback, QObject* parent)
-    : QObject(parent), settings_(settings), key_(std::move(key)), fallback_(std::move(fallback)) {}
+    : QObject(parent), settings_(settings), key_(std::move(key)), fallback_(std::move(fallback)), last_(value()) {
+  // Every window keeps its own SharedSetting over the application's one
+  // store: a change made in one window reaches the others through the store.
+  connect(&settings_, &SettingsStore::valueChanged, this, [this](const QString& key) {
+    if (key != key_) return;
+    QString now = value();
+    if (now == last_) return;
+    last_ = std::move(now);
+    emit changed();
+  });
+}
 
 QString SharedSetting::value() const {
   const auto stored = settings_.value(key_);
@@ -13,7 +23,6 @@ QString SharedSetting::value() const {
 void SharedSetting::set_value(const QString& value) {
   if (value == this->value() && settings_.value(key_)) return;
   settings_.set_value(key_, value);
-  emit changed();
 }
 
 }  // namespace tonvel_ui::models

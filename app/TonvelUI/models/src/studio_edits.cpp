@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
@@ -373,7 +373,7 @@ void StudioEdits::audition(std::int64_t track, double pitch, double velocity,
     t.start_output();
     t.start_ticker();
     const std::uint64_t id = model_.audio().engine().note_on(
-        tonvel_ir::util::saturating_cast<std::uint32_t>(static_cast<double>(track)), static_cast<float>(pitch),
+        tonvel_base::saturating_cast<std::uint32_t>(static_cast<double>(track)), static_cast<float>(pitch),
         static_cast<float>(velocity));
     done(id);
   };
@@ -386,7 +386,7 @@ void StudioEdits::audition(std::int64_t track, double pitch, double velocity,
 
 void StudioEdits::end_audition(std::int64_t track, std::uint64_t id) {
   if (!model_.transport().owns_engine()) return;
-  model_.audio().engine().note_off(tonvel_ir::util::saturating_cast<std::uint32_t>(static_cast<double>(track)), id);
+  model_.audio().engine().note_off(tonvel_base::saturating_cast<std::uint32_t>(static_cast<double>(track)), id);
 }
 
 }  // namespace tonvel_ui::models

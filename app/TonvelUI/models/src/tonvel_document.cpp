@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "tonvel_ir/util/atomic_file.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/atomic_file.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_project/locations.hpp"
 #include "tonvel_ui/models/templates.hpp"
 
@@ -87,7 +87,7 @@ std::expected<std::unique_ptr<TonvelDocument>, DocumentReadError> TonvelDocument
       return std::unexpected(
           DocumentReadError{DocumentReadError::Kind::Project, tonvel_project::ProjectError::too_large(shown), shown});
     }
-    if (!tonvel_ir::util::valid_utf8(*bytes)) {
+    if (!tonvel_base::valid_utf8(*bytes)) {
       return std::unexpected(DocumentReadError{DocumentReadError::Kind::NotUtf8, {}, shown});
     }
     const std::string name = file_name.empty() ? "Untitled" : without_extension(file_name);
@@ -152,7 +152,7 @@ std::expected<FileNode::Ptr, tonvel_project::PackageError> TonvelDocument::file_
 std::expected<void, std::string> TonvelDocument::save(const fs::path& path, bool as_source) {
   const DocumentContent content = snapshot();
   if (as_source) {
-    auto written = tonvel_ir::util::write_atomic(path, content.bundle.main_source(), true);
+    auto written = tonvel_base::write_atomic(path, content.bundle.main_source(), true);
     if (!written) return std::unexpected(fmt::format("{} could not be saved: {}", path.filename().string(), written.error().reason));
     return {};
   }

@@ -8,8 +8,8 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/tokens.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 
 namespace tonvel_ui::views {
@@ -43,7 +43,7 @@ void restyle_name(TokenLabel* label, bool touched) {
 // ends.
 int slider_step(double position) {
   const double steps = std::round(position * ParamSliderControl::kSteps);
-  return static_cast<int>(std::clamp<std::int64_t>(tonvel_ir::util::saturating_cast<std::int64_t>(steps), 0,
+  return static_cast<int>(std::clamp<std::int64_t>(tonvel_base::saturating_cast<std::int64_t>(steps), 0,
                                                    ParamSliderControl::kSteps));
 }
 

@@ -55,6 +55,9 @@ RootView::RootView(models::TonvelDocument& document, std::optional<std::filesyst
       model_(std::make_unique<models::DocumentModel>(document, model_services(services))),
       parts_{*model_, services.settings, services.hub, services.ui} {
   setObjectName(QStringLiteral("root-view"));
+  // Before the first workspace is made: the code editor records its typing
+  // in the window's one undo history.
+  model_->set_undo_manager(undo_);
   model_->project().set_file_url(std::move(file_url));
   // Read once per window, never written.
   if (const auto stored = services.settings.value(QStringLiteral("TonvelSpace"))) {

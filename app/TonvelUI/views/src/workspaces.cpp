@@ -4,7 +4,16 @@
 #include <array>
 
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_ui/core/code/syntax_theme.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/shared_setting.hpp"
+#include "tonvel_ui/views/code/code_editor.hpp"
+#include "tonvel_ui/views/code/code_slot.hpp"
+#include "tonvel_ui/views/compiler_space.hpp"
+#include "tonvel_ui/views/score/score_space.hpp"
 #include "tonvel_ui/views/studio_space.hpp"
+#include "tonvel_ui/views/ui_services.hpp"
 
 namespace tonvel_ui::views {
 
@@ -12,16 +21,46 @@ namespace {
 
 using core::Space;
 
+QWidget* make_code(const WindowParts& parts) {
+  auto* editor = new CodeEditor(parts.model.scheduler());
+  editor->set_undo_manager(parts.model.undo_manager());
+  auto* slot = new CodeSlot(parts.model, *editor);
+  const auto theme = parts.settings.value(QStringLiteral("syntaxTheme"));
+  slot->set_theme(core::SyntaxTheme::with_id(theme ? theme->toString().toStdString() : std::string()));
+  return editor;
+}
+
+QWidget* make_compiler(const WindowParts& parts) {
+  // The page is one setting for every window; each workspace holds its own
+  // view of it, which follows the store.
+  auto* page = new models::SharedSetting(parts.settings, CompilerSpace::kPageKey, CompilerSpace::kDefaultPage);
+  UiServices& ui = parts.ui;
+  auto* space = new CompilerSpace(parts.model, *page, [&ui](QWidget* window, const QString& suggested) {
+    return ui.save_path(window, QCoreApplication::translate("Workspaces", "Export JSON"), suggested,
+                        QCoreApplication::translate("Workspaces", "JSON (*.json)"));
+  });
+  page->setParent(space);
+  return space;
+}
+
 QWidget* make_studio(const WindowParts& parts) { return new StudioSpace(parts.model, parts.settings); }
+
+QWidget* make_score(const WindowParts& parts) {
+  UiServices& ui = parts.ui;
+  return new ScoreSpace(parts.model, parts.settings,
+                        [&ui](QWidget* window, const QString& title, const QString& proposed, const QString& filter) {
+                          return ui.save_path(window, title, proposed, filter);
+                        });
+}
 
 // Each workspace's view adds its factory here, in its own row.
 constexpr std::array<WorkspaceRow, 9> kWorkspaces{{
-    {Space::code, nullptr},
-    {Space::compiler, nullptr},
+    {Space::code, make_code},
+    {Space::compiler, make_compiler},
     {Space::studio, make_studio},
     {Space::waveLab, nullptr},
     {Space::instrumentLab, nullptr},
-    {Space::score, nullptr},
+    {Space::score, make_score},
     {Space::documentation, nullptr},
     {Space::library, nullptr},
     {Space::assistant, nullptr},

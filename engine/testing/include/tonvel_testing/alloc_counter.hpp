@@ -1,7 +1,8 @@
 #pragma once
 // Counts every call of the global operator new and operator delete made in
 // the test binary, per thread, so that tests can prove that audio-thread
-// code neither allocates nor frees:
+// code neither allocates nor frees, and the bytes the whole process asked
+// for:
 //
 //   tonvel_testing::AllocationScope heap;
 //   effect.process(left, right);
@@ -19,6 +20,11 @@ namespace tonvel_testing {
 // Allocations and frees made on this thread since the program started.
 std::uint64_t allocations_on_this_thread();
 std::uint64_t frees_on_this_thread();
+
+// Bytes asked for by every thread since the program started: what a piece
+// of work costs in memory, wherever it ran (a compile runs on the compiler's
+// worker thread).
+std::uint64_t bytes_allocated_in_process();
 
 // What this thread allocated and freed while the object lived.
 class AllocationScope {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "tonvel_cli/failure.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
+#include "tonvel_driver/compile.hpp"
 
 namespace tonvel_cli {
 
@@ -21,8 +21,10 @@ inline constexpr std::string_view kDefaultMain = "src/main.tonvel";
 
 // A file compiled inside its project.
 struct Unit {
-  // Problems of the source are diagnostics in here, never failures.
-  tonvel_ffi::adapter::Compiled compiled;
+  // Problems of the source are diagnostics in here, never failures. The
+  // program carries the project's studio edits (on a copy of the compiled
+  // one) when they apply.
+  tonvel_driver::Compiled compiled;
   // The name the entry was compiled and is reported under: the path relative
   // to the project root, else the file name alone.
   std::string name;

@@ -24,10 +24,10 @@ std::expected<std::size_t, Failure> report(const Unit& unit, bool json, const nl
 // the header "file:line:column: severity[code]: message", the source line
 // (tabs shown as spaces), the carets under the span, and "  help: ...".
 std::string render_diagnostic(const tonvel_ir::diag::Diagnostic& diagnostic,
-                              const tonvel_ffi::adapter::SourceList& sources);
+                              const tonvel_driver::SourceList& sources);
 
 // The diagnostic as the library's diagnostic object.
 nlohmann::json diagnostic_object(const tonvel_ir::diag::Diagnostic& diagnostic,
-                                 const tonvel_ffi::adapter::SourceList& sources);
+                                 const tonvel_driver::SourceList& sources);
 
 }  // namespace tonvel_cli

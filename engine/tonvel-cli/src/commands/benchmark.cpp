@@ -18,8 +18,8 @@
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/render/no_assets.hpp"
 #include "tonvel_cli/report.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/adapter/module_source.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/module_source.hpp"
 #include "tonvel_runtime/engine/engine.hpp"
 #include "tonvel_runtime/plan/factory.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
@@ -76,7 +76,7 @@ std::string builtin_program(const BuiltIn& c, double seconds) {
 std::expected<json, std::string> time_program(const tonvel_ir::music::Program& program, std::uint32_t block,
                                               double seconds) {
   namespace rt = tonvel_runtime;
-  auto graph = tonvel_ffi::adapter::build_graph(program, kRate);
+  auto graph = tonvel_driver::build_graph(program, kRate);
   if (!graph) return std::unexpected(std::move(graph.error()));
   NoAssets assets;
   rt::plan::RegistryFactory factory;
@@ -185,10 +185,10 @@ Outcome cmd_benchmark(const Args& args) {
     auto errors = report(*unit, false, json());
     if (!errors) return std::unexpected(std::move(errors.error()));
     if (*errors != 0) return std::unexpected(Failed{});
-    if (!unit->compiled.program) return std::unexpected(Usage{fmt::format("{}: no composition", path)});
-    const auto& program = *unit->compiled.program;
+    if (unit->compiled.program() == nullptr) return std::unexpected(Usage{fmt::format("{}: no composition", path)});
+    const auto& program = *unit->compiled.program();
     const double run = std::min(seconds, std::fmax(program.stats.duration_sec, kMinSeconds));
-    const auto& c = unit->compiled;
+    const auto& c = unit->compiled.output;
     const json extra{{"case", unit->name}, {"compile_us", c.lex_us + c.parse_us + c.sema_us}};
     if (auto ran = run_cases(program, run, extra, results); !ran) return std::unexpected(std::move(ran.error()));
   } else {
@@ -197,21 +197,21 @@ Outcome cmd_benchmark(const Args& args) {
       const std::string text = builtin_program(c, seconds);
       const std::map<std::string, std::string> no_overlays;
       const std::optional<std::filesystem::path> no_root;
-      tonvel_ffi::adapter::ModuleSource modules("", no_overlays, no_root);
-      tonvel_ffi::adapter::Session session;
+      tonvel_driver::ModuleSource modules("", no_overlays, no_root);
+      tonvel_driver::Session session;
       const Clock::time_point start = Clock::now();
-      const auto compiled = tonvel_ffi::adapter::compile(session, "benchmark", text, modules, std::nullopt);
+      const auto compiled = tonvel_driver::compile(session, "benchmark", text, modules, std::nullopt);
       const double compile_us = since(start) * 1e6;
-      for (const auto& d : compiled.diagnostics) {
+      for (const auto& d : compiled.diagnostics()) {
         if (d.severity == tonvel_ir::diag::Severity::Error) {
           return std::unexpected(Internal{fmt::format("benchmark: {}: {}", d.code, d.message)});
         }
       }
-      if (!compiled.program) return std::unexpected(Internal{"benchmark: no program"});
+      if (compiled.program() == nullptr) return std::unexpected(Internal{"benchmark: no program"});
       const json extra{{"case", fmt::format("{} x{}", c.instrument, c.voices)},
                        {"voices_requested", c.voices},
                        {"compile_us", compile_us}};
-      if (auto ran = run_cases(*compiled.program, seconds, extra, results); !ran) {
+      if (auto ran = run_cases(*compiled.program(), seconds, extra, results); !ran) {
         return std::unexpected(std::move(ran.error()));
       }
     }

@@ -9,7 +9,7 @@
 #include "tonvel_cli/compile_file.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/report.hpp"
-#include "tonvel_ffi/timeline/timeline_json.hpp"
+#include "tonvel_driver/timeline/timeline_json.hpp"
 #include "tonvel_interop/score/build.hpp"
 #include "tonvel_interop/score/score_json.hpp"
 #include "tonvel_ir/graph/graph_json.hpp"
@@ -19,26 +19,26 @@ namespace tonvel_cli {
 namespace {
 
 using tonvel_ir::music::Program;
-using tonvel_ir::util::JsonLayout;
-using tonvel_ir::util::JsonWriter;
+using tonvel_base::JsonLayout;
+using tonvel_base::JsonWriter;
 
 // An artefact of the compiled program as pretty JSON text, or the failure
 // that stopped it.
 using Artefact = std::expected<std::string, Failure>;
 
-Artefact program_artefact(const Unit& unit) {
-  return artefact_text([&] { return tonvel_ir::music::program_json(*unit.compiled.program, JsonLayout::Pretty); });
+Artefact program_artefact(Unit& unit) {
+  return artefact_text([&] { return tonvel_ir::music::program_json(*unit.compiled.program(), JsonLayout::Pretty); });
 }
 
-Artefact graph_artefact(const Unit& unit) {
-  const Program& program = *unit.compiled.program;
-  auto graph = tonvel_ffi::adapter::build_graph(program, program.master.sample_rate);
-  if (!graph) return std::unexpected(Internal{std::move(graph.error())});
-  return artefact_text([&] { return tonvel_ir::graph::graph_json(*graph, JsonLayout::Pretty); });
+Artefact graph_artefact(Unit& unit) {
+  tonvel_driver::Compiled& compiled = unit.compiled;
+  auto built = tonvel_driver::ensure_graph(compiled, compiled.program()->master.sample_rate);
+  if (!built) return std::unexpected(Internal{std::move(built.error())});
+  return artefact_text([&] { return tonvel_ir::graph::graph_json(*compiled.output.graph, JsonLayout::Pretty); });
 }
 
-Artefact score_artefact(const Unit& unit) {
-  const tonvel_interop::score::Score score = tonvel_interop::score::build_score(*unit.compiled.program);
+Artefact score_artefact(Unit& unit) {
+  const tonvel_interop::score::Score score = tonvel_interop::score::build_score(*unit.compiled.program());
   return artefact_text([&] {
     std::string text;
     JsonWriter w(text, JsonLayout::Pretty);
@@ -48,21 +48,21 @@ Artefact score_artefact(const Unit& unit) {
 }
 
 // Each note's source span names its file by the compiled source's name.
-Artefact timeline_artefact(const Unit& unit) {
+Artefact timeline_artefact(Unit& unit) {
   return artefact_text([&] {
-    return tonvel_ffi::timeline::timeline_json(*unit.compiled.program,
-                                               tonvel_ffi::timeline::source_list_names(unit.compiled.sources),
-                                               JsonLayout::Pretty);
+    return tonvel_driver::timeline::timeline_json(*unit.compiled.program(),
+                                                  tonvel_driver::timeline::source_list_names(unit.compiled.sources),
+                                                  JsonLayout::Pretty);
   });
 }
 
 struct EmitKind {
   std::string_view name;
-  Artefact (*make)(const Unit&);
+  Artefact (*make)(Unit&);
 };
 
-// The artefacts that need a program ("ast" is the compile's own text and
-// works for any module).
+// The artefacts that need a program ("ast" is written from the compile's
+// syntax tree and works for any module).
 constexpr EmitKind kEmitKinds[] = {
     {"ir", program_artefact},
     {"graph", graph_artefact},
@@ -82,10 +82,10 @@ Outcome cmd_build(const Args& args) {
   if (*errors != 0) return std::unexpected(Failed{});
 
   const std::string emit = args.value("emit").value_or("ir");
-  if (emit == "ast") return output_text(args, unit->compiled.ast_json);
+  if (emit == "ast") return output_text(args, unit->compiled.ast_json());
   // A module without a composition is reported before the emit value is
   // looked at.
-  if (!unit->compiled.program) {
+  if (unit->compiled.program() == nullptr) {
     return std::unexpected(Usage{fmt::format("{}: the file has no composition to build", unit->name)});
   }
   for (const EmitKind& kind : kEmitKinds) {

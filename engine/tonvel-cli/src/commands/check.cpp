@@ -28,8 +28,8 @@ nlohmann::json summary(const tonvel_ir::music::Program& program) {
 }
 
 std::string ok_line(const Unit& unit) {
-  if (!unit.compiled.program) return fmt::format("{}: ok — module without a composition\n", unit.name);
-  const tonvel_ir::music::Program& program = *unit.compiled.program;
+  if (unit.compiled.program() == nullptr) return fmt::format("{}: ok — module without a composition\n", unit.name);
+  const tonvel_ir::music::Program& program = *unit.compiled.program();
   return fmt::format("{}: ok — \"{}\", {}, {}, {:.3f} s\n", unit.name, program.title,
                      counted(program.tracks.size(), "track"), counted(program.stats.notes, "note"),
                      program.stats.duration_sec);
@@ -47,8 +47,8 @@ Outcome cmd_check(const Args& args) {
   if (INTERRUPTED.load(std::memory_order_acquire)) return std::unexpected(Interrupted{});
 
   nlohmann::json extra;
-  if (unit->compiled.program && !tonvel_ir::diag::has_errors(unit->compiled.diagnostics)) {
-    extra["summary"] = summary(*unit->compiled.program);
+  if (unit->compiled.program() != nullptr && !tonvel_ir::diag::has_errors(unit->compiled.diagnostics())) {
+    extra["summary"] = summary(*unit->compiled.program());
   }
   const bool json = args.has("json");
   auto errors = report(*unit, json, extra);

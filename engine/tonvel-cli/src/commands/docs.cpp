@@ -5,15 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include "text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_compiler/registry.hpp"
-#include "tonvel_ir/util/number_text.hpp"
 
 namespace tonvel_cli {
 namespace {
 
 namespace reg = tonvel_ir::registry;
-using tonvel_ir::util::message_number_text;
+using tonvel_base::message_number_text;
 using ParamUnit = reg::ParamUnit;
 
 struct UnitText {

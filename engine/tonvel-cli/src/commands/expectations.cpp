@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "text.hpp"
+#include "tonvel_base/number_text.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_cli/render/render_hash.hpp"
-#include "tonvel_ir/util/number_text.hpp"
-#include "tonvel_ir/util/utf8.hpp"
 
 namespace tonvel_cli {
 namespace {
@@ -25,9 +25,9 @@ std::vector<std::string_view> words(std::string_view text) {
   std::optional<std::size_t> start;
   while (i < text.size()) {
     const std::size_t at = i;
-    const tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(text, i);
+    const tonvel_base::Decoded d = tonvel_base::decode_utf8(text, i);
     i += d.length;
-    if (tonvel_ir::util::is_unicode_white_space(d.cp)) {
+    if (tonvel_base::is_unicode_white_space(d.cp)) {
       if (start) out.push_back(text.substr(*start, at - *start));
       start.reset();
     } else if (!start) {
@@ -72,7 +72,7 @@ std::optional<std::string> check_duration(std::string_view argument, const tonve
   if (!program) return fmt::format("expected a duration of {} s {}", argument, kNoProgram);
   if (std::fabs(program->stats.duration_sec - expected) <= kDurationTolerance) return std::nullopt;
   return fmt::format("expected a duration of {} s, got {} s", argument,
-                     tonvel_ir::util::message_number_text(program->stats.duration_sec));
+                     tonvel_base::message_number_text(program->stats.duration_sec));
 }
 
 std::optional<std::string> check_deterministic(const tonvel_ir::music::Program* program) {

@@ -10,7 +10,7 @@
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/read_source.hpp"
 #include "tonvel_cli/report.hpp"
-#include "tonvel_ffi/adapter/write_atomic.hpp"
+#include "tonvel_driver/write_atomic.hpp"
 #include "tonvel_parser/format.hpp"
 
 namespace tonvel_cli {
@@ -27,7 +27,7 @@ Outcome cmd_fmt(const Args& args) {
     if (!text) return std::unexpected(std::move(text.error()));
     auto formatted = tonvel_parser::format::format(*text);
     if (!formatted) {
-      const tonvel_ffi::adapter::SourceList sources{{path, *text}};
+      const tonvel_driver::SourceList sources{{path, *text}};
       std::string errors;
       for (const tonvel_ir::diag::Diagnostic& d : formatted.error()) errors += render_diagnostic(d, sources);
       write_stderr(errors);
@@ -62,7 +62,7 @@ Outcome cmd_fmt(const Args& args) {
     if (ec) target = path;
     std::optional<unsigned> mode;
     if (struct stat st {}; ::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    if (auto written = tonvel_ffi::adapter::write_atomic(target, *formatted, true, mode); !written) {
+    if (auto written = tonvel_driver::write_atomic(target, *formatted, true, mode); !written) {
       return std::unexpected(Io{std::move(written.error())});
     }
     if (Outcome out = write_stdout(fmt::format("{}: formatted\n", path)); !out) return out;

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "json_text.hpp"
-#include "text.hpp"
 #include "artefact_text.hpp"
 #include "input.hpp"
+#include "json_text.hpp"
+#include "text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_cli/compile_file.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/report.hpp"
-#include "tonvel_ffi/timeline/timeline_json.hpp"
-#include "tonvel_ir/util/number_text.hpp"
+#include "tonvel_driver/timeline/timeline_json.hpp"
 
 namespace tonvel_cli {
 namespace {
@@ -23,7 +23,7 @@ using tonvel_ir::graph::DspGraph;
 using tonvel_ir::music::EffectSpec;
 using tonvel_ir::music::Program;
 using tonvel_ir::music::Track;
-using tonvel_ir::util::message_number_text;
+using tonvel_base::message_number_text;
 
 json effect_kinds(const std::vector<EffectSpec>& effects) {
   json kinds = json::array();
@@ -68,7 +68,8 @@ json track_object(const Track& track) {
 }
 
 json inspect_object(const Unit& unit, const DspGraph& graph) {
-  const Program& program = *unit.compiled.program;
+  const Program& program = *unit.compiled.program();
+  const tonvel_compiler::CompileOutput& output = unit.compiled.output;
   json buses = json::array();
   for (const auto& bus : program.buses) {
     buses.push_back({{"effects", effect_kinds(bus.effects)}, {"id", bus.id}, {"name", bus.name}});
@@ -90,13 +91,13 @@ json inspect_object(const Unit& unit, const DspGraph& graph) {
               {"sample_rate", program.master.sample_rate}};
   if (program.master.peak_limit_db) master["peak_limit_db"] = *program.master.peak_limit_db;
   json key = nullptr;
-  if (std::optional<std::string> name = tonvel_ffi::timeline::key_name(program)) key = *name;
+  if (std::optional<std::string> name = tonvel_driver::timeline::key_name(program)) key = *name;
 
   return json{
       {"automation_points", program.stats.automation_points},
       {"buses", std::move(buses)},
       {"compile_us",
-       {{"lex", unit.compiled.lex_us}, {"parse", unit.compiled.parse_us}, {"semantics", unit.compiled.sema_us}}},
+       {{"lex", output.lex_us}, {"parse", output.parse_us}, {"semantics", output.sema_us}}},
       {"duration_sec", program.stats.duration_sec},
       {"file", unit.name},
       {"graph",
@@ -129,7 +130,7 @@ std::string inspect_text(const Program& program, const DspGraph& graph) {
                                 program.master.sample_rate, program.seed);
   if (program.key) {
     fmt::format_to(std::back_inserter(out), "key {}, A4 = {} Hz\n",
-                   tonvel_ffi::timeline::key_name(program).value_or(""), message_number_text(program.tuning_hz));
+                   tonvel_driver::timeline::key_name(program).value_or(""), message_number_text(program.tuning_hz));
   }
   for (const auto& point : program.tempo_map.points) {
     fmt::format_to(std::back_inserter(out), "tempo {} bpm at {}{}\n", message_number_text(point.bpm),
@@ -165,18 +166,19 @@ Outcome cmd_inspect(const Args& args) {
   auto errors = report(*unit, false, json());
   if (!errors) return std::unexpected(std::move(errors.error()));
   if (*errors != 0) return std::unexpected(Failed{});
-  if (!unit->compiled.program) {
+  if (unit->compiled.program() == nullptr) {
     return std::unexpected(Usage{fmt::format("{}: the file has no composition to inspect", unit->name)});
   }
-  const Program& program = *unit->compiled.program;
-  auto graph = tonvel_ffi::adapter::build_graph(program, program.master.sample_rate);
-  if (!graph) return std::unexpected(Internal{std::move(graph.error())});
+  const Program& program = *unit->compiled.program();
+  auto built = tonvel_driver::ensure_graph(unit->compiled, program.master.sample_rate);
+  if (!built) return std::unexpected(Internal{std::move(built.error())});
+  const DspGraph& graph = *unit->compiled.output.graph;
   if (args.has("json")) {
-    auto text = artefact_text([&] { return json_text(inspect_object(*unit, *graph)); });
+    auto text = artefact_text([&] { return json_text(inspect_object(*unit, graph)); });
     if (!text) return std::unexpected(std::move(text.error()));
     return write_stdout(*text);
   }
-  return write_stdout(inspect_text(program, *graph));
+  return write_stdout(inspect_text(program, graph));
 }
 
 }  // namespace tonvel_cli

@@ -85,7 +85,7 @@ Outcome cmd_export(const Args& args) {
   if (!format) {
     return std::unexpected(Usage{fmt::format("cannot export to '.{}': use .mid or .musicxml", extension)});
   }
-  const Exported exported = format->write(*unit->compiled.program);
+  const Exported exported = format->write(*unit->compiled.program());
   if (auto written = write_output_file(*output, exported.data, args.has("force")); !written) return written;
   for (const std::string& warning : exported.warnings) write_warning(warning);
   return write_stdout(fmt::format("{}: {} bytes\n", *output, exported.data.size()));

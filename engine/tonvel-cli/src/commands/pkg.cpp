@@ -13,8 +13,8 @@
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/read_source.hpp"
 #include "tonvel_cli/report.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/adapter/module_source.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/module_source.hpp"
 #include "tonvel_pkg/check_installed.hpp"
 #include "tonvel_pkg/install.hpp"
 #include "tonvel_pkg/lock.hpp"
@@ -56,15 +56,11 @@ Outcome compile_package(const tonvel_pkg::Package& package) {
   const std::optional<fs::path> no_root;
   for (const auto& [path, bytes] : package.files) {
     if (!path.starts_with("src/") || !path.ends_with(".tonvel")) continue;
-    tonvel_ffi::adapter::ModuleSource modules(tonvel_ffi::adapter::ModuleSource::base_folder(path), package.files,
-                                              no_root);
-    tonvel_ffi::adapter::Session session;
-    const auto compiled = tonvel_ffi::adapter::compile(session, path, bytes, modules, std::nullopt);
-    const bool failed = std::any_of(compiled.diagnostics.begin(), compiled.diagnostics.end(), [](const auto& d) {
-      return d.severity == tonvel_ir::diag::Severity::Error;
-    });
-    if (!failed) continue;
-    for (const auto& d : compiled.diagnostics) write_stderr(render_diagnostic(d, compiled.sources));
+    tonvel_driver::ModuleSource modules(tonvel_driver::ModuleSource::base_folder(path), package.files, no_root);
+    tonvel_driver::Session session;
+    const auto compiled = tonvel_driver::compile(session, path, bytes, modules, std::nullopt);
+    if (!tonvel_ir::diag::has_errors(compiled.diagnostics())) continue;
+    for (const auto& d : compiled.diagnostics()) write_stderr(render_diagnostic(d, compiled.sources));
     return std::unexpected(Failed{});
   }
   return {};

@@ -119,11 +119,11 @@ Outcome run_player(const fs::path& player, const fs::path& file) {
 Outcome cmd_play(const Args& args) {
   auto path = one_input(args, "play");
   if (!path) return std::unexpected(std::move(path.error()));
-  tonvel_ffi::adapter::RenderRequest request;
+  tonvel_driver::RenderRequest request;
   if (auto range = read_range(args, request); !range) return range;
   auto unit = compile_composition(args, *path, "play");
   if (!unit) return std::unexpected(std::move(unit.error()));
-  if (auto range = check_range(request, *unit->compiled.program); !range) return range;
+  if (auto range = check_range(request, *unit->compiled.program()); !range) return range;
   const std::optional<fs::path> player = find_player();
   if (!player) {
     return std::unexpected(Io{"no audio player found (install pipewire, pulseaudio-utils or alsa-utils)"});
@@ -132,7 +132,7 @@ Outcome cmd_play(const Args& args) {
   if (!folder) return std::unexpected(std::move(folder.error()));
 
   request.path = folder->path() / "play.wav";
-  request.sample_rate = unit->compiled.program->master.sample_rate;
+  request.sample_rate = unit->compiled.program()->master.sample_rate;
   request.overwrite = true;
 
   auto rendered = do_render(*unit, request, false);
@@ -140,7 +140,7 @@ Outcome cmd_play(const Args& args) {
   if (rendered->files.empty()) return std::unexpected(Internal{"nothing was rendered"});
   const auto& file = rendered->files.front();
   write_stderr(fmt::format("playing \"{}\" — {:.1f} s, peak {:.1f} dBFS (Ctrl-C to stop)\n",
-                           unit->compiled.program->title, duration_seconds(file), file.peak_db));
+                           unit->compiled.program()->title, duration_seconds(file), file.peak_db));
   return run_player(*player, file.path);
 }
 

@@ -12,14 +12,14 @@
 #include "input.hpp"
 #include "json_text.hpp"
 #include "text.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/render/do_render.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_cli {
 namespace {
 
-using tonvel_ffi::adapter::RenderRequest;
+using tonvel_driver::RenderRequest;
 
 // The format named by the output's extension: none is WAV; an extension no
 // format has is refused rather than written as WAV under a misleading name.
@@ -41,9 +41,9 @@ std::expected<std::string, Failure> format_of(const std::string& output) {
 std::expected<void, Failure> fill_request(const Args& args, RenderRequest& request) {
   auto rate = args.number("rate");
   if (!rate) return std::unexpected(Usage{std::move(rate.error())});
-  if (*rate) request.sample_rate = tonvel_ir::util::saturating_cast<std::uint32_t>(**rate);
+  if (*rate) request.sample_rate = tonvel_base::saturating_cast<std::uint32_t>(**rate);
   request.normalize = args.value("normalize").value_or("none");
-  if (auto mode = tonvel_ffi::adapter::normalize_target(request); !mode) {
+  if (auto mode = tonvel_driver::normalize_target(request); !mode) {
     return std::unexpected(Usage{std::move(mode.error())});
   }
   request.float_samples = args.has("float");
@@ -115,7 +115,7 @@ Outcome cmd_render(const Args& args) {
 
   auto unit = compile_composition(args, *path, "render");
   if (!unit) return std::unexpected(std::move(unit.error()));
-  const tonvel_ir::music::Program& program = *unit->compiled.program;
+  const tonvel_ir::music::Program& program = *unit->compiled.program();
   if (!args.value("rate")) request.sample_rate = program.master.sample_rate;
   if (auto range = check_range(request, program); !range) return range;
 

@@ -44,10 +44,10 @@ Outcome cmd_test(const Args& args) {
     if (!source) return std::unexpected(std::move(source.error()));
 
     Compiled compiled;
-    for (const auto& d : unit->compiled.diagnostics) {
+    for (const auto& d : unit->compiled.diagnostics()) {
       if (d.severity == tonvel_ir::diag::Severity::Error) compiled.error_codes.push_back(d.code);
     }
-    if (compiled.error_codes.empty() && unit->compiled.program) compiled.program = &*unit->compiled.program;
+    if (compiled.error_codes.empty()) compiled.program = unit->compiled.program();
     const std::vector<std::string> failures = file_failures(*source, compiled);
     if (!failures.empty()) ++failing;
     if (json) {

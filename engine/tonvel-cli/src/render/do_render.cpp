@@ -11,34 +11,35 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tonvel_base/number_text.hpp"
+#include "tonvel_base/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_cli/flags.hpp"
 #include "tonvel_cli/output.hpp"
 #include "tonvel_cli/report.hpp"
-#include "tonvel_ffi/compiler/project_assets.hpp"
-#include "tonvel_ir/util/number_text.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_driver/project_assets.hpp"
 
 namespace tonvel_cli {
 
-using tonvel_ffi::adapter::RenderedFile;
-using tonvel_ffi::adapter::RenderRequest;
+using tonvel_driver::RenderedFile;
+using tonvel_driver::RenderRequest;
 
 std::expected<Rendered, Failure> do_render(const Unit& unit, const RenderRequest& request, bool quiet) {
-  tonvel_ffi::compiler::ProjectAssets assets(unit.root, std::make_shared<tonvel_ffi::compiler::AssetCache>());
+  tonvel_driver::ProjectAssets assets(unit.root, std::make_shared<tonvel_driver::AssetCache>());
   const auto start = std::chrono::steady_clock::now();
   const bool show = !quiet && isatty(STDERR_FILENO) == 1;
   std::int64_t last = -1;
 
   auto progress = [&](double fraction) {
     if (!show) return;
-    const auto percent = tonvel_ir::util::saturating_cast<std::int64_t>(fraction * 100.0);
+    const auto percent = tonvel_base::saturating_cast<std::int64_t>(fraction * 100.0);
     if (percent == last) return;
     last = percent;
     write_stderr(fmt::format("\rrendering {:3} %", percent));
   };
   auto cancelled = [] { return INTERRUPTED.load(std::memory_order_acquire); };
 
-  auto outcome = tonvel_ffi::adapter::render(*unit.compiled.program, assets, request, progress, cancelled);
+  auto outcome = tonvel_driver::render(*unit.compiled.program(), assets, request, progress, cancelled);
   if (!outcome) {
     if (show) write_stderr("\n");
     return std::unexpected(Io{with_force_hint(std::move(outcome.error()))});
@@ -63,7 +64,7 @@ std::expected<Unit, Failure> compile_composition(const Args& args, const std::st
   auto errors = report(*unit, false, nlohmann::json());
   if (!errors) return std::unexpected(std::move(errors.error()));
   if (*errors != 0) return std::unexpected(Failed{});
-  if (!unit->compiled.program) {
+  if (unit->compiled.program() == nullptr) {
     return std::unexpected(Usage{fmt::format("{}: the file has no composition to {}", unit->name, verb)});
   }
   return unit;
@@ -80,7 +81,7 @@ std::expected<void, Failure> read_range(const Args& args, RenderRequest& request
 }
 
 std::expected<void, Failure> check_range(const RenderRequest& request, const tonvel_ir::music::Program& program) {
-  using tonvel_ir::util::message_number_text;
+  using tonvel_base::message_number_text;
   const double length = program.end_sec;
   // The renderer starts a negative --from at 0.
   const double start = std::fmax(request.start_sec.value_or(0.0), 0.0);

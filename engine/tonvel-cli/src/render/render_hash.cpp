@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "tonvel_cli/render/no_assets.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
+#include "tonvel_driver/compile.hpp"
 #include "tonvel_render/render.hpp"
 
 namespace tonvel_cli {
@@ -22,7 +22,7 @@ constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 }  // namespace
 
 std::expected<std::uint64_t, std::string> render_hash(const tonvel_ir::music::Program& program) {
-  auto graph = tonvel_ffi::adapter::build_graph(program, kHashRate);
+  auto graph = tonvel_driver::build_graph(program, kHashRate);
   if (!graph) return std::unexpected(std::move(graph.error()));
   namespace rr = tonvel_render::render;
   rr::RenderSettings settings;

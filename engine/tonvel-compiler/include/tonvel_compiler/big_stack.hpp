@@ -12,7 +12,7 @@
 #include <utility>
 #include <variant>
 
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_compiler {
 

@@ -34,6 +34,11 @@ struct SourceMap {
 // The entries of a loaded module set; texts and line indexes are shared.
 SourceMap source_map_of(const tonvel_semantics::modules::ModuleSet& modules);
 
+// The syntax tree of the entry file (file 0) of `modules` as pretty JSON,
+// two spaces per level; "null" without modules, without a parsed entry file
+// or when the writer cannot finish.
+std::string entry_ast_json(const tonvel_semantics::modules::ModuleSet* modules);
+
 struct CompileOutput {
   SourceMap sources;
   // Microseconds. Lexing and parsing count only files the parse cache did
@@ -63,7 +68,9 @@ struct CompileOutput {
 
   // The syntax tree of the entry file as pretty JSON (two spaces per
   // level), even when the file has errors; "null" when there is no file.
-  std::string ast_json() const;
+  // Written at each call and kept nowhere: on a large file the document is
+  // a hundred times the source and takes longer to write than the compile.
+  std::string ast_json() const { return entry_ast_json(modules.get()); }
 };
 
 }  // namespace tonvel_compiler

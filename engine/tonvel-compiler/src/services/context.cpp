@@ -4,7 +4,7 @@
 #include <array>
 
 #include "services/tokens.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_compiler::services {
 namespace {
@@ -21,7 +21,7 @@ bool is_word_byte(char c) {
 }
 
 bool on_char_boundary(std::string_view text, std::size_t pos) {
-  return pos >= text.size() || !tonvel_ir::util::is_continuation_byte(text[pos]);
+  return pos >= text.size() || !tonvel_base::is_continuation_byte(text[pos]);
 }
 
 struct BlockWord {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "services/tokens.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_compiler/services/context.hpp"
 #include "tonvel_compiler/services/registry_text.hpp"
 #include "tonvel_compiler/services/services.hpp"
-#include "tonvel_ir/util/number_text.hpp"
 #include "tonvel_parser/expr_text.hpp"
 #include "tonvel_semantics/builtins.hpp"
 #include "tonvel_semantics/types.hpp"
@@ -22,7 +22,7 @@ namespace tonvel_compiler::services {
 namespace {
 
 using detail::is_ident;
-using tonvel_ir::util::message_number_text;
+using tonvel_base::message_number_text;
 using tonvel_lexer::Token;
 using tonvel_lexer::TokenKind;
 

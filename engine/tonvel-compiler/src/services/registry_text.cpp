@@ -6,13 +6,13 @@
 #include <array>
 
 #include "services/tokens.hpp"
-#include "tonvel_ir/util/number_text.hpp"
+#include "tonvel_base/number_text.hpp"
 
 namespace tonvel_compiler::services {
 namespace {
 
 using tonvel_ir::registry::ParamUnit;
-using tonvel_ir::util::message_number_text;
+using tonvel_base::message_number_text;
 
 // By unit kind, in the order of ParamUnit.
 constexpr std::array<std::string_view, 11> kUnitWords = {

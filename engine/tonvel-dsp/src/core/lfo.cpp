@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "tonvel_dsp/core/noise.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_dsp::core {
 
 namespace {
 // 2π as the single-precision constant the per-sample code uses.
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 }  // namespace
 
 Lfo::Lfo() { seed(kSeeds[0]); }

@@ -2,13 +2,15 @@
 
 #include <cmath>
 
+#include "tonvel_base/pi.hpp"
+
 namespace tonvel_dsp::filter {
 
 BiquadCoefs BiquadCoefs::design(uint8_t kind, double freq, double q, double gain_db,
                                 double rate) {
   const double f0 = std::fmin(std::fmax(freq, 1.0), 0.49 * rate);
   const double qq = std::fmax(q, 0.05);
-  const double w0 = 6.283185307179586 * f0 / rate;
+  const double w0 = tonvel_base::kTwoPi * f0 / rate;
   const double c = std::cos(w0);
   const double s = std::sin(w0);
   const double alpha = s / (2.0 * qq);
@@ -64,7 +66,7 @@ BiquadCoefs BiquadCoefs::design(uint8_t kind, double freq, double q, double gain
 
 BiquadCoefs BiquadCoefs::resonator(float freq, float t60, float rate) {
   const float f0 = std::fmin(std::fmax(freq, 1.0f), 0.49f * rate);
-  const float c = std::cos(6.2831855f * f0 / rate);
+  const float c = std::cos(tonvel_base::f32::kTwoPi * f0 / rate);
   const float r = std::exp(-6.907755f / (std::fmax(t60, 0.0001f) * rate));
   return {1.0f - r, 0.0f, -(1.0f - r), -2.0f * r * c, r * r};
 }

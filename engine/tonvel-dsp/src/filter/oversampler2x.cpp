@@ -5,11 +5,12 @@
 #include <cstddef>
 
 #include "core/bessel_i0.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_dsp::filter {
 
 std::vector<float> Oversampler2x::half_band_taps(uint32_t n) {
-  constexpr double kPi = 3.141592653589793;
+  using tonvel_base::kPi;
   constexpr double kBeta = 8.0;
   const double i0_beta = core::bessel_i0(kBeta, 1e-12);
   const double centre = (static_cast<double>(n) - 1.0) / 2.0;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "tonvel_base/pi.hpp"
+
 namespace tonvel_dsp::osc {
 
 AdditiveBank::AdditiveBank(size_t capacity)
@@ -14,7 +16,7 @@ AdditiveBank::AdditiveBank(size_t capacity)
 void AdditiveBank::push(float freq, float amp, float t60, float rate) {
   if (!(freq > 0.0f) || !(freq < 0.5f * rate) || count >= capacity()) return;
   const uint32_t i = count;
-  const float theta = 6.2831855f * freq / rate;
+  const float theta = tonvel_base::f32::kTwoPi * freq / rate;
   cos[i] = std::cos(theta);
   sin[i] = std::sin(theta);
   re[i] = amp;

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_dsp::osc {
 
@@ -24,7 +25,7 @@ Wavetable Wavetable::build(std::span<const std::pair<float, float>> pairs) {
     for (size_t k = 1; k <= top; ++k) {
       const auto [sine, cosine] = pairs[k - 1];
       if (sine == 0.0f && cosine == 0.0f) continue;
-      const double step = static_cast<double>(k) * 6.283185307179586;
+      const double step = static_cast<double>(k) * tonvel_base::kTwoPi;
       for (size_t j = 0; j < kPoints; ++j) {
         const double phi = step * static_cast<double>(j) / 2048.0;
         // Each harmonic is rounded to float before it is added.
@@ -44,7 +45,7 @@ float Wavetable::read(float phase, float increment) const {
   if (levels.empty()) return 0.0f;
   // Harmonics that stay below Nyquist at this increment.
   const size_t limit =
-      tonvel_ir::util::saturating_cast<uint32_t>(std::floor(0.5f / std::fmax(increment, 1e-9f)));
+      tonvel_base::saturating_cast<uint32_t>(std::floor(0.5f / std::fmax(increment, 1e-9f)));
   size_t level = levels.size() - 1;
   for (size_t i = 0; i < harmonic_counts.size(); ++i) {
     if (harmonic_counts[i] <= limit) {
@@ -54,7 +55,7 @@ float Wavetable::read(float phase, float increment) const {
   }
   const std::vector<float>& t = levels[level];
   const float x = phase * 2048.0f;
-  const uint32_t i = std::min<uint32_t>(tonvel_ir::util::saturating_cast<uint32_t>(std::floor(x)), 2047);
+  const uint32_t i = std::min<uint32_t>(tonvel_base::saturating_cast<uint32_t>(std::floor(x)), 2047);
   return t[i] + (x - static_cast<float>(i)) * (t[i + 1] - t[i]);
 }
 

@@ -32,6 +32,10 @@ extern "C" {
 #define TONVEL_NOEXCEPT
 #endif
 
+/* The library is built with hidden visibility: these declarations are what
+ * it exports. */
+#pragma GCC visibility push(default)
+
 /* A compiler session: compiles, queries, renders and exports. One thread at a
  * time. */
 typedef struct TonvelCompiler TonvelCompiler;
@@ -171,6 +175,8 @@ char* tonvel_version_json(void) TONVEL_NOEXCEPT;
 char* tonvel_registry_json(void) TONVEL_NOEXCEPT;
 /* Releases a string this library handed out; null does nothing. */
 void tonvel_string_free(char* string) TONVEL_NOEXCEPT;
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

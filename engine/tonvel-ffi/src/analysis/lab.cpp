@@ -10,6 +10,7 @@
 
 #include "tonvel_dsp/analysis/fft/fft.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_ffi::analysis {
 namespace {
@@ -115,7 +116,7 @@ std::expected<EffectResponse, std::string> effect_response(std::string_view kind
   std::vector<float> im(n, 0.0f);
   tonvel_dsp::analysis::fft::Fft(n).forward(response, im);
   const std::size_t bins = n / 2 + 1;
-  constexpr double kTwoPi = 2.0 * std::numbers::pi;
+  using tonvel_base::kTwoPi;
   double previous = 0.0;
   double offset = 0.0;
   for (std::size_t k = 0; k < bins; ++k) {

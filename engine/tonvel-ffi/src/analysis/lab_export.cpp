@@ -4,15 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tonvel_base/json_writer.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_ffi/analysis/lab.hpp"
 #include "tonvel_ffi/tonvel.h"
 #include "tonvel_ffi/util/guard.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace {
 
-using tonvel_ir::util::JsonWriter;
+using tonvel_base::JsonWriter;
 
 // 32-bit values widened; null where not finite.
 void float_array(JsonWriter& w, const std::vector<float>& values) {
@@ -29,7 +29,7 @@ void float_array(JsonWriter& w, const std::vector<float>& values) {
 
 std::string response_json(const tonvel_ffi::analysis::EffectResponse& r) {
   std::string out;
-  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("amplitude");
   if (std::isfinite(r.amplitude)) {
@@ -75,7 +75,7 @@ char* tonvel_effect_response(const char* effect_kind, const char* parameters_jso
     }
     // Negative and non-finite rates become 0, which the measurement refuses.
     const std::uint32_t rate =
-        std::isfinite(sample_rate) ? tonvel_ir::util::saturating_cast<std::uint32_t>(std::round(sample_rate)) : 0;
+        std::isfinite(sample_rate) ? tonvel_base::saturating_cast<std::uint32_t>(std::round(sample_rate)) : 0;
     std::expected<tonvel_ffi::analysis::EffectResponse, std::string> response =
         tonvel_ffi::analysis::effect_response(*kind, parameters, rate, fft_size, amplitude);
     if (!response) return tonvel_ffi::util::error_json(response.error());

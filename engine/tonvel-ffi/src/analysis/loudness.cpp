@@ -7,10 +7,10 @@
 #include <limits>
 #include <vector>
 
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_dsp/analysis/meters/levels.hpp"
 #include "tonvel_dsp/analysis/meters/loudness_meter.hpp"
 #include "tonvel_dsp/analysis/meters/true_peak.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ffi::analysis {
 namespace {
@@ -71,7 +71,7 @@ std::string loudness_of(std::span<const float> left, std::span<const float> righ
       std::max(meters::sample_peak(left), meters::sample_peak(right));
 
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("integrated");
   w.number(bounded_db(integrated));

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "analysis/decibels.hpp"
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_dsp/analysis/fft/spectrum.hpp"
 #include "tonvel_dsp/analysis/measure/envelope_measure.hpp"
 #include "tonvel_dsp/analysis/measure/harmonics.hpp"
@@ -21,7 +22,6 @@
 #include "tonvel_ffi/analysis/loudness.hpp"
 #include "tonvel_ffi/tonvel.h"
 #include "tonvel_ffi/util/guard.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace {
 
@@ -32,7 +32,7 @@ using tonvel_ffi::analysis::level_db;
 using tonvel_ffi::util::error_json;
 using tonvel_ffi::util::give;
 using tonvel_ffi::util::guard_json;
-using tonvel_ir::util::JsonWriter;
+using tonvel_base::JsonWriter;
 
 inline constexpr char kNothing[] = "nothing to measure";
 inline constexpr std::size_t kMaxMeasureFrames = 16777216;
@@ -61,7 +61,7 @@ void number_or_null(JsonWriter& w, double v) {
 
 std::string json_of(const auto& write) {
   std::string out;
-  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   write(w);
   return out;
 }

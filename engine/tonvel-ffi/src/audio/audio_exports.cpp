@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/analysis/overview/overview.hpp"
 #include "tonvel_ffi/tonvel.h"
 #include "tonvel_ffi/util/guard.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 #include "tonvel_render/file.hpp"
 
 namespace overview = tonvel_dsp::analysis::overview;
@@ -49,10 +49,10 @@ std::size_t overview_of(TonvelAudio& audio, std::uint32_t channel, std::size_t s
   const std::uint64_t total = samples.size();
   const std::uint64_t s = std::min<std::uint64_t>(start, total);
   const std::uint64_t span =
-      tonvel_ir::util::saturating_cast<std::uint64_t>(std::ceil(frames_per_bucket * static_cast<double>(buckets)));
+      tonvel_base::saturating_cast<std::uint64_t>(std::ceil(frames_per_bucket * static_cast<double>(buckets)));
   const std::uint64_t end = std::min(span > UINT64_MAX - s ? UINT64_MAX : s + span, total);
   if (start >= end) return 0;
-  const std::uint64_t wanted = tonvel_ir::util::saturating_cast<std::uint64_t>(
+  const std::uint64_t wanted = tonvel_base::saturating_cast<std::uint64_t>(
       std::ceil(static_cast<double>(end - s) / frames_per_bucket));
   const std::size_t n = static_cast<std::size_t>(std::clamp<std::uint64_t>(wanted, 1, buckets));
   std::optional<overview::Overview>& pyramid = audio.overviews[channel];

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_ffi/tonvel.h"
 #include "tonvel_ffi/util/guard.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 #include "tonvel_render/file.hpp"
 
 namespace {
@@ -18,7 +18,7 @@ constexpr const char* kFlacSamples = "FLAC stores 16 or 24-bit integer samples";
 
 std::string write_document(const file::WriteReport& report) {
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("bytes");
   w.unsigned_integer(report.bytes);

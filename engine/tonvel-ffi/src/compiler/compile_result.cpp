@@ -2,25 +2,19 @@
 
 #include <chrono>
 
-#include "tonvel_ffi/compiler/diagnostic_json.hpp"
-#include "tonvel_ffi/timeline/timeline_json.hpp"
+#include "tonvel_base/json_read.hpp"
+#include "tonvel_driver/diagnostic_json.hpp"
+#include "tonvel_driver/timeline/timeline_json.hpp"
 #include "tonvel_ir/overrides/overrides_json.hpp"
-#include "tonvel_ir/util/json_read.hpp"
 
 namespace tonvel_ffi::compiler {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using tonvel_ir::util::JsonKind;
-using tonvel_ir::util::JsonValue;
-using tonvel_ir::util::JsonWriter;
-
-// Memory a prepared program needs, roughly: per scheduled note, per graph
-// node (its buffers and state) and per track (instrument voices).
-constexpr std::uint64_t kBytesPerEvent = 96;
-constexpr std::uint64_t kBytesPerNode = 32768;
-constexpr std::uint64_t kBytesPerTrack = 4194304;
+using tonvel_base::JsonKind;
+using tonvel_base::JsonValue;
+using tonvel_base::JsonWriter;
 
 double microseconds_since(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -84,9 +78,9 @@ tonvel_ir::diag::Diagnostic export_diagnostic(tonvel_ir::diag::Severity severity
 ExportOptions read_export_options(std::optional<std::string_view> text) {
   ExportOptions options;
   if (!text) return options;
-  auto parsed = tonvel_ir::util::JsonDocument::parse(*text);
+  auto parsed = tonvel_base::JsonDocument::parse(*text);
   if (!parsed || parsed->root().kind() != JsonKind::Object) return options;
-  options.document = std::make_unique<tonvel_ir::util::JsonDocument>(std::move(*parsed));
+  options.document = std::make_unique<tonvel_base::JsonDocument>(std::move(*parsed));
   for (JsonValue member : options.document->root().children()) {
     if (member.key() == "composition") {
       options.composition.reset();
@@ -108,50 +102,58 @@ std::string compile_result(TonvelCompiler& session, std::string_view name, std::
                            std::optional<std::string_view> options_text) {
   const Clock::time_point start = Clock::now();
   const ExportOptions options = read_export_options(options_text);
-  adapter::ModuleSource modules(adapter::ModuleSource::base_folder(name), session.overlays, session.root);
-  adapter::Compiled compiled = adapter::compile(session.session, name, source, modules, options.composition);
+  tonvel_driver::ModuleSource modules(tonvel_driver::ModuleSource::base_folder(name), session.overlays, session.root);
+  tonvel_driver::Compiled compiled = tonvel_driver::compile(session.session, name, source, modules, options.composition);
   return compile_answer(session, name, std::move(compiled), options, start);
 }
 
-std::string compile_answer(TonvelCompiler& session, std::string_view name, adapter::Compiled compiled,
+std::string compile_answer(TonvelCompiler& session, std::string_view name, tonvel_driver::Compiled compiled,
                            const ExportOptions& options, Clock::time_point start) {
   // The export's own diagnostics are measured against the main module alone.
-  const adapter::SourceList main_only{{std::string(name), std::string()}};
+  const tonvel_driver::SourceList main_only{{std::string(name), std::string()}};
   std::vector<tonvel_ir::diag::Diagnostic> extra;
   std::vector<tonvel_ir::overrides::OverrideConflict> conflicts;
   Stats stats;
-  stats.cache_hit = compiled.cache_hit;
-  stats.lex_us = compiled.lex_us;
-  stats.parse_us = compiled.parse_us;
-  stats.sema_us = compiled.sema_us;
+  const tonvel_compiler::CompileOutput& output = compiled.output;
+  stats.cache_hit = output.cache_hit;
+  stats.lex_us = output.lex_us;
+  stats.parse_us = output.parse_us;
+  stats.sema_us = output.sema_us;
 
   bool ok = false;
-  if (compiled.program && !tonvel_ir::diag::has_errors(compiled.diagnostics)) {
-    tonvel_ir::music::Program& program = *compiled.program;
-    if (options.sample_rate) program.master.sample_rate = *options.sample_rate;
+  if (compiled.program() != nullptr && !tonvel_ir::diag::has_errors(compiled.diagnostics())) {
+    std::optional<tonvel_ir::overrides::Overrides> overrides;
     if (options.overrides) {
-      auto overrides = tonvel_ir::overrides::read_overrides(*options.overrides);
-      if (overrides) {
-        conflicts = overrides->apply(program);
+      auto read = tonvel_ir::overrides::read_overrides(*options.overrides);
+      if (read) {
+        overrides = std::move(*read);
       } else {
         extra.push_back(export_diagnostic(tonvel_ir::diag::Severity::Warning, "X0002",
-                                          tonvel_ir::overrides::unreadable_overrides_message(overrides.error())));
+                                          tonvel_ir::overrides::unreadable_overrides_message(read.error())));
       }
     }
-    const Clock::time_point graph_start = Clock::now();
-    auto graph = adapter::build_graph(program, program.master.sample_rate);
+    // The driver's program is shared with its cache: a change is made to a
+    // copy, and only when there is one to make.
+    const bool new_rate = options.sample_rate && *options.sample_rate != compiled.program()->master.sample_rate;
+    if (new_rate || overrides) {
+      tonvel_driver::edit_program(compiled, [&](tonvel_ir::music::Program& program) {
+        if (options.sample_rate) program.master.sample_rate = *options.sample_rate;
+        if (overrides) conflicts = overrides->apply(program);
+      });
+    }
+    const tonvel_ir::music::Program& program = *compiled.program();
+    auto graph = tonvel_driver::ensure_graph(compiled, program.master.sample_rate);
     if (graph) {
-      stats.graph_us = microseconds_since(graph_start);
-      stats.nodes = graph->nodes.size();
+      stats.graph_us = output.graph_us;
+      stats.nodes = output.nodes;
       stats.events = program.stats.notes;
       stats.tracks = program.stats.tracks;
       stats.max_polyphony = program.stats.max_polyphony;
       stats.duration_sec = program.stats.duration_sec;
-      stats.estimated_memory_bytes =
-          stats.events * kBytesPerEvent + stats.nodes * kBytesPerNode + program.tracks.size() * kBytesPerTrack;
-      session.program = std::move(program);
+      stats.estimated_memory_bytes = output.estimated_memory_bytes;
+      session.program = output.program;
       session.sources = std::move(compiled.sources);
-      session.ast_json = std::move(compiled.ast_json);
+      session.modules = output.modules;
       ok = true;
     } else {
       extra.push_back(export_diagnostic(tonvel_ir::diag::Severity::Error, "G5000", std::move(graph.error())));
@@ -159,17 +161,17 @@ std::string compile_answer(TonvelCompiler& session, std::string_view name, adapt
   }
 
   std::string out;
-  if (ok) out.reserve(timeline::timeline_size_hint(*session.program));
-  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  if (ok) out.reserve(tonvel_driver::timeline::timeline_size_hint(*session.program));
+  JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("conflicts");
   tonvel_ir::overrides::write_conflicts(w, conflicts);
   w.key("diagnostics");
   w.begin_array();
   // On success the session holds the compile's sources now.
-  const adapter::SourceList& sources = ok ? session.sources : compiled.sources;
-  for (const tonvel_ir::diag::Diagnostic& d : compiled.diagnostics) diagnostic_json(w, d, sources);
-  for (const tonvel_ir::diag::Diagnostic& d : extra) diagnostic_json(w, d, main_only);
+  const tonvel_driver::SourceList& sources = ok ? session.sources : compiled.sources;
+  for (const tonvel_ir::diag::Diagnostic& d : compiled.diagnostics()) tonvel_driver::diagnostic_json(w, d, sources);
+  for (const tonvel_ir::diag::Diagnostic& d : extra) tonvel_driver::diagnostic_json(w, d, main_only);
   w.end_array();
   w.key("ok");
   w.boolean(ok);
@@ -178,7 +180,8 @@ std::string compile_answer(TonvelCompiler& session, std::string_view name, adapt
   write_stats(w, stats);
   w.key("timeline");
   if (ok) {
-    timeline::timeline_json(w, *session.program, timeline::source_list_names(session.sources));
+    tonvel_driver::timeline::timeline_json(w, *session.program,
+                                           tonvel_driver::timeline::source_list_names(session.sources));
   } else {
     w.null();
   }

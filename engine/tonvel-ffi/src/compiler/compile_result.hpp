@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "compiler/session.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ir/util/json_read.hpp"
+#include "tonvel_base/json_read.hpp"
+#include "tonvel_driver/compile.hpp"
 
 namespace tonvel_ffi::compiler {
 
@@ -22,11 +22,11 @@ inline constexpr std::uint64_t kMaxSampleRate = 384000;
 // What the compile reads from the caller's options.
 struct ExportOptions {
   // Owns the tree `overrides` points into.
-  std::unique_ptr<tonvel_ir::util::JsonDocument> document;
+  std::unique_ptr<tonvel_base::JsonDocument> document;
   std::optional<std::string> composition;
   std::optional<std::uint32_t> sample_rate;
   // The "overrides" member when present, null included.
-  std::optional<tonvel_ir::util::JsonValue> overrides;
+  std::optional<tonvel_base::JsonValue> overrides;
 };
 
 // Text that is not a JSON object counts as no options; a member of another
@@ -36,7 +36,7 @@ ExportOptions read_export_options(std::optional<std::string_view> text);
 
 // Steps after the compile itself: sample rate, overrides, graph, keeping the
 // program, and the document. `start` is when the export began.
-std::string compile_answer(TonvelCompiler& session, std::string_view name, adapter::Compiled compiled,
+std::string compile_answer(TonvelCompiler& session, std::string_view name, tonvel_driver::Compiled compiled,
                            const ExportOptions& options, std::chrono::steady_clock::time_point start);
 
 // `options` is the caller's options text, or nothing; text that is not a JSON

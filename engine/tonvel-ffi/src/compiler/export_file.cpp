@@ -3,17 +3,17 @@
 #include <fmt/format.h>
 
 #include "compiler/session.hpp"
-#include "tonvel_ffi/adapter/write_atomic.hpp"
+#include "tonvel_base/json_writer.hpp"
+#include "tonvel_driver/write_atomic.hpp"
 #include "tonvel_ffi/util/guard.hpp"
 #include "tonvel_interop/midi/write.hpp"
 #include "tonvel_interop/musicxml/musicxml.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace {
 
 std::string export_document(const std::string* error, const std::vector<std::string>& warnings) {
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("error");
   if (error != nullptr) {
@@ -51,7 +51,7 @@ std::string export_file(const TonvelCompiler& session, std::string_view format, 
     const std::string message = fmt::format("unknown format '{}'", format);
     return export_document(&message, {});
   }
-  std::expected<void, std::string> written = tonvel_ffi::adapter::write_atomic(path, bytes, overwrite);
+  std::expected<void, std::string> written = tonvel_driver::write_atomic(path, bytes, overwrite);
   return export_document(written ? nullptr : &written.error(), warnings);
 }
 

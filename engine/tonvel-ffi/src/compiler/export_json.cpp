@@ -6,21 +6,21 @@
 #include <fmt/format.h>
 
 #include "compiler/session.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/timeline/timeline_json.hpp"
+#include "tonvel_base/json_writer.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/timeline/timeline_json.hpp"
 #include "tonvel_ffi/util/guard.hpp"
 #include "tonvel_interop/score/build.hpp"
 #include "tonvel_interop/score/score_json.hpp"
 #include "tonvel_ir/graph/graph_json.hpp"
 #include "tonvel_ir/music/program_json.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace {
 
 // {"error": message}: the JSON exports' failures carry no "ok".
 std::string error_only(std::string_view message) {
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("error");
   w.string(message);
@@ -41,7 +41,7 @@ std::string written_or_null(Writer&& writer) {
 }
 
 std::string export_of(const TonvelCompiler& session, std::string_view kind) {
-  if (kind == "ast") return session.ast_json;
+  if (kind == "ast") return session.ast_json();
   if (!session.program) return error_only("there is no compiled program");
   const tonvel_ir::music::Program& program = *session.program;
   if (kind == "program") {
@@ -49,7 +49,7 @@ std::string export_of(const TonvelCompiler& session, std::string_view kind) {
   }
   if (kind == "graph") {
     std::expected<tonvel_ir::graph::DspGraph, std::string> graph =
-        tonvel_ffi::adapter::build_graph(program, program.master.sample_rate);
+        tonvel_driver::build_graph(program, program.master.sample_rate);
     if (!graph) return error_only(graph.error());
     return written_or_null([&] { return tonvel_ir::graph::graph_json(*graph); });
   }
@@ -57,13 +57,13 @@ std::string export_of(const TonvelCompiler& session, std::string_view kind) {
     return written_or_null([&] {
       std::string out;
       out.reserve(128);
-      tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+      tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
       tonvel_interop::score::serialize(tonvel_interop::score::build_score(program), w);
       return out;
     });
   }
   if (kind == "timeline") {
-    return tonvel_ffi::timeline::timeline_json(program, tonvel_ffi::timeline::source_list_names(session.sources));
+    return tonvel_driver::timeline::timeline_json(program, tonvel_driver::timeline::source_list_names(session.sources));
   }
   return error_only(fmt::format("unknown export '{}'", kind));
 }

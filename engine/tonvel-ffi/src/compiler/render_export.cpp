@@ -7,26 +7,26 @@
 #include <limits>
 
 #include "compiler/session.hpp"
-#include "tonvel_ffi/adapter/render.hpp"
-#include "tonvel_ffi/adapter/stem_names.hpp"
-#include "tonvel_ffi/compiler/project_assets.hpp"
+#include "tonvel_base/json_read.hpp"
+#include "tonvel_base/json_writer.hpp"
+#include "tonvel_driver/project_assets.hpp"
+#include "tonvel_driver/render.hpp"
+#include "tonvel_driver/stem_names.hpp"
 #include "tonvel_ffi/util/guard.hpp"
-#include "tonvel_ir/util/json_read.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace {
 
-using tonvel_ffi::adapter::RenderOutcome;
-using tonvel_ffi::adapter::RenderRequest;
-using tonvel_ir::util::JsonKind;
-using tonvel_ir::util::JsonValue;
-using tonvel_ir::util::JsonWriter;
+using tonvel_driver::RenderOutcome;
+using tonvel_driver::RenderRequest;
+using tonvel_base::JsonKind;
+using tonvel_base::JsonValue;
+using tonvel_base::JsonWriter;
 
 std::string render_document(bool cancelled, const std::string* error,
-                            const std::vector<tonvel_ffi::adapter::RenderedFile>& files, bool ok,
+                            const std::vector<tonvel_driver::RenderedFile>& files, bool ok,
                             double realtime_factor, double seconds) {
   std::string out;
-  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("cancelled");
   w.boolean(cancelled);
@@ -38,7 +38,7 @@ std::string render_document(bool cancelled, const std::string* error,
   }
   w.key("files");
   w.begin_array();
-  for (const auto& file : files) tonvel_ffi::adapter::write_rendered_file(w, file);
+  for (const auto& file : files) tonvel_driver::write_rendered_file(w, file);
   w.end_array();
   w.key("ok");
   w.boolean(ok);
@@ -131,25 +131,25 @@ char* tonvel_compiler_render(TonvelCompiler* session, const char* options_json, 
     return tonvel_ffi::util::give(tonvel_ffi::util::error_json("null pointer"));
   }
   return tonvel_ffi::util::guard_json([&]() -> std::string {
-    std::expected<tonvel_ir::util::JsonDocument, std::string> options =
-        tonvel_ir::util::JsonDocument::parse(*options_text);
+    std::expected<tonvel_base::JsonDocument, std::string> options =
+        tonvel_base::JsonDocument::parse(*options_text);
     if (!options) return failure_document("invalid render options: " + options.error());
     if (!session->program) return failure_document("there is no compiled program to render");
     const tonvel_ir::music::Program& program = *session->program;
     const RenderRequest request = read_request(options->root(), program.master.sample_rate);
     if (request.path.empty()) return failure_document("no output path");
 
-    tonvel_ffi::compiler::ProjectAssets assets(session->root, session->assets);
+    tonvel_driver::ProjectAssets assets(session->root, session->assets);
     const auto started = std::chrono::steady_clock::now();
-    const tonvel_ffi::adapter::RenderProgress report = [&](double fraction) {
+    const tonvel_driver::RenderProgress report = [&](double fraction) {
       if (progress != nullptr) progress(context, std::clamp(fraction, 0.0, 1.0));
     };
     // The caller may set the word from any thread at any time.
-    const tonvel_ffi::adapter::RenderCancelled cancelled = [cancel] {
+    const tonvel_driver::RenderCancelled cancelled = [cancel] {
       return cancel != nullptr && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
     };
     std::expected<RenderOutcome, std::string> outcome =
-        tonvel_ffi::adapter::render(program, assets, request, report, cancelled);
+        tonvel_driver::render(program, assets, request, report, cancelled);
     if (!outcome) return failure_document(outcome.error());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     double realtime_factor = 0.0;
@@ -171,16 +171,16 @@ char* tonvel_stem_paths(const char* mix_path, const char* format, const char* na
     return tonvel_ffi::util::give(tonvel_ffi::util::error_json("null pointer"));
   }
   return tonvel_ffi::util::guard_json([&]() -> std::string {
-    std::expected<tonvel_ir::util::JsonDocument, std::string> document =
-        tonvel_ir::util::JsonDocument::parse(*names_text);
+    std::expected<tonvel_base::JsonDocument, std::string> document =
+        tonvel_base::JsonDocument::parse(*names_text);
     if (!document) return tonvel_ffi::util::error_json("invalid stem names: " + document.error());
     std::expected<std::vector<std::string>, std::string> names =
-        tonvel_ir::util::read_list<tonvel_ir::util::read_string>(document->root());
+        tonvel_base::read_list<tonvel_base::read_string>(document->root());
     if (!names) return tonvel_ffi::util::error_json("invalid stem names: " + names.error());
     const std::vector<std::filesystem::path> paths =
-        tonvel_ffi::adapter::stem_paths(std::filesystem::path(*path_text), *format_text, *names);
+        tonvel_driver::stem_paths(std::filesystem::path(*path_text), *format_text, *names);
     std::string out;
-    JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+    JsonWriter w(out, tonvel_base::JsonLayout::Compact);
     w.begin_array();
     for (const std::filesystem::path& path : paths) w.string(path.string());
     w.end_array();

@@ -10,20 +10,27 @@
 #include <string>
 
 #include "tonvel_compiler/services/services.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/compiler/project_assets.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/project_assets.hpp"
 #include "tonvel_ffi/tonvel.h"
 
 struct TonvelCompiler {
-  // Replaced together, and only by a successful compile.
-  std::optional<tonvel_ir::music::Program> program;
-  tonvel_ffi::adapter::SourceList sources;
-  std::string ast_json = "null";
+  // Replaced together, and only by a successful compile. The program is the
+  // one the driver's cache holds, or its copy when the caller's sample rate
+  // or studio overrides changed it.
+  std::shared_ptr<const tonvel_ir::music::Program> program;
+  tonvel_driver::SourceList sources;
+  // The modules that compile loaded, whose main module's syntax tree the
+  // "ast" export writes when it is asked for.
+  std::shared_ptr<const tonvel_semantics::modules::ModuleSet> modules;
 
-  tonvel_ffi::adapter::Session session;
+  // The syntax tree of the last successful compile as pretty JSON; "null"
+  // before one.
+  std::string ast_json() const { return tonvel_compiler::entry_ast_json(modules.get()); }
+
+  tonvel_driver::Session session;
   std::optional<std::filesystem::path> root;
-  std::shared_ptr<tonvel_ffi::compiler::AssetCache> assets =
-      std::make_shared<tonvel_ffi::compiler::AssetCache>();
+  std::shared_ptr<tonvel_driver::AssetCache> assets = std::make_shared<tonvel_driver::AssetCache>();
   // Module path (relative to the root) to unsaved text.
   std::map<std::string, std::string> overlays;
 

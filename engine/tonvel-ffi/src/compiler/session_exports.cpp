@@ -12,7 +12,7 @@ TonvelCompiler* tonvel_compiler_new(void) noexcept { return new TonvelCompiler()
 void tonvel_compiler_free(TonvelCompiler* session) noexcept { delete session; }
 
 bool tonvel_compiler_has_program(TonvelCompiler* session) noexcept {
-  return session != nullptr && session->program.has_value();
+  return session != nullptr && session->program != nullptr;
 }
 
 void tonvel_compiler_set_root(TonvelCompiler* session, const char* root) noexcept {
@@ -21,7 +21,7 @@ void tonvel_compiler_set_root(TonvelCompiler* session, const char* root) noexcep
   if (std::optional<std::string_view> text = text_in(root); text && !text->empty()) next = *text;
   // Paths compare component by component: "a//b" is the root "a/b".
   if (next != session->root) {
-    tonvel_ffi::util::PoisonMutex::Lock lock = session->assets->mutex.lock();
+    tonvel_base::PoisonMutex::Lock lock = session->assets->mutex.lock();
     if (!lock.broken()) session->assets->assets.clear();
   }
   session->root = std::move(next);

@@ -6,19 +6,19 @@
 #include <span>
 #include <system_error>
 
+#include "tonvel_base/json_writer.hpp"
+#include "tonvel_base/read_file.hpp"
 #include "tonvel_compiler/services/highlight.hpp"
-#include "tonvel_ffi/compiler/diagnostic_json.hpp"
+#include "tonvel_driver/diagnostic_json.hpp"
+#include "tonvel_ffi/tonvel.h"
 #include "tonvel_ffi/util/guard.hpp"
 #include "tonvel_interop/midi/import.hpp"
 #include "tonvel_interop/midi/parse.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
-#include "tonvel_ir/util/read_file.hpp"
 #include "tonvel_parser/format.hpp"
-#include "tonvel_ffi/tonvel.h"
 
 namespace {
 
-using tonvel_ir::util::JsonWriter;
+using tonvel_base::JsonWriter;
 
 // The largest MIDI file read: far beyond any real score, small enough to
 // hold in memory.
@@ -28,14 +28,14 @@ inline constexpr char kDefaultInstrument[] = "GrandPiano";
 std::string format_document(std::string_view source) {
   std::expected<std::string, std::vector<tonvel_ir::diag::Diagnostic>> formatted =
       tonvel_parser::format::format(source);
-  const tonvel_ffi::adapter::SourceList sources{{"main", std::string(source)}};
   std::string out;
-  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("diagnostics");
   w.begin_array();
   if (!formatted) {
-    for (const auto& d : formatted.error()) tonvel_ffi::compiler::diagnostic_json(w, d, sources);
+    const tonvel_driver::SourceList sources{{"main", std::string(source)}};
+    for (const auto& d : formatted.error()) tonvel_driver::diagnostic_json(w, d, sources);
   }
   w.end_array();
   w.key("ok");
@@ -54,7 +54,7 @@ bool plain_name(std::string_view name) {
 
 std::string import_document(const std::string* error, const std::string* source) {
   std::string out;
-  JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("error");
   if (error != nullptr) w.string(*error); else w.null();
@@ -67,14 +67,14 @@ std::string import_document(const std::string* error, const std::string* source)
 }
 
 std::expected<std::string, std::string> import_midi(const std::filesystem::path& path, std::string_view instrument) {
-  std::expected<std::string, tonvel_ir::util::ReadFailure> read = tonvel_ir::util::read_whole_file(path, kMaxMidiBytes);
+  std::expected<std::string, tonvel_base::ReadFailure> read = tonvel_base::read_whole_file(path, kMaxMidiBytes);
   if (!read) {
-    if (read.error().step == tonvel_ir::util::ReadStep::TooLarge) {
+    if (read.error().step == tonvel_base::ReadStep::TooLarge) {
       return std::unexpected("the file is too large to be a MIDI file this version accepts");
     }
     // A pipe or a device reads as "Operation not supported", as the file
     // size query this message was first written for answered.
-    const int code = read.error().step == tonvel_ir::util::ReadStep::NotRegular && read.error().error != EISDIR
+    const int code = read.error().step == tonvel_base::ReadStep::NotRegular && read.error().error != EISDIR
                          ? ENOTSUP
                          : read.error().error;
     return std::unexpected("cannot read the file: " + std::generic_category().message(code));

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "engine/engine_handle.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_ffi/util/guard.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 using tonvel_ffi::util::guard;
 using tonvel_ffi::util::guard_void;
@@ -31,7 +31,7 @@ void command(TonvelEngine* engine, Body&& body) noexcept {
 }
 
 std::uint64_t loop_sample(double seconds, std::uint32_t rate) {
-  return tonvel_ir::util::saturating_cast<std::uint64_t>(std::floor(seconds * rate + 0.5));
+  return tonvel_base::saturating_cast<std::uint64_t>(std::floor(seconds * rate + 0.5));
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include "compiler/session.hpp"
 #include "engine/engine_handle.hpp"
 #include "engine/output_stage.hpp"
-#include "tonvel_ffi/adapter/compile.hpp"
-#include "tonvel_ffi/compiler/project_assets.hpp"
+#include "tonvel_base/json_writer.hpp"
+#include "tonvel_base/saturate.hpp"
+#include "tonvel_driver/compile.hpp"
+#include "tonvel_driver/project_assets.hpp"
 #include "tonvel_ffi/util/guard.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
 
 namespace {
@@ -40,7 +40,7 @@ void write_zeros(float* left, float* right, std::uint32_t frames) {
 
 std::string load_answer(const tonvel_runtime::plan::ProgramInfo& info, double prepare_us) {
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("estimated_bytes");
   w.unsigned_integer(info.estimated_bytes);
@@ -87,9 +87,9 @@ char* tonvel_engine_load(TonvelEngine* engine, const TonvelCompiler* session) no
     if (!session->program) return error_json("there is no compiled program to load");
     const tonvel_ir::music::Program& program = *session->program;
     std::expected<tonvel_ir::graph::DspGraph, std::string> graph =
-        tonvel_ffi::adapter::build_graph(program, engine->sample_rate);
+        tonvel_driver::build_graph(program, engine->sample_rate);
     if (!graph) return error_json(graph.error());
-    tonvel_ffi::compiler::ProjectAssets assets(session->root, session->assets);
+    tonvel_driver::ProjectAssets assets(session->root, session->assets);
     std::expected<tonvel_runtime::plan::PreparedProgram, std::string> prepared =
         tonvel_runtime::plan::PreparedProgram::prepare(
             program, *graph, engine->sample_rate, engine->max_block, assets,
@@ -101,7 +101,7 @@ char* tonvel_engine_load(TonvelEngine* engine, const TonvelCompiler* session) no
       return error_json("the engine is still swapping previous programs; try again in a moment");
     }
     {
-      tonvel_ffi::util::PoisonMutex::Lock lock = engine->strip_ids_mutex.lock();
+      tonvel_base::PoisonMutex::Lock lock = engine->strip_ids_mutex.lock();
       if (!lock.broken()) {
         tonvel_ffi::engine::StripIds ids;
         for (const auto& track : program.tracks) ids.tracks.push_back(track.id);

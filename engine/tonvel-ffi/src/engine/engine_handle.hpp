@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "tonvel_base/poison_mutex.hpp"
 #include "tonvel_dsp/analysis/meters/loudness_meter.hpp"
 #include "tonvel_dsp/analysis/meters/true_peak.hpp"
 #include "tonvel_ffi/tonvel.h"
-#include "tonvel_ffi/util/poison_mutex.hpp"
 #include "tonvel_runtime/engine/engine.hpp"
 
 namespace tonvel_ffi::engine {
@@ -57,9 +57,9 @@ struct TonvelEngine {
   std::atomic<std::uint64_t> next_note_id{std::uint64_t{1} << 62};
   // Output frames clipped by tonvel_engine_process since the last reset.
   std::atomic<std::uint64_t> clamped{0};
-  tonvel_ffi::util::PoisonMutex strip_ids_mutex;
+  tonvel_base::PoisonMutex strip_ids_mutex;
   tonvel_ffi::engine::StripIds strip_ids;
-  tonvel_ffi::util::PoisonMutex loudness_mutex;
+  tonvel_base::PoisonMutex loudness_mutex;
   tonvel_ffi::engine::Loudness loudness;
   std::uint32_t sample_rate;
   // Written by the controlling side, read by the audio thread.

@@ -48,7 +48,7 @@ size_t tonvel_engine_meters(TonvelEngine* engine, TonvelMeter* records, size_t c
     engine->engine.controller.collect_garbage();
     tonvel_ffi::engine::StripIds ids;
     {
-      tonvel_ffi::util::PoisonMutex::Lock lock = engine->strip_ids_mutex.lock();
+      tonvel_base::PoisonMutex::Lock lock = engine->strip_ids_mutex.lock();
       if (!lock.broken()) ids = engine->strip_ids;
     }
     const std::size_t n = ids.tracks.size() + ids.buses.size() + 1;
@@ -89,7 +89,7 @@ void tonvel_engine_stats(TonvelEngine* engine, TonvelEngineStats* record) noexce
     s.scrubbed_samples = shared.scrubbed_samples() + (engine->silenced.load(std::memory_order_relaxed) ? 1 : 0);
     s.clamped_samples = engine->clamped.load(std::memory_order_relaxed);
     {
-      tonvel_ffi::util::PoisonMutex::Lock lock = engine->loudness_mutex.lock();
+      tonvel_base::PoisonMutex::Lock lock = engine->loudness_mutex.lock();
       if (!lock.broken()) {
         Loudness& l = engine->loudness;
         measure_new_output(l, shared.scope);
@@ -112,7 +112,7 @@ void tonvel_engine_reset_stats(TonvelEngine* engine) noexcept {
     shared.reset_timing();
     engine->peak_voices.store(0, std::memory_order_relaxed);
     engine->clamped.store(0, std::memory_order_relaxed);
-    tonvel_ffi::util::PoisonMutex::Lock lock = engine->loudness_mutex.lock();
+    tonvel_base::PoisonMutex::Lock lock = engine->loudness_mutex.lock();
     if (lock.broken()) return;
     Loudness fresh(engine->sample_rate);
     // Output made before the reset is never measured.

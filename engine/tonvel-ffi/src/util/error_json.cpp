@@ -1,12 +1,12 @@
 #include "tonvel_ffi/util/error_json.hpp"
 
-#include "tonvel_ir/util/json_writer.hpp"
+#include "tonvel_base/json_writer.hpp"
 
 namespace tonvel_ffi::util {
 
 std::string error_json(std::string_view message) {
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   w.begin_object();
   w.key("error");
   w.string(message);

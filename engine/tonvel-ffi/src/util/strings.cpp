@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_ffi::util {
-
-bool valid_utf8(std::string_view text) { return tonvel_ir::util::valid_utf8(text); }
 
 std::optional<std::string_view> text_in(const char* text) {
   if (text == nullptr) return std::nullopt;
   std::string_view view(text);
-  if (!valid_utf8(view)) return std::nullopt;
+  if (!tonvel_base::valid_utf8(view)) return std::nullopt;
   return view;
 }
 

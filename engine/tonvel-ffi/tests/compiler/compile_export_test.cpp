@@ -8,12 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "answer.hpp"
 #include "compiler/compile_result.hpp"
 #include "compiler/session.hpp"
 #include "golden.hpp"
-#include "answer.hpp"
-#include "project_folder.hpp"
 #include "tonvel_ffi/tonvel.h"
+#include "tonvel_testing/alloc_counter.hpp"
+#include "tonvel_testing/project_folder.hpp"
 
 namespace tonvel_ffi {
 namespace {
@@ -30,7 +31,7 @@ std::string without_times(std::string document) {
   return document;
 }
 
-class CompileExport : public ProjectFolder {
+class CompileExport : public tonvel_testing::ProjectFolder {
  protected:
   void SetUp() override {
     ProjectFolder::SetUp();
@@ -91,7 +92,7 @@ TEST_F(CompileExport, GoldenProjectWithFolderOverlayAndPackageImports) {
   expect_golden("compile/project.json", without_times(compile("src/main.tonvel", main)));
   ASSERT_TRUE(tonvel_compiler_has_program(session_));
   std::vector<std::string> names;
-  for (const auto& [name, text] : session_->sources) names.push_back(name);
+  for (const tonvel_driver::Source& source : session_->sources) names.push_back(source.name);
   EXPECT_EQ(names, (std::vector<std::string>{"src/main.tonvel", "std.music", "std.instruments", "std.effects",
                                              "src/lib/motifs.tonvel", "src/sketch.tonvel",
                                              "src/chords/triads.tonvel"}));
@@ -172,6 +173,50 @@ TEST_F(CompileExport, OverridesApplyAndReportConflicts) {
   EXPECT_EQ(result["conflicts"][0]["kind"], "strip");
 }
 
+// The driver shares its program with the session; what the caller's options
+// change is a copy, so the next compile without them (answered from the
+// driver's cache) has the program as written.
+TEST_F(CompileExport, OptionsNeverChangeTheDriversCachedProgram) {
+  const char* added = R"({"sample_rate":44100,"overrides":{"strips":[{"strip":"lead","gain_db":-6.0}],)"
+                      R"("added":[{"track":"lead","start":{"num":1,"den":2},"duration":{"num":1,"den":4},)"
+                      R"("pitch":67.0,"velocity":0.5}]}})";
+  nlohmann::json plain = compile_json(kSmall);
+  nlohmann::json edited = compile_json(kSmall, added);
+  ASSERT_TRUE(edited["ok"]) << edited.dump();
+  EXPECT_TRUE(edited["stats"]["cache_hit"]);
+  EXPECT_EQ(edited["timeline"]["tracks"][0]["gain_db"], -6.0);
+  EXPECT_EQ(edited["timeline"]["master"]["sample_rate"], 44100);
+  // The estimate is the edited program's: three notes now.
+  const nlohmann::json& stats = edited["stats"];
+  EXPECT_EQ(stats["events"], 3);
+  EXPECT_EQ(stats["estimated_memory_bytes"], 3 * 96 + stats["nodes"].get<std::uint64_t>() * 32768 + 4194304);
+
+  nlohmann::json again = compile_json(kSmall);
+  EXPECT_TRUE(again["stats"]["cache_hit"]);
+  EXPECT_EQ(again["timeline"], plain["timeline"]);
+  EXPECT_EQ(again["stats"]["estimated_memory_bytes"], plain["stats"]["estimated_memory_bytes"]);
+  EXPECT_EQ(session_->program->master.sample_rate, 48000u);
+}
+
+// The syntax tree's document, about a hundred times the size of its source,
+// is written for the "ast" export only: an unchanged compile allocates far
+// less than that document, wherever its work runs.
+TEST_F(CompileExport, NoSyntaxTreeIsWrittenUnlessAskedFor) {
+  std::string source;
+  for (int i = 0; i < 400; ++i) {
+    source += "fn f" + std::to_string(i) + "(x, y) {\n    return [x + " + std::to_string(i) + ", y * 2, x - y]\n}\n";
+  }
+  source += kSmall;
+  ASSERT_TRUE(compile_json(source.c_str())["ok"]);
+  const std::uint64_t before = tonvel_testing::bytes_allocated_in_process();
+  nlohmann::json warm = compile_json(source.c_str());
+  const std::uint64_t compile_bytes = tonvel_testing::bytes_allocated_in_process() - before;
+  ASSERT_TRUE(warm["stats"]["cache_hit"]);
+  const std::string ast = take(tonvel_compiler_export_json(session_, "ast"));
+  ASSERT_TRUE(ast.starts_with("{")) << ast.substr(0, 40);
+  EXPECT_LT(compile_bytes, ast.size() / 4) << "the syntax tree takes " << ast.size() << " bytes";
+}
+
 TEST_F(CompileExport, WithErrorsOverridesAreNotRead) {
   nlohmann::json result = compile_json("const x = \n", R"({"overrides":"x"})");
   EXPECT_FALSE(result["ok"]);
@@ -185,10 +230,12 @@ TEST_F(CompileExport, AGraphFailureIsG5000AndKeepsTheEarlierProgram) {
   // it, so the compiled record is changed before the export's last steps.
   std::map<std::string, std::string> overlays;
   std::optional<std::filesystem::path> root;
-  adapter::ModuleSource modules("", overlays, root);
-  adapter::Compiled compiled = adapter::compile(session_->session, "main", kSmall, modules, std::nullopt);
-  ASSERT_TRUE(compiled.program);
-  compiled.program->tracks.front().output = tonvel_ir::music::Output::to_bus(999);
+  tonvel_driver::ModuleSource modules("", overlays, root);
+  tonvel_driver::Compiled compiled = tonvel_driver::compile(session_->session, "main", kSmall, modules, std::nullopt);
+  ASSERT_TRUE(compiled.program() != nullptr);
+  tonvel_driver::edit_program(compiled, [](tonvel_ir::music::Program& program) {
+    program.tracks.front().output = tonvel_ir::music::Output::to_bus(999);
+  });
   compiler::ExportOptions options =
       compiler::read_export_options(R"({"overrides":{"strips":[{"strip":"gone","mute":true}]}})");
   nlohmann::json result = nlohmann::json::parse(
@@ -209,7 +256,7 @@ TEST_F(CompileExport, AGraphFailureIsG5000AndKeepsTheEarlierProgram) {
 TEST_F(CompileExport, AFailedCompileLeavesTheSessionsProgram) {
   ASSERT_TRUE(compile_json(kSmall)["ok"]);
   const tonvel_ir::music::Program before = *session_->program;
-  const std::string ast = session_->ast_json;
+  const std::string ast = session_->ast_json();
   nlohmann::json failed = compile_json("composition \"x\" {\n    tempo 1200bpm\n}\n");
   EXPECT_FALSE(failed["ok"]);
   EXPECT_TRUE(failed["timeline"].is_null());
@@ -221,8 +268,8 @@ TEST_F(CompileExport, AFailedCompileLeavesTheSessionsProgram) {
   EXPECT_EQ(failed["stats"]["graph_us"], 0.0);
   ASSERT_TRUE(tonvel_compiler_has_program(session_));
   EXPECT_EQ(*session_->program, before);
-  EXPECT_EQ(session_->ast_json, ast);
-  EXPECT_EQ(session_->sources.front().first, "main");
+  EXPECT_EQ(session_->ast_json(), ast);
+  EXPECT_EQ(session_->sources.front().name, "main");
 }
 
 TEST_F(CompileExport, MissingArguments) {

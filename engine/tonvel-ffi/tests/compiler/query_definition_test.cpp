@@ -8,13 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "answer.hpp"
-#include "project_folder.hpp"
+#include "tonvel_testing/project_folder.hpp"
 #include "tonvel_ffi/tonvel.h"
 
 namespace tonvel_ffi {
 namespace {
 
-class QueryDefinition : public ProjectFolder {};
+class QueryDefinition : public tonvel_testing::ProjectFolder {};
 
 TEST_F(QueryDefinition, InStdAndInImportedProjectModules) {
   write("src/lib/motifs.tonvel", "// motifs\nconst root = C4\n");

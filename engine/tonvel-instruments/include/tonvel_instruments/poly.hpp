@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/instrument.hpp"
 #include "tonvel_instruments/params/resolved.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::poly {
 
@@ -113,7 +113,7 @@ class Poly final : public instrument::Instrument {
       slots.push_back(Slot<Voice>{.pending = std::nullopt, .voice = engine.make_voice(rate)});
     }
     steal_step = 1.0f / std::max(0.005f * rate, 1.0f);
-    silence_hold = tonvel_ir::util::saturating_cast<uint32_t>(0.05f * rate);
+    silence_hold = tonvel_base::saturating_cast<uint32_t>(0.05f * rate);
     const size_t m = std::max<size_t>(max_block, 1);
     mix_left.assign(m, 0.0f);
     mix_right.assign(m, 0.0f);
@@ -282,7 +282,7 @@ class Poly final : public instrument::Instrument {
     for (const auto& s : slots) {
       if (s.state != SlotState::Stolen) continue;
       const size_t k = std::max<size_t>(
-          tonvel_ir::util::saturating_cast<size_t>(std::ceil(s.fade / steal_step)), 1);
+          tonvel_base::saturating_cast<size_t>(std::ceil(s.fade / steal_step)), 1);
       len = std::min(len, k);
     }
     return len;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_instruments/engines/bass.hpp"
 #include "tonvel_instruments/engines/bowed.hpp"
 #include "tonvel_instruments/engines/drums.hpp"
@@ -16,7 +17,6 @@
 #include "tonvel_instruments/engines/voice.hpp"
 #include "tonvel_instruments/engines/winds.hpp"
 #include "tonvel_instruments/patch/patch.hpp"
-#include "tonvel_ir/util/number_text.hpp"
 
 namespace tonvel_instruments::engines {
 
@@ -51,7 +51,7 @@ std::vector<tonvel_ir::registry::EngineDesc> descriptors() {
 BuildResult create(const InstrumentSpec& spec, double tuning, uint64_t seed) {
   if (!(std::isfinite(tuning) && tuning >= 200.0 && tuning <= 1000.0)) {
     return std::unexpected(fmt::format("tuning {} Hz is outside [200, 1000]",
-                                       tonvel_ir::util::message_number_text(tuning)));
+                                       tonvel_base::message_number_text(tuning)));
   }
   for (const EngineRow& row : table()) {
     if (row.desc.model == spec.model) return row.build(spec, tuning, seed);

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_ir/util/number_text.hpp"
+#include "tonvel_base/number_text.hpp"
 
 namespace tonvel_instruments::params {
 
@@ -17,7 +17,7 @@ using tonvel_ir::music::ChoiceValue;
 using tonvel_ir::music::ListValue;
 using tonvel_ir::music::NumberValue;
 using tonvel_ir::registry::ParamUnit;
-using tonvel_ir::util::message_number_text;
+using tonvel_base::message_number_text;
 
 std::ptrdiff_t find_param(const EngineDesc& desc, std::string_view name) {
   for (size_t i = 0; i < desc.params.size(); ++i) {

@@ -1,6 +1,6 @@
 #include "tonvel_instruments/params/resolved.hpp"
 
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_instruments::params {
 
@@ -8,7 +8,7 @@ size_t Resolved::index(std::string_view name) const {
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == name) return i;
   }
-  tonvel_ir::util::internal_fault("engine parameter '" + std::string(name) + "' is not declared");
+  tonvel_base::internal_fault("engine parameter '" + std::string(name) + "' is not declared");
 }
 
 }  // namespace tonvel_instruments::params

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
 #include "tonvel_instruments/patch/patch.hpp"
-#include "tonvel_ir/util/number_text.hpp"
 
 namespace tonvel_instruments::patch {
 
@@ -19,7 +19,7 @@ using tonvel_ir::patch::PatchInput;
 using tonvel_ir::patch::PatchNode;
 using tonvel_ir::registry::ParamDesc;
 using tonvel_ir::registry::ParamUnit;
-using tonvel_ir::util::message_number_text;
+using tonvel_base::message_number_text;
 
 // Harmonics 1 to 511 of the three tables.
 constexpr size_t kTableHarmonics = 511;

@@ -6,18 +6,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/patch/patch.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_instruments::patch::ticks {
 
 using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
-inline constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 // ln(10) / 20: decibels to a natural-log gain.
 inline constexpr float kDbToLn = 0.115129255f;
 
@@ -109,7 +111,7 @@ inline float wavetable(const Tick& t, PhaseState& s,
   using P = port::Wavetable;
   const float f = clamp(t.in(P::Freq), 0.0f, 0.49f * t.rate);
   const size_t table =
-      std::min<size_t>(tonvel_ir::util::saturating_cast<size_t>(t.constant(P::Shape)), 2);
+      std::min<size_t>(tonvel_base::saturating_cast<size_t>(t.constant(P::Shape)), 2);
   const float y = t.in(P::Amp) * tables[table].read(s.phase, f / t.rate);
   advance(s.phase, f, t.rate);
   return y;
@@ -189,7 +191,7 @@ inline float delay(const Tick& t, DelayState& s) {
   auto& line = s.line;
   const float length = static_cast<float>(line.size());
   const float d = clamp(t.in(P::Time) * t.rate, 1.0f, length - 5.0f);
-  const uint32_t k = tonvel_ir::util::saturating_cast<uint32_t>(d);
+  const uint32_t k = tonvel_base::saturating_cast<uint32_t>(d);
   const float r0 = line.read(k);
   const float r1 = line.read(k + 1);
   const float y = r0 + (d - static_cast<float>(k)) * (r1 - r0);

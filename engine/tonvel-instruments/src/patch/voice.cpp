@@ -5,10 +5,10 @@
 
 #include "patch/lfo_shapes.hpp"
 #include "patch/node_ticks.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/patch/patch.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::patch {
 
@@ -21,7 +21,7 @@ using engines::common::noise_state;
 using tonvel_dsp::core::Lfo;
 using tonvel_dsp::core::LfoShape;
 using tonvel_dsp::osc::Oscillator;
-using tonvel_ir::util::saturating_cast;
+using tonvel_base::saturating_cast;
 
 // Envelope times and LFO rates are re-read this often (samples).
 constexpr uint32_t kControlPeriod = 32;

@@ -11,8 +11,8 @@
 #include <set>
 
 #include "midi/voices.hpp"
+#include "tonvel_base/fault.hpp"
 #include "tonvel_ir/time/rational.hpp"
-#include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_interop::midi {
 namespace {
@@ -125,7 +125,7 @@ struct SourceWriter {
 
   // The opening metre, its numerator clamped like the tempo.
   std::string signature_text(const MidiSignature& sig) {
-    const unsigned numerator = tonvel_ir::util::clamp<unsigned>(sig.numerator, kMinNumerator, kMaxNumerator);
+    const unsigned numerator = tonvel_base::clamp<unsigned>(sig.numerator, kMinNumerator, kMaxNumerator);
     if (numerator != sig.numerator) {
       warnings.push_back(fmt::format("signature {}/{} has a numerator outside 1-64; written as {}/{}",
                                      sig.numerator, sig.denominator, numerator, sig.denominator));

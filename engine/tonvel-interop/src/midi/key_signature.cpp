@@ -5,25 +5,6 @@
 namespace tonvel_interop::midi {
 namespace {
 
-using tonvel_ir::music::Mode;
-
-struct ModeRow {
-  Mode mode;
-  // Semitones from the tonic up to the relative major's tonic.
-  std::uint8_t shift;
-  bool minor;
-};
-
-constexpr ModeRow kModes[] = {
-    {Mode::Major, 0, false},          {Mode::Minor, 3, true},
-    {Mode::Dorian, 10, false},        {Mode::Phrygian, 8, false},
-    {Mode::Lydian, 7, false},         {Mode::Mixolydian, 5, false},
-    {Mode::Locrian, 1, false},        {Mode::HarmonicMinor, 3, true},
-    {Mode::MelodicMinor, 3, true},    {Mode::PentatonicMajor, 0, false},
-    {Mode::PentatonicMinor, 3, true}, {Mode::Blues, 3, true},
-    {Mode::WholeTone, 0, false},      {Mode::Chromatic, 0, false},
-};
-
 // By the relative major's pitch class: the accidentals when the tonic is
 // written natural, sharp or flat. Enharmonic majors (D flat or C sharp, G
 // flat or F sharp, B or C flat) follow the tonic's spelling.
@@ -39,19 +20,12 @@ constexpr SpellingRow kSpellings[12] = {
 }  // namespace
 
 KeySignature key_signature(const tonvel_ir::music::Key& key) {
-  std::uint8_t shift = 0;
-  bool minor = false;
-  for (const ModeRow& row : kModes) {
-    if (row.mode == key.mode) {
-      shift = row.shift;
-      minor = row.minor;
-    }
-  }
-  const SpellingRow& spelling = kSpellings[(key.tonic + shift) % 12];
+  const tonvel_ir::music::ModeFacts& mode = tonvel_ir::music::mode_facts(key.mode);
+  const SpellingRow& spelling = kSpellings[(key.tonic + mode.relative_major) % 12];
   const std::int8_t accidentals = key.tonic_accidental > 0   ? spelling.sharp
                                   : key.tonic_accidental < 0 ? spelling.flat
                                                              : spelling.natural;
-  return KeySignature{accidentals, static_cast<std::uint8_t>(minor ? 1 : 0)};
+  return KeySignature{accidentals, static_cast<std::uint8_t>(mode.minor ? 1 : 0)};
 }
 
 }  // namespace tonvel_interop::midi

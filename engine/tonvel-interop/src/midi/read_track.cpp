@@ -8,7 +8,7 @@
 #include "midi/meta_type.hpp"
 #include "midi/read_file.hpp"
 #include "midi/reader.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_interop::midi {
 namespace {
@@ -23,13 +23,13 @@ std::string name_text(std::span<const std::uint8_t> data) {
   std::string text;
   std::size_t kept_end = 0;  // end of the text up to its last non-space
   for (std::size_t i = 0; i < raw.size();) {
-    const tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(raw, i);
-    const bool space = d.valid && tonvel_ir::util::is_unicode_white_space(d.cp);
+    const tonvel_base::Decoded d = tonvel_base::decode_utf8(raw, i);
+    const bool space = d.valid && tonvel_base::is_unicode_white_space(d.cp);
     if (!(space && text.empty())) {
       if (d.valid) {
         text.append(raw.substr(i, d.length));
       } else {
-        tonvel_ir::util::append_utf8(text, tonvel_ir::util::kReplacementChar);
+        tonvel_base::append_utf8(text, tonvel_base::kReplacementChar);
       }
       if (!space) kept_end = text.size();
     }

@@ -13,8 +13,8 @@
 #include "midi/events.hpp"
 #include "midi/meta_type.hpp"
 #include "midi/timing.hpp"
-#include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_interop::midi {
 namespace {
@@ -31,7 +31,7 @@ constexpr double kMicrotonalTolerance = 0.000001;
 std::uint8_t velocity_byte(float velocity) {
   const double v = std::round(static_cast<double>(velocity) * 127.0);
   return static_cast<std::uint8_t>(
-      tonvel_ir::util::clamp<std::int64_t>(tonvel_ir::util::saturating_cast<std::int64_t>(v), 1, 127));
+      tonvel_base::clamp<std::int64_t>(tonvel_base::saturating_cast<std::int64_t>(v), 1, 127));
 }
 
 std::uint32_t end_tick(const NoteEvent& n) {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_interop::musicxml {
 namespace {
@@ -27,9 +27,9 @@ std::string esc(std::string_view text) {
     if (static_cast<unsigned char>(c) >= 0x80) {
       // A document with a byte that is not UTF-8 is not XML at all: such a
       // byte becomes U+FFFD, valid characters are copied as they are.
-      const auto d = tonvel_ir::util::decode_utf8(text, pos);
+      const auto d = tonvel_base::decode_utf8(text, pos);
       if (d.valid) out.append(text.substr(pos, d.length));
-      else tonvel_ir::util::append_utf8(out, tonvel_ir::util::kReplacementChar);
+      else tonvel_base::append_utf8(out, tonvel_base::kReplacementChar);
       pos += d.length;
       continue;
     }

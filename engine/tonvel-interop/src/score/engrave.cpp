@@ -10,7 +10,7 @@
 
 #include "score/notate.hpp"
 #include "score/rational_ops.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_interop::score {
 namespace {
@@ -64,7 +64,7 @@ void split_rests_at_beats(std::vector<Element>& voice, const MeasureInfo& m, Rat
     const auto in_beats = tonvel_ir::time::checked_div(e.offset, beat);
     const auto end = tonvel_ir::time::checked_add(e.offset, e.duration);
     // The first beat after the rest's start.
-    const auto next_beat = tonvel_ir::util::saturating_cast<std::int64_t>(
+    const auto next_beat = tonvel_base::saturating_cast<std::int64_t>(
         std::floor(e.offset.to_double() / beat.to_double()) + 1.0);
     const auto next = tonvel_ir::time::checked_mul(beat, Rational::integer(next_beat));
     if (!in_beats || in_beats->den == 1 || !end || !next || !(*next < *end)) {
@@ -111,7 +111,7 @@ void mark_accidentals(PartMeasure& pm, const std::array<int, 7>& key) {
         p.show_accidental = false;
         continue;
       }
-      const int a = tonvel_ir::util::saturating_cast<int>(std::round(p.alter));
+      const int a = tonvel_base::saturating_cast<int>(std::round(p.alter));
       p.show_accidental = a != current;
       in_force[where] = a;
     }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "score/rational_ops.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_interop::score {
 namespace {
@@ -74,7 +74,7 @@ Rational split_notatable(Rational d, std::vector<NotatedPiece>& pieces) {
   // No tuplet fits (1/9, 1/11): write the 128ths that fit and report the rest.
   const double in_128ths =
       static_cast<double>(d.num) / static_cast<double>(d.den) * 128.0;
-  const auto whole_128ths = tonvel_ir::util::saturating_cast<std::int64_t>(std::floor(in_128ths));
+  const auto whole_128ths = tonvel_base::saturating_cast<std::int64_t>(std::floor(in_128ths));
   const Rational q = Rational::make(whole_128ths, 128).value_or(Rational{});
   split_binary(q, pieces);
   return sub_or(d, q, Rational{});

@@ -1,6 +1,6 @@
 #include "tonvel_interop/score/score.hpp"
 
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_interop::score {
 
@@ -15,7 +15,7 @@ std::string_view note_type_name(NoteType type) {
     case NoteType::SixtyFourth: return "sixty_fourth";
     case NoteType::OneTwentyEighth: return "one_twenty_eighth";
   }
-  tonvel_ir::util::internal_fault("unknown note type");
+  tonvel_base::internal_fault("unknown note type");
 }
 
 std::string_view beam_name(Beam beam) {
@@ -25,7 +25,7 @@ std::string_view beam_name(Beam beam) {
     case Beam::Continue: return "continue";
     case Beam::End: return "end";
   }
-  tonvel_ir::util::internal_fault("unknown beam");
+  tonvel_base::internal_fault("unknown beam");
 }
 
 std::string_view clef_name(Clef clef) {
@@ -35,7 +35,7 @@ std::string_view clef_name(Clef clef) {
     case Clef::Alto: return "alto";
     case Clef::Percussion: return "percussion";
   }
-  tonvel_ir::util::internal_fault("unknown clef");
+  tonvel_base::internal_fault("unknown clef");
 }
 
 Rational note_type_length(NoteType type) {

@@ -7,8 +7,8 @@ namespace tonvel_interop::score {
 namespace {
 
 using tonvel_ir::time::write_rational;
-using tonvel_ir::util::JsonWriter;
-using tonvel_ir::util::write_array;
+using tonvel_base::JsonWriter;
+using tonvel_base::write_array;
 
 void write_measure(JsonWriter& w, const MeasureInfo& m) {
   w.begin_object();
@@ -66,7 +66,7 @@ void write_element(JsonWriter& w, const Element& e) {
   w.key("dots");
   w.unsigned_integer(e.dots);
   w.key("tuplet");
-  tonvel_ir::util::write_optional(w, e.tuplet, [](JsonWriter& ww, const Tuplet& t) {
+  tonvel_base::write_optional(w, e.tuplet, [](JsonWriter& ww, const Tuplet& t) {
     ww.begin_object();
     ww.key("actual");
     ww.unsigned_integer(t.actual);
@@ -126,7 +126,7 @@ void serialize(const Score& score, JsonWriter& w) {
   w.key("parts");
   write_array(w, score.parts, write_part);
   w.key("warnings");
-  write_array(w, score.warnings, tonvel_ir::util::write_string);
+  write_array(w, score.warnings, tonvel_base::write_string);
   w.end_object();
 }
 

@@ -3,13 +3,11 @@
 #include <array>
 #include <cmath>
 
-#include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_interop::score {
 namespace {
-
-using tonvel_ir::music::Mode;
 
 struct Spelling {
   std::uint8_t step;
@@ -49,32 +47,6 @@ KeySpelling spell_class(std::int8_t fifths, int pc) {
   return {(fifths < 0 ? kFlatTable : kSharpTable)[static_cast<std::size_t>(pc)], 0};
 }
 
-// Offset from the tonic to the relative major's tonic, per mode.
-int relative_major_offset(Mode mode) {
-  switch (mode) {
-    case Mode::Major: return 0;
-    case Mode::Minor: return 3;
-    case Mode::Dorian: return 10;
-    case Mode::Phrygian: return 8;
-    case Mode::Lydian: return 7;
-    case Mode::Mixolydian: return 5;
-    case Mode::Locrian: return 1;
-    case Mode::HarmonicMinor: return 3;
-    case Mode::MelodicMinor: return 3;
-    case Mode::PentatonicMajor: return 0;
-    case Mode::PentatonicMinor: return 3;
-    case Mode::Blues: return 3;
-    case Mode::WholeTone: return 0;
-    case Mode::Chromatic: return 0;
-  }
-  tonvel_ir::util::internal_fault("unknown mode");
-}
-
-bool is_minor_type(Mode mode) {
-  return mode == Mode::Minor || mode == Mode::HarmonicMinor || mode == Mode::MelodicMinor ||
-         mode == Mode::PentatonicMinor || mode == Mode::Blues;
-}
-
 // Sharps of the major key on pitch class r when written on the sharp side
 // (C G D A E B F# C# G# D# A# E#); s - 12 is its flat-side twin.
 constexpr std::array<int, 12> kSharpSideFifths{0, 7, 2, 9, 4, 11, 6, 1, 8, 3, 10, 5};
@@ -82,7 +54,7 @@ constexpr std::array<int, 12> kSharpSideFifths{0, 7, 2, 9, 4, 11, 6, 1, 8, 3, 10
 }  // namespace
 
 SpelledPitch spell_in_key(std::int8_t fifths, bool minor, double written_pitch) {
-  const auto n = tonvel_ir::util::saturating_cast<std::int64_t>(std::round(written_pitch));
+  const auto n = tonvel_base::saturating_cast<std::int64_t>(std::round(written_pitch));
   const double fraction = written_pitch - static_cast<double>(n);
   const int pc = mod12(n);
   const KeySpelling k = spell_class(fifths, pc);
@@ -113,7 +85,7 @@ SpelledPitch spell_in_key(std::int8_t fifths, bool minor, double written_pitch) 
 
 KeySignature key_signature(const std::optional<tonvel_ir::music::Key>& key) {
   if (!key) return {};
-  const int r = (key->tonic + relative_major_offset(key->mode)) % 12;
+  const int r = (key->tonic + tonvel_ir::music::mode_facts(key->mode).relative_major) % 12;
   const int s = kSharpSideFifths[static_cast<std::size_t>(r)];
   const bool flat_side_tonic_spelling = r == 1 || r == 3 || r == 5 || r == 8 || r == 10;
   bool use_flats = false;
@@ -124,8 +96,8 @@ KeySignature key_signature(const std::optional<tonvel_ir::music::Key>& key) {
   } else {
     use_flats = r == 3 || r == 5 || r == 8 || r == 10;
   }
-  const int fifths = tonvel_ir::util::clamp(use_flats ? s - 12 : s, -7, 7);
-  return KeySignature{static_cast<std::int8_t>(fifths), is_minor_type(key->mode)};
+  const int fifths = tonvel_base::clamp(use_flats ? s - 12 : s, -7, 7);
+  return KeySignature{static_cast<std::int8_t>(fifths), tonvel_ir::music::mode_facts(key->mode).minor};
 }
 
 }  // namespace tonvel_interop::score

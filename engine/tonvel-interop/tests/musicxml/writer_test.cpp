@@ -11,6 +11,7 @@
 #include "support/tools.hpp"
 #include "tonvel_interop/musicxml/musicxml.hpp"
 #include "tonvel_interop/score/build.hpp"
+#include "tonvel_testing/golden.hpp"
 
 namespace tonvel_interop::musicxml {
 namespace {
@@ -316,8 +317,7 @@ TEST(MusicXmlDocument, MatchesTheGoldenOfACompiledComposition) {
           .text;
   const std::filesystem::path golden =
       std::filesystem::path(TONVEL_FIXTURES) / "musicxml" / "ties_over_bar_lines.xml";
-  if (std::getenv("TONVEL_UPDATE_GOLDENS") != nullptr) testing::write_file(golden, doc);
-  EXPECT_EQ(doc, testing::read_file(golden));
+  EXPECT_TRUE(tonvel_testing::matches_golden(doc, golden));
 }
 
 TEST(MusicXmlDocument, DurationsTooFineForTheDivisionsAreRounded) {

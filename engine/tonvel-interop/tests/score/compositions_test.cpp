@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -13,6 +12,7 @@
 #include "support/tools.hpp"
 #include "tonvel_interop/score/build.hpp"
 #include "tonvel_interop/score/score_json.hpp"
+#include "tonvel_testing/golden.hpp"
 
 namespace tonvel_interop::score {
 namespace {
@@ -69,18 +69,14 @@ std::vector<bool> accidentals(const std::vector<Element>& elements) {
 constexpr Beam b = Beam::Begin, c = Beam::Continue, e = Beam::End, n = Beam::None;
 
 TEST(ScoreCompositions, MatchTheirGoldenDocuments) {
-  // TONVEL_UPDATE_GOLDENS=1 rewrites the files after a deliberate change.
-  const bool update = std::getenv("TONVEL_UPDATE_GOLDENS") != nullptr;
   for (const testing::Composition& comp : testing::compositions()) {
     std::string text;
-    tonvel_ir::util::JsonWriter w(text, tonvel_ir::util::JsonLayout::Compact);
+    tonvel_base::JsonWriter w(text, tonvel_base::JsonLayout::Compact);
     serialize(engraved_composition(comp.name), w);
     text += '\n';
     const std::filesystem::path golden =
         std::filesystem::path(TONVEL_FIXTURES) / "score" / (comp.name + ".json");
-    if (update) testing::write_file(golden, text);
-    ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
-    EXPECT_EQ(text, testing::read_file(golden)) << comp.name;
+    EXPECT_TRUE(tonvel_testing::matches_golden(text, golden)) << comp.name;
   }
 }
 

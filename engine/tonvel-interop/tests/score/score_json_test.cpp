@@ -20,7 +20,7 @@ using testing::track;
 
 std::string json(const Score& s) {
   std::string out;
-  tonvel_ir::util::JsonWriter w(out, tonvel_ir::util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   serialize(s, w);
   return out;
 }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_ir::diag {
 namespace {
 
-uint32_t utf16_units(const util::Decoded& d) { return d.cp >= 0x10000 ? 2 : 1; }
+uint32_t utf16_units(const tonvel_base::Decoded& d) { return d.cp >= 0x10000 ? 2 : 1; }
 
 // Adds `weight` of each character from `pos` up to `to` to `sum`, moving
 // `pos` past them. A character that straddles `to` means `to` lies inside
@@ -15,7 +15,7 @@ uint32_t utf16_units(const util::Decoded& d) { return d.cp >= 0x10000 ? 2 : 1; }
 template <typename Weight>
 void count_on(std::string_view text, size_t& pos, uint32_t to, uint32_t& sum, Weight weight) {
   while (pos < to) {
-    const auto d = util::decode_utf8(text, pos);
+    const auto d = tonvel_base::decode_utf8(text, pos);
     if (pos + d.length > to) break;
     pos += d.length;
     sum += weight(d);
@@ -40,7 +40,7 @@ std::pair<size_t, uint32_t> utf16_target(const std::vector<uint32_t>& line_start
   auto it = std::upper_bound(line_starts.begin(), line_starts.end(), o);
   const size_t line = static_cast<size_t>(it - line_starts.begin()) - 1;
   const uint32_t s = line_starts[line];
-  while (o > s && o < text.size() && util::is_continuation_byte(static_cast<unsigned char>(text[o]))) --o;
+  while (o > s && o < text.size() && tonvel_base::is_continuation_byte(static_cast<unsigned char>(text[o]))) --o;
   return {line, o};
 }
 
@@ -60,7 +60,7 @@ std::pair<uint32_t, uint32_t> LineIndex::line_col(std::string_view text, uint32_
   const size_t line = static_cast<size_t>(it - line_starts_.begin()) - 1;
   const uint32_t s = line_starts_[line];
 
-  const uint32_t column = 1 + count_until(text, s, o, [](const util::Decoded&) { return 1u; });
+  const uint32_t column = 1 + count_until(text, s, o, [](const tonvel_base::Decoded&) { return 1u; });
   return {static_cast<uint32_t>(line + 1), column};
 }
 
@@ -77,7 +77,7 @@ uint32_t LineIndex::offset_of_utf16(std::string_view text, uint32_t line, uint32
   size_t pos = s;
   while (pos < e) {
     if (units >= character || text[pos] == '\n') return static_cast<uint32_t>(pos);
-    const auto d = util::decode_utf8(text, pos);
+    const auto d = tonvel_base::decode_utf8(text, pos);
     units += utf16_units(d);
     pos += d.length;
   }

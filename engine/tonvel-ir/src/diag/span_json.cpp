@@ -2,7 +2,7 @@
 
 namespace tonvel_ir::diag {
 
-void write_span(util::JsonWriter& w, const Span& s) {
+void write_span(tonvel_base::JsonWriter& w, const Span& s) {
   w.begin_object();
   w.key("file");
   w.unsigned_integer(s.file);

@@ -5,8 +5,8 @@
 namespace tonvel_ir::graph {
 namespace {
 
-using util::JsonWriter;
-using util::write_array;
+using tonvel_base::JsonWriter;
+using tonvel_base::write_array;
 
 void write_strip(JsonWriter& w, const Strip& strip) {
   w.begin_object();
@@ -115,7 +115,7 @@ void write_graph(JsonWriter& w, const DspGraph& graph) {
   w.end_object();
 }
 
-std::string graph_json(const DspGraph& graph, util::JsonLayout layout) {
+std::string graph_json(const DspGraph& graph, tonvel_base::JsonLayout layout) {
   std::string out;
   JsonWriter w(out, layout);
   write_graph(w, graph);

@@ -1,6 +1,6 @@
 #include "tonvel_ir/music/key.hpp"
 
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_ir::music {
 
@@ -21,7 +21,7 @@ std::string_view mode_name(Mode mode) {
     case Mode::WholeTone: return "whole_tone";
     case Mode::Chromatic: return "chromatic";
   }
-  util::internal_fault("unknown mode");
+  tonvel_base::internal_fault("unknown mode");
 }
 
 }  // namespace tonvel_ir::music

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_ir::music {
 
@@ -36,7 +36,7 @@ std::string_view articulation_name(Articulation articulation) {
     case Articulation::Pizzicato: return "pizzicato";
     case Articulation::Tremolo: return "tremolo";
   }
-  util::internal_fault("unknown articulation");
+  tonvel_base::internal_fault("unknown articulation");
 }
 
 }  // namespace tonvel_ir::music

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_ir::music {
 
@@ -109,7 +109,7 @@ std::string_view track_kind_name(TrackKind kind) {
     case TrackKind::Instrument: return "instrument";
     case TrackKind::Audio: return "audio";
   }
-  util::internal_fault("unknown track kind");
+  tonvel_base::internal_fault("unknown track kind");
 }
 
 }  // namespace tonvel_ir::music

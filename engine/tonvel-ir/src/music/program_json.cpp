@@ -8,11 +8,11 @@ namespace {
 
 using diag::write_span;
 using time::write_rational;
-using util::JsonWriter;
+using tonvel_base::JsonWriter;
 
-using util::write_array;
-using util::write_number;
-using util::write_optional;
+using tonvel_base::write_array;
+using tonvel_base::write_number;
+using tonvel_base::write_optional;
 
 void write_params(JsonWriter& w, const ParamMap& params) {
   w.begin_object();
@@ -423,7 +423,7 @@ void write_program(JsonWriter& w, const Program& p) {
   w.end_object();
 }
 
-std::string program_json(const Program& program, util::JsonLayout layout) {
+std::string program_json(const Program& program, tonvel_base::JsonLayout layout) {
   std::string out;
   JsonWriter w(out, layout);
   write_program(w, program);

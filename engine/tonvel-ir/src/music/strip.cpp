@@ -1,6 +1,6 @@
 #include "tonvel_ir/music/strip.hpp"
 
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_ir::music {
 
@@ -10,7 +10,7 @@ std::string_view curve_name(Curve curve) {
     case Curve::Linear: return "linear";
     case Curve::Exponential: return "exponential";
   }
-  util::internal_fault("unknown curve");
+  tonvel_base::internal_fault("unknown curve");
 }
 
 }  // namespace tonvel_ir::music

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "tonvel_base/fault.hpp"
 #include "tonvel_ir/overrides/overrides.hpp"
-#include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_ir::overrides {
 namespace {
@@ -25,7 +25,7 @@ constexpr double kPitchTolerance = 1e-9;
 // A value usable for a clamped field: present and finite.
 std::optional<double> usable(const std::optional<double>& v, double lo, double hi) {
   if (!v || !std::isfinite(*v)) return std::nullopt;
-  return util::clamp(*v, lo, hi);
+  return tonvel_base::clamp(*v, lo, hi);
 }
 
 // The first strip of each name; later ones of the same name are unreachable.
@@ -186,9 +186,9 @@ std::vector<OverrideConflict> Overrides::apply(Program& program) const {
       note.duration = *edit.duration;
       note.notated_duration = *edit.duration;
     }
-    if (edit.pitch && std::isfinite(*edit.pitch)) note.pitch = util::clamp(*edit.pitch, 0.0, 127.0);
+    if (edit.pitch && std::isfinite(*edit.pitch)) note.pitch = tonvel_base::clamp(*edit.pitch, 0.0, 127.0);
     if (edit.velocity && std::isfinite(*edit.velocity)) {
-      note.velocity = util::clamp(*edit.velocity, 0.0f, 1.0f);
+      note.velocity = tonvel_base::clamp(*edit.velocity, 0.0f, 1.0f);
     }
     set_seconds(note, program.tempo_map);
   }
@@ -234,8 +234,8 @@ std::vector<OverrideConflict> Overrides::apply(Program& program) const {
     note.duration = a.duration;
     note.notated_duration = a.duration;
     set_seconds(note, program.tempo_map);
-    note.pitch = util::clamp(a.pitch, 0.0, 127.0);
-    note.velocity = util::clamp(a.velocity, 0.0f, 1.0f);
+    note.pitch = tonvel_base::clamp(a.pitch, 0.0, 127.0);
+    note.velocity = tonvel_base::clamp(a.velocity, 0.0f, 1.0f);
     note.voice = 0;
     note.articulation = music::Articulation::Normal;
     note.span = track.span;

@@ -6,67 +6,67 @@
 
 #include <array>
 
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_ir/time/rational_json.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ir::overrides {
 namespace {
 
-using util::JsonField;
-using util::JsonValue;
-using util::optional_field;
-using util::required_field;
+using tonvel_base::JsonField;
+using tonvel_base::JsonValue;
+using tonvel_base::optional_field;
+using tonvel_base::required_field;
 
 std::expected<StripOverride, std::string> read_strip(JsonValue v) {
   static constexpr std::array<JsonField<StripOverride>, 5> kFields{
-      required_field<&StripOverride::strip, util::read_string>("strip"),
-      optional_field<&StripOverride::gain_db, util::read_f64>("gain_db"),
-      optional_field<&StripOverride::pan, util::read_f64>("pan"),
-      optional_field<&StripOverride::mute, util::read_bool>("mute"),
-      optional_field<&StripOverride::solo, util::read_bool>("solo"),
+      required_field<&StripOverride::strip, tonvel_base::read_string>("strip"),
+      optional_field<&StripOverride::gain_db, tonvel_base::read_f64>("gain_db"),
+      optional_field<&StripOverride::pan, tonvel_base::read_f64>("pan"),
+      optional_field<&StripOverride::mute, tonvel_base::read_bool>("mute"),
+      optional_field<&StripOverride::solo, tonvel_base::read_bool>("solo"),
   };
-  return util::read_record(v, "StripOverride", kFields);
+  return tonvel_base::read_record(v, "StripOverride", kFields);
 }
 
 std::expected<NoteOverride, std::string> read_note(JsonValue v) {
   static constexpr std::array<JsonField<NoteOverride>, 9> kFields{
-      required_field<&NoteOverride::track, util::read_string>("track"),
-      required_field<&NoteOverride::index, util::read_u32>("index"),
+      required_field<&NoteOverride::track, tonvel_base::read_string>("track"),
+      required_field<&NoteOverride::index, tonvel_base::read_u32>("index"),
       required_field<&NoteOverride::original_start, time::read_rational>("original_start"),
-      required_field<&NoteOverride::original_pitch, util::read_f64>("original_pitch"),
+      required_field<&NoteOverride::original_pitch, tonvel_base::read_f64>("original_pitch"),
       optional_field<&NoteOverride::start, time::read_rational>("start"),
       optional_field<&NoteOverride::duration, time::read_rational>("duration"),
-      optional_field<&NoteOverride::pitch, util::read_f64>("pitch"),
-      optional_field<&NoteOverride::velocity, util::read_f32>("velocity"),
-      optional_field<&NoteOverride::deleted, util::read_bool>("deleted"),
+      optional_field<&NoteOverride::pitch, tonvel_base::read_f64>("pitch"),
+      optional_field<&NoteOverride::velocity, tonvel_base::read_f32>("velocity"),
+      optional_field<&NoteOverride::deleted, tonvel_base::read_bool>("deleted"),
   };
-  return util::read_record(v, "NoteOverride", kFields);
+  return tonvel_base::read_record(v, "NoteOverride", kFields);
 }
 
 std::expected<AddedNote, std::string> read_added(JsonValue v) {
   static constexpr std::array<JsonField<AddedNote>, 5> kFields{
-      required_field<&AddedNote::track, util::read_string>("track"),
+      required_field<&AddedNote::track, tonvel_base::read_string>("track"),
       required_field<&AddedNote::start, time::read_rational>("start"),
       required_field<&AddedNote::duration, time::read_rational>("duration"),
-      required_field<&AddedNote::pitch, util::read_f64>("pitch"),
-      required_field<&AddedNote::velocity, util::read_f32>("velocity"),
+      required_field<&AddedNote::pitch, tonvel_base::read_f64>("pitch"),
+      required_field<&AddedNote::velocity, tonvel_base::read_f32>("velocity"),
   };
-  return util::read_record(v, "AddedNote", kFields);
+  return tonvel_base::read_record(v, "AddedNote", kFields);
 }
 
 }  // namespace
 
 std::expected<Overrides, std::string> read_overrides(JsonValue document) {
   static constexpr std::array<JsonField<Overrides>, 3> kFields{
-      optional_field<&Overrides::strips, util::read_list<read_strip>>("strips"),
-      optional_field<&Overrides::notes, util::read_list<read_note>>("notes"),
-      optional_field<&Overrides::added, util::read_list<read_added>>("added"),
+      optional_field<&Overrides::strips, tonvel_base::read_list<read_strip>>("strips"),
+      optional_field<&Overrides::notes, tonvel_base::read_list<read_note>>("notes"),
+      optional_field<&Overrides::added, tonvel_base::read_list<read_added>>("added"),
   };
-  return util::read_record(document, "Overrides", kFields);
+  return tonvel_base::read_record(document, "Overrides", kFields);
 }
 
 std::expected<Overrides, std::string> read_overrides(std::string_view json_text) {
-  auto doc = util::JsonDocument::parse(json_text);
+  auto doc = tonvel_base::JsonDocument::parse(json_text);
   if (!doc) return std::unexpected(std::move(doc.error()));
   return read_overrides(doc->root());
 }
@@ -75,8 +75,8 @@ std::string unreadable_overrides_message(std::string_view reader_error) {
   return "the studio overrides could not be read and were ignored: " + std::string(reader_error);
 }
 
-void write_conflicts(util::JsonWriter& w, const std::vector<OverrideConflict>& conflicts) {
-  util::write_array(w, conflicts, [](util::JsonWriter& ww, const OverrideConflict& c) {
+void write_conflicts(tonvel_base::JsonWriter& w, const std::vector<OverrideConflict>& conflicts) {
+  tonvel_base::write_array(w, conflicts, [](tonvel_base::JsonWriter& ww, const OverrideConflict& c) {
     ww.begin_object();
     ww.key("index");
     ww.unsigned_integer(c.index);
@@ -90,7 +90,7 @@ void write_conflicts(util::JsonWriter& w, const std::vector<OverrideConflict>& c
 
 std::string conflicts_json(const std::vector<OverrideConflict>& conflicts) {
   std::string out;
-  util::JsonWriter w(out, util::JsonLayout::Compact);
+  tonvel_base::JsonWriter w(out, tonvel_base::JsonLayout::Compact);
   write_conflicts(w, conflicts);
   return out;
 }

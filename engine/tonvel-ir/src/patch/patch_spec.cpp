@@ -1,6 +1,6 @@
 #include "tonvel_ir/patch/patch_spec.hpp"
 
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_ir::patch {
 
@@ -12,7 +12,7 @@ std::string_view note_control_name(NoteControl control) {
     case NoteControl::Gate: return "gate";
     case NoteControl::Time: return "time";
   }
-  util::internal_fault("unknown note control");
+  tonvel_base::internal_fault("unknown note control");
 }
 
 std::expected<void, std::string> PatchSpec::validate() const {

@@ -4,7 +4,7 @@
 
 namespace tonvel_ir::time {
 
-void write_rational(util::JsonWriter& w, Rational r) {
+void write_rational(tonvel_base::JsonWriter& w, Rational r) {
   w.begin_object();
   w.key("num");
   w.integer(r.num);
@@ -23,12 +23,12 @@ struct Raw {
 
 }  // namespace
 
-std::expected<Rational, std::string> read_rational(util::JsonValue v) {
-  static constexpr std::array<util::JsonField<Raw>, 2> kFields{
-      util::required_field<&Raw::num, util::read_i64>("num"),
-      util::required_field<&Raw::den, util::read_i64>("den"),
+std::expected<Rational, std::string> read_rational(tonvel_base::JsonValue v) {
+  static constexpr std::array<tonvel_base::JsonField<Raw>, 2> kFields{
+      tonvel_base::required_field<&Raw::num, tonvel_base::read_i64>("num"),
+      tonvel_base::required_field<&Raw::den, tonvel_base::read_i64>("den"),
   };
-  auto raw = util::read_record(v, "Raw", kFields);
+  auto raw = tonvel_base::read_record(v, "Raw", kFields);
   if (!raw) return std::unexpected(std::move(raw.error()));
   auto r = Rational::make(raw->num, raw->den);
   if (!r) return std::unexpected("rational with a zero denominator or out of range");

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_ir/util/number_text.hpp"
+#include "tonvel_base/number_text.hpp"
 
 namespace tonvel_ir::time {
 
@@ -72,7 +72,7 @@ std::expected<void, std::string> TempoMap::validate() const {
   }
   for (const TempoPoint& p : points) {
     if (!std::isfinite(p.bpm) || p.bpm < 1 || p.bpm > 1000) {
-      return std::unexpected("tempo " + util::message_number_text(p.bpm) +
+      return std::unexpected("tempo " + tonvel_base::message_number_text(p.bpm) +
                              " bpm is outside [1, 1000]");
     }
     if (p.beat_unit.num <= 0) return std::unexpected("beat unit must be positive");

@@ -1,9 +1,9 @@
 #pragma once
 // What the server asks of the engine library and of the disk: a compile's
-// diagnostics, an editor query's JSON answer, and the text of a module file
-// that is not open. The program uses the library's adapters (AdapterBackend);
-// the fuzz target puts a stand-in here so that it exercises the server
-// without the whole compiler.
+// diagnostics, the editor questions' answers as the editor services' typed
+// records, and the text of a module file that is not open. The program uses
+// the library's driver (AdapterBackend); the fuzz target puts a stand-in
+// here so that it exercises the server without the whole compiler.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tonvel_driver/query.hpp"
 #include "tonvel_ir/diag/diagnostic.hpp"
 
 namespace tonvel_lsp {
@@ -27,6 +28,15 @@ struct ModuleContext {
   std::optional<std::filesystem::path> root;
 };
 
+// One editor question: the document's module name and text, the offset it
+// is asked at, and the project around it.
+struct Question {
+  std::string_view name;
+  std::string_view text;
+  std::uint32_t offset = 0;
+  const ModuleContext& context;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -36,9 +46,16 @@ class Backend {
   virtual std::vector<tonvel_ir::diag::Diagnostic> compile(std::string_view name, std::string_view text,
                                                            const ModuleContext& context) = 0;
 
-  // The JSON answer of one editor query at a byte offset within `text`.
-  virtual std::string query(std::string_view kind, std::string_view text, std::uint32_t offset,
-                            const ModuleContext& context, std::string_view name) = 0;
+  // The editor questions about `text`, the module `name`, at a byte offset
+  // within it. Locations name their files as the compile does: the module
+  // path of a project module, the name itself for `name` and the standard
+  // modules.
+  virtual tonvel_driver::Completions completions(const Question& q) = 0;
+  virtual std::optional<tonvel_compiler::services::Hover> hover(const Question& q) = 0;
+  virtual std::optional<tonvel_compiler::Location> definition(const Question& q) = 0;
+  virtual std::vector<tonvel_compiler::Location> references(const Question& q) = 0;
+  virtual std::vector<tonvel_compiler::services::DocumentSymbol> symbols(const Question& q) = 0;
+  virtual std::optional<tonvel_compiler::services::SignatureHelp> signature(const Question& q) = 0;
 
   // The text of a module file, or nothing when it cannot be read or is not
   // valid UTF-8.

@@ -15,7 +15,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "tonvel_ir/diag/line_index.hpp"
 #include "tonvel_lsp/backend.hpp"
 
 namespace tonvel_lsp {
@@ -36,14 +35,6 @@ struct OpenDocument {
 struct Located {
   std::optional<std::filesystem::path> root;
   std::string module_path;
-};
-
-// A query's answer with the document text it was asked about.
-struct QueryAnswer {
-  std::string text;
-  tonvel_ir::diag::LineIndex lines;
-  // The backend's answer; null when it is not valid JSON.
-  std::unique_ptr<nlohmann::json> value;
 };
 
 class Server {
@@ -88,14 +79,18 @@ class Server {
   Messages formatting(const Request& r);
   Messages semantic_tokens(const Request& r);
 
+  // An open document at a request's position, as the backend is asked
+  // about it.
+  struct Asked;
+
   ModuleContext context(const Located& where) const;
   Messages publish_diagnostics(const std::string& uri);
-  std::optional<QueryAnswer> query(std::string_view kind, const std::string& uri,
-                                   const nlohmann::json& position);
-  // The Location of an answer item (a whole definition answer included), or
-  // nothing when it has no file and offsets or its module cannot be read.
-  std::optional<nlohmann::json> location(const std::string& uri, const nlohmann::json& item,
-                                         const QueryAnswer& answer);
+  // Nothing when the document is not open.
+  std::optional<Asked> asked(const std::string& uri, const nlohmann::json& position) const;
+  // The editor's Location of an answer's location, or nothing when its
+  // module cannot be read.
+  std::optional<nlohmann::json> location(const std::string& uri, const tonvel_compiler::Location& found,
+                                         const Asked& asked);
 
   std::unique_ptr<Backend> backend_;
   std::optional<std::filesystem::path> root_;

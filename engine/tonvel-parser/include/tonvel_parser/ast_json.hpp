@@ -7,18 +7,18 @@
 
 #include <string>
 
-#include "tonvel_ir/util/json_writer.hpp"
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_parser/ast.hpp"
 
 namespace tonvel_parser::ast {
 
 // Writes one value into `w` (at a value position: top level, after a key,
 // or inside an array).
-void write_json(tonvel_ir::util::JsonWriter& w, const File& file);
-void write_json(tonvel_ir::util::JsonWriter& w, const Expr& expr);
+void write_json(tonvel_base::JsonWriter& w, const File& file);
+void write_json(tonvel_base::JsonWriter& w, const Expr& expr);
 
 // The whole document as text.
 std::string file_json_text(const File& file,
-                           tonvel_ir::util::JsonLayout layout = tonvel_ir::util::JsonLayout::Compact);
+                           tonvel_base::JsonLayout layout = tonvel_base::JsonLayout::Compact);
 
 }  // namespace tonvel_parser::ast

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_parser/expr_text.hpp"
 
 namespace tonvel_parser::format {
@@ -21,11 +21,11 @@ std::string_view trim_end(std::string_view s) {
   size_t end = s.size();
   while (end > 0) {
     size_t start = end - 1;
-    while (start > 0 && tonvel_ir::util::is_continuation_byte(static_cast<unsigned char>(s[start]))) {
+    while (start > 0 && tonvel_base::is_continuation_byte(static_cast<unsigned char>(s[start]))) {
       --start;
     }
-    const auto d = tonvel_ir::util::decode_utf8(s, start);
-    if (start + d.length != end || !d.valid || !tonvel_ir::util::is_unicode_white_space(d.cp)) {
+    const auto d = tonvel_base::decode_utf8(s, start);
+    if (start + d.length != end || !d.valid || !tonvel_base::is_unicode_white_space(d.cp)) {
       break;
     }
     end = start;

@@ -9,7 +9,7 @@
 
 #include "file/bytes.hpp"
 #include "file/pcm.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_render::file {
 namespace {
@@ -73,7 +73,7 @@ std::expected<Comm, std::string> read_comm(const uint8_t* body, uint64_t size, b
     if (compression == nullptr) {
       return std::unexpected(fmt::format(
           "unsupported AIFF-C compression '{}'",
-          tonvel_ir::util::replace_invalid_utf8(std::string_view(reinterpret_cast<const char*>(body + 18), 4))));
+          tonvel_base::replace_invalid_utf8(std::string_view(reinterpret_cast<const char*>(body + 18), 4))));
     }
     c.big_endian = compression->big_endian;
     c.is_float = compression->is_float;

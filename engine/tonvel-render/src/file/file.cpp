@@ -17,7 +17,7 @@
 #include "file/write_errors.hpp"
 #include "flac/decoder.hpp"
 #include "flac/encoder.hpp"
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 #include "tonvel_render/file_writer.hpp"
 
 namespace tonvel_render::file {
@@ -121,16 +121,16 @@ std::expected<void, std::string> check_destination(const std::filesystem::path& 
   return {};
 }
 
-std::string write_failure(const std::filesystem::path& path, const tonvel_ir::util::AtomicWriteError& error) {
+std::string write_failure(const std::filesystem::path& path, const tonvel_base::AtomicWriteError& error) {
   const std::string shown = path.string();
   switch (error.failure) {
-    case tonvel_ir::util::AtomicWriteFailure::NoFileName:
+    case tonvel_base::AtomicWriteFailure::NoFileName:
       return fmt::format("{} has no file name", shown);
-    case tonvel_ir::util::AtomicWriteFailure::Exists:
+    case tonvel_base::AtomicWriteFailure::Exists:
       // The destination appeared while the file was being written.
       return fmt::format("cannot write {}: {}", shown, errno_text(EEXIST));
-    case tonvel_ir::util::AtomicWriteFailure::Write:
-    case tonvel_ir::util::AtomicWriteFailure::Replace:
+    case tonvel_base::AtomicWriteFailure::Write:
+    case tonvel_base::AtomicWriteFailure::Replace:
       break;
   }
   return fmt::format("cannot write {}: {}", shown, error.reason);
@@ -206,7 +206,7 @@ std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
                                               std::span<const uint8_t> bytes, bool overwrite) {
   if (auto ok = check_destination(path, overwrite); !ok) return ok;
   const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  auto written = tonvel_ir::util::write_atomic(path, data, overwrite);
+  auto written = tonvel_base::write_atomic(path, data, overwrite);
   if (!written) return std::unexpected(write_failure(path, written.error()));
   return {};
 }

@@ -13,7 +13,7 @@
 #include "file/write_errors.hpp"
 #include "flac/encoder.hpp"
 #include "flac/stream_info.hpp"
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 
 namespace tonvel_render::file {
 namespace {
@@ -37,14 +37,14 @@ struct FileWriter::State {
   uint32_t sample_rate = 0;
   SampleEncoder samples;
   std::optional<flac::StreamEncoder> flac;
-  tonvel_ir::util::AtomicFile file;
+  tonvel_base::AtomicFile file;
   std::vector<uint8_t> pending;
   std::vector<int32_t> integers;  // one slice per channel, for FLAC
   uint64_t frames = 0;
   uint64_t data_bytes = 0;
 
   State(const std::filesystem::path& p, const EncodeOptions& o, uint32_t c, uint32_t rate,
-        std::optional<flac::StreamEncoder> f, tonvel_ir::util::AtomicFile a)
+        std::optional<flac::StreamEncoder> f, tonvel_base::AtomicFile a)
       : path(p),
         options(o),
         channels(c),
@@ -129,7 +129,7 @@ std::expected<FileWriter, std::string> FileWriter::create(const std::filesystem:
   if (check_existing) {
     if (auto ok = check_destination(path, options.overwrite); !ok) return std::unexpected(ok.error());
   }
-  auto file = tonvel_ir::util::AtomicFile::create(path, options.overwrite, std::nullopt,
+  auto file = tonvel_base::AtomicFile::create(path, options.overwrite, std::nullopt,
                                                   check_existing);
   if (!file) return std::unexpected(write_failure(path, file.error()));
   auto state = std::make_unique<State>(path, options, channels, sample_rate, std::move(flac),

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tonvel_ir/util/atomic_file.hpp"
+#include "tonvel_base/atomic_file.hpp"
 
 namespace tonvel_render::file {
 
@@ -17,6 +17,6 @@ bool path_exists(const std::filesystem::path& path);
 std::expected<void, std::string> check_destination(const std::filesystem::path& path, bool overwrite);
 
 // "cannot write {}: {}" and its kin for an atomic writer's error.
-std::string write_failure(const std::filesystem::path& path, const tonvel_ir::util::AtomicWriteError& error);
+std::string write_failure(const std::filesystem::path& path, const tonvel_base::AtomicWriteError& error);
 
 }  // namespace tonvel_render::file

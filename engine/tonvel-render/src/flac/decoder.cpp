@@ -8,7 +8,7 @@
 #include "flac/crc.hpp"
 #include "flac/stream_info.hpp"
 #include "large_buffer.hpp"
-#include "md5.hpp"
+#include "tonvel_base/md5.hpp"
 
 namespace tonvel_render::flac {
 namespace {
@@ -367,7 +367,7 @@ std::expected<FrameSize, std::string> decode_frame(std::span<const uint8_t> byte
 
 // The MD5 input of one block: every sample, frame by frame, as its low
 // bytes in little-endian order.
-void feed_samples(md5::Md5& digest, std::span<const int32_t* const> channels, uint32_t frames,
+void feed_samples(tonvel_base::md5::Md5& digest, std::span<const int32_t* const> channels, uint32_t frames,
                   uint32_t bits, std::vector<uint8_t>& buffer) {
   const uint32_t bytes_per_sample = (bits + 7) / 8;
   buffer.resize(size_t{frames} * channels.size() * bytes_per_sample);
@@ -501,7 +501,7 @@ std::expected<bool, std::string> decode_stream(ByteSource& source, uint64_t max_
   std::array<std::vector<int32_t>, 8> narrow;
   std::array<const int32_t*, 8> starts{};
   SubframeScratch scratch;
-  md5::Md5 digest;
+  tonvel_base::md5::Md5 digest;
   std::vector<uint8_t> md5_buffer;
   uint64_t frames = 0;
   for (;;) {

@@ -10,7 +10,7 @@
 #include "flac/crc.hpp"
 #include "flac/stream_info.hpp"
 #include "large_buffer.hpp"
-#include "md5.hpp"
+#include "tonvel_base/md5.hpp"
 
 namespace tonvel_render::flac {
 namespace {
@@ -435,7 +435,7 @@ void interleave_le(const std::array<std::vector<int64_t>, 4>& blocks, uint32_t c
   }
 }
 
-void feed_md5(md5::Md5& digest, const std::array<std::vector<int64_t>, 4>& blocks, uint32_t channels,
+void feed_md5(tonvel_base::md5::Md5& digest, const std::array<std::vector<int64_t>, 4>& blocks, uint32_t channels,
               uint32_t count, uint32_t bytes_per_sample, std::vector<uint8_t>& buffer) {
   buffer.resize(size_t{count} * channels * bytes_per_sample);
   if (bytes_per_sample == 2) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "flac/stream_info.hpp"
-#include "md5.hpp"
+#include "tonvel_base/md5.hpp"
 
 namespace tonvel_render::flac {
 
@@ -83,7 +83,7 @@ class StreamEncoder {
   uint64_t index_ = 0;   // frame number of the pending block
   uint32_t min_frame_ = 0;
   uint32_t max_frame_ = 0;
-  md5::Md5 digest_;
+  tonvel_base::md5::Md5 digest_;
   std::vector<uint8_t> md5_buffer_;
   PlanScratch scratch_;
   std::array<std::vector<int64_t>, 4> blocks_;  // left, right, mid, side

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "md5.hpp"
+#include "tonvel_base/md5.hpp"
 
 namespace tonvel_render::flac {
 
@@ -29,7 +29,7 @@ struct StreamInfo {
   uint32_t channels = 0;
   uint32_t bits_per_sample = 0;
   uint64_t total_frames = 0;
-  md5::Digest md5{};
+  tonvel_base::md5::Digest md5{};
 };
 
 // Writes "fLaC", the header of one last STREAMINFO block and its body into

@@ -13,12 +13,12 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_ir/util/number_text.hpp"
+#include "large_buffer.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_runtime/engine/engine.hpp"
 #include "tonvel_runtime/plan/node_threads.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
 #include "tonvel_runtime/plan/seconds.hpp"
-#include "large_buffer.hpp"
 
 namespace tonvel_render::render {
 
@@ -57,7 +57,7 @@ std::optional<std::string> memory_problem(std::uint64_t frames, std::size_t stem
   if (bytes <= static_cast<double>(pages) * static_cast<double>(page_size)) return std::nullopt;
   const double gib = std::ceil(bytes / kBytesPerGiB * 10.0) / 10.0;
   return fmt::format("render needs {} GiB of memory; render a shorter range",
-                     tonvel_ir::util::message_number_text(gib));
+                     tonvel_base::message_number_text(gib));
 }
 
 // Frames handed to a sink at once while rendering: fewer calls, and held
@@ -194,7 +194,7 @@ std::string error_text(const RenderError& error) {
     std::string operator()(const Cancelled&) const { return "render cancelled"; }
     std::string operator()(const TooLong& e) const {
       return fmt::format("render of {} s exceeds the configured maximum duration",
-                         tonvel_ir::util::message_number_text(std::round(e.seconds)));
+                         tonvel_base::message_number_text(std::round(e.seconds)));
     }
     std::string operator()(const InvalidRange&) const { return "invalid render range"; }
     std::string operator()(const Message& e) const { return e.text; }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tonvel_base/pi.hpp"
+
 namespace tonvel_render::testing {
 
 // `channels` integer channels of `frames` samples at `bits` bits, peaking
@@ -15,7 +17,7 @@ namespace tonvel_render::testing {
 inline std::vector<std::vector<int32_t>> music_like(uint32_t channels, uint64_t frames,
                                                     uint32_t rate, uint32_t bits,
                                                     uint64_t seed = 1) {
-  constexpr double kPi = 3.14159265358979323846;
+  using tonvel_base::kPi;
   const double full = std::ldexp(1.0, static_cast<int>(bits) - 1) - 1.0;
   std::vector<std::vector<int32_t>> out(channels, std::vector<int32_t>(frames));
   uint64_t noise = seed * 0x9E3779B97F4A7C15ull + 1;

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "preparation.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_dsp/analysis/resampler.hpp"
-#include "tonvel_ir/util/number_text.hpp"
 #include "tonvel_runtime/plan/seconds.hpp"
 
 namespace tonvel_runtime::plan {
@@ -48,7 +48,7 @@ std::expected<std::vector<ClipExec>, std::string> PreparedProgram::Preparation::
         !(frames / static_cast<double>(asset->sample_rate) <= options.max_asset_seconds)) {
       return std::unexpected(fmt::format("asset '{}' is longer than {} s or has no sample rate",
                                          clip.asset,
-                                         tonvel_ir::util::message_number_text(options.max_asset_seconds)));
+                                         tonvel_base::message_number_text(options.max_asset_seconds)));
     }
     if (asset->sample_rate != rate) asset = resampled(*asset, rate);
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <variant>
 
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_runtime::plan {
 
@@ -53,7 +53,7 @@ std::expected<void, std::string> apply(tonvel_dsp::effect::Effect& effect, const
     return std::unexpected(fmt::format("effect '{}': parameter '{}' is not finite", desc.kind, name));
   }
   effect.set_param(index,
-                   static_cast<float>(tonvel_ir::util::clamp(*value.number, param.min, param.max)));
+                   static_cast<float>(tonvel_base::clamp(*value.number, param.min, param.max)));
   return {};
 }
 

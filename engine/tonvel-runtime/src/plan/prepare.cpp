@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "preparation.hpp"
-#include "tonvel_ir/util/number_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_runtime/plan/buffers.hpp"
 #include "tonvel_runtime/plan/configure_effect.hpp"
 #include "tonvel_runtime/plan/seconds.hpp"
@@ -156,7 +156,7 @@ Step PreparedProgram::Preparation::build_effect(std::uint32_t node,
   }
   if (!(spec.mix >= 0.0 && spec.mix <= 1.0)) {
     return std::unexpected(fmt::format("effect '{}' mix {} is outside [0, 1]", spec.kind,
-                                       tonvel_ir::util::message_number_text(spec.mix)));
+                                       tonvel_base::message_number_text(spec.mix)));
   }
   const StripId strip = StripId::of(spec_node.strip);
   out.effect_index.push_back({strip, spec_node.index, node});

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
 
 namespace tonvel_runtime::plan {
 
@@ -11,7 +11,7 @@ StripGains StripState::target_gains(bool any_solo) const {
   const double g =
       silent(any_solo) ? 0.0 : std::pow(10.0, static_cast<double>(effective_gain_db()) / 20.0);
   if (!has_pan) return {static_cast<float>(g), static_cast<float>(g)};
-  const float p = tonvel_ir::util::clamp(live_pan ? *live_pan : auto_pan ? *auto_pan : pan, -1.0f,
+  const float p = tonvel_base::clamp(live_pan ? *live_pan : auto_pan ? *auto_pan : pan, -1.0f,
                                          1.0f);
   const double angle = (static_cast<double>(p) + 1.0) * std::numbers::pi / 4.0;
   return {static_cast<float>(g * std::cos(angle)), static_cast<float>(g * std::sin(angle))};

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
 
 namespace tonvel_runtime::plan {
@@ -118,7 +118,7 @@ BeatInfo PreparedProgram::beat_at(std::uint64_t position) const {
                                     0.5);
   BeatInfo info;
   info.samples_per_beat = std::max<std::uint64_t>(
-      tonvel_ir::util::saturating_cast<std::uint64_t>(samples), 1);
+      tonvel_base::saturating_cast<std::uint64_t>(samples), 1);
   info.beats_per_bar = std::max<std::uint32_t>(numerator, 1);
   return info;
 }

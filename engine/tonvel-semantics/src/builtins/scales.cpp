@@ -13,15 +13,12 @@ std::span<const uint8_t> steps_of(const Row& r) {
 }  // namespace
 
 std::optional<std::pair<Mode, std::span<const uint8_t>>> mode_by_name(std::string_view name) {
-  for (const ModeRow& m : kModes) {
-    if (m.name == name) return std::pair{m.mode, steps_of(m)};
-  }
-  return std::nullopt;
+  const auto mode = tonvel_ir::music::mode_by_name(name);
+  if (!mode) return std::nullopt;
+  return std::pair{*mode, mode_steps(*mode)};
 }
 
-std::span<const uint8_t> mode_steps(Mode mode) {
-  return steps_of(kModes[static_cast<size_t>(mode)]);
-}
+std::span<const uint8_t> mode_steps(Mode mode) { return tonvel_ir::music::mode_facts(mode).scale(); }
 
 std::optional<std::span<const uint8_t>> chord_intervals(std::string_view name) {
   for (const ChordRow& c : kChords) {

@@ -1,6 +1,6 @@
 #pragma once
-// The scale modes and the chord qualities: one row per mode or quality with
-// its name and its steps in semitones above the root.
+// The scale modes (the program model's table) and the chord qualities: one
+// row per quality with its name and its steps in semitones above the root.
 
 #include <array>
 #include <cstdint>
@@ -9,49 +9,18 @@
 #include <string_view>
 #include <utility>
 
-#include "tonvel_ir/music/key.hpp"
+#include "tonvel_ir/music/modes.hpp"
 
 namespace tonvel_semantics::builtins {
 
+using tonvel_ir::music::kModes;
 using tonvel_ir::music::Mode;
-
-struct ModeRow {
-  Mode mode;
-  std::string_view name;  // the program model's name of the mode
-  std::array<uint8_t, 12> steps;
-  uint8_t count;
-};
 
 struct ChordRow {
   std::string_view name;
   std::array<uint8_t, 12> steps;
   uint8_t count;
 };
-
-inline constexpr std::array<ModeRow, 14> kModes = {{
-    {Mode::Major, "major", {0, 2, 4, 5, 7, 9, 11}, 7},
-    {Mode::Minor, "minor", {0, 2, 3, 5, 7, 8, 10}, 7},
-    {Mode::Dorian, "dorian", {0, 2, 3, 5, 7, 9, 10}, 7},
-    {Mode::Phrygian, "phrygian", {0, 1, 3, 5, 7, 8, 10}, 7},
-    {Mode::Lydian, "lydian", {0, 2, 4, 6, 7, 9, 11}, 7},
-    {Mode::Mixolydian, "mixolydian", {0, 2, 4, 5, 7, 9, 10}, 7},
-    {Mode::Locrian, "locrian", {0, 1, 3, 5, 6, 8, 10}, 7},
-    {Mode::HarmonicMinor, "harmonic_minor", {0, 2, 3, 5, 7, 8, 11}, 7},
-    {Mode::MelodicMinor, "melodic_minor", {0, 2, 3, 5, 7, 9, 11}, 7},
-    {Mode::PentatonicMajor, "pentatonic_major", {0, 2, 4, 7, 9}, 5},
-    {Mode::PentatonicMinor, "pentatonic_minor", {0, 3, 5, 7, 10}, 5},
-    {Mode::Blues, "blues", {0, 3, 5, 6, 7, 10}, 6},
-    {Mode::WholeTone, "whole_tone", {0, 2, 4, 6, 8, 10}, 6},
-    {Mode::Chromatic, "chromatic", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12},
-}};
-
-// Rows are looked up by the mode's value, so they follow the enum's order.
-static_assert([] {
-  for (size_t i = 0; i < kModes.size(); ++i) {
-    if (static_cast<size_t>(kModes[i].mode) != i) return false;
-  }
-  return static_cast<size_t>(Mode::Chromatic) + 1 == kModes.size();
-}());
 
 // The chord table: major and minor, then the documented qualities.
 inline constexpr std::array<ChordRow, 17> kChords = {{

@@ -11,6 +11,7 @@
 #include "builtins/pitches.hpp"
 #include "builtins/random.hpp"
 #include "builtins/scales.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_semantics::builtins {
 namespace {
@@ -165,8 +166,8 @@ const Builtin* find(std::string_view name) {
 }
 
 std::optional<value::Value> constant(std::string_view name) {
-  if (name == "pi") return value::Value::number(3.141592653589793);
-  if (name == "tau") return value::Value::number(6.283185307179586);
+  if (name == "pi") return value::Value::number(tonvel_base::kPi);
+  if (name == "tau") return value::Value::number(tonvel_base::kTwoPi);
   if (name == "on") return value::Value::boolean(true);
   if (name == "off") return value::Value::boolean(false);
   if (std::find(kWords.begin(), kWords.end(), name) != kWords.end()) {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "eval/evaluator.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_parser/edit_distance.hpp"
 
 namespace tonvel_semantics::eval {
@@ -69,7 +69,7 @@ std::unexpected<Stop> Evaluator::unknown(std::string_view code, std::string_view
 
 std::optional<std::string_view> closest(std::string_view name,
                                         const std::vector<std::string_view>& candidates) {
-  const size_t limit = std::clamp<size_t>(tonvel_ir::util::count_chars(name) / 3, 1, 3);
+  const size_t limit = std::clamp<size_t>(tonvel_base::count_chars(name) / 3, 1, 3);
   std::optional<std::pair<uint32_t, std::string_view>> best;
   for (std::string_view c : candidates) {
     uint32_t d = tonvel_parser::parser::edit_distance(name, c);

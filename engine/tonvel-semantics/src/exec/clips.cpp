@@ -6,14 +6,14 @@
 #include <algorithm>
 
 #include "exec/internal.hpp"
-#include "tonvel_ir/util/number_text.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/number_text.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_semantics::exec {
 
 using tonvel_ir::registry::ParamDesc;
 using tonvel_ir::registry::ParamUnit;
-using tonvel_ir::util::message_number_text;
+using tonvel_base::message_number_text;
 using Target = tonvel_ir::music::AutomationTarget;
 
 std::optional<std::string_view> asset_path_problem(std::string_view path) {
@@ -29,7 +29,7 @@ std::optional<std::string_view> asset_path_problem(std::string_view path) {
   }
   size_t at = 0;
   while (at < path.size()) {
-    const auto d = tonvel_ir::util::decode_utf8(path, at);
+    const auto d = tonvel_base::decode_utf8(path, at);
     if (d.cp < 32 || (d.cp >= 127 && d.cp <= 159)) return kControl;
     at += d.length;
   }

@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "builtins/scales.hpp"
 #include "eval/guards.hpp"
 #include "exec/internal.hpp"
-#include "tonvel_ir/util/number_text.hpp"
-#include "builtins/scales.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_semantics/builtins.hpp"
 
 namespace tonvel_semantics::exec {
 
-using tonvel_ir::util::message_number_text;
+using tonvel_base::message_number_text;
 using value::Tag;
 using value::Value;
 

@@ -8,7 +8,7 @@
 
 #include "eval/guards.hpp"
 #include "exec/internal.hpp"
-#include "tonvel_ir/util/number_text.hpp"
+#include "tonvel_base/number_text.hpp"
 
 namespace tonvel_semantics::exec {
 
@@ -17,7 +17,7 @@ namespace {
 namespace music = tonvel_ir::music;
 using tonvel_ir::time::TempoMap;
 using tonvel_ir::time::TempoPoint;
-using tonvel_ir::util::message_number_text;
+using tonvel_base::message_number_text;
 
 bool is_track(const ast::Stmt& s) {
   return ast::holds<ast::TrackStmt>(s.kind) ||

@@ -8,14 +8,14 @@
 #include <cmath>
 
 #include "exec/internal.hpp"
-#include "tonvel_ir/util/number_text.hpp"
+#include "tonvel_base/number_text.hpp"
 
 namespace tonvel_semantics::exec {
 
 namespace {
 
 using tonvel_ir::registry::ParamUnit;
-using tonvel_ir::util::message_number_text;
+using tonvel_base::message_number_text;
 using value::Tag;
 using value::Value;
 using C = ExecContext;

@@ -28,6 +28,20 @@ Resolution Resolver::run(const modules::ModuleSet& modules) {
   return Resolution{std::move(index_), std::move(diagnostics_)};
 }
 
+namespace {
+
+DefKind global_kind(eval::Global::Kind kind) {
+  switch (kind) {
+    case eval::Global::Kind::Constant: return DefKind::Constant;
+    case eval::Global::Kind::Function: return DefKind::Function;
+    case eval::Global::Kind::Pattern: return DefKind::Pattern;
+    case eval::Global::Kind::Instrument: return DefKind::Instrument;
+  }
+  return DefKind::Constant;
+}
+
+}  // namespace
+
 // One definition per entry of the table, in (file, position) order, so that
 // the index does not depend on the table's iteration order.
 void Resolver::top_level_defs() {
@@ -39,14 +53,12 @@ void Resolver::top_level_defs() {
            std::pair(b.second->file, b.second->name_span.start);
   });
   for (const auto& [name, g] : entries) {
-    static constexpr DefKind kKinds[] = {DefKind::Constant, DefKind::Function, DefKind::Pattern,
-                                         DefKind::Instrument};
     Def d;
     d.name = *name;
     d.detail = item_detail(*g->item);
     d.name_span = g->name_span;
     d.span = ast::item_span(*g->item);
-    d.kind = kKinds[static_cast<size_t>(g->kind)];
+    d.kind = global_kind(g->kind);
     global_defs_[*name] = add_def(std::move(d));
   }
 }
@@ -76,12 +88,29 @@ void Resolver::callable(const ast::Item& it, const std::string& name,
   for (const ast::Param& p : params) {
     if (p.default_value) expr(*p.default_value, false);
   }
-  for (const ast::Param& p : params) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    const ast::Param& p = params[i];
+    repeated_param(params, i);
     define(p.name, DefKind::Parameter, whole, p.span,
            fmt::format("parameter {}{}", p.name.name, p.ty ? ": " + type_detail(*p.ty) : ""));
   }
   block(body);
   close();
+}
+
+// A second parameter of one name would shadow the first inside the body and
+// leave calls unable to give both; it is reported at the second name.
+void Resolver::repeated_param(const ast::NodeList<ast::Param>& params, size_t i) {
+  if (!report_) return;
+  const ast::Ident& name = params[i].name;
+  for (size_t j = 0; j < i; ++j) {
+    if (params[j].name.name != name.name) continue;
+    diagnostics_.push_back(tonvel_ir::diag::with_related(
+        Diagnostic::error("S2013", name.span,
+                          fmt::format("parameter '{}' is declared twice", name.name)),
+        params[j].name.span, fmt::format("first declaration of '{}'", name.name)));
+    return;
+  }
 }
 
 void Resolver::instrument(const ast::InstrumentItem& ins) {

@@ -29,6 +29,7 @@ class Resolver {
   void item(const ast::Item& it);
   void callable(const ast::Item& it, const std::string& name,
                 const ast::NodeList<ast::Param>& params, const ast::Block& body);
+  void repeated_param(const ast::NodeList<ast::Param>& params, size_t i);
   void instrument(const ast::InstrumentItem& ins);
   void graph(const ast::GraphMember& g);
   void composition(const ast::CompositionItem& comp);

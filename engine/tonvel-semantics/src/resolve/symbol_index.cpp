@@ -6,12 +6,33 @@ namespace tonvel_semantics::resolve {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kJsonNames = {
-    "constant", "variable", "function", "pattern", "instrument",
-    "parameter", "track", "bus", "node", "composition"};
-constexpr std::array<std::string_view, 10> kDebugNames = {
-    "Constant", "Variable", "Function", "Pattern", "Instrument",
-    "Parameter", "Track", "Bus", "Node", "Composition"};
+// One row per kind, in the enum's order: its name in JSON documents and in
+// debug output. A new kind is one enumerator and one row.
+struct DefKindRow {
+  DefKind kind;
+  std::string_view json;
+  std::string_view debug;
+};
+
+constexpr std::array<DefKindRow, 10> kDefKinds{{
+    {DefKind::Constant, "constant", "Constant"},
+    {DefKind::Variable, "variable", "Variable"},
+    {DefKind::Function, "function", "Function"},
+    {DefKind::Pattern, "pattern", "Pattern"},
+    {DefKind::Instrument, "instrument", "Instrument"},
+    {DefKind::Parameter, "parameter", "Parameter"},
+    {DefKind::Track, "track", "Track"},
+    {DefKind::Bus, "bus", "Bus"},
+    {DefKind::Node, "node", "Node"},
+    {DefKind::Composition, "composition", "Composition"},
+}};
+
+static_assert([] {
+  for (size_t i = 0; i < kDefKinds.size(); ++i) {
+    if (static_cast<size_t>(kDefKinds[i].kind) != i) return false;
+  }
+  return static_cast<size_t>(DefKind::Composition) + 1 == kDefKinds.size();
+}());
 
 bool holds(const Span& span, uint32_t file, uint32_t offset) {
   return span.file == file && span.start <= offset && offset <= span.end;
@@ -19,9 +40,9 @@ bool holds(const Span& span, uint32_t file, uint32_t offset) {
 
 }  // namespace
 
-std::string_view def_kind_json(DefKind kind) { return kJsonNames.at(static_cast<size_t>(kind)); }
+std::string_view def_kind_json(DefKind kind) { return kDefKinds.at(static_cast<size_t>(kind)).json; }
 
-std::string_view def_kind_debug(DefKind kind) { return kDebugNames.at(static_cast<size_t>(kind)); }
+std::string_view def_kind_debug(DefKind kind) { return kDefKinds.at(static_cast<size_t>(kind)).debug; }
 
 std::optional<uint32_t> SymbolIndex::definition_at(uint32_t file, uint32_t offset) const {
   for (const Reference& r : refs) {

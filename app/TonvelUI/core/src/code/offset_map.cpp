@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_ui::core {
 namespace {
@@ -89,7 +89,7 @@ OffsetMap::OffsetMap(std::string_view utf8) {
     std::int64_t units = length == 4 ? 2 : 1;
     if (length == 0) {
       // Not well formed: as the shared decoder reads it (one byte, U+FFFD).
-      const tonvel_ir::util::Decoded d = tonvel_ir::util::decode_utf8(utf8, i);
+      const tonvel_base::Decoded d = tonvel_base::decode_utf8(utf8, i);
       length = d.length;
       units = d.cp > 0xFFFF ? 2 : 1;
     }
@@ -105,14 +105,14 @@ OffsetMap::OffsetMap(std::string_view utf8) {
 }
 
 std::int64_t OffsetMap::utf16_from_utf8(std::int64_t offset) const {
-  const std::int64_t x = tonvel_ir::util::clamp<std::int64_t>(offset, 0, utf8_count_);
+  const std::int64_t x = tonvel_base::clamp<std::int64_t>(offset, 0, utf8_count_);
   if (checkpoints_.empty()) return x;
   return carry<&Checkpoint::utf8, &Checkpoint::utf16>(
       checkpoints_, count_at_or_before<&Checkpoint::utf8>(checkpoints_, x), x, utf16_count_);
 }
 
 std::int64_t OffsetMap::utf8_from_utf16(std::int64_t offset) const {
-  const std::int64_t x = tonvel_ir::util::clamp<std::int64_t>(offset, 0, utf16_count_);
+  const std::int64_t x = tonvel_base::clamp<std::int64_t>(offset, 0, utf16_count_);
   if (checkpoints_.empty()) return x;
   return carry<&Checkpoint::utf16, &Checkpoint::utf8>(
       checkpoints_, count_at_or_before<&Checkpoint::utf16>(checkpoints_, x), x, utf8_count_);
@@ -125,7 +125,7 @@ Utf16Range OffsetMap::utf16_range(std::int64_t utf8_start, std::int64_t utf8_end
 }
 
 std::int64_t OffsetMap::Utf8Walker::utf16_from_utf8(std::int64_t offset) {
-  const std::int64_t x = tonvel_ir::util::clamp<std::int64_t>(offset, 0, map_.utf8_count_);
+  const std::int64_t x = tonvel_base::clamp<std::int64_t>(offset, 0, map_.utf8_count_);
   const std::vector<Checkpoint>& checkpoints = map_.checkpoints_;
   if (checkpoints.empty()) return x;
   if (x >= last_) {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "score/score_canvas.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_ui/core/score/score_renderer.hpp"
 
 namespace tonvel_ui::core::score {
@@ -266,7 +266,7 @@ void ScoreRenderer::draw_accidental(double alter, double x, double y, ScoreCanva
   // Halves round away from zero: 0.5 is a sharp lowered, 1.5 a double
   // sharp lowered.
   const double nearest = std::round(alter);
-  const std::int64_t w = tonvel_ir::util::saturating_cast<std::int64_t>(nearest);
+  const std::int64_t w = tonvel_base::saturating_cast<std::int64_t>(nearest);
   if (std::fabs(alter - nearest) <= kWholeAlter) {
     sign(w);
     return;

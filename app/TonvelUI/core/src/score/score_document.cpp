@@ -12,11 +12,11 @@ using keyed_json::Read;
 using keyed_json::read_list;
 using keyed_json::read_whole_i64;
 using keyed_json::read_whole_u64;
-using tonvel_ir::util::optional_field;
-using tonvel_ir::util::read_bool;
-using tonvel_ir::util::read_f64;
-using tonvel_ir::util::read_string;
-using tonvel_ir::util::required_field;
+using tonvel_base::optional_field;
+using tonvel_base::read_bool;
+using tonvel_base::read_f64;
+using tonvel_base::read_string;
+using tonvel_base::required_field;
 
 // The clef whose notes all stand on the middle line.
 constexpr std::string_view kPercussion = "percussion";
@@ -35,10 +35,10 @@ Read<Ratio> read_score_ratio(JsonValue v) {
 
 // [bpm, beat unit], further elements ignored.
 Read<ScoreTempo> read_tempo(JsonValue v) {
-  auto elements = tonvel_ir::util::read_sequence(v);
+  auto elements = tonvel_base::read_sequence(v);
   if (!elements) return std::unexpected(std::move(elements.error()));
   if (elements->size() < 2) {
-    return std::unexpected(tonvel_ir::util::invalid_length(elements->size(), "a tempo of 2 elements"));
+    return std::unexpected(tonvel_base::invalid_length(elements->size(), "a tempo of 2 elements"));
   }
   auto it = elements->begin();
   const JsonValue bpm = *it;
@@ -57,14 +57,14 @@ Read<ScoreNoteType> read_note_type(JsonValue v) {
   auto text = read_string(v);
   if (!text) return std::unexpected(std::move(text.error()));
   if (auto t = note_type_named(*text)) return *t;
-  return std::unexpected(tonvel_ir::util::invalid_value(v, "a note type"));
+  return std::unexpected(tonvel_base::invalid_value(v, "a note type"));
 }
 
 Read<ScoreBeam> read_beam(JsonValue v) {
   auto text = read_string(v);
   if (!text) return std::unexpected(std::move(text.error()));
   if (auto b = beam_named(*text)) return *b;
-  return std::unexpected(tonvel_ir::util::invalid_value(v, "one of none, begin, continue, end"));
+  return std::unexpected(tonvel_base::invalid_value(v, "one of none, begin, continue, end"));
 }
 
 Read<ScoreMeasure> read_measure(JsonValue v) {
@@ -192,12 +192,12 @@ std::optional<ScoreBeam> beam_named(std::string_view text) {
 }
 
 std::expected<ScoreDocument, std::string> ScoreDocument::decode(std::string_view json) {
-  auto parsed = tonvel_ir::util::JsonDocument::parse(json);
+  auto parsed = tonvel_base::JsonDocument::parse(json);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   return read(parsed->root());
 }
 
-std::expected<ScoreDocument, std::string> ScoreDocument::read(tonvel_ir::util::JsonValue root) {
+std::expected<ScoreDocument, std::string> ScoreDocument::read(tonvel_base::JsonValue root) {
   auto document = read_document(root);
   if (!document) return std::unexpected(keyed_json::message(std::move(document.error())));
   for (ScorePart& part : document->parts) {

@@ -5,7 +5,7 @@
 
 #include "score/score_canvas.hpp"
 #include "tonvel_design/core/fixed_text.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_ui::core::score {
 namespace {
@@ -225,7 +225,7 @@ std::string ScoreRenderer::tempo_text(const ScoreTempo& tempo) {
   }
   const double nearest = std::round(tempo.bpm);
   const std::string bpm = std::fabs(tempo.bpm - nearest) <= 1e-9
-                              ? std::to_string(tonvel_ir::util::saturating_cast<std::int64_t>(nearest))
+                              ? std::to_string(tonvel_base::saturating_cast<std::int64_t>(nearest))
                               : tonvel_design::core::fixed_text(tempo.bpm, 1);
   return sign + " = " + bpm;
 }

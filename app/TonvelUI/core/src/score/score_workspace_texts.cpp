@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_ui::core::score {
 
@@ -28,7 +28,7 @@ std::string exported_text(std::string_view file_name, const std::vector<std::str
 }
 
 long long zoom_percent(double zoom) {
-  return tonvel_ir::util::saturating_cast<long long>(std::trunc(zoom * 100));
+  return tonvel_base::saturating_cast<long long>(std::trunc(zoom * 100));
 }
 
 std::string zoom_readout(double zoom) { return std::to_string(zoom_percent(zoom)) + " %"; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_ui/core/studio/time_grid.hpp"
 #include "tonvel_ui/core/studio/timeline_layout.hpp"
 
@@ -11,7 +11,7 @@ namespace tonvel_ui::core {
 
 namespace td = tonvel_design::core;
 using tonvel_bridge::TimelineTrack;
-using tonvel_ir::util::saturating_cast;
+using tonvel_base::saturating_cast;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_ui::core {
 
@@ -68,7 +68,7 @@ Ratio MusicalGrid::position(double seconds) const {
   // counts as 0.
   const double frac = (seconds - start) / (end - start);
   const std::int64_t ticks =
-      frac > 0 ? tonvel_ir::util::saturating_cast<std::int64_t>(
+      frac > 0 ? tonvel_base::saturating_cast<std::int64_t>(
                      std::round(std::fmin(frac, kMaxBeatFraction) * static_cast<double>(kTicksPerBeat)))
                : 0;
   const auto whole = static_cast<std::int64_t>(j) * kTicksPerBeat + ticks;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "tonvel_design/core/fixed_text.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_ui::core {
 
@@ -41,7 +41,7 @@ std::string zoom_text(double points_per_second, std::optional<std::int64_t> samp
 }
 
 std::string zoom_accessible_value(double points_per_second) {
-  return std::to_string(tonvel_ir::util::saturating_cast<std::int64_t>(points_per_second)) + " points per second";
+  return std::to_string(tonvel_base::saturating_cast<std::int64_t>(points_per_second)) + " points per second";
 }
 
 }  // namespace tonvel_ui::core

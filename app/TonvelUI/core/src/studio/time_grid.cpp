@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_ui::core {
 
@@ -13,7 +13,7 @@ double mean_bar_length(std::span<const tonvel_bridge::TimelineBar> bars) {
 }
 
 std::int64_t bar_stride(double least, double bar_points) {
-  const auto k = tonvel_ir::util::saturating_cast<std::int64_t>(std::ceil(least / std::fmax(bar_points, 1e-9)));
+  const auto k = tonvel_base::saturating_cast<std::int64_t>(std::ceil(least / std::fmax(bar_points, 1e-9)));
   return k < 1 ? 1 : k;
 }
 

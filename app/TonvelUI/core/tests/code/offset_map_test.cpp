@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_testing/alloc_counter.hpp"
 
 namespace tonvel_ui::core {
@@ -97,7 +97,7 @@ TEST(OffsetMap, AgreesWithIcuAtEveryScalarBoundary) {
     for (int i = 0; i < scalars; ++i) {
       // Mostly ASCII, as sources are, with runs of the other widths.
       const std::size_t pool = random() % 3 == 0 ? random() % 4 : 0;
-      tonvel_ir::util::append_utf8(text, pools[pool][random() % 6]);
+      tonvel_base::append_utf8(text, pools[pool][random() % 6]);
       boundaries.push_back(text.size());
     }
     const OffsetMap map(text);

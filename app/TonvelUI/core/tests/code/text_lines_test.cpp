@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tonvel_ir/util/utf8.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_ui::core {
 namespace {
@@ -15,7 +15,7 @@ std::string utf8_of(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    tonvel_ir::util::append_utf8(out, c);
+    tonvel_base::append_utf8(out, c);
   }
   return out;
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_dsp::core {
 
@@ -40,7 +40,7 @@ struct DelayLine {
   // Fractional delay d >= 1, linear between delays floor(d) and floor(d) + 1.
   float read_linear(float d) const {
     const float fi = std::floor(d);
-    const uint32_t i = tonvel_ir::util::saturating_cast<uint32_t>(fi);
+    const uint32_t i = tonvel_base::saturating_cast<uint32_t>(fi);
     const float f = d - fi;
     const float a = buffer[(write_index - i) & mask];
     const float b = buffer[(write_index - i - 1) & mask];

@@ -7,6 +7,7 @@
 
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_dsp::filter {
 
@@ -36,7 +37,7 @@ struct Svf {
   // kept.
   void set(float cutoff, float damping) {
     const float fc = core::clamp(std::fmax(cutoff, 5.0f), 5.0f, 0.49f * sample_rate);
-    g = std::tan(3.1415927f * fc / sample_rate);
+    g = std::tan(tonvel_base::f32::kPi * fc / sample_rate);
     k = damping;
     a1 = 1.0f / (1.0f + g * (g + k));
     a2 = g * a1;

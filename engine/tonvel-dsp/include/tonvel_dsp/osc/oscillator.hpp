@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tonvel_base/pi.hpp"
+
 namespace tonvel_dsp::osc {
 
 // Band-limited step correction at phase u in [0, 1) for increment dt.
@@ -63,7 +65,7 @@ struct Oscillator {
     float out;
     switch (shape) {
       case kSine:
-        out = std::sin(6.2831855f * t);
+        out = std::sin(tonvel_base::f32::kTwoPi * t);
         break;
       case kTriangle: {
         float t2 = t + 0.5f;

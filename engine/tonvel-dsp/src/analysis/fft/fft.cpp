@@ -7,7 +7,8 @@
 #include "analysis/fft/passes.hpp"
 #include "core/lanes.hpp"
 #include "core/simd_level.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_dsp::analysis::fft {
 
@@ -75,7 +76,7 @@ Fft::Fft(size_t n) : Fft(n, core::best_simd_level()) {}
 
 Fft::Fft(size_t n, SimdLevel level) : n_(n) {
   if (n < kMinSize || n > kMaxSize || !std::has_single_bit(n)) {
-    tonvel_ir::util::internal_fault("FFT size must be a power of two in [2, 65536]");
+    tonvel_base::internal_fault("FFT size must be a power of two in [2, 65536]");
   }
   bits_ = std::countr_zero(n);
   if (fits<Lanes16>(n, level, SimdLevel::Avx512)) {
@@ -110,7 +111,7 @@ Fft::Fft(size_t n, SimdLevel level) : n_(n) {
   // uses every (n / 2·half)-th entry.
   std::vector<float> full_cos(n / 2), full_sin(n / 2);
   for (size_t k = 0; k < n / 2; ++k) {
-    const double angle = -6.283185307179586 * static_cast<double>(k) / static_cast<double>(n);
+    const double angle = -tonvel_base::kTwoPi * static_cast<double>(k) / static_cast<double>(n);
     full_cos[k] = static_cast<float>(std::cos(angle));
     full_sin[k] = static_cast<float>(std::sin(angle));
   }
@@ -127,7 +128,7 @@ Fft::Fft(size_t n, SimdLevel level) : n_(n) {
 
 void Fft::forward(std::span<float> re, std::span<float> im) const {
   if (re.size() != n_ || im.size() != n_) {
-    tonvel_ir::util::internal_fault("assertion failed: re.len() == n && im.len() == n");
+    tonvel_base::internal_fault("assertion failed: re.len() == n && im.len() == n");
   }
   float* r = re.data();
   float* i = im.data();

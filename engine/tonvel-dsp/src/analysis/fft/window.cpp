@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "tonvel_base/pi.hpp"
+
 namespace tonvel_dsp::analysis::fft {
 
 void Window::fill(uint8_t kind, std::span<float> out) {
   const double length = static_cast<double>(out.size());
   for (size_t i = 0; i < out.size(); ++i) {
-    const double phi = 6.283185307179586 * static_cast<double>(i) / length;
+    const double phi = tonvel_base::kTwoPi * static_cast<double>(i) / length;
     double w;
     switch (kind) {
       case kRectangular:

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/analysis/measure/peak_envelope.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_dsp::analysis::measure {
 
@@ -18,7 +18,7 @@ std::optional<EnvelopeMeasure> measure_envelope(std::span<const float> samples, 
   const float dt = static_cast<float>(block) / rate;
   const size_t len = env.size();
   const size_t r = std::min<size_t>(
-      len, tonvel_ir::util::saturating_cast<uint64_t>(std::trunc(release_start / dt)));
+      len, tonvel_base::saturating_cast<uint64_t>(std::trunc(release_start / dt)));
 
   // Peak before the release.
   const size_t search = std::min(len, std::max<size_t>(r, 1));

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/analysis/fft/spectrum.hpp"
 #include "tonvel_dsp/analysis/fft/window.hpp"
-#include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_dsp::analysis::measure {
 namespace {
@@ -22,7 +22,7 @@ constexpr int64_t kLobeBins = 4;
 
 HarmonicAnalysis analyze_harmonics(std::span<const float> samples, uint32_t harmonics,
                                    size_t fft_size, float rate, float fundamental) {
-  using tonvel_ir::util::saturating_cast;
+  using tonvel_base::saturating_cast;
   const size_t N = fft_size;
   fft::Spectrum spectrum(N, fft::Window::kBlackmanHarris);
   const size_t half = N / 2;
@@ -59,7 +59,7 @@ HarmonicAnalysis analyze_harmonics(std::span<const float> samples, uint32_t harm
       if (peak) {
         const float den = a + c - 2.0f * b;
         const float delta =
-            std::fabs(den) < 1e-12f ? 0.0f : tonvel_ir::util::clamp((a - c) * 0.5f / den, -0.5f, 0.5f);
+            std::fabs(den) < 1e-12f ? 0.0f : tonvel_base::clamp((a - c) * 0.5f / den, -0.5f, 0.5f);
         const float peak_level = b - 0.25f * (a - c) * delta;
         if (peak_level > kFoundDb) {
           const float measured = bw * (static_cast<float>(q) + delta);

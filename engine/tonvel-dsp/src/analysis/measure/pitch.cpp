@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_dsp::analysis::measure {
 namespace {
@@ -20,7 +20,7 @@ constexpr double kFallbackLimit = 0.35;
 
 std::optional<PitchEstimate> estimate_pitch(std::span<const float> x, float rate, float min_hz,
                                             float max_hz) {
-  using tonvel_ir::util::saturating_cast;
+  using tonvel_base::saturating_cast;
   const double R = rate;
   const size_t n = x.size();
   const uint64_t largest = saturating_cast<uint64_t>(std::ceil(R / std::fmax(double(min_hz), 1.0)));
@@ -70,9 +70,9 @@ std::optional<PitchEstimate> estimate_pitch(std::span<const float> x, float rate
   const double b = dn[tau];
   const double c = dn[std::min(tau + 1, E)];
   const double den = a + c - 2.0 * b;
-  const double delta = std::fabs(den) < 1e-12 ? 0.0 : tonvel_ir::util::clamp((a - c) * 0.5 / den, -0.5, 0.5);
+  const double delta = std::fabs(den) < 1e-12 ? 0.0 : tonvel_base::clamp((a - c) * 0.5 / den, -0.5, 0.5);
   return PitchEstimate{static_cast<float>(R / (static_cast<double>(tau) + delta)),
-                       static_cast<float>(tonvel_ir::util::clamp(1.0 - b, 0.0, 1.0))};
+                       static_cast<float>(tonvel_base::clamp(1.0 - b, 0.0, 1.0))};
 }
 
 }  // namespace tonvel_dsp::analysis::measure

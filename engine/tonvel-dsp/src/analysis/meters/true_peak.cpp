@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "core/bessel_i0.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_dsp::analysis::meters {
 
 TruePeak::TruePeak(float rate) : active_(rate < kMaxInterpolatedRate) {
-  constexpr double kPi = 3.141592653589793;
+  using tonvel_base::kPi;
   const double i0_beta = core::bessel_i0(8.0, 1e-16);
   for (uint32_t i = 0; i < kPhases; ++i) {
     double sum = 0.0;

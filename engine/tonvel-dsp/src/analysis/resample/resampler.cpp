@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/bessel_i0.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_dsp::analysis::resample {
 namespace {
@@ -17,7 +18,7 @@ Resampler::Resampler(uint32_t source_rate, uint32_t target_rate)
     : table_(kTableSize),
       src_(std::max<uint32_t>(source_rate, 1)),
       dst_(std::max<uint32_t>(target_rate, 1)) {
-  constexpr double kPi = 3.141592653589793;
+  using tonvel_base::kPi;
   const double i0_beta = core::bessel_i0(kBeta, kI0Tolerance);
   const double crossings = static_cast<double>(kCrossings);
   for (size_t i = 0; i < kTableSize; ++i) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/effects/block.hpp"
-#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::color {
 
@@ -54,7 +54,7 @@ void BitCrusher::set_param(uint32_t index, float value) {
       bits_ = std::fmin(std::fmax(value, 1.0f), 24.0f);
       break;
     case P::Downsample: {
-      const uint32_t count = tonvel_ir::util::saturating_cast<uint32_t>(value);
+      const uint32_t count = tonvel_base::saturating_cast<uint32_t>(value);
       downsample_ = count == 0 ? 1 : std::min(count, kMaxDownsample);
       break;
     }

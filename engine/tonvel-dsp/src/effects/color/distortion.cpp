@@ -5,14 +5,16 @@
 #include <iterator>
 #include <string_view>
 
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::color {
 
@@ -26,7 +28,7 @@ constexpr float kGlideSeconds = 0.01f;
 // Corner of the DC blocker that follows the asymmetric curve.
 constexpr float kDcCornerHz = 10.0f;
 
-float dc_pole(float sample_rate) { return 1.0f - 6.2831855f * kDcCornerHz / sample_rate; }
+float dc_pole(float sample_rate) { return 1.0f - tonvel_base::f32::kTwoPi * kDcCornerHz / sample_rate; }
 
 // The waveshaper curves; s is the driven sample at four times the rate.
 float soft(float s) { return std::tanh(s); }
@@ -90,7 +92,7 @@ void Distortion::prepare(float sample_rate, uint32_t /*max_block*/) {
   // which that range is empty here rather than in set_param on the audio
   // thread.
   if (!(0.49f * sample_rate >= 0.1f)) {
-    tonvel_ir::util::internal_fault("sample rate too low for the distortion effect");
+    tonvel_base::internal_fault("sample rate too low for the distortion effect");
   }
   sample_rate_ = sample_rate;
   const float glide = time_coefficient(kGlideSeconds, sample_rate);

@@ -7,12 +7,12 @@
 #include <bit>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/convolution/convolver.hpp"
 #include "tonvel_dsp/effects/convolution/impulse_response.hpp"
-#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::convolution {
 
@@ -33,7 +33,7 @@ constexpr uint32_t kLastSpace = kSpaceCount - 1;
 
 uint32_t partition_size_for(float rate) {
   const float wanted = std::ceil(std::fmax(rate / kBaseRate, 1.0f) * kBasePartition);
-  const uint32_t n = tonvel_ir::util::saturating_cast<uint32_t>(wanted);
+  const uint32_t n = tonvel_base::saturating_cast<uint32_t>(wanted);
   return std::bit_ceil(std::min(n, kMaxPartition));
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "effects/convolution/band_sum.hpp"
 #include "effects/convolution/head_sum.hpp"
@@ -70,10 +71,12 @@ void Convolver::process(std::span<float> x) {
     // Head: the line holds the inputs newest at the lowest address. The
     // run's samples go below the last N − 1 inputs (line[N + 1 …]), so the
     // window of run sample j is line[N − j … 2N − 1 − j]. They also join the
-    // tail's current input block.
+    // tail's current input block. A non-finite sample enters as silence:
+    // kept, it would poison every output for the whole response.
     for (uint32_t j = 0; j < run; ++j) {
-      line[n - j] = in[j];
-      input_[n + input_pos_ + j] = in[j];
+      const float sample = std::isfinite(in[j]) ? in[j] : 0.0f;
+      line[n - j] = sample;
+      input_[n + input_pos_ + j] = sample;
     }
     head_outputs(head_.data(), n, line, run, in, core::best_simd_level());
     // The last N − 1 inputs move back to line[N + 1 …].

@@ -5,16 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/noise.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_dsp::effects::convolution {
 
 namespace {
 
-using tonvel_ir::util::saturating_cast;
+using tonvel_base::saturating_cast;
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 
 struct Space {
   uint32_t reflections;  // early reflections

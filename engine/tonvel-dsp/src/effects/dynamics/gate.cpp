@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "effects/dynamics/detector.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::dynamics {
 
@@ -83,7 +83,7 @@ void Gate::process(std::span<float> left, std::span<float> right) {
   const float a = time_coefficient(attack_, sample_rate_);
   const float r = time_coefficient(release_, sample_rate_);
   const float fall = time_coefficient(kEnvelopeFallSeconds, sample_rate_);
-  const uint32_t hold_length = tonvel_ir::util::saturating_cast<uint32_t>(sample_rate_ * hold_);
+  const uint32_t hold_length = tonvel_base::saturating_cast<uint32_t>(sample_rate_ * hold_);
   for (std::size_t i = 0; i < n; ++i) {
     envelope_ =
         core::flush(follow_peak(envelope_, std::max(std::fabs(left[i]), std::fabs(right[i])), fall));

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::dynamics {
 
@@ -53,7 +53,7 @@ void Limiter::prepare(float sample_rate, uint32_t /*max_block*/) {
   // The same conversion the mixing graph applies to the descriptor latency.
   const tonvel_ir::registry::LatencyDesc latency{kLookaheadSeconds, 0};
   const uint64_t frames =
-      latency.samples_at(static_cast<double>(tonvel_ir::util::saturating_cast<uint32_t>(sample_rate)));
+      latency.samples_at(static_cast<double>(tonvel_base::saturating_cast<uint32_t>(sample_rate)));
   const uint32_t lookahead =
       static_cast<uint32_t>(std::min<uint64_t>(frames, std::numeric_limits<uint32_t>::max()));
   core_.emplace(lookahead, sample_rate, release_, ceiling_);

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string_view>
 
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/effects/block.hpp"
-#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::eq {
 
@@ -115,7 +115,7 @@ void Eq::prepare(float sample_rate, uint32_t /*max_block*/) {
   // The designers limit frequencies to [1, 0.49·rate]; refuse a rate for
   // which that range is empty here rather than on the audio thread.
   if (!(0.49f * sample_rate >= 1.0f)) {
-    tonvel_ir::util::internal_fault("sample rate too low for the equaliser");
+    tonvel_base::internal_fault("sample rate too low for the equaliser");
   }
   sample_rate_ = sample_rate;
   reset();

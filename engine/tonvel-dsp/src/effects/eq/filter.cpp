@@ -4,11 +4,11 @@
 #include <iterator>
 #include <string_view>
 
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::eq {
 
@@ -63,7 +63,7 @@ void Filter::prepare(float sample_rate, uint32_t /*max_block*/) {
   // The state-variable filter limits its cutoff to [5, 0.49·rate]; refuse a
   // rate for which that range is empty here rather than on the audio thread.
   if (!(0.49f * sample_rate >= 5.0f)) {
-    tonvel_ir::util::internal_fault("sample rate too low for the filter effect");
+    tonvel_base::internal_fault("sample rate too low for the filter effect");
   }
   sample_rate_ = sample_rate;
   cutoff_.coefficient = time_coefficient(0.005f, sample_rate);

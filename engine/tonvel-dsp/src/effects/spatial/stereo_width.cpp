@@ -8,6 +8,7 @@
 #include "tonvel_dsp/effects/level.hpp"
 #include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_dsp::effects::spatial {
 
@@ -16,7 +17,7 @@ namespace {
 using namespace tonvel_dsp::params;
 using P = StereoWidth::Param;
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 // Width changes glide with this time constant.
 constexpr float kGlideSeconds = 0.01f;
 // Below this `mono_below` the side filter is off.

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string_view>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
-#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::time {
 
@@ -29,7 +29,7 @@ constexpr float kMaxTail = 60.0f;
 float clamp_value(float v, float lo, float hi) { return std::fmin(std::fmax(v, lo), hi); }
 
 size_t line_length(float seconds, float rate) {
-  return tonvel_ir::util::saturating_cast<size_t>(seconds * rate) + 8;
+  return tonvel_base::saturating_cast<size_t>(seconds * rate) + 8;
 }
 
 // Independent channels (choice 0), or repeats alternating left and right.

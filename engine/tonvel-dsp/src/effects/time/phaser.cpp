@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
-#include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_dsp::effects::time {
 
@@ -16,7 +18,7 @@ namespace {
 using namespace tonvel_dsp::params;
 using P = Phaser::Param;
 
-constexpr float kPi = 3.1415927f;
+using tonvel_base::f32::kPi;
 constexpr float kMaxFeedback = 0.9f;
 constexpr float kMinCorner = 20.0f;  // Hz
 // The corner stays below this fraction of the rate, where tan is still tame.
@@ -27,7 +29,7 @@ constexpr size_t kUpdateInterval = 4;
 // trunc(stages) limited to [2, 12] and rounded down to even: two stages make
 // one notch.
 uint32_t stage_count(float stages) {
-  int32_t n = tonvel_ir::util::saturating_cast<int32_t>(stages);
+  int32_t n = tonvel_base::saturating_cast<int32_t>(stages);
   n = std::min<int32_t>(std::max<int32_t>(n, 2), static_cast<int32_t>(Phaser::kMaxStages));
   return static_cast<uint32_t>(n) & ~1u;
 }

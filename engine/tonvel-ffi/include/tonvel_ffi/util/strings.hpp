@@ -9,9 +9,6 @@
 
 namespace tonvel_ffi::util {
 
-// True when every byte sequence of the text is well-formed UTF-8.
-bool valid_utf8(std::string_view text);
-
 // A caller's text argument: nothing for a null pointer or bytes that are not
 // valid UTF-8 (both count as missing).
 std::optional<std::string_view> text_in(const char* text);

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/common/decay.hpp"
 #include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
 #include "tonvel_instruments/engines/common/pluck_shape.hpp"
 #include "tonvel_instruments/engines/common/selected_choice.hpp"
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
+#include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
-#include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::bass {
 
@@ -46,7 +46,7 @@ Bass::Bass(params::Resolved resolved, common::EnvSettings env_settings, bool syn
 
 Voice Bass::make_voice(float sample_rate) const {
   const float line = std::floor(sample_rate / 18.0f);
-  const auto line_samples = tonvel_ir::util::saturating_cast<size_t>(line);
+  const auto line_samples = tonvel_base::saturating_cast<size_t>(line);
   Voice v{
       .string = common::StringLoop(line_samples + 8, sample_rate),
       .pickup = tonvel_dsp::core::DelayLine(line_samples),

@@ -4,18 +4,21 @@
 #include <cmath>
 #include <iterator>
 
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/common/articulation.hpp"
+#include "tonvel_instruments/engines/common/noise.hpp"
 #include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
 #include "tonvel_instruments/engines/common/resonator_bank.hpp"
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
-#include "tonvel_instruments/engines/common/noise.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "tonvel_instruments/engines/common/velocity.hpp"
+#include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
-#include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_instruments::engines::bowed {
 
@@ -27,7 +30,7 @@ using tonvel_dsp::core::clamp;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 
 // Tremolo rate, Hz.
 constexpr float kTremoloHz = 11.0f;
@@ -62,7 +65,7 @@ float correction_cents(float note) {
 
 size_t player_count(float players) {
   const float n = clamp(std::round(players), 1.0f, static_cast<float>(kMaxPlayers));
-  return tonvel_ir::util::saturating_cast<size_t>(n);
+  return tonvel_base::saturating_cast<size_t>(n);
 }
 
 BuildResult build(const InstrumentSpec& spec, double /*tuning*/, uint64_t seed) {
@@ -87,7 +90,7 @@ void Bowed::prepare(float sample_rate) {
 }
 
 Voice Bowed::make_voice(float sample_rate) const {
-  const size_t nut = tonvel_ir::util::saturating_cast<size_t>(std::floor(sample_rate / 20.0f));
+  const size_t nut = tonvel_base::saturating_cast<size_t>(std::floor(sample_rate / 20.0f));
   const Player player{.nut = tonvel_dsp::core::DelayLine(nut),
                       .bridge = tonvel_dsp::core::DelayLine(nut / 2)};
   return Voice{.players = {player, player, player, player},

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_instruments::engines::common {
 
@@ -25,7 +27,7 @@ void StringLoop::retune(float f) {
 }
 
 void StringLoop::solve() {
-  const float w = 6.2831855f * freq / rate;
+  const float w = tonvel_base::f32::kTwoPi * freq / rate;
   const float c = loss;
   const float sw = std::sin(w);
   const float cw = std::cos(w);
@@ -56,7 +58,7 @@ void StringLoop::damp(float seconds) {
 float StringLoop::tick(float x) {
   const float d_total = std::max(delay, 2.0f);
   const float n = std::floor(d_total);
-  const auto k = tonvel_ir::util::saturating_cast<uint32_t>(n);
+  const auto k = tonvel_base::saturating_cast<uint32_t>(n);
   const Lagrange3 h = Lagrange3::at(d_total - n);
   const float y = h.h0 * line.read(k - 1) + h.h1 * line.read(k) + h.h2 * line.read(k + 1) +
                   h.h3 * line.read(k + 2);

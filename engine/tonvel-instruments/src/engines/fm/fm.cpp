@@ -7,6 +7,7 @@
 #include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/engines/common/velocity.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_instruments::engines::fm {
 
@@ -15,7 +16,7 @@ using tonvel_dsp::params::index;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 constexpr float kFourPi = 12.566371f;
 // Below this, operator 1's decayed envelope ends a single-carrier voice.
 constexpr float kCarrierEnd = 1e-4f;

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/common/articulation.hpp"
 #include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 #include "tonvel_instruments/engines/common/decay.hpp"
 #include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
 #include "tonvel_instruments/engines/common/resonator_bank.hpp"
+#include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/engines/common/voice_start.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/pi.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_ir/util/fault.hpp"
 
 namespace tonvel_instruments::engines::piano {
 
@@ -24,7 +27,7 @@ using tonvel_dsp::core::clamp;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using tonvel_base::f32::kPi;
 
 // Unison strings are detuned less in the bass, where they are fewer.
 constexpr float kFewStringsBelow = 34.0f;

@@ -4,18 +4,21 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/common/articulation.hpp"
 #include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
 #include "tonvel_instruments/engines/common/pluck_shape.hpp"
 #include "tonvel_instruments/engines/common/resonator_bank.hpp"
 #include "tonvel_instruments/engines/common/selected_choice.hpp"
+#include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/engines/common/voice_start.hpp"
-#include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
-#include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_instruments::engines::plucked {
 
@@ -27,7 +30,7 @@ using tonvel_dsp::core::clamp;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using tonvel_base::f32::kPi;
 
 // Guitar-like body modes (Hz) of the `body` resonator.
 constexpr float kBodyModes[] = {98.0f, 204.0f, 287.0f, 414.0f, 592.0f};
@@ -75,7 +78,7 @@ void Plucked::prepare(float sample_rate) {
 Voice Plucked::make_voice(float sample_rate) const {
   const float line = std::floor(sample_rate / 20.0f) + 8.0f;
   Voice v{
-      .string = common::StringLoop(tonvel_ir::util::saturating_cast<size_t>(line), sample_rate),
+      .string = common::StringLoop(tonvel_base::saturating_cast<size_t>(line), sample_rate),
       .amp = tonvel_dsp::env::Adsr(sample_rate),
       .excitation_lp = tonvel_dsp::filter::OnePole(8000.0f, sample_rate),
       .dc = common::DcBlocker(15.0f, sample_rate),

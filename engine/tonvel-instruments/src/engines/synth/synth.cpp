@@ -4,13 +4,15 @@
 #include <cmath>
 
 #include "engines/synth/choices.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/params/resolve.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_instruments::engines::synth {
 
@@ -22,7 +24,7 @@ using tonvel_dsp::core::clamp;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using tonvel_base::f32::kPi;
 constexpr float kSqrt2 = 1.4142135f;
 
 }  // namespace
@@ -54,7 +56,7 @@ namespace {
 // Unison copies in use: the parameter rounded half away from zero, 1 to 7.
 size_t unison_count(float value) {
   const float n = clamp(std::round(value), 1.0f, static_cast<float>(kMaxUnison));
-  return tonvel_ir::util::saturating_cast<size_t>(n);
+  return tonvel_base::saturating_cast<size_t>(n);
 }
 
 // The shape of a choice parameter's selected alternative; a position past

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 #include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
+#include "tonvel_instruments/engines/common/start_envelope.hpp"
 #include "tonvel_instruments/engines/common/velocity.hpp"
 #include "tonvel_instruments/engines/common/voice_start.hpp"
-#include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_ir/util/fault.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_instruments::engines::voice {
 
@@ -90,7 +90,7 @@ Formant::Formant(params::Resolved resolved, common::EnvSettings env_settings)
 
 void Formant::set_formants(Voice& v, uint32_t n, float x) const {
   const float c = clamp(x, bounds(0.0f, 4.0f));
-  const size_t i = std::min<size_t>(tonvel_ir::util::saturating_cast<size_t>(c), kVowels - 2);
+  const size_t i = std::min<size_t>(tonvel_base::saturating_cast<size_t>(c), kVowels - 2);
   const float u = c - static_cast<float>(i);
   const float scale = kVoiceScale[std::min(params.choices[index(P::Voice)], kLastVoice)];
   for (size_t k = 0; k < kFormants; ++k) {

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 
 namespace tonvel_instruments::engines::winds {
 
@@ -22,7 +24,7 @@ using tonvel_dsp::core::clamp;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 // The bore holds half a period down to 20 Hz.
 constexpr float kLowestHalfPeriodHz = 40.0f;
 

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
+#include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
 #include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_ir/util/fault.hpp"
+#include "tonvel_base/fault.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_instruments::engines::winds {
 
@@ -22,7 +24,7 @@ using tonvel_dsp::core::clamp;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 // The tube holds one period down to 60 Hz.
 constexpr float kLowestHz = 60.0f;
 constexpr float kOutputGain = 0.085f;

@@ -7,16 +7,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_instruments/engines/common/articulation.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
 #include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_base/saturate.hpp"
+#include "tonvel_instruments/engines/common/voice_start.hpp"
 
 namespace tonvel_instruments::engines::winds {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using tonvel_base::f32::kTwoPi;
 constexpr float kDcCornerHz = 20.0f;
 
 }  // namespace
@@ -28,7 +30,7 @@ Reflection Reflection::design(float fc, float w, float rate) {
 }
 
 void WindSettings::make_common(WindVoice& v, float sample_rate, float lowest_hz) {
-  v.tube = tonvel_dsp::core::DelayLine(tonvel_ir::util::saturating_cast<size_t>(sample_rate / lowest_hz));
+  v.tube = tonvel_dsp::core::DelayLine(tonvel_base::saturating_cast<size_t>(sample_rate / lowest_hz));
   v.env = tonvel_dsp::env::Adsr(sample_rate);
   v.dc = common::DcBlocker(kDcCornerHz, sample_rate);
 }

@@ -3,12 +3,12 @@
 
 #include <string>
 
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_ir/graph/dsp_graph.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ir::graph {
 
-std::string graph_json(const DspGraph& graph, util::JsonLayout layout = util::JsonLayout::Pretty);
-void write_graph(util::JsonWriter& w, const DspGraph& graph);
+std::string graph_json(const DspGraph& graph, tonvel_base::JsonLayout layout = tonvel_base::JsonLayout::Pretty);
+void write_graph(tonvel_base::JsonWriter& w, const DspGraph& graph);
 
 }  // namespace tonvel_ir::graph

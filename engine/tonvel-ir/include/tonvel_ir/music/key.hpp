@@ -2,29 +2,10 @@
 // The key a composition declares.
 
 #include <cstdint>
-#include <string_view>
+
+#include "tonvel_ir/music/modes.hpp"
 
 namespace tonvel_ir::music {
-
-enum class Mode : std::uint8_t {
-  Major,
-  Minor,
-  Dorian,
-  Phrygian,
-  Lydian,
-  Mixolydian,
-  Locrian,
-  HarmonicMinor,
-  MelodicMinor,
-  PentatonicMajor,
-  PentatonicMinor,
-  Blues,
-  WholeTone,
-  Chromatic,
-};
-
-// "major", "minor", … "chromatic".
-std::string_view mode_name(Mode mode);
 
 struct Key {
   // Pitch class of the tonic, 0 = C to 11 = B: (letter step + accidental)

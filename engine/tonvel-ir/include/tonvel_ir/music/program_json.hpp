@@ -8,20 +8,20 @@
 
 #include <string>
 
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_ir/music/program.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ir::music {
 
 // The whole document; the engine library interface uses the pretty layout.
 std::string program_json(const Program& program,
-                         util::JsonLayout layout = util::JsonLayout::Pretty);
+                         tonvel_base::JsonLayout layout = tonvel_base::JsonLayout::Pretty);
 
 // Writes the document as the next value of `w`.
-void write_program(util::JsonWriter& w, const Program& program);
+void write_program(tonvel_base::JsonWriter& w, const Program& program);
 
 // One effect object, as the program document and the mixing-graph document
 // write it.
-void write_effect_spec(util::JsonWriter& w, const EffectSpec& effect);
+void write_effect_spec(tonvel_base::JsonWriter& w, const EffectSpec& effect);
 
 }  // namespace tonvel_ir::music

@@ -6,16 +6,16 @@
 #include <expected>
 #include <string>
 
+#include "tonvel_base/json_read.hpp"
+#include "tonvel_base/json_writer.hpp"
 #include "tonvel_ir/time/rational.hpp"
-#include "tonvel_ir/util/json_read.hpp"
-#include "tonvel_ir/util/json_writer.hpp"
 
 namespace tonvel_ir::time {
 
-void write_rational(util::JsonWriter& w, Rational r);
+void write_rational(tonvel_base::JsonWriter& w, Rational r);
 
 // Fails with the readers' standard messages, or with "rational with a zero
 // denominator or out of range" when the pair does not normalise.
-std::expected<Rational, std::string> read_rational(util::JsonValue v);
+std::expected<Rational, std::string> read_rational(tonvel_base::JsonValue v);
 
 }  // namespace tonvel_ir::time

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tonvel_ir/util/saturate.hpp"
+#include "tonvel_base/saturate.hpp"
 
 namespace tonvel_runtime::plan {
 
@@ -12,7 +12,7 @@ namespace tonvel_runtime::plan {
 // values can be huge.
 inline std::uint64_t seconds_to_samples(double seconds, std::uint32_t rate) {
   if (!(seconds > 0.0)) return 0;
-  return tonvel_ir::util::saturating_cast<std::uint64_t>(
+  return tonvel_base::saturating_cast<std::uint64_t>(
       std::floor(seconds * static_cast<double>(rate) + 0.5));
 }
 

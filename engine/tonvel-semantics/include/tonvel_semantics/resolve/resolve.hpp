@@ -2,7 +2,8 @@
 // Name resolution: one walk over every loaded file, before anything is
 // evaluated, that builds the symbol index and reports the names that do not
 // exist (S2001) and the calls whose arguments do not fit the called function
-// or pattern (S2005). It knows no values: what a name is comes from the
+// or pattern (S2005), and a parameter name given twice in one function or
+// pattern (S2013). It knows no values: what a name is comes from the
 // syntax tree and from the table of top-level definitions.
 
 #include <string>

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tonvel_ir/util/json_read.hpp"
+#include "tonvel_base/json_read.hpp"
 
 namespace tonvel_ui::core {
 
@@ -65,8 +65,8 @@ struct JSONDescription {
 
 class JSONTree {
  public:
-  using Document = tonvel_ir::util::JsonDocument;
-  using Value = tonvel_ir::util::JsonValue;
+  using Document = tonvel_base::JsonDocument;
+  using Value = tonvel_base::JsonValue;
 
   // The rows one container shows in the view before its overflow row, and
   // the matches a search collects: enough to browse, small enough to build
@@ -116,13 +116,13 @@ class JSONTree {
 // order (a repeated key is listed as often as it is written, and a path
 // names the first); an array's elements in order, keyed by `index`.
 struct JSONChild {
-  tonvel_ir::util::JsonValue value;
+  tonvel_base::JsonValue value;
   std::string_view key;
   std::size_t index = 0;
   bool element = false;
 };
-void json_children(tonvel_ir::util::JsonValue v, std::vector<JSONChild>& out);
+void json_children(tonvel_base::JsonValue v, std::vector<JSONChild>& out);
 
-JSONDescription describe(tonvel_ir::util::JsonValue v);
+JSONDescription describe(tonvel_base::JsonValue v);
 
 }  // namespace tonvel_ui::core

@@ -53,7 +53,7 @@ std::string missing(std::string_view field_name);
 
 template <typename Record, std::size_t N>
 Read<Record> read_record(JsonValue v, std::string_view name,
-                         const std::array<tonvel_ir::util::JsonField<Record>, N>& fields) {
+                         const std::array<tonvel_base::JsonField<Record>, N>& fields) {
   if (v.kind() != tonvel_bridge::json::JsonKind::Object) return std::unexpected(detail::not_an_object(v, name));
   Record record{};
   std::array<bool, N> seen{};
@@ -89,7 +89,7 @@ Read<Record> read_record(JsonValue v, std::string_view name,
 // The elements of an array, each read by `ReadElement`.
 template <auto ReadElement>
 auto read_list(JsonValue v) -> Read<std::vector<typename decltype(ReadElement(v))::value_type>> {
-  auto elements = tonvel_ir::util::read_sequence(v);
+  auto elements = tonvel_base::read_sequence(v);
   if (!elements) return std::unexpected(std::move(elements.error()));
   std::vector<typename decltype(ReadElement(v))::value_type> out;
   out.reserve(elements->size());

@@ -31,6 +31,9 @@ class SharedSetting final : public QObject {
   SettingsStore& settings_;
   QString key_;
   QString fallback_;
+  // The value last announced, so that a store's repeated write of the same
+  // value says nothing.
+  QString last_;
 };
 
 }  // namespace tonvel_ui::models

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/delay_line.hpp"
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_ir/util/saturate.hpp"
 
 namespace tonvel_dsp::effects::time {
 
@@ -20,7 +20,7 @@ namespace tonvel_dsp::effects::time {
 inline float read_cubic(const core::DelayLine& line, float d) {
   d = std::fmin(d, static_cast<float>(line.size()) - 3.0f);
   const float whole = std::trunc(d);
-  const uint32_t k = tonvel_ir::util::saturating_cast<uint32_t>(whole);
+  const uint32_t k = tonvel_base::saturating_cast<uint32_t>(whole);
   const float x = d - whole;
   const float sm1 = line.read(k - 1);
   const float s0 = line.read(k);
@@ -40,7 +40,7 @@ class ModulatedDelay {
   // Zeroed lines long enough for `seconds` at `sample_rate` plus the
   // interpolation taps, and no previous output. Allocates: prepare only.
   void prepare(float seconds, float sample_rate) {
-    const size_t n = tonvel_ir::util::saturating_cast<size_t>(seconds * sample_rate) + 8;
+    const size_t n = tonvel_base::saturating_cast<size_t>(seconds * sample_rate) + 8;
     lines_ = {core::DelayLine(n), core::DelayLine(n)};
     last_ = {0.0f, 0.0f};
   }

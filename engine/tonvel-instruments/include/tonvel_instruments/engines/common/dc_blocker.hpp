@@ -4,6 +4,7 @@
 // for a corner fc of a few Hz.
 
 #include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_instruments::engines::common {
 
@@ -12,7 +13,7 @@ struct DcBlocker {
   float x_prev = 0.0f;
   float y_prev = 0.0f;
 
-  DcBlocker(float corner_hz, float rate) : r(1.0f - 6.2831855f * corner_hz / rate) {}
+  DcBlocker(float corner_hz, float rate) : r(1.0f - tonvel_base::f32::kTwoPi * corner_hz / rate) {}
   DcBlocker() = default;
 
   void clear() {

@@ -4,11 +4,13 @@
 
 #include <cmath>
 
+#include "tonvel_base/pi.hpp"
+
 namespace tonvel_instruments::engines::common {
 
 // c = 1 − e^(−2π·cutoff / rate); the caller limits the cutoff.
 inline float one_pole_coefficient(float cutoff, float rate) {
-  return 1.0f - std::exp(-6.2831855f * cutoff / rate);
+  return 1.0f - std::exp(-tonvel_base::f32::kTwoPi * cutoff / rate);
 }
 
 }  // namespace tonvel_instruments::engines::common

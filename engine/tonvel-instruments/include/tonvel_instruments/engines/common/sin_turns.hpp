@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_instruments::engines::common {
 
@@ -19,7 +20,7 @@ inline float sin_turns(float p) {
   } else if (x < -0.25f) {
     x = -0.5f - x;
   }
-  const float t = 6.2831855f * x;
+  const float t = tonvel_base::f32::kTwoPi * x;
   const float t2 = t * t;
   return t * (1.0f + t2 * (-0.16666667f + t2 * (0.008333334f + t2 * (-0.0001984127f +
                                                                       t2 * 2.7557319e-6f))));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_base/pi.hpp"
 
 namespace tonvel_instruments::engines::common {
 
@@ -14,7 +15,7 @@ struct PanGains {
 // Equal-power gains for a position p in [-1, 1] (left to right), both
 // √2·(1/√2) = 1 in the centre.
 inline PanGains equal_power_pan(float p) {
-  const float angle = (p + 1.0f) * 3.1415927f / 4.0f;
+  const float angle = (p + 1.0f) * tonvel_base::f32::kPi / 4.0f;
   return {std::cos(angle) * 1.4142135f, std::sin(angle) * 1.4142135f};
 }
 

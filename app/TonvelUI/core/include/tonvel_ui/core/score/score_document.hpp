@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tonvel_bridge/ratio.hpp"
-#include "tonvel_ir/util/json_read.hpp"
+#include "tonvel_base/json_read.hpp"
 
 namespace tonvel_ui::core::score {
 
@@ -179,7 +179,7 @@ struct ScoreDocument {
   // or is the parser's account of text that is not JSON.
   static std::expected<ScoreDocument, std::string> decode(std::string_view json);
   // The same for a parsed document's root.
-  static std::expected<ScoreDocument, std::string> read(tonvel_ir::util::JsonValue root);
+  static std::expected<ScoreDocument, std::string> read(tonvel_base::JsonValue root);
 
   bool operator==(const ScoreDocument&) const = default;
 };

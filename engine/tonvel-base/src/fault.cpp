@@ -1,0 +1,7 @@
+#include "tonvel_base/fault.hpp"
+
+namespace tonvel_base {
+
+void internal_fault(const std::string& what) { throw InternalFault(what); }
+
+}  // namespace tonvel_base

@@ -1,0 +1,59 @@
+#pragma once
+// The engine's view of a project's modules: an import is answered by an
+// open editor's unsaved text, else by the project folder's file, else by an
+// installed package. Built afresh for each compile and each editor query; it
+// borrows the session's overlays and root and keeps nothing.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tonvel_semantics/modules.hpp"
+
+namespace tonvel_driver {
+
+// Module files larger than this are not read: 4 MiB is far beyond any
+// hand-written source and keeps a stray binary from being parsed.
+inline constexpr std::uintmax_t kMaxModuleBytes = 4194304;
+
+// The text of a module file: nothing when it cannot be read, is not a
+// regular file, is larger than kMaxModuleBytes or is not valid UTF-8.
+std::optional<std::string> read_module_file(const std::filesystem::path& path);
+
+class ModuleSource : public tonvel_semantics::modules::SourceLoader {
+ public:
+  // `base` is the main module's folder (see base_folder); overlays are keyed
+  // by module path relative to the project root; without a root only
+  // overlays answer.
+  ModuleSource(std::string base, const std::map<std::string, std::string>& overlays,
+               const std::optional<std::filesystem::path>& root)
+      : base_(std::move(base)), overlays_(overlays), root_(root) {}
+
+  // The folder part of a main module's path: before its last "/", or empty
+  // when there is none, when it is the first character, or when the path is
+  // absolute.
+  static std::string base_folder(std::string_view main_name);
+
+  // lib.util -> "<base>/lib/util.tonvel"; nothing for a name that is not
+  // dot-separated segments of [A-Za-z0-9_].
+  std::optional<std::string> module_path(std::string_view dotted) const;
+
+  // The name a module is reported by, in diagnostics and locations: its own
+  // name when it is the main module `main_name`, a standard module (std.…)
+  // or a file name (….tonvel), else its module path, or the name unchanged
+  // when it is not a valid dotted name.
+  std::string display_name(std::string_view module, std::string_view main_name) const;
+
+  // Never reports an error: every problem (unknown module, unreadable,
+  // over-large or non-UTF-8 file, a link out of the project) is nothing.
+  std::optional<std::string> load(std::string_view dotted) override;
+
+ private:
+  std::string base_;
+  const std::map<std::string, std::string>& overlays_;
+  const std::optional<std::filesystem::path>& root_;
+};
+
+}  // namespace tonvel_driver
