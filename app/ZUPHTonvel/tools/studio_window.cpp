@@ -22,6 +22,7 @@
 #include "tonvel_ui/models/qt_settings_store.hpp"
 #include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/studio_space.hpp"
 #include "tonvel_ui/views/studio_timeline_view.hpp"
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   // One window: its Fit refits itself.
   QObject::connect(space, &views::StudioSpace::fitRequested, space, &views::StudioSpace::refit);
   window.setCentralWidget(space);
+  views::dock_piano_roll(*space, model);
   model.compile_cycle().compile(true);
 
   window.resize(1200, 800);

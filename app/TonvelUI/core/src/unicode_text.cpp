@@ -25,6 +25,18 @@ std::string utf8_of(const icu::UnicodeString& s) {
 std::vector<std::string_view> characters(std::string_view text) {
   std::vector<std::string_view> out;
   if (text.empty()) return out;
+  // In ASCII every byte is a character of its own, except a carriage return
+  // before a line feed; most texts skip the breaker that way.
+  bool ascii = true;
+  for (std::size_t i = 0; i < text.size() && ascii; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    ascii = byte < 0x80 && !(byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+  }
+  if (ascii) {
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) out.push_back(text.substr(i, 1));
+    return out;
+  }
   UErrorCode status = U_ZERO_ERROR;
   UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
   std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));

@@ -11,6 +11,7 @@
 #include "tonvel_ui/views/code/code_editor.hpp"
 #include "tonvel_ui/views/code/code_slot.hpp"
 #include "tonvel_ui/views/compiler_space.hpp"
+#include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/score/score_space.hpp"
 #include "tonvel_ui/views/studio_space.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
@@ -43,7 +44,11 @@ QWidget* make_compiler(const WindowParts& parts) {
   return space;
 }
 
-QWidget* make_studio(const WindowParts& parts) { return new StudioSpace(parts.model, parts.settings); }
+QWidget* make_studio(const WindowParts& parts) {
+  auto* space = new StudioSpace(parts.model, parts.settings);
+  dock_piano_roll(*space, parts.model);
+  return space;
+}
 
 QWidget* make_score(const WindowParts& parts) {
   UiServices& ui = parts.ui;

@@ -1,0 +1,64 @@
+#pragma once
+// The piano roll's three canvases as display lists: the keyboard column
+// (a bar per key, "C<octave>" labels on roomy rows), the note grid (dark
+// rows for black keys, bar and beat lines, the notes) and the velocity
+// lane (a stem and a knob per note). Only what can be seen is listed:
+// bars from 60 s before the left edge, beat lines only when beats are
+// wider than 10 points, notes overlapping the view widened by 30 s, and
+// velocity stems within 4 points of the lane. Neighbouring notes of one
+// look are one shape, so a long run of equal notes costs one op.
+
+#include <optional>
+#include <span>
+
+#include "tonvel_bridge/timeline.hpp"
+#include "tonvel_design/core/display_list.hpp"
+#include "tonvel_ui/core/studio/piano_roll_layout.hpp"
+
+namespace tonvel_ui::core {
+
+struct KeyboardPicture {
+  static constexpr double kWhiteLevel = 0.93;
+  static constexpr double kBlackLevel = 0.16;
+  static constexpr double kLabelLevel = 0.3;
+  static constexpr double kLabelRightInset = 4;
+  // Octave labels show only on rows at least this high.
+  static constexpr double kMinLabelRow = 7;
+  static constexpr tonvel_design::core::FontSpec kLabelFont{8, tonvel_design::core::FontWeight::medium,
+                                                            tonvel_design::core::FontDesign::standard};
+};
+
+// The name of the octave label of a C: "C4" for 60, "C-1" for 0.
+std::string octave_label(int pitch);
+
+tonvel_design::core::DisplayList keyboard_display(PitchRange range, double row_h, double width);
+
+struct RollInput {
+  const tonvel_bridge::TimelineTrack& track;
+  std::span<const tonvel_bridge::TimelineBar> bars;
+  RollFrame frame;
+  int low = 0;
+  const NoteSelection& selection;
+  std::optional<DragState> drag;
+  tonvel_design::core::Rgba color;
+  double width = 0;
+  double height = 0;
+  tonvel_design::core::Appearance appearance = tonvel_design::core::Appearance::light;
+};
+
+tonvel_design::core::DisplayList roll_display(const RollInput& input);
+
+struct VelocityInput {
+  const tonvel_bridge::TimelineTrack& track;
+  TimeAxis axis;
+  const NoteSelection& selection;
+  std::optional<DragState> drag;
+  tonvel_design::core::Rgba color;
+  double width = 0;
+  double height = PianoRollMetrics::kVelocityLaneHeight;
+  tonvel_design::core::Appearance appearance = tonvel_design::core::Appearance::light;
+};
+
+tonvel_design::core::DisplayList velocity_display(const VelocityInput& input);
+
+}  // namespace tonvel_ui::core

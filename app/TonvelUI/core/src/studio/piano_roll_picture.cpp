@@ -1,0 +1,151 @@
+#include "tonvel_ui/core/studio/piano_roll_picture.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tonvel_ui/core/studio/time_grid.hpp"
+
+namespace tonvel_ui::core {
+
+namespace td = tonvel_design::core;
+
+namespace {
+
+// Bars starting this long before the left edge still draw their lines;
+// notes overlapping the view widened by this much on each side are drawn.
+constexpr double kBarLookBack = 60;
+constexpr double kNoteMargin = 30;
+constexpr double kLeastBeatWidth = 10;
+constexpr double kNoteCorner = 2;
+constexpr double kSelectedOutline = 1.5;
+constexpr double kPlainOutline = 0.5;
+constexpr double kStemWidth = 3;
+constexpr double kKnob = 6;
+constexpr double kStemMargin = 4;
+constexpr double kLaneInset = 4;
+
+td::Rgba grey(double level) {
+  const auto v = static_cast<std::uint8_t>(std::lround(level * 255));
+  return {v, v, v, 1.0};
+}
+
+// A run of neighbouring notes of one look: filled together, outlined
+// together.
+struct NoteRun {
+  td::Rgba base;
+  double opacity = 0;
+  bool selected = false;
+  std::vector<td::RectF> rects;
+};
+
+}  // namespace
+
+std::string octave_label(int pitch) { return fmt::format("C{}", pitch / 12 - 1); }
+
+td::DisplayList keyboard_display(PitchRange range, double row_h, double width) {
+  using K = KeyboardPicture;
+  std::vector<td::RectF> white;
+  std::vector<td::RectF> black;
+  td::DisplayList labels;
+  for (int p = range.low; p <= range.high; ++p) {
+    const double y = row_h * (range.high - p);
+    (is_black_key(p) ? black : white).push_back({0, y, width, row_h - 0.5});
+    if (p % 12 == 0 && row_h >= K::kMinLabelRow)
+      labels.push_back(td::AnchoredTextOp{{width - K::kLabelRightInset, y + row_h / 2},
+                                          td::TextAnchor::trailingMid,
+                                          octave_label(p),
+                                          K::kLabelFont,
+                                          grey(K::kLabelLevel)});
+  }
+  td::DisplayList list;
+  if (!white.empty()) list.push_back(td::RectsOp{std::move(white), 0, grey(K::kWhiteLevel)});
+  if (!black.empty()) list.push_back(td::RectsOp{std::move(black), 0, grey(K::kBlackLevel)});
+  list.insert(list.end(), std::make_move_iterator(labels.begin()), std::make_move_iterator(labels.end()));
+  return list;
+}
+
+td::DisplayList roll_display(const RollInput& in) {
+  const auto color = [&](td::ColorToken token) { return td::color(token, in.appearance); };
+  const TimeAxis& axis = in.frame.axis;
+  const double pps = axis.points_per_second;
+  const double visible_end = axis.origin + in.width / pps;
+  td::DisplayList list;
+
+  std::vector<td::RectF> rows;
+  for (int p = in.low; p <= in.frame.high; ++p)
+    if (is_black_key(p)) rows.push_back({0, in.frame.row_h * (in.frame.high - p), in.width, in.frame.row_h});
+  if (!rows.empty()) list.push_back(td::RectsOp{std::move(rows), 0, td::with_opacity(color(td::ColorToken::well), 0.6)});
+
+  std::vector<td::RectF> bar_lines;
+  std::vector<td::RectF> beat_lines;
+  const auto first = std::lower_bound(in.bars.begin(), in.bars.end(), axis.origin - kBarLookBack,
+                                      [](const tonvel_bridge::TimelineBar& b, double t) { return b.at_sec < t; });
+  for (auto it = first; it != in.bars.end() && it->at_sec <= visible_end; ++it) {
+    add_grid_line(bar_lines, axis.x(it->at_sec), 0, in.height);
+    const auto& beats = it->beat_sec;
+    if (beats.size() > 1 && (beats[1] - beats[0]) * pps > kLeastBeatWidth)
+      for (std::size_t j = 1; j < beats.size(); ++j) add_grid_line(beat_lines, axis.x(beats[j]), 0, in.height);
+  }
+  if (!beat_lines.empty()) list.push_back(td::RectsOp{std::move(beat_lines), 0, color(td::ColorToken::gridMinor)});
+  if (!bar_lines.empty()) list.push_back(td::RectsOp{std::move(bar_lines), 0, color(td::ColorToken::gridMajor)});
+
+  const td::Rgba bloom = color(td::ColorToken::bloom);
+  const td::Rgba outline = color(td::ColorToken::text);
+  std::vector<NoteRun> runs;
+  for (const tonvel_bridge::TimelineNote& note : in.track.notes) {
+    if (!(note.end_sec >= axis.origin - kNoteMargin && note.start_sec <= visible_end + kNoteMargin)) continue;
+    const td::Rgba base = note.added ? bloom : in.color;
+    const double opacity = note.velocity * 0.65 + 0.35;
+    const bool selected = in.selection.contains(note.index);
+    if (runs.empty() || runs.back().base != base || runs.back().opacity != opacity || runs.back().selected != selected)
+      runs.push_back({base, opacity, selected, {}});
+    runs.back().rects.push_back(note_rect(note, in.frame, in.selection, in.drag));
+  }
+  for (NoteRun& run : runs) {
+    td::Path path;
+    path.reserve(run.rects.size() * 10, run.rects.size() * 26);
+    for (const td::RectF& r : run.rects) path.add_rounded_rect(r, kNoteCorner);
+    list.push_back(td::RectsOp{std::move(run.rects), kNoteCorner, td::with_opacity(run.base, run.opacity)});
+    td::StrokeStyle style;
+    style.width = run.selected ? kSelectedOutline : kPlainOutline;
+    list.push_back(td::PathStrokeOp{std::move(path), run.selected ? outline : run.base, style});
+  }
+  return list;
+}
+
+td::DisplayList velocity_display(const VelocityInput& in) {
+  const auto color = [&](td::ColorToken token) { return td::color(token, in.appearance); };
+  td::DisplayList list;
+  const double h = in.height;
+  list.push_back(td::FillOp{{{0, 0, in.width, h}}, td::with_opacity(color(td::ColorToken::well), 0.5)});
+  td::Path guides;
+  for (const double f : {0.75, 0.5, 0.25}) {
+    guides.move_to({0, h * f});
+    guides.line_to({in.width, h * f});
+  }
+  list.push_back(td::PathStrokeOp{std::move(guides), color(td::ColorToken::gridMinor), {}});
+
+  std::vector<td::RectF> stems[2];
+  std::vector<td::PointF> knobs[2];
+  for (const tonvel_bridge::TimelineNote& note : in.track.notes) {
+    const double x = in.axis.x(note.start_sec);
+    if (!(x >= -kStemMargin && x <= in.width + kStemMargin)) continue;
+    double v = note.velocity;
+    if (in.drag && in.drag->kind == DragKind::velocity && in.drag->note == note.index) v = in.drag->velocity;
+    const double g = (h - kLaneInset) * v;
+    const int k = in.selection.contains(note.index) ? 1 : 0;
+    stems[k].push_back({x, h - g, kStemWidth, g});
+    knobs[k].push_back({x - 1.5 + kKnob / 2, h - g - 3 + kKnob / 2});
+  }
+  const td::Rgba looks[2] = {in.color, color(td::ColorToken::text)};
+  for (int k = 0; k < 2; ++k) {
+    if (!stems[k].empty()) list.push_back(td::RectsOp{std::move(stems[k]), 0, looks[k]});
+    if (!knobs[k].empty()) list.push_back(td::DotsOp{std::move(knobs[k]), kKnob, looks[k]});
+  }
+  return list;
+}
+
+}  // namespace tonvel_ui::core
