@@ -26,6 +26,16 @@ std::filesystem::path document_key(const std::filesystem::path& path) {
 
 }  // namespace
 
+ExampleShelf ExampleShelf::bundled() {
+  using tonvel_ui::core::BundledExamples;
+  return {BundledExamples::all(), BundledExamples::directory(), BundledExamples::copies_directory()};
+}
+
+const ExampleShelf& DocumentController::examples() {
+  if (!examples_) examples_ = ExampleShelf::bundled();
+  return *examples_;
+}
+
 DocumentController::DocumentController(const tonvel_ui::views::ShellServices& services, QObject* parent)
     : QObject(parent), services_(services) {}
 

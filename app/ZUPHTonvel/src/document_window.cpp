@@ -18,6 +18,7 @@
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/views/examples_menu.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 #include "zuph/document_controller.hpp"
@@ -103,6 +104,20 @@ void DocumentWindow::build_menus() {
       actions_[row.id] = action;
     }
   }
+  // The shipped examples, after the commands' menus.
+  const ExampleShelf& shelf = controller_.examples();
+  tonvel_ui::views::ExampleServices services{
+      // The controller tells why a copy cannot be opened.
+      [this](const std::filesystem::path& copy) -> std::optional<QString> {
+        controller_.open(copy, this);
+        return std::nullopt;
+      },
+      [this](const QString& text) {
+        root_->parts().ui.alert(this, UiServices::AlertStyle::warning, tr("The example could not be opened"), text);
+      },
+      [this](const std::filesystem::path& folder) { root_->parts().ui.show_in_folder(folder); },
+  };
+  bar->addMenu(new tonvel_ui::views::ExamplesMenu(shelf.examples, shelf.folder, shelf.copies, std::move(services), bar));
   setMenuBar(bar);
 }
 

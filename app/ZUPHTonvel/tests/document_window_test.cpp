@@ -20,6 +20,7 @@
 #include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/master_strip.hpp"
+#include "tonvel_ui/views/render_sheet.hpp"
 #include "tonvel_ui/views/status_bar.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
 #include "tonvel_ui/views/transport_controls.hpp"
@@ -139,6 +140,11 @@ class DocumentWindowTest : public QObject {
     QTest::keyClick(b, Qt::Key_E, Qt::ControlModifier);
     QVERIFY(b->root().render_sheet_open());
     QVERIFY(!a->root().render_sheet_open());
+    // The sheet is window-modal: the window's shortcuts wait until it closes.
+    QTest::keyClick(b, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(b->root().palette_mode(), std::nullopt);
+    QTest::keyClick(b->root().render_sheet(), Qt::Key_Escape);
+    QVERIFY(!b->root().render_sheet_open());
     QTest::keyClick(b, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(b->root().palette_mode(), std::optional<QString>("commands"));
     QCOMPARE(a->root().palette_mode(), std::nullopt);

@@ -103,10 +103,15 @@ static_assert(ids_unique(), "every command row has its own id");
 
 std::span<const CommandRow> command_table() { return kRows; }
 
-const CommandRow& command_row(std::string_view id) {
+const CommandRow* find_command(std::string_view id) {
   for (const CommandRow& row : kRows) {
-    if (row.id == id) return row;
+    if (row.id == id) return &row;
   }
+  return nullptr;
+}
+
+const CommandRow& command_row(std::string_view id) {
+  if (const CommandRow* row = find_command(id)) return *row;
   throw std::out_of_range("no command row named " + std::string(id));
 }
 

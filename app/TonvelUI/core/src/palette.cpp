@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/core/palette_search.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 
@@ -46,28 +47,42 @@ std::optional<PaletteMode> palette_mode(std::string_view raw) {
 
 std::vector<PaletteItem> command_items(PaletteTarget& target, const std::vector<PaletteWorkspace>& workspaces) {
   PaletteTarget* t = &target;
-  std::vector<PaletteItem> items{
-      {"compile", "Compile", "Ctrl+B", "hammer", [t] { t->compile(t->is_playing()); }},
-      {"play", t->is_playing() ? "Pause" : "Play", "Ctrl+Return", "play.fill",
-       [t] { t->is_playing() ? t->pause() : t->play(); }},
-      {"stop", "Stop", "Ctrl+.", "stop.fill", [t] { t->stop(); }},
-      {"start", "Return to Start", "Ctrl+Shift+Return", "backward.end.fill", [t] { t->seek(0.0); }},
-      {"format", "Format Source", "Ctrl+Shift+I", "text.alignleft", [t] { t->format_selected_source(); }},
-      {"definition", "Jump to Definition", "Ctrl+Alt+J", "arrow.turn.down.right", [t] { t->jump_to_definition(); }},
-      {"render", "Render to Audio File…", "Ctrl+E", "square.and.arrow.up.on.square", [t] { t->show_render(); }},
-      {"cycle", "Toggle Cycle", "Ctrl+L", "repeat", [t] { t->set_loop(!t->loop_enabled()); }},
-      {"metronome", "Toggle Metronome", "Ctrl+K", "metronome", [t] { t->set_metronome(!t->metronome()); }},
-      {"live", t->live_reload() ? "Turn Live Reload Off" : "Turn Live Reload On", "",
-       "arrow.triangle.2.circlepath", [t] { t->set_live_reload(!t->live_reload()); }},
-      {"discard", "Discard All Studio Note Edits", "", "arrow.uturn.backward",
-       [t] { t->remove_all_note_overrides(); }},
+  // Titles and shortcut hints are the menus' own, read from the command
+  // table; only the toggles and the entries without a menu item word
+  // themselves.
+  const auto entry = [](std::string id, std::string_view command, std::string title, std::string symbol,
+                        std::function<void()> action) {
+    const CommandRow* row = find_command(command);
+    if (title.empty() && row) title = std::string(row->title);
+    return PaletteItem{std::move(id), std::move(title), row ? std::string(row->shortcut) : std::string(),
+                       std::move(symbol), std::move(action)};
   };
-  for (std::size_t i = 0; i < workspaces.size(); ++i) {
-    const PaletteWorkspace& space = workspaces[i];
-    items.push_back({"space-" + space.raw, "Show " + space.title, fmt::format("Ctrl+{}", i + 1), space.system_image,
-                     [t, raw = space.raw] {
-                       if (t->space() != raw) t->set_space(raw);
-                     }});
+  const auto toggle_title = [](std::string_view command) { return "Toggle " + std::string(command_row(command).title); };
+  CommandContext playing;
+  playing.has_model = true;
+  playing.playing = t->is_playing();
+  std::vector<PaletteItem> items{
+      entry("compile", "compile", "", "hammer", [t] { t->compile(t->is_playing()); }),
+      entry("play", "play", command_title(command_row("play"), playing), "play.fill",
+            [t] { t->is_playing() ? t->pause() : t->play(); }),
+      entry("stop", "stop", "", "stop.fill", [t] { t->stop(); }),
+      entry("start", "start", "", "backward.end.fill", [t] { t->seek(0.0); }),
+      entry("format", "format", "", "text.alignleft", [t] { t->format_selected_source(); }),
+      entry("definition", "definition", "", "arrow.turn.down.right", [t] { t->jump_to_definition(); }),
+      entry("render", "render", "", "square.and.arrow.up.on.square", [t] { t->show_render(); }),
+      entry("cycle", "cycle", toggle_title("cycle"), "repeat", [t] { t->set_loop(!t->loop_enabled()); }),
+      entry("metronome", "metronome", toggle_title("metronome"), "metronome",
+            [t] { t->set_metronome(!t->metronome()); }),
+      entry("live", "live-reload", t->live_reload() ? "Turn Live Reload Off" : "Turn Live Reload On",
+            "arrow.triangle.2.circlepath", [t] { t->set_live_reload(!t->live_reload()); }),
+      entry("discard", "", "Discard All Studio Note Edits", "arrow.uturn.backward",
+            [t] { t->remove_all_note_overrides(); }),
+  };
+  for (const PaletteWorkspace& space : workspaces) {
+    const std::string id = "space-" + space.raw;
+    items.push_back(entry(id, id, "Show " + space.title, space.system_image, [t, raw = space.raw] {
+      if (t->space() != raw) t->set_space(raw);
+    }));
   }
   return items;
 }

@@ -126,6 +126,7 @@ class FakeCompiler final : public CompilerPort {
   std::deque<Reply<LoadAnswer>> loads;
   std::deque<Reply<std::string>> json_exports;
   std::deque<Reply<std::optional<tonvel_bridge::SourceLocation>>> definitions;
+  std::deque<Reply<std::vector<tonvel_bridge::DocumentSymbol>>> outlines;
   // Set when the port goes with its model, with answers still held.
   std::shared_ptr<bool> gone = std::make_shared<bool>(false);
 
@@ -169,7 +170,9 @@ class FakeCompiler final : public CompilerPort {
     definitions.push_back(std::move(reply));
   }
   void references(std::string, std::int64_t, Reply<std::vector<tonvel_bridge::SourceLocation>>) override {}
-  void symbols(std::string, Reply<std::vector<tonvel_bridge::DocumentSymbol>>) override {}
+  void symbols(std::string, Reply<std::vector<tonvel_bridge::DocumentSymbol>> reply) override {
+    outlines.push_back(std::move(reply));
+  }
   void signature(std::string, std::int64_t, Reply<std::optional<tonvel_bridge::SignatureInfo>>) override {}
 
   // Releases the oldest answer of a kind (false when none is pending).
@@ -192,6 +195,9 @@ class FakeCompiler final : public CompilerPort {
   }
   bool answer_definition(std::optional<tonvel_bridge::SourceLocation> answer) {
     return release(definitions, std::move(answer));
+  }
+  bool answer_symbols(std::vector<tonvel_bridge::DocumentSymbol> outline) {
+    return release(outlines, std::move(outline));
   }
   bool load_failure(const std::string& message) {
     return release(loads, LoadAnswer(std::unexpected(tonvel_bridge::TonvelError::library(message))));

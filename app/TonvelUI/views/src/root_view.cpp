@@ -11,11 +11,16 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
+#include "tonvel_ui/models/palette_target.hpp"
+#include "tonvel_ui/models/render_sheet_model.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/master_strip.hpp"
+#include "tonvel_ui/views/palette_view.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/render_sheet.hpp"
 #include "tonvel_ui/views/status_bar.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
@@ -89,6 +94,16 @@ RootView::RootView(models::TonvelDocument& document, std::optional<std::filesyst
     if (key == kShowMasterWaveform) sync_strip();
   });
   connect(&services.hub, &models::NotificationHub::posted, this, &RootView::request);
+
+  palette_target_ =
+      std::make_unique<models::DocumentPaletteTarget>(*model_, [this] { set_render_sheet_open(true); });
+  palette_host_ = new PaletteHost(this, [this](core::PaletteMode mode, QWidget* parent) {
+    return make_palette(mode, parent);
+  });
+  connect(this, &RootView::paletteModeChanged, this, &RootView::sync_palette);
+  render_port_ = std::make_unique<models::DocumentRenderPort>(*model_);
+  connect(this, &RootView::renderSheetOpenChanged, this, &RootView::sync_render_sheet);
+
   show_workspace();
   sync_strip();
 }
@@ -101,6 +116,8 @@ RootView::~RootView() {
 void RootView::set_file_url(std::optional<std::filesystem::path> url) { model_->project().set_file_url(std::move(url)); }
 
 void RootView::window_closed() { model_->close(); }
+
+RenderSheet* RootView::render_sheet() const { return render_view_; }
 
 void RootView::set_render_sheet_open(bool open) {
   if (render_sheet_ == open) return;
@@ -166,6 +183,77 @@ void RootView::sync_strip() {
   const bool shown = wanted && (space == core::Space::code || space == core::Space::compiler);
   strip_divider_->setVisible(shown);
   strip_->setVisible(shown);
+}
+
+PaletteView* RootView::make_palette(core::PaletteMode mode, QWidget* parent) {
+  models::DocumentPaletteTarget& target = *palette_target_;
+  models::DocumentModel& model = *model_;
+  PaletteView::Entries entries;
+  // The open mode's symbols arrive later, all together.
+  auto symbols = std::make_shared<std::vector<core::PaletteSymbol>>();
+  switch (mode) {
+    case core::PaletteMode::commands:
+      entries = [&target](std::string_view) { return core::command_items(target, models::palette_workspaces()); };
+      break;
+    case core::PaletteMode::open:
+      entries = [&target, &model, symbols](std::string_view) {
+        return core::open_items(target, model.project().source_paths(), *symbols);
+      };
+      break;
+    case core::PaletteMode::search:
+      entries = [&target, &model](std::string_view query) {
+        return core::search_items(target, models::palette_sources(model), query);
+      };
+      break;
+  }
+  auto* view = new PaletteView(mode, std::move(entries), parent);
+  const QString raw = qt_text(core::raw_value(mode));
+  // A palette replaced by one of another mode leaves the new mode set.
+  connect(view, &QDialog::finished, this, [this, raw] {
+    if (palette_ == raw) set_palette_mode(std::nullopt);
+  });
+  if (mode == core::PaletteMode::open) {
+    models::load_palette_symbols(model, [view = QPointer<PaletteView>(view), symbols](auto loaded) {
+      if (!view) return;
+      *symbols = std::move(loaded);
+      view->refresh();
+    });
+  }
+  return view;
+}
+
+void RootView::sync_palette() {
+  if (palette_) {
+    if (const auto mode = core::palette_mode(palette_->toStdString())) palette_host_->request(*mode);
+  } else if (PaletteView* view = palette_host_->current(); view && view->isVisible()) {
+    view->reject();
+  }
+}
+
+void RootView::sync_render_sheet() {
+  if (!render_sheet_) {
+    if (render_view_ && render_view_->isVisible()) render_view_->close();
+    return;
+  }
+  if (render_view_ && render_view_->isVisible()) return;
+  // Each sheet has its own state; it goes with the sheet, after it.
+  auto* sheet_model = new models::RenderSheetModel(parts_.settings, *render_port_, model_->compile_cycle().title());
+  connect(&model_->compile_cycle(), &models::CompileCycle::runStateChanged, sheet_model,
+          &models::RenderSheetModel::port_changed);
+  RenderSheetServices services{
+      [this](const QString& name, const QString& filter) {
+        return parts_.ui.save_path(window(), tr("Render"), name, filter);
+      },
+      [this](const std::filesystem::path& folder) { parts_.ui.show_in_folder(folder); },
+  };
+  auto* sheet = new RenderSheet(*sheet_model, std::move(services), this);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  connect(sheet, &QObject::destroyed, sheet_model, [sheet_model] { delete sheet_model; });
+  connect(sheet, &QDialog::finished, this, [this, sheet] {
+    if (render_view_ == sheet) set_render_sheet_open(false);
+  });
+  render_view_ = sheet;
+  sheet->open();
 }
 
 void RootView::paintEvent(QPaintEvent*) {

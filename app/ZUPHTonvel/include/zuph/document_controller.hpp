@@ -8,13 +8,26 @@
 #include <QObject>
 #include <QPointer>
 #include <filesystem>
+#include <optional>
 #include <vector>
+
+#include "tonvel_ui/core/bundled_examples.hpp"
 
 #include "tonvel_ui/views/root_view.hpp"
 
 namespace zuph {
 
 class DocumentWindow;
+
+// The examples a window's Examples menu offers: the examples, their
+// folder (none when the build ships none) and the folder of the copies.
+struct ExampleShelf {
+  std::vector<tonvel_ui::core::BundledExample> examples;
+  std::optional<std::filesystem::path> folder;
+  std::filesystem::path copies;
+  // The examples shipped with this program.
+  static ExampleShelf bundled();
+};
 
 class DocumentController : public QObject {
   Q_OBJECT
@@ -36,6 +49,10 @@ class DocumentController : public QObject {
 
   std::vector<DocumentWindow*> windows() const;
   const tonvel_ui::views::ShellServices& services() const { return services_; }
+  // The examples of the windows opened from now on; the shipped ones
+  // unless set.
+  const ExampleShelf& examples();
+  void set_examples(ExampleShelf shelf) { examples_ = std::move(shelf); }
 
  signals:
   void quitRequested();
@@ -46,6 +63,7 @@ class DocumentController : public QObject {
 
   tonvel_ui::views::ShellServices services_;
   std::vector<QPointer<DocumentWindow>> windows_;
+  std::optional<ExampleShelf> examples_;
 };
 
 }  // namespace zuph

@@ -80,6 +80,8 @@ struct CommandRow {
 // The rows, menus in the order above, rows in menu order.
 std::span<const CommandRow> command_table();
 const CommandRow& command_row(std::string_view id);
+// The row with `id`, or none.
+const CommandRow* find_command(std::string_view id);
 
 // What the titles, marks and enabled states read of the window.
 struct CommandContext {

@@ -6,7 +6,8 @@
 // workspaces while "showMasterWaveform" is on. On first show it gives the
 // model the window's undo manager, shows the warnings of opening and
 // compiles once without loading. It answers the render-sheet and palette
-// requests meant for its own model.
+// requests meant for its own model, and shows the render sheet and the
+// command palette while their state asks for them.
 
 #include <QPointer>
 #include <QWidget>
@@ -17,9 +18,14 @@
 
 #include "tonvel_ui/views/window_parts.hpp"
 
+namespace tonvel_ui::core {
+enum class PaletteMode;
+}
 namespace tonvel_ui::models {
 class AudioPort;
 class CompilerPort;
+class DocumentPaletteTarget;
+class DocumentRenderPort;
 class Executor;
 class Scheduler;
 class TonvelDocument;
@@ -29,6 +35,9 @@ class UndoManager;
 namespace tonvel_ui::views {
 
 class MasterStrip;
+class PaletteHost;
+class PaletteView;
+class RenderSheet;
 class StatusBar;
 class WindowToolbar;
 
@@ -65,6 +74,10 @@ class RootView : public QWidget {
   WindowToolbar* toolbar() const { return toolbar_; }
   MasterStrip* master_strip() const { return strip_; }
   StatusBar* status_bar() const { return status_; }
+  // The palette shown, if any.
+  PaletteHost* palette_host() const { return palette_host_; }
+  // The render sheet shown, if any.
+  RenderSheet* render_sheet() const;
 
   // The sheets' state; the sheets themselves watch these.
   bool render_sheet_open() const { return render_sheet_; }
@@ -85,6 +98,9 @@ class RootView : public QWidget {
   void first_show();
   void show_workspace();
   void sync_strip();
+  void sync_render_sheet();
+  void sync_palette();
+  PaletteView* make_palette(core::PaletteMode mode, QWidget* parent);
   void request(const QString& name, models::DocumentModel* model, const QVariantMap& info);
 
   models::TonvelDocument& document_;
@@ -100,6 +116,10 @@ class RootView : public QWidget {
   bool shown_once_ = false;
   bool render_sheet_ = false;
   std::optional<QString> palette_;
+  std::unique_ptr<models::DocumentPaletteTarget> palette_target_;
+  PaletteHost* palette_host_;
+  std::unique_ptr<models::DocumentRenderPort> render_port_;
+  QPointer<RenderSheet> render_view_;
 };
 
 }  // namespace tonvel_ui::views
