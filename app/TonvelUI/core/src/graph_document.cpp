@@ -18,7 +18,7 @@ using tonvel_base::read_f64;
 using tonvel_base::read_string;
 using tonvel_base::required_field;
 
-// The three members of an effect's specification the diagram shows; its
+// The three members of an effect's description the diagram shows; its
 // parameters and mix are not read.
 struct Spec {
   std::optional<std::string> kind;

@@ -44,7 +44,7 @@ struct GraphNode {
     std::optional<bool> pre_fader;
     std::optional<std::int64_t> samples;
     std::optional<double> ceiling_db;
-    // Of an effect's specification ("spec"): its type, preset and bypass.
+    // Of an effect's description (its "spec" member): type, preset and bypass.
     std::optional<std::string> effect_kind;
     std::optional<std::string> effect_preset;
     std::optional<bool> bypass;
