@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "parser/parser_impl.hpp"
+#include "tonvel_parser/statement_words.hpp"
 
 namespace tonvel_parser::parser {
 
@@ -12,12 +13,14 @@ using tonvel_ir::diag::with_suggestion;
 
 namespace {
 
-bool is_top_level_word(std::string_view w) {
-  return w == "fn" || w == "import" || w == "pattern" || w == "composition";
-}
+// Words that begin an item and no statement.
+bool is_top_level_word(std::string_view w) { return places_of(w) == place_bit(Place::Top); }
 
+// Words that begin a statement only inside an instrument definition.
 bool is_instrument_word(std::string_view w) {
-  return w == "out" || w == "node" || w == "model" || w == "preset" || w == "graph";
+  const Places places = places_of(w);
+  return places != 0 &&
+         (places & ~(place_bit(Place::Instrument) | place_bit(Place::Graph))) == 0;
 }
 
 }  // namespace
