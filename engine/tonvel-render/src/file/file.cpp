@@ -1,9 +1,5 @@
 #include "tonvel_render/file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -18,6 +14,7 @@
 #include "flac/decoder.hpp"
 #include "flac/encoder.hpp"
 #include "tonvel_base/atomic_file.hpp"
+#include "tonvel_base/read_file.hpp"
 #include "tonvel_render/file_writer.hpp"
 
 namespace tonvel_render::file {
@@ -74,30 +71,6 @@ std::expected<Encoded, std::string> encode_flac(const AudioData& audio, const En
 }
 
 std::string errno_text(int err) { return std::strerror(err); }
-
-// Reads a whole regular file of known size; the file may have changed size
-// since it was measured, so read until the end.
-std::expected<std::vector<uint8_t>, int> read_whole(const std::filesystem::path& path, uint64_t size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno);
-  std::vector<uint8_t> bytes(size);
-  size_t got = 0;
-  while (true) {
-    if (got == bytes.size()) bytes.resize(bytes.size() + 65536);
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return std::unexpected(err);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
-  return bytes;
-}
 
 }  // namespace
 
@@ -184,9 +157,18 @@ std::expected<DecodedFile, std::string> read_audio_file(const std::filesystem::p
     return std::unexpected(
         fmt::format("{} is {} bytes, more than the limit of {}", shown, size, limits.max_bytes));
   }
-  auto bytes = read_whole(path, size);
-  if (!bytes) return std::unexpected(fmt::format("cannot read {}: {}", shown, errno_text(bytes.error())));
-  auto decoded = decode_audio(*bytes, limits);
+  // Read through the bounded reader: a file that grows after it was measured
+  // is still held to the limit.
+  auto bytes = tonvel_base::read_whole_file(path, limits.max_bytes);
+  if (!bytes) {
+    if (bytes.error().step == tonvel_base::ReadStep::TooLarge) {
+      return std::unexpected(
+          fmt::format("{} is more than the limit of {} bytes", shown, limits.max_bytes));
+    }
+    return std::unexpected(fmt::format("cannot read {}: {}", shown, errno_text(bytes.error().error)));
+  }
+  const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  auto decoded = decode_audio(view, limits);
   if (!decoded) return std::unexpected(fmt::format("{}: {}", shown, decoded.error()));
   return decoded;
 }
