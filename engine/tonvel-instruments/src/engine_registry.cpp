@@ -1,6 +1,6 @@
 #include "tonvel_instruments/engine_registry.hpp"
 
-#include "tonvel_instruments/engines/table.hpp"
+#include "engines/table.hpp"
 
 namespace tonvel_instruments::instrument {
 

@@ -20,7 +20,7 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_instruments/instrument.hpp"
-#include "tonvel_instruments/params/resolved.hpp"
+#include "params/resolved.hpp"
 
 namespace tonvel_instruments::poly {
 

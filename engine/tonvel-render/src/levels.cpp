@@ -7,9 +7,9 @@
 #include <optional>
 #include <span>
 
-#include "tonvel_dsp/analysis/levels.hpp"
-#include "tonvel_dsp/analysis/loudness_meter.hpp"
-#include "tonvel_dsp/analysis/true_peak.hpp"
+#include "tonvel_dsp/analysis/meters/levels.hpp"
+#include "tonvel_dsp/analysis/meters/loudness_meter.hpp"
+#include "tonvel_dsp/analysis/meters/true_peak.hpp"
 
 namespace tonvel_render::render {
 

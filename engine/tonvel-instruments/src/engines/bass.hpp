@@ -17,11 +17,11 @@
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/filter/svf.hpp"
 #include "tonvel_dsp/osc/oscillator.hpp"
-#include "tonvel_instruments/engines/build.hpp"
-#include "tonvel_instruments/engines/common/dc_blocker.hpp"
-#include "tonvel_instruments/engines/common/env_settings.hpp"
-#include "tonvel_instruments/engines/common/string_loop.hpp"
-#include "tonvel_instruments/params/resolved.hpp"
+#include "engines/build.hpp"
+#include "engines/common/dc_blocker.hpp"
+#include "engines/common/env_settings.hpp"
+#include "engines/common/string_loop.hpp"
+#include "params/resolved.hpp"
 #include "tonvel_ir/registry.hpp"
 
 namespace tonvel_instruments::engines::bass {

@@ -16,10 +16,10 @@
 #include "tonvel_dsp/core/delay_line.hpp"
 #include "tonvel_dsp/env/adsr.hpp"
 #include "tonvel_dsp/filter/biquad.hpp"
-#include "tonvel_instruments/engines/build.hpp"
-#include "tonvel_instruments/engines/common/env_settings.hpp"
-#include "tonvel_instruments/engines/common/vibrato.hpp"
-#include "tonvel_instruments/params/resolved.hpp"
+#include "engines/build.hpp"
+#include "engines/common/env_settings.hpp"
+#include "engines/common/vibrato.hpp"
+#include "params/resolved.hpp"
 #include "tonvel_ir/registry.hpp"
 
 namespace tonvel_instruments::engines::bowed {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tonvel_instruments/instrument.hpp"
-#include "tonvel_instruments/poly.hpp"
+#include "poly.hpp"
 #include "tonvel_ir/music/instrument.hpp"
 #include "tonvel_ir/registry.hpp"
 

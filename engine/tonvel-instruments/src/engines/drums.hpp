@@ -17,9 +17,9 @@
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/filter/svf.hpp"
 #include "tonvel_dsp/osc/oscillator.hpp"
-#include "tonvel_instruments/engines/build.hpp"
-#include "tonvel_instruments/engines/common/noise.hpp"
-#include "tonvel_instruments/params/resolved.hpp"
+#include "engines/build.hpp"
+#include "engines/common/noise.hpp"
+#include "params/resolved.hpp"
 #include "tonvel_ir/music/note.hpp"
 #include "tonvel_ir/registry.hpp"
 

@@ -9,9 +9,9 @@
 #include <span>
 
 #include "tonvel_dsp/env/adsr.hpp"
-#include "tonvel_instruments/engines/build.hpp"
-#include "tonvel_instruments/engines/common/env_settings.hpp"
-#include "tonvel_instruments/params/resolved.hpp"
+#include "engines/build.hpp"
+#include "engines/common/env_settings.hpp"
+#include "params/resolved.hpp"
 #include "tonvel_ir/registry.hpp"
 
 namespace tonvel_instruments::engines::fm {

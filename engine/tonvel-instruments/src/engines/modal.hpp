@@ -14,10 +14,10 @@
 #include "tonvel_dsp/env/adsr.hpp"
 #include "tonvel_dsp/filter/svf.hpp"
 #include "tonvel_dsp/osc/additive_bank.hpp"
-#include "tonvel_instruments/engines/build.hpp"
-#include "tonvel_instruments/engines/common/env_settings.hpp"
-#include "tonvel_instruments/engines/common/noise.hpp"
-#include "tonvel_instruments/params/resolved.hpp"
+#include "engines/build.hpp"
+#include "engines/common/env_settings.hpp"
+#include "engines/common/noise.hpp"
+#include "params/resolved.hpp"
 #include "tonvel_ir/registry.hpp"
 
 namespace tonvel_instruments::engines::modal {

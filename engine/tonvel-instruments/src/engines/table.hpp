@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tonvel_instruments/engines/build.hpp"
+#include "engines/build.hpp"
 #include "tonvel_ir/registry.hpp"
 
 namespace tonvel_instruments::engines {

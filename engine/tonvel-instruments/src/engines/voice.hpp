@@ -16,11 +16,11 @@
 #include "tonvel_dsp/filter/biquad_coefs.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/osc/oscillator.hpp"
-#include "tonvel_instruments/engines/build.hpp"
-#include "tonvel_instruments/engines/common/env_settings.hpp"
-#include "tonvel_instruments/engines/common/noise.hpp"
-#include "tonvel_instruments/engines/common/vibrato.hpp"
-#include "tonvel_instruments/params/resolved.hpp"
+#include "engines/build.hpp"
+#include "engines/common/env_settings.hpp"
+#include "engines/common/noise.hpp"
+#include "engines/common/vibrato.hpp"
+#include "params/resolved.hpp"
 #include "tonvel_ir/registry.hpp"
 
 namespace tonvel_instruments::engines::voice {

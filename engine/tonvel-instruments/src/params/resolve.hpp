@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tonvel_instruments/params/resolved.hpp"
+#include "params/resolved.hpp"
 #include "tonvel_ir/music/instrument.hpp"
 #include "tonvel_ir/registry.hpp"
 

@@ -19,9 +19,9 @@
 #include "tonvel_dsp/filter/svf.hpp"
 #include "tonvel_dsp/osc/oscillator.hpp"
 #include "tonvel_dsp/osc/wavetable.hpp"
-#include "tonvel_instruments/engines/build.hpp"
-#include "tonvel_instruments/engines/common/noise.hpp"
-#include "tonvel_instruments/params/resolved.hpp"
+#include "engines/build.hpp"
+#include "engines/common/noise.hpp"
+#include "params/resolved.hpp"
 #include "tonvel_instruments/patch/node_kinds.hpp"
 #include "tonvel_ir/registry.hpp"
 

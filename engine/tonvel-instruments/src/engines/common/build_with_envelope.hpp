@@ -6,9 +6,9 @@
 #include <expected>
 #include <utility>
 
-#include "tonvel_instruments/engines/build.hpp"
-#include "tonvel_instruments/engines/common/env_settings.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
+#include "engines/build.hpp"
+#include "engines/common/env_settings.hpp"
+#include "params/resolve.hpp"
 
 namespace tonvel_instruments::engines::common {
 

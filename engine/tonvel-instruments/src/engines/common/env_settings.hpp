@@ -2,8 +2,8 @@
 // The amplitude-envelope settings of the engines that use the shared
 // envelope parameters, read once when the instrument is built.
 
-#include "tonvel_instruments/engines/common/envelope_params.hpp"
-#include "tonvel_instruments/params/resolved.hpp"
+#include "engines/common/envelope_params.hpp"
+#include "params/resolved.hpp"
 
 namespace tonvel_instruments::engines::common {
 

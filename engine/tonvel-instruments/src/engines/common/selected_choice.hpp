@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "tonvel_instruments/params/resolved.hpp"
+#include "params/resolved.hpp"
 #include "tonvel_ir/registry.hpp"
 
 namespace tonvel_instruments::engines::common {

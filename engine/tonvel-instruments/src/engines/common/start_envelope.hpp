@@ -3,7 +3,7 @@
 // settings.
 
 #include "tonvel_dsp/env/adsr.hpp"
-#include "tonvel_instruments/engines/common/env_settings.hpp"
+#include "engines/common/env_settings.hpp"
 
 namespace tonvel_instruments::engines::common {
 

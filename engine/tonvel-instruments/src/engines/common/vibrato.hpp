@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "engines/common/sin_turns.hpp"
 
 namespace tonvel_instruments::engines::common {
 
