@@ -121,6 +121,14 @@ std::optional<ast::StmtKind> Parser::stmt_kind() {
       {"send", &Parser::send_stmt},
       {"default", &Parser::default_stmt},
   };
+  static_assert(
+      [] {
+        for (const Form& form : kForms) {
+          if (places_of(form.keyword) == 0) return false;
+        }
+        return true;
+      }(),
+      "every statement keyword has its places in the statement words' table");
   const std::string_view w = t.text();
   for (const Form& form : kForms) {
     if (form.keyword == w) return (this->*form.parse)();
