@@ -76,7 +76,9 @@ std::optional<std::uintmax_t> FileNode::size() const { return size_; }
 std::expected<std::string, std::string> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
   auto bytes = tonvel_base::read_whole_file(path, max_bytes, tonvel_base::Links::Refuse);
   if (bytes) return std::move(*bytes);
-  if (bytes.error().step == tonvel_base::ReadStep::NotRegular) return std::unexpected(std::string("not a regular file"));
+  if (bytes.error().step == tonvel_base::ReadStep::NotRegular) {
+    return std::unexpected(std::string("not a regular file"));
+  }
   return std::unexpected(std::string(std::strerror(bytes.error().error)));
 }
 

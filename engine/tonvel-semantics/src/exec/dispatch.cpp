@@ -105,30 +105,37 @@ constexpr Rule kRows[] = {
     row<ast::TempoStmt, [](Builder& b, const ast::Stmt& s, const ast::TempoStmt& k, C,
                            Cursor& cur) { exec_tempo(b, k, s.span, cur); }>("tempo", "'tempo'"),
     row<ast::KeyStmt,
-        [](Builder& b, const ast::Stmt&, const ast::KeyStmt& k, C, Cursor&) { exec_key(b, k); }>("key", "'key'", "declare the key at the top of the composition"),
+        [](Builder& b, const ast::Stmt&, const ast::KeyStmt& k, C, Cursor&) { exec_key(b, k); }>(
+        "key", "'key'", "declare the key at the top of the composition"),
     row<ast::SignatureStmt, [](Builder& b, const ast::Stmt& s, const ast::SignatureStmt& k, C,
-                               Cursor& cur) { exec_signature(b, k, s.span, cur); }>("signature", "'signature'"),
+                               Cursor& cur) { exec_signature(b, k, s.span, cur); }>(
+        "signature", "'signature'"),
     row<ast::SeedStmt,
-        [](Builder& b, const ast::Stmt&, const ast::SeedStmt& k, C, Cursor&) { exec_seed(b, k); }>("seed", "'seed'", "declare the seed at the top of the composition"),
+        [](Builder& b, const ast::Stmt&, const ast::SeedStmt& k, C, Cursor&) { exec_seed(b, k); }>(
+        "seed", "'seed'", "declare the seed at the top of the composition"),
     row<ast::TuningStmt, [](Builder& b, const ast::Stmt&, const ast::TuningStmt& k, C,
                             Cursor&) { exec_tuning(b, k); }>("tuning", "'tuning'"),
     row<ast::SwingStmt, [](Builder& b, const ast::Stmt&, const ast::SwingStmt& k, C ctx,
                            Cursor& cur) { exec_swing(b, k, ctx, cur); }>("swing", "'swing'"),
     row<ast::TrackStmt, [](Builder& b, const ast::Stmt& s, const ast::TrackStmt&, C ctx,
-                           Cursor&) { exec_track(b, s, ctx); }>("instrument", "a track", "tracks are declared directly inside the composition"),
+                           Cursor&) { exec_track(b, s, ctx); }>(
+        "instrument", "a track", "tracks are declared directly inside the composition"),
     row<ast::AudioTrackStmt, [](Builder& b, const ast::Stmt& s, const ast::AudioTrackStmt&, C ctx,
-                                Cursor&) { exec_track(b, s, ctx); }>("audio", "a track", "tracks are declared directly inside the composition"),
+                                Cursor&) { exec_track(b, s, ctx); }>(
+        "audio", "a track", "tracks are declared directly inside the composition"),
     row<ast::ClipStmt, [](Builder& b, const ast::Stmt& s, const ast::ClipStmt& k, C,
                           Cursor& cur) { exec_clip(b, k, s.span, cur); }>("clip", "'clip'",
         "clips belong to audio tracks: audio name { clip \"file.wav\" at 0bars }"),
     row<ast::BusStmt, [](Builder& b, const ast::Stmt& s, const ast::BusStmt& k, C,
-                         Cursor&) { exec_bus(b, k, s.span); }>("bus", "a bus", "buses are declared directly inside the composition"),
+                         Cursor&) { exec_bus(b, k, s.span); }>(
+        "bus", "a bus", "buses are declared directly inside the composition"),
     row<ast::MasterStmt, [](Builder& b, const ast::Stmt&, const ast::MasterStmt& k, C,
                             Cursor&) { exec_master(b, k); }>("master", "'master'"),
     row<ast::MarkerStmt, [](Builder& b, const ast::Stmt& s, const ast::MarkerStmt& k, C,
                             Cursor& cur) { exec_marker(b, k, s.span, cur); }>("marker", "'marker'"),
     row<ast::PlayStmt, [](Builder& b, const ast::Stmt& s, const ast::PlayStmt& k, C,
-                          Cursor& cur) { exec_play(b, s, k, cur); }>("play", "'play'", "notes belong to instrument tracks: instrument name: Type { play D4 }"),
+                          Cursor& cur) { exec_play(b, s, k, cur); }>(
+        "play", "'play'", "notes belong to instrument tracks: instrument name: Type { play D4 }"),
     row<ast::RestStmt, [](Builder& b, const ast::Stmt&, const ast::RestStmt& k, C,
                           Cursor& cur) { exec_rest(b, k, cur); }>("rest", "'rest'"),
     row<ast::SequenceStmt, [](Builder& b, const ast::Stmt&, const ast::SequenceStmt& k, C ctx,
@@ -148,19 +155,23 @@ constexpr Rule kRows[] = {
     row<ast::TupletStmt, [](Builder& b, const ast::Stmt&, const ast::TupletStmt& k, C,
                             Cursor& cur) { exec_tuplet(b, k, cur); }>("tuplet", "'tuplet'"),
     row<ast::TransposeStmt, [](Builder& b, const ast::Stmt&, const ast::TransposeStmt& k, C,
-                               Cursor& cur) { exec_transpose(b, k, cur); }>("transpose", "'transpose'"),
+                               Cursor& cur) { exec_transpose(b, k, cur); }>(
+        "transpose", "'transpose'"),
     // Allowed nowhere, so its handler never runs.
-    row<ast::ReturnStmt, [](Builder&, const ast::Stmt&, const ast::ReturnStmt&, C, Cursor&) {}>("return", "'return'", "return belongs to functions"),
+    row<ast::ReturnStmt, [](Builder&, const ast::Stmt&, const ast::ReturnStmt&, C, Cursor&) {}>(
+        "return", "'return'", "return belongs to functions"),
     row<ast::EffectsStmt, [](Builder& b, const ast::Stmt&, const ast::EffectsStmt& k, C,
-                             Cursor&) { exec_effects(b, k); }>("effects", "'effects'", "put effects in a track, a bus or the master"),
+                             Cursor&) { exec_effects(b, k); }>(
+        "effects", "'effects'", "put effects in a track, a bus or the master"),
     row<ast::AutomateStmt, [](Builder& b, const ast::Stmt& s, const ast::AutomateStmt& k, C ctx,
-                              Cursor& cur) { exec_automate(b, k, s.span, ctx, cur); }>("automate", "'automate'", "automate a track, a bus or the master"),
+                              Cursor& cur) { exec_automate(b, k, s.span, ctx, cur); }>(
+        "automate", "'automate'", "automate a track, a bus or the master"),
     row<ast::SendStmt, [](Builder& b, const ast::Stmt&, const ast::SendStmt& k, C,
                           Cursor&) { exec_send(b, k); }>("send", "'send'"),
     row<ast::DefaultStmt, [](Builder& b, const ast::Stmt&, const ast::DefaultStmt& k, C,
                              Cursor&) { exec_default(b, k); }>("default", "'default'"),
-    row_anywhere<ast::SettingStmt, [](Builder& b, const ast::Stmt&, const ast::SettingStmt& k, C ctx,
-                             Cursor&) { exec_setting(b, k, ctx); }>(),
+    row_anywhere<ast::SettingStmt, [](Builder& b, const ast::Stmt&, const ast::SettingStmt& k,
+                                      C ctx, Cursor&) { exec_setting(b, k, ctx); }>(),
     row_anywhere<ast::ExprStmt, exec_expr>(),
 };
 
