@@ -124,6 +124,9 @@ std::expected<ProjectManifest::AssetEntry, PackageError> TonvelProjectBundle::im
     return std::unexpected(PackageError(fs_error(source, "the package's assets folder is not a folder")));
   }
 
+  // Started before the temporary file exists, so a digest that cannot start
+  // leaves nothing behind.
+  tonvel_base::sha256::Sha256 digest;
   fs::path temporary;
   Fd out{open_temporary(assets, temporary)};
   if (out.fd < 0) return std::unexpected(PackageError(fs_error(source, std::strerror(errno))));
@@ -132,7 +135,6 @@ std::expected<ProjectManifest::AssetEntry, PackageError> TonvelProjectBundle::im
     return std::unexpected(PackageError(fs_error(source, reason)));
   };
 
-  tonvel_base::sha256::Sha256 digest;
   std::vector<char> chunk(kChunkBytes);
   for (;;) {
     const ssize_t n = ::read(in.fd, chunk.data(), chunk.size());
