@@ -17,7 +17,7 @@ constexpr size_t kFirstPieceBytes = 512;
 constexpr size_t kLargestPieceBytes = size_t{16} << 10;
 // The first block, and the largest; a list larger than a block gets one of
 // its own size. Pages of a block are touched only as nodes fill them.
-constexpr size_t kFirstBlockBytes = size_t{64} << 10;
+constexpr size_t kFirstBlockBytes = size_t{16} << 10;
 constexpr size_t kLargestBlockBytes = size_t{2} << 20;
 constexpr size_t kNodeAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
@@ -45,7 +45,8 @@ std::byte* NodeArena::Blocks::take(size_t bytes) {
     const size_t next =
         blocks_.empty() ? kFirstBlockBytes : std::min(2 * blocks_.back().size, kLargestBlockBytes);
     const size_t size = std::max(next, bytes);
-    blocks_.reserve(std::max<size_t>(8, 2 * blocks_.size()));
+    // Room first, so the block is never lost to a failing push_back.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(std::max<size_t>(8, 2 * blocks_.size()));
     blocks_.push_back(Block{allocate_block(size), size});
     used_ = 0;
   }
