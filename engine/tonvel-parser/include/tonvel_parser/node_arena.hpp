@@ -2,12 +2,12 @@
 // Where the syntax tree keeps its out-of-line nodes: child expressions,
 // statement, item and member kinds, optional children, and the elements of
 // every list (a block's statements, a call's arguments, ...). Nodes of one type
-// are placed one after another in chunks, one allocation per chunk, and all
-// are destroyed with the tree that owns the arena. Placing them together
-// instead of one allocation each saves the allocator's per-node overhead and
-// keeps a subtree's nodes close in memory; keeping the large kinds out of
-// line keeps the nodes that hold them (a statement in a list, an expression)
-// small.
+// are placed one after another in chunks, the chunks of every type are cut
+// from a few large blocks, and all are destroyed with the tree that owns the
+// arena. Placing them together instead of one allocation each saves the
+// allocator's per-node overhead and keeps a subtree's nodes close in memory;
+// keeping the large kinds out of line keeps the nodes that hold them (a
+// statement in a list, an expression) small.
 
 #include <array>
 #include <cstddef>
