@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "library_text.hpp"
 #include "tonvel_base/read_file.hpp"
 #include "tonvel_base/utf8.hpp"
 #include "tonvel_bridge/library.hpp"
@@ -48,11 +49,8 @@ std::vector<LibraryItem> items_of(const std::vector<Payload>& payloads) {
 std::vector<std::string> query_words(std::string_view search) {
   const std::string query = lower_case(trim_whitespace(search));
   std::vector<std::string> words;
-  std::size_t start = 0;
-  while (start <= query.size()) {
-    const std::size_t end = std::min(query.find(' ', start), query.size());
-    if (end > start) words.push_back(query.substr(start, end - start));
-    start = end + 1;
+  for (std::string_view word : split_at(query, ' ')) {
+    if (!word.empty()) words.emplace_back(word);
   }
   return words;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "library_text.hpp"
 #include "tonvel_base/read_file.hpp"
 #include "tonvel_base/utf8.hpp"
 #include "tonvel_bridge/record_hash.hpp"
@@ -17,12 +18,8 @@ LibraryExample LibraryExample::from_source(std::string name, fs::path url, std::
   static constexpr std::string_view kDescription = "// Description:";
   LibraryExample example{std::move(name), std::move(url), {}, {}, false};
   bool summary_found = false;
-  const std::string_view text = source;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = trim_whitespace(text.substr(start, end - start));
-    start = end + 1;
+  for (std::string_view raw : split_at(source, '\n')) {
+    const std::string_view line = trim_whitespace(raw);
     if (!summary_found && line.starts_with(kDescription)) {
       example.summary = trim_whitespace(line.substr(kDescription.size()));
       summary_found = true;

@@ -1,10 +1,12 @@
 #include "tonvel_ui/core/library/library_insertion.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <vector>
 
+#include "library_text.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
 #include "tonvel_ui/core/source_names.hpp"
 #include "tonvel_ui/core/text_case.hpp"
@@ -52,17 +54,6 @@ std::string number_text(double value) {
   return general_text(value);
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return lines;
-    start = end + 1;
-  }
-}
-
 std::string join_lines(const std::vector<std::string_view>& lines) {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -80,14 +71,19 @@ std::size_t line_start_of(std::string_view source, std::size_t position) {
   return feed == std::string_view::npos ? 0 : feed + 1;
 }
 
+// The second word of a text split at spaces, empty words dropped.
+std::optional<std::string_view> second_word(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t start = text.find_first_not_of(' ', text.find(' ', first));
+  if (start == std::string_view::npos) return std::nullopt;
+  return text.substr(start, text.find(' ', start) - start);
+}
+
 // "plucked_string" → "PluckedString".
 std::string display_name(std::string_view model) {
   std::string out;
-  std::size_t start = 0;
-  while (start <= model.size()) {
-    const std::size_t end = std::min(model.find('_', start), model.size());
-    const std::string_view piece = model.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view piece : split_at(model, '_')) {
     if (piece.empty()) continue;
     const std::string_view first = characters(piece).front();
     out += upper_case(first);
@@ -160,11 +156,10 @@ std::optional<std::string> inserted(const StdInstrument& instrument, std::string
 
 std::optional<std::string> inserted(const EngineDescription& engine, std::string_view source) {
   const std::string definition = code_of(engine);
-  // The definition's name is its second word: "MyPatch", "MyPiano", …
-  const std::size_t name_start = definition.find_first_not_of(' ', definition.find(' '));
-  if (definition.find(' ') == std::string::npos || name_start == std::string::npos) return std::nullopt;
-  const std::string name = definition.substr(name_start, definition.find(' ', name_start) - name_start);
-  if (source.find("instrument " + name + " ") != std::string_view::npos) return std::nullopt;
+  // The definition's name: "MyPatch", "MyPiano", …
+  const auto name = second_word(definition);
+  if (!name) return std::nullopt;
+  if (source.find("instrument " + std::string(*name) + " ") != std::string_view::npos) return std::nullopt;
   if (const auto body = LibraryInsertion::composition_body(source)) {
     return above_composition(definition, *body, source);
   }
@@ -216,7 +211,7 @@ std::string LibraryInsertion::indent(std::string_view text, std::size_t spaces) 
   const std::string pad(spaces, ' ');
   std::string out;
   bool first = true;
-  for (std::string_view line : split_lines(text)) {
+  for (std::string_view line : split_at(text, '\n')) {
     if (!first) out.push_back('\n');
     first = false;
     if (!line.empty()) out.append(pad).append(line);
@@ -242,7 +237,7 @@ std::string LibraryInsertion::insert(std::string_view text, std::size_t position
 std::string LibraryInsertion::ensure_import(std::string_view module, std::string_view source) {
   const std::string line = "import " + std::string(module);
   if (source.find(line) != std::string_view::npos) return std::string(source);
-  std::vector<std::string_view> lines = split_lines(source);
+  std::vector<std::string_view> lines = split_at(source, '\n');
   std::optional<std::size_t> at;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (trim_whitespace(lines[i]).starts_with("import ")) at = i + 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "library_text.hpp"
 #include "tonvel_bridge/record_hash.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
 
@@ -40,11 +41,8 @@ std::vector<StdInstrument> StdInstrument::parse(std::string_view source) {
   std::vector<StdInstrument> result;
   std::string group;
   std::optional<StdInstrument> pending;
-  std::size_t line_start = 0;
-  while (line_start <= source.size()) {
-    const std::size_t end = std::min(source.find('\n', line_start), source.size());
-    const std::string_view line = trim_whitespace(source.substr(line_start, end - line_start));
-    line_start = end + 1;
+  for (std::string_view raw : split_at(source, '\n')) {
+    const std::string_view line = trim_whitespace(raw);
 
     if (line.starts_with("//")) {
       if (pending) continue;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -59,6 +60,26 @@ TEST(LibraryInsertionCompiles, EveryPlaceableItemKeepsTheSongCompiling) {
   // Instruments, engines, effects and the twelve snippets all found a place.
   EXPECT_EQ(inserted, catalogue.instruments.size() + catalogue.registry.engines.size() +
                           catalogue.registry.effects.size() + LibrarySnippet::all().size());
+}
+
+TEST(LibraryCatalogueBundled, ShippedExamplesFallUnderTheShellsCategories) {
+  LibraryCatalogue catalogue = repository_catalogue();
+  catalogue.example_list = BundledExamples::load(TONVEL_EXAMPLES);
+  const auto groups = catalogue.example_sections();
+  std::size_t listed = 0;
+  std::size_t last_rank = 0;
+  for (const auto& [title, items] : groups) {
+    // Every shipped example is in the shell's list, so none lands in the
+    // plain "Examples" section, and the sections follow the menu's order.
+    ASSERT_TRUE(title.starts_with("Examples \u2014 ")) << title;
+    const std::string category = title.substr(std::string("Examples \u2014 ").size());
+    const auto& order = BundledExamples::category_order;
+    const std::size_t rank = static_cast<std::size_t>(std::find(order.begin(), order.end(), category) - order.begin());
+    EXPECT_GE(rank, last_rank) << category;
+    last_rank = rank;
+    listed += items.size();
+  }
+  EXPECT_EQ(listed, catalogue.examples.size());
 }
 
 }  // namespace
