@@ -39,7 +39,7 @@ constexpr std::string_view kTrackBody = " {\n    play C4 duration 1/4\n}";
 constexpr std::size_t kNodeCallPorts = 2;
 
 // printf's "%g": six significant digits, exponent form when needed.
-std::string general_text(double value) {
+std::string g_format_text(double value) {
   std::array<char, 32> buffer{};
   const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                        std::chars_format::general, 6);
@@ -47,11 +47,11 @@ std::string general_text(double value) {
 }
 
 // Whole numbers below a billion as integers, anything else as "%g".
-std::string number_text(double value) {
+std::string literal_number_text(double value) {
   if (std::trunc(value) == value && std::fabs(value) < 1e9) {
     return std::to_string(static_cast<long long>(value));
   }
-  return general_text(value);
+  return g_format_text(value);
 }
 
 std::string join_lines(const std::vector<std::string_view>& lines) {
@@ -92,12 +92,12 @@ std::string display_name(std::string_view model) {
   return out;
 }
 
-std::string track_text(const StdInstrument& instrument, std::string_view source) {
+std::string track_for(const StdInstrument& instrument, std::string_view source) {
   return "instrument " + LibraryInsertion::unique_track_name(instrument.name, source) + ": " + instrument.name +
          std::string(kTrackBody);
 }
 
-std::string code_of(const StdInstrument& instrument) { return track_text(instrument, {}); }
+std::string code_of(const StdInstrument& instrument) { return track_for(instrument, {}); }
 
 std::string code_of(const EngineDescription& engine) {
   if (engine.model == "patch") return std::string(kPatchTemplate);
@@ -148,13 +148,13 @@ std::optional<std::string> into_composition(std::string_view code, std::string_v
                                   body->close, source);
 }
 
-std::optional<std::string> inserted(const StdInstrument& instrument, std::string_view source) {
-  auto result = into_composition(track_text(instrument, source), source);
+std::optional<std::string> placed(const StdInstrument& instrument, std::string_view source) {
+  auto result = into_composition(track_for(instrument, source), source);
   if (!result) return std::nullopt;
   return LibraryInsertion::ensure_import("std.instruments", *result);
 }
 
-std::optional<std::string> inserted(const EngineDescription& engine, std::string_view source) {
+std::optional<std::string> placed(const EngineDescription& engine, std::string_view source) {
   const std::string definition = code_of(engine);
   // The definition's name: "MyPatch", "MyPiano", …
   const auto name = second_word(definition);
@@ -168,14 +168,14 @@ std::optional<std::string> inserted(const EngineDescription& engine, std::string
   return out + "\n" + definition + "\n";
 }
 
-std::optional<std::string> inserted(const EffectDescription& effect, std::string_view source) {
+std::optional<std::string> placed(const EffectDescription& effect, std::string_view source) {
   return into_last_track(code_of(effect), source);
 }
 
-std::optional<std::string> inserted(const PatchNodeDescription&, std::string_view) { return std::nullopt; }
-std::optional<std::string> inserted(const LibraryExample&, std::string_view) { return std::nullopt; }
+std::optional<std::string> placed(const PatchNodeDescription&, std::string_view) { return std::nullopt; }
+std::optional<std::string> placed(const LibraryExample&, std::string_view) { return std::nullopt; }
 
-std::optional<std::string> inserted(const LibrarySnippet& snippet, std::string_view source) {
+std::optional<std::string> placed(const LibrarySnippet& snippet, std::string_view source) {
   if (snippet.scope == "track") return into_last_track(snippet.code, source);
   if (snippet.scope == "composition") return into_composition(snippet.code, source);
   if (const auto body = LibraryInsertion::composition_body(source)) {
@@ -191,7 +191,7 @@ std::string LibraryInsertion::code(const LibraryItem& item) {
 }
 
 std::optional<std::string> LibraryInsertion::inserting(const LibraryItem& item, std::string_view source) {
-  return std::visit([&](const auto& payload) { return inserted(payload, source); }, item.payload);
+  return std::visit([&](const auto& payload) { return placed(payload, source); }, item.payload);
 }
 
 std::string LibraryInsertion::effect_call(const EffectDescription& effect) {
@@ -200,11 +200,11 @@ std::string LibraryInsertion::effect_call(const EffectDescription& effect) {
 }
 
 std::string LibraryInsertion::format(double value, std::string_view unit) {
-  if (unit == "hertz") return number_text(value) + "Hz";
-  if (unit == "decibel") return number_text(value) + "dB";
-  if (unit == "seconds") return value < 1 ? general_text(value * 1000) + "ms" : number_text(value) + "s";
-  if (unit == "semitones") return number_text(value) + "st";
-  return number_text(value);
+  if (unit == "hertz") return literal_number_text(value) + "Hz";
+  if (unit == "decibel") return literal_number_text(value) + "dB";
+  if (unit == "seconds") return value < 1 ? g_format_text(value * 1000) + "ms" : literal_number_text(value) + "s";
+  if (unit == "semitones") return literal_number_text(value) + "st";
+  return literal_number_text(value);
 }
 
 std::string LibraryInsertion::indent(std::string_view text, std::size_t spaces) {

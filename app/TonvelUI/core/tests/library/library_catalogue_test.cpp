@@ -1,3 +1,5 @@
+#include "tonvel_ui/core/library/library_catalogue.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "library_fixtures.hpp"
 #include "tonvel_testing/temp_dir.hpp"
-#include "tonvel_ui/core/library/library_catalogue.hpp"
 
 namespace tonvel_ui::core {
 namespace {
@@ -30,8 +31,7 @@ LibraryCatalogue sample_catalogue() {
   c.registry.effects = {fx::effect("reverb", {"hall", "room"})};
   c.registry.patch_nodes = {fx::node("lowpass", {fx::port("cutoff", "hertz", 1000)})};
   c.examples = {catalogue_example("beats", "// Description: Drums.\ncomposition \"b\" { glockenspiel }"),
-                catalogue_example("chords", "composition \"c\" {}"),
-                catalogue_example("loose", "composition \"l\" {}"),
+                catalogue_example("chords", "composition \"c\" {}"), catalogue_example("loose", "composition \"l\" {}"),
                 catalogue_example("odd", "composition \"o\" {}")};
   c.example_list = {listed("chords.tonvel", "Harmony"), listed("beats.tonvel", "Rhythm"),
                     listed("beats.tonvel", "Harmony"), listed("odd.tonvel", "Zebra")};
@@ -61,16 +61,31 @@ TEST(LibraryItem, RowTextsPerCase) {
     const char* image;
   };
   const Case cases[] = {
-      {{StdInstrument{"GrandPiano", "piano", "grand", "K"}}, "instrument:GrandPiano", "GrandPiano",
-       "piano \u00b7 grand", "pianokeys"},
+      {{StdInstrument{"GrandPiano", "piano", "grand", "K"}},
+       "instrument:GrandPiano",
+       "GrandPiano",
+       "piano \u00b7 grand",
+       "pianokeys"},
       {{StdInstrument{"Cello", "bowed_string", {}, "S"}}, "instrument:Cello", "Cello", "bowed_string", "pianokeys"},
-      {{fx::engine("piano", {"grand"})}, "engine:piano", "piano engine", "piano \u00b7 keyboard \u00b7 1 presets",
+      {{fx::engine("piano", {"grand"})},
+       "engine:piano",
+       "piano engine",
+       "piano \u00b7 keyboard \u00b7 1 presets",
        "gearshape.2"},
-      {{fx::engine("organ", {})}, "engine:organ", "organ engine", "organ \u00b7 keyboard \u00b7 0 presets",
+      {{fx::engine("organ", {})},
+       "engine:organ",
+       "organ engine",
+       "organ \u00b7 keyboard \u00b7 0 presets",
        "gearshape.2"},
-      {{fx::effect("reverb", {"hall", "room"})}, "effect:reverb", "reverb effect",
-       "reverb \u00b7 space \u00b7 2 presets", "dial.medium"},
-      {{fx::node("lowpass", {})}, "node:lowpass", "lowpass node", "lowpass \u00b7 filter",
+      {{fx::effect("reverb", {"hall", "room"})},
+       "effect:reverb",
+       "reverb effect",
+       "reverb \u00b7 space \u00b7 2 presets",
+       "dial.medium"},
+      {{fx::node("lowpass", {})},
+       "node:lowpass",
+       "lowpass node",
+       "lowpass \u00b7 filter",
        "point.3.filled.connected.trianglepath.dotted"},
       {{catalogue_example("beats", "// Description: Drums.\n")}, "example:beats", "beats", "Drums.", "doc.text"},
       {{LibrarySnippet::all()[7]}, "snippet:Rest", "Rest", "Silence that advances the cursor.", "curlybraces"},
@@ -86,13 +101,12 @@ TEST(LibraryItem, RowTextsPerCase) {
 
 TEST(LibraryItem, HaystackJoinsThePartsLowerCased) {
   const LibraryItem piano{StdInstrument{"GrandPiano", "piano", "grand", "Keyboards \u00c9"}};
-  EXPECT_EQ(piano.haystack(),
-            "grandpiano\npiano \u00b7 grand\nkeyboards \u00e9");
-  EXPECT_EQ(LibraryItem{fx::engine("piano", {"Grand"})}.haystack(),
-            "piano engine\npiano \u00b7 keyboard \u00b7 1 presets\nan engine.\nmodal synthesis\nbrightness\ngrand\nstaccato");
+  EXPECT_EQ(piano.haystack(), "grandpiano\npiano \u00b7 grand\nkeyboards \u00e9");
+  EXPECT_EQ(
+      LibraryItem{fx::engine("piano", {"Grand"})}.haystack(),
+      "piano engine\npiano \u00b7 keyboard \u00b7 1 presets\nan engine.\nmodal synthesis\nbrightness\ngrand\nstaccato");
   const LibraryItem node{fx::node("lowpass", {fx::port("In", "scalar", 0), fx::port("q", "scalar", 1)})};
-  EXPECT_EQ(node.haystack(),
-            "lowpass node\nlowpass \u00b7 filter\na node.\nin\nq");
+  EXPECT_EQ(node.haystack(), "lowpass node\nlowpass \u00b7 filter\na node.\nin\nq");
   EXPECT_EQ(LibraryItem{LibrarySnippet::all()[8]}.haystack(),
             "tempo change\na new tempo from the cursor on.\ntempo 90bpm\ntrack");
 }
@@ -109,10 +123,15 @@ TEST(LibraryItem, EqualityAndHashFollowCaseAndFields) {
 
 TEST(LibraryCatalogue, SectionsInDisplayOrder) {
   const LibraryCatalogue c = sample_catalogue();
-  const std::vector<std::string> all = {"Instruments",         "Engines",  "Effects",
-                                        "Patch Nodes",         "Examples \u2014 Rhythm",
-                                        "Examples \u2014 Harmony", "Examples",
-                                        "Examples \u2014 Zebra", "Snippets"};
+  const std::vector<std::string> all = {"Instruments",
+                                        "Engines",
+                                        "Effects",
+                                        "Patch Nodes",
+                                        "Examples \u2014 Rhythm",
+                                        "Examples \u2014 Harmony",
+                                        "Examples",
+                                        "Examples \u2014 Zebra",
+                                        "Snippets"};
   EXPECT_EQ(section_titles(c.sections("")), all);
   EXPECT_EQ(section_titles(c.sections(" \t\u3000 ")), all);  // blanks only: unfiltered
   // The first entry for a file decides its category.

@@ -36,7 +36,8 @@ inline tonvel_bridge::PatchPortDescription port(std::string name, std::string un
   return {std::move(name), std::move(unit), value, 0, 0, constant_only, ""};
 }
 
-inline tonvel_bridge::PatchNodeDescription node(std::string kind, std::vector<tonvel_bridge::PatchPortDescription> ports) {
+inline tonvel_bridge::PatchNodeDescription node(std::string kind,
+                                                std::vector<tonvel_bridge::PatchPortDescription> ports) {
   tonvel_bridge::PatchNodeDescription n;
   n.kind = kind;
   n.title = kind + " node";

@@ -1,3 +1,5 @@
+#include "tonvel_ui/core/library/library_insertion.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -6,7 +8,6 @@
 
 #include "library_fixtures.hpp"
 #include "tonvel_testing/golden.hpp"
-#include "tonvel_ui/core/library/library_insertion.hpp"
 
 namespace tonvel_ui::core {
 namespace {
@@ -30,11 +31,11 @@ TEST(LibraryInsertionText, FormatNumbersWithUnits) {
     const char* text;
   };
   const Case cases[] = {
-      {440, "hertz", "440Hz"},         {0.25, "seconds", "250ms"},   {1.5, "seconds", "1.5s"},
-      {-6, "decibel", "-6dB"},         {0.5, "ratio", "0.5"},        {12, "semitones", "12st"},
-      {0, "seconds", "0ms"},           {0.005, "seconds", "5ms"},    {-0.5, "seconds", "-500ms"},
-      {2, "seconds", "2s"},            {1e9, "hertz", "1e+09Hz"},    {999'999'999, "", "999999999"},
-      {-1e9, "", "-1e+09"},            {1234567.5, "", "1.23457e+06"}, {0.1, "Hertz", "0.1"},
+      {440, "hertz", "440Hz"}, {0.25, "seconds", "250ms"},     {1.5, "seconds", "1.5s"},
+      {-6, "decibel", "-6dB"}, {0.5, "ratio", "0.5"},          {12, "semitones", "12st"},
+      {0, "seconds", "0ms"},   {0.005, "seconds", "5ms"},      {-0.5, "seconds", "-500ms"},
+      {2, "seconds", "2s"},    {1e9, "hertz", "1e+09Hz"},      {999'999'999, "", "999999999"},
+      {-1e9, "", "-1e+09"},    {1234567.5, "", "1.23457e+06"}, {0.1, "Hertz", "0.1"},
   };
   for (const Case& c : cases) EXPECT_EQ(LI::format(c.value, c.unit), c.text) << c.value << " " << c.unit;
 }
@@ -57,10 +58,12 @@ TEST(LibraryInsertionText, EnsureImportPlacesOneLine) {
   };
   const Case cases[] = {
       // Already there, even in a comment.
-      {"// import std.instruments later\ncomposition \"x\" {}", "// import std.instruments later\ncomposition \"x\" {}"},
+      {"// import std.instruments later\ncomposition \"x\" {}",
+       "// import std.instruments later\ncomposition \"x\" {}"},
       {"tonvel 0.1\nimport std.music\n  import lib\n\ncomposition \"x\" {}",
        "tonvel 0.1\nimport std.music\n  import lib\nimport std.instruments\n\ncomposition \"x\" {}"},
-      {"// head\ntonvel 0.1\n\ncomposition \"x\" {}", "// head\ntonvel 0.1\n\nimport std.instruments\ncomposition \"x\" {}"},
+      {"// head\ntonvel 0.1\n\ncomposition \"x\" {}",
+       "// head\ntonvel 0.1\n\nimport std.instruments\ncomposition \"x\" {}"},
       {"// only a comment", "// only a comment\nimport std.instruments"},
       {"", "\nimport std.instruments"},
   };
@@ -92,19 +95,11 @@ TEST(LibraryInsertionScan, MatchingBraceSkipsStringsAndComments) {
     std::optional<std::size_t> close;
   };
   const Case cases[] = {
-      {"{ \"}\" }", 6},
-      {"{ \"\\\"}\" }", 8},  // an escaped quote does not end the string
-      {"{ // }\n}", 7},
-      {"{ /* } */ }", 10},
-      {"{ /*/ } */ }", 6},  // "/*/" is a whole comment
-      {"{ a / b }", 8},
-      {"{ { } }", 6},
-      {"x } { { } }", 8},  // depth below zero before the first "{"
-      {"{ {", std::nullopt},
-      {"{ // }", std::nullopt},
-      {"{ /* }", std::nullopt},
-      {"{ \"}", std::nullopt},
-      {"", std::nullopt},
+      {"{ \"}\" }", 6},        {"{ \"\\\"}\" }", 8},  // an escaped quote does not end the string
+      {"{ // }\n}", 7},        {"{ /* } */ }", 10},      {"{ /*/ } */ }", 6},  // "/*/" is a whole comment
+      {"{ a / b }", 8},        {"{ { } }", 6},           {"x } { { } }", 8},   // depth below zero before the first "{"
+      {"{ {", std::nullopt},   {"{ // }", std::nullopt}, {"{ /* }", std::nullopt},
+      {"{ \"}", std::nullopt}, {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(LI::matching_brace(c.source, 0), c.close) << c.source;
   EXPECT_EQ(LI::matching_brace("{}", 7), std::nullopt);
@@ -135,13 +130,15 @@ TEST(LibraryInsertionScan, LastTrackBody) {
     std::optional<std::string> track;  // the body's text, braces included
   };
   const Case cases[] = {
-      {"two tracks and a bus", "composition \"x\" {\n  instrument a: A { play C4 }\n  instrument b: B { rest 1/4 }\n"
-                               "  bus hall { effects { reverb } }\n}",
+      {"two tracks and a bus",
+       "composition \"x\" {\n  instrument a: A { play C4 }\n  instrument b: B { rest 1/4 }\n"
+       "  bus hall { effects { reverb } }\n}",
        "{ rest 1/4 }"},
       {"a definition is not a track", "composition \"x\" {\n  instrument a: A { one }\n  instrument D { model x }\n}",
        "{ one }"},
       {"instrument in a track's comment",
-       "composition \"x\" {\n  instrument a: A {\n    // instrument b: B { }\n  }\n}", "{\n    // instrument b: B { }\n  }"},
+       "composition \"x\" {\n  instrument a: A {\n    // instrument b: B { }\n  }\n}",
+       "{\n    // instrument b: B { }\n  }"},
       {"empty body", "composition \"x\" {}", std::nullopt},
       {"buses only", "composition \"x\" {\n  bus b { }\n}", std::nullopt},
       {"a track's missing brace hides every track",
@@ -240,7 +237,8 @@ TEST(LibraryInsertionPlace, WhereEachKindGoes) {
        no_composition + "\n" + snippet_titled("Function").code + "\n"},
       {"an engine goes at the end after one blank line", organ, no_composition,
        no_composition + "\n\ninstrument MyOrgan {\n    model organ\n}\n"},
-      {"an engine after a final line feed", organ, "tonvel 0.1\n", "tonvel 0.1\n\ninstrument MyOrgan {\n    model organ\n}\n"},
+      {"an engine after a final line feed", organ, "tonvel 0.1\n",
+       "tonvel 0.1\n\ninstrument MyOrgan {\n    model organ\n}\n"},
       {"an engine already defined", organ, "instrument MyOrgan {\n}\ncomposition \"x\" {}", std::nullopt},
       {"no track for a track snippet", rest, one_line, std::nullopt},
       {"no track for an effect", reverb, "composition \"x\" {\n    instrument D { model x }\n}", std::nullopt},

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -47,14 +46,18 @@ TEST(StdInstrument, ReadsBlocksGroupsAndOddShapes) {
        "// Author: someone\n// Contact: x@y\ntonvel 0.1\n\n"
        "// Keyboards \u2014 hybrid modal piano.\ninstrument GrandPiano {\n    model piano\n    preset grand\n}\n"
        "instrument Organ {\n    model organ\n}\n",
-       {{"GrandPiano", "piano", "grand", "Keyboards \u2014 hybrid modal piano."}, {"Organ", "organ", {}, "Keyboards \u2014 hybrid modal piano."}}},
+       {{"GrandPiano", "piano", "grand", "Keyboards \u2014 hybrid modal piano."},
+        {"Organ", "organ", {}, "Keyboards \u2014 hybrid modal piano."}}},
       {"one-line block", "instrument Bell{ model: bell; preset: tubular }", {{"Bell", "bell", "tubular", ""}}},
       {"no model line drops the block, the next reads",
-       "instrument A {\n    preset x\n}\ninstrument B {\n    model b\n}\n", {{"B", "b", {}, ""}}},
+       "instrument A {\n    preset x\n}\ninstrument B {\n    model b\n}\n",
+       {{"B", "b", {}, ""}}},
       {"nested braces close at the first \"}\"",
-       "instrument P {\n  model patch\n  graph {\n    out x\n  }\n  preset late\n}\n", {{"P", "patch", {}, ""}}},
+       "instrument P {\n  model patch\n  graph {\n    out x\n  }\n  preset late\n}\n",
+       {{"P", "patch", {}, ""}}},
       {"a second instrument line only overwrites model and preset",
-       "instrument A {\n  model a\n  instrument B { model b preset q\n}\n", {{"A", "b", "q", ""}}},
+       "instrument A {\n  model a\n  instrument B { model b preset q\n}\n",
+       {{"A", "b", "q", ""}}},
       {"a comment inside a block keeps the block's group",
        "// One\ninstrument A {\n// Two\n  model a\n}\ninstrument B {\n  model b\n}\n",
        {{"A", "a", {}, "One"}, {"B", "b", {}, "One"}}},
@@ -63,7 +66,8 @@ TEST(StdInstrument, ReadsBlocksGroupsAndOddShapes) {
        {{"A", "a", {}, "continues here"}, {"B", "b", {}, "Real"}}},
       {"tabs trim but do not split words", "\tinstrument\tA {\n\tmodel\tpiano\n  model x\n}\n", {}},
       {"indented instrument line counts, a word before it does not",
-       "   instrument A {\nmodel a\n}\nlet instrument B {\nmodel b\n}\n", {{"A", "a", {}, ""}}},
+       "   instrument A {\nmodel a\n}\nlet instrument B {\nmodel b\n}\n",
+       {{"A", "a", {}, ""}}},
       {"an unclosed block at the end is dropped", "instrument A {\n model a\n preset p\n", {}},
       {"model word without a value leaves the model", "instrument A {\n model a\n model\n}", {{"A", "a", {}, ""}}},
       {"empty text", "", {}},
@@ -131,8 +135,7 @@ TEST(LibraryExample, LoadsOnlyReadableSourcesOfTheFolderInByteOrder) {
   std::filesystem::create_directory_symlink(dir / "Examples", dir / "link");
 
   const auto examples = LibraryExample::load(dir / "link");
-  EXPECT_EQ(example_names(examples),
-            (std::vector<std::string>{".hidden", "C", "a", "after_bad", "b"}));
+  EXPECT_EQ(example_names(examples), (std::vector<std::string>{".hidden", "C", "a", "after_bad", "b"}));
   ASSERT_EQ(examples.size(), 5u);
   EXPECT_EQ(examples[4].summary, "bee");
   // Links in the folder's path are resolved.
