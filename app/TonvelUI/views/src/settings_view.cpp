@@ -69,8 +69,6 @@ SettingsView::SettingsView(models::SettingsStore& settings, models::AudioPort& a
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin);
   column->setSpacing(kSectionSpacing);
-  // The height fits the content; the window is not stretched.
-  column->setSizeConstraint(QLayout::SetFixedSize);
 
   // Editor.
   QFormLayout* editor = section(column, tr("Editor"), this);
@@ -93,9 +91,9 @@ SettingsView::SettingsView(models::SettingsStore& settings, models::AudioPort& a
   larger_->setText(QStringLiteral("+"));
   larger_->setAccessibleName(tr("Larger font"));
   stepper_row->addWidget(font_size_);
-  stepper_row->addStretch(1);
   stepper_row->addWidget(smaller_);
   stepper_row->addWidget(larger_);
+  stepper_row->addStretch(1);
   editor->addRow(tr("Font size"), stepper);
   waveform_ = new QCheckBox(tr("Show the master waveform under the editor"), this);
   waveform_->setObjectName(QStringLiteral("settings-waveform"));
@@ -105,7 +103,8 @@ SettingsView::SettingsView(models::SettingsStore& settings, models::AudioPort& a
   QFormLayout* sound = section(column, tr("Audio"), this);
   output_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::text, this);
   output_->setObjectName(QStringLiteral("settings-output"));
-  output_->setWordWrap(true);
+  output_->set_elide(Qt::ElideRight);
+  output_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   sound->addRow(tr("Output"), output_);
   auto* level = new QWidget(this);
   auto* level_row = new QHBoxLayout(level);
@@ -134,7 +133,8 @@ SettingsView::SettingsView(models::SettingsStore& settings, models::AudioPort& a
   keys->addRow(midi_toggle_);
   sources_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::text, this);
   sources_->setObjectName(QStringLiteral("settings-midi-sources"));
-  sources_->setWordWrap(true);
+  sources_->set_elide(Qt::ElideRight);
+  sources_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   keys->addRow(tr("Sources"), sources_);
   midi_error_ = caption(QString(), this, td::ColorToken::danger);
   midi_error_->setObjectName(QStringLiteral("settings-midi-error"));
@@ -169,6 +169,15 @@ SettingsView::SettingsView(models::SettingsStore& settings, models::AudioPort& a
   sync_editor();
   sync_audio();
   sync_midi();
+}
+
+void SettingsView::fit_height() {
+  // The height fits the content at the fixed width; the window is not
+  // stretched.
+  QLayout* column = layout();
+  column->activate();
+  setFixedHeight(column->hasHeightForWidth() ? column->totalHeightForWidth(kWidth)
+                                             : column->totalSizeHint().height());
 }
 
 void SettingsView::sync_setting(const QString& key) {
@@ -217,6 +226,7 @@ void SettingsView::sync_midi() {
   const auto& error = midi_.last_error();
   midi_error_->set_full_text(error.value_or(QString()));
   midi_error_->setVisible(error.has_value());
+  fit_height();
 }
 
 }  // namespace tonvel_ui::views

@@ -53,21 +53,6 @@ const QString kFontSizeKey = QString::fromLatin1(core::kFontSizeKey.data(), core
 const QString kConsoleHeightKey =
     QString::fromLatin1(core::kConsoleHeightKey.data(), core::kConsoleHeightKey.size());
 
-// A band on one of the token colours.
-class TokenBand final : public QWidget {
- public:
-  TokenBand(td::ColorToken token, QWidget* parent) : QWidget(parent), token_(token) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), tw::to_qcolor(td::color(token_, tw::appearance_of(*this))));
-  }
-
- private:
-  td::ColorToken token_;
-};
-
 }  // namespace
 
 NewModulePopover::NewModulePopover(models::DocumentModel& model, QWidget* parent)

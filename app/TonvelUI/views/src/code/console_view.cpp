@@ -39,18 +39,6 @@ constexpr int kErrorSymbol = 13;
 
 constexpr td::FontSpec kConsoleText{12, td::FontWeight::regular, td::FontDesign::standard};
 
-// The header's band, on the well colour.
-class ConsoleHeader final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
-  }
-};
-
 // The pointer's clicks on a row's fix button belong to the button: the row
 // is not chosen by them.
 class FixButtonClicks final : public QObject {
@@ -86,7 +74,7 @@ ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidge
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* header = new ConsoleHeader(this);
+  auto* header = new TokenBand(td::ColorToken::well, this);
   header->setFixedHeight(kHeaderHeight);
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(kHeaderInset, 0, kHeaderInset, 0);

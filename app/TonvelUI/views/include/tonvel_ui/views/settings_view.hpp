@@ -51,6 +51,7 @@ class SettingsView final : public QDialog {
   void sync_audio();
   void sync_midi();
   void step_font_size(int step);
+  void fit_height();
 
   models::SettingsStore& settings_;
   models::AudioPort& audio_;
