@@ -167,8 +167,9 @@ class CodeSpaceTest : public QObject {
     }
     QCOMPARE(rig.tab_titles().size(), 3);
 
-    // Reopening starts with an empty name.
-    popover.hide();
+    // Escape closes it; reopening starts with an empty name.
+    QTest::keyClick(&popover.name_field(), Qt::Key_Escape);
+    QVERIFY(!popover.isVisible());
     QTest::mouseClick(add, Qt::LeftButton);
     QCOMPARE(popover.name_field().text(), QString());
     QTest::keyClicks(&popover.name_field(), "My Drums!");

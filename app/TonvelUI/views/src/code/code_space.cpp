@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -104,6 +105,14 @@ void NewModulePopover::open_under(QWidget& anchor) {
   move(at);
   show();
   name_->setFocus(Qt::PopupFocusReason);
+}
+
+void NewModulePopover::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    hide();
+    return;
+  }
+  QFrame::keyPressEvent(event);
 }
 
 void NewModulePopover::create() {

@@ -57,6 +57,10 @@ class NewModulePopover final : public QFrame {
   // Asks the model for a source of the typed name; closes on success.
   void create();
 
+ protected:
+  // Escape closes the popover, as a click elsewhere does.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   models::DocumentModel& model_;
   QLineEdit* name_;
