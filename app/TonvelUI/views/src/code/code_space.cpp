@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -71,13 +70,9 @@ NewModulePopover::NewModulePopover(models::DocumentModel& model, QWidget* parent
   name_->setFixedWidth(kNameFieldWidth);
   column->addWidget(name_);
   // Our own fixed text, with the import statement set as code.
-  auto* caption = new QLabel(tr("Imported with <code>import name</code>."), this);
+  auto* caption = new TokenLabel(tr("Imported with <code>import name</code>."), td::fonts::caption,
+                                 td::ColorToken::textSecondary, this);
   caption->setTextFormat(Qt::RichText);
-  caption->setFont(tw::to_qfont(td::fonts::caption));
-  QPalette caption_palette = caption->palette();
-  caption_palette.setColor(QPalette::WindowText,
-                           tw::to_qcolor(td::color(td::ColorToken::textSecondary, tw::appearance_of(*parent))));
-  caption->setPalette(caption_palette);
   column->addWidget(caption);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -150,12 +145,13 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
   tab_scroll_->setWidgetResizable(true);
   tab_scroll_->viewport()->setAutoFillBackground(false);
   tab_row_widget_ = new QWidget;
-  tab_row_widget_->setAutoFillBackground(false);
   tab_row_ = new QHBoxLayout(tab_row_widget_);
   tab_row_->setContentsMargins(0, 0, 0, 0);
   tab_row_->setSpacing(0);
   tab_row_->addStretch(1);
   tab_scroll_->setWidget(tab_row_widget_);
+  // The strip's own colour shows through (setWidget turns filling on).
+  tab_row_widget_->setAutoFillBackground(false);
   strip_row->addWidget(tab_scroll_, 1);
   if (model_.project().is_project()) {
     add_ = new SymbolButton("plus", td::ColorToken::textSecondary, strip);
