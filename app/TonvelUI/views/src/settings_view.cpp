@@ -29,27 +29,25 @@ namespace {
 namespace td = tonvel_design::core;
 
 // The window's measures, points.
-constexpr int kSliderWidth = 180;
-constexpr int kReadoutWidth = 70;
-constexpr int kSectionSpacing = 12;
+constexpr int kMonitorSliderWidth = 180;
+constexpr int kMonitorReadoutWidth = 70;
+constexpr int kSettingsSectionSpacing = 12;
 constexpr int kWindowMargin = 16;
 // The monitor slider works in tenths of a dB over -60…0.
-constexpr int kTenths = 10;
-constexpr double kMonitorFloorDb = -60;
+constexpr int kMonitorTenths = 10;
+constexpr double kMonitorFloor = -60;
 
 constexpr td::FontSpec kCaptionFont{11, td::FontWeight::regular, td::FontDesign::standard};
 
-const QString kThemeKey = QString::fromLatin1(core::kThemeKey.data(), core::kThemeKey.size());
-const QString kFontSizeKey = QString::fromLatin1(core::kFontSizeKey.data(), core::kFontSizeKey.size());
 const QString kWaveformKey = QStringLiteral("showMasterWaveform");
 
-TokenLabel* caption(const QString& text, QWidget* parent, td::ColorToken color = td::ColorToken::textSecondary) {
+TokenLabel* settings_caption(const QString& text, QWidget* parent, td::ColorToken color = td::ColorToken::textSecondary) {
   auto* label = new TokenLabel(text, kCaptionFont, color, parent);
   label->setWordWrap(true);
   return label;
 }
 
-QFormLayout* section(QVBoxLayout* column, const QString& title, QWidget* parent) {
+QFormLayout* settings_section(QVBoxLayout* column, const QString& title, QWidget* parent) {
   auto* group = new QGroupBox(title, parent);
   auto* form = new QFormLayout(group);
   form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
@@ -68,10 +66,10 @@ SettingsView::SettingsView(models::SettingsStore& settings, models::AudioPort& a
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin);
-  column->setSpacing(kSectionSpacing);
+  column->setSpacing(kSettingsSectionSpacing);
 
   // Editor.
-  QFormLayout* editor = section(column, tr("Editor"), this);
+  QFormLayout* editor = settings_section(column, tr("Editor"), this);
   theme_ = new QComboBox(this);
   theme_->setObjectName(QStringLiteral("settings-theme"));
   theme_->setAccessibleName(tr("Syntax theme"));
@@ -100,7 +98,7 @@ SettingsView::SettingsView(models::SettingsStore& settings, models::AudioPort& a
   editor->addRow(waveform_);
 
   // Audio.
-  QFormLayout* sound = section(column, tr("Audio"), this);
+  QFormLayout* sound = settings_section(column, tr("Audio"), this);
   output_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::text, this);
   output_->setObjectName(QStringLiteral("settings-output"));
   output_->set_elide(Qt::ElideRight);
@@ -112,22 +110,22 @@ SettingsView::SettingsView(models::SettingsStore& settings, models::AudioPort& a
   monitor_ = new QSlider(Qt::Horizontal, level);
   monitor_->setObjectName(QStringLiteral("settings-monitor"));
   monitor_->setAccessibleName(tr("Monitor level"));
-  monitor_->setRange(static_cast<int>(kMonitorFloorDb) * kTenths, 0);
-  monitor_->setFixedWidth(kSliderWidth);
+  monitor_->setRange(static_cast<int>(kMonitorFloor) * kMonitorTenths, 0);
+  monitor_->setFixedWidth(kMonitorSliderWidth);
   readout_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::textSecondary, level);
   readout_->setObjectName(QStringLiteral("settings-monitor-readout"));
-  readout_->setFixedWidth(kReadoutWidth);
+  readout_->setFixedWidth(kMonitorReadoutWidth);
   readout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   level_row->addWidget(monitor_);
   level_row->addWidget(readout_);
   level_row->addStretch(1);
   sound->addRow(tr("Monitor level"), level);
-  sound->addRow(caption(tr("The monitor level only changes what you hear. Renders are never affected. The master "
+  sound->addRow(settings_caption(tr("The monitor level only changes what you hear. Renders are never affected. The master "
                            "limiter of a composition stays on unless its code turns it off."),
                         this));
 
   // MIDI.
-  QFormLayout* keys = section(column, tr("MIDI"), this);
+  QFormLayout* keys = settings_section(column, tr("MIDI"), this);
   midi_toggle_ = new QCheckBox(tr("Play the selected track from MIDI keyboards"), this);
   midi_toggle_->setObjectName(QStringLiteral("settings-midi"));
   keys->addRow(midi_toggle_);
@@ -136,27 +134,27 @@ SettingsView::SettingsView(models::SettingsStore& settings, models::AudioPort& a
   sources_->set_elide(Qt::ElideRight);
   sources_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   keys->addRow(tr("Sources"), sources_);
-  midi_error_ = caption(QString(), this, td::ColorToken::danger);
+  midi_error_ = settings_caption(QString(), this, td::ColorToken::danger);
   midi_error_->setObjectName(QStringLiteral("settings-midi-error"));
   keys->addRow(midi_error_);
-  keys->addRow(caption(tr("Keys audition the instrument of the selected track once the composition has been played "
+  keys->addRow(settings_caption(tr("Keys audition the instrument of the selected track once the composition has been played "
                           "or loaded. Nothing is recorded."),
                        this));
 
   // Privacy.
-  QFormLayout* privacy = section(column, tr("Privacy"), this);
-  privacy->addRow(caption(tr("ZUPH Tonvel works offline, without an account, and sends nothing anywhere. The "
+  QFormLayout* privacy = settings_section(column, tr("Privacy"), this);
+  privacy->addRow(settings_caption(tr("ZUPH Tonvel works offline, without an account, and sends nothing anywhere. The "
                              "optional assistant is off until you configure a provider."),
                           this));
 
   // The user's actions write at once.
   connect(theme_, &QComboBox::activated, this,
-          [this](int index) { settings_.set_value(kThemeKey, theme_->itemData(index).toString()); });
+          [this](int index) { settings_.set_value(qt_text(core::kThemeKey), theme_->itemData(index).toString()); });
   connect(smaller_, &QToolButton::clicked, this, [this] { step_font_size(-1); });
   connect(larger_, &QToolButton::clicked, this, [this] { step_font_size(+1); });
   connect(waveform_, &QCheckBox::toggled, this, [this](bool on) { settings_.set_value(kWaveformKey, on); });
   connect(monitor_, &QSlider::valueChanged, this,
-          [this](int tenths) { audio_.set_monitor_gain_db(static_cast<double>(tenths) / kTenths); });
+          [this](int tenths) { audio_.set_monitor_gain_db(static_cast<double>(tenths) / kMonitorTenths); });
   connect(midi_toggle_, &QCheckBox::toggled, this, [this](bool on) { midi_.set_enabled(on); });
 
   // The stored settings and the services, followed while open.
@@ -181,18 +179,18 @@ void SettingsView::fit_height() {
 }
 
 void SettingsView::sync_setting(const QString& key) {
-  if (key == kThemeKey || key == kFontSizeKey || key == kWaveformKey) sync_editor();
+  if (key == qt_text(core::kThemeKey) || key == qt_text(core::kFontSizeKey) || key == kWaveformKey) sync_editor();
 }
 
 void SettingsView::sync_editor() {
-  const auto stored = settings_.value(kThemeKey);
+  const auto stored = settings_.value(qt_text(core::kThemeKey));
   const QString id = stored ? stored->toString() : qt_text(core::SyntaxTheme::aurora().id);
   {
     // An id that names no theme selects nothing.
     const QSignalBlocker blocker(theme_);
     theme_->setCurrentIndex(theme_->findData(id));
   }
-  const double size = core::font_size_or_default(settings_.number(kFontSizeKey));
+  const double size = core::font_size_or_default(settings_.number(qt_text(core::kFontSizeKey)));
   font_size_->set_full_text(QString::number(core::whole_points(size)) + QStringLiteral(" pt"));
   smaller_->setEnabled(size > core::kMinFontSize);
   larger_->setEnabled(size < core::kMaxFontSize);
@@ -201,8 +199,8 @@ void SettingsView::sync_editor() {
 }
 
 void SettingsView::step_font_size(int step) {
-  const double size = core::font_size_or_default(settings_.number(kFontSizeKey));
-  settings_.set_value(kFontSizeKey, core::stepped_font_size(size, step));
+  const double size = core::font_size_or_default(settings_.number(qt_text(core::kFontSizeKey)));
+  settings_.set_value(qt_text(core::kFontSizeKey), core::stepped_font_size(size, step));
 }
 
 void SettingsView::sync_audio() {
@@ -210,9 +208,9 @@ void SettingsView::sync_audio() {
   const double gain = audio_.monitor_gain_db();
   {
     const QSignalBlocker blocker(monitor_);
-    monitor_->setValue(tonvel_base::saturating_cast<int>(std::round(gain * kTenths)));
+    monitor_->setValue(tonvel_base::saturating_cast<int>(std::round(gain * kMonitorTenths)));
   }
-  readout_->set_full_text(qt_text(tonvel_design::core::format::db(gain, kMonitorFloorDb, 1)));
+  readout_->set_full_text(qt_text(tonvel_design::core::format::db(gain, kMonitorFloor, 1)));
 }
 
 void SettingsView::sync_midi() {

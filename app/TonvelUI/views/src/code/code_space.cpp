@@ -48,10 +48,6 @@ constexpr int kFooterInset = 10;
 constexpr int kFooterSpacing = 12;
 constexpr int kTabStripHeight = 30;
 
-const QString kThemeKey = QString::fromLatin1(core::kThemeKey.data(), core::kThemeKey.size());
-const QString kFontSizeKey = QString::fromLatin1(core::kFontSizeKey.data(), core::kFontSizeKey.size());
-const QString kConsoleHeightKey =
-    QString::fromLatin1(core::kConsoleHeightKey.data(), core::kConsoleHeightKey.size());
 
 }  // namespace
 
@@ -201,7 +197,7 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
   console_->setMinimumHeight(static_cast<int>(core::kMinConsoleHeight));
   splitter_->setStretchFactor(0, 1);
   splitter_->setStretchFactor(1, 0);
-  const double stored = settings_.number(kConsoleHeightKey).value_or(core::kDefaultConsoleHeight);
+  const double stored = settings_.number(qt_text(core::kConsoleHeightKey)).value_or(core::kDefaultConsoleHeight);
   const double console_height =
       std::isfinite(stored) ? std::clamp(stored, core::kMinConsoleHeight, 100000.0) : core::kDefaultConsoleHeight;
   splitter_->setSizes({static_cast<int>(core::kMinEditorPaneHeight), static_cast<int>(std::lround(console_height))});
@@ -222,11 +218,11 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
 std::vector<SourceTabButton*> CodeSpace::tabs() const { return tabs_; }
 
 const core::SyntaxTheme& CodeSpace::theme() const {
-  const auto stored = settings_.value(kThemeKey);
+  const auto stored = settings_.value(qt_text(core::kThemeKey));
   return core::SyntaxTheme::with_id(stored ? stored->toString().toStdString() : std::string(core::SyntaxTheme::aurora().id));
 }
 
-double CodeSpace::font_size() const { return core::font_size_or_default(settings_.number(kFontSizeKey)); }
+double CodeSpace::font_size() const { return core::font_size_or_default(settings_.number(qt_text(core::kFontSizeKey))); }
 
 void CodeSpace::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -281,7 +277,7 @@ void CodeSpace::sync_tabs() {
 }
 
 void CodeSpace::setting_changed(const QString& key) {
-  if (key == kThemeKey || key == kFontSizeKey) sync_settings();
+  if (key == qt_text(core::kThemeKey) || key == qt_text(core::kFontSizeKey)) sync_settings();
 }
 
 void CodeSpace::sync_settings() {
@@ -292,14 +288,14 @@ void CodeSpace::sync_settings() {
   menu_button_->setText(qt_text(core::theme_size_label(current, size)));
   menu_button_->setAccessibleName(menu_button_->text());
   // The picker marks the stored id only: an unknown one marks nothing.
-  const auto stored = settings_.value(kThemeKey);
+  const auto stored = settings_.value(qt_text(core::kThemeKey));
   const QString id = stored ? stored->toString() : qt_text(core::SyntaxTheme::aurora().id);
   for (QAction* action : menu_->actions()) {
     if (action->isCheckable()) action->setChecked(action->data().toString() == id);
   }
 }
 
-void CodeSpace::set_font_size(double size) { settings_.set_value(kFontSizeKey, size); }
+void CodeSpace::set_font_size(double size) { settings_.set_value(qt_text(core::kFontSizeKey), size); }
 
 void CodeSpace::fill_menu() {
   menu_->setObjectName(QStringLiteral("theme-size-items"));
@@ -312,7 +308,7 @@ void CodeSpace::fill_menu() {
     pick->setData(qt_text(theme.id));
     group->addAction(pick);
     connect(pick, &QAction::triggered, this, [this, id = pick->data().toString()] {
-      settings_.set_value(kThemeKey, id);
+      settings_.set_value(qt_text(core::kThemeKey), id);
       // The action flips its own mark; the setting says which is marked.
       sync_settings();
     });

@@ -28,10 +28,10 @@ namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
 // The console's measures, points.
-constexpr int kHeaderHeight = 26;
-constexpr int kHeaderInset = 10;
-constexpr int kHeaderSpacing = 10;
-constexpr int kSummarySpacing = 8;
+constexpr int kConsoleHeaderHeight = 26;
+constexpr int kConsoleHeaderInset = 10;
+constexpr int kConsoleHeaderSpacing = 10;
+constexpr int kConsoleSummarySpacing = 8;
 constexpr int kCountSymbol = 11;
 constexpr int kCountSpacing = 3;
 constexpr int kErrorPadding = 10;
@@ -75,13 +75,13 @@ ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidge
   column->setSpacing(0);
 
   auto* header = new TokenBand(td::ColorToken::well, this);
-  header->setFixedHeight(kHeaderHeight);
+  header->setFixedHeight(kConsoleHeaderHeight);
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(kHeaderInset, 0, kHeaderInset, 0);
-  row->setSpacing(kHeaderSpacing);
+  row->setContentsMargins(kConsoleHeaderInset, 0, kConsoleHeaderInset, 0);
+  row->setSpacing(kConsoleHeaderSpacing);
   row->addWidget(new TokenLabel(tr("Console").toUpper(), td::fonts::label, td::ColorToken::textSecondary, header));
   auto* summary = new QHBoxLayout;
-  summary->setSpacing(kSummarySpacing);
+  summary->setSpacing(kConsoleSummarySpacing);
   auto count = [&](const char* symbol, SymbolLabel*& icon, TokenLabel*& label, const char* name) {
     auto* pair = new QHBoxLayout;
     pair->setSpacing(kCountSpacing);
@@ -110,7 +110,7 @@ ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidge
   last_error_->setObjectName(QStringLiteral("console-last-error"));
   auto* error_row = new QHBoxLayout(last_error_);
   error_row->setContentsMargins(kErrorPadding, kErrorPadding, kErrorPadding, kErrorPadding);
-  error_row->setSpacing(kSummarySpacing);
+  error_row->setSpacing(kConsoleSummarySpacing);
   error_row->addWidget(new SymbolLabel("exclamationmark.octagon.fill", td::ColorToken::danger, kErrorSymbol, this),
                        0, Qt::AlignTop);
   last_error_text_ = new TokenLabel(QString(), kConsoleText, td::ColorToken::danger, last_error_);

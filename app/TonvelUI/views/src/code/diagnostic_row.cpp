@@ -24,14 +24,14 @@ namespace tw = tonvel_design::widgets;
 
 // The row's measures, points.
 constexpr int kRowInset = 10;
-constexpr int kRowSpacing = 8;
+constexpr int kDiagnosticSpacing = 8;
 constexpr int kRowPadding = 2;
 constexpr int kLineSpacing = 2;
 constexpr int kRowSymbol = 13;
 constexpr int kButtonPadding = 8;
 constexpr int kButtonHeight = 20;
 
-constexpr td::FontSpec kMessageFont{12, td::FontWeight::regular, td::FontDesign::standard};
+constexpr td::FontSpec kDiagnosticMessageFont{12, td::FontWeight::regular, td::FontDesign::standard};
 constexpr td::FontSpec kSuggestionFont{11, td::FontWeight::regular, td::FontDesign::standard};
 constexpr td::FontSpec kButtonFont{11, td::FontWeight::regular, td::FontDesign::standard};
 
@@ -42,11 +42,11 @@ QColor token_color(td::ColorToken token, const QWidget* widget) {
 
 // The fonts, made once per thread of painting (the main thread).
 const QFont& row_font(const td::FontSpec& spec) {
-  static const QFont message = tw::to_qfont(kMessageFont);
+  static const QFont message = tw::to_qfont(kDiagnosticMessageFont);
   static const QFont suggestion = tw::to_qfont(kSuggestionFont);
   static const QFont value = tw::to_qfont(td::fonts::value);
   static const QFont button = tw::to_qfont(kButtonFont);
-  if (spec == kMessageFont) return message;
+  if (spec == kDiagnosticMessageFont) return message;
   if (spec == kSuggestionFont) return suggestion;
   if (spec == kButtonFont) return button;
   return value;
@@ -133,8 +133,8 @@ QRect DiagnosticRow::fix_button_rect(const QRect& row, const QModelIndex& index)
   if (!d || !offers_fix(*d)) return {};
   const QRect r = row.adjusted(0, kRowPadding, 0, -kRowPadding);
   int right = r.right() - kRowInset;
-  right -= text_width(td::fonts::value, qt_text(core::diagnostic_location(*d))) + kRowSpacing;
-  right -= text_width(td::fonts::value, qt_text(d->code)) + kRowSpacing;
+  right -= text_width(td::fonts::value, qt_text(core::diagnostic_location(*d))) + kDiagnosticSpacing;
+  right -= text_width(td::fonts::value, qt_text(d->code)) + kDiagnosticSpacing;
   const int width = text_width(kButtonFont, qt_text(d->fix->title)) + 2 * kButtonPadding;
   const int height = std::min(kButtonHeight, r.height());
   return {right - width + 1, r.top() + (r.height() - height) / 2, width, height};
@@ -143,7 +143,7 @@ QRect DiagnosticRow::fix_button_rect(const QRect& row, const QModelIndex& index)
 QSize DiagnosticRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* rows = qobject_cast<const DiagnosticListModel*>(index.model());
   const auto* d = rows ? rows->diagnostic(index) : nullptr;
-  int height = line_height(kMessageFont);
+  int height = line_height(kDiagnosticMessageFont);
   if (d && d->suggestion) height += kLineSpacing + line_height(kSuggestionFont);
   height = std::max(height, d && offers_fix(*d) ? kButtonHeight : kRowSymbol);
   return {option.rect.width(), height + 2 * kRowPadding};
@@ -161,13 +161,13 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->fillRect(option.rect, fill);
   }
   const QRect r = option.rect.adjusted(kRowInset, kRowPadding, -kRowInset, -kRowPadding);
-  const int message_height = line_height(kMessageFont);
+  const int message_height = line_height(kDiagnosticMessageFont);
   const QRectF symbol(r.left(), r.top() + (message_height - kRowSymbol) / 2.0, kRowSymbol, kRowSymbol);
-  const int text_left = r.left() + kRowSymbol + kRowSpacing;
+  const int text_left = r.left() + kRowSymbol + kDiagnosticSpacing;
 
   if (const auto* c = rows->conflict(index)) {
     tw::paint_symbol(*painter, symbol, "arrow.triangle.branch", token_color(td::ColorToken::warning, widget));
-    painter->setFont(row_font(kMessageFont));
+    painter->setFont(row_font(kDiagnosticMessageFont));
     painter->setPen(token_color(td::ColorToken::text, widget));
     const QRect line(text_left, r.top(), r.right() - text_left, message_height);
     const QString text = qt_text(core::conflict_text(*c));
@@ -194,12 +194,12 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->setPen(token_color(td::ColorToken::textSecondary, widget));
   painter->drawText(QRect(right - location_width + 1, first_line.top(), location_width, message_height),
                     Qt::AlignRight | Qt::AlignVCenter, location);
-  right -= location_width + kRowSpacing;
+  right -= location_width + kDiagnosticSpacing;
   const int code_width = text_width(td::fonts::value, code);
   painter->setPen(token_color(td::ColorToken::textTertiary, widget));
   painter->drawText(QRect(right - code_width + 1, first_line.top(), code_width, message_height),
                     Qt::AlignRight | Qt::AlignVCenter, code);
-  right -= code_width + kRowSpacing;
+  right -= code_width + kDiagnosticSpacing;
   if (const QRect button = fix_button_rect(option.rect, index); !button.isEmpty()) {
     QStyleOptionButton b;
     b.rect = button;
@@ -210,11 +210,11 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setFont(row_font(kButtonFont));
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_PushButton, &b, painter, widget);
-    right = button.left() - kRowSpacing;
+    right = button.left() - kDiagnosticSpacing;
   }
 
   const int text_width_left = std::max(0, right - text_left);
-  painter->setFont(row_font(kMessageFont));
+  painter->setFont(row_font(kDiagnosticMessageFont));
   painter->setPen(token_color(td::ColorToken::text, widget));
   painter->drawText(QRect(text_left, r.top(), text_width_left, message_height), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(painter->font()).elidedText(qt_text(d->message), Qt::ElideRight, text_width_left));
