@@ -4,11 +4,15 @@
 //   until the list is laid out and painted;
 // - a click on another source's tab among 200 sources of 2,000 lines each,
 //   until the editor shows that source, restyled by the engine's
-//   highlighter, and the tab strip is repainted.
+//   highlighter, and the tab strip is repainted;
+// - a keystroke in one of those sources, with 5,000 diagnostics listed,
+//   until the document model holds the new text (the restyle and the
+//   compile wait for a pause).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QListView>
 #include <memory>
 
@@ -117,6 +121,34 @@ void BM_SwitchTab200Sources2000Lines(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(space.editor().document()->blockCount());
 }
 BENCHMARK(BM_SwitchTab200Sources2000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeIn200SourcesWith5000Diagnostics(benchmark::State& state) {
+  Window w(std::make_unique<tonvel_bench::InstantCompiler>());
+  const std::string text = tonvel_bench::editor_source(2000);
+  for (int i = 0; i < 199; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "src/part%03d.tonvel", i);
+    w.model.sources().set_text(text, name);
+  }
+  w.compiler->diagnostics = many_diagnostics(5000);
+  w.compile();
+  models::MemorySettings settings;
+  CodeSpace space(w.model, settings);
+  space.resize(1200, 900);
+  space.show();
+  space.tabs()[1]->click();
+  QApplication::processEvents();
+  auto& editor = space.editor();
+  editor.setFocus();
+  for (auto _ : state) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&editor, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&editor, &up);
+  }
+  state.counters["revision"] = static_cast<double>(w.model.project().revision());
+}
+BENCHMARK(BM_KeystrokeIn200SourcesWith5000Diagnostics)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
+#include <unordered_map>
 
 #include "tonvel_base/saturate.hpp"
 
@@ -22,10 +23,17 @@ std::int64_t error_count(const std::vector<tonvel_bridge::TonvelDiagnostic>& dia
 std::vector<SourceTab> source_tabs(const std::vector<std::string>& paths, std::string_view main,
                                    std::string_view selected,
                                    const std::vector<tonvel_bridge::TonvelDiagnostic>& diagnostics) {
+  // One pass over the diagnostics, however many tabs there are.
+  std::unordered_map<std::string_view, std::int64_t> errors;
+  for (const auto& d : diagnostics) {
+    if (d.severity == tonvel_bridge::DiagnosticSeverity::Error) ++errors[d.file];
+  }
   std::vector<SourceTab> tabs;
   tabs.reserve(paths.size());
   for (const std::string& path : paths) {
-    tabs.push_back({path, last_path_component(path), path == main, path == selected, error_count(diagnostics, path)});
+    const auto found = errors.find(path);
+    tabs.push_back({path, last_path_component(path), path == main, path == selected,
+                    found == errors.end() ? 0 : found->second});
   }
   return tabs;
 }

@@ -207,7 +207,13 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
   });
   auto& sources = model_.sources();
   connect(&sources, &models::SourceEdits::selectedSourceChanged, this, &CodeSpace::sync_tabs);
-  connect(&model_.project(), &models::DocumentProject::bundleChanged, this, &CodeSpace::sync_tabs);
+  // Typing changes the bundle too: the tabs are redone only when the set
+  // of sources changed.
+  connect(&model_.project(), &models::DocumentProject::bundleChanged, this, [this] {
+    if (model_.project().bundle().sources.size() != tab_paths_.size() || model_.project().source_paths() != tab_paths_) {
+      sync_tabs();
+    }
+  });
   connect(&model_.compile_cycle(), &models::CompileCycle::diagnosticsChanged, this, &CodeSpace::sync_tabs);
   connect(&settings_, &models::SettingsStore::valueChanged, this, &CodeSpace::setting_changed);
   fill_menu();
