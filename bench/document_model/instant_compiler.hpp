@@ -15,11 +15,15 @@ namespace tm = tonvel_ui::models;
 
 class InstantCompiler final : public tm::CompilerPort {
  public:
+  // Reported with every compile, as they are.
+  std::vector<tonvel_bridge::TonvelDiagnostic> diagnostics;
+
   void set_root(std::optional<std::string>) override {}
   void set_overlay(std::string, std::optional<std::string>) override {}
   void compile(std::string, std::string, Options, Reply<CompileAnswer> reply) override {
     tonvel_bridge::CompileResult result;
     result.ok = true;
+    result.diagnostics = diagnostics;
     result.timeline.emplace();
     result.timeline->duration_sec = 3600;
     later(std::move(reply), CompileAnswer(std::move(result)));

@@ -180,6 +180,9 @@ void DocumentWindow::run(const CommandRow& row) {
     case Command::close:
       close();
       return;
+    case Command::settings:
+      controller_.show_settings();
+      return;
     case Command::quit:
       controller_.quit();
       return;

@@ -58,7 +58,7 @@ TEST(CommandTable, WithoutAModelOnlyTheAppCommandsAreEnabled) {
   for (const CommandRow& row : command_table()) {
     if (command_enabled(row, none)) enabled.insert(row.id);
   }
-  EXPECT_EQ(enabled, (std::set<std::string_view>{"new", "new-file", "open", "quit"}));
+  EXPECT_EQ(enabled, (std::set<std::string_view>{"new", "new-file", "open", "settings", "quit"}));
   EXPECT_EQ(command_title(command_row("play"), none), "Play");
   EXPECT_EQ(command_checked(command_row("live-reload"), none), true);
   EXPECT_EQ(command_checked(command_row("cycle"), none), false);

@@ -26,6 +26,7 @@ enum class Command {
   save,
   saveAs,
   close,
+  settings,
   quit,
   // Edit
   undo,
