@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace tonvel_design::widgets {
 namespace {
@@ -173,7 +175,10 @@ void draw_shape(QPainter& p, Rgba color, std::size_t parts, const QRectF& extent
   if (!(color.a > 0)) return;
   // The layer covers what can show, in whole logical pixels so that its
   // pixels land on the device's.
-  const QRectF visible = p.hasClipping() ? p.clipBoundingRect() : QRectF(p.window());
+  // In the painter's own coordinates: a painter moved down (a canvas below
+  // a ruler) still sees its whole window.
+  const QRectF visible =
+      p.hasClipping() ? p.clipBoundingRect() : p.worldTransform().inverted().mapRect(QRectF(p.window()));
   const QRect area = extent.intersected(visible).toAlignedRect();
   if (area.isEmpty()) return;
   const double ratio = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
@@ -236,6 +241,82 @@ void dots(QPainter& p, const DotsOp& op) {
              [&](QPainter& q, const QColor& color) { q.fillPath(path, color); });
 }
 
+// Rectangles that all cover the same rows (grid lines over a whole view)
+// are filled one row band at a time: the raster engine pays for every
+// span, and a list of tall one-pixel lines is thousands of one-pixel
+// spans, so a translucent grid over a tall view takes milliseconds. Every
+// row of such a list looks the same, so one short band of the rows is drawn
+// into a layer, opaquely as one shape, and laid over the rows again and
+// again at the colour's opacity: the pixels of the layered path above,
+// with spans as wide as the list.
+constexpr int kBandRows = 32;
+constexpr double kLeastBandRows = 16;
+
+bool is_whole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+bool fill_columns(QPainter& p, const RectsOp& op) {
+  if (op.radius > 0 || op.rects.size() < 2 || p.device() == nullptr) return false;
+  const RectF& first = op.rects.front();
+  for (const RectF& r : op.rects)
+    if (r.y != first.y || r.h != first.h) return false;
+  // In device pixels: only a scale and a shift, with the band's rows whole.
+  const QTransform to_device = p.deviceTransform();
+  if (to_device.type() > QTransform::TxScale || !(to_device.m11() > 0) || !(to_device.m22() > 0)) return false;
+  const double top = to_device.m22() * first.y + to_device.dy();
+  const double bottom = to_device.m22() * (first.y + first.h) + to_device.dy();
+  if (!(bottom - top >= kLeastBandRows) || !is_whole(top) || !is_whole(bottom)) return false;
+  double left = std::numeric_limits<double>::infinity();
+  double right = -left;
+  for (const RectF& r : op.rects) {
+    if (!(r.w > 0)) continue;
+    left = std::fmin(left, to_device.m11() * r.x + to_device.dx());
+    right = std::fmax(right, to_device.m11() * (r.x + r.w) + to_device.dx());
+  }
+  const QPaintDevice& device = *p.device();
+  const double ratio = device.devicePixelRatioF();
+  QRectF visible(0, 0, device.width() * ratio, device.height() * ratio);
+  if (p.hasClipping()) visible &= to_device.mapRect(p.clipBoundingRect());
+  const QRect area = QRectF(QPointF(left, top), QPointF(right, bottom)).intersected(visible).toAlignedRect();
+  if (area.isEmpty()) return true;
+  if (!(op.color.a > 0)) return true;
+  const int rows = std::min(kBandRows, area.height());
+  thread_local QImage band;
+  if (band.width() < area.width() || band.height() < rows) {
+    band = QImage(QSize(area.width(), rows).expandedTo(band.size()), QImage::Format_ARGB32_Premultiplied);
+    if (band.isNull()) return false;
+  }
+  {
+    QPainter layer(&band);
+    layer.setCompositionMode(QPainter::CompositionMode_Source);
+    layer.fillRect(QRect(0, 0, area.width(), rows), Qt::transparent);
+    layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    layer.setRenderHints(p.renderHints());
+    layer.setPen(Qt::NoPen);
+    Rgba opaque = op.color;
+    opaque.a = 1;
+    layer.setBrush(to_qcolor(opaque));
+    std::vector<QRectF> columns;
+    columns.reserve(op.rects.size());
+    for (const RectF& r : op.rects)
+      if (r.w > 0) columns.emplace_back(to_device.m11() * r.x + to_device.dx() - area.left(), 0, to_device.m11() * r.w, rows);
+    layer.drawRects(columns.data(), static_cast<int>(columns.size()));
+  }
+  p.save();
+  // Drawn pixel for pixel: the device's own coordinates.
+  p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  if (!p.deviceTransform().isIdentity()) {
+    p.restore();
+    return false;
+  }
+  p.setOpacity(p.opacity() * std::fmin(op.color.a, 1.0));
+  for (int y = area.top(); y <= area.bottom(); y += rows) {
+    const int h = std::min(rows, area.bottom() + 1 - y);
+    p.drawImage(QPoint(area.left(), y), band, QRect(0, 0, area.width(), h));
+  }
+  p.restore();
+  return true;
+}
+
 // Corners this small are drawn as square notches: at one or two device
 // pixels a notch and a quarter circle differ by less than a pixel's
 // coverage, and plain rectangles fill many times faster than curves.
@@ -243,6 +324,7 @@ constexpr double kNotchRadius = 1.5;
 
 void rects(QPainter& p, const RectsOp& op) {
   if (op.rects.empty()) return;
+  if (fill_columns(p, op)) return;
   std::vector<QRectF> shapes;
   QRectF extent;
   const bool notched = op.radius > 0 && op.radius <= kNotchRadius;

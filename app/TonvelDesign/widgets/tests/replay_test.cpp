@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
@@ -169,6 +171,60 @@ class ReplayTest : public QObject {
     const QImage rounded = render(20, 20, {core::RectsOp{{{2, 2, 12, 12}}, 5, kBlue}});
     QCOMPARE(alpha_at(rounded, 2, 2), 0);
     QCOMPARE(alpha_at(rounded, 8, 8), 255);
+  }
+
+  // Lines that all cover the same rows (a grid over a view) come out as the
+  // same list drawn rectangle by rectangle would: translucent, at fractional
+  // positions, on a high-density image, under a clip and half off the image.
+  void gridLinesMatchTheirShape() {
+    const core::Rgba faint = core::with_opacity(kBlue, 0.16);
+    std::vector<core::RectF> lines;
+    for (int i = 0; i < 40; ++i) lines.push_back({-3.3 + i * 7.37, 0, 1, 120});
+    lines.push_back({100, 0, 6, 120});
+    lines.push_back({103, 0, 6, 120});
+    // A rectangle on other rows keeps the list on the general path: the
+    // reference picture. It lies outside every image drawn here.
+    std::vector<core::RectF> reference = lines;
+    reference.push_back({0, 500, 1, 1});
+    struct Case {
+      const char* name;
+      double ratio;
+      bool clipped;
+      double shift;
+    };
+    for (const Case& c : {Case{"plain", 1, false, 0}, Case{"dense", 2, false, 0}, Case{"clipped", 1, true, 0},
+                          Case{"shifted", 1, false, 40}}) {
+      const auto draw = [&](const std::vector<core::RectF>& rects) {
+        QImage image(static_cast<int>(240 * c.ratio), static_cast<int>(100 * c.ratio),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(c.ratio);
+        image.fill(QColor(30, 30, 30));
+        QPainter p(&image);
+        p.translate(0, -c.shift);
+        core::DisplayList list;
+        if (c.clipped) list.push_back(core::PushClipOp{{{20, 10, 150, 60}, core::ShapeKind::rounded, 8}});
+        list.push_back(core::RectsOp{rects, 0, faint});
+        if (c.clipped) list.push_back(core::PopClipOp{});
+        widgets::replay(p, list);
+        return image;
+      };
+      const QImage fast = draw(lines);
+      const QImage slow = draw(reference);
+      int worst = 0;
+      for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x) {
+          const QRgb a = fast.pixel(x, y);
+          const QRgb b = slow.pixel(x, y);
+          worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))});
+        }
+      QVERIFY2(worst <= 1, c.name);
+      // The overlapping pair does not darken where it overlaps.
+      const int r = static_cast<int>(104 * c.ratio);
+      const int y = static_cast<int>(c.clipped ? 40 * c.ratio : 5 * c.ratio);
+      QCOMPARE(fast.pixel(r, y), fast.pixel(static_cast<int>(101 * c.ratio), y));
+      QVERIFY2(qBlue(fast.pixel(r, y)) > 30, c.name);
+    }
   }
 
   // Text placed by its anchor: a trailing label ends at the point, a
