@@ -24,6 +24,7 @@
 #include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/views/studio_axis.hpp"
+#include "tonvel_ui/views/time_canvas.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
@@ -168,6 +169,40 @@ class PianoRollViewTest : public QObject {
     QCOMPARE(w.roll->drag()->delta_pitch, 2);
     QTest::mouseRelease(w.grid(), Qt::LeftButton, {}, from + QPoint(37, -up_two_rows));
     QVERIFY(!w.roll->drag());
+  }
+
+  // Moving the pointer lists nothing: the kept picture of the grabbed note
+  // slides, whole, to where the drag takes it, and the grid is listed
+  // again once the drag ends.
+  void aMoveDragSlidesItsKeptPicture() {
+    RollWindow w;
+    QVERIFY(w.compiled);
+    QVERIFY(w.show());
+    auto* canvas = static_cast<TimeCanvas*>(w.roll->grid());
+    const QPoint from = w.centre(0);
+    // Past the note's own length, in whole points.
+    const td::RectF r = core::note_rect(w.roll->track()->notes.at(0),
+                                        {w.axis.value(), w.roll->range().high, w.roll->row_height()}, {}, std::nullopt);
+    const QPoint shift(static_cast<int>(r.w) + 20, 0);
+    const QImage before = canvas->grab().toImage();
+    QTest::mousePress(w.grid(), Qt::LeftButton, {}, from);
+    const QImage pressed = canvas->grab().toImage();
+    const int renders = canvas->renders();
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(w.grid(), from + shift * step / 4);
+    const QImage moved = canvas->grab().toImage();
+    QCOMPARE(canvas->renders(), renders);
+    // The note's middle went with it (over a slightly different ground:
+    // the note is translucent).
+    const auto near = [](QRgb a, QRgb b) {
+      return std::abs(qRed(a) - qRed(b)) <= 6 && std::abs(qGreen(a) - qGreen(b)) <= 6 &&
+             std::abs(qBlue(a) - qBlue(b)) <= 6;
+    };
+    QVERIFY(near(moved.pixel(from + shift), pressed.pixel(from)));
+    QVERIFY(!near(moved.pixel(from), pressed.pixel(from)));
+    QTest::mouseRelease(w.grid(), Qt::LeftButton, {}, from);
+    QCOMPARE(canvas->grab().toImage().pixel(from), pressed.pixel(from));
+    QVERIFY(canvas->renders() > renders);
+    QVERIFY(before.size() == moved.size());
   }
 
   void dragsMoveTheSelectionAsOneStep() {
