@@ -1,4 +1,5 @@
 #include "tonvel_design/widgets/paint.hpp"
+#include "rect_raster.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 
@@ -322,30 +323,41 @@ bool fill_columns(QPainter& p, const RectsOp& op) {
 // coverage, and plain rectangles fill many times faster than curves.
 constexpr double kNotchRadius = 1.5;
 
-void rects(QPainter& p, const RectsOp& op) {
-  if (op.rects.empty()) return;
-  if (fill_columns(p, op)) return;
+// The list's rectangles as the painter fills them: notched ones as three
+// bands that do not overlap, so a translucent colour stays even.
+std::vector<QRectF> rect_shapes(const RectsOp& op, bool notched) {
   std::vector<QRectF> shapes;
-  QRectF extent;
-  const bool notched = op.radius > 0 && op.radius <= kNotchRadius;
   shapes.reserve(op.rects.size() * (notched ? 3 : 1));
   for (const RectF& r : op.rects) {
     if (!(r.w > 0) || !(r.h > 0)) continue;
-    const QRectF q = to_qrect(r);
-    extent |= q;
     const double k = std::fmin(op.radius, std::fmin(r.w, r.h) / 2);
     if (notched && k > 0) {
-      // Three bands that do not overlap, so a translucent colour stays even.
       shapes.emplace_back(r.x, r.y + k, r.w, r.h - 2 * k);
       shapes.emplace_back(r.x + k, r.y, r.w - 2 * k, k);
       shapes.emplace_back(r.x + k, r.y + r.h - k, r.w - 2 * k, k);
     } else {
-      shapes.push_back(q);
+      shapes.push_back(to_qrect(r));
     }
   }
-  if (shapes.empty()) return;
+  return shapes;
+}
+
+void rects(QPainter& p, const RectsOp& op) {
+  if (op.rects.empty()) return;
+  if (fill_columns(p, op)) return;
+  QRectF extent;
+  bool any = false;
+  for (const RectF& r : op.rects) {
+    if (!(r.w > 0) || !(r.h > 0)) continue;
+    extent |= to_qrect(r);
+    any = true;
+  }
+  if (!any) return;
+  const bool notched = op.radius > 0 && op.radius <= kNotchRadius;
   const bool curved = op.radius > kNotchRadius;
   draw_shape(p, op.color, op.rects.size(), extent.adjusted(-1, -1, 1, 1), [&](QPainter& q, const QColor& color) {
+    if (!curved && raster_rects(q, op.rects, notched ? op.radius : 0, color)) return;
+    const std::vector<QRectF> shapes = rect_shapes(op, notched);
     // Drawn translucently (a few rectangles, not through the layer), the
     // list must be one shape, or overlaps would darken.
     if (curved || color.alpha() < 255) {

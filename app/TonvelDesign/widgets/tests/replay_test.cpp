@@ -6,6 +6,7 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "qt_test_registry.hpp"
@@ -43,6 +44,20 @@ QRect inked(const QImage& image) {
     for (int x = 0; x < image.width(); ++x)
       if (qAlpha(image.pixel(x, y)) > 64) bounds |= QRect(x, y, 1, 1);
   return bounds;
+}
+
+// The largest difference of a colour channel between two pictures of one
+// size.
+int worst_difference(const QImage& one, const QImage& other) {
+  int worst = 0;
+  for (int y = 0; y < one.height(); ++y)
+    for (int x = 0; x < one.width(); ++x) {
+      const QRgb a = one.pixel(x, y);
+      const QRgb b = other.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b))});
+    }
+  return worst;
 }
 
 }  // namespace
@@ -210,20 +225,64 @@ class ReplayTest : public QObject {
       };
       const QImage fast = draw(lines);
       const QImage slow = draw(reference);
-      int worst = 0;
-      for (int y = 0; y < fast.height(); ++y)
-        for (int x = 0; x < fast.width(); ++x) {
-          const QRgb a = fast.pixel(x, y);
-          const QRgb b = slow.pixel(x, y);
-          worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                            std::abs(qBlue(a) - qBlue(b))});
-        }
-      QVERIFY2(worst <= 1, c.name);
+      QVERIFY2(worst_difference(fast, slow) <= 1, c.name);
       // The overlapping pair does not darken where it overlaps.
       const int r = static_cast<int>(104 * c.ratio);
       const int y = static_cast<int>(c.clipped ? 40 * c.ratio : 5 * c.ratio);
       QCOMPARE(fast.pixel(r, y), fast.pixel(static_cast<int>(101 * c.ratio), y));
       QVERIFY2(qBlue(fast.pixel(r, y)) > 30, c.name);
+    }
+  }
+
+  // Opaque rectangles by the thousand are filled straight into an image's
+  // pixels; they come out as the painter fills them: at fractional places,
+  // notched or plain, on a high-density image, moved, and under a clip of
+  // whole pixels (a rounded clip leaves them to the painter).
+  void opaqueRectanglesMatchThePainter() {
+    std::vector<core::RectF> plain;
+    std::vector<core::RectF> notes;
+    for (int i = 0; i < 60; ++i) {
+      plain.push_back({1.3 + i * 3.7, 2.6 + (i % 7) * 9.1, 0.4 + (i % 5) * 1.3, 1.7 + (i % 3) * 2.2});
+      notes.push_back({2.2 + i * 3.9, 3.0 + (i % 9) * 8, 1.5 + (i % 4), 3.0 + (i % 2) * 2});
+    }
+    struct Case {
+      const char* name;
+      double radius;
+      double ratio;
+      QPointF shift;
+      std::optional<core::Shape> clip;
+    };
+    const std::vector<Case> cases = {
+        {"plain", 0, 1, {}, std::nullopt},
+        {"notched", 1, 1, {}, std::nullopt},
+        {"dense", 1, 2, {}, std::nullopt},
+        {"moved", 0, 1, {5, 7}, std::nullopt},
+        {"clipped", 1, 1, {}, core::Shape{{30, 10, 120, 50}}},
+        {"rounded clip", 1, 1, {}, core::Shape{{30, 10, 120, 50}, core::ShapeKind::rounded, 9}},
+    };
+    for (const Case& c : cases) {
+      // The painter draws on a straight-alpha image itself: the reference.
+      const auto draw = [&](QImage::Format format) {
+        QImage image(static_cast<int>(240 * c.ratio), static_cast<int>(90 * c.ratio), format);
+        image.setDevicePixelRatio(c.ratio);
+        image.fill(QColor(250, 250, 250));
+        QPainter p(&image);
+        p.translate(c.shift);
+        core::DisplayList list;
+        if (c.clip) list.push_back(core::PushClipOp{*c.clip});
+        list.push_back(core::RectsOp{c.radius > 0 ? notes : plain, c.radius, kBlue});
+        if (c.clip) list.push_back(core::PopClipOp{});
+        widgets::replay(p, list);
+        return image;
+      };
+      const QImage fast = draw(QImage::Format_ARGB32_Premultiplied);
+      const QImage slow = draw(QImage::Format_ARGB32);
+      QVERIFY2(worst_difference(fast, slow) <= 3, c.name);
+      // And they were drawn: many pixels are the rectangles' blue.
+      int blue = 0;
+      for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x) blue += qRed(fast.pixel(x, y)) < 128 ? 1 : 0;
+      QVERIFY2(blue > 100, c.name);
     }
   }
 
