@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace tonvel_design::widgets {
@@ -211,8 +212,40 @@ void draw_shape(QPainter& p, Rgba color, std::size_t parts, const QRectF& extent
   p.restore();
 }
 
+void rects(QPainter& p, const RectsOp& op);
+
+// A stroke of straight level or upright lines with butt ends, undashed
+// (separators, guides), is the rectangles its lines cover: filled as such,
+// a list of rectangles filled as one shape, it costs far less than the
+// stroker's outline. None when the path has anything else.
+std::optional<RectsOp> stroke_as_rects(const PathStrokeOp& op) {
+  const auto& verbs = op.path.verbs();
+  const auto& points = op.path.points();
+  if (op.style.cap != LineCap::butt || !op.style.dashes.empty() || verbs.size() % 2 != 0) return std::nullopt;
+  const double w = op.style.width;
+  RectsOp out{{}, 0, op.color};
+  out.rects.reserve(verbs.size() / 2);
+  for (std::size_t i = 0; i < verbs.size(); i += 2) {
+    if (verbs[i] != Path::Verb::move || verbs[i + 1] != Path::Verb::line) return std::nullopt;
+    const PointF a = points[i];
+    const PointF b = points[i + 1];
+    if (a.y == b.y) {
+      out.rects.push_back({std::fmin(a.x, b.x), a.y - w / 2, std::fabs(b.x - a.x), w});
+    } else if (a.x == b.x) {
+      out.rects.push_back({a.x - w / 2, std::fmin(a.y, b.y), w, std::fabs(b.y - a.y)});
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
 void stroke_path(QPainter& p, const PathStrokeOp& op) {
   if (op.path.empty() || !(op.style.width > 0)) return;
+  if (const std::optional<RectsOp> lines = stroke_as_rects(op)) {
+    rects(p, *lines);
+    return;
+  }
   const QPainterPath path = qpath_of(op.path);
   // Room for the pen's width and for miters up to their limit.
   const double reach = op.style.width / 2 * std::max(1.0, op.style.miterLimit);

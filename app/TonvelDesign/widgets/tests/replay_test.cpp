@@ -46,16 +46,16 @@ QRect inked(const QImage& image) {
   return bounds;
 }
 
-// The largest difference of a colour channel between two pictures of one
-// size.
+// The largest difference of a premultiplied channel (alpha included)
+// between two pictures of one size.
 int worst_difference(const QImage& one, const QImage& other) {
   int worst = 0;
   for (int y = 0; y < one.height(); ++y)
     for (int x = 0; x < one.width(); ++x) {
-      const QRgb a = one.pixel(x, y);
-      const QRgb b = other.pixel(x, y);
+      const QRgb a = qPremultiply(one.pixel(x, y));
+      const QRgb b = qPremultiply(other.pixel(x, y));
       worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                        std::abs(qBlue(a) - qBlue(b))});
+                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
     }
   return worst;
 }
@@ -283,6 +283,40 @@ class ReplayTest : public QObject {
       for (int y = 0; y < fast.height(); ++y)
         for (int x = 0; x < fast.width(); ++x) blue += qRed(fast.pixel(x, y)) < 128 ? 1 : 0;
       QVERIFY2(blue > 100, c.name);
+    }
+  }
+
+  // Level and upright lines with butt ends (separators, guides) come out
+  // as the stroker draws them; a slanted line in the path keeps it on the
+  // stroker. Translucent lines that cross are one shape and do not darken
+  // each other (the stroker's thin lines would).
+  void levelAndUprightStrokes() {
+    core::Path lines;
+    lines.move_to({0, 10.5});
+    lines.line_to({200, 10.5});
+    lines.move_to({150, 30.25});
+    lines.line_to({20.5, 30.25});
+    lines.move_to({60.3, 40});
+    lines.line_to({60.3, 80});
+    lines.move_to({90, 5});
+    lines.line_to({90, 5});
+    core::Path slanted = lines;
+    slanted.move_to({0, 200});
+    slanted.line_to({1, 300});
+    core::Path crossing = lines;
+    crossing.move_to({100.3, 0});
+    crossing.line_to({100.3, 80});
+    for (const core::Rgba colour : {kBlue, core::with_opacity(kRed, 0.4)}) {
+      for (const double width : {1.0, 2.5}) {
+        core::StrokeStyle style;
+        style.width = width;
+        const QImage fast = render(220, 90, {core::PathStrokeOp{lines, colour, style}});
+        const QImage slow = render(220, 90, {core::PathStrokeOp{slanted, colour, style}});
+        QVERIFY(worst_difference(fast, slow) <= 3);
+        QVERIFY(alpha_at(fast, 100, 10) > 0);
+        const QImage crossed = render(220, 90, {core::PathStrokeOp{crossing, colour, style}});
+        QCOMPARE(alpha_at(crossed, 100, 10), alpha_at(crossed, 50, 10));
+      }
     }
   }
 
