@@ -378,14 +378,19 @@ std::vector<QRectF> rect_shapes(const RectsOp& op, bool notched) {
 void rects(QPainter& p, const RectsOp& op) {
   if (op.rects.empty()) return;
   if (fill_columns(p, op)) return;
-  QRectF extent;
-  bool any = false;
+  double left = std::numeric_limits<double>::infinity();
+  double top = left;
+  double right = -left;
+  double bottom = -left;
   for (const RectF& r : op.rects) {
     if (!(r.w > 0) || !(r.h > 0)) continue;
-    extent |= to_qrect(r);
-    any = true;
+    left = std::min(left, r.x);
+    top = std::min(top, r.y);
+    right = std::max(right, r.x + r.w);
+    bottom = std::max(bottom, r.y + r.h);
   }
-  if (!any) return;
+  if (!(left <= right)) return;
+  const QRectF extent(QPointF(left, top), QPointF(right, bottom));
   const bool notched = op.radius > 0 && op.radius <= kNotchRadius;
   const bool curved = op.radius > kNotchRadius;
   draw_shape(p, op.color, op.rects.size(), extent.adjusted(-1, -1, 1, 1), [&](QPainter& q, const QColor& color) {
