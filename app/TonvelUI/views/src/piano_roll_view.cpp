@@ -567,13 +567,16 @@ void PianoRollView::set_drag(std::optional<core::DragState> drag) {
   // The same note drag going on: its kept layers stay.
   const bool going_on = drag && drag_ && drag->kind != core::DragKind::velocity && drag->kind == drag_->kind &&
                         drag->note == drag_->note;
-  // The lane shows velocity drags only.
-  if (is_velocity(drag) || is_velocity(drag_)) velocity_->invalidate();
+  // The lane shows velocity drags only, the grid note drags only.
+  const bool lane = is_velocity(drag) || is_velocity(drag_);
+  const bool grid = (drag && !is_velocity(drag)) || (drag_ && !is_velocity(drag_));
   drag_ = drag;
-  if (going_on)
+  if (lane) velocity_->invalidate();
+  if (going_on) {
     roll_->drag_moved();
-  else
+  } else if (grid) {
     roll_->refresh();
+  }
 }
 
 void PianoRollView::resizeEvent(QResizeEvent*) {

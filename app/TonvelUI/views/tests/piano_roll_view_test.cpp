@@ -296,7 +296,13 @@ class PianoRollViewTest : public QObject {
     const auto first = w.roll->track()->notes.front();
     const int x = static_cast<int>(std::lround(w.axis.value().x(first.start_sec))) + 2;
     QTest::mousePress(lane, Qt::LeftButton, {}, QPoint(x, 30));
+    // The grid, which shows no velocity drag, is not listed again for one.
+    auto* grid = static_cast<TimeCanvas*>(w.roll->grid());
+    grid->grab();
+    const int renders = grid->renders();
     QTest::mouseMove(lane, QPoint(x, 14));
+    grid->grab();
+    QCOMPARE(grid->renders(), renders);
     QCOMPARE(w.roll->drag()->velocity, 0.75);
     QTest::mouseRelease(lane, Qt::LeftButton, {}, QPoint(x, 14));
     QCOMPARE(w.undo.undo_action_name(), QStringLiteral("Change Velocity"));
