@@ -62,6 +62,14 @@ class RollCanvas final : public TimeCanvas {
     setFocusPolicy(Qt::ClickFocus);
   }
 
+  // The picture changed: listed anew at the next paint.
+  void refresh() {
+    layers_.reset();
+    invalidate();
+  }
+  // Only the drag's offset changed.
+  void drag_moved() { update(); }
+
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) press(event->position());
@@ -107,15 +115,6 @@ class RollCanvas final : public TimeCanvas {
       TimeCanvas::paintEvent(event);
     }
   }
-
- public:
-  // The picture changed: listed anew at the next paint.
-  void refresh() {
-    layers_.reset();
-    invalidate();
-  }
-  // Only the drag's offset changed.
-  void drag_moved() { update(); }
 
  private:
   // A move's notes are listed one canvas width beyond each side of where
@@ -174,9 +173,6 @@ class RollCanvas final : public TimeCanvas {
     return true;
   }
 
-  std::optional<DragLayers> layers_;
-
- private:
   void press(QPointF at) {
     setFocus(Qt::MouseFocusReason);
     pressed_ = true;
@@ -203,6 +199,7 @@ class RollCanvas final : public TimeCanvas {
   PianoRollView& view_;
   bool pressed_ = false;
   QPointF start_;
+  std::optional<DragLayers> layers_;
 };
 
 // The keyboard column: a press sounds the key's pitch on the track's
