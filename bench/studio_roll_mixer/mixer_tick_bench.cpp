@@ -1,8 +1,10 @@
 // One meter tick of a mixer of 64 strips (63 tracks and the master) while
 // playing: the ticker reads the engine's meters, the mixer hands each strip
 // its level, and the event loop repaints what changed. Only the level
-// meters and the peak-hold lines may repaint; the counters report how many
-// widgets of each sort painted per tick. The budget is well under 2 ms.
+// meters and the peak-hold lines may repaint (with what lies beneath a
+// meter, which is not opaque); the counters report how many widgets of
+// each sort painted per tick: "controls" (faders, pan controls, chips,
+// names, effects…) must stay at 0. The budget is well under 2 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include "document_model/instant_compiler.hpp"
 #include "document_model/playing_model.hpp"
 #include "document_model/silent_audio.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/level_meter.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/document_model.hpp"
@@ -21,6 +24,7 @@
 #include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/loudness_panel.hpp"
 #include "tonvel_ui/views/mixer_view.hpp"
 
 namespace {
@@ -30,33 +34,44 @@ using tonvel_bench::SilentAudio;
 
 constexpr std::uint32_t kTracks = 63;
 
-// Counts the paints of level meters, of labels (the peak holds) and of
-// everything else.
+// Counts the paints of level meters, of labels (the peak holds), of the
+// containers that hold a meter, of the statistics (every tenth tick), and
+// of everything else.
 class PaintCounter final : public QObject {
  public:
   std::int64_t meters = 0;
   std::int64_t labels = 0;
-  std::int64_t others = 0;
+  std::int64_t beneath = 0;
+  std::int64_t statistics = 0;
+  std::int64_t controls = 0;
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      if (qobject_cast<tonvel_design::widgets::LevelMeter*>(watched) != nullptr)
-        ++meters;
-      else if (qobject_cast<QLabel*>(watched) != nullptr)
-        ++labels;
-      else
-        ++others;
-    }
+    if (event->type() != QEvent::Paint) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (qobject_cast<tonvel_design::widgets::LevelMeter*>(widget) != nullptr)
+      ++meters;
+    else if (qobject_cast<QLabel*>(widget) != nullptr)
+      ++labels;
+    else if (widget->findChild<tonvel_design::widgets::LevelMeter*>() != nullptr)
+      ++beneath;
+    else if (qobject_cast<tonvel_design::widgets::Readout*>(widget) != nullptr ||
+             qobject_cast<tonvel_ui::views::LoudnessPanel*>(widget) != nullptr)
+      ++statistics;
+    else
+      ++controls;
     return false;
   }
 };
 
 void BM_MixerMeterTick(benchmark::State& state) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  int argc = 1;
-  char name[] = "mixer_tick_bench";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  static int argc = 1;
+  static char name[] = "mixer_tick_bench";
+  static char* argv[] = {name, nullptr};
+  // One application for every run of the benchmark: Qt's GUI cannot be
+  // started twice in a process.
+  static auto* app = new QApplication(argc, argv);
+  (void)app;
   tonvel_testing::TempDir caches("mixer-tick-bench");
   ::setenv("XDG_CACHE_HOME", caches.path().c_str(), 1);
   auto compiler = std::make_unique<tonvel_bench::InstantCompiler>();
@@ -100,9 +115,11 @@ void BM_MixerMeterTick(benchmark::State& state) {
   }
   const auto ticks = static_cast<double>(state.iterations());
   state.counters["strips"] = static_cast<double>(mixer.strips().size());
-  state.counters["meter_paints"] = static_cast<double>(counter.meters) / ticks;
-  state.counters["label_paints"] = static_cast<double>(counter.labels) / ticks;
-  state.counters["other_paints"] = static_cast<double>(counter.others) / ticks;
+  state.counters["meters"] = static_cast<double>(counter.meters) / ticks;
+  state.counters["labels"] = static_cast<double>(counter.labels) / ticks;
+  state.counters["beneath"] = static_cast<double>(counter.beneath) / ticks;
+  state.counters["statistics"] = static_cast<double>(counter.statistics) / ticks;
+  state.counters["controls"] = static_cast<double>(counter.controls) / ticks;
 }
 
 BENCHMARK(BM_MixerMeterTick)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -15,6 +16,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/loudness_panel.hpp"
 #include "tonvel_ui/views/mixer_strip.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -31,17 +33,15 @@ constexpr int kInset = 8;
 constexpr int kStripGap = 1;
 constexpr int kDividerSpace = 4;
 
-// A 1-point vertical rule in the hairline colour.
-class StripDivider final : public QWidget {
- public:
-  StripDivider() { setFixedWidth(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::hairline, tw::appearance_of(*this))));
-  }
-};
+// The hairline turned upright, as tall as the row.
+QWidget* vertical_hairline() {
+  auto* rule = new Hairline;
+  rule->setMinimumHeight(0);
+  rule->setMaximumHeight(QWIDGETSIZE_MAX);
+  rule->setFixedWidth(1);
+  rule->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  return rule;
+}
 
 // The scrollers show what lies under them: the mixer's canvas.
 QScrollArea* clear_scroller() {
@@ -75,10 +75,12 @@ MixerView::MixerView(models::DocumentModel& model, QWidget* parent) : QWidget(pa
   divider_ = new QWidget;
   auto* divider_row = new QHBoxLayout(divider_);
   divider_row->setContentsMargins(kDividerSpace, 0, kDividerSpace, 0);
-  divider_row->addWidget(new StripDivider);
+  divider_row->addWidget(vertical_hairline());
   loudness_ = new LoudnessPanel(model_);
   auto* loudness_scroller = clear_scroller();
-  loudness_scroller->setFixedWidth(LoudnessPanel::kWidth);
+  // The panel keeps its width beside the scroller's bar.
+  const int bar = loudness_scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  loudness_scroller->setFixedWidth(LoudnessPanel::kWidth + bar);
   loudness_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   loudness_scroller->setWidget(loudness_);
   loudness_->setParent(loudness_scroller->viewport());
