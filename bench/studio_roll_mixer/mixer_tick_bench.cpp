@@ -5,12 +5,19 @@
 // meter, which is not opaque); the counters report how many widgets of
 // each sort painted per tick: "controls" (faders, pan controls, chips,
 // names, effects…) must stay at 0. The budget is well under 2 ms.
+//
+// Arg 0 times the tick without painting (the model's ticker and the mixer
+// handing out the levels); arg 1 adds the repaint. Beside them, the design
+// system's meter drawing alone, 64 times: the floor under the repaint.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <cmath>
 #include <cstdlib>
 
 #include "document_model/instant_compiler.hpp"
@@ -18,6 +25,7 @@
 #include "document_model/silent_audio.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/level_meter.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/manual_executor.hpp"
@@ -111,7 +119,7 @@ void BM_MixerMeterTick(benchmark::State& state) {
     audio.silent_engine.readings = (even = !even) ? loud : quiet;
     clock.advance(Transport::kTickInterval);
     // The repaint the tick asked for.
-    QCoreApplication::processEvents();
+    if (state.range(0) != 0) QCoreApplication::processEvents();
   }
   const auto ticks = static_cast<double>(state.iterations());
   state.counters["strips"] = static_cast<double>(mixer.strips().size());
@@ -122,6 +130,23 @@ void BM_MixerMeterTick(benchmark::State& state) {
   state.counters["controls"] = static_cast<double>(counter.controls) / ticks;
 }
 
-BENCHMARK(BM_MixerMeterTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixerMeterTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MeterDrawing(benchmark::State& state) {
+  namespace td = tonvel_design::core;
+  QImage image(14, 200, QImage::Format_ARGB32_Premultiplied);
+  double t = 0;
+  for (auto _ : state) {
+    for (int strip = 0; strip <= static_cast<int>(kTracks); ++strip) {
+      t += 0.01;
+      const td::LevelMeterValues levels{0.5 + 0.1 * std::sin(t), 0.4, 0.2, 0.2, 0.9, 0.8, true};
+      QPainter p(&image);
+      tonvel_design::widgets::replay(p, td::level_meter_display(levels, 14, 200, td::Appearance::light));
+    }
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
+BENCHMARK(BM_MeterDrawing)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -281,10 +282,17 @@ void MixerStrip::refresh() {
 QString MixerStrip::peak_hold_text() const { return peak_->full_text(); }
 QString MixerStrip::output_line() const { return output_->full_text(); }
 
-void MixerStrip::paintEvent(QPaintEvent*) {
+void MixerStrip::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
   const auto ap = tw::appearance_of(*this);
+  // A meter tick repaints what lies beneath the meter: the plain panel,
+  // away from the colour bar and the outline.
+  const QRect inner = rect().adjusted(kInset, kColourBar + 1, -kInset, -kInset);
+  if (inner.contains(event->rect())) {
+    p.fillRect(event->rect(), tw::to_qcolor(td::color(td::ColorToken::panel, ap)));
+    return;
+  }
+  p.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()), kCorner, kCorner);
   p.fillPath(shape, tw::to_qcolor(td::color(td::ColorToken::panel, ap)));
