@@ -23,16 +23,16 @@ namespace text = core::loudness_text;
 
 namespace {
 
-constexpr int kRowGap = 8;
-constexpr int kInset = 10;
-constexpr double kCorner = 5;
+constexpr int kLoudnessRowGap = 8;
+constexpr int kLoudnessInset = 10;
+constexpr double kLoudnessCorner = 5;
 
-TokenLabel* section_title(std::string_view title) {
+TokenLabel* loudness_section_title(std::string_view title) {
   return new TokenLabel(qt_text(title).toUpper(), td::fonts::label, td::ColorToken::textSecondary);
 }
 
 // Readouts for rows, made once and then given new values in place.
-void show_rows(const std::vector<core::LoudnessRow>& rows, std::vector<tw::Readout*>& readouts,
+void show_loudness_rows(const std::vector<core::LoudnessRow>& rows, std::vector<tw::Readout*>& readouts,
                QVBoxLayout* layout) {
   while (readouts.size() > rows.size()) {
     delete readouts.back();
@@ -53,21 +53,21 @@ LoudnessPanel::LoudnessPanel(models::DocumentModel& model, QWidget* parent) : QW
   setObjectName(QStringLiteral("mixer-loudness"));
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kInset, kInset, kInset, kInset);
-  column->setSpacing(kRowGap);
+  column->setContentsMargins(kLoudnessInset, kLoudnessInset, kLoudnessInset, kLoudnessInset);
+  column->setSpacing(kLoudnessRowGap);
 
-  column->addWidget(section_title(text::kLoudnessTitle));
+  column->addWidget(loudness_section_title(text::kLoudnessTitle));
   auto* loudness_rows = new QVBoxLayout;
-  loudness_rows->setSpacing(kRowGap);
+  loudness_rows->setSpacing(kLoudnessRowGap);
   for (const core::LoudnessRow& row : core::loudness_rows({})) {
     loudness_.push_back(new tw::Readout(qt_text(row.caption), {}));
     loudness_rows->addWidget(loudness_.back());
   }
   column->addLayout(loudness_rows);
   column->addWidget(new Hairline);
-  column->addWidget(section_title(text::kEngineTitle));
+  column->addWidget(loudness_section_title(text::kEngineTitle));
   engine_rows_ = new QVBoxLayout;
-  engine_rows_->setSpacing(kRowGap);
+  engine_rows_->setSpacing(kLoudnessRowGap);
   column->addLayout(engine_rows_);
   auto* note = new TokenLabel(qt_text(text::kNote), td::fonts::caption, td::ColorToken::textTertiary);
   note->setWordWrap(true);
@@ -96,7 +96,7 @@ void LoudnessPanel::refresh() {
   const auto& stats = model_.transport().engine_stats();
   const auto rows = core::loudness_rows(stats);
   for (std::size_t i = 0; i < rows.size(); ++i) loudness_[i]->set_value(QString::fromStdString(rows[i].value));
-  show_rows(core::engine_rows(stats), engine_, engine_rows_);
+  show_loudness_rows(core::engine_rows(stats), engine_, engine_rows_);
 }
 
 void LoudnessPanel::paintEvent(QPaintEvent*) {
@@ -104,7 +104,7 @@ void LoudnessPanel::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const auto ap = tw::appearance_of(*this);
   QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCorner, kCorner);
+  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kLoudnessCorner, kLoudnessCorner);
   p.fillPath(shape, tw::to_qcolor(td::color(td::ColorToken::panel, ap)));
   p.setPen(QPen(tw::to_qcolor(td::color(td::ColorToken::hairline, ap)), 1));
   p.drawPath(shape);

@@ -31,20 +31,20 @@ namespace text = core::mixer_text;
 
 namespace {
 
-constexpr int kColourBar = 3;
-constexpr int kRowGap = 6;
-constexpr int kInset = 6;
+constexpr int kStripColourBar = 3;
+constexpr int kStripRowGap = 6;
+constexpr int kStripInset = 6;
 constexpr int kEffectsHeight = 46;
 constexpr int kEffectGap = 2;
 constexpr int kEffectRowHeight = 15;
 constexpr int kEffectInset = 4;
 constexpr double kEffectCorner = 3;
-constexpr int kPanBlockHeight = 26;
-constexpr int kChipsHeight = 18;
-constexpr int kChipGap = 4;
-constexpr int kFaderRowMin = 44;
-constexpr int kMeterWidth = 14;
-constexpr int kOutputHeight = 16;
+constexpr int kStripPanBlockHeight = 26;
+constexpr int kStripChipsHeight = 18;
+constexpr int kStripChipGap = 4;
+constexpr int kStripFaderRowMin = 44;
+constexpr int kStripMeterWidth = 14;
+constexpr int kStripOutputHeight = 16;
 
 // One effect of the strip: its kind and preset on a well, struck through
 // while bypassed; its parameters and mix as the tooltip.
@@ -79,7 +79,7 @@ class EffectRow final : public QWidget {
   bool bypass_;
 };
 
-tw::ToggleChip* make_chip(std::string_view letter, td::ColorToken tint, std::string_view help) {
+tw::ToggleChip* make_strip_chip(std::string_view letter, td::ColorToken tint, std::string_view help) {
   auto* chip = new tw::ToggleChip(qt_text(letter), td::color(tint, td::Appearance::light), qt_text(help));
   chip->setCheckable(true);
   // Clicks only: Space belongs to the workspace.
@@ -93,8 +93,8 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
     : QWidget(parent), model_(model), values_(values) {
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kInset, kColourBar + kRowGap, kInset, kRowGap);
-  column->setSpacing(kRowGap);
+  column->setContentsMargins(kStripInset, kStripColourBar + kStripRowGap, kStripInset, kStripRowGap);
+  column->setSpacing(kStripRowGap);
 
   name_ = new TokenLabel({}, td::fonts::label, td::ColorToken::text);
   name_->set_elide(Qt::ElideMiddle);
@@ -109,7 +109,7 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
   effects_rows_->addStretch(1);
 
   pan_block_ = new QWidget;
-  pan_block_->setFixedHeight(kPanBlockHeight);
+  pan_block_->setFixedHeight(kStripPanBlockHeight);
   auto* pan_column = new QVBoxLayout(pan_block_);
   pan_column->setContentsMargins(0, 0, 0, 0);
   pan_column->setSpacing(0);
@@ -120,29 +120,29 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
   pan_column->addWidget(pan_);
   pan_column->addWidget(pan_text_);
   pan_spacer_ = new QWidget;
-  pan_spacer_->setFixedHeight(kPanBlockHeight);
+  pan_spacer_->setFixedHeight(kStripPanBlockHeight);
 
   auto* chips_row = new QWidget;
-  chips_row->setFixedHeight(kChipsHeight);
+  chips_row->setFixedHeight(kStripChipsHeight);
   auto* chips = new QHBoxLayout(chips_row);
   chips->setContentsMargins(0, 0, 0, 0);
-  chips->setSpacing(kChipGap);
-  mute_ = make_chip(text::kMuteText, td::ColorToken::warning, text::kMuteHelp);
-  solo_ = make_chip(text::kSoloText, td::ColorToken::wave, text::kSoloHelp);
+  chips->setSpacing(kStripChipGap);
+  mute_ = make_strip_chip(text::kMuteText, td::ColorToken::warning, text::kMuteHelp);
+  solo_ = make_strip_chip(text::kSoloText, td::ColorToken::wave, text::kSoloHelp);
   chips->addWidget(mute_);
   chips->addWidget(solo_);
   chips->addStretch(1);
 
   auto* fader_row = new QHBoxLayout;
-  fader_row->setSpacing(kRowGap);
+  fader_row->setSpacing(kStripRowGap);
   fader_ = new tw::Fader(td::FaderRange{core::kStripGainLow, core::kStripGainHigh},
                          QString::fromStdString(values.name + " gain"));
   meter_ = new tw::LevelMeter;
-  meter_->setFixedWidth(kMeterWidth);
+  meter_->setFixedWidth(kStripMeterWidth);
   fader_row->addWidget(fader_, 1);
   fader_row->addWidget(meter_);
   auto* fader_box = new QWidget;
-  fader_box->setMinimumHeight(kFaderRowMin);
+  fader_box->setMinimumHeight(kStripFaderRowMin);
   fader_box->setLayout(fader_row);
   fader_row->setContentsMargins(0, 0, 0, 0);
 
@@ -156,12 +156,12 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
   reset->setObjectName(QStringLiteral("mixer-reset"));
   reset->setFont(tw::to_qfont(td::fonts::caption));
   reset->setToolTip(qt_text(text::kResetHelp));
-  reset->setFixedHeight(kOutputHeight + 2);
+  reset->setFixedHeight(kStripOutputHeight + 2);
   reset->setFocusPolicy(Qt::TabFocus);
   reset_ = reset;
   output_ = new TokenLabel({}, td::fonts::caption, td::ColorToken::textTertiary);
   output_->set_elide(Qt::ElideRight);
-  output_->setFixedHeight(kOutputHeight);
+  output_->setFixedHeight(kStripOutputHeight);
 
   column->addWidget(name_);
   column->addWidget(subtitle_);
@@ -287,7 +287,7 @@ void MixerStrip::paintEvent(QPaintEvent* event) {
   const auto ap = tw::appearance_of(*this);
   // A meter tick repaints what lies beneath the meter: the plain panel,
   // away from the colour bar and the outline.
-  const QRect inner = rect().adjusted(kInset, kColourBar + 1, -kInset, -kInset);
+  const QRect inner = rect().adjusted(kStripInset, kStripColourBar + 1, -kStripInset, -kStripInset);
   if (inner.contains(event->rect())) {
     p.fillRect(event->rect(), tw::to_qcolor(td::color(td::ColorToken::panel, ap)));
     return;
@@ -298,7 +298,7 @@ void MixerStrip::paintEvent(QPaintEvent* event) {
   p.fillPath(shape, tw::to_qcolor(td::color(td::ColorToken::panel, ap)));
   p.save();
   p.setClipPath(shape);
-  p.fillRect(QRectF(0, 0, width(), kColourBar), tw::to_qcolor(values_.color.resolve(ap)));
+  p.fillRect(QRectF(0, 0, width(), kStripColourBar), tw::to_qcolor(values_.color.resolve(ap)));
   p.restore();
   // The outline lies inside the shape.
   QPainterPath outline;

@@ -29,9 +29,9 @@ namespace tw = tonvel_design::widgets;
 
 namespace {
 
-constexpr int kInset = 8;
-constexpr int kStripGap = 1;
-constexpr int kDividerSpace = 4;
+constexpr int kMixerInset = 8;
+constexpr int kMixerStripGap = 1;
+constexpr int kMixerDividerSpace = 4;
 
 // The hairline turned upright, as tall as the row.
 QWidget* vertical_hairline() {
@@ -44,7 +44,7 @@ QWidget* vertical_hairline() {
 }
 
 // The scrollers show what lies under them: the mixer's canvas.
-QScrollArea* clear_scroller() {
+QScrollArea* clear_mixer_scroller() {
   auto* scroller = new QScrollArea;
   scroller->setWidgetResizable(true);
   scroller->setFrameShape(QFrame::NoFrame);
@@ -63,21 +63,21 @@ MixerView::MixerView(models::DocumentModel& model, QWidget* parent) : QWidget(pa
                               qt_text(core::mixer_text::kEmptySymbol));
   outer->addWidget(empty_);
 
-  scroller_ = clear_scroller();
+  scroller_ = clear_mixer_scroller();
   scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
   row_ = new QHBoxLayout(content);
-  row_->setContentsMargins(kInset, kInset, kInset, kInset);
-  row_->setSpacing(kStripGap);
+  row_->setContentsMargins(kMixerInset, kMixerInset, kMixerInset, kMixerInset);
+  row_->setSpacing(kMixerStripGap);
 
   divider_ = new QWidget;
   auto* divider_row = new QHBoxLayout(divider_);
-  divider_row->setContentsMargins(kDividerSpace, 0, kDividerSpace, 0);
+  divider_row->setContentsMargins(kMixerDividerSpace, 0, kMixerDividerSpace, 0);
   divider_row->addWidget(vertical_hairline());
   loudness_ = new LoudnessPanel(model_);
-  auto* loudness_scroller = clear_scroller();
+  auto* loudness_scroller = clear_mixer_scroller();
   // The panel keeps its width beside the scroller's bar.
   const int bar = loudness_scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   loudness_scroller->setFixedWidth(LoudnessPanel::kWidth + bar);
