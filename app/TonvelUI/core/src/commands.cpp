@@ -65,6 +65,7 @@ constexpr auto kRows = std::to_array<CommandRow>({
     space_row(6),
     space_row(7),
     space_row(8),
+    item(Command::detachMixer, Menu::view, "detach-mixer", "Detach Mixer", ""),
 
     item(Command::compile, Menu::composition, "compile", "Compile", "Ctrl+B"),
     item(Command::formatSource, Menu::composition, "format", "Format Source", "Ctrl+Shift+I"),

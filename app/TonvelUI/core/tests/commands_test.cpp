@@ -25,7 +25,8 @@ TEST(CommandTable, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(titles_of(Menu::transport),
             (std::vector<std::string>{"Play", "Stop", "Return to Start", "Cycle", "Metronome"}));
   EXPECT_EQ(titles_of(Menu::view), (std::vector<std::string>{"Code", "Compiler", "Studio", "WaveLab", "Instruments",
-                                                             "Score", "Docs", "Library", "Assistant"}));
+                                                             "Score", "Docs", "Library", "Assistant",
+                                                             "Detach Mixer"}));
   const auto file = titles_of(Menu::file);
   EXPECT_EQ(file[1], "New Tonvel File");
   const auto edit = titles_of(Menu::edit);

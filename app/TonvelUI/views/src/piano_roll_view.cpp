@@ -597,7 +597,7 @@ void dock_piano_roll(StudioSpace& space, models::DocumentModel& model) {
   const auto fill = [&space, &model] {
     if (space.dock_panel().toStdString() == StudioSpace::kDockRoll)
       space.set_dock_content(new PianoRollView(model, space.axis(), space.snap_mode()));
-    else
+    else if (qobject_cast<PianoRollView*>(space.dock_content()) != nullptr)
       space.set_dock_content(nullptr);
   };
   QObject::connect(&space, &StudioSpace::dockChanged, &space, fill);

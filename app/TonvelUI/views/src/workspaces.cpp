@@ -9,6 +9,8 @@
 #include "tonvel_ui/models/shared_setting.hpp"
 #include "tonvel_ui/views/code/code_space.hpp"
 #include "tonvel_ui/views/compiler_space.hpp"
+#include "tonvel_ui/views/mixer_panel_controller.hpp"
+#include "tonvel_ui/views/mixer_view.hpp"
 #include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/score/score_space.hpp"
 #include "tonvel_ui/views/studio_space.hpp"
@@ -38,6 +40,10 @@ QWidget* make_compiler(const WindowParts& parts) {
 QWidget* make_studio(const WindowParts& parts) {
   auto* space = new StudioSpace(parts.model, parts.settings);
   dock_piano_roll(*space, parts.model);
+  dock_mixer(*space, parts.model);
+  models::DocumentModel& model = parts.model;
+  QObject::connect(space, &StudioSpace::detachMixerRequested, space,
+                   [space, &model] { MixerPanelController::shared().toggle(model, space->window()); });
   return space;
 }
 

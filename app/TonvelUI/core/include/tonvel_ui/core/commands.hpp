@@ -38,8 +38,9 @@ enum class Command {
   commandPalette,
   openQuickly,
   findInProject,
-  // View: one row per workspace
+  // View: one row per workspace, then the floating mixer
   showSpace,
+  detachMixer,
   // Composition
   compile,
   formatSource,
