@@ -235,7 +235,7 @@ TEST(PianoRollPicture, NarrowNotesArePlainRectangles) {
 
   const auto rects = ops_of<td::RectsOp>(list);
   ASSERT_EQ(rects.size(), 5u);  // black rows, narrow fills, two outline looks, the wide note
-  EXPECT_DOUBLE_EQ(rects[1].radius, 1.5);
+  EXPECT_DOUBLE_EQ(rects[1].radius, 0.75);
   EXPECT_EQ(rects[1].color, td::with_opacity(base, 0.8 * 0.65 + 0.35));
   expect_rects(rects[1].rects, {{0, 68.5, 3, 3}, {10, 60.5, 3, 3}, {20, 52.5, 3.5, 3}, {50, 68.5, 3, 3}},
                "narrow fills");

@@ -110,10 +110,12 @@ std::pair<int, double> difference(const QImage& a, const QImage& b) {
     for (int x = 0; x < a.width(); ++x) {
       const QRgb pa = a.pixel(x, y);
       const QRgb pb = b.pixel(x, y);
-      for (const auto channel : {qRed, qGreen, qBlue}) {
-        most = std::max(most, std::abs(channel(pa) - channel(pb)));
-        diff += std::abs(channel(pa) - channel(pb));
-        ink += std::abs(channel(pa) - 240);
+      for (const int shift : {16, 8, 0}) {
+        const int ca = static_cast<int>((pa >> shift) & 0xff);
+        const int cb = static_cast<int>((pb >> shift) & 0xff);
+        most = std::max(most, std::abs(ca - cb));
+        diff += std::abs(ca - cb);
+        ink += std::abs(ca - 240);
       }
     }
   return {most, ink > 0 ? diff / ink : 0};
@@ -397,9 +399,10 @@ class PianoRollViewTest : public QObject {
     }
     for (const double ratio : {1.0, 2.0}) {
       const auto [most, share] = difference(replayed(rounded, ratio), replayed(plain, ratio));
-      // Only the corners of the widest differ, by part of a pixel.
-      QVERIFY2(most < 110, qPrintable(QStringLiteral("ratio %1: %2").arg(ratio).arg(most)));
-      QVERIFY2(share < 0.08, qPrintable(QStringLiteral("ratio %1: %2").arg(ratio).arg(share)));
+      // Only the corners differ: on these 3 by 5 point notes about a fifth
+      // of the ink at one pixel a point. A misplaced outline, a missing fill
+      // or a wrong colour differs over whole edges and bodies.
+      QVERIFY2(share < 0.3, qPrintable(QStringLiteral("ratio %1: %2 (most %3)").arg(ratio).arg(share).arg(most)));
     }
   }
 

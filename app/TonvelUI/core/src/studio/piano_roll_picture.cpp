@@ -42,13 +42,13 @@ struct NoteRun {
 };
 
 // Notes narrower than this (a whole track in view draws every note at the
-// least width, 3 points) are plain rectangles: their corners would be
-// rounded by at most half their width, a size the painter already draws as
-// square notches, and their outlines are the rectangles the strokes cover.
-// Thousands of such notes as rounded shapes with stroked outlines take
+// least width, 3 points) are plain rectangles with their outlines as the
+// rectangles the strokes cover. Their rounded corners, at most half their
+// width, become square notches that leave out about as much as the curves
+// did. Thousands of such notes as rounded shapes with stroked outlines take
 // hundreds of milliseconds to draw; as rectangles a few.
 constexpr double kNarrowNote = 4;
-constexpr double kNarrowCorner = 1.5;
+constexpr double kNarrowCorner = 0.75;
 
 // The narrow notes, gathered by look: a fill per colour and opacity under an
 // outline per colour and width. Only notes that meet in one row can come
