@@ -263,10 +263,20 @@ std::uint64_t PreparedProgram::run_node(std::size_t index, std::uint64_t positio
       const float from = fx->mix_current;
       const float span = fx->mix_target - from;
       const float n = static_cast<float>(frames);
-      for (std::uint64_t k = 0; k < frames; ++k) {
-        const float m = from + static_cast<float>(k + 1) * span / n;
-        out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
-        out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
+      if (span == 0.0f) {
+        // A steady mix: every step of the ramp below adds a zero of the
+        // span's sign, which is the span itself.
+        const float m = from + span;
+        for (std::uint64_t k = 0; k < frames; ++k) {
+          out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
+          out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
+        }
+      } else {
+        for (std::uint64_t k = 0; k < frames; ++k) {
+          const float m = from + static_cast<float>(k + 1) * span / n;
+          out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
+          out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
+        }
       }
       fx->mix_current = fx->mix_target;
     }
