@@ -2,7 +2,8 @@
 // time, cut so that events, automation points, metronome beats and the loop
 // end fall on chunk starts; crossfades between programs; the metronome and
 // count-in click; the output stage and the published state. Nothing here
-// locks, allocates or frees.
+// locks, allocates or frees; only an offline render's runs of chunks wait
+// for the render's node threads.
 
 #include <algorithm>
 #include <chrono>

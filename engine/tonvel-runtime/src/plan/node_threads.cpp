@@ -1,16 +1,25 @@
 #include "tonvel_runtime/plan/node_threads.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <variant>
 
 #include "engine/denormals.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tonvel_runtime::plan {
 
 namespace {
 
 constexpr std::uint32_t kNoChain = NodeChains::kNoChain;
+// How long a thread polls for a change before it sleeps, and the polls
+// between two reads of the clock.
+constexpr std::chrono::microseconds kPollFor{50};
+constexpr int kPollsPerClockRead = 64;
 
 // The chain of the node a lane drives: the chain of the strip's fader for
 // gain and pan, of the node itself otherwise.
@@ -103,6 +112,7 @@ NodeThreads::NodeThreads(PreparedProgram& program, unsigned threads) {
 
   done_.assign(n, 0);
   held_.assign(n, false);
+  spent_.assign(n, 0.0);
   scrubbed_.assign(n, 0);
   voices_.assign(kRunBlocks * n, 0);
   scratch_.resize(n);
@@ -113,6 +123,7 @@ NodeThreads::~NodeThreads() {
   {
     const std::lock_guard lock(mutex_);
     stop_ = true;
+    changes_.fetch_add(1, std::memory_order_release);
   }
   changed_.notify_all();
   for (std::thread& worker : workers_) worker.join();
@@ -139,6 +150,7 @@ std::uint64_t NodeThreads::run(PreparedProgram& program, std::span<const BlockPl
   std::fill(scrubbed_.begin(), scrubbed_.end(), 0);
   unfinished_ = plans.empty() ? 0 : n;
   ++generation_;
+  changes_.fetch_add(1, std::memory_order_release);
   if (idle_ > 0) changed_.notify_all();
   take_chains(lock);
   changed_.wait(lock, [&] { return unfinished_ == 0; });
@@ -162,13 +174,30 @@ void NodeThreads::work() {
   std::uint64_t seen = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
-    ++idle_;
-    changed_.wait(lock, [&] { return stop_ || generation_ != seen; });
-    --idle_;
+    while (!stop_ && generation_ == seen) await_change(lock);
     if (stop_) return;
     seen = generation_;
     take_chains(lock);
   }
+}
+
+void NodeThreads::await_change(std::unique_lock<std::mutex>& lock) {
+  const std::uint64_t seen = changes_.load(std::memory_order_relaxed);
+  lock.unlock();
+  const auto until = std::chrono::steady_clock::now() + kPollFor;
+  for (int polls = 1; changes_.load(std::memory_order_acquire) == seen; ++polls) {
+#if defined(__x86_64__)
+    _mm_pause();
+#endif
+    if (polls % kPollsPerClockRead == 0 && std::chrono::steady_clock::now() >= until) break;
+  }
+  lock.lock();
+  // Changes are made under the lock: none can slip between this check and
+  // the wait.
+  if (changes_.load(std::memory_order_relaxed) != seen) return;
+  ++idle_;
+  changed_.wait(lock, [&] { return changes_.load(std::memory_order_relaxed) != seen; });
+  --idle_;
 }
 
 bool NodeThreads::inputs_ready(std::uint32_t chain, std::uint32_t block) const {
@@ -178,10 +207,12 @@ bool NodeThreads::inputs_ready(std::uint32_t chain, std::uint32_t block) const {
 
 std::uint32_t NodeThreads::ready_chain() const {
   const auto blocks = static_cast<std::uint32_t>(plans_.size());
+  std::uint32_t chosen = kNoChain;
   for (std::uint32_t c = 0; c < chains_.size(); ++c) {
-    if (!held_[c] && done_[c] < blocks && inputs_ready(c, done_[c])) return c;
+    if (held_[c] || done_[c] == blocks || !inputs_ready(c, done_[c])) continue;
+    if (chosen == kNoChain || spent_[c] > spent_[chosen]) chosen = c;
   }
-  return kNoChain;
+  return chosen;
 }
 
 void NodeThreads::take_chains(std::unique_lock<std::mutex>& lock) {
@@ -193,9 +224,7 @@ void NodeThreads::take_chains(std::unique_lock<std::mutex>& lock) {
       // Every chain left is held or waits for one that is: sleep until a
       // block is done.
       const std::uint64_t run = generation_;
-      ++idle_;
-      changed_.wait(lock);
-      --idle_;
+      await_change(lock);
       if (generation_ != run || stop_) return;
       continue;
     }
@@ -203,10 +232,14 @@ void NodeThreads::take_chains(std::unique_lock<std::mutex>& lock) {
     for (;;) {
       const std::uint32_t block = done_[chain];
       lock.unlock();
+      const auto started = std::chrono::steady_clock::now();
       const std::uint64_t scrubbed = run_block(chain, block);
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
       lock.lock();
+      spent_[chain] += took.count();
       scrubbed_[chain] += scrubbed;
       done_[chain] = block + 1;
+      changes_.fetch_add(1, std::memory_order_release);
       const bool finished = block + 1 == blocks;
       if (finished) --unfinished_;
       // A reader may be ready now, or the run over: wake whoever sleeps.

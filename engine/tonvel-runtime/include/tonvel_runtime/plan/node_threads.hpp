@@ -17,6 +17,7 @@
 // of its own, and sums add their inputs in their fixed order, so the output
 // is the same bit for bit whatever the number of threads.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -93,10 +94,14 @@ class NodeThreads {
   };
 
   void work();
+  // Waits under `lock` until the state changes: first a short while
+  // polling (a block is usually done within microseconds, and waking a
+  // sleeping thread takes far longer on a busy machine), then asleep.
+  void await_change(std::unique_lock<std::mutex>& lock);
   // Takes and renders chains with a block ready until the run is over.
   void take_chains(std::unique_lock<std::mutex>& lock);
-  // A chain that no thread holds and whose next block has its inputs ready,
-  // or kNoChain.
+  // Of the chains no thread holds whose next block has its inputs ready,
+  // the one that has taken the longest so far, or kNoChain.
   std::uint32_t ready_chain() const;
   bool inputs_ready(std::uint32_t chain, std::uint32_t block) const;
   std::uint64_t run_block(std::uint32_t chain, std::uint32_t block);
@@ -120,10 +125,18 @@ class NodeThreads {
   std::condition_variable changed_;
   std::vector<std::uint32_t> done_;
   std::vector<bool> held_;
+  // Per chain: seconds spent rendering it so far. The longest chains are
+  // started first: one started last would leave the other threads idle at
+  // the end of each run while it catches up. The order changes only which
+  // thread renders what, never the result.
+  std::vector<double> spent_;
   std::size_t unfinished_ = 0;
   std::size_t idle_ = 0;
   std::uint64_t generation_ = 0;
   bool stop_ = false;
+  // Bumped, under mutex_, by every change a waiting thread may wait for: a
+  // block done, a run begun, the stop.
+  std::atomic<std::uint64_t> changes_{0};
 
   // Per chain, written only by the thread holding it: samples scrubbed in
   // this run; per block and chain: voices sounding after the block.
