@@ -6,11 +6,11 @@
 # that links no Qt target cannot find a Qt header, which is how "no Qt below
 # models/" and "models/ uses QtCore only" are enforced.
 #
-# tonvel_app_library(<target> <folder> [DEPS ...])
+# tonvel_app_library(<target> <folder> [DEPS ...] [PRIVATE_DEPS ...])
 # tonvel_app_tests(<target> <folder> [QT] [DEPS ...])
 
 function(tonvel_app_library target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/src/*.cpp)
   if(NOT sources)
     add_library(${target} INTERFACE)
@@ -23,10 +23,14 @@ function(tonvel_app_library target folder)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${folder}/include/*.hpp ${folder}/src/*.hpp)
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${folder}/include PRIVATE ${folder}/src)
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
-  if(TONVEL_PCH)
-    target_precompile_headers(${target} PRIVATE ${TONVEL_PCH_HEADERS})
+  # Private dependencies may bring compile flags of their own (PortAudio's
+  # -pthread), which the shared header's owner does not have.
+  if(ARG_PRIVATE_DEPS)
+    tonvel_precompile(${target} own ${TONVEL_PCH_HEADERS})
+  else()
+    tonvel_precompile(${target} app_library ${TONVEL_PCH_HEADERS})
   endif()
 endfunction()
 
@@ -53,17 +57,16 @@ function(tonvel_app_tests target folder)
                           GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     add_test(NAME ${target} COMMAND ${target}_tests --gtest_brief=1)
   endif()
-  if(TONVEL_PCH)
-    if(ARG_QT)
-      target_precompile_headers(${target}_tests PRIVATE ${TONVEL_PCH_HEADERS} <QTest>)
-    else()
-      target_precompile_headers(${target}_tests PRIVATE ${TONVEL_PCH_HEADERS} <gtest/gtest.h>)
-    endif()
-  endif()
   if(TONVEL_SANITIZE)
     # As the engine's tests: test units are built without optimisation in the
     # sanitizer build (the code they drive stays optimised).
     target_compile_options(${target}_tests PRIVATE -O0)
+  endif()
+  if(ARG_QT)
+    # QtTest defines the test's own folder, which its header uses.
+    tonvel_precompile(${target}_tests own ${TONVEL_PCH_HEADERS} <QTest>)
+  else()
+    tonvel_precompile(${target}_tests gtest ${TONVEL_PCH_HEADERS} <gtest/gtest.h>)
   endif()
   target_compile_definitions(${target}_tests PRIVATE
     TONVEL_FIXTURES="${folder}/tests/fixtures")

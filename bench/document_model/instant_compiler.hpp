@@ -1,7 +1,7 @@
 #pragma once
 // A compiler session for timing the document model alone: every compile
-// succeeds at once with a long, empty timeline, every load succeeds, and
-// nothing renders. Answers come on the next turn of the event loop, as the
+// succeeds at once with a long, empty timeline (or the one it is given),
+// every load succeeds, and nothing renders. Answers come on the next turn of the event loop, as the
 // port promises.
 
 #include <QCoreApplication>
@@ -15,13 +15,22 @@ namespace tm = tonvel_ui::models;
 
 class InstantCompiler final : public tm::CompilerPort {
  public:
+  // Reported with every compile, as they are.
+  std::vector<tonvel_bridge::TonvelDiagnostic> diagnostics;
+  // What every compile yields.
+  tonvel_bridge::Timeline timeline = [] {
+    tonvel_bridge::Timeline t;
+    t.duration_sec = 3600;
+    return t;
+  }();
+
   void set_root(std::optional<std::string>) override {}
   void set_overlay(std::string, std::optional<std::string>) override {}
   void compile(std::string, std::string, Options, Reply<CompileAnswer> reply) override {
     tonvel_bridge::CompileResult result;
     result.ok = true;
-    result.timeline.emplace();
-    result.timeline->duration_sec = 3600;
+    result.diagnostics = diagnostics;
+    result.timeline = timeline;
     later(std::move(reply), CompileAnswer(std::move(result)));
   }
   void render(tonvel_bridge::RenderOptions, std::shared_ptr<tonvel_bridge::RenderCancellation>,

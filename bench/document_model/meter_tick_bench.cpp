@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "instant_compiler.hpp"
+#include "playing_model.hpp"
 #include "silent_audio.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/document_model.hpp"
@@ -39,27 +40,13 @@ void BM_MeterTick(benchmark::State& state) {
   DocumentModel model(document, {audio, clock, executor, std::make_unique<tonvel_bench::InstantCompiler>()});
   Transport& transport = model.transport();
 
-  // The compile and the load answer on the next turns of the event loop.
-  bool started = false;
-  transport.play([&] { started = true; });
-  for (int i = 0; i < 100 && !started; ++i) QCoreApplication::processEvents();
-  if (!started || !transport.is_playing()) {
+  if (!tonvel_bench::start_playing(transport)) {
     state.SkipWithError("the model did not start playing");
     return;
   }
-
-  std::vector<MeterReading> loud;
-  std::vector<MeterReading> quiet;
-  loud.push_back({StripID::master(), 0.9f, 0.8f, 0.5f, 0.4f});
-  quiet.push_back({StripID::master(), 0.1f, 0.1f, 0.05f, 0.05f});
-  for (std::uint32_t id = 1; id < kStrips; ++id) {
-    const float level = static_cast<float>(id) / kStrips;
-    loud.push_back({StripID{StripKind::track, id}, level, level, level / 2, level / 2});
-    quiet.push_back({StripID{StripKind::track, id}, level / 8, level / 8, level / 16, level / 16});
-  }
+  const auto [loud, quiet] = tonvel_bench::loud_and_quiet(kStrips);
   bool even = false;
   for (auto _ : state) {
-    // Loud and quiet in turn, so that levels both rise and fall.
     audio.silent_engine.readings = (even = !even) ? loud : quiet;
     clock.advance(Transport::kTickInterval);
     benchmark::DoNotOptimize(transport.meters().size());

@@ -35,6 +35,7 @@ class SilentEngine final : public tm::EngineHandle {
   void all_notes_off() override {}
   std::vector<tm::MeterReading> meters() const override { return readings; }
   tm::EngineStatistics statistics() const override { return {}; }
+  void reset_statistics() override {}
 };
 
 class SilentAudio final : public tm::AudioPort {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tonvel_bridge/compiler_session.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 
 namespace tonvel_bridge {
 namespace {
@@ -82,15 +81,12 @@ TEST(CompilerSession, OverlaysAndRootResolveImports) {
   session.set_overlay("lib.tonvel", std::nullopt);
   EXPECT_FALSE(compiles());
 
-  char folder_template[] = "/tmp/tonvel-bridge-XXXXXX";
-  ASSERT_NE(mkdtemp(folder_template), nullptr);
-  const std::filesystem::path folder(folder_template);
-  std::ofstream(folder / "lib.tonvel") << "const tone = 3\n";
-  session.set_root(folder.string());
+  tonvel_testing::TempDir folder("tonvel-bridge");
+  folder.write("lib.tonvel", "const tone = 3\n");
+  session.set_root(folder.path().string());
   EXPECT_TRUE(compiles());
   session.set_root(std::nullopt);
   EXPECT_FALSE(compiles());
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

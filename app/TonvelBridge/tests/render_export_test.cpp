@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "tonvel_bridge/compiler_session.hpp"
 #include "tonvel_bridge/decode.hpp"
 #include "tonvel_bridge/render_export.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 
 namespace tonvel_bridge {
 namespace {
@@ -84,14 +84,8 @@ const std::string kSong =
 
 class RenderSession : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char folder_template[] = "/tmp/tonvel-bridge-XXXXXX";
-    ASSERT_NE(mkdtemp(folder_template), nullptr);
-    folder_ = folder_template;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::filesystem::path folder_;
+  tonvel_testing::TempDir temp_{"tonvel-bridge"};
+  const std::filesystem::path& folder_ = temp_.path();
   CompilerSession session_;
 };
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include "package_paths.hpp"
 #include "tonvel_base/atomic_file.hpp"
+#include "tonvel_base/sha256.hpp"
 #include "tonvel_project/bundle.hpp"
 
 namespace tonvel_project {
@@ -74,10 +74,6 @@ struct Fd {
   }
 };
 
-struct DigestDeleter {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
 // A new temporary file in `folder` that no other import can share.
 int open_temporary(const fs::path& folder, fs::path& name) {
   std::random_device random;
@@ -128,6 +124,9 @@ std::expected<ProjectManifest::AssetEntry, PackageError> TonvelProjectBundle::im
     return std::unexpected(PackageError(fs_error(source, "the package's assets folder is not a folder")));
   }
 
+  // Started before the temporary file exists, so a digest that cannot start
+  // leaves nothing behind.
+  tonvel_base::sha256::Sha256 digest;
   fs::path temporary;
   Fd out{open_temporary(assets, temporary)};
   if (out.fd < 0) return std::unexpected(PackageError(fs_error(source, std::strerror(errno))));
@@ -136,27 +135,22 @@ std::expected<ProjectManifest::AssetEntry, PackageError> TonvelProjectBundle::im
     return std::unexpected(PackageError(fs_error(source, reason)));
   };
 
-  std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return discard("SHA-256 is not available");
   std::vector<char> chunk(kChunkBytes);
   for (;;) {
     const ssize_t n = ::read(in.fd, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return discard(std::strerror(errno));
     if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), chunk.data(), static_cast<std::size_t>(n));
+    digest.update(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
     if (!write_all(out.fd, chunk.data(), static_cast<std::size_t>(n))) return discard(std::strerror(errno));
   }
   if (::fsync(out.fd) != 0) return discard(std::strerror(errno));
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int digest_len = 0;
-  EVP_DigestFinal_ex(ctx.get(), digest, &digest_len);
 
   struct stat hashed {};
   ProjectManifest::AssetEntry entry;
   entry.original_name = original_name;
   entry.bytes = ::fstat(in.fd, &hashed) == 0 ? static_cast<std::int64_t>(hashed.st_size) : 0;
-  for (unsigned int i = 0; i < digest_len; ++i) entry.sha256 += fmt::format("{:02x}", digest[i]);
+  entry.sha256 = digest.finish_hex();
   const std::string ext = cleaned_extension(original_name);
   entry.file = entry.sha256.substr(0, kStoredDigits) + (ext.empty() ? "" : "." + ext);
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "package_paths.hpp"
+#include "tonvel_base/read_file.hpp"
 #include "tonvel_base/utf8.hpp"
 #include "tonvel_project/bundle.hpp"
 
@@ -101,9 +102,13 @@ void load(const fs::path& package, std::string_view folder_name, std::string_vie
       warnings.push_back(larger_than_warning(package_path));
       continue;
     }
-    auto bytes = read_regular_file(it->path());
+    // Bounded again while reading: a file that grew since lstat is still
+    // held to the limit.
+    auto bytes = tonvel_base::read_whole_file(it->path(), TonvelProjectBundle::kMaxSourceBytes,
+                                              tonvel_base::Links::Refuse);
     if (!bytes) {
-      warnings.push_back(not_utf8_warning(package_path));
+      warnings.push_back(bytes.error().step == tonvel_base::ReadStep::TooLarge ? larger_than_warning(package_path)
+                                                                                : not_utf8_warning(package_path));
       continue;
     }
     take_text(into, warnings, package_path, std::move(*bytes));

@@ -1,14 +1,14 @@
 #include "tonvel_project/file_tree.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include <fmt/format.h>
+
+#include "tonvel_base/read_file.hpp"
 
 namespace tonvel_project {
 
@@ -73,30 +73,13 @@ std::expected<std::string, std::string> FileNode::contents() const {
 
 std::optional<std::uintmax_t> FileNode::size() const { return size_; }
 
-std::expected<std::string, std::string> read_regular_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+std::expected<std::string, std::string> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
+  auto bytes = tonvel_base::read_whole_file(path, max_bytes, tonvel_base::Links::Refuse);
+  if (bytes) return std::move(*bytes);
+  if (bytes.error().step == tonvel_base::ReadStep::NotRegular) {
     return std::unexpected(std::string("not a regular file"));
   }
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return std::unexpected(std::string(std::strerror(err)));
-    }
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
+  return std::unexpected(std::string(std::strerror(bytes.error().error)));
 }
 
 }  // namespace tonvel_project

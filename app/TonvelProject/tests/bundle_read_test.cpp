@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "temp_dir.hpp"
+#include "package_layout.hpp"
 #include "tonvel_project/bundle.hpp"
 
 namespace {
@@ -169,6 +169,21 @@ TEST(BundleRead, MigratedManifestIsReported) {
   write_file(dir / "project.json", R"({"format": 1, "id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "name": "Old",
                                        "entry": "src/main.tonvel", "created": 0, "modified": 0})");
   EXPECT_EQ(read_wrapper(dir.path())->migrated_from_format, 1);
+}
+
+// The whole-file reader holds every read to its bound (a file of exactly the
+// bound is read) and refuses links and folders.
+TEST(ReadRegularFile, BoundLinksAndFolders) {
+  TempDir dir;
+  write_file(dir / "four", "abcd");
+  EXPECT_EQ(read_regular_file(dir / "four", 4).value_or("failed"), "abcd");
+  EXPECT_FALSE(read_regular_file(dir / "four", 3).has_value());
+  EXPECT_EQ(read_regular_file(dir / "four").value_or("failed"), "abcd");
+  fs::create_symlink(dir / "four", dir / "link");
+  EXPECT_FALSE(read_regular_file(dir / "link").has_value());
+  const auto folder = read_regular_file(dir.path());
+  ASSERT_FALSE(folder.has_value());
+  EXPECT_EQ(folder.error(), "not a regular file");
 }
 
 TEST(SafeRelativePath, Rules) {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "temp_dir.hpp"
+#include "package_layout.hpp"
 #include "tonvel_project/locations.hpp"
 
 namespace {

@@ -6,7 +6,9 @@
 #include "tonvel_bridge/audio_backend.hpp"
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_design/widgets/theme.hpp"
+#include "tonvel_ui/models/alsa_midi_backend.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
+#include "tonvel_ui/models/midi_input.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/qt_scheduler.hpp"
@@ -48,6 +50,8 @@ ZUPHApp::ZUPHApp(QApplication& app, Options options) : app_(app), options_(std::
 ZUPHApp::~ZUPHApp() {
   // Windows first; then the pool waits for the work they left behind.
   documents_.reset();
+  midi_.reset();
+  midi_backend_.reset();
   audio_.reset();
   executor_.reset();
 }
@@ -70,10 +74,17 @@ int ZUPHApp::start() {
                                                           : tonvel_bridge::AudioBackend::automatic);
   audio_ = std::make_unique<tonvel_ui::models::AudioService>(
       std::make_unique<tonvel_ui::models::BridgeAudioHost>(std::move(output.output)), *settings_);
+  midi_backend_ = std::make_unique<tonvel_ui::models::AlsaMidiBackend>();
+  auto* settings = settings_.get();
+  midi_ = std::make_unique<tonvel_ui::models::MidiInput>(
+      *midi_backend_, *audio_, settings_->boolean(QStringLiteral("midiInputEnabled")).value_or(true),
+      [settings](bool on) { settings->set_value(QStringLiteral("midiInputEnabled"), on); });
+  audio_->set_midi_input(midi_.get());
   apply_appearance();
 
   const tonvel_ui::views::ShellServices services{*audio_, *scheduler_, *executor_, *settings_, *hub_, *ui_, {}};
   documents_ = std::make_unique<DocumentController>(services);
+  documents_->set_midi_input(midi_.get());
   QObject::connect(documents_.get(), &DocumentController::quitRequested, &app_, &QApplication::quit,
                    Qt::QueuedConnection);
 

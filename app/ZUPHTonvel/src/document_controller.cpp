@@ -6,6 +6,8 @@
 
 #include "tonvel_ui/models/templates.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
+#include "tonvel_ui/models/midi_input.hpp"
+#include "tonvel_ui/views/settings_view.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 #include "zuph/document_window.hpp"
 
@@ -40,6 +42,7 @@ DocumentController::DocumentController(const tonvel_ui::views::ShellServices& se
     : QObject(parent), services_(services) {}
 
 DocumentController::~DocumentController() {
+  delete settings_window_.data();
   // Each window forgets itself as it goes.
   const std::vector<QPointer<DocumentWindow>> open = std::exchange(windows_, {});
   for (const QPointer<DocumentWindow>& w : open) delete w.data();
@@ -99,6 +102,21 @@ bool DocumentController::close_all() {
 
 void DocumentController::quit() {
   if (close_all()) emit quitRequested();
+}
+
+tonvel_ui::views::SettingsView* DocumentController::settings_window() const { return settings_window_.data(); }
+
+void DocumentController::set_midi_input(tonvel_ui::models::MidiInput* midi) { midi_ = midi; }
+
+void DocumentController::show_settings() {
+  if (!settings_window_) {
+    if (!midi_) return;
+    settings_window_ = new tonvel_ui::views::SettingsView(services_.settings, services_.audio, *midi_);
+    settings_window_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  settings_window_->show();
+  settings_window_->raise();
+  settings_window_->activateWindow();
 }
 
 void DocumentController::forget(DocumentWindow* window) {

@@ -19,6 +19,7 @@
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/views/examples_menu.hpp"
+#include "tonvel_ui/views/mixer_panel_controller.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 #include "zuph/document_controller.hpp"
@@ -180,6 +181,9 @@ void DocumentWindow::run(const CommandRow& row) {
     case Command::close:
       close();
       return;
+    case Command::settings:
+      controller_.show_settings();
+      return;
     case Command::quit:
       controller_.quit();
       return;
@@ -212,6 +216,9 @@ void DocumentWindow::run(const CommandRow& row) {
       break;
     case Command::showSpace:
       if (row.space) model.set_space(*row.space);
+      break;
+    case Command::detachMixer:
+      tonvel_ui::views::MixerPanelController::shared().toggle(model, this);
       break;
     case Command::compile:
       model.compile_cycle().compile(model.transport().is_playing());

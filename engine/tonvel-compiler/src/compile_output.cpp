@@ -1,5 +1,6 @@
 #include "tonvel_compiler/compile_output.hpp"
 
+#include "tonvel_compiler/memory_estimate.hpp"
 #include "tonvel_parser/ast_json.hpp"
 
 namespace tonvel_compiler {
@@ -22,6 +23,14 @@ std::string entry_ast_json(const tonvel_semantics::modules::ModuleSet* modules) 
     // A writer that cannot finish the document gives no partial text.
     return "null";
   }
+}
+
+void CompileOutput::refresh_stats() {
+  const tonvel_ir::music::Program* p = program.get();
+  events = p ? p->stats.notes : 0;
+  tracks = p ? p->stats.tracks : 0;
+  max_polyphony = p ? p->stats.max_polyphony : 0;
+  estimated_memory_bytes = tonvel_compiler::estimated_memory_bytes(p, nodes);
 }
 
 }  // namespace tonvel_compiler

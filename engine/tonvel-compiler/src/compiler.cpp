@@ -7,7 +7,6 @@
 #include "tonvel_base/hash.hpp"
 #include "tonvel_compiler/big_stack.hpp"
 #include "tonvel_compiler/graph/build_graph_with.hpp"
-#include "tonvel_compiler/memory_estimate.hpp"
 #include "tonvel_compiler/registry.hpp"
 #include "tonvel_semantics/analyze.hpp"
 
@@ -108,17 +107,12 @@ CompileOutput Compiler::run_here(std::string_view path, std::string text, Source
   out.parse_us = micros(loaded.parse_time);
   out.sema_us = micros(sema_end - sema_start);
   out.graph_us = micros(graph_end - graph_start);
-  if (out.program) {
-    out.events = out.program->stats.notes;
-    out.tracks = out.program->stats.tracks;
-    out.max_polyphony = out.program->stats.max_polyphony;
-  }
   out.steps = analysis.steps;
   out.files = static_cast<std::uint32_t>(modules->files.size());
   out.cached_files = loaded.cached_files;
   out.nodes = graph ? static_cast<std::uint32_t>(graph->nodes.size()) : 0;
   out.cache_hit = false;
-  out.estimated_memory_bytes = estimated_memory_bytes(out.program.get(), out.nodes);
+  out.refresh_stats();
   out.diagnostics = std::make_shared<const std::vector<Diagnostic>>(std::move(diagnostics));
   out.index = std::make_shared<const tonvel_semantics::resolve::SymbolIndex>(std::move(analysis.index));
   out.modules = modules;

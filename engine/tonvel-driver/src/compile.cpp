@@ -5,21 +5,8 @@
 #include <fmt/format.h>
 
 #include "tonvel_compiler/build_graph.hpp"
-#include "tonvel_compiler/memory_estimate.hpp"
 
 namespace tonvel_driver {
-
-namespace {
-
-// The statistics the output takes from its program.
-void take_program_stats(tonvel_compiler::CompileOutput& output) {
-  const tonvel_ir::music::Program* program = output.program.get();
-  output.events = program ? program->stats.notes : 0;
-  output.tracks = program ? program->stats.tracks : 0;
-  output.max_polyphony = program ? program->stats.max_polyphony : 0;
-}
-
-}  // namespace
 
 Compiled compile(Session& session, std::string_view name, std::string_view source,
                  ModuleSource& modules, const std::optional<std::string>& composition) {
@@ -39,11 +26,10 @@ void edit_program(Compiled& compiled, const std::function<void(tonvel_ir::music:
   edit(*program);
   tonvel_compiler::CompileOutput& output = compiled.output;
   output.program = std::move(program);
-  take_program_stats(output);
   output.graph.reset();
   output.nodes = 0;
   output.graph_us = 0.0;
-  output.estimated_memory_bytes = 0;
+  output.refresh_stats();
 }
 
 std::expected<void, std::string> ensure_graph(Compiled& compiled, std::uint32_t sample_rate) {
@@ -59,7 +45,7 @@ std::expected<void, std::string> ensure_graph(Compiled& compiled, std::uint32_t 
   }
   output.graph = std::make_shared<const tonvel_ir::graph::DspGraph>(std::move(*graph));
   output.nodes = static_cast<std::uint32_t>(output.graph->nodes.size());
-  output.estimated_memory_bytes = tonvel_compiler::estimated_memory_bytes(output.program.get(), output.nodes);
+  output.refresh_stats();
   return {};
 }
 

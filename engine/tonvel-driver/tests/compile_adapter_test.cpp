@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tonvel_compiler/memory_estimate.hpp"
 #include "tonvel_driver/compile.hpp"
 #include "tonvel_testing/project_folder.hpp"
 
@@ -99,6 +100,39 @@ TEST_F(CompileAdapterTest, EditsCopyTheProgramAndTheGraphFollowsIt) {
   ASSERT_FALSE(broken.has_value());
   EXPECT_TRUE(broken.error().starts_with("G5010: ")) << broken.error();
   EXPECT_EQ(again.output.graph, nullptr);
+}
+
+// The output's figures follow an edited program and its new graph: an edit
+// that doubles the only track changes the note and track counts, the
+// polyphony and the memory estimate, which counts the rebuilt graph's nodes.
+TEST_F(CompileAdapterTest, FiguresFollowAnEditedProgram) {
+  std::map<std::string, std::string> overlays;
+  std::optional<std::filesystem::path> root;
+  ModuleSource modules("", overlays, root);
+  Session session;
+  const std::string text =
+      "composition \"t\" {\ninstrument lead: synth {\nplay C4\nplay D4\n}\n}\n";
+  Compiled compiled = compile(session, "main", text, modules, std::nullopt);
+  ASSERT_TRUE(compiled.program() != nullptr);
+  const tonvel_compiler::CompileOutput& out = compiled.output;
+  EXPECT_EQ(out.events, 2u);
+  EXPECT_EQ(out.tracks, 1u);
+  EXPECT_EQ(out.max_polyphony, 1u);
+  const std::uint64_t before = out.estimated_memory_bytes;
+
+  edit_program(compiled, [](tonvel_ir::music::Program& program) {
+    program.tracks.push_back(program.tracks.front());
+    program.tracks.back().id = 1;
+    program.tracks.back().name = "copy";
+    program.refresh_stats();
+  });
+  EXPECT_EQ(out.events, 4u);
+  EXPECT_EQ(out.tracks, 2u);
+  EXPECT_EQ(out.max_polyphony, 2u);
+  ASSERT_TRUE(ensure_graph(compiled, compiled.program()->master.sample_rate).has_value());
+  EXPECT_EQ(out.estimated_memory_bytes,
+            tonvel_compiler::estimated_memory_bytes(compiled.program(), out.nodes));
+  EXPECT_NE(out.estimated_memory_bytes, before);
 }
 
 }  // namespace

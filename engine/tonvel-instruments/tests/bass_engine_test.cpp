@@ -3,7 +3,7 @@
 // synth filter refresh, pitch of both types, presets, and that the
 // audio-thread calls never allocate.
 
-#include "tonvel_instruments/engines/bass.hpp"
+#include "engines/bass.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "render_util.hpp"
 #include "string_engines_util.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
+#include "params/resolve.hpp"
 
 namespace tonvel_instruments::engines::bass {
 namespace {

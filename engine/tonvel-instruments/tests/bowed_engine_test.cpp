@@ -3,7 +3,7 @@
 // its mix, tuning of the rendered pitch, presets, and that the audio-thread
 // calls never allocate.
 
-#include "tonvel_instruments/engines/bowed.hpp"
+#include "engines/bowed.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "tonvel_instruments/engines/common/noise.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_instruments/engines/common/vibrato.hpp"
+#include "engines/common/noise.hpp"
+#include "engines/common/sin_turns.hpp"
+#include "engines/common/vibrato.hpp"
 
 namespace tonvel_instruments::engines::common {
 namespace {

@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/drums.hpp"
+#include "engines/drums.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "engine_checks.hpp"
 #include "render_util.hpp"
-#include "tonvel_instruments/engines/common/noise.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "engines/common/noise.hpp"
+#include "engines/common/sin_turns.hpp"
 
 namespace tonvel_instruments::engines::drums {
 namespace {

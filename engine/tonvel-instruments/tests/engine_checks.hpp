@@ -28,6 +28,12 @@ inline instrument::NoteOn note_at(uint64_t id, float pitch, float velocity = 0.8
                             .articulation = articulation};
 }
 
+// A note given by its frequency rather than its pitch; `pitch` is what
+// key-tracking parameters see.
+inline instrument::NoteOn note_hz(uint64_t id, float freq, float velocity = 0.8f, float pitch = 69.0f) {
+  return instrument::NoteOn{.id = id, .pitch = pitch, .freq = freq, .velocity = velocity};
+}
+
 // Cents between the estimated fundamental of `samples` and `hz`; NaN when no
 // pitch is found.
 inline float cents_off(std::span<const float> samples, float hz, float rate = 48000.0f) {

@@ -10,11 +10,11 @@
 
 #include "tonvel_base/fault.hpp"
 #include "tonvel_instruments/engine_registry.hpp"
-#include "tonvel_instruments/engines/common/env_settings.hpp"
-#include "tonvel_instruments/engines/plucked.hpp"
-#include "tonvel_instruments/engines/synth.hpp"
-#include "tonvel_instruments/engines/table.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
+#include "engines/common/env_settings.hpp"
+#include "engines/plucked.hpp"
+#include "engines/synth.hpp"
+#include "engines/table.hpp"
+#include "params/resolve.hpp"
 #include "tonvel_instruments/patch/node_kinds.hpp"
 
 namespace tonvel_instruments {

@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/fm.hpp"
+#include "engines/fm.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/modal.hpp"
+#include "engines/modal.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,13 @@ namespace {
 using testing::make;
 using testing::make_spec;
 using testing::checks::note_at;
+using testing::checks::note_hz;
 using testing::poly_of;
 using testing::render;
 using tonvel_ir::music::ParamMap;
 using tonvel_ir::music::ParamValue;
 
 constexpr float kRate = 48000.0f;
-
-instrument::NoteOn note_hz(uint64_t id, float freq, float velocity = 1.0f, float pitch = 66.0f) {
-  return instrument::NoteOn{.id = id, .pitch = pitch, .freq = freq, .velocity = velocity};
-}
 
 ParamValue list_of(std::vector<double> xs) { return ParamValue{std::move(xs)}; }
 
@@ -69,20 +66,20 @@ TEST(Modal, ModesNearNyquistLeaveTheNormalisingSum) {
   };
   for (const Case c : {Case{22.0, 2}, Case{24.5, 1}}) {
     auto inst = make(make_spec("modal_percussion", {{"partials", list_of({1.0, c.upper})}}));
-    inst->note_on(note_hz(1, 1000.0f));
+    inst->note_on(note_hz(1, 1000.0f, 1.0f, 66.0f));
     const Voice& v = poly_of<Modal>(*inst).slots[0].voice;
     EXPECT_EQ(v.bank.count, c.pushed) << c.upper;
     EXPECT_NEAR(v.bank.re[0], 0.42f, 1e-6f) << c.upper;
   }
   // A mode below 0.45 of the rate shares the level.
   auto inst = make(make_spec("modal_percussion", {{"partials", list_of({1.0, 2.0})}}));
-  inst->note_on(note_hz(1, 1000.0f));
+  inst->note_on(note_hz(1, 1000.0f, 1.0f, 66.0f));
   EXPECT_LT(poly_of<Modal>(*inst).slots[0].voice.bank.re[0], 0.4f);
 }
 
 TEST(Modal, EveryModeRingsAtLeastTwentyMilliseconds) {
   auto inst = make(make_spec("modal_percussion", {{"body", "woodblock"}, {"decay", 0.05}}));
-  inst->note_on(note_hz(1, 4000.0f));
+  inst->note_on(note_hz(1, 4000.0f, 1.0f, 66.0f));
   const Voice& v = poly_of<Modal>(*inst).slots[0].voice;
   ASSERT_EQ(v.bank.count, 3u);
   const float shortest = std::exp(-6.907755f / (0.02f * kRate));
@@ -145,7 +142,7 @@ TEST(Modal, TremoloScalesTheWholeOutput) {
 
 TEST(Modal, HeldNoteThatDiedAwayGivesUpItsSlot) {
   auto inst = make(make_spec("modal_percussion", {{"preset", "woodblock"}}));
-  inst->note_on(note_hz(1, 440.0f));
+  inst->note_on(note_hz(1, 440.0f, 1.0f, 66.0f));
   render(*inst, 64);
   EXPECT_EQ(inst->active_voices(), 1u);
   render(*inst, 48000);
@@ -154,7 +151,7 @@ TEST(Modal, HeldNoteThatDiedAwayGivesUpItsSlot) {
 
 TEST(Modal, ReleaseDampsTheNote) {
   auto inst = make(make_spec("modal_percussion", {{"body", "vibraphone"}, {"envelope.release", 0.05}}));
-  inst->note_on(note_hz(1, 440.0f));
+  inst->note_on(note_hz(1, 440.0f, 1.0f, 66.0f));
   render(*inst, 4800);
   inst->note_off(1);
   render(*inst, 9600);

@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/organ.hpp"
+#include "engines/organ.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +8,18 @@
 
 #include "engine_checks.hpp"
 #include "render_util.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "engines/common/sin_turns.hpp"
 
 namespace tonvel_instruments::engines::organ {
 namespace {
 
 using testing::make;
 using testing::make_spec;
+using testing::checks::note_hz;
 using testing::peak;
 using testing::poly_of;
 using testing::render;
 using tonvel_ir::music::ParamMap;
-
-instrument::NoteOn note_hz(uint64_t id, float freq, float velocity = 1.0f) {
-  return instrument::NoteOn{.id = id, .pitch = 69.0f, .freq = freq, .velocity = velocity};
-}
 
 // Only the named drawbars pulled out (at 1), no transients, instant attack.
 ParamMap only(std::vector<std::string> bars, ParamMap more = {}) {
@@ -35,7 +32,7 @@ ParamMap only(std::vector<std::string> bars, ParamMap more = {}) {
 
 float peak_of_note(const ParamMap& params, float freq, size_t frames = 4800) {
   auto inst = make(make_spec("organ", params));
-  inst->note_on(note_hz(1, freq));
+  inst->note_on(note_hz(1, freq, 1.0f));
   return peak(render(*inst, frames).left);
 }
 
@@ -68,7 +65,7 @@ TEST(Organ, PercussionAboveTheLimitIsSilentAndKeepsItsLevel) {
                        Case{"second", 10800.0f, false}, Case{"second", 10799.0f, true}}) {
     auto inst = make(make_spec(
         "organ", only({}, {{"percussion", 1.0}, {"percussion.harmonic", c.harmonic}})));
-    inst->note_on(note_hz(1, c.freq));
+    inst->note_on(note_hz(1, c.freq, 1.0f));
     const float p = peak(render(*inst, 256).left);
     const float level = poly_of<Organ>(*inst).slots[0].voice.percussion;
     if (c.sounds) {
@@ -85,7 +82,7 @@ TEST(Organ, PercussionAboveTheLimitIsSilentAndKeepsItsLevel) {
 // of it, applied to the sum.
 TEST(Organ, GainFollowsTheDrawbarSum) {
   auto one = make(make_spec("organ", only({"drawbar.f8"})));
-  one->note_on(note_hz(1, 480.0f));
+  one->note_on(note_hz(1, 480.0f, 1.0f));
   const auto out = render(*one, 200);
   float phase = 0.0f;
   for (size_t i = 0; i < 200; ++i) {
@@ -99,9 +96,9 @@ TEST(Organ, GainFollowsTheDrawbarSum) {
   // Muting the top drawbar above the limit keeps the sum (and so the gain)
   // of all nine; pulling it in leaves it at eight.
   auto a = make(make_spec("organ", all_bars));
-  a->note_on(note_hz(1, 3000.0f));
+  a->note_on(note_hz(1, 3000.0f, 1.0f));
   auto b = make(make_spec("organ", eight));
-  b->note_on(note_hz(1, 3000.0f));
+  b->note_on(note_hz(1, 3000.0f, 1.0f));
   const auto xa = render(*a, 256);
   const auto xb = render(*b, 256);
   const float ratio = (1.0f + 0.35f * 7.0f) / (1.0f + 0.35f * 8.0f);
@@ -134,7 +131,7 @@ TEST(Organ, TremoloMovesTheChannelsOppositely) {
 
 TEST(Organ, VibratoReachesFullDepthAfterOneMillisecond) {
   auto inst = make(make_spec("organ", {{"vibrato.depth", 0.5}, {"vibrato.delay", 0.0}}));
-  inst->note_on(note_hz(1, 440.0f));
+  inst->note_on(note_hz(1, 440.0f, 1.0f));
   const auto& v = poly_of<Organ>(*inst).slots[0].voice;
   render(*inst, 47);
   EXPECT_LT(v.vibrato.ramp, 0.99f);
@@ -146,7 +143,7 @@ TEST(Organ, VibratoReachesFullDepthAfterOneMillisecond) {
 
   // With depth 0 the vibrato stands still.
   auto still = make(make_spec("organ"));
-  still->note_on(note_hz(1, 440.0f));
+  still->note_on(note_hz(1, 440.0f, 1.0f));
   render(*still, 480);
   EXPECT_EQ(poly_of<Organ>(*still).slots[0].voice.vibrato.phase, 0.0f);
 }
@@ -154,8 +151,8 @@ TEST(Organ, VibratoReachesFullDepthAfterOneMillisecond) {
 TEST(Organ, SameSeedGivesTheSameTransients) {
   auto inst = make(make_spec("organ", only({}, {{"click", 1.0}, {"chiff", 1.0}})));
   auto& p = poly_of<Organ>(*inst);
-  inst->note_on(note_hz(5, 440.0f));
-  inst->note_on(note_hz(5, 440.0f));
+  inst->note_on(note_hz(5, 440.0f, 1.0f));
+  inst->note_on(note_hz(5, 440.0f, 1.0f));
   std::vector<float> l(256), r(256), l2(256), r2(256);
   auto& v0 = p.slots[0].voice;
   auto& v1 = p.slots[1].voice;
@@ -163,7 +160,7 @@ TEST(Organ, SameSeedGivesTheSameTransients) {
   p.engine.render(v1, l2, r2);
   EXPECT_EQ(l, l2);
   EXPECT_GT(peak(l), 0.01f);
-  inst->note_on(note_hz(6, 440.0f));
+  inst->note_on(note_hz(6, 440.0f, 1.0f));
   std::vector<float> l3(256), r3(256);
   p.engine.render(p.slots[2].voice, l3, r3);
   EXPECT_NE(l, l3);
@@ -171,7 +168,7 @@ TEST(Organ, SameSeedGivesTheSameTransients) {
 
 TEST(Organ, SilentHeldNoteStaysActive) {
   auto inst = make(make_spec("organ", only({})));
-  inst->note_on(note_hz(1, 440.0f));
+  inst->note_on(note_hz(1, 440.0f, 1.0f));
   render(*inst, 9600);
   EXPECT_EQ(inst->active_voices(), 1u);
   inst->note_off(1);

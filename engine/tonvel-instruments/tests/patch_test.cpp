@@ -1,4 +1,4 @@
-#include "tonvel_instruments/patch/patch.hpp"
+#include "patch/patch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "tonvel_testing/alloc_counter.hpp"
 #include "render_util.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "engines/common/sin_turns.hpp"
 
 namespace tonvel_instruments::patch {
 namespace {

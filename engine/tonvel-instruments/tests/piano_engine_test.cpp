@@ -3,7 +3,7 @@
 // dampers, the soundboard and the pedal, tuning of the rendered pitch,
 // presets, and that the audio-thread calls never allocate.
 
-#include "tonvel_instruments/engines/piano.hpp"
+#include "engines/piano.hpp"
 
 #include <gtest/gtest.h>
 

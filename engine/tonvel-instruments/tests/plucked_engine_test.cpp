@@ -3,7 +3,7 @@
 // bend, the resonator bank, tuning of the rendered pitch, every preset, and
 // that the audio-thread calls never allocate.
 
-#include "tonvel_instruments/engines/plucked.hpp"
+#include "engines/plucked.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // (the note's pitch times its bend), so that every sample shows which notes
 // sound and how loud.
 
-#include "tonvel_instruments/poly.hpp"
+#include "poly.hpp"
 
 #include <gtest/gtest.h>
 

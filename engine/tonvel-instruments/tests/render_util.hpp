@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tonvel_instruments/engine_registry.hpp"
-#include "tonvel_instruments/poly.hpp"
+#include "poly.hpp"
 
 namespace tonvel_instruments::testing {
 

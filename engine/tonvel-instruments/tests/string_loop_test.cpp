@@ -2,7 +2,7 @@
 // delays make one period), the 60 dB decay of the fundamental in t60, the
 // playable range, and the flush of what is written into the line.
 
-#include "tonvel_instruments/engines/common/string_loop.hpp"
+#include "engines/common/string_loop.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/synth.hpp"
+#include "engines/synth.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "tonvel_testing/alloc_counter.hpp"
 #include "engine_checks.hpp"
 #include "render_util.hpp"
-#include "tonvel_instruments/engines/common/noise.hpp"
+#include "engines/common/noise.hpp"
 
 namespace tonvel_instruments::engines::synth {
 namespace {

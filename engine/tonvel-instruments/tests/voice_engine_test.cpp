@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/voice.hpp"
+#include "engines/voice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,11 @@ namespace {
 using testing::make;
 using testing::make_spec;
 using testing::checks::note_at;
+using testing::checks::note_hz;
 using testing::poly_of;
 using testing::render;
 using tonvel_dsp::filter::BiquadCoefs;
 using tonvel_ir::music::ParamMap;
-
-instrument::NoteOn note_hz(uint64_t id, float freq, float velocity = 0.8f) {
-  return instrument::NoteOn{.id = id, .pitch = 57.0f, .freq = freq, .velocity = velocity};
-}
 
 // The centre frequency of a constant-peak band-pass from its poles:
 // cos w0 = −a1 / (1 + a2).
@@ -31,7 +28,7 @@ double centre_hz(const BiquadCoefs& c, double rate = 48000.0) {
 }
 
 const FormantVoice& started(instrument::Instrument& inst) {
-  inst.note_on(note_hz(1, 220.0f));
+  inst.note_on(note_hz(1, 220.0f, 0.8f, 57.0f));
   return poly_of<Formant>(inst).slots[0].voice;
 }
 
@@ -123,7 +120,7 @@ TEST(Voice, VowelOutsideTheTableIsClampedForTheLookup) {
 TEST(Voice, BreathZeroHasNoNoise) {
   auto hash_for = [](double breath, uint64_t seed) {
     auto inst = make(make_spec("voice", {{"breath", breath}, {"vibrato.depth", 0.0}}), seed);
-    inst->note_on(note_hz(1, 220.0f));
+    inst->note_on(note_hz(1, 220.0f, 0.8f, 57.0f));
     return testing::hash_of(render(*inst, 4096));
   };
   EXPECT_EQ(hash_for(0.0, 1), hash_for(0.0, 2));
@@ -153,12 +150,12 @@ TEST(Voice, TensionZeroKeepsTheTiltAt500Hz) {
   const float expected = 1.0f - std::exp(-6.2831855f * 500.0f / 48000.0f);
   for (float velocity : {0.1f, 1.0f}) {
     auto inst = make(make_spec("voice", {{"tension", 0.0}}));
-    inst->note_on(note_hz(1, 220.0f, velocity));
+    inst->note_on(note_hz(1, 220.0f, velocity, 57.0f));
     render(*inst, 64);
     EXPECT_FLOAT_EQ(poly_of<Formant>(*inst).slots[0].voice.tilt.coefficient, expected) << velocity;
   }
   auto pressed = make(make_spec("voice", {{"tension", 1.0}}));
-  pressed->note_on(note_hz(1, 220.0f, 1.0f));
+  pressed->note_on(note_hz(1, 220.0f, 1.0f, 57.0f));
   render(*pressed, 64);
   EXPECT_FLOAT_EQ(poly_of<Formant>(*pressed).slots[0].voice.tilt.coefficient,
                   1.0f - std::exp(-6.2831855f * 6000.0f / 48000.0f));

@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/winds.hpp"
+#include "engines/winds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,11 @@ using tonvel_ir::music::Articulation;
 using tonvel_ir::music::articulation_name;
 using testing::make_spec;
 using testing::checks::note_at;
+using testing::checks::note_hz;
 using testing::peak;
 using testing::poly_of;
 using testing::render;
 using tonvel_ir::music::ParamMap;
-
-instrument::NoteOn note_hz(uint64_t id, float freq, float velocity = 0.8f) {
-  return instrument::NoteOn{.id = id, .pitch = 69.0f, .freq = freq, .velocity = velocity};
-}
 
 // Magnitude of the component at `hz` (a single-bin DFT).
 double magnitude_at(const std::vector<float>& x, double hz, double rate = 48000.0) {

@@ -1,36 +1,79 @@
 #include "tonvel_parser/ast.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace tonvel_parser::ast {
 
 namespace {
 
-// Bytes of a pool's first chunk; each further chunk doubles up to the
-// largest, so a small file takes little and a large one few allocations.
-constexpr size_t kFirstChunkBytes = 4096;
-constexpr size_t kLargestChunkBytes = size_t{1} << 20;
+// A pool's first piece, and the largest it takes at once, so a small file's
+// rare node types take little and a common type few pieces.
+constexpr size_t kFirstPieceBytes = 512;
+constexpr size_t kLargestPieceBytes = size_t{16} << 10;
+// The first block, and the largest; a list larger than a block gets one of
+// its own size. Pages of a block are touched only as nodes fill them.
+constexpr size_t kFirstBlockBytes = size_t{16} << 10;
+constexpr size_t kLargestBlockBytes = size_t{2} << 20;
+constexpr size_t kNodeAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+constexpr size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// A block left uninitialised, so pages are touched only as nodes fill them.
+// A whole large block lies on one huge page where the system offers them on
+// request: a large file's tree then costs one page fault per 2 MB instead of
+// one per 4 KB, which otherwise takes about a quarter of a cold parse.
+std::byte* allocate_block(size_t size) {
+  const bool huge = size % kLargestBlockBytes == 0;
+  void* p = huge ? std::aligned_alloc(kLargestBlockBytes, size) : std::malloc(size);
+  if (p == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  if (huge) ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+  return static_cast<std::byte*>(p);
+}
 
 }  // namespace
 
-void* NodeArena::Pool::place(size_t size, size_t count, void (*destroy_node)(std::byte*)) {
+std::byte* NodeArena::Blocks::take(size_t bytes) {
+  bytes = round_up(bytes, kNodeAlign);
+  if (blocks_.empty() || blocks_.back().size - used_ < bytes) {
+    const size_t next =
+        blocks_.empty() ? kFirstBlockBytes : std::min(2 * blocks_.back().size, kLargestBlockBytes);
+    const size_t size = std::max(next, bytes);
+    // Room first, so the block is never lost to a failing push_back.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(std::max<size_t>(8, 2 * blocks_.size()));
+    blocks_.push_back(Block{allocate_block(size), size});
+    used_ = 0;
+  }
+  std::byte* out = blocks_.back().bytes + used_;
+  used_ += bytes;
+  return out;
+}
+
+NodeArena::Blocks::~Blocks() {
+  for (Block& b : blocks_) std::free(b.bytes);
+}
+
+void* NodeArena::Pool::place(Blocks& blocks, size_t size, size_t count,
+                             void (*destroy_node)(std::byte*)) {
   if (chunks.empty() || chunks.back().capacity - chunks.back().used < count) {
-    // A list that does not fit in what is left of the last chunk starts a
-    // new one; the old chunk's unused rest is never touched.
+    // A list that does not fit in what is left of the last piece starts a
+    // new one; the old piece's unused rest is never touched.
     node_size = size;
     destroy = destroy_node;
-    const size_t bytes =
-        chunks.empty() ? kFirstChunkBytes
-                       : std::min(2 * chunks.back().capacity * size, kLargestChunkBytes);
-    const size_t capacity = std::max(count, bytes / size);
-    // Left uninitialised, so pages are touched only as nodes fill them;
-    // new[] aligns for every fundamental type, which covers every node.
-    chunks.push_back(
-        Chunk{std::unique_ptr<std::byte[]>(new std::byte[capacity * size]), capacity, 0});
+    const size_t bytes = chunks.empty()
+                             ? kFirstPieceBytes
+                             : std::min(2 * chunks.back().capacity * size, kLargestPieceBytes);
+    const size_t capacity = std::max(count, std::max<size_t>(bytes / size, 1));
+    chunks.push_back(Chunk{blocks.take(capacity * size), capacity, 0});
   }
   Chunk& c = chunks.back();
-  void* place = c.bytes.get() + c.used * size;
+  void* place = c.bytes + c.used * size;
   c.used += count;
   return place;
 }
@@ -38,8 +81,9 @@ void* NodeArena::Pool::place(size_t size, size_t count, void (*destroy_node)(std
 NodeArena::~NodeArena() = default;
 
 NodeArena::Pool::~Pool() {
+  if (destroy == nullptr) return;
   for (Chunk& c : chunks) {
-    for (size_t i = 0; i < c.used; ++i) destroy(c.bytes.get() + i * node_size);
+    for (size_t i = 0; i < c.used; ++i) destroy(c.bytes + i * node_size);
   }
 }
 

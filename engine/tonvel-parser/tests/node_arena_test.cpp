@@ -45,6 +45,37 @@ TEST(NodeArena, ListsKeepTheirElementsAcrossChunks) {
   EXPECT_EQ(lists[3].at(2).name, lists[3].back().name);
 }
 
+// Nodes of several types share the arena's memory: placing one type must
+// never hand out bytes another type already holds, also across a list
+// larger than the arena's largest piece of memory.
+TEST(NodeArena, TypesPlacedInTurnKeepTheirOwnNodes) {
+  ast::NodeArena arena;
+  std::vector<ast::NodeList<ast::Ident>> names;
+  std::vector<ast::NodePtr<ast::Block>> blocks;
+  // 60,000 names of 48 bytes each are larger than any block the arena
+  // takes at once.
+  for (size_t n : {size_t{0}, size_t{1}, size_t{7}, size_t{300}, size_t{60000}, size_t{2}, size_t{513}}) {
+    std::vector<ast::Ident> items;
+    for (size_t i = 0; i < n; ++i) {
+      items.push_back(ast::Ident{name_of(names.size(), i), {0, static_cast<uint32_t>(i), 0}});
+    }
+    names.push_back(arena.hold_list(items.data(), items.size()));
+    const auto k = static_cast<uint32_t>(blocks.size());
+    blocks.push_back(arena.hold(ast::Block{{}, {k, k + 1, k + 2}}));
+  }
+  for (size_t list = 0; list < names.size(); ++list) {
+    size_t i = 0;
+    for (const ast::Ident& id : names[list]) {
+      ASSERT_EQ(id.name, name_of(list, i));
+      ASSERT_EQ(id.span.start, i);
+      ++i;
+    }
+    const auto k = static_cast<uint32_t>(list);
+    EXPECT_EQ(blocks[list]->span, (ast::Span{k, k + 1, k + 2}));
+  }
+  EXPECT_EQ(names[4].size(), 60000u);
+}
+
 TEST(NodeArena, MovingAListLeavesItEmpty) {
   ast::NodeArena arena;
   std::vector<ast::Ident> items{ast::Ident{name_of(0, 0), {}}};

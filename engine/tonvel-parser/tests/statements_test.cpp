@@ -5,6 +5,8 @@
 
 #include "diag_table.hpp"
 #include "test_support.hpp"
+#include "tonvel_lexer/lexer.hpp"
+#include "tonvel_parser/statement_words.hpp"
 #include "tree_text.hpp"
 
 namespace tonvel_parser::testing {
@@ -141,6 +143,15 @@ TEST(Statements, SeparatorsAndP1013) {
   EXPECT_EQ(d.fix->span.start, offset_of(src, " play D4"));
 }
 
+// A statement keyword must be reserved, or a variable of that name would be
+// read as the statement; a setting is a plain name and must not be.
+TEST(Statements, StatementWordsAreReservedExceptSettings) {
+  for (const StatementWord& w : kStatementWords) {
+    EXPECT_EQ(tonvel_lexer::is_keyword(w.word), !w.setting) << w.word;
+    EXPECT_NE(w.places, 0) << w.word;
+  }
+}
+
 TEST(Statements, Diagnostics) {
   const std::string pre = "composition \"t\" {\n";  // 18 bytes
   auto wrap = [&](const char* body) { return pre + body + "\n}"; };
@@ -156,6 +167,12 @@ TEST(Statements, Diagnostics) {
   expect_diags(wrap("fn f() { }"), {{"P1009", "'fn' is only allowed at the top level of a file", "fn"}});
   expect_diags(wrap("out x"),
                {{"P1009", "'out' is only allowed inside an instrument definition", "out"}});
+  expect_diags(wrap("import x"),
+               {{"P1009", "'import' is only allowed at the top level of a file", "import"}});
+  expect_diags(wrap("pattern p() { }"),
+               {{"P1009", "'pattern' is only allowed at the top level of a file", "pattern"}});
+  expect_diags(wrap("model synth"),
+               {{"P1009", "'model' is only allowed inside an instrument definition", "model"}});
   expect_diags(wrap("then x"), {{"P1001", "'then' cannot start a statement", "then"}});
   // Only `output` takes the reserved word `master` as its value.
   expect_diags(wrap("gain master"),

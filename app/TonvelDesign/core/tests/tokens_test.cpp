@@ -2,52 +2,66 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace tonvel_design::core;
 
 namespace {
 
-TEST(Tokens, EveryColourInBothAppearances) {
-  struct Row {
-    ColorToken token;
-    std::uint32_t light;
-    double light_alpha;
-    std::uint32_t dark;
-    double dark_alpha;
+// WCAG relative luminance of an opaque colour.
+double luminance(const Rgba& c) {
+  auto channel = [](std::uint8_t v) {
+    const double x = v / 255.0;
+    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
   };
-  const Row rows[] = {
-      {ColorToken::accent, 0x5B47E0, 1, 0x9D8EFF, 1},
-      {ColorToken::wave, 0x0E86B8, 1, 0x6BDBFF, 1},
-      {ColorToken::bloom, 0xC2379A, 1, 0xFA80DB, 1},
-      {ColorToken::canvas, 0xF3F3F7, 1, 0x131318, 1},
-      {ColorToken::panel, 0xFFFFFF, 1, 0x1B1B22, 1},
-      {ColorToken::well, 0xEDEDF2, 1, 0x24242D, 1},
-      {ColorToken::hairline, 0x000000, 0.12, 0xFFFFFF, 0.10},
-      {ColorToken::gridMajor, 0x000000, 0.16, 0xFFFFFF, 0.16},
-      {ColorToken::gridMinor, 0x000000, 0.06, 0xFFFFFF, 0.06},
-      {ColorToken::text, 0x16161C, 1, 0xECECF2, 1},
-      {ColorToken::textSecondary, 0x55555F, 1, 0xA4A4B2, 1},
-      {ColorToken::textTertiary, 0x6E6E7A, 1, 0x8A8A98, 1},
-      {ColorToken::ok, 0x1E8E4E, 1, 0x4ADE80, 1},
-      {ColorToken::warning, 0xA86400, 1, 0xFBBF24, 1},
-      {ColorToken::danger, 0xC92A2A, 1, 0xFF6B6B, 1},
-      {ColorToken::meterLow, 0x1E9E5A, 1, 0x3DDC84, 1},
-      {ColorToken::meterMid, 0xC08A00, 1, 0xF5C542, 1},
-      {ColorToken::meterHigh, 0xD23B3B, 1, 0xFF5A5A, 1},
-  };
-  ASSERT_EQ(std::size(rows), color_tokens().size());
-  for (const Row& r : rows) {
-    const auto& table_row = color_tokens()[static_cast<std::size_t>(r.token)];
-    EXPECT_EQ(table_row.token, r.token) << table_row.name;
-    EXPECT_EQ(color(r.token, Appearance::light), hex(r.light, r.light_alpha)) << table_row.name;
-    EXPECT_EQ(color(r.token, Appearance::dark), hex(r.dark, r.dark_alpha)) << table_row.name;
+  return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double contrast(const Rgba& a, const Rgba& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Each token is found by its own row, in both appearances.
+TEST(Tokens, EveryTokenHasItsOwnRow) {
+  for (std::size_t i = 0; i < color_tokens().size(); ++i) {
+    const ColorTokenRow& row = color_tokens()[i];
+    EXPECT_EQ(static_cast<std::size_t>(row.token), i) << row.name;
+    EXPECT_FALSE(row.name.empty());
   }
-  // Components to three decimals, as the table of colours gives them.
-  const Rgba accent = color(ColorToken::accent, Appearance::light);
-  EXPECT_NEAR(accent.r / 255.0, 0.357, 5e-4);
-  EXPECT_NEAR(accent.g / 255.0, 0.278, 5e-4);
-  EXPECT_NEAR(accent.b / 255.0, 0.878, 5e-4);
+}
+
+// What the colours are for: body text stays readable (4.5:1) and secondary
+// marks visible (3:1) on every surface in both appearances; lines and grids
+// are translucent, the minor grid fainter than the major one.
+TEST(Tokens, TextIsLegibleOnEverySurface) {
+  const ColorToken surfaces[] = {ColorToken::canvas, ColorToken::panel, ColorToken::well};
+  struct Ink {
+    ColorToken token;
+    double least;
+  };
+  const Ink inks[] = {
+      {ColorToken::text, 4.5},        {ColorToken::textSecondary, 4.5}, {ColorToken::textTertiary, 3.0},
+      {ColorToken::accent, 3.0},      {ColorToken::danger, 3.0},        {ColorToken::warning, 3.0},
+      {ColorToken::ok, 3.0},
+  };
+  for (Appearance ap : {Appearance::light, Appearance::dark}) {
+    for (ColorToken surface : surfaces) {
+      EXPECT_EQ(color(surface, ap).a, 1.0);
+      for (const Ink& ink : inks) {
+        EXPECT_GE(contrast(color(ink.token, ap), color(surface, ap)), ink.least)
+            << color_tokens()[static_cast<std::size_t>(ink.token)].name << " on "
+            << color_tokens()[static_cast<std::size_t>(surface)].name;
+      }
+    }
+    for (ColorToken line : {ColorToken::hairline, ColorToken::gridMajor, ColorToken::gridMinor}) {
+      EXPECT_LT(color(line, ap).a, 0.5);
+    }
+    EXPECT_LT(color(ColorToken::gridMinor, ap).a, color(ColorToken::gridMajor, ap).a);
+  }
 }
 
 TEST(Tokens, HexIgnoresTheTopByte) {

@@ -1,4 +1,5 @@
 #include "tonvel_design/widgets/paint.hpp"
+#include "rect_raster.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 
@@ -9,6 +10,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace tonvel_design::widgets {
 namespace {
@@ -173,7 +177,10 @@ void draw_shape(QPainter& p, Rgba color, std::size_t parts, const QRectF& extent
   if (!(color.a > 0)) return;
   // The layer covers what can show, in whole logical pixels so that its
   // pixels land on the device's.
-  const QRectF visible = p.hasClipping() ? p.clipBoundingRect() : QRectF(p.window());
+  // In the painter's own coordinates: a painter moved down (a canvas below
+  // a ruler) still sees its whole window.
+  const QRectF visible =
+      p.hasClipping() ? p.clipBoundingRect() : p.worldTransform().inverted().mapRect(QRectF(p.window()));
   const QRect area = extent.intersected(visible).toAlignedRect();
   if (area.isEmpty()) return;
   const double ratio = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
@@ -205,8 +212,40 @@ void draw_shape(QPainter& p, Rgba color, std::size_t parts, const QRectF& extent
   p.restore();
 }
 
+void rects(QPainter& p, const RectsOp& op);
+
+// A stroke of straight level or upright lines with butt ends, undashed
+// (separators, guides), is the rectangles its lines cover: filled as such,
+// a list of rectangles filled as one shape, it costs far less than the
+// stroker's outline. None when the path has anything else.
+std::optional<RectsOp> stroke_as_rects(const PathStrokeOp& op) {
+  const auto& verbs = op.path.verbs();
+  const auto& points = op.path.points();
+  if (op.style.cap != LineCap::butt || !op.style.dashes.empty() || verbs.size() % 2 != 0) return std::nullopt;
+  const double w = op.style.width;
+  RectsOp out{{}, 0, op.color};
+  out.rects.reserve(verbs.size() / 2);
+  for (std::size_t i = 0; i < verbs.size(); i += 2) {
+    if (verbs[i] != Path::Verb::move || verbs[i + 1] != Path::Verb::line) return std::nullopt;
+    const PointF a = points[i];
+    const PointF b = points[i + 1];
+    if (a.y == b.y) {
+      out.rects.push_back({std::fmin(a.x, b.x), a.y - w / 2, std::fabs(b.x - a.x), w});
+    } else if (a.x == b.x) {
+      out.rects.push_back({a.x - w / 2, std::fmin(a.y, b.y), w, std::fabs(b.y - a.y)});
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
 void stroke_path(QPainter& p, const PathStrokeOp& op) {
   if (op.path.empty() || !(op.style.width > 0)) return;
+  if (const std::optional<RectsOp> lines = stroke_as_rects(op)) {
+    rects(p, *lines);
+    return;
+  }
   const QPainterPath path = qpath_of(op.path);
   // Room for the pen's width and for miters up to their limit.
   const double reach = op.style.width / 2 * std::max(1.0, op.style.miterLimit);
@@ -236,34 +275,127 @@ void dots(QPainter& p, const DotsOp& op) {
              [&](QPainter& q, const QColor& color) { q.fillPath(path, color); });
 }
 
+// Rectangles that all cover the same rows (grid lines over a whole view)
+// are filled one row band at a time: the raster engine pays for every
+// span, and a list of tall one-pixel lines is thousands of one-pixel
+// spans, so a translucent grid over a tall view takes milliseconds. Every
+// row of such a list looks the same, so one short band of the rows is drawn
+// into a layer, opaquely as one shape, and laid over the rows again and
+// again at the colour's opacity: the pixels of the layered path above,
+// with spans as wide as the list.
+constexpr int kBandRows = 32;
+constexpr double kLeastBandRows = 16;
+
+bool is_whole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+bool fill_columns(QPainter& p, const RectsOp& op) {
+  if (op.radius > 0 || op.rects.size() < 2 || p.device() == nullptr) return false;
+  const RectF& first = op.rects.front();
+  for (const RectF& r : op.rects)
+    if (r.y != first.y || r.h != first.h) return false;
+  // In device pixels: only a scale and a shift, with the band's rows whole.
+  const QTransform to_device = p.deviceTransform();
+  if (to_device.type() > QTransform::TxScale || !(to_device.m11() > 0) || !(to_device.m22() > 0)) return false;
+  const double top = to_device.m22() * first.y + to_device.dy();
+  const double bottom = to_device.m22() * (first.y + first.h) + to_device.dy();
+  if (!(bottom - top >= kLeastBandRows) || !is_whole(top) || !is_whole(bottom)) return false;
+  double left = std::numeric_limits<double>::infinity();
+  double right = -left;
+  for (const RectF& r : op.rects) {
+    if (!(r.w > 0)) continue;
+    left = std::fmin(left, to_device.m11() * r.x + to_device.dx());
+    right = std::fmax(right, to_device.m11() * (r.x + r.w) + to_device.dx());
+  }
+  const QPaintDevice& device = *p.device();
+  const double ratio = device.devicePixelRatioF();
+  QRectF visible(0, 0, device.width() * ratio, device.height() * ratio);
+  if (p.hasClipping()) visible &= to_device.mapRect(p.clipBoundingRect());
+  const QRect area = QRectF(QPointF(left, top), QPointF(right, bottom)).intersected(visible).toAlignedRect();
+  if (area.isEmpty()) return true;
+  if (!(op.color.a > 0)) return true;
+  const int rows = std::min(kBandRows, area.height());
+  thread_local QImage band;
+  if (band.width() < area.width() || band.height() < rows) {
+    band = QImage(QSize(area.width(), rows).expandedTo(band.size()), QImage::Format_ARGB32_Premultiplied);
+    if (band.isNull()) return false;
+  }
+  {
+    QPainter layer(&band);
+    layer.setCompositionMode(QPainter::CompositionMode_Source);
+    layer.fillRect(QRect(0, 0, area.width(), rows), Qt::transparent);
+    layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    layer.setRenderHints(p.renderHints());
+    layer.setPen(Qt::NoPen);
+    Rgba opaque = op.color;
+    opaque.a = 1;
+    layer.setBrush(to_qcolor(opaque));
+    std::vector<QRectF> columns;
+    columns.reserve(op.rects.size());
+    for (const RectF& r : op.rects)
+      if (r.w > 0) columns.emplace_back(to_device.m11() * r.x + to_device.dx() - area.left(), 0, to_device.m11() * r.w, rows);
+    layer.drawRects(columns.data(), static_cast<int>(columns.size()));
+  }
+  p.save();
+  // Drawn pixel for pixel: the device's own coordinates.
+  p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  if (!p.deviceTransform().isIdentity()) {
+    p.restore();
+    return false;
+  }
+  p.setOpacity(p.opacity() * std::fmin(op.color.a, 1.0));
+  for (int y = area.top(); y <= area.bottom(); y += rows) {
+    const int h = std::min(rows, area.bottom() + 1 - y);
+    p.drawImage(QPoint(area.left(), y), band, QRect(0, 0, area.width(), h));
+  }
+  p.restore();
+  return true;
+}
+
 // Corners this small are drawn as square notches: at one or two device
 // pixels a notch and a quarter circle differ by less than a pixel's
 // coverage, and plain rectangles fill many times faster than curves.
 constexpr double kNotchRadius = 1.5;
 
-void rects(QPainter& p, const RectsOp& op) {
-  if (op.rects.empty()) return;
+// The list's rectangles as the painter fills them: notched ones as three
+// bands that do not overlap, so a translucent colour stays even.
+std::vector<QRectF> rect_shapes(const RectsOp& op, bool notched) {
   std::vector<QRectF> shapes;
-  QRectF extent;
-  const bool notched = op.radius > 0 && op.radius <= kNotchRadius;
   shapes.reserve(op.rects.size() * (notched ? 3 : 1));
   for (const RectF& r : op.rects) {
     if (!(r.w > 0) || !(r.h > 0)) continue;
-    const QRectF q = to_qrect(r);
-    extent |= q;
     const double k = std::fmin(op.radius, std::fmin(r.w, r.h) / 2);
     if (notched && k > 0) {
-      // Three bands that do not overlap, so a translucent colour stays even.
       shapes.emplace_back(r.x, r.y + k, r.w, r.h - 2 * k);
       shapes.emplace_back(r.x + k, r.y, r.w - 2 * k, k);
       shapes.emplace_back(r.x + k, r.y + r.h - k, r.w - 2 * k, k);
     } else {
-      shapes.push_back(q);
+      shapes.push_back(to_qrect(r));
     }
   }
-  if (shapes.empty()) return;
+  return shapes;
+}
+
+void rects(QPainter& p, const RectsOp& op) {
+  if (op.rects.empty()) return;
+  if (fill_columns(p, op)) return;
+  double left = std::numeric_limits<double>::infinity();
+  double top = left;
+  double right = -left;
+  double bottom = -left;
+  for (const RectF& r : op.rects) {
+    if (!(r.w > 0) || !(r.h > 0)) continue;
+    left = std::min(left, r.x);
+    top = std::min(top, r.y);
+    right = std::max(right, r.x + r.w);
+    bottom = std::max(bottom, r.y + r.h);
+  }
+  if (!(left <= right)) return;
+  const QRectF extent(QPointF(left, top), QPointF(right, bottom));
+  const bool notched = op.radius > 0 && op.radius <= kNotchRadius;
   const bool curved = op.radius > kNotchRadius;
   draw_shape(p, op.color, op.rects.size(), extent.adjusted(-1, -1, 1, 1), [&](QPainter& q, const QColor& color) {
+    if (!curved && raster_rects(q, op.rects, notched ? op.radius : 0, color)) return;
+    const std::vector<QRectF> shapes = rect_shapes(op, notched);
     // Drawn translucently (a few rectangles, not through the layer), the
     // list must be one shape, or overlaps would darken.
     if (curved || color.alpha() < 255) {

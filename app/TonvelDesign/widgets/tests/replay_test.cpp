@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
@@ -41,6 +44,20 @@ QRect inked(const QImage& image) {
     for (int x = 0; x < image.width(); ++x)
       if (qAlpha(image.pixel(x, y)) > 64) bounds |= QRect(x, y, 1, 1);
   return bounds;
+}
+
+// The largest difference of a premultiplied channel (alpha included)
+// between two pictures of one size.
+int worst_difference(const QImage& one, const QImage& other) {
+  int worst = 0;
+  for (int y = 0; y < one.height(); ++y)
+    for (int x = 0; x < one.width(); ++x) {
+      const QRgb a = qPremultiply(one.pixel(x, y));
+      const QRgb b = qPremultiply(other.pixel(x, y));
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+    }
+  return worst;
 }
 
 }  // namespace
@@ -169,6 +186,138 @@ class ReplayTest : public QObject {
     const QImage rounded = render(20, 20, {core::RectsOp{{{2, 2, 12, 12}}, 5, kBlue}});
     QCOMPARE(alpha_at(rounded, 2, 2), 0);
     QCOMPARE(alpha_at(rounded, 8, 8), 255);
+  }
+
+  // Lines that all cover the same rows (a grid over a view) come out as the
+  // same list drawn rectangle by rectangle would: translucent, at fractional
+  // positions, on a high-density image, under a clip and half off the image.
+  void gridLinesMatchTheirShape() {
+    const core::Rgba faint = core::with_opacity(kBlue, 0.16);
+    std::vector<core::RectF> lines;
+    for (int i = 0; i < 40; ++i) lines.push_back({-3.3 + i * 7.37, 0, 1, 120});
+    lines.push_back({100, 0, 6, 120});
+    lines.push_back({103, 0, 6, 120});
+    // A rectangle on other rows keeps the list on the general path: the
+    // reference picture. It lies outside every image drawn here.
+    std::vector<core::RectF> reference = lines;
+    reference.push_back({0, 500, 1, 1});
+    struct Case {
+      const char* name;
+      double ratio;
+      bool clipped;
+      double shift;
+    };
+    for (const Case& c : {Case{"plain", 1, false, 0}, Case{"dense", 2, false, 0}, Case{"clipped", 1, true, 0},
+                          Case{"shifted", 1, false, 40}}) {
+      const auto draw = [&](const std::vector<core::RectF>& rects) {
+        QImage image(static_cast<int>(240 * c.ratio), static_cast<int>(100 * c.ratio),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(c.ratio);
+        image.fill(QColor(30, 30, 30));
+        QPainter p(&image);
+        p.translate(0, -c.shift);
+        core::DisplayList list;
+        if (c.clipped) list.push_back(core::PushClipOp{{{20, 10, 150, 60}, core::ShapeKind::rounded, 8}});
+        list.push_back(core::RectsOp{rects, 0, faint});
+        if (c.clipped) list.push_back(core::PopClipOp{});
+        widgets::replay(p, list);
+        return image;
+      };
+      const QImage fast = draw(lines);
+      const QImage slow = draw(reference);
+      QVERIFY2(worst_difference(fast, slow) <= 1, c.name);
+      // The overlapping pair does not darken where it overlaps.
+      const int r = static_cast<int>(104 * c.ratio);
+      const int y = static_cast<int>(c.clipped ? 40 * c.ratio : 5 * c.ratio);
+      QCOMPARE(fast.pixel(r, y), fast.pixel(static_cast<int>(101 * c.ratio), y));
+      QVERIFY2(qBlue(fast.pixel(r, y)) > 30, c.name);
+    }
+  }
+
+  // Opaque rectangles by the thousand are filled straight into an image's
+  // pixels; they come out as the painter fills them: at fractional places,
+  // notched or plain, on a high-density image, moved, and under a clip of
+  // whole pixels (a rounded clip leaves them to the painter).
+  void opaqueRectanglesMatchThePainter() {
+    std::vector<core::RectF> plain;
+    std::vector<core::RectF> notes;
+    for (int i = 0; i < 60; ++i) {
+      plain.push_back({1.3 + i * 3.7, 2.6 + (i % 7) * 9.1, 0.4 + (i % 5) * 1.3, 1.7 + (i % 3) * 2.2});
+      notes.push_back({2.2 + i * 3.9, 3.0 + (i % 9) * 8, 1.5 + (i % 4), 3.0 + (i % 2) * 2});
+    }
+    struct Case {
+      const char* name;
+      double radius;
+      double ratio;
+      QPointF shift;
+      std::optional<core::Shape> clip;
+    };
+    const std::vector<Case> cases = {
+        {"plain", 0, 1, {}, std::nullopt},
+        {"notched", 1, 1, {}, std::nullopt},
+        {"dense", 1, 2, {}, std::nullopt},
+        {"moved", 0, 1, {5, 7}, std::nullopt},
+        {"clipped", 1, 1, {}, core::Shape{{30, 10, 120, 50}}},
+        {"rounded clip", 1, 1, {}, core::Shape{{30, 10, 120, 50}, core::ShapeKind::rounded, 9}},
+    };
+    for (const Case& c : cases) {
+      // The painter draws on a straight-alpha image itself: the reference.
+      const auto draw = [&](QImage::Format format) {
+        QImage image(static_cast<int>(240 * c.ratio), static_cast<int>(90 * c.ratio), format);
+        image.setDevicePixelRatio(c.ratio);
+        image.fill(QColor(250, 250, 250));
+        QPainter p(&image);
+        p.translate(c.shift);
+        core::DisplayList list;
+        if (c.clip) list.push_back(core::PushClipOp{*c.clip});
+        list.push_back(core::RectsOp{c.radius > 0 ? notes : plain, c.radius, kBlue});
+        if (c.clip) list.push_back(core::PopClipOp{});
+        widgets::replay(p, list);
+        return image;
+      };
+      const QImage fast = draw(QImage::Format_ARGB32_Premultiplied);
+      const QImage slow = draw(QImage::Format_ARGB32);
+      QVERIFY2(worst_difference(fast, slow) <= 3, c.name);
+      // And they were drawn: many pixels are the rectangles' blue.
+      int blue = 0;
+      for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x) blue += qRed(fast.pixel(x, y)) < 128 ? 1 : 0;
+      QVERIFY2(blue > 100, c.name);
+    }
+  }
+
+  // Level and upright lines with butt ends (separators, guides) come out
+  // as the stroker draws them; a slanted line in the path keeps it on the
+  // stroker. Translucent lines that cross are one shape and do not darken
+  // each other (the stroker's thin lines would).
+  void levelAndUprightStrokes() {
+    core::Path lines;
+    lines.move_to({0, 10.5});
+    lines.line_to({200, 10.5});
+    lines.move_to({150, 30.25});
+    lines.line_to({20.5, 30.25});
+    lines.move_to({60.3, 40});
+    lines.line_to({60.3, 80});
+    lines.move_to({90, 5});
+    lines.line_to({90, 5});
+    core::Path slanted = lines;
+    slanted.move_to({0, 200});
+    slanted.line_to({1, 300});
+    core::Path crossing = lines;
+    crossing.move_to({100.3, 0});
+    crossing.line_to({100.3, 80});
+    for (const core::Rgba colour : {kBlue, core::with_opacity(kRed, 0.4)}) {
+      for (const double width : {1.0, 2.5}) {
+        core::StrokeStyle style;
+        style.width = width;
+        const QImage fast = render(220, 90, {core::PathStrokeOp{lines, colour, style}});
+        const QImage slow = render(220, 90, {core::PathStrokeOp{slanted, colour, style}});
+        QVERIFY(worst_difference(fast, slow) <= 3);
+        QVERIFY(alpha_at(fast, 100, 10) > 0);
+        const QImage crossed = render(220, 90, {core::PathStrokeOp{crossing, colour, style}});
+        QCOMPARE(alpha_at(crossed, 100, 10), alpha_at(crossed, 50, 10));
+      }
+    }
   }
 
   // Text placed by its anchor: a trailing label ends at the point, a

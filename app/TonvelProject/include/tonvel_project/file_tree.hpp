@@ -55,8 +55,15 @@ class FileNode {
   static Ptr take(const std::filesystem::path& path, std::string name);
 };
 
-// Reads a whole regular file without following a symbolic link at its own
-// name; a link or anything else fails.
-std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path);
+// The most a project file is read with when no smaller bound applies
+// (manifest, studio state, a file of the tree): far above any document a
+// person edits, low enough that a stray huge file cannot exhaust memory.
+inline constexpr std::uint64_t kMaxReadBytes = 268'435'456;  // 256 MiB
+
+// Reads a whole regular file of at most `max_bytes` bytes without following
+// a symbolic link at its own name; a link, anything else or a larger file
+// (even one that grows while it is read) fails.
+std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path,
+                                                          std::uint64_t max_bytes = kMaxReadBytes);
 
 }  // namespace tonvel_project

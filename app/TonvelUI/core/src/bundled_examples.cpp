@@ -150,6 +150,15 @@ std::expected<void, FileSystemError> write_new(const fs::path& path, std::string
   return std::unexpected(file_error("Could not write", path, written.error().reason));
 }
 
+// The "Examples" folder of a resource folder, when both exist.
+std::optional<fs::path> examples_in(const std::optional<fs::path>& resources) {
+  if (!resources) return std::nullopt;
+  fs::path folder = *resources / "Examples";
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return std::nullopt;
+  return folder;
+}
+
 bool something_at(const fs::path& path) {
   std::error_code ec;
   return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
@@ -168,19 +177,25 @@ void to_json(nlohmann::json& out, const BundledExample& example) {
                        {"notes", example.notes}};
 }
 
-std::optional<fs::path> BundledExamples::directory_for(const fs::path& program_folder) {
-  const fs::path folder = (program_folder / ".." / "share" / "zuph-tonvel" / "Examples").lexically_normal();
+std::optional<fs::path> BundledExamples::resources_for(const fs::path& program_folder) {
+  const fs::path folder = (program_folder / ".." / "share" / "zuph-tonvel").lexically_normal();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return std::nullopt;
   return folder;
 }
 
-std::optional<fs::path> BundledExamples::directory() {
+std::optional<fs::path> BundledExamples::resources() {
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return std::nullopt;
-  return directory_for(program.parent_path());
+  return resources_for(program.parent_path());
 }
+
+std::optional<fs::path> BundledExamples::directory_for(const fs::path& program_folder) {
+  return examples_in(resources_for(program_folder));
+}
+
+std::optional<fs::path> BundledExamples::directory() { return examples_in(resources()); }
 
 fs::path BundledExamples::copies_directory() {
   return tonvel_project::application_support_folder() / "Opened Examples";

@@ -43,6 +43,7 @@ constexpr auto kRows = std::to_array<CommandRow>({
     item(Command::save, Menu::file, "save", "Save", "Ctrl+S"),
     item(Command::saveAs, Menu::file, "save-as", "Save As\u2026", "Ctrl+Shift+S"),
     item(Command::close, Menu::file, "close", "Close", "Ctrl+W", true),
+    app_item(Command::settings, Menu::file, "settings", "Settings\u2026", "Ctrl+,", true),
     app_item(Command::quit, Menu::file, "quit", "Quit", "Ctrl+Q"),
 
     item(Command::undo, Menu::edit, "undo", "Undo", "Ctrl+Z"),
@@ -64,6 +65,7 @@ constexpr auto kRows = std::to_array<CommandRow>({
     space_row(6),
     space_row(7),
     space_row(8),
+    item(Command::detachMixer, Menu::view, "detach-mixer", "Detach Mixer", ""),
 
     item(Command::compile, Menu::composition, "compile", "Compile", "Ctrl+B"),
     item(Command::formatSource, Menu::composition, "format", "Format Source", "Ctrl+Shift+I"),

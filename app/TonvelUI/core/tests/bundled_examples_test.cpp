@@ -213,6 +213,11 @@ TEST(BundledExamples, FolderBesideTheProgram) {
   TempDir dir{"tonvel-examples"};
   fs::create_directories(dir / "bin");
   EXPECT_EQ(BundledExamples::directory_for(dir / "bin"), std::nullopt);
+  EXPECT_EQ(BundledExamples::resources_for(dir / "bin"), std::nullopt);
+  // The resource folder without examples.
+  fs::create_directories(dir / "share/zuph-tonvel");
+  EXPECT_EQ(BundledExamples::resources_for(dir / "bin"), dir / "share/zuph-tonvel");
+  EXPECT_EQ(BundledExamples::directory_for(dir / "bin"), std::nullopt);
   fs::create_directories(dir / "share/zuph-tonvel/Examples");
   EXPECT_EQ(BundledExamples::directory_for(dir / "bin"), dir / "share/zuph-tonvel/Examples");
 }

@@ -25,7 +25,8 @@ TEST(CommandTable, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(titles_of(Menu::transport),
             (std::vector<std::string>{"Play", "Stop", "Return to Start", "Cycle", "Metronome"}));
   EXPECT_EQ(titles_of(Menu::view), (std::vector<std::string>{"Code", "Compiler", "Studio", "WaveLab", "Instruments",
-                                                             "Score", "Docs", "Library", "Assistant"}));
+                                                             "Score", "Docs", "Library", "Assistant",
+                                                             "Detach Mixer"}));
   const auto file = titles_of(Menu::file);
   EXPECT_EQ(file[1], "New Tonvel File");
   const auto edit = titles_of(Menu::edit);
@@ -58,7 +59,7 @@ TEST(CommandTable, WithoutAModelOnlyTheAppCommandsAreEnabled) {
   for (const CommandRow& row : command_table()) {
     if (command_enabled(row, none)) enabled.insert(row.id);
   }
-  EXPECT_EQ(enabled, (std::set<std::string_view>{"new", "new-file", "open", "quit"}));
+  EXPECT_EQ(enabled, (std::set<std::string_view>{"new", "new-file", "open", "settings", "quit"}));
   EXPECT_EQ(command_title(command_row("play"), none), "Play");
   EXPECT_EQ(command_checked(command_row("live-reload"), none), true);
   EXPECT_EQ(command_checked(command_row("cycle"), none), false);

@@ -218,6 +218,38 @@ TEST(LanesPicture, AutomationNeedsTwoPointsAndFlatCurvesSitLow) {
   EXPECT_EQ(path_points(strokes[0].path), (std::vector<double>{0, 72, 200, 72}));
 }
 
+// A curve of a long piece seen up close is listed over the view only, cut
+// 8 points beyond each edge on its own line; one wholly outside is not
+// listed. The lane is 200 points wide at 100 pt/s; gain runs 0 → 1 from 0
+// to 100 s (y 72 → 4), steps back to 0 there and stays until 500 s.
+TEST(LanesPicture, CurvesAreCutToTheView) {
+  struct Case {
+    const char* name;
+    double origin;
+    std::vector<double> points;
+  };
+  const std::vector<Case> cases = {
+      // From 49.92 to 52.08 s: one segment crosses the whole view.
+      {"inside a segment", 50, {-8, 72 - 68 * 0.4992, 208, 72 - 68 * 0.5208}},
+      // The step at 100 s lies in view: held at 1, then down to 0, flat
+      // past the right edge.
+      {"over the step", 99, {-8, 72 - 68 * 0.9892, 100, 4, 100, 4, 100, 72, 208, 72}},
+      {"after the last point", 600, {}},
+  };
+  tonvel_bridge::TimelineTrack pad = fx::track(0, "Pad");
+  pad.automation = {{"gain", {{0, 0, false}, {100, 1, false}, {100, 0, true}, {102, 0, false}, {500, 0, false}}}};
+  Scene s = scene({pad});
+  for (const Case& c : cases) {
+    const auto strokes = ops_of<td::PathStrokeOp>(lanes_display(s.input({100, c.origin})));
+    // The separator is the last stroke.
+    ASSERT_EQ(strokes.size(), c.points.empty() ? 1u : 2u) << c.name;
+    if (c.points.empty()) continue;
+    const std::vector<double> got = path_points(strokes[0].path);
+    ASSERT_EQ(got.size(), c.points.size()) << c.name;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.points[i], 1e-9) << c.name << " " << i;
+  }
+}
+
 TEST(LanesPicture, GridThinsBarsAndDropsBeats) {
   // Half-second bars at 8 pt/s: 4 points apart, so every third line
   // (bars 1, 4, 7 …) and no beats.

@@ -188,6 +188,36 @@ TEST(PianoRollPicture, RollInTheMiddleOfADragAsGeometry) {
   EXPECT_EQ(fills[4].color.r, td::color(td::ColorToken::bloom, td::Appearance::light).r);
 }
 
+// The same drag in layers: what stays holds the rows, the lines and the
+// added note; what the drag carries holds the two selected notes where they
+// lay before it (a move is a shift of that picture), or a resize's one note
+// stretched. A velocity drag carries nothing.
+TEST(PianoRollPicture, DragLayersSplitTheNotes) {
+  tonvel_bridge::TimelineTrack track =
+      fx::track(1, "Lead", {fx::note(0, 0, 0.5, 60), fx::note(1, 0.5, 1.0, 62), fx::note(2, 1.0, 2.0, 64, true)});
+  const std::vector<tonvel_bridge::TimelineBar> bars = fx::regular_bars(3);
+  const NoteSelection selection{0, 1};
+  RollInput in{track, bars, RollFrame{TimeAxis{100, 0}, 77, 4}, 53, selection,
+               DragState{DragKind::move, 0, 0.25, 2, 0}, td::hex(0x336699), 400, 100};
+  in.layer = RollLayer::still;
+  const auto still = geometry(roll_display(in));
+  ASSERT_EQ(still.size(), 5u);
+  EXPECT_EQ(ops_of<td::RectsOp>(roll_display(in))[3].rects, (std::vector<td::RectF>{{100, 52.5, 99, 3}}));
+  in.layer = RollLayer::carried;
+  const auto carried = ops_of<td::RectsOp>(roll_display(in));
+  ASSERT_EQ(carried.size(), 1u);
+  EXPECT_EQ(carried[0].rects, (std::vector<td::RectF>{{0, 68.5, 49, 3}, {50, 60.5, 49, 3}}));
+
+  in.drag = DragState{DragKind::resize, 1, 0.25, 0, 0};
+  EXPECT_EQ(ops_of<td::RectsOp>(roll_display(in))[0].rects, (std::vector<td::RectF>{{50, 60.5, 74, 3}}));
+  in.layer = RollLayer::still;
+  EXPECT_EQ(ops_of<td::RectsOp>(roll_display(in)).size(), 5u);
+
+  in.drag = DragState{DragKind::velocity, 1, 0, 0, 0.3};
+  in.layer = RollLayer::carried;
+  EXPECT_TRUE(roll_display(in).empty());
+}
+
 TEST(PianoRollPicture, RollDrawsOnlyWhatCanBeSeen) {
   std::vector<tonvel_bridge::TimelineNote> notes;
   for (int i = 0; i < 200; ++i) notes.push_back(fx::note(i, i, i + 0.5, 60));

@@ -35,6 +35,7 @@ class HostEngine final : public EngineHandle {
   void all_notes_off() override { host_.engine()->all_notes_off(); }
   std::vector<MeterReading> meters() const override { return host_.engine()->meters(); }
   EngineStatistics statistics() const override { return host_.engine()->statistics(); }
+  void reset_statistics() override { host_.engine()->reset_statistics(); }
 
  private:
   tb::AudioHost& host_;

@@ -75,6 +75,7 @@ class FakeEngine final : public EngineHandle {
   void all_notes_off() override { calls.push_back("all off"); }
   std::vector<MeterReading> meters() const override { return readings; }
   EngineStatistics statistics() const override { return statistics_record; }
+  void reset_statistics() override { calls.push_back("reset statistics"); }
 
   bool called(const std::string& prefix) const {
     for (const auto& c : calls) {

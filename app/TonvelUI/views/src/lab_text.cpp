@@ -81,4 +81,11 @@ void Hairline::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::hairline, tw::appearance_of(*this))));
 }
 
+TokenBand::TokenBand(td::ColorToken color, QWidget* parent) : QWidget(parent), color_(color) {}
+
+void TokenBand::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), tw::to_qcolor(td::color(color_, tw::appearance_of(*this))));
+}
+
 }  // namespace tonvel_ui::views

@@ -7,8 +7,11 @@
 #include <QPainter>
 #include <QStackedLayout>
 #include <QComboBox>
+#include <QImage>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -59,6 +62,14 @@ class RollCanvas final : public TimeCanvas {
     setFocusPolicy(Qt::ClickFocus);
   }
 
+  // The picture changed: listed anew at the next paint.
+  void refresh() {
+    layers_.reset();
+    invalidate();
+  }
+  // Only the drag's offset changed.
+  void drag_moved() { update(); }
+
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) press(event->position());
@@ -95,7 +106,73 @@ class RollCanvas final : public TimeCanvas {
     if (!view_.key(event)) TimeCanvas::keyPressEvent(event);
   }
 
+  // A note drag lays the kept picture of what it leaves alone under the
+  // notes it changes: a move shifts their kept picture, a resize lists its
+  // one note anew. Nothing else is listed while the pointer moves.
+  void paintEvent(QPaintEvent* event) override {
+    if (!view_.drag_ || view_.drag_->kind == core::DragKind::velocity || !paint_drag()) {
+      layers_.reset();
+      TimeCanvas::paintEvent(event);
+    }
+  }
+
  private:
+  // A move's notes are listed one canvas width beyond each side of where
+  // the drag has taken them, so that they slide in from outside the view;
+  // a drag further than that lists them again.
+  struct DragLayers {
+    QImage still;
+    QImage carried;
+    double listed_dx = 0;
+  };
+
+  QImage picture_of(const td::DisplayList& list, double width, double height) const {
+    const double ratio = devicePixelRatioF();
+    QImage image((QSizeF(width, height) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    if (!image.isNull()) {
+      QPainter p(&image);
+      tw::replay(p, list);
+    }
+    return image;
+  }
+
+  bool paint_drag() {
+    const core::DragState& drag = *view_.drag_;
+    const core::TimeAxis axis = view_.axis_.value();
+    const double w = width();
+    const double h = height();
+    if (!(w > 0) || !(h > 0) || !(axis.points_per_second > 0)) return false;
+    const auto ap = tw::appearance_of(*this);
+    const double dx = drag.delta_seconds * axis.points_per_second;
+    const bool move = drag.kind == core::DragKind::move;
+    if (!layers_) {
+      layers_.emplace();
+      layers_->still = picture_of(view_.roll_list(axis, w, h, ap, core::RollLayer::still), w, h);
+    }
+    if (move && (layers_->carried.isNull() || std::abs(dx - layers_->listed_dx) > w)) {
+      // Listed as if the view began one width further left, and the drag
+      // had gone `dx` already.
+      const core::TimeAxis wide{axis.points_per_second, axis.origin - (dx + w) / axis.points_per_second};
+      const double tall = std::max(h, view_.row_h_ * (view_.range_.rows() + 1));
+      layers_->carried = picture_of(view_.roll_list(wide, 3 * w, tall, ap, core::RollLayer::carried), 3 * w, tall);
+      layers_->listed_dx = dx;
+    }
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), layers_->still);
+    if (move) {
+      // Whole device pixels: the picture is copied, never resampled.
+      const double ratio = devicePixelRatioF();
+      const auto pixel = [ratio](double v) { return std::round(v * ratio) / ratio; };
+      p.drawImage(QPointF(pixel(dx - layers_->listed_dx - w), pixel(-drag.delta_pitch * view_.row_h_)),
+                  layers_->carried);
+    } else {
+      tw::replay(p, view_.roll_list(axis, w, h, ap, core::RollLayer::carried));
+    }
+    return true;
+  }
+
   void press(QPointF at) {
     setFocus(Qt::MouseFocusReason);
     pressed_ = true;
@@ -122,6 +199,7 @@ class RollCanvas final : public TimeCanvas {
   PianoRollView& view_;
   bool pressed_ = false;
   QPointF start_;
+  std::optional<DragLayers> layers_;
 };
 
 // The keyboard column: a press sounds the key's pitch on the track's
@@ -235,11 +313,7 @@ PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, cor
     return core::keyboard_display(range_, row_h_, width);
   });
   roll_->set_painter([this](double width, double height, td::Appearance ap) {
-    const tonvel_bridge::TimelineTrack* shown = track();
-    if (shown == nullptr) return td::DisplayList{};
-    const td::Rgba color = td::track_color(model_.studio_edits().color_index(*shown)).resolve(ap);
-    return core::roll_display(core::RollInput{*shown, model_.compile_cycle().timeline()->bars, frame(), range_.low,
-                                              selection_, drag_, color, width, height, ap});
+    return roll_list(axis_.value(), width, height, ap, core::RollLayer::all);
   });
   velocity_->set_painter([this](double width, double height, td::Appearance ap) {
     const tonvel_bridge::TimelineTrack* shown = track();
@@ -405,6 +479,16 @@ QWidget* PianoRollView::grid() const { return roll_; }
 
 core::RollFrame PianoRollView::frame() const { return {axis_.value(), range_.high, row_h_}; }
 
+td::DisplayList PianoRollView::roll_list(core::TimeAxis axis, double width, double height, td::Appearance ap,
+                                         core::RollLayer layer) const {
+  const tonvel_bridge::TimelineTrack* shown = track();
+  if (shown == nullptr) return {};
+  const td::Rgba color = td::track_color(model_.studio_edits().color_index(*shown)).resolve(ap);
+  return core::roll_display(core::RollInput{*shown, model_.compile_cycle().timeline()->bars,
+                                            core::RollFrame{axis, range_.high, row_h_}, range_.low, selection_, drag_,
+                                            color, width, height, ap, layer});
+}
+
 void PianoRollView::timeline_changed() {
   const tonvel_bridge::TimelineTrack* shown = track();
   const std::optional<std::int64_t> id = shown ? std::optional(shown->id) : std::nullopt;
@@ -460,7 +544,7 @@ void PianoRollView::place() {
 
 void PianoRollView::redraw() {
   keyboard_->invalidate();
-  roll_->invalidate();
+  roll_->refresh();
   velocity_->invalidate();
 }
 
@@ -468,15 +552,28 @@ void PianoRollView::set_selection(core::NoteSelection selection) {
   if (selection == selection_) return;
   selection_ = std::move(selection);
   refresh_header();
-  roll_->invalidate();
+  roll_->refresh();
   velocity_->invalidate();
 }
 
 void PianoRollView::set_drag(std::optional<core::DragState> drag) {
   if (drag == drag_) return;
+  const auto is_velocity = [](const std::optional<core::DragState>& d) {
+    return d && d->kind == core::DragKind::velocity;
+  };
+  // The same note drag going on: its kept layers stay.
+  const bool going_on = drag && drag_ && drag->kind != core::DragKind::velocity && drag->kind == drag_->kind &&
+                        drag->note == drag_->note;
+  // The lane shows velocity drags only, the grid note drags only.
+  const bool lane = is_velocity(drag) || is_velocity(drag_);
+  const bool grid = (drag && !is_velocity(drag)) || (drag_ && !is_velocity(drag_));
   drag_ = drag;
-  roll_->invalidate();
-  velocity_->invalidate();
+  if (lane) velocity_->invalidate();
+  if (going_on) {
+    roll_->drag_moved();
+  } else if (grid) {
+    roll_->refresh();
+  }
 }
 
 void PianoRollView::resizeEvent(QResizeEvent*) {
@@ -500,7 +597,7 @@ void dock_piano_roll(StudioSpace& space, models::DocumentModel& model) {
   const auto fill = [&space, &model] {
     if (space.dock_panel().toStdString() == StudioSpace::kDockRoll)
       space.set_dock_content(new PianoRollView(model, space.axis(), space.snap_mode()));
-    else
+    else if (qobject_cast<PianoRollView*>(space.dock_content()) != nullptr)
       space.set_dock_content(nullptr);
   };
   QObject::connect(&space, &StudioSpace::dockChanged, &space, fill);

@@ -20,6 +20,7 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/shared_setting.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/studio_axis.hpp"
 #include "tonvel_ui/views/studio_timeline_view.hpp"
@@ -102,7 +103,11 @@ QToolButton* bar_button(const QString& title, const QString& help) {
 }  // namespace
 
 StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), model_(model), settings_(settings), axis_(new StudioAxis(this)) {
+    : QWidget(parent),
+      model_(model),
+      settings_(settings),
+      dock_setting_(new models::SharedSetting(settings, kDockKey, space_text(kDockMixer), this)),
+      axis_(new StudioAxis(this)) {
   setObjectName(QStringLiteral("studio-space"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -131,14 +136,11 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   }
   dock_picker_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   row->addWidget(dock_picker_);
-  connect(mixer_button_, &QAbstractButton::clicked, this, [this] {
-    settings_.set_value(kDockKey, space_text(kDockMixer));
-    show_dock();
-  });
-  connect(roll_button_, &QAbstractButton::clicked, this, [this] {
-    settings_.set_value(kDockKey, space_text(kDockRoll));
-    show_dock();
-  });
+  // The choice is stored; every window's studio (this one too) follows
+  // the stored value.
+  connect(mixer_button_, &QAbstractButton::clicked, this, [this] { dock_setting_->set_value(space_text(kDockMixer)); });
+  connect(roll_button_, &QAbstractButton::clicked, this, [this] { dock_setting_->set_value(space_text(kDockRoll)); });
+  connect(dock_setting_, &models::SharedSetting::changed, this, &StudioSpace::show_dock);
 
   auto* detach = bar_button(QStringLiteral("Detach Mixer"), QStringLiteral("Open the mixer in its own floating panel"));
   connect(detach, &QAbstractButton::clicked, this, &StudioSpace::detachMixerRequested);
@@ -232,7 +234,7 @@ std::optional<double> StudioSpace::duration() const {
 }
 
 QString StudioSpace::dock_panel() const {
-  const QString stored = settings_.value(kDockKey).value_or(QVariant()).toString();
+  const QString stored = dock_setting_->value();
   return stored == space_text(kDockRoll) ? space_text(kDockRoll) : space_text(kDockMixer);
 }
 

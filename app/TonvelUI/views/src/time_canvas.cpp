@@ -26,7 +26,7 @@ void TimeCanvas::paintEvent(QPaintEvent* event) {
   const QSize pixels = size() * ratio;
   const auto appearance = tw::appearance_of(*this);
   if (dirty_ || picture_.size() != pixels || appearance != appearance_) {
-    picture_ = QPixmap(pixels);
+    picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     picture_.setDevicePixelRatio(ratio);
     picture_.fill(Qt::transparent);
     if (!pixels.isEmpty()) {
@@ -39,7 +39,7 @@ void TimeCanvas::paintEvent(QPaintEvent* event) {
   }
   QPainter p(this);
   const QRect area = event->rect();
-  p.drawPixmap(area, picture_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect());
+  p.drawImage(area, picture_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect());
 }
 
 }  // namespace tonvel_ui::views

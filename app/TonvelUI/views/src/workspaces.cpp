@@ -4,13 +4,13 @@
 #include <array>
 
 #include "tonvel_design/widgets/indicators.hpp"
-#include "tonvel_ui/core/code/syntax_theme.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"
-#include "tonvel_ui/views/code/code_editor.hpp"
-#include "tonvel_ui/views/code/code_slot.hpp"
+#include "tonvel_ui/views/code/code_space.hpp"
 #include "tonvel_ui/views/compiler_space.hpp"
+#include "tonvel_ui/views/mixer_panel_controller.hpp"
+#include "tonvel_ui/views/mixer_view.hpp"
 #include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/score/score_space.hpp"
 #include "tonvel_ui/views/studio_space.hpp"
@@ -22,14 +22,7 @@ namespace {
 
 using core::Space;
 
-QWidget* make_code(const WindowParts& parts) {
-  auto* editor = new CodeEditor(parts.model.scheduler());
-  editor->set_undo_manager(parts.model.undo_manager());
-  auto* slot = new CodeSlot(parts.model, *editor);
-  const auto theme = parts.settings.value(QStringLiteral("syntaxTheme"));
-  slot->set_theme(core::SyntaxTheme::with_id(theme ? theme->toString().toStdString() : std::string()));
-  return editor;
-}
+QWidget* make_code(const WindowParts& parts) { return new CodeSpace(parts.model, parts.settings); }
 
 QWidget* make_compiler(const WindowParts& parts) {
   // The page is one setting for every window; each workspace holds its own
@@ -47,6 +40,10 @@ QWidget* make_compiler(const WindowParts& parts) {
 QWidget* make_studio(const WindowParts& parts) {
   auto* space = new StudioSpace(parts.model, parts.settings);
   dock_piano_roll(*space, parts.model);
+  dock_mixer(*space, parts.model);
+  models::DocumentModel& model = parts.model;
+  QObject::connect(space, &StudioSpace::detachMixerRequested, space,
+                   [space, &model] { MixerPanelController::shared().toggle(model, space->window()); });
   return space;
 }
 

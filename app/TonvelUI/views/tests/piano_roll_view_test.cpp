@@ -24,6 +24,7 @@
 #include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/views/studio_axis.hpp"
+#include "tonvel_ui/views/time_canvas.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
@@ -170,6 +171,40 @@ class PianoRollViewTest : public QObject {
     QVERIFY(!w.roll->drag());
   }
 
+  // Moving the pointer lists nothing: the kept picture of the grabbed note
+  // slides, whole, to where the drag takes it, and the grid is listed
+  // again once the drag ends.
+  void aMoveDragSlidesItsKeptPicture() {
+    RollWindow w;
+    QVERIFY(w.compiled);
+    QVERIFY(w.show());
+    auto* canvas = static_cast<TimeCanvas*>(w.roll->grid());
+    const QPoint from = w.centre(0);
+    // Past the note's own length, in whole points.
+    const td::RectF r = core::note_rect(w.roll->track()->notes.at(0),
+                                        {w.axis.value(), w.roll->range().high, w.roll->row_height()}, {}, std::nullopt);
+    const QPoint shift(static_cast<int>(r.w) + 20, 0);
+    const QImage before = canvas->grab().toImage();
+    QTest::mousePress(w.grid(), Qt::LeftButton, {}, from);
+    const QImage pressed = canvas->grab().toImage();
+    const int renders = canvas->renders();
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(w.grid(), from + shift * step / 4);
+    const QImage moved = canvas->grab().toImage();
+    QCOMPARE(canvas->renders(), renders);
+    // The note's middle went with it (over a slightly different ground:
+    // the note is translucent).
+    const auto near = [](QRgb a, QRgb b) {
+      return std::abs(qRed(a) - qRed(b)) <= 6 && std::abs(qGreen(a) - qGreen(b)) <= 6 &&
+             std::abs(qBlue(a) - qBlue(b)) <= 6;
+    };
+    QVERIFY(near(moved.pixel(from + shift), pressed.pixel(from)));
+    QVERIFY(!near(moved.pixel(from), pressed.pixel(from)));
+    QTest::mouseRelease(w.grid(), Qt::LeftButton, {}, from);
+    QCOMPARE(canvas->grab().toImage().pixel(from), pressed.pixel(from));
+    QVERIFY(canvas->renders() > renders);
+    QVERIFY(before.size() == moved.size());
+  }
+
   void dragsMoveTheSelectionAsOneStep() {
     RollWindow w;
     QVERIFY(w.compiled);
@@ -261,7 +296,13 @@ class PianoRollViewTest : public QObject {
     const auto first = w.roll->track()->notes.front();
     const int x = static_cast<int>(std::lround(w.axis.value().x(first.start_sec))) + 2;
     QTest::mousePress(lane, Qt::LeftButton, {}, QPoint(x, 30));
+    // The grid, which shows no velocity drag, is not listed again for one.
+    auto* grid = static_cast<TimeCanvas*>(w.roll->grid());
+    grid->grab();
+    const int renders = grid->renders();
     QTest::mouseMove(lane, QPoint(x, 14));
+    grid->grab();
+    QCOMPARE(grid->renders(), renders);
     QCOMPARE(w.roll->drag()->velocity, 0.75);
     QTest::mouseRelease(lane, Qt::LeftButton, {}, QPoint(x, 14));
     QCOMPARE(w.undo.undo_action_name(), QStringLiteral("Change Velocity"));

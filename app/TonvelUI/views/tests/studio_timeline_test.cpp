@@ -34,6 +34,7 @@
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/views/lanes_canvas.hpp"
+#include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/playhead_overlay.hpp"
 #include "tonvel_ui/views/studio_axis.hpp"
 #include "tonvel_ui/views/studio_space.hpp"
@@ -61,7 +62,9 @@ struct StudioOver {
   std::unique_ptr<StudioSpace> space;
   bool compiled = false;
 
-  explicit StudioOver(bool compile = true) {
+  // Over `shared`, the settings of the application that opened the window,
+  // when given.
+  explicit StudioOver(bool compile = true, models::SettingsStore* shared = nullptr) {
     window.model.set_undo_manager(&undo);
     if (compile) {
       if constexpr (std::is_same_v<Window, BridgeWindow>) {
@@ -72,7 +75,7 @@ struct StudioOver {
       }
     }
     window.audio.engine_record.calls.clear();
-    space = std::make_unique<StudioSpace>(window.model, settings);
+    space = std::make_unique<StudioSpace>(window.model, shared != nullptr ? *shared : settings);
   }
   bool show(int width = 1200, int height = 800) {
     space->resize(width, height);
@@ -144,6 +147,42 @@ class StudioTimelineTest : public QObject {
     QTest::mouseClick(fit, Qt::LeftButton);
     QCOMPARE(a.space->axis().value(), fitted_a);
     QCOMPARE(b.space->axis().value(), fitted_b);
+  }
+
+  // The dock's choice is the user's, stored once for every window: picking
+  // the piano roll in one window shows it in the other, and a later window
+  // opens on it.
+  void theDockChoiceFollowsAcrossWindows() {
+    models::MemorySettings app_settings;
+    StudioWindow a(true, &app_settings);
+    StudioWindow b(true, &app_settings);
+    QVERIFY(a.compiled && b.compiled);
+    for (StudioWindow* w : {&a, &b}) dock_piano_roll(*w->space, w->model());
+    QVERIFY(a.show());
+    QVERIFY(b.show());
+    const auto picker_button = [](StudioWindow& w, const QString& title) -> QAbstractButton* {
+      for (auto* button : w.space->findChild<QWidget*>("studio-dock")->findChildren<QAbstractButton*>())
+        if (button->text() == title) return button;
+      return nullptr;
+    };
+    const auto shows_roll = [](StudioWindow& w) {
+      return w.space->dock_content() != nullptr && w.space->dock_content()->objectName() == "piano-roll-view";
+    };
+    QVERIFY(!shows_roll(a) && !shows_roll(b));
+    QSignalSpy b_changes(b.space.get(), &StudioSpace::dockChanged);
+    QTest::mouseClick(picker_button(a, "Piano Roll"), Qt::LeftButton);
+    QVERIFY(shows_roll(a));
+    QVERIFY(shows_roll(b));
+    QCOMPARE(b_changes.size(), 1);
+    QVERIFY(picker_button(b, "Piano Roll")->isChecked());
+    QCOMPARE(app_settings.values.at("studioDock").toString(), QString("roll"));
+    StudioWindow later(false, &app_settings);
+    QCOMPARE(later.space->dock_panel(), QString("roll"));
+    QTest::mouseClick(picker_button(b, "Mixer"), Qt::LeftButton);
+    QVERIFY(!shows_roll(a) && !shows_roll(b));
+    QVERIFY(picker_button(a, "Mixer")->isChecked());
+    QCOMPARE(later.space->dock_panel(), QString("mixer"));
+    QVERIFY(picker_button(later, "Mixer")->isChecked());
   }
 
   void nothingCompiledShowsTheEmptyStateAndFitsLater() {

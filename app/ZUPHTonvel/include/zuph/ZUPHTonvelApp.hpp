@@ -21,6 +21,8 @@ class QApplication;
 
 namespace tonvel_ui::models {
 class AudioService;
+class MidiBackend;
+class MidiInput;
 class NotificationHub;
 class QtScheduler;
 class SettingsStore;
@@ -83,6 +85,9 @@ class ZUPHApp {
   std::unique_ptr<tonvel_ui::models::ThreadPoolExecutor> executor_;
   std::unique_ptr<tonvel_ui::models::NotificationHub> hub_;
   std::unique_ptr<tonvel_ui::models::AudioService> audio_;
+  // The MIDI keyboards (the ALSA sequencer), switched in the settings.
+  std::unique_ptr<tonvel_ui::models::MidiBackend> midi_backend_;
+  std::unique_ptr<tonvel_ui::models::MidiInput> midi_;
   tonvel_design::widgets::Theme* theme_ = nullptr;
   // Declared last: its windows go before the services they use.
   std::unique_ptr<DocumentController> documents_;

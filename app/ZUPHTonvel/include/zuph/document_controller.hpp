@@ -15,6 +15,13 @@
 
 #include "tonvel_ui/views/root_view.hpp"
 
+namespace tonvel_ui::models {
+class MidiInput;
+}
+namespace tonvel_ui::views {
+class SettingsView;
+}
+
 namespace zuph {
 
 class DocumentWindow;
@@ -46,6 +53,13 @@ class DocumentController : public QObject {
   // Closes every window; false when one stays open.
   bool close_all();
   void quit();
+  // The one settings window, made on first use, shown and raised; it has
+  // no menu bar and blocks no window.
+  void show_settings();
+  tonvel_ui::views::SettingsView* settings_window() const;
+  // The application's MIDI keyboard input, which the settings window
+  // switches; none keeps the settings window from opening.
+  void set_midi_input(tonvel_ui::models::MidiInput* midi);
 
   std::vector<DocumentWindow*> windows() const;
   const tonvel_ui::views::ShellServices& services() const { return services_; }
@@ -64,6 +78,8 @@ class DocumentController : public QObject {
   tonvel_ui::views::ShellServices services_;
   std::vector<QPointer<DocumentWindow>> windows_;
   std::optional<ExampleShelf> examples_;
+  QPointer<tonvel_ui::models::MidiInput> midi_;
+  QPointer<tonvel_ui::views::SettingsView> settings_window_;
 };
 
 }  // namespace zuph

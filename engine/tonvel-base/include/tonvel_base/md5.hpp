@@ -1,11 +1,11 @@
 #pragma once
-// MD5 digest (RFC 1321) for the signature a FLAC stream carries over its
-// decoded samples. Backed by libcrypto's EVP interface.
+// MD5 for the signature a FLAC stream carries over its decoded samples.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "tonvel_base/digest.hpp"
 
 namespace tonvel_base::md5 {
 
@@ -13,17 +13,17 @@ using Digest = std::array<uint8_t, 16>;
 
 class Md5 {
  public:
-  Md5();
   // Feeds any number of bytes.
-  void update(const uint8_t* data, size_t size);
+  void update(const uint8_t* data, size_t size) { digest_.update(data, size); }
   // Pads the message and returns the digest; the object is spent afterwards.
-  Digest finish();
+  Digest finish() {
+    Digest out{};
+    digest_.finish(out.data());
+    return out;
+  }
 
  private:
-  struct Free {
-    void operator()(void* ctx) const;
-  };
-  std::unique_ptr<void, Free> ctx_;
+  digest::Digest digest_{digest::Algorithm::Md5};
 };
 
 }  // namespace tonvel_base::md5

@@ -71,6 +71,12 @@ struct CompileOutput {
   // Written at each call and kept nowhere: on a large file the document is
   // a hundred times the source and takes longer to write than the compile.
   std::string ast_json() const { return entry_ast_json(modules.get()); }
+
+  // Takes the figures that follow from the program and the graph's node
+  // count (events, tracks, polyphony, estimated memory) anew; all but the
+  // graph's share are zero without a program. Called whenever either
+  // changes, so the figures are worked out in one place.
+  void refresh_stats();
 };
 
 }  // namespace tonvel_compiler

@@ -3,9 +3,14 @@
 #include <array>
 
 #include "tonvel_ir/music/note.hpp"
+#include "tonvel_parser/statement_words.hpp"
 
 namespace tonvel_compiler::services::detail {
 namespace {
+
+// The statement keywords offered in each block, in the order they are
+// offered. Where each word may stand is the statement words' table; the
+// checks below keep these lists within it.
 
 constexpr std::array<std::string_view, 7> kTop = {
     "import", "const", "let", "fn", "pattern", "instrument", "composition"};
@@ -36,6 +41,27 @@ constexpr std::array<std::string_view, 3> kInstrument = {"model", "preset", "gra
 constexpr std::array<std::string_view, 2> kGraph = {"node", "out"};
 
 constexpr std::array<std::string_view, 6> kFn = {"let", "const", "if", "for", "repeat", "return"};
+
+using tonvel_parser::Place;
+
+// True when every word of `words` may stand in `place`.
+template <std::size_t N>
+constexpr bool stand_in(const std::array<std::string_view, N>& words, Place place) {
+  for (std::string_view w : words) {
+    if ((tonvel_parser::places_of(w) & tonvel_parser::place_bit(place)) == 0) return false;
+  }
+  return true;
+}
+
+static_assert(stand_in(kTop, Place::Top));
+static_assert(stand_in(kComposition, Place::Composition));
+static_assert(stand_in(kTrack, Place::InstrumentTrack));
+static_assert(stand_in(kAudio, Place::AudioTrack));
+static_assert(stand_in(kBus, Place::Bus));
+static_assert(stand_in(kMaster, Place::Master));
+static_assert(stand_in(kInstrument, Place::Instrument));
+static_assert(stand_in(kGraph, Place::Graph));
+static_assert(stand_in(kFn, Place::Function));
 
 constexpr std::array<std::string_view, 13> kTonics = {
     "C", "C#", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};

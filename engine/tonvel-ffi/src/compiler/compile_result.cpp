@@ -146,9 +146,9 @@ std::string compile_answer(TonvelCompiler& session, std::string_view name, tonve
     if (graph) {
       stats.graph_us = output.graph_us;
       stats.nodes = output.nodes;
-      stats.events = program.stats.notes;
-      stats.tracks = program.stats.tracks;
-      stats.max_polyphony = program.stats.max_polyphony;
+      stats.events = output.events;
+      stats.tracks = output.tracks;
+      stats.max_polyphony = output.max_polyphony;
       stats.duration_sec = program.stats.duration_sec;
       stats.estimated_memory_bytes = output.estimated_memory_bytes;
       session.program = output.program;

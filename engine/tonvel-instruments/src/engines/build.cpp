@@ -1,8 +1,8 @@
-#include "tonvel_instruments/engines/build.hpp"
+#include "engines/build.hpp"
 
 #include <fmt/format.h>
 
-#include "tonvel_instruments/params/resolve.hpp"
+#include "params/resolve.hpp"
 
 namespace tonvel_instruments::engines {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "tonvel_dsp/params/param_table.hpp"
-#include "tonvel_instruments/engines/common/envelope_params.hpp"
-#include "tonvel_instruments/engines/common/vibrato_params.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
+#include "engines/common/envelope_params.hpp"
+#include "engines/common/vibrato_params.hpp"
+#include "params/resolve.hpp"
 #include "tonvel_ir/music/note.hpp"
 #include "tonvel_ir/registry.hpp"
 

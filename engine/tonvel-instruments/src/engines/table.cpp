@@ -1,22 +1,22 @@
-#include "tonvel_instruments/engines/table.hpp"
+#include "engines/table.hpp"
 
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "tonvel_base/number_text.hpp"
-#include "tonvel_instruments/engines/bass.hpp"
-#include "tonvel_instruments/engines/bowed.hpp"
-#include "tonvel_instruments/engines/drums.hpp"
-#include "tonvel_instruments/engines/fm.hpp"
-#include "tonvel_instruments/engines/modal.hpp"
-#include "tonvel_instruments/engines/organ.hpp"
-#include "tonvel_instruments/engines/piano.hpp"
-#include "tonvel_instruments/engines/plucked.hpp"
-#include "tonvel_instruments/engines/synth.hpp"
-#include "tonvel_instruments/engines/voice.hpp"
-#include "tonvel_instruments/engines/winds.hpp"
-#include "tonvel_instruments/patch/patch.hpp"
+#include "engines/bass.hpp"
+#include "engines/bowed.hpp"
+#include "engines/drums.hpp"
+#include "engines/fm.hpp"
+#include "engines/modal.hpp"
+#include "engines/organ.hpp"
+#include "engines/piano.hpp"
+#include "engines/plucked.hpp"
+#include "engines/synth.hpp"
+#include "engines/voice.hpp"
+#include "engines/winds.hpp"
+#include "patch/patch.hpp"
 
 namespace tonvel_instruments::engines {
 

@@ -1,4 +1,4 @@
-#include "tonvel_instruments/params/resolve.hpp"
+#include "params/resolve.hpp"
 
 #include <algorithm>
 #include <cmath>

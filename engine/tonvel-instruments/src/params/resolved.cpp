@@ -1,4 +1,4 @@
-#include "tonvel_instruments/params/resolved.hpp"
+#include "params/resolved.hpp"
 
 #include "tonvel_base/fault.hpp"
 

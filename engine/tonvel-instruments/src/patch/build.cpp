@@ -7,8 +7,8 @@
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_dsp/params/param_table.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
-#include "tonvel_instruments/patch/patch.hpp"
+#include "params/resolve.hpp"
+#include "patch/patch.hpp"
 
 namespace tonvel_instruments::patch {
 

@@ -9,8 +9,8 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_instruments/patch/patch.hpp"
+#include "engines/common/sin_turns.hpp"
+#include "patch/patch.hpp"
 #include "tonvel_base/pi.hpp"
 #include "tonvel_base/saturate.hpp"
 

@@ -7,8 +7,8 @@
 #include "patch/node_ticks.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/patch/patch.hpp"
+#include "engines/common/velocity.hpp"
+#include "patch/patch.hpp"
 
 namespace tonvel_instruments::patch {
 

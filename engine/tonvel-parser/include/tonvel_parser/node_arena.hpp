@@ -2,12 +2,12 @@
 // Where the syntax tree keeps its out-of-line nodes: child expressions,
 // statement, item and member kinds, optional children, and the elements of
 // every list (a block's statements, a call's arguments, ...). Nodes of one type
-// are placed one after another in chunks, one allocation per chunk, and all
-// are destroyed with the tree that owns the arena. Placing them together
-// instead of one allocation each saves the allocator's per-node overhead and
-// keeps a subtree's nodes close in memory; keeping the large kinds out of
-// line keeps the nodes that hold them (a statement in a list, an expression)
-// small.
+// are placed one after another in chunks, the chunks of every type are cut
+// from a few large blocks, and all are destroyed with the tree that owns the
+// arena. Placing them together instead of one allocation each saves the
+// allocator's per-node overhead and keeps a subtree's nodes close in memory;
+// keeping the large kinds out of line keeps the nodes that hold them (a
+// statement in a list, an expression) small.
 
 #include <array>
 #include <cstddef>
@@ -177,7 +177,7 @@ class NodeArena {
   // Moves `node` into the arena; it lives as long as the arena.
   template <typename T>
   NodePtr<T> hold(T&& node) {
-    void* place = pool<T>().place(sizeof(T), 1, &destroy<T>);
+    void* place = pool<T>().place(blocks_, sizeof(T), 1, destroy_of<T>());
     return NodePtr<T>(new (place) T(std::move(node)));
   }
 
@@ -187,7 +187,7 @@ class NodeArena {
   NodeList<T> hold_list(T* first, size_t count) {
     if (count == 0) return NodeList<T>();
     static_assert(std::is_nothrow_move_constructible_v<T>);
-    T* out = static_cast<T*>(pool<T>().place(sizeof(T), count, &destroy<T>));
+    T* out = static_cast<T*>(pool<T>().place(blocks_, sizeof(T), count, destroy_of<T>()));
     for (size_t i = 0; i < count; ++i) new (out + i) T(std::move(first[i]));
     return NodeList<T>(out, count);
   }
@@ -206,9 +206,41 @@ class NodeArena {
   static void destroy(std::byte* node) {
     std::launder(reinterpret_cast<T*>(node))->~T();
   }
+  // Null for a type with nothing to destroy, whose pool is never walked.
+  template <typename T>
+  static constexpr void (*destroy_of())(std::byte*) {
+    if constexpr (std::is_trivially_destructible_v<T>) {
+      return nullptr;
+    } else {
+      return &destroy<T>;
+    }
+  }
 
+  // The memory every pool draws from: large blocks handed out front to
+  // back. Pools take pieces of a block a few kilobytes at a time, so a
+  // pool's unused rest is at most one piece and a file's nodes of all types
+  // share a few large allocations instead of one growing series per type.
+  class Blocks {
+   public:
+    Blocks() = default;
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+    ~Blocks();
+    // `bytes` bytes aligned for any node, valid while the blocks live.
+    std::byte* take(size_t bytes);
+
+   private:
+    struct Block {
+      std::byte* bytes = nullptr;
+      size_t size = 0;
+    };
+    std::vector<Block> blocks_;
+    size_t used_ = 0;  // bytes handed out from the last block
+  };
+
+  // A run of nodes of one type inside a piece.
   struct Chunk {
-    std::unique_ptr<std::byte[]> bytes;
+    std::byte* bytes = nullptr;
     size_t capacity = 0;  // nodes
     size_t used = 0;      // nodes constructed
   };
@@ -222,9 +254,12 @@ class NodeArena {
 
     // Room for `count` more nodes side by side, counted as constructed: the
     // caller constructs them all before anything else can fail.
-    void* place(size_t size, size_t count, void (*destroy_node)(std::byte*));
+    void* place(Blocks& blocks, size_t size, size_t count, void (*destroy_node)(std::byte*));
     ~Pool();
   };
+  // Declared before the pools, so the nodes are destroyed before their
+  // memory goes.
+  Blocks blocks_;
   std::array<Pool, ArenaNodeTypes::kCount> pools_;
 };
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "parser/parser_impl.hpp"
+#include "tonvel_parser/statement_words.hpp"
 
 namespace tonvel_parser::parser {
 
@@ -14,10 +15,16 @@ using tonvel_ir::diag::with_suggestion;
 
 namespace {
 
-// The item words, in the order they are offered as suggestions.
+// The words that begin a top-level item, in the order they are offered as
+// suggestions.
 const std::vector<std::string_view>& item_words() {
-  static const std::vector<std::string_view> kWords = {
-      "import", "const", "let", "fn", "pattern", "instrument", "composition"};
+  static const std::vector<std::string_view> kWords = [] {
+    std::vector<std::string_view> out;
+    for (const StatementWord& w : kStatementWords) {
+      if ((w.places & place_bit(Place::Top)) != 0) out.push_back(w.word);
+    }
+    return out;
+  }();
   return kWords;
 }
 

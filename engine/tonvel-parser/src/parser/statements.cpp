@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "parser/parser_impl.hpp"
+#include "tonvel_parser/statement_words.hpp"
 
 namespace tonvel_parser::parser {
 
@@ -12,12 +13,14 @@ using tonvel_ir::diag::with_suggestion;
 
 namespace {
 
-bool is_top_level_word(std::string_view w) {
-  return w == "fn" || w == "import" || w == "pattern" || w == "composition";
-}
+// Words that begin an item and no statement.
+bool is_top_level_word(std::string_view w) { return places_of(w) == place_bit(Place::Top); }
 
+// Words that begin a statement only inside an instrument definition.
 bool is_instrument_word(std::string_view w) {
-  return w == "out" || w == "node" || w == "model" || w == "preset" || w == "graph";
+  const Places places = places_of(w);
+  return places != 0 &&
+         (places & ~(place_bit(Place::Instrument) | place_bit(Place::Graph))) == 0;
 }
 
 }  // namespace
@@ -118,6 +121,14 @@ std::optional<ast::StmtKind> Parser::stmt_kind() {
       {"send", &Parser::send_stmt},
       {"default", &Parser::default_stmt},
   };
+  static_assert(
+      [] {
+        for (const Form& form : kForms) {
+          if (places_of(form.keyword) == 0) return false;
+        }
+        return true;
+      }(),
+      "every statement keyword has its places in the statement words' table");
   const std::string_view w = t.text();
   for (const Form& form : kForms) {
     if (form.keyword == w) return (this->*form.parse)();

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "tonvel_dsp/analysis/loudness_meter.hpp"
-#include "tonvel_dsp/analysis/true_peak.hpp"
+#include "tonvel_dsp/analysis/meters/loudness_meter.hpp"
+#include "tonvel_dsp/analysis/meters/true_peak.hpp"
 
 namespace tonvel_render::render {
 namespace {

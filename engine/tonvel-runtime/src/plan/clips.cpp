@@ -8,7 +8,7 @@
 
 #include "preparation.hpp"
 #include "tonvel_base/number_text.hpp"
-#include "tonvel_dsp/analysis/resampler.hpp"
+#include "tonvel_dsp/analysis/resample/resampler.hpp"
 #include "tonvel_runtime/plan/seconds.hpp"
 
 namespace tonvel_runtime::plan {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 #include <variant>
 
 #include "eval/guards.hpp"
@@ -20,11 +21,16 @@ using Kinds = ast::StmtKind;
 
 constexpr uint8_t bit(C c) { return static_cast<uint8_t>(1u << static_cast<uint8_t>(c)); }
 constexpr uint8_t kEvery = 0x1F;
-constexpr uint8_t kComp = bit(C::Composition);
-constexpr uint8_t kTrack = bit(C::InstrumentTrack);
-constexpr uint8_t kCompOrTrack = kComp | kTrack;
-constexpr uint8_t kStrips = kTrack | bit(C::AudioTrack) | bit(C::Bus) | bit(C::Master);
-constexpr uint8_t kSendStrips = kStrips & ~bit(C::Master);
+
+// The contexts of the places a statement word may stand in.
+constexpr uint8_t contexts_of(std::string_view keyword) {
+  const tonvel_parser::Places places = tonvel_parser::places_of(keyword);
+  uint8_t out = 0;
+  for (uint8_t c = 0; c <= static_cast<uint8_t>(C::Master); ++c) {
+    if ((places & place_bit_of(static_cast<C>(c))) != 0) out |= bit(static_cast<C>(c));
+  }
+  return out;
+}
 
 // The position of a statement kind in the syntax tree's variant.
 template <typename K, size_t I = 0>
@@ -54,14 +60,21 @@ void run_as(Builder& b, const ast::Stmt& s, C ctx, Cursor& cur) {
   F(b, s, *ast::get_if<K>(&s.kind), ctx, cur);
 }
 
+// A statement that stands where its keyword may, named in messages as `word`.
 template <typename K, void (*F)(Builder&, const ast::Stmt&, const K&, C, Cursor&)>
-constexpr Rule row(uint8_t contexts, const char* word = "", const char* help = nullptr) {
-  return Rule{kind_index<K>(), contexts, word, help, &run_as<K, F>};
+constexpr Rule row(std::string_view keyword, const char* word = "", const char* help = nullptr) {
+  return Rule{kind_index<K>(), contexts_of(keyword), word, help, &run_as<K, F>};
+}
+
+// A statement without a keyword of its own: it stands anywhere.
+template <typename K, void (*F)(Builder&, const ast::Stmt&, const K&, C, Cursor&)>
+constexpr Rule row_anywhere() {
+  return Rule{kind_index<K>(), kEvery, "", nullptr, &run_as<K, F>};
 }
 
 // A pattern call stands where notes may be written; any other expression
 // statement stands anywhere.
-constexpr uint8_t kPatternCall = kCompOrTrack;
+constexpr uint8_t kPatternCall = bit(C::Composition) | bit(C::InstrumentTrack);
 
 void not_allowed(Evaluator& a, const ast::Stmt& s, const char* word, ExecContext ctx,
                  const char* help) {
@@ -86,82 +99,80 @@ void exec_expr(Builder& b, const ast::Stmt& s, const ast::ExprStmt& k, C ctx, Cu
 // Every statement kind, once. Settings check their own contexts.
 constexpr Rule kRows[] = {
     row<ast::LetDecl, [](Builder& b, const ast::Stmt&, const ast::LetDecl& k, C,
-                         Cursor&) { (void)b.ev.exec_let(k); }>(kEvery),
-    row<ast::AssignStmt, [](Builder& b, const ast::Stmt&, const ast::AssignStmt& k, C,
-                            Cursor&) { (void)b.ev.exec_assign(k.target, k.value); }>(kEvery),
+                         Cursor&) { (void)b.ev.exec_let(k); }>("let"),
+    row_anywhere<ast::AssignStmt, [](Builder& b, const ast::Stmt&, const ast::AssignStmt& k, C,
+                            Cursor&) { (void)b.ev.exec_assign(k.target, k.value); }>(),
     row<ast::TempoStmt, [](Builder& b, const ast::Stmt& s, const ast::TempoStmt& k, C,
-                           Cursor& cur) { exec_tempo(b, k, s.span, cur); }>(kCompOrTrack,
-                                                                            "'tempo'"),
+                           Cursor& cur) { exec_tempo(b, k, s.span, cur); }>("tempo", "'tempo'"),
     row<ast::KeyStmt,
         [](Builder& b, const ast::Stmt&, const ast::KeyStmt& k, C, Cursor&) { exec_key(b, k); }>(
-        kComp, "'key'", "declare the key at the top of the composition"),
+        "key", "'key'", "declare the key at the top of the composition"),
     row<ast::SignatureStmt, [](Builder& b, const ast::Stmt& s, const ast::SignatureStmt& k, C,
-                               Cursor& cur) { exec_signature(b, k, s.span, cur); }>(kCompOrTrack,
-                                                                                    "'signature'"),
+                               Cursor& cur) { exec_signature(b, k, s.span, cur); }>(
+        "signature", "'signature'"),
     row<ast::SeedStmt,
         [](Builder& b, const ast::Stmt&, const ast::SeedStmt& k, C, Cursor&) { exec_seed(b, k); }>(
-        kComp, "'seed'", "declare the seed at the top of the composition"),
+        "seed", "'seed'", "declare the seed at the top of the composition"),
     row<ast::TuningStmt, [](Builder& b, const ast::Stmt&, const ast::TuningStmt& k, C,
-                            Cursor&) { exec_tuning(b, k); }>(kComp, "'tuning'"),
+                            Cursor&) { exec_tuning(b, k); }>("tuning", "'tuning'"),
     row<ast::SwingStmt, [](Builder& b, const ast::Stmt&, const ast::SwingStmt& k, C ctx,
-                           Cursor& cur) { exec_swing(b, k, ctx, cur); }>(kCompOrTrack, "'swing'"),
+                           Cursor& cur) { exec_swing(b, k, ctx, cur); }>("swing", "'swing'"),
     row<ast::TrackStmt, [](Builder& b, const ast::Stmt& s, const ast::TrackStmt&, C ctx,
                            Cursor&) { exec_track(b, s, ctx); }>(
-        kComp, "a track", "tracks are declared directly inside the composition"),
+        "instrument", "a track", "tracks are declared directly inside the composition"),
     row<ast::AudioTrackStmt, [](Builder& b, const ast::Stmt& s, const ast::AudioTrackStmt&, C ctx,
                                 Cursor&) { exec_track(b, s, ctx); }>(
-        kComp, "a track", "tracks are declared directly inside the composition"),
+        "audio", "a track", "tracks are declared directly inside the composition"),
     row<ast::ClipStmt, [](Builder& b, const ast::Stmt& s, const ast::ClipStmt& k, C,
-                          Cursor& cur) { exec_clip(b, k, s.span, cur); }>(
-        bit(C::AudioTrack), "'clip'",
+                          Cursor& cur) { exec_clip(b, k, s.span, cur); }>("clip", "'clip'",
         "clips belong to audio tracks: audio name { clip \"file.wav\" at 0bars }"),
     row<ast::BusStmt, [](Builder& b, const ast::Stmt& s, const ast::BusStmt& k, C,
                          Cursor&) { exec_bus(b, k, s.span); }>(
-        kComp, "a bus", "buses are declared directly inside the composition"),
+        "bus", "a bus", "buses are declared directly inside the composition"),
     row<ast::MasterStmt, [](Builder& b, const ast::Stmt&, const ast::MasterStmt& k, C,
-                            Cursor&) { exec_master(b, k); }>(kComp, "'master'"),
+                            Cursor&) { exec_master(b, k); }>("master", "'master'"),
     row<ast::MarkerStmt, [](Builder& b, const ast::Stmt& s, const ast::MarkerStmt& k, C,
-                            Cursor& cur) { exec_marker(b, k, s.span, cur); }>(kCompOrTrack,
-                                                                              "'marker'"),
+                            Cursor& cur) { exec_marker(b, k, s.span, cur); }>("marker", "'marker'"),
     row<ast::PlayStmt, [](Builder& b, const ast::Stmt& s, const ast::PlayStmt& k, C,
                           Cursor& cur) { exec_play(b, s, k, cur); }>(
-        kTrack, "'play'", "notes belong to instrument tracks: instrument name: Type { play D4 }"),
+        "play", "'play'", "notes belong to instrument tracks: instrument name: Type { play D4 }"),
     row<ast::RestStmt, [](Builder& b, const ast::Stmt&, const ast::RestStmt& k, C,
-                          Cursor& cur) { exec_rest(b, k, cur); }>(kTrack, "'rest'"),
+                          Cursor& cur) { exec_rest(b, k, cur); }>("rest", "'rest'"),
     row<ast::SequenceStmt, [](Builder& b, const ast::Stmt&, const ast::SequenceStmt& k, C ctx,
-                              Cursor& cur) { block(b, k.body, ctx, cur); }>(kEvery),
+                              Cursor& cur) { block(b, k.body, ctx, cur); }>("sequence"),
     row<ast::VoiceStmt, [](Builder& b, const ast::Stmt&, const ast::VoiceStmt& k, C ctx,
-                           Cursor& cur) { block(b, k.body, ctx, cur); }>(kEvery),
+                           Cursor& cur) { block(b, k.body, ctx, cur); }>("voice"),
     row<ast::ParallelStmt, [](Builder& b, const ast::Stmt&, const ast::ParallelStmt& k, C ctx,
-                              Cursor& cur) { exec_parallel(b, k, ctx, cur); }>(kEvery),
+                              Cursor& cur) { exec_parallel(b, k, ctx, cur); }>("parallel"),
     row<ast::AtStmt, [](Builder& b, const ast::Stmt&, const ast::AtStmt& k, C ctx,
-                        Cursor& cur) { exec_at(b, k, ctx, cur); }>(kCompOrTrack, "'at'"),
+                        Cursor& cur) { exec_at(b, k, ctx, cur); }>("at", "'at'"),
     row<ast::RepeatStmt, [](Builder& b, const ast::Stmt& s, const ast::RepeatStmt& k, C ctx,
-                            Cursor& cur) { exec_repeat(b, s, k, ctx, cur); }>(kEvery),
+                            Cursor& cur) { exec_repeat(b, s, k, ctx, cur); }>("repeat"),
     row<ast::ForStmt, [](Builder& b, const ast::Stmt& s, const ast::ForStmt& k, C ctx,
-                         Cursor& cur) { exec_for(b, s, k, ctx, cur); }>(kEvery),
+                         Cursor& cur) { exec_for(b, s, k, ctx, cur); }>("for"),
     row<ast::IfStmt, [](Builder& b, const ast::Stmt&, const ast::IfStmt& k, C ctx,
-                        Cursor& cur) { exec_if(b, k, ctx, cur); }>(kEvery),
+                        Cursor& cur) { exec_if(b, k, ctx, cur); }>("if"),
     row<ast::TupletStmt, [](Builder& b, const ast::Stmt&, const ast::TupletStmt& k, C,
-                            Cursor& cur) { exec_tuplet(b, k, cur); }>(kTrack, "'tuplet'"),
+                            Cursor& cur) { exec_tuplet(b, k, cur); }>("tuplet", "'tuplet'"),
     row<ast::TransposeStmt, [](Builder& b, const ast::Stmt&, const ast::TransposeStmt& k, C,
-                               Cursor& cur) { exec_transpose(b, k, cur); }>(kTrack, "'transpose'"),
+                               Cursor& cur) { exec_transpose(b, k, cur); }>(
+        "transpose", "'transpose'"),
     // Allowed nowhere, so its handler never runs.
     row<ast::ReturnStmt, [](Builder&, const ast::Stmt&, const ast::ReturnStmt&, C, Cursor&) {}>(
-        0, "'return'", "return belongs to functions"),
+        "return", "'return'", "return belongs to functions"),
     row<ast::EffectsStmt, [](Builder& b, const ast::Stmt&, const ast::EffectsStmt& k, C,
                              Cursor&) { exec_effects(b, k); }>(
-        kStrips, "'effects'", "put effects in a track, a bus or the master"),
+        "effects", "'effects'", "put effects in a track, a bus or the master"),
     row<ast::AutomateStmt, [](Builder& b, const ast::Stmt& s, const ast::AutomateStmt& k, C ctx,
                               Cursor& cur) { exec_automate(b, k, s.span, ctx, cur); }>(
-        kStrips, "'automate'", "automate a track, a bus or the master"),
+        "automate", "'automate'", "automate a track, a bus or the master"),
     row<ast::SendStmt, [](Builder& b, const ast::Stmt&, const ast::SendStmt& k, C,
-                          Cursor&) { exec_send(b, k); }>(kSendStrips, "'send'"),
+                          Cursor&) { exec_send(b, k); }>("send", "'send'"),
     row<ast::DefaultStmt, [](Builder& b, const ast::Stmt&, const ast::DefaultStmt& k, C,
-                             Cursor&) { exec_default(b, k); }>(kTrack, "'default'"),
-    row<ast::SettingStmt, [](Builder& b, const ast::Stmt&, const ast::SettingStmt& k, C ctx,
-                             Cursor&) { exec_setting(b, k, ctx); }>(kEvery),
-    row<ast::ExprStmt, exec_expr>(kEvery),
+                             Cursor&) { exec_default(b, k); }>("default", "'default'"),
+    row_anywhere<ast::SettingStmt, [](Builder& b, const ast::Stmt&, const ast::SettingStmt& k,
+                                      C ctx, Cursor&) { exec_setting(b, k, ctx); }>(),
+    row_anywhere<ast::ExprStmt, exec_expr>(),
 };
 
 constexpr size_t kKinds = std::variant_size_v<Kinds>;

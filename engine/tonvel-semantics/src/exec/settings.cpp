@@ -42,16 +42,8 @@ std::vector<std::string_view> context_list(C ctx) {
 }
 
 bool setting_allowed(std::string_view name, C ctx) {
-  const bool itrack = ctx == C::InstrumentTrack;
-  const bool atrack = ctx == C::AudioTrack;
-  const bool bus = ctx == C::Bus;
-  const bool master = ctx == C::Master;
-  if (name == "gain") return itrack || atrack || bus || master;
-  if (name == "pan" || name == "mute" || name == "output") return itrack || atrack || bus;
-  if (name == "solo") return itrack || atrack;
-  if (name == "peak_limit" || name == "sample_rate") return master;
-  if (name == "articulation" || name == "score_transposition") return itrack;
-  return false;
+  const tonvel_parser::StatementWord* w = tonvel_parser::statement_word(name);
+  return w != nullptr && w->setting && (w->places & place_bit_of(ctx)) != 0;
 }
 
 void not_a_setting(Evaluator& a, const ast::Ident& name, C ctx) {

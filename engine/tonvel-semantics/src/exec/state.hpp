@@ -18,6 +18,7 @@
 #include "tonvel_ir/music/note.hpp"
 #include "tonvel_ir/music/strip.hpp"
 #include "tonvel_ir/time/rational.hpp"
+#include "tonvel_parser/statement_words.hpp"
 
 namespace tonvel_semantics::exec {
 
@@ -29,6 +30,14 @@ enum class ExecContext : uint8_t { Composition, InstrumentTrack, AudioTrack, Bus
 
 // "a composition", "an instrument track", … as used in messages.
 const char* context_text(ExecContext ctx);
+
+// The bit of the statement words' places that stands for `ctx`.
+constexpr tonvel_parser::Places place_bit_of(ExecContext ctx) {
+  using tonvel_parser::Place;
+  constexpr Place kPlaces[] = {Place::Composition, Place::InstrumentTrack, Place::AudioTrack,
+                               Place::Bus, Place::Master};
+  return tonvel_parser::place_bit(kPlaces[static_cast<size_t>(ctx)]);
+}
 
 struct Cursor {
   bool swing_active = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_ui/core/studio/time_grid.hpp"
@@ -24,6 +26,9 @@ constexpr double kLeastBeatSpacing = 14;
 constexpr double kInset = 4;
 constexpr double kNoteCorner = 1;
 constexpr double kClipInset = 3;
+// Curves are listed this far beyond the view's edges, past where a line's
+// end could show.
+constexpr double kCurveMargin = 8;
 constexpr double kClipCorner = 3;
 constexpr td::FontSpec kClipFont{9, td::FontWeight::regular, td::FontDesign::standard};
 
@@ -153,6 +158,37 @@ class LanesPainter {
     }
   }
 
+  // The polyline through `corners`, cut where it leaves the view widened
+  // by a margin: a curve of a long piece seen up close runs far past both
+  // edges, and the painter strokes all of it. Corners out of time order
+  // are listed whole.
+  td::Path curve_over_view(const std::vector<td::PointF>& corners) const {
+    td::Path path;
+    const bool ordered = std::ranges::is_sorted(corners, {}, &td::PointF::x);
+    const double lo = ordered ? -kCurveMargin : -std::numeric_limits<double>::infinity();
+    const double hi = ordered ? in_.width + kCurveMargin : std::numeric_limits<double>::infinity();
+    const auto at = [](td::PointF a, td::PointF b, double x) {
+      return td::PointF{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)};
+    };
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      const td::PointF c = corners[i];
+      if (c.x < lo) continue;
+      if (path.empty()) {
+        if (i == 0 && c.x > hi) break;
+        // The segment from the corner before enters at the margin.
+        path.move_to(i == 0 ? c : at(corners[i - 1], c, lo));
+      }
+      if (c.x > hi) {
+        path.line_to(at(corners[i - 1], c, hi));
+        break;
+      }
+      if (i > 0) path.line_to(c);
+    }
+    // A lone point (the curve only touches the view) draws nothing.
+    if (path.points().size() < 2) return {};
+    return path;
+  }
+
   void automation(const TimelineTrack& track, const Lane& lane) const {
     const double inner = lane.h - 2 * kInset;
     const td::Rgba stroke = td::with_opacity(color(td::ColorToken::wave), 0.8);
@@ -167,16 +203,19 @@ class LanesPainter {
       }
       const double span = std::fmax(hi - lo, 1e-9);
       const auto y = [&](double v) { return lane.top + lane.h - kInset - inner * (v - lo) / span; };
-      td::Path path;
-      path.move_to({in_.axis.x(points.front().at_sec), y(points.front().value)});
-      double current = y(points.front().value);
+      std::vector<td::PointF> corners;
+      corners.reserve(2 * points.size());
+      corners.push_back({in_.axis.x(points.front().at_sec), y(points.front().value)});
+      double current = corners.back().y;
       for (std::size_t i = 1; i < points.size(); ++i) {
         const double x = in_.axis.x(points[i].at_sec);
         // A step holds the previous value until its point, then jumps.
-        if (points[i].step) path.line_to({x, current});
+        if (points[i].step) corners.push_back({x, current});
         current = y(points[i].value);
-        path.line_to({x, current});
+        corners.push_back({x, current});
       }
+      td::Path path = curve_over_view(corners);
+      if (path.empty()) continue;
       list_.push_back(td::PathStrokeOp{std::move(path), stroke, {}});
     }
   }

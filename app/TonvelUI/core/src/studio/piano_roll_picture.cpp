@@ -67,13 +67,14 @@ td::DisplayList keyboard_display(PitchRange range, double row_h, double width) {
   return list;
 }
 
-td::DisplayList roll_display(const RollInput& in) {
+namespace {
+
+// The rows of the black keys and the bar and beat lines under the notes.
+void list_background(const RollInput& in, td::DisplayList& list) {
   const auto color = [&](td::ColorToken token) { return td::color(token, in.appearance); };
   const TimeAxis& axis = in.frame.axis;
   const double pps = axis.points_per_second;
   const double visible_end = axis.origin + in.width / pps;
-  td::DisplayList list;
-
   std::vector<td::RectF> rows;
   for (int p = in.low; p <= in.frame.high; ++p)
     if (is_black_key(p)) rows.push_back({0, in.frame.row_h * (in.frame.high - p), in.width, in.frame.row_h});
@@ -91,18 +92,48 @@ td::DisplayList roll_display(const RollInput& in) {
   }
   if (!beat_lines.empty()) list.push_back(td::RectsOp{std::move(beat_lines), 0, color(td::ColorToken::gridMinor)});
   if (!bar_lines.empty()) list.push_back(td::RectsOp{std::move(bar_lines), 0, color(td::ColorToken::gridMajor)});
+}
+
+}  // namespace
+
+bool carried_by(const std::optional<DragState>& drag, const NoteSelection& selection, std::int64_t note) {
+  if (!drag) return false;
+  switch (drag->kind) {
+    case DragKind::move: return drag->note == note || selection.contains(note);
+    case DragKind::resize: return drag->note == note;
+    case DragKind::velocity: return false;
+  }
+  return false;
+}
+
+td::DisplayList roll_display(const RollInput& in) {
+  const auto color = [&](td::ColorToken token) { return td::color(token, in.appearance); };
+  const TimeAxis& axis = in.frame.axis;
+  const double pps = axis.points_per_second;
+  const double visible_end = axis.origin + in.width / pps;
+  td::DisplayList list;
+  // The layers list a move's notes where they lie without it.
+  const bool layered = in.layer != RollLayer::all;
+  const bool stretched = in.layer == RollLayer::carried && in.drag && in.drag->kind == DragKind::resize;
+  const std::optional<DragState> drag = !layered || stretched ? in.drag : std::nullopt;
+  const auto listed = [&](std::int64_t note) {
+    return !layered || carried_by(in.drag, in.selection, note) == (in.layer == RollLayer::carried);
+  };
+
+  if (in.layer != RollLayer::carried) list_background(in, list);
 
   const td::Rgba bloom = color(td::ColorToken::bloom);
   const td::Rgba outline = color(td::ColorToken::text);
   std::vector<NoteRun> runs;
   for (const tonvel_bridge::TimelineNote& note : in.track.notes) {
     if (!(note.end_sec >= axis.origin - kNoteMargin && note.start_sec <= visible_end + kNoteMargin)) continue;
+    if (!listed(note.index)) continue;
     const td::Rgba base = note.added ? bloom : in.color;
     const double opacity = note.velocity * 0.65 + 0.35;
     const bool selected = in.selection.contains(note.index);
     if (runs.empty() || runs.back().base != base || runs.back().opacity != opacity || runs.back().selected != selected)
       runs.push_back({base, opacity, selected, {}});
-    runs.back().rects.push_back(note_rect(note, in.frame, in.selection, in.drag));
+    runs.back().rects.push_back(note_rect(note, in.frame, in.selection, drag));
   }
   for (NoteRun& run : runs) {
     td::Path path;

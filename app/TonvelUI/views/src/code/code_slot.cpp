@@ -28,6 +28,10 @@ void CodeSlot::set_font_size(double points) {
   push();
 }
 
+void CodeSlot::set_cursor_observer(std::function<void(std::int64_t, std::int64_t)> observer) {
+  cursor_observer_ = std::move(observer);
+}
+
 void CodeSlot::push() {
   CodeEditor::Inputs in;
   const auto& sources = model_.sources();
@@ -40,9 +44,13 @@ void CodeSlot::push() {
   if (const auto& request = sources.reveal_request()) {
     in.reveal = CodeEditor::Reveal{request->path, request->utf8_start, request->utf8_end, request->token};
   }
-  in.on_change = [this, path = in.path](const std::string& text) { model_.sources().set_text(text, path); };
-  in.on_cursor = [this](std::int64_t, std::int64_t, std::int64_t offset) {
+  // The selected path is read when the change arrives.
+  in.on_change = [this](const std::string& text) {
+    model_.sources().set_text(text, model_.sources().selected_source());
+  };
+  in.on_cursor = [this](std::int64_t line, std::int64_t column, std::int64_t offset) {
     model_.sources().set_cursor_offset(offset);
+    if (cursor_observer_) cursor_observer_(line, column);
   };
   in.completions = [this](std::string text, std::int64_t offset, CodeEditor::CompletionReply reply) {
     ask_completions(std::move(text), offset, std::move(reply));

@@ -41,6 +41,10 @@ template <class V>
 [[gnu::always_inline]] inline void forward_tiles(float* re, float* im, size_t n, int bits,
                                                  const std::vector<uint32_t>& tiles,
                                                  const float* cs, const float* sn) {
+  if (bits == 2 * passes::kLaneBits<V>) {
+    passes::single_tile<V>(re, im, cs, sn);
+    return;
+  }
   passes::reverse_and_first_stages<V>(re, im, bits, tiles.data(), tiles.size() / 2, cs, sn);
   passes::later_stages<V>(re, im, n, cs, sn);
 }

@@ -210,6 +210,16 @@ inline constexpr auto kFlip = [] {
   return flip;
 }();
 
+// The twiddles of the first stages, in every lane (re: cos, im: sin).
+template <class V>
+[[gnu::always_inline]] inline void first_twiddles(Tile<V>& w, const float* cs, const float* sn) {
+#pragma GCC unroll 16
+  for (size_t j = 1; j < kLanes<V>; ++j) {
+    splat(w.re[j], cs[j]);
+    splat(w.im[j], sn[j]);
+  }
+}
+
 // Loads the tile at `middle` and runs the first stages on it with the
 // twiddles `w` (cosines in re, sines in im, entries 1 … L − 1): `t` then
 // holds the rows of the destination tile in their order.
@@ -264,13 +274,8 @@ template <class V>
                                                             const uint32_t* tiles, size_t pairs,
                                                             const float* cs, const float* sn) {
   const int top = bits - kLaneBits<V>;
-  // The twiddles of the first stages, in every lane (re: cos, im: sin).
   Tile<V> w;
-#pragma GCC unroll 16
-  for (size_t j = 1; j < kLanes<V>; ++j) {
-    splat(w.re[j], cs[j]);
-    splat(w.im[j], sn[j]);
-  }
+  first_twiddles(w, cs, sn);
   for (size_t p = 0; p < 2 * pairs; p += 2) {
     const uint32_t b = tiles[p], rb = tiles[p + 1];
     Tile<V> to_rb;
@@ -282,6 +287,39 @@ template <class V>
     }
     store_tile(re, im, top, rb, to_rb);
   }
+}
+
+// The whole transform of n = kLanes² (a single tile) in registers: the
+// tile's bit reversal, first stages and transpose, then every later stage
+// on its rows, and one store. Row R of the array (elements R·L … R·L + L − 1)
+// is row rev R of the transposed tile (store_tile puts row l at rev l); the
+// stage of span H = L·2^j pairs rows R and R + 2^j (bit j of R clear) with
+// the twiddles H + (R mod 2^j)·L onwards, the butterflies of the passes in
+// later_stages, so the results are the same. Saves the passes' stores and
+// loads of every row, which take a large part of so short a transform.
+template <class V>
+[[gnu::always_inline]] inline void single_tile(float* re, float* im, const float* cs,
+                                               const float* sn) {
+  constexpr size_t L = kLanes<V>;
+  constexpr int T = kLaneBits<V>;
+  Tile<V> w;
+  first_twiddles(w, cs, sn);
+  Tile<V> t;
+  transform_tile(t, re, im, T, 0, w);
+#pragma GCC unroll 4
+  for (size_t step = 1; step < L; step *= 2) {
+    const size_t span = L * step;
+#pragma GCC unroll 16
+    for (size_t row = 0; row < L; ++row) {
+      if ((row & step) != 0) continue;
+      const size_t k = span + (row & (step - 1)) * L;
+      V wc, ws;
+      load(wc, cs + k), load(ws, sn + k);
+      const uint32_t a = kFlip<V>.at[row], b = kFlip<V>.at[row + step];
+      butterfly(t.re[a], t.im[a], t.re[b], t.im[b], wc, ws);
+    }
+  }
+  store_tile(re, im, T, 0, t);
 }
 
 // The S stages of spans half, 2·half … 2^(S−1)·half in one pass, `half` a

@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/bass.hpp"
+#include "engines/bass.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +6,15 @@
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
-#include "tonvel_instruments/engines/common/decay.hpp"
-#include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
-#include "tonvel_instruments/engines/common/pluck_shape.hpp"
-#include "tonvel_instruments/engines/common/selected_choice.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
+#include "engines/common/decay.hpp"
+#include "engines/common/one_pole_coefficient.hpp"
+#include "engines/common/pluck_shape.hpp"
+#include "engines/common/selected_choice.hpp"
+#include "engines/common/sin_turns.hpp"
+#include "engines/common/start_envelope.hpp"
+#include "engines/common/velocity.hpp"
+#include "engines/common/voice_start.hpp"
+#include "params/resolve.hpp"
 
 namespace tonvel_instruments::engines::bass {
 

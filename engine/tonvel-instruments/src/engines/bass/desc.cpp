@@ -1,5 +1,5 @@
 #include "engines/desc_util.hpp"
-#include "tonvel_instruments/engines/bass.hpp"
+#include "engines/bass.hpp"
 
 namespace tonvel_instruments::engines::bass {
 

@@ -1,6 +1,6 @@
 #include "engines/desc_util.hpp"
-#include "tonvel_instruments/engines/bowed.hpp"
-#include "tonvel_instruments/engines/common/vibrato_params.hpp"
+#include "engines/bowed.hpp"
+#include "engines/common/vibrato_params.hpp"
 
 namespace tonvel_instruments::engines::bowed {
 

@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/common/string_loop.hpp"
+#include "engines/common/string_loop.hpp"
 
 #include <algorithm>
 #include <cmath>

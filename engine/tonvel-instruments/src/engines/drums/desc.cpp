@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/drums.hpp"
+#include "engines/drums.hpp"
 
 #include "engines/desc_util.hpp"
 

@@ -2,15 +2,15 @@
 // sent through two band-passes (the metallic resonances) and a high-pass,
 // with a 0.6 ms attack and an exponential decay.
 
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/engines/drums.hpp"
+#include "engines/common/velocity.hpp"
+#include "engines/drums.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_instruments/engines/common/decay.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
+#include "engines/common/decay.hpp"
+#include "engines/common/voice_start.hpp"
+#include "params/resolve.hpp"
 
 namespace tonvel_instruments::engines::drums {
 

@@ -2,16 +2,16 @@
 // above `tune`, an exponential amplitude decay, a low-passed noise click for
 // the beater and a tanh drive that adds harmonics for small speakers.
 
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/engines/drums.hpp"
+#include "engines/common/velocity.hpp"
+#include "engines/drums.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_instruments/engines/common/decay.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
+#include "engines/common/decay.hpp"
+#include "engines/common/voice_start.hpp"
+#include "engines/common/sin_turns.hpp"
+#include "params/resolve.hpp"
 
 namespace tonvel_instruments::engines::drums {
 

@@ -2,16 +2,16 @@
 // pitch drop, plus white noise band-passed around `noise.color` and stripped
 // of its lows for the wires, through a tanh soft clipper.
 
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/engines/drums.hpp"
+#include "engines/common/velocity.hpp"
+#include "engines/drums.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_instruments/engines/common/decay.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
+#include "engines/common/decay.hpp"
+#include "engines/common/voice_start.hpp"
+#include "engines/common/sin_turns.hpp"
+#include "params/resolve.hpp"
 
 namespace tonvel_instruments::engines::drums {
 

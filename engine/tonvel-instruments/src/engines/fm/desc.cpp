@@ -1,7 +1,7 @@
 #include <array>
 
 #include "engines/desc_util.hpp"
-#include "tonvel_instruments/engines/fm.hpp"
+#include "engines/fm.hpp"
 
 namespace tonvel_instruments::engines::fm {
 

@@ -1,12 +1,12 @@
-#include "tonvel_instruments/engines/fm.hpp"
+#include "engines/fm.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tonvel_dsp/core/clamp.hpp"
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
-#include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_instruments/engines/common/velocity.hpp"
+#include "engines/common/build_with_envelope.hpp"
+#include "engines/common/start_envelope.hpp"
+#include "engines/common/velocity.hpp"
 #include "tonvel_base/pi.hpp"
 
 namespace tonvel_instruments::engines::fm {

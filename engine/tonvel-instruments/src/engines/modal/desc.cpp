@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/modal.hpp"
+#include "engines/modal.hpp"
 
 #include "engines/desc_util.hpp"
 

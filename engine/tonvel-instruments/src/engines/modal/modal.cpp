@@ -1,14 +1,14 @@
-#include "tonvel_instruments/engines/modal.hpp"
+#include "engines/modal.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_instruments/engines/common/decay.hpp"
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
+#include "engines/common/decay.hpp"
+#include "engines/common/velocity.hpp"
+#include "engines/common/voice_start.hpp"
+#include "engines/common/sin_turns.hpp"
+#include "engines/common/start_envelope.hpp"
+#include "params/resolve.hpp"
 
 namespace tonvel_instruments::engines::modal {
 

@@ -1,9 +1,9 @@
-#include "tonvel_instruments/engines/organ.hpp"
+#include "engines/organ.hpp"
 
 #include <array>
 
 #include "engines/desc_util.hpp"
-#include "tonvel_instruments/engines/common/vibrato_params.hpp"
+#include "engines/common/vibrato_params.hpp"
 
 namespace tonvel_instruments::engines::organ {
 

@@ -1,14 +1,14 @@
-#include "tonvel_instruments/engines/organ.hpp"
+#include "engines/organ.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
-#include "tonvel_instruments/engines/common/decay.hpp"
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "engines/common/build_with_envelope.hpp"
+#include "engines/common/decay.hpp"
+#include "engines/common/velocity.hpp"
+#include "engines/common/voice_start.hpp"
+#include "engines/common/sin_turns.hpp"
+#include "engines/common/start_envelope.hpp"
 
 namespace tonvel_instruments::engines::organ {
 

@@ -1,5 +1,5 @@
 #include "engines/desc_util.hpp"
-#include "tonvel_instruments/engines/piano.hpp"
+#include "engines/piano.hpp"
 
 namespace tonvel_instruments::engines::piano {
 

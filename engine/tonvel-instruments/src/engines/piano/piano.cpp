@@ -1,21 +1,21 @@
-#include "tonvel_instruments/engines/piano.hpp"
+#include "engines/piano.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
-#include "tonvel_instruments/engines/common/articulation.hpp"
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
-#include "tonvel_instruments/engines/common/decay.hpp"
-#include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
-#include "tonvel_instruments/engines/common/resonator_bank.hpp"
-#include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
+#include "engines/common/articulation.hpp"
+#include "engines/common/build_with_envelope.hpp"
+#include "engines/common/decay.hpp"
+#include "engines/common/one_pole_coefficient.hpp"
+#include "engines/common/resonator_bank.hpp"
+#include "engines/common/start_envelope.hpp"
+#include "engines/common/velocity.hpp"
+#include "engines/common/voice_start.hpp"
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/pi.hpp"
-#include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "engines/common/start_envelope.hpp"
 
 namespace tonvel_instruments::engines::piano {
 

@@ -1,5 +1,5 @@
 #include "engines/desc_util.hpp"
-#include "tonvel_instruments/engines/plucked.hpp"
+#include "engines/plucked.hpp"
 
 namespace tonvel_instruments::engines::plucked {
 

@@ -1,6 +1,6 @@
 #include "engines/desc_util.hpp"
 #include "engines/synth/choices.hpp"
-#include "tonvel_instruments/engines/synth.hpp"
+#include "engines/synth.hpp"
 
 namespace tonvel_instruments::engines::synth {
 

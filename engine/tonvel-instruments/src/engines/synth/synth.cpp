@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/synth.hpp"
+#include "engines/synth.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include "engines/synth/choices.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
-#include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/params/resolve.hpp"
+#include "engines/common/build_with_envelope.hpp"
+#include "engines/common/sin_turns.hpp"
+#include "engines/common/start_envelope.hpp"
+#include "engines/common/velocity.hpp"
+#include "params/resolve.hpp"
 #include "tonvel_base/pi.hpp"
 #include "tonvel_base/saturate.hpp"
 

@@ -1,7 +1,7 @@
-#include "tonvel_instruments/engines/voice.hpp"
+#include "engines/voice.hpp"
 
 #include "engines/desc_util.hpp"
-#include "tonvel_instruments/engines/common/vibrato_params.hpp"
+#include "engines/common/vibrato_params.hpp"
 
 namespace tonvel_instruments::engines::voice {
 

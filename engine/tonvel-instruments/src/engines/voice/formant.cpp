@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/voice.hpp"
+#include "engines/voice.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
-#include "tonvel_instruments/engines/common/one_pole_coefficient.hpp"
-#include "tonvel_instruments/engines/common/start_envelope.hpp"
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
+#include "engines/common/build_with_envelope.hpp"
+#include "engines/common/one_pole_coefficient.hpp"
+#include "engines/common/start_envelope.hpp"
+#include "engines/common/velocity.hpp"
+#include "engines/common/voice_start.hpp"
 
 namespace tonvel_instruments::engines::voice {
 

@@ -4,15 +4,15 @@
 // part of each cycle, which makes it brighter.
 
 #include "tonvel_dsp/core/clamp.hpp"
-#include "tonvel_instruments/engines/winds.hpp"
+#include "engines/winds.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "engines/common/build_with_envelope.hpp"
+#include "engines/common/sin_turns.hpp"
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/pi.hpp"
 

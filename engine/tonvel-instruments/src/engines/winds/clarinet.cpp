@@ -3,7 +3,7 @@
 // saturation, and a one-pole bell reflection.
 
 #include "tonvel_dsp/core/clamp.hpp"
-#include "tonvel_instruments/engines/winds.hpp"
+#include "engines/winds.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/pi.hpp"
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
+#include "engines/common/build_with_envelope.hpp"
 
 namespace tonvel_instruments::engines::winds {
 

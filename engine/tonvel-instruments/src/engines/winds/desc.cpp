@@ -1,4 +1,4 @@
-#include "tonvel_instruments/engines/winds.hpp"
+#include "engines/winds.hpp"
 
 #include <array>
 

@@ -3,15 +3,15 @@
 // one-period tube closed by a low-pass end reflection.
 
 #include "tonvel_dsp/core/clamp.hpp"
-#include "tonvel_instruments/engines/winds.hpp"
+#include "engines/winds.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/core/flush.hpp"
-#include "tonvel_instruments/engines/common/build_with_envelope.hpp"
-#include "tonvel_instruments/engines/common/sin_turns.hpp"
+#include "engines/common/build_with_envelope.hpp"
+#include "engines/common/sin_turns.hpp"
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/pi.hpp"
 

@@ -1,18 +1,18 @@
 // The parts the three wind engines share: the end reflection, and the voice
 // making and the note start up to the model's own fields.
 
-#include "tonvel_instruments/engines/common/velocity.hpp"
-#include "tonvel_instruments/engines/winds.hpp"
+#include "engines/common/velocity.hpp"
+#include "engines/winds.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_instruments/engines/common/articulation.hpp"
-#include "tonvel_instruments/engines/common/start_envelope.hpp"
+#include "engines/common/articulation.hpp"
+#include "engines/common/start_envelope.hpp"
 #include "tonvel_base/pi.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_instruments/engines/common/voice_start.hpp"
+#include "engines/common/voice_start.hpp"
 
 namespace tonvel_instruments::engines::winds {
 

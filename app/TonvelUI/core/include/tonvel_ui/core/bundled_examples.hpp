@@ -4,8 +4,9 @@
 // and grouping by category, and the copy of an example that the user opens,
 // so that the shipped file is never changed.
 //
-// The examples folder is "share/zuph-tonvel/Examples" beside the program's
-// "bin" folder, both in the build tree and in an installed tree.
+// The application's resource folder is "share/zuph-tonvel" beside the
+// program's "bin" folder, both in the build tree and in an installed tree;
+// the examples lie in its "Examples" folder.
 
 #include <array>
 #include <expected>
@@ -49,6 +50,11 @@ struct BundledExamples {
       "Getting started", "Rhythm", "Harmony", "Algorithmic", "Instruments",
       "Effects and mixing", "Pieces", "Studies", "Language"};
 
+  // The resource folder for a program whose file lies in `program_folder`
+  // (its "bin" folder), or none when there is no such folder.
+  static std::optional<std::filesystem::path> resources_for(const std::filesystem::path& program_folder);
+  // The resource folder of this running program.
+  static std::optional<std::filesystem::path> resources();
   // The examples folder for a program whose file lies in `program_folder`
   // (its "bin" folder), or none when there is no such folder.
   static std::optional<std::filesystem::path> directory_for(const std::filesystem::path& program_folder);

@@ -26,6 +26,7 @@ enum class Command {
   save,
   saveAs,
   close,
+  settings,
   quit,
   // Edit
   undo,
@@ -37,8 +38,9 @@ enum class Command {
   commandPalette,
   openQuickly,
   findInProject,
-  // View: one row per workspace
+  // View: one row per workspace, then the floating mixer
   showSpace,
+  detachMixer,
   // Composition
   compile,
   formatSource,

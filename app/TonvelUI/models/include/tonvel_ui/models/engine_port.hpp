@@ -53,6 +53,9 @@ class EngineHandle {
   virtual void all_notes_off() = 0;
   virtual std::vector<MeterReading> meters() const = 0;
   virtual EngineStatistics statistics() const = 0;
+  // Clears the timing and loudness statistics; integrated loudness starts
+  // again.
+  virtual void reset_statistics() = 0;
 };
 
 // The audio host's state as last reported on the main thread.

@@ -39,6 +39,21 @@ class TokenLabel : public QLabel {
   Qt::TextElideMode elide_ = Qt::ElideNone;
 };
 
+// A plain band filled with a token's colour (a header, a tab strip, a
+// footer), following the window's appearance.
+class TokenBand : public QWidget {
+  Q_OBJECT
+
+ public:
+  TokenBand(tonvel_design::core::ColorToken color, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  tonvel_design::core::ColorToken color_;
+};
+
 // A 1-point line in the hairline colour, as wide as its layout allows.
 class Hairline : public QWidget {
   Q_OBJECT

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tonvel_ui/core/studio/piano_roll_layout.hpp"
+#include "tonvel_ui/core/studio/piano_roll_picture.hpp"
 #include "tonvel_ui/core/studio/snap_mode.hpp"
 #include "tonvel_ui/models/audition_record.hpp"
 #include "tonvel_ui/models/studio_edits.hpp"
@@ -83,6 +84,9 @@ class PianoRollView final : public QWidget {
   void edit(const std::vector<tonvel_bridge::TimelineNote>& notes, const char* action,
             const models::StudioEdits::NoteTransform& transform);
   core::RollFrame frame() const;
+  // The note grid's list on `axis`, of the given layer.
+  tonvel_design::core::DisplayList roll_list(core::TimeAxis axis, double width, double height,
+                                             tonvel_design::core::Appearance appearance, core::RollLayer layer) const;
 
   models::DocumentModel& model_;
   StudioAxis& axis_;

@@ -16,7 +16,8 @@
 // - The dock is a slot: `set_dock_content` puts the panel chosen by the
 //   dock picker (`dock_panel`, which follows the "studioDock" setting) into
 //   it; until one is given it shows an empty state. `dockChanged` tells
-//   when the picker changes. The piano roll takes `axis()` and
+//   when the choice changes, in this window's picker or in another's: the
+//   setting is shared by every open window. The piano roll takes `axis()` and
 //   `snap_mode()`.
 
 #include <QPointer>
@@ -35,6 +36,7 @@ class QVBoxLayout;
 namespace tonvel_ui::models {
 class DocumentModel;
 class SettingsStore;
+class SharedSetting;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -92,6 +94,7 @@ class StudioSpace final : public QWidget {
 
   models::DocumentModel& model_;
   models::SettingsStore& settings_;
+  models::SharedSetting* dock_setting_;
   StudioAxis* axis_;
   core::StudioView view_;
   std::optional<double> last_duration_;

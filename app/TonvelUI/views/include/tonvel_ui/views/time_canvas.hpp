@@ -6,7 +6,7 @@
 // piano roll draw thousands of items, so a playback tick must not list them
 // again.
 
-#include <QPixmap>
+#include <QImage>
 
 #include "tonvel_ui/views/plot_canvas.hpp"
 
@@ -29,7 +29,9 @@ class TimeCanvas : public PlotCanvas {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QPixmap picture_;
+  // An image, not a pixmap: the replay fills note rectangles straight into
+  // an image's pixels.
+  QImage picture_;
   bool dirty_ = true;
   tonvel_design::core::Appearance appearance_ = tonvel_design::core::Appearance::light;
   int renders_ = 0;

@@ -33,6 +33,13 @@ std::string octave_label(int pitch);
 
 tonvel_design::core::DisplayList keyboard_display(PitchRange range, double row_h, double width);
 
+// Which notes the grid lists. A note drag splits the picture in two: what
+// stays (the rows, the lines and the notes the drag leaves alone) and the
+// notes it changes. A move's notes are listed where they lay before it, so
+// that each pointer movement only shifts their picture; a resize's one
+// note is listed stretched.
+enum class RollLayer { all, still, carried };
+
 struct RollInput {
   const tonvel_bridge::TimelineTrack& track;
   std::span<const tonvel_bridge::TimelineBar> bars;
@@ -44,7 +51,12 @@ struct RollInput {
   double width = 0;
   double height = 0;
   tonvel_design::core::Appearance appearance = tonvel_design::core::Appearance::light;
+  RollLayer layer = RollLayer::all;
 };
+
+// Whether the drag changes the note: a move the grabbed and the selected
+// notes, a resize the grabbed one.
+bool carried_by(const std::optional<DragState>& drag, const NoteSelection& selection, std::int64_t note);
 
 tonvel_design::core::DisplayList roll_display(const RollInput& input);
 

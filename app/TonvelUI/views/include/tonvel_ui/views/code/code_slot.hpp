@@ -7,6 +7,8 @@
 // with it.
 
 #include <QObject>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "tonvel_ui/core/code/syntax_theme.hpp"
@@ -29,6 +31,9 @@ class CodeSlot final : public QObject {
 
   void set_theme(const core::SyntaxTheme& theme);
   void set_font_size(double points);
+  // Told of every caret position the editor reports (lines and columns
+  // from 1), after the model has its offset.
+  void set_cursor_observer(std::function<void(std::int64_t line, std::int64_t column)> observer);
 
  private:
   // Gives the editor the model's current state.
@@ -39,6 +44,7 @@ class CodeSlot final : public QObject {
   CodeEditor& editor_;
   core::SyntaxTheme theme_ = core::SyntaxTheme::aurora();
   double font_size_ = 13;
+  std::function<void(std::int64_t, std::int64_t)> cursor_observer_;
   // Cleared when the slot goes, so a completion answered later is dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,0 +1,118 @@
+#include "rect_raster.hpp"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "tonvel_base/saturate.hpp"
+
+namespace tonvel_design::widgets {
+namespace {
+
+using tonvel_base::saturating_cast;
+using core::RectF;
+
+// Plain comparisons, not fmin and fmax: the coordinates are finite, and
+// those are calls into the maths library in this loop.
+double overlap(double a0, double a1, double b0, double b1) {
+  return std::max(std::min(a1, b1) - std::max(a0, b0), 0.0);
+}
+
+// A cover from 0 to 1 in 255ths, rounded.
+std::uint32_t alpha_of(double cover) {
+  return static_cast<std::uint32_t>(std::clamp(cover, 0.0, 1.0) * 255 + 0.5);
+}
+
+// `s` over `d` at coverage `a` of 255, both premultiplied: the raster
+// engine's own interpolation.
+std::uint32_t blend(std::uint32_t d, std::uint32_t s, std::uint32_t a) {
+  const std::uint32_t ia = 255 - a;
+  std::uint32_t rb = (s & 0xff00ffu) * a + (d & 0xff00ffu) * ia;
+  rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+  std::uint32_t ag = ((s >> 8) & 0xff00ffu) * a + ((d >> 8) & 0xff00ffu) * ia;
+  ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+  return rb | ag;
+}
+
+}  // namespace
+
+bool raster_rects(QPainter& p, std::span<const RectF> rects, double notch, const QColor& color) {
+  QPaintDevice* device = p.device();
+  if (device == nullptr || device->devType() != QInternal::Image) return false;
+  if (color.alpha() < 255 || p.opacity() < 1 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+  auto& image = *static_cast<QImage*>(device);
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return false;
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxScale || !(t.m11() > 0) || !(t.m22() > 0)) return false;
+  QRectF bounds(0, 0, image.width(), image.height());
+  if (p.hasClipping()) {
+    // Only a clip that is one whole-pixel rectangle.
+    const QRegion region = p.clipRegion();
+    if (region.rectCount() != 1 || QRectF(region.boundingRect()) != p.clipBoundingRect()) return false;
+    bounds &= t.mapRect(QRectF(region.boundingRect()));
+  }
+  const std::uint32_t colour = 0xff000000u | (static_cast<std::uint32_t>(color.red()) << 16) |
+                               (static_cast<std::uint32_t>(color.green()) << 8) | static_cast<std::uint32_t>(color.blue());
+  const double left = bounds.left();
+  const double top = bounds.top();
+  const double right = bounds.right();
+  const double bottom = bounds.bottom();
+  auto* bits = image.bits();
+  const auto stride = image.bytesPerLine();
+  for (const RectF& r : rects) {
+    if (!(r.w > 0) || !(r.h > 0) || !std::isfinite(r.x + r.y + r.w + r.h)) continue;
+    const double k = std::min(notch, std::min(r.w, r.h) / 2);
+    const double x0 = t.m11() * r.x + t.dx();
+    const double y0 = t.m22() * r.y + t.dy();
+    const double x1 = x0 + t.m11() * r.w;
+    const double y1 = y0 + t.m22() * r.h;
+    const double kx = k > 0 ? t.m11() * k : 0;
+    const double ky = k > 0 ? t.m22() * k : 0;
+    // The notched shape is a band across (its full width, short of the
+    // notches' height at top and bottom) and a band down (its full height,
+    // short of their width at both ends). A pixel's cover is its share of
+    // the band across, plus its share of the band down outside the band
+    // across.
+    const int ix0 = saturating_cast<int>(std::floor(std::max(x0, left)));
+    const int iy0 = saturating_cast<int>(std::floor(std::max(y0, top)));
+    const int ix1 = saturating_cast<int>(std::ceil(std::min(x1, right)));
+    const int iy1 = saturating_cast<int>(std::ceil(std::min(y1, bottom)));
+    if (ix1 <= ix0 || iy1 <= iy0) continue;
+    // Columns wholly inside both bands.
+    const int ia = std::clamp(saturating_cast<int>(std::ceil(x0 + kx)), ix0, ix1);
+    const int ib = std::clamp(saturating_cast<int>(std::floor(x1 - kx)), ia, ix1);
+    for (int y = iy0; y < iy1; ++y) {
+      const double py = y;
+      const double across = overlap(y0 + ky, y1 - ky, py, py + 1);
+      const double outside = overlap(y0, y1, py, py + 1) - across;
+      auto* row = reinterpret_cast<std::uint32_t*>(bits + static_cast<qsizetype>(y) * stride);
+      const auto put = [&](int x, double cover) {
+        const std::uint32_t a = alpha_of(cover);
+        if (a == 255) {
+          row[x] = colour;
+        } else if (a > 0) {
+          row[x] = blend(row[x], colour, a);
+        }
+      };
+      const auto edge = [&](int x) {
+        const double px = x;
+        put(x, overlap(x0, x1, px, px + 1) * across + overlap(x0 + kx, x1 - kx, px, px + 1) * outside);
+      };
+      for (int x = ix0; x < ia; ++x) edge(x);
+      const std::uint32_t inner = alpha_of(across + outside);
+      if (inner == 255) {
+        std::fill(row + ia, row + ib, colour);
+      } else if (inner > 0) {
+        for (int x = ia; x < ib; ++x) row[x] = blend(row[x], colour, inner);
+      }
+      for (int x = ib; x < ix1; ++x) edge(x);
+    }
+  }
+  return true;
+}
+
+}  // namespace tonvel_design::widgets

@@ -1,0 +1,76 @@
+#pragma once
+// The console's list rows. The list model holds the studio edits the last
+// compile skipped, then the diagnostics, in the document model's order; a
+// diagnostic row is identified by the diagnostic's id, a conflict row cannot
+// be selected. `DiagnosticRow` draws a row: the severity symbol, the message
+// with the compiler's suggestion under it, a button applying the proposed
+// fix (only when the diagnostic's file is a source of the project), the
+// code and the location. Every text is drawn as plain text. The row never
+// selects or reveals anything; pressing its fix button asks the document
+// model to apply the fix, which checks that it still fits.
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <string>
+#include <vector>
+
+#include "tonvel_bridge/compile_result.hpp"
+
+namespace tonvel_ui::models {
+class DocumentModel;
+}
+
+namespace tonvel_ui::views {
+
+class DiagnosticListModel final : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  // The row's diagnostic id (none for a conflict row).
+  static constexpr int kIdRole = Qt::UserRole + 1;
+
+  using QAbstractListModel::QAbstractListModel;
+
+  // Replaces every row.
+  void refill(std::vector<tonvel_bridge::OverrideConflict> conflicts,
+              std::vector<tonvel_bridge::TonvelDiagnostic> diagnostics);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // The diagnostic of a row; null for a conflict row or an invalid index.
+  const tonvel_bridge::TonvelDiagnostic* diagnostic(const QModelIndex& index) const;
+  const tonvel_bridge::OverrideConflict* conflict(const QModelIndex& index) const;
+  // The row of the first diagnostic with that id, or -1.
+  int row_of(const std::string& id) const;
+
+ private:
+  std::vector<tonvel_bridge::OverrideConflict> conflicts_;
+  std::vector<tonvel_bridge::TonvelDiagnostic> diagnostics_;
+};
+
+class DiagnosticRow final : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  DiagnosticRow(models::DocumentModel& model, QObject* parent = nullptr);
+
+  // Whether a diagnostic's row offers its fix: it has one, and its file is
+  // one of the project's sources.
+  bool offers_fix(const tonvel_bridge::TonvelDiagnostic& diagnostic) const;
+  // Where a row's fix button lies, in the list's viewport; empty when the
+  // row offers none.
+  QRect fix_button_rect(const QRect& row, const QModelIndex& index) const;
+  // What the fix button does: asks the document model to apply the row's
+  // fix to its file (nothing for a row without one).
+  void apply_fix(const QModelIndex& index) const;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  models::DocumentModel& model_;
+};
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,48 @@
+#pragma once
+// The mixer's panel of master loudness and engine timing, read from the
+// document model's statistics (refreshed every tenth tick while playing),
+// with a "Reset" button that clears the shared engine's statistics whoever
+// owns it.
+
+#include <QWidget>
+#include <vector>
+
+class QAbstractButton;
+class QVBoxLayout;
+
+namespace tonvel_design::widgets {
+class Readout;
+}
+
+namespace tonvel_ui::models {
+class DocumentModel;
+}
+
+namespace tonvel_ui::views {
+
+class LoudnessPanel final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 210;
+
+  explicit LoudnessPanel(models::DocumentModel& model, QWidget* parent = nullptr);
+
+  // The readouts shown, top to bottom.
+  std::vector<tonvel_design::widgets::Readout*> readouts() const;
+  QAbstractButton* reset_button() const { return reset_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void refresh();
+
+  models::DocumentModel& model_;
+  std::vector<tonvel_design::widgets::Readout*> loudness_;
+  QVBoxLayout* engine_rows_;
+  std::vector<tonvel_design::widgets::Readout*> engine_;
+  QAbstractButton* reset_;
+};
+
+}  // namespace tonvel_ui::views

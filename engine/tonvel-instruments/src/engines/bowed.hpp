@@ -1,0 +1,111 @@
+#pragma once
+// The bowed-string engine: a digital-waveguide string driven continuously by
+// a bow. Each voice holds up to four strings ("players"); each is split at
+// the bowing point into two round-trip delay lines (bow to bridge, bow to
+// nut), with a one-pole loss and a -0.95 reflection at the bridge and an
+// inverting reflection at the nut. The bow couples through a memoryless
+// stick-slip friction curve of the velocity difference. A body of six
+// resonators is shared by the whole instrument.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tonvel_dsp/core/delay_line.hpp"
+#include "tonvel_dsp/env/adsr.hpp"
+#include "tonvel_dsp/filter/biquad.hpp"
+#include "engines/build.hpp"
+#include "engines/common/env_settings.hpp"
+#include "engines/common/vibrato.hpp"
+#include "params/resolved.hpp"
+#include "tonvel_ir/registry.hpp"
+
+namespace tonvel_instruments::engines::bowed {
+
+tonvel_ir::registry::EngineDesc desc();
+BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+
+inline constexpr size_t kMaxPlayers = 4;
+
+// Cents by which a note's loop is lengthened: the friction sharpens the
+// string, increasingly so towards the top of the range.
+float correction_cents(float note);
+
+// Players per note: `players` rounded half away from zero, 1 to 4.
+size_t player_count(float players);
+
+// The parameters, in descriptor order.
+enum class Param : uint32_t {
+  BowPressure,
+  BowSpeed,
+  BowPosition,
+  Brightness,
+  BodyMix,
+  BodySize,
+  Players,
+  PlayersDetune,
+  Width,
+  VibratoRate,
+  VibratoDepth,
+  VibratoDelay,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
+};
+
+struct Player {
+  // Round trip bow -> nut -> bow.
+  tonvel_dsp::core::DelayLine nut;
+  // Round trip bow -> bridge -> bow.
+  tonvel_dsp::core::DelayLine bridge;
+  float loss = 0.0f;  // state of the one-pole bridge loss
+  float period = 100.0f;  // nominal loop length, samples
+  float loss_delay = 0.0f;  // phase delay of the loss filter, samples; per block
+  float detune = 1.0f;  // ratio
+  common::Vibrato vibrato{0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  float gain_left = 1.0f;
+  float gain_right = 1.0f;
+};
+
+struct Voice {
+  std::array<Player, kMaxPlayers> players;
+  tonvel_dsp::env::Adsr amp;
+  float velocity = 0.0f;
+  float bend = 1.0f;  // 2^(semitones / 12)
+  bool tremolo = false;
+  float tremolo_phase = 0.0f;  // turns
+  float accent = 0.0f;  // added to the bow pressure
+  float high = 0.0f;  // 0 up to MIDI 82, 1 from 92: the bow is lighter up there
+};
+
+class Bowed {
+ public:
+  using Param = bowed::Param;
+  using Voice = bowed::Voice;
+
+  Bowed(params::Resolved resolved, common::EnvSettings env, size_t players);
+
+  params::Resolved params;
+  common::EnvSettings env;
+  // Six resonators, built by prepare.
+  std::vector<tonvel_dsp::filter::Biquad> body;
+  // Players per note, fixed at build.
+  size_t players = 1;
+  float rate = 48000.0f;
+
+  void prepare(float sample_rate);
+  Voice make_voice(float sample_rate) const;
+  void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
+  bool render(Voice& v, std::span<float> left, std::span<float> right) const;
+  void release(Voice& v) const { v.amp.release(); }
+  void bend(Voice& v, float ratio) const { v.bend = ratio; }
+  void post(std::span<float> left, std::span<float> right, bool pedal);
+  void reset();
+  float tail_seconds() const;
+  // A bowed note sounds by friction as long as the bow is on the string.
+  bool frees_silent_voices() const { return false; }
+
+};
+
+}  // namespace tonvel_instruments::engines::bowed

@@ -1,0 +1,39 @@
+#pragma once
+// The shared vibrato: a sine pitch deviation whose depth (semitones) fades in
+// over `vibrato.delay`, growing with the square of the ramp.
+
+#include <algorithm>
+
+#include "engines/common/sin_turns.hpp"
+
+namespace tonvel_instruments::engines::common {
+
+struct Vibrato {
+  float phase = 0.0f;  // turns
+  float increment = 0.0f;
+  float amount = 1.0f;
+  float ramp = 0.0f;
+  float ramp_increment = 0.0f;
+
+  // At note start, from `vibrato.rate` (Hz) and `vibrato.delay` (seconds).
+  void start(float rate_hz, float delay_seconds, float sample_rate) {
+    phase = 0.0f;
+    increment = rate_hz / sample_rate;
+    amount = 1.0f;
+    ramp = 0.0f;
+    ramp_increment = 1.0f / (sample_rate * std::max(delay_seconds, 0.001f));
+  }
+
+  // One sample; returns the pitch factor for `vibrato.depth` in semitones
+  // (exp(e) to third order, e being the deviation in natural-log units).
+  float step(float depth) {
+    phase += increment;
+    if (phase >= 1.0f) phase -= 1.0f;
+    if (ramp < 1.0f) ramp = std::min(ramp + ramp_increment, 1.0f);
+    // ln 2 / 12: semitones to natural-log frequency units.
+    const float e = sin_turns(phase) * amount * ramp * ramp * depth * 0.057762265f;
+    return 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
+  }
+};
+
+}  // namespace tonvel_instruments::engines::common

@@ -1,0 +1,129 @@
+#pragma once
+// The subtractive synthesizer: two band-limited oscillators with up to seven
+// unison copies, a sine sub-oscillator and white noise through a stereo
+// state-variable filter with its own envelope; one LFO per voice with fixed
+// modulation routes (the `mod.*` parameters), glide, drive and an amplitude
+// envelope. Modulation is computed every 16 samples (a control tick).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "tonvel_dsp/core/lfo.hpp"
+#include "tonvel_dsp/env/adsr.hpp"
+#include "tonvel_dsp/filter/svf.hpp"
+#include "tonvel_dsp/osc/oscillator.hpp"
+#include "engines/build.hpp"
+#include "engines/common/env_settings.hpp"
+#include "engines/common/noise.hpp"
+#include "params/resolved.hpp"
+#include "tonvel_ir/registry.hpp"
+
+namespace tonvel_instruments::engines::synth {
+
+inline constexpr size_t kMaxUnison = 7;
+// Samples between two modulation updates.
+inline constexpr uint32_t kControlPeriod = 16;
+
+tonvel_ir::registry::EngineDesc desc();
+BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+
+// The parameters, in descriptor order.
+enum class Param : uint32_t {
+  Osc1Wave,
+  Osc1Level,
+  Osc2Wave,
+  Osc2Level,
+  Osc2Detune,
+  PulseWidth,
+  SubLevel,
+  NoiseLevel,
+  Unison,
+  UnisonDetune,
+  UnisonSpread,
+  FilterType,
+  FilterCutoff,
+  FilterResonance,
+  FilterKeytrack,
+  FilterEnvAmount,
+  FilterAttack,
+  FilterDecay,
+  FilterSustain,
+  FilterRelease,
+  LfoRate,
+  LfoShape,
+  ModLfoPitch,
+  ModLfoCutoff,
+  ModLfoAmp,
+  ModLfoPulseWidth,
+  ModVelocityCutoff,
+  ModEnvPitch,
+  Glide,
+  Drive,
+  Envelope,  // first of the shared envelope rows
+  Count = Envelope + common::EnvelopeRow::Count
+};
+
+// One unison copy of both oscillators.
+struct Copy {
+  tonvel_dsp::osc::Oscillator osc1;
+  tonvel_dsp::osc::Oscillator osc2;
+  float ratio = 0.0f;  // detune ratio of the copy
+  float gain_left = 0.0f;
+  float gain_right = 0.0f;
+};
+
+struct Voice {
+  std::array<Copy, kMaxUnison> copies;
+  size_t unison = 1;  // copies in use, fixed at note start
+  tonvel_dsp::filter::Svf filter_left;
+  tonvel_dsp::filter::Svf filter_right;
+  tonvel_dsp::env::Adsr amp;
+  tonvel_dsp::env::Adsr filter_env;
+  tonvel_dsp::core::Lfo lfo;
+  uint32_t counter = 0;
+  float sub_phase = 0.0f;
+  common::Noise noise;
+  float target_freq = 0.0f;
+  float current_freq = 0.0f;
+  float glide_coef = 0.0f;
+  float bend = 1.0f;
+  float note = 0.0f;
+  float pitch_mod = 1.0f;
+  float velocity = 0.0f;
+  float cutoff = 0.0f;
+  float tremolo = 1.0f;
+};
+
+class Synth {
+ public:
+  using Param = synth::Param;
+  using Voice = synth::Voice;
+
+  Synth(params::Resolved resolved, common::EnvSettings env);
+
+  params::Resolved params;
+  common::EnvSettings env;
+  float rate = 48000.0f;
+  // Frequency of the most recently started note, over all voices; glide
+  // starts from it.
+  float last_freq = 0.0f;
+
+  void prepare(float sample_rate) { rate = sample_rate; }
+  Voice make_voice(float sample_rate) const;
+  void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed);
+  bool render(Voice& v, std::span<float> left, std::span<float> right) const;
+  void release(Voice& v) const;
+  void bend(Voice& v, float ratio) const { v.bend = ratio; }
+  void reset() { last_freq = 0.0f; }
+  float tail_seconds() const { return 0.0f; }
+  bool frees_silent_voices() const { return false; }
+
+ private:
+  // Per-block values shared by the control ticks of one render.
+  struct Block;
+  void control_tick(Voice& v, const Block& b, float env_level) const;
+};
+
+}  // namespace tonvel_instruments::engines::synth

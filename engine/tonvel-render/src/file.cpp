@@ -1,0 +1,213 @@
+#include "tonvel_render/file.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "file/aiff.hpp"
+#include "file/bytes.hpp"
+#include "file/pcm.hpp"
+#include "file/wav.hpp"
+#include "file/write_errors.hpp"
+#include "flac/decoder.hpp"
+#include "flac/encoder.hpp"
+#include "tonvel_base/atomic_file.hpp"
+#include "tonvel_base/read_file.hpp"
+#include "tonvel_render/file_writer.hpp"
+
+namespace tonvel_render::file {
+namespace {
+
+// Channel count first, then equal lengths.
+std::expected<void, std::string> check_channels(const AudioData& audio) {
+  if (auto ok = check_channel_count(audio.channels.size()); !ok) return ok;
+  for (const std::vector<float>& channel : audio.channels) {
+    if (channel.size() != audio.channels.front().size()) {
+      return std::unexpected(std::string("channels have different lengths"));
+    }
+  }
+  return {};
+}
+
+std::expected<DecodedFile, std::string> read_flac(std::span<const uint8_t> bytes,
+                                                  const ReadLimits& limits) {
+  auto decoded = flac::decode(bytes, limits.max_frames);
+  if (!decoded) return std::unexpected(decoded.error());
+  if (decoded->channels.size() > limits.max_channels) {
+    return std::unexpected(fmt::format("unsupported channel count {}", decoded->channels.size()));
+  }
+  // Exact for every sample size up to 24 bits.
+  const double scale = std::ldexp(1.0, -static_cast<int>(decoded->bits_per_sample - 1));
+  DecodedFile out;
+  out.audio.sample_rate = decoded->sample_rate;
+  out.audio.channels.reserve(decoded->channels.size());
+  for (const std::vector<int32_t>& channel : decoded->channels) {
+    std::vector<float>& samples = out.audio.channels.emplace_back(channel.size());
+    for (size_t i = 0; i < channel.size(); ++i) {
+      samples[i] = static_cast<float>(channel[i] * scale);
+    }
+  }
+  out.bits_per_sample = decoded->bits_per_sample;
+  out.format = FileFormat::Flac;
+  out.is_float = false;
+  return out;
+}
+
+std::expected<Encoded, std::string> encode_flac(const AudioData& audio, const EncodeOptions& options) {
+  const auto flac_bits = flac_sample_bits(options.sample_format);
+  if (!flac_bits) return std::unexpected(flac_bits.error());
+  const uint32_t bits = *flac_bits;
+  Quantised q = to_pcm(audio, bits, options.dither, options.seed);
+  auto bytes = flac::encode(q.channels, audio.sample_rate, bits);
+  if (!bytes) return std::unexpected(bytes.error());
+  Encoded out;
+  out.bytes = std::move(*bytes);
+  out.frames = audio.frames();
+  out.clipped_samples = q.clipped_samples;
+  out.nonfinite_samples = q.nonfinite_samples;
+  return out;
+}
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+}  // namespace
+
+bool path_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  return !ec && status.type() != std::filesystem::file_type::not_found;
+}
+
+std::expected<void, std::string> check_destination(const std::filesystem::path& path, bool overwrite) {
+  if (!path_exists(path)) return {};
+  const std::string shown = path.string();
+  if (!overwrite) {
+    return std::unexpected(
+        fmt::format("{} already exists (pass the overwrite option to replace it)", shown));
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
+    return std::unexpected(fmt::format("{} is a directory", shown));
+  }
+  return {};
+}
+
+std::string write_failure(const std::filesystem::path& path, const tonvel_base::AtomicWriteError& error) {
+  const std::string shown = path.string();
+  switch (error.failure) {
+    case tonvel_base::AtomicWriteFailure::NoFileName:
+      return fmt::format("{} has no file name", shown);
+    case tonvel_base::AtomicWriteFailure::Exists:
+      // The destination appeared while the file was being written.
+      return fmt::format("cannot write {}: {}", shown, errno_text(EEXIST));
+    case tonvel_base::AtomicWriteFailure::Write:
+    case tonvel_base::AtomicWriteFailure::Replace:
+      break;
+  }
+  return fmt::format("cannot write {}: {}", shown, error.reason);
+}
+
+std::optional<FileFormat> from_extension(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  std::string ext = name.substr(dot + 1);
+  if (ext.empty()) return std::nullopt;
+  for (char& ch : ext) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  if (ext == "wav" || ext == "wave") return FileFormat::Wav;
+  if (ext == "aif" || ext == "aiff" || ext == "aifc") return FileFormat::Aiff;
+  if (ext == "flac") return FileFormat::Flac;
+  return std::nullopt;
+}
+
+std::expected<DecodedFile, std::string> decode_audio(std::span<const uint8_t> bytes,
+                                                     const ReadLimits& limits) {
+  if (bytes.size() > limits.max_bytes) {
+    return std::unexpected(
+        fmt::format("file is {} bytes, more than the limit of {}", bytes.size(), limits.max_bytes));
+  }
+  const uint8_t* b = bytes.data();
+  if (bytes.size() >= 12 && tag_is(b, "FORM") && (tag_is(b + 8, "AIFF") || tag_is(b + 8, "AIFC"))) {
+    return read_aiff(bytes, limits);
+  }
+  if (bytes.size() >= 12 && tag_is(b, "RIFF") && tag_is(b + 8, "WAVE")) return read_wav(bytes, limits);
+  if (bytes.size() >= 4 && tag_is(b, "RF64")) {
+    return std::unexpected(std::string("RF64 files are not supported"));
+  }
+  if (bytes.size() >= 4 && tag_is(b, "fLaC")) return read_flac(bytes, limits);
+  return std::unexpected(std::string("unrecognised audio file (expected WAV, AIFF or FLAC)"));
+}
+
+std::expected<DecodedFile, std::string> read_audio_file(const std::filesystem::path& path,
+                                                        const ReadLimits& limits) {
+  const std::string shown = path.string();
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec) return std::unexpected(fmt::format("cannot read {}: {}", shown, ec.message()));
+  if (status.type() != std::filesystem::file_type::regular) {
+    return std::unexpected(fmt::format("{} is not a regular file", shown));
+  }
+  const uint64_t size = std::filesystem::file_size(path, ec);
+  if (ec) return std::unexpected(fmt::format("cannot read {}: {}", shown, ec.message()));
+  if (size > limits.max_bytes) {
+    return std::unexpected(
+        fmt::format("{} is {} bytes, more than the limit of {}", shown, size, limits.max_bytes));
+  }
+  // Read through the bounded reader: a file that grows after it was measured
+  // is still held to the limit.
+  auto bytes = tonvel_base::read_whole_file(path, limits.max_bytes);
+  if (!bytes) {
+    if (bytes.error().step == tonvel_base::ReadStep::TooLarge) {
+      return std::unexpected(
+          fmt::format("{} is more than the limit of {} bytes", shown, limits.max_bytes));
+    }
+    return std::unexpected(fmt::format("cannot read {}: {}", shown, errno_text(bytes.error().error)));
+  }
+  const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  auto decoded = decode_audio(view, limits);
+  if (!decoded) return std::unexpected(fmt::format("{}: {}", shown, decoded.error()));
+  return decoded;
+}
+
+std::expected<Encoded, std::string> encode_audio(const AudioData& audio, const EncodeOptions& options) {
+  if (auto ok = check_channels(audio); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_rate(audio.sample_rate); !ok) return std::unexpected(ok.error());
+  switch (options.format) {
+    case FileFormat::Wav: return encode_wav(audio, options);
+    case FileFormat::Aiff: return encode_aiff(audio, options);
+    case FileFormat::Flac: return encode_flac(audio, options);
+  }
+  return std::unexpected(std::string("unknown audio file format"));
+}
+
+std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
+                                              std::span<const uint8_t> bytes, bool overwrite) {
+  if (auto ok = check_destination(path, overwrite); !ok) return ok;
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  auto written = tonvel_base::write_atomic(path, data, overwrite);
+  if (!written) return std::unexpected(write_failure(path, written.error()));
+  return {};
+}
+
+std::expected<WriteReport, std::string> write_audio_file(const std::filesystem::path& path,
+                                                         const AudioData& audio,
+                                                         const EncodeOptions& options) {
+  if (!options.overwrite && path_exists(path)) {
+    return std::unexpected(
+        fmt::format("{} already exists (pass the overwrite option to replace it)", path.string()));
+  }
+  if (auto ok = check_channels(audio); !ok) return std::unexpected(ok.error());
+  auto writer = FileWriter::create(path, static_cast<uint32_t>(audio.channels.size()),
+                                   audio.sample_rate, options, audio.frames());
+  if (!writer) return std::unexpected(std::move(writer.error()));
+  std::vector<const float*> channels;
+  for (const std::vector<float>& channel : audio.channels) channels.push_back(channel.data());
+  if (auto ok = writer->write(channels, audio.frames()); !ok) return std::unexpected(ok.error());
+  return writer->finish();
+}
+
+}  // namespace tonvel_render::file
