@@ -54,17 +54,17 @@ struct NoteRuns {
 
   void add(double pitch, td::RectF band) {
     const bool inside = pitch >= 0 && pitch < static_cast<double>(last.size());
-    const std::size_t row = inside ? static_cast<std::size_t>(pitch) : 0;
-    const bool whole = inside && static_cast<double>(row) == pitch;
-    if (whole && last[row] != kNone) {
-      td::RectF& run = rects[last[row]];
+    const int row = inside ? static_cast<int>(pitch) : 0;
+    std::size_t* slot = inside && static_cast<double>(row) == pitch ? &last[static_cast<std::size_t>(row)] : nullptr;
+    if (slot != nullptr && *slot != kNone) {
+      td::RectF& run = rects[*slot];
       if (run.y == band.y && run.h == band.h && band.x >= run.x && band.x <= run.x + run.w) {
         run.w = std::fmax(run.x + run.w, band.x + band.w) - run.x;
         return;
       }
     }
     rects.push_back(band);
-    if (whole) last[row] = rects.size() - 1;
+    if (slot != nullptr) *slot = rects.size() - 1;
   }
 };
 
