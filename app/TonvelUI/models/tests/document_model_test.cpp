@@ -10,7 +10,7 @@
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
-#include "temp_dir.hpp"
+#include "package_layout.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/transport.hpp"

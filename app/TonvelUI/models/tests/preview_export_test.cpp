@@ -6,7 +6,7 @@
 
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
-#include "temp_dir.hpp"
+#include "package_layout.hpp"
 #include "tonvel_ui/models/manual_executor.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/source_edits.hpp"

@@ -5,7 +5,7 @@
 
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
-#include "temp_dir.hpp"
+#include "package_layout.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/render_sheet_model.hpp"
 #include "tonvel_ui/models/source_edits.hpp"

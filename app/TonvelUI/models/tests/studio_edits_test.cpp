@@ -5,7 +5,7 @@
 
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
-#include "temp_dir.hpp"
+#include "package_layout.hpp"
 #include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
-#include "temp_dir.hpp"
+#include "package_layout.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/compiler_inspector.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"

@@ -15,7 +15,7 @@
 
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
-#include "temp_dir.hpp"
+#include "package_layout.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/score/score_renderer.hpp"
 #include "tonvel_ui/models/score_workspace.hpp"
