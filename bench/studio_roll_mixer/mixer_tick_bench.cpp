@@ -1,8 +1,8 @@
 // One meter tick of a mixer of 64 strips (63 tracks and the master) while
 // playing: the ticker reads the engine's meters, the mixer hands each strip
 // its level, and the event loop repaints what changed. Only the level
-// meters and the peak-hold lines may repaint (with what lies beneath a
-// meter, which is not opaque); the counters report how many widgets of
+// meters and the peak-hold lines may repaint (a meter paints its strip's
+// panel itself, so "beneath" stays at 0); the counters report how many widgets of
 // each sort painted per tick: "controls" (faders, pan controls, chips,
 // names, effects…) must stay at 0. The budget is well under 2 ms.
 //

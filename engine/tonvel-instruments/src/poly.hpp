@@ -300,11 +300,17 @@ class Poly final : public instrument::Instrument {
         vr[i] *= s.fade;
       }
     }
+    // The largest magnitude, a NaN passed over as std::fmax would, but
+    // without a library call per sample: magnitudes are never -0, so a plain
+    // comparison picks the same value.
     float level = 0.0f;
     for (size_t i = 0; i < len; ++i) {
       mix_left[i] += vl[i];
       mix_right[i] += vr[i];
-      level = std::fmax(level, std::fmax(std::fabs(vl[i]), std::fabs(vr[i])));
+      const float l = std::fabs(vl[i]);
+      const float r = std::fabs(vr[i]);
+      level = l > level ? l : level;
+      level = r > level ? r : level;
     }
     s.level = level;
     if (level < kSilenceLevel) {

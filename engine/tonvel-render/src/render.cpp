@@ -60,6 +60,11 @@ std::optional<std::string> memory_problem(std::uint64_t frames, std::size_t stem
                      tonvel_base::message_number_text(gib));
 }
 
+// Chunks of 64 frames rendered in one go on the render's threads.
+constexpr std::size_t kRunChunks = tonvel_runtime::plan::NodeThreads::kRunBlocks;
+// A run with no range end to stop at.
+constexpr std::uint64_t kNoStop = ~std::uint64_t{0};
+
 // Frames handed to a sink at once while rendering: fewer calls, and held
 // frames are moved down rarely.
 constexpr std::uint64_t kDeliverFrames = 4096;
@@ -245,6 +250,7 @@ std::expected<RenderStats, RenderError> render_to(
   config.command_capacity = kCommandCapacity;
   config.sample_rate = rate;
   config.swap_fade_seconds = kSwapFadeSeconds;
+  config.run_chunks = kRunChunks;
   auto engine = tonvel_runtime::engine::engine(config);
   if (engine.controller.load(std::make_unique<PreparedProgram>(std::move(*prepared)))) {
     return std::unexpected(Message{"engine refused the program"});
@@ -268,19 +274,30 @@ std::expected<RenderStats, RenderError> render_to(
   bool paused = false;
   bool silence_stop = false;
   auto& processor = engine.processor;
+  // Chunks rendered together and the next one to take.
+  std::size_t chunks = 0;
+  std::size_t next_chunk = 0;
   for (;;) {
-    if (settings.range && !paused && processor.position() >= bounds->end) {
-      // Only what still sounds is rendered from here on.
-      engine.controller.pause();
-      paused = true;
-    }
     if (n >= body && run >= window) {
       silence_stop = true;
       break;
     }
     if (n >= body && n >= body + tail) break;
 
-    const auto [chunk_left, chunk_right] = processor.process_chunk();
+    if (next_chunk == chunks) {
+      if (settings.range && !paused && processor.position() >= bounds->end) {
+        // Only what still sounds is rendered from here on.
+        engine.controller.pause();
+        paused = true;
+      }
+      // A run stops where the range ends, so the pause falls where it would
+      // chunk by chunk.
+      const std::uint64_t stop_at = settings.range && !paused ? bounds->end : kNoStop;
+      chunks = processor.process_chunks(kRunChunks, stop_at);
+      next_chunk = 0;
+    }
+    const std::size_t chunk = next_chunk++;
+    const auto [chunk_left, chunk_right] = processor.run_chunk(chunk);
     const std::uint64_t length = chunk_left.size();
     const std::uint64_t drop = latency > rendered ? std::min(latency - rendered, length) : 0;
     mix.left.append(chunk_left.subspan(drop));
@@ -298,7 +315,7 @@ std::expected<RenderStats, RenderError> render_to(
     run = loud ? after_loud : run + after_loud;
 
     for (std::size_t i = 0; i < taps.size(); ++i) {
-      const auto stem = processor.stem_chunk(i);
+      const auto stem = processor.run_stem_chunk(i, chunk);
       if (!stem) continue;
       const std::uint64_t tap_latency = taps[i].latency;
       const std::uint64_t skip =
@@ -307,7 +324,7 @@ std::expected<RenderStats, RenderError> render_to(
       stems[i].right.append(stem->second.subspan(skip));
       stem_frames[i] += stem->first.size() - skip;
     }
-    stats.peak_voices = std::max(stats.peak_voices, processor.shared().active_voices());
+    stats.peak_voices = std::max(stats.peak_voices, processor.run_voices(chunk));
 
     // What is certainly part of the result: the body, and the tail up to its
     // last loud frame; stems as far as they have come.

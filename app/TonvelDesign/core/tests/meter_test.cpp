@@ -191,3 +191,60 @@ TEST(LevelMeter, NoThicknessDrawsNothing) {
 }
 
 }  // namespace
+
+TEST(LevelMeter, TracksAndLevelsLayeredDrawTheWholeMeter) {
+  const LevelMeterValues v{0.9, 0.3, 0.5, 0.1, 1.0, 0.4, true};
+  const auto whole = ops_of<FillOp>(level_meter_display(v, 14, 200, Appearance::dark));
+  auto layered = ops_of<FillOp>(level_meter_track_display(true, 14, 200, Appearance::dark));
+  ASSERT_EQ(layered.size(), 2u);
+  for (const FillOp& track : layered) EXPECT_EQ(track.shape.kind, ShapeKind::rounded);
+  const auto levels = ops_of<FillOp>(level_meter_level_display(v, 14, 200, Appearance::dark));
+  // The right track lies beside the left bars: drawing both tracks first
+  // covers the same pixels as the interleaved order.
+  std::vector<FillOp> expected = whole;
+  std::erase_if(expected, [](const FillOp& f) { return f.shape.kind == ShapeKind::rounded; });
+  ASSERT_EQ(levels.size(), expected.size());
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    EXPECT_EQ(levels[i].shape.rect, expected[i].shape.rect) << i;
+    EXPECT_EQ(levels[i].color, expected[i].color) << i;
+  }
+  EXPECT_TRUE(level_meter_track_display(true, 2, 200, Appearance::light).empty());
+  EXPECT_TRUE(level_meter_level_display(v, 2, 200, Appearance::light).empty());
+}
+
+TEST(LevelMeter, ChangedAreaCoversWhatMoved) {
+  const auto amp = [](double db) { return std::pow(10.0, db / 20); };
+  const double f6 = meter_scale::position(-6) * 100;
+  const double f12 = meter_scale::position(-12) * 100;
+  const LevelMeterValues base{amp(-12), 0, 0, 0, 0, amp(-12), true};
+  struct Case {
+    const char* name;
+    LevelMeterValues before, after;
+    double width, height;
+    RectF area;
+  };
+  LevelMeterValues louder = base;
+  louder.peakLeft = amp(-6);
+  LevelMeterValues right_hold = base;
+  right_hold.holdRight = amp(-6);
+  LevelMeterValues lying = louder;
+  lying.vertical = false;
+  LevelMeterValues lying_quiet = base;
+  lying_quiet.vertical = false;
+  const Case cases[] = {
+      {"same levels", base, base, 14, 100, {}},
+      {"below the floor", {1e-6, 1e-7, 0, 0, 1e-6, 0, true}, {2e-6, 0, 0, 0, 0, 0, true}, 14, 100, {}},
+      {"left peak rises", base, louder, 14, 100, {0, 100 - f6, 6, f6 - f12}},
+      {"right hold moves, both marks", base, right_hold, 14, 100, {8, 100 - f6, 6, f6 - (f12 - 1.5)}},
+      {"lying left peak falls", lying, lying_quiet, 100, 14, {f12, 0, f6 - f12, 6}},
+      {"stands up", lying, louder, 14, 100, {0, 0, 14, 100}},
+      {"no thickness", base, louder, 2, 100, {}},
+  };
+  for (const Case& c : cases) {
+    const RectF r = level_meter_changed_area(c.before, c.after, c.width, c.height);
+    EXPECT_NEAR(r.x, c.area.x, 1e-9) << c.name;
+    EXPECT_NEAR(r.y, c.area.y, 1e-9) << c.name;
+    EXPECT_NEAR(r.w, c.area.w, 1e-9) << c.name;
+    EXPECT_NEAR(r.h, c.area.h, 1e-9) << c.name;
+  }
+}

@@ -286,6 +286,38 @@ class ReplayTest : public QObject {
     }
   }
 
+  // A rectangle no wider than twice its rounding (a note seen from afar)
+  // shows only its middle band: the same band listed plainly, with no
+  // rounding, draws the same pixels, opaque or translucent, at any density.
+  void narrowRoundedRectanglesAreTheirBands() {
+    std::vector<core::RectF> rounded;
+    std::vector<core::RectF> bands;
+    for (int i = 0; i < 40; ++i) {
+      const double w = 0.5 + (i % 4) * 0.5;
+      const core::RectF r{1.3 + i * 2.9, 2.2 + (i % 5) * 6.1, w, 2.0 + (i % 3) * 3.0};
+      rounded.push_back(r);
+      bands.push_back({r.x, r.y + w / 2, w, r.h - w});
+    }
+    for (const double ratio : {1.0, 2.0}) {
+      for (const core::Rgba colour : {kBlue, core::with_opacity(kRed, 0.35)}) {
+        const auto draw = [&](const core::RectsOp& op) {
+          QImage image(static_cast<int>(120 * ratio), static_cast<int>(40 * ratio), QImage::Format_ARGB32_Premultiplied);
+          image.setDevicePixelRatio(ratio);
+          image.fill(QColor(250, 250, 250));
+          QPainter p(&image);
+          widgets::replay(p, {op});
+          return image;
+        };
+        const QImage before = draw(core::RectsOp{rounded, 1, colour});
+        int painted = 0;
+        for (int y = 0; y < before.height(); ++y)
+          for (int x = 0; x < before.width(); ++x) painted += qGreen(before.pixel(x, y)) < 200 ? 1 : 0;
+        QVERIFY(painted > 40);
+        QCOMPARE(worst_difference(before, draw(core::RectsOp{bands, 0, colour})), 0);
+      }
+    }
+  }
+
   // Level and upright lines with butt ends (separators, guides) come out
   // as the stroker draws them; a slanted line in the path keeps it on the
   // stroker. Translucent lines that cross are one shape and do not darken

@@ -110,8 +110,11 @@ TEST(LanesPicture, OneLaneAsGeometry) {
   const double low = 4 + 68.0 * 5 / 6 - 4;
   const double high = 4 + 68.0 / 6 - 4;
   expect_rects(fills[0].rects, {{25, low, 49.5, 8}, {75, high, 24.5, 8}, {-25, low, 24.5, 8}}, "notes");
-  expect_rects(fills[1].rects, {{125, 34, 1.5, 8}}, "added note");
+  // The zero-length note is no wider than its rounding: only its middle
+  // band shows, listed as a plain rectangle.
+  expect_rects(fills[1].rects, {{125, 34.75, 1.5, 6.5}}, "added note");
   EXPECT_EQ(fills[0].radius, 1);
+  EXPECT_EQ(fills[1].radius, 0);
   const auto strokes = ops_of<td::PathStrokeOp>(list);
   expect_rects(subpath_bounds(strokes[1].path), {{75, 3, 75, 70}}, "clip");
   expect_geometry({geo[5], geo[6], geo[7], geo[8], geo[9], geo[10]},
@@ -165,6 +168,60 @@ TEST(LanesPicture, NoteHeightsFollowTheLaneAndTheRange) {
     ASSERT_FALSE(fills.empty());
     ASSERT_EQ(fills[0].rects.size(), 2u);
     EXPECT_NEAR(fills[0].rects[0].h, c.height, 1e-12) << c.lane << " " << c.low;
+  }
+}
+
+// Seen from afar (4 pt/s), a note no wider than its corners' rounding is
+// listed as its shape's middle band, a plain rectangle, and the bands of one
+// whole pitch that touch or overlap become one run. Wider notes keep their
+// rounded rectangles; added notes run apart from compiled ones.
+TEST(LanesPicture, NarrowNotesRunTogetherPerPitch) {
+  struct Op {
+    double radius;
+    std::vector<std::pair<double, double>> spans;  // x and width of each rectangle
+  };
+  struct Case {
+    const char* name;
+    std::vector<tonvel_bridge::TimelineNote> notes;
+    std::vector<Op> ops;
+  };
+  using fx::note;
+  const std::vector<Case> cases = {
+      {"overlapping", {note(0, 0, 0.25, 60), note(1, 0.3, 0.55, 60)}, {{0, {{0, 2.7}}}}},
+      {"touching", {note(0, 0, 0.25, 60), note(1, 0.375, 0.6, 60)}, {{0, {{0, 3}}}}},
+      {"apart", {note(0, 0, 0.25, 60), note(1, 1, 1.25, 60)}, {{0, {{0, 1.5}, {4, 1.5}}}}},
+      {"another pitch between",
+       {note(0, 0, 0.25, 60), note(1, 0.1, 0.35, 62), note(2, 0.3, 0.55, 60)},
+       {{0, {{0, 2.7}, {0.4, 1.5}}}}},
+      {"out of order", {note(0, 0.3, 0.55, 60), note(1, 0, 0.25, 60)}, {{0, {{1.2, 1.5}, {0, 1.5}}}}},
+      {"between pitches", {note(0, 0, 0.25, 60.5), note(1, 0.3, 0.55, 60.5)}, {{0, {{0, 1.5}, {1.2, 1.5}}}}},
+      {"wide and narrow", {note(0, 0, 1, 60), note(1, 1, 1.25, 60)}, {{1, {{0, 3.5}}}, {0, {{4, 1.5}}}}},
+      {"added apart", {note(0, 0, 0.25, 60), note(1, 0.3, 0.55, 60, true)}, {{0, {{0, 1.5}}}, {0, {{1.2, 1.5}}}}},
+  };
+  // Out of view, it sets the lane's pitch range: notes 8 points high.
+  const auto listed = [](std::vector<tonvel_bridge::TimelineNote> notes) {
+    notes.push_back(note(9, 100, 101, 64));
+    Scene s = scene({fx::track(0, "Keys", std::move(notes))});
+    s.timeline.tracks[0].lowest_pitch = 60;
+    return ops_of<td::RectsOp>(lanes_display(s.input({4, 0})));
+  };
+  // The grid's lists follow the notes'.
+  const std::size_t grid = listed({}).size();
+  for (const Case& c : cases) {
+    const auto fills = listed(c.notes);
+    ASSERT_EQ(fills.size(), c.ops.size() + grid) << c.name;
+    for (std::size_t i = 0; i < c.ops.size(); ++i) {
+      EXPECT_EQ(fills[i].radius, c.ops[i].radius) << c.name;
+      ASSERT_EQ(fills[i].rects.size(), c.ops[i].spans.size()) << c.name;
+      for (std::size_t j = 0; j < c.ops[i].spans.size(); ++j) {
+        const td::RectF& r = fills[i].rects[j];
+        EXPECT_NEAR(r.x, c.ops[i].spans[j].first, 1e-9) << c.name;
+        EXPECT_NEAR(r.w, c.ops[i].spans[j].second, 1e-9) << c.name;
+        // A band is the 8-point note short of half its 1.5-point width at
+        // top and bottom.
+        EXPECT_EQ(r.h, c.ops[i].radius > 0 ? 8 : 6.5) << c.name;
+      }
+    }
   }
 }
 

@@ -139,6 +139,9 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
                          QString::fromStdString(values.name + " gain"));
   meter_ = new tw::LevelMeter;
   meter_->setFixedWidth(kStripMeterWidth);
+  // The strip paints its plain panel under the meter (see paintEvent): the
+  // meter paints it itself, and a meter tick repaints the meter alone.
+  meter_->set_backdrop(td::ColorToken::panel);
   fader_row->addWidget(fader_, 1);
   fader_row->addWidget(meter_);
   auto* fader_box = new QWidget;

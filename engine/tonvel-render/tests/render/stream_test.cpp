@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "support/compose.hpp"
@@ -135,14 +137,41 @@ TEST(StreamingRender, PiecesArriveWhileRenderingAndAddUpToTheCollectedRender) {
   EXPECT_LE(*std::max_element(sink.pieces.begin(), sink.pieces.end() - 1), 4096u + 12000u + 64u);
 }
 
-TEST(StreamingRender, ThreadsChangeNothingInTheMixOrTheStems) {
-  const Composed c = compose(kBand);
-  RenderSettings settings;
+// Lanes on a track's gain, on a bus's gain and on an effect's parameter,
+// changing within every run of blocks the threads render together.
+const char* const kAutomated = R"(composition "Swells" {
+    tempo 150bpm
+    bus hall {
+        effects { reverb }
+        automate gain { 0: -20dB, 2: 0dB exp, 4: -6dB }
+    }
+    instrument pad: SynthPad {
+        effects { filter(cutoff: 2000Hz) }
+        send hall -6dB
+        automate gain { 0: -12dB, 1: 0dB, 3: -3dB }
+        automate filter.cutoff { 0: 400Hz, 2: 6000Hz exp, 4: 900Hz }
+        play [C4, E4, G4] duration 1
+        play [D4, F4, A4] duration 1
+        play [E4, G4, B4] duration 2
+    }
+    instrument bass: FingerBass {
+        play C2 duration 1/4
+        play G2 duration 1/4
+        play C2 duration 1/2
+        play F2 duration 1
+    }
+}
+)";
+
+// Renders with 1, 2 and 8 threads, the same bit for bit: mix, stems, length
+// and the voices counted.
+void expect_same_whatever_the_threads(const char* source, RenderSettings settings, std::size_t stems) {
+  const Composed c = compose(source);
   settings.prepare.stems = true;
   settings.threads = 1;
   const RenderOutput one = collected(c, settings);
-  // Three tracks and two buses feed the master.
-  ASSERT_EQ(one.stems.size(), 5u);
+  ASSERT_EQ(one.stems.size(), stems);
+  ASSERT_GT(one.stats.frames, 0u);
   for (unsigned threads : {2u, 8u}) {
     settings.threads = threads;
     const RenderOutput many = collected(c, settings);
@@ -152,7 +181,35 @@ TEST(StreamingRender, ThreadsChangeNothingInTheMixOrTheStems) {
       EXPECT_EQ(many.stems[i].audio.channels, one.stems[i].audio.channels) << threads << " threads, " << one.stems[i].name;
     }
     EXPECT_EQ(many.stats.frames, one.stats.frames);
+    EXPECT_EQ(many.stats.tail_frames, one.stats.tail_frames);
     EXPECT_EQ(many.stats.peak_voices, one.stats.peak_voices);
+  }
+}
+
+TEST(StreamingRender, ThreadsChangeNothingInTheMixOrTheStems) {
+  // Three tracks and two buses feed the master.
+  expect_same_whatever_the_threads(kBand, {}, 5);
+}
+
+TEST(StreamingRender, ThreadsChangeNothingUnderAutomationOrInARange) {
+  struct Case {
+    const char* name;
+    const char* source;
+    std::optional<std::pair<double, double>> range;
+    std::size_t stems;
+  };
+  // The ranges end inside a run of blocks, where the transport pauses and
+  // only the tail is rendered from then on.
+  const Case cases[] = {
+      {"automated", kAutomated, std::nullopt, 3},
+      {"automated, a range", kAutomated, std::pair{0.41, 2.03}, 3},
+      {"band, a range from the middle", kBand, std::pair{0.5, 1.0007}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderSettings settings;
+    settings.range = c.range;
+    expect_same_whatever_the_threads(c.source, settings, c.stems);
   }
 }
 

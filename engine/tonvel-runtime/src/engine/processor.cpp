@@ -2,14 +2,18 @@
 // time, cut so that events, automation points, metronome beats and the loop
 // end fall on chunk starts; crossfades between programs; the metronome and
 // count-in click; the output stage and the published state. Nothing here
-// locks, allocates or frees.
+// locks, allocates or frees; only an offline render's runs of chunks wait
+// for the render's node threads.
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "engine/denormals.hpp"
+#include "tonvel_runtime/plan/node_threads.hpp"
+#include "tonvel_runtime/plan/prepared_program.hpp"
 #include "tonvel_runtime/engine/engine.hpp"
 
 namespace tonvel_runtime::engine {
@@ -44,6 +48,10 @@ Processor::Processor(const EngineConfig& config, std::shared_ptr<shared::Shared>
       clip_output_(config.clip_output),
       measure_timing_(config.measure_timing),
       sample_rate_(config.sample_rate) {
+  const std::size_t run = std::max<std::size_t>(config.run_chunks, 1);
+  run_audio_.resize(run);
+  run_.resize(run);
+  plans_.resize(run);
   const float fade = std::isnan(config.swap_fade_seconds)
                          ? kMinFadeSeconds
                          : std::clamp(config.swap_fade_seconds, kMinFadeSeconds, kMaxFadeSeconds);
@@ -87,10 +95,80 @@ std::optional<Processor::Slices> Processor::stem_chunk(std::size_t stem) const {
   return current_->stem_chunk(stem, chunk_length_);
 }
 
-void Processor::render_chunk() {
+std::size_t Processor::process_chunks(std::size_t most, std::uint64_t stop_at) {
+  FlushDenormals flush;
+  take_commands();
+  plan::NodeThreads* threads = current_ ? current_->node_threads : nullptr;
+  const std::size_t room = std::min({most, run_.size(), threads ? threads->run_blocks() : 1});
+  // A run plans its chunks before rendering them: only what the plan alone
+  // decides may be in force (no fade between programs, loop, click or
+  // count-in, no tapped node writing to the scope ring).
+  const bool plain = room > 1 && !outgoing_ && !loop_.enabled && !metronome_on_ &&
+                     !(click_.amplitude > kClickFloor) && transport_ != shared::Transport::CountingIn &&
+                     !current_->tap_node;
+  if (plain) return render_run(room, stop_at);
+  render_chunk();
+  read_position_ = chunk_length_;
+  std::copy_n(chunk_.left, chunk_length_, run_audio_[0].left);
+  std::copy_n(chunk_.right, chunk_length_, run_audio_[0].right);
+  run_[0] = RunChunk{chunk_length_, 0, shared_->active_voices()};
+  return 1;
+}
+
+Processor::Slices Processor::run_chunk(std::size_t k) const {
+  const auto n = static_cast<std::size_t>(run_[k].frames);
+  return {{run_audio_[k].left, n}, {run_audio_[k].right, n}};
+}
+
+std::optional<Processor::Slices> Processor::run_stem_chunk(std::size_t stem, std::size_t k) const {
+  if (!current_ || stem >= current_->stems.size()) return std::nullopt;
+  return current_->stem_chunk(stem, run_[k].frames, run_[k].slot);
+}
+
+std::size_t Processor::render_run(std::size_t most, std::uint64_t stop_at) {
+  plan::PreparedProgram& program = *current_;
+  // The chunks as render_chunk would cut them, each block's events taken
+  // from the program's cursor in turn.
+  std::size_t count = 0;
+  while (count < most) {
+    const std::uint64_t n = chunk_length();
+    const bool playing = transport_ == shared::Transport::Playing;
+    plan::BlockPlan& block = plans_[count];
+    block = plan::BlockPlan{.position = position_, .frames = n, .playing = playing, .chain_duties = true};
+    std::tie(block.events_begin, block.events_end) =
+        playing ? program.due_events(position_) : std::pair{program.event_cursor, program.event_cursor};
+    run_[count] = RunChunk{n, count, 0};
+    ++count;
+    if (playing) position_ += n;
+    total_frames_ += n;
+    if (playing && position_ >= stop_at) break;
+  }
+  const std::uint64_t scrubbed = program.node_threads->run(program, {plans_.data(), count}, *shared_);
+  if (scrubbed != 0) shared_->add_scrubbed(scrubbed);
+  for (std::size_t k = 0; k < count; ++k) {
+    RunChunk& chunk = run_[k];
+    const auto [l, r] = program.output(chunk.frames, chunk.slot);
+    std::copy(l.begin(), l.end(), chunk_.left);
+    std::copy(r.begin(), r.end(), chunk_.right);
+    chunk_length_ = chunk.frames;
+    output_stage();
+    std::copy_n(chunk_.left, chunk_length_, run_audio_[k].left);
+    std::copy_n(chunk_.right, chunk_length_, run_audio_[k].right);
+    chunk.voices = program.node_threads->voices_after(k);
+  }
+  read_position_ = chunk_length_;
+  publish(run_[count - 1].voices);
+  return count;
+}
+
+void Processor::take_commands() {
   while (auto command = commands_.pop()) {
     std::visit([this](auto& c) { on(c); }, *command);
   }
+}
+
+void Processor::render_chunk() {
+  take_commands();
   const std::uint64_t n = chunk_length();
   const bool playing = transport_ == shared::Transport::Playing;
   if (current_) {
@@ -254,8 +332,6 @@ void Processor::advance() {
   }
   total_frames_ += n;
   read_position_ = 0;
-  shared_->set_position(position_);
-  shared_->set_transport(transport_);
   std::uint32_t voices = 0;
   if (current_) {
     for (const plan::InstrumentEntry& entry : current_->instrument_index) {
@@ -264,6 +340,12 @@ void Processor::advance() {
       }
     }
   }
+  publish(voices);
+}
+
+void Processor::publish(std::uint32_t voices) {
+  shared_->set_position(position_);
+  shared_->set_transport(transport_);
   shared_->set_active_voices(voices);
 }
 

@@ -75,74 +75,84 @@ void add_clip(const ClipExec& clip, std::uint64_t position, std::uint64_t frames
 
 }  // namespace
 
-void PreparedProgram::dispatch_events(std::uint64_t position) {
-  while (event_cursor < events.size() && events[event_cursor].time <= position) {
-    const ScheduledEvent& e = events[event_cursor++];
-    auto* exec = std::get_if<InstrumentExec>(&nodes[e.node].exec);
-    if (exec == nullptr) continue;
-    auto& instrument = *exec->instrument;
-    switch (e.kind) {
-      case EventKind::NoteOn:
-        instrument.note_on({e.note_id, e.value, e.frequency, e.velocity, e.articulation});
-        break;
-      case EventKind::NoteOff:
-        instrument.note_off(e.note_id);
-        break;
-      case EventKind::Bend:
-        instrument.pitch_bend(e.note_id, e.value);
-        break;
-    }
+std::pair<std::size_t, std::size_t> PreparedProgram::due_events(std::uint64_t position) {
+  const std::size_t first = event_cursor;
+  while (event_cursor < events.size() && events[event_cursor].time <= position) ++event_cursor;
+  return {first, event_cursor};
+}
+
+void PreparedProgram::dispatch_event(const ScheduledEvent& e) {
+  auto* exec = std::get_if<InstrumentExec>(&nodes[e.node].exec);
+  if (exec == nullptr) return;
+  auto& instrument = *exec->instrument;
+  switch (e.kind) {
+    case EventKind::NoteOn:
+      instrument.note_on({e.note_id, e.value, e.frequency, e.velocity, e.articulation});
+      break;
+    case EventKind::NoteOff:
+      instrument.note_off(e.note_id);
+      break;
+    case EventKind::Bend:
+      instrument.pitch_bend(e.note_id, e.value);
+      break;
   }
+}
+
+void PreparedProgram::dispatch_events(std::uint64_t position) {
+  const auto [first, last] = due_events(position);
+  for (std::size_t i = first; i < last; ++i) dispatch_event(events[i]);
+}
+
+void PreparedProgram::initial_lane_value(Lane& lane, std::uint64_t position) {
+  if (lane.target != LaneTarget::StripGain && lane.target != LaneTarget::StripPan) return;
+  StripState& s = strips[lane.index];
+  if (s.gains_valid) return;
+  const float v = lane.value_at(position);
+  (lane.target == LaneTarget::StripGain ? s.auto_gain_db : s.auto_pan) = v;
+}
+
+void PreparedProgram::initial_gains(StripState& strip) const {
+  if (strip.gains_valid) return;
+  const StripGains g = strip.target_gains(any_solo);
+  strip.gain_left = g.left;
+  strip.gain_right = g.right;
+  strip.gains_valid = true;
 }
 
 void PreparedProgram::set_initial_gains(std::uint64_t position) {
   bool pending = false;
   for (const StripState& s : strips) pending = pending || !s.gains_valid;
   if (!pending) return;
-  for (Lane& lane : lanes) {
-    if (lane.target != LaneTarget::StripGain && lane.target != LaneTarget::StripPan) continue;
-    StripState& s = strips[lane.index];
-    if (s.gains_valid) continue;
-    const float v = lane.value_at(position);
-    (lane.target == LaneTarget::StripGain ? s.auto_gain_db : s.auto_pan) = v;
-  }
-  for (StripState& s : strips) {
-    if (s.gains_valid) continue;
-    const StripGains g = s.target_gains(any_solo);
-    s.gain_left = g.left;
-    s.gain_right = g.right;
-    s.gains_valid = true;
-  }
+  for (Lane& lane : lanes) initial_lane_value(lane, position);
+  for (StripState& s : strips) initial_gains(s);
 }
 
-void PreparedProgram::apply_lanes(std::uint64_t position, std::uint64_t frames, bool playing) {
+void PreparedProgram::apply_lane(Lane& lane, std::uint64_t position, std::uint64_t frames, bool playing) {
   const std::uint64_t strip_time = playing ? position + frames - 1 : position;
-  for (Lane& lane : lanes) {
-    switch (lane.target) {
-      case LaneTarget::StripGain:
-        strips[lane.index].auto_gain_db = lane.value_at(strip_time);
-        break;
-      case LaneTarget::StripPan:
-        strips[lane.index].auto_pan = lane.value_at(strip_time);
-        break;
-      case LaneTarget::EffectParam:
-        if (auto* fx = std::get_if<EffectExec>(&nodes[lane.index].exec)) {
-          fx->effect->set_param(lane.param, lane.value_at(position));
-        }
-        break;
-      case LaneTarget::EffectMix:
-        if (auto* fx = std::get_if<EffectExec>(&nodes[lane.index].exec)) {
-          const float mix = std::clamp(lane.value_at(position), 0.0f, 1.0f);
-          fx->mix = mix;
-          fx->mix_target = fx->bypass ? 0.0f : mix;
-        }
-        break;
-      case LaneTarget::InstrumentParam:
-        if (auto* in = std::get_if<InstrumentExec>(&nodes[lane.index].exec)) {
-          in->instrument->set_param(lane.param, lane.value_at(position));
-        }
-        break;
-    }
+  switch (lane.target) {
+    case LaneTarget::StripGain:
+      strips[lane.index].auto_gain_db = lane.value_at(strip_time);
+      break;
+    case LaneTarget::StripPan:
+      strips[lane.index].auto_pan = lane.value_at(strip_time);
+      break;
+    case LaneTarget::EffectParam:
+      if (auto* fx = std::get_if<EffectExec>(&nodes[lane.index].exec)) {
+        fx->effect->set_param(lane.param, lane.value_at(position));
+      }
+      break;
+    case LaneTarget::EffectMix:
+      if (auto* fx = std::get_if<EffectExec>(&nodes[lane.index].exec)) {
+        const float mix = std::clamp(lane.value_at(position), 0.0f, 1.0f);
+        fx->mix = mix;
+        fx->mix_target = fx->bypass ? 0.0f : mix;
+      }
+      break;
+    case LaneTarget::InstrumentParam:
+      if (auto* in = std::get_if<InstrumentExec>(&nodes[lane.index].exec)) {
+        in->instrument->set_param(lane.param, lane.value_at(position));
+      }
+      break;
   }
 }
 
@@ -201,17 +211,19 @@ void PreparedProgram::run_fader(StripState& strip, const float* in_left, const f
 }
 
 std::uint64_t PreparedProgram::run_node(std::size_t index, std::uint64_t position, std::uint64_t frames,
-                                        bool playing, shared::Shared& shared, StereoBuffer& scratch_buffer) {
+                                        bool playing, shared::Shared& shared, StereoBuffer& scratch_buffer,
+                                        std::size_t slot) {
   std::uint64_t scrubbed = 0;
   Node& node = nodes[index];
+  StereoBuffer* const slot_buffers = buffers.data() + slot * slot_stride;
   if (std::holds_alternative<OutputExec>(node.exec)) return 0;
   float* dry_left = scratch_buffer.left;
   float* dry_right = scratch_buffer.right;
-  float* out_left = buffers[node.output].left;
-  float* out_right = buffers[node.output].right;
+  float* out_left = slot_buffers[node.output].left;
+  float* out_right = slot_buffers[node.output].right;
   // Graph validation guarantees an input for every kind that reads one.
-  const float* in_left = node.inputs.empty() ? nullptr : buffers[node.inputs[0]].left;
-  const float* in_right = node.inputs.empty() ? nullptr : buffers[node.inputs[0]].right;
+  const float* in_left = node.inputs.empty() ? nullptr : slot_buffers[node.inputs[0]].left;
+  const float* in_right = node.inputs.empty() ? nullptr : slot_buffers[node.inputs[0]].right;
 
   if (auto* in = std::get_if<InstrumentExec>(&node.exec)) {
     clear(out_left, frames);
@@ -251,10 +263,20 @@ std::uint64_t PreparedProgram::run_node(std::size_t index, std::uint64_t positio
       const float from = fx->mix_current;
       const float span = fx->mix_target - from;
       const float n = static_cast<float>(frames);
-      for (std::uint64_t k = 0; k < frames; ++k) {
-        const float m = from + static_cast<float>(k + 1) * span / n;
-        out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
-        out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
+      if (span == 0.0f) {
+        // A steady mix: every step of the ramp below adds a zero of the
+        // span's sign, which is the span itself.
+        const float m = from + span;
+        for (std::uint64_t k = 0; k < frames; ++k) {
+          out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
+          out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
+        }
+      } else {
+        for (std::uint64_t k = 0; k < frames; ++k) {
+          const float m = from + static_cast<float>(k + 1) * span / n;
+          out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
+          out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
+        }
       }
       fx->mix_current = fx->mix_target;
     }
@@ -269,7 +291,7 @@ std::uint64_t PreparedProgram::run_node(std::size_t index, std::uint64_t positio
     clear(out_left, frames);
     clear(out_right, frames);
     for (std::uint32_t input : node.inputs) {
-      const StereoBuffer& b = buffers[input];
+      const StereoBuffer& b = slot_buffers[input];
       for (std::uint64_t k = 0; k < frames; ++k) {
         out_left[k] += b.left[k];
         out_right[k] += b.right[k];
@@ -316,7 +338,11 @@ std::uint64_t PreparedProgram::run_node(std::size_t index, std::uint64_t positio
 
 std::uint64_t PreparedProgram::render_nodes(std::uint64_t position, std::uint64_t frames,
                                             bool playing, shared::Shared& shared) {
-  if (node_threads != nullptr) return node_threads->run(*this, position, frames, playing, shared);
+  if (node_threads != nullptr) {
+    // The block's start is done for every node already.
+    const BlockPlan plan{.position = position, .frames = frames, .playing = playing};
+    return node_threads->run(*this, {&plan, 1}, shared);
+  }
   std::uint64_t scrubbed = 0;
   for (std::size_t index = 0; index < nodes.size(); ++index) {
     scrubbed += run_node(index, position, frames, playing, shared, scratch);
@@ -330,7 +356,7 @@ void PreparedProgram::render(std::uint64_t position, std::uint64_t frames, bool 
   if (frames == 0) return;
   if (playing) dispatch_events(position);
   set_initial_gains(position);
-  apply_lanes(position, frames, playing);
+  for (Lane& lane : lanes) apply_lane(lane, position, frames, playing);
   const std::uint64_t scrubbed = render_nodes(position, frames, playing, shared);
   if (scrubbed != 0) shared.add_scrubbed(scrubbed);
 }

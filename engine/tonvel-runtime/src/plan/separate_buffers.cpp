@@ -1,12 +1,13 @@
 // Every node its own buffer, for rendering nodes at the same time.
 
+#include <algorithm>
 #include <variant>
 
 #include "tonvel_runtime/plan/prepared_program.hpp"
 
 namespace tonvel_runtime::plan {
 
-void PreparedProgram::separate_buffers() {
+void PreparedProgram::separate_buffers(std::size_t slots) {
   // Walking the nodes in processing order, the node that last wrote a
   // buffer is the producer of what a later node reads from it: the shared
   // assignment never frees a buffer before its last reader.
@@ -41,7 +42,8 @@ void PreparedProgram::separate_buffers() {
     }
   }
   if (!output_found) output_buffer = producer_buffer(output_buffer);
-  buffers.assign(count, StereoBuffer{});
+  slot_stride = count;
+  buffers.assign(count * std::max<std::size_t>(slots, 1), StereoBuffer{});
 }
 
 }  // namespace tonvel_runtime::plan

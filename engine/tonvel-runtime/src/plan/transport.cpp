@@ -124,15 +124,15 @@ BeatInfo PreparedProgram::beat_at(std::uint64_t position) const {
 }
 
 std::pair<std::span<const float>, std::span<const float>> PreparedProgram::stem_chunk(
-    std::size_t stem, std::uint64_t frames) const {
-  const StereoBuffer& b = buffers[stems[stem].buffer];
+    std::size_t stem, std::uint64_t frames, std::size_t slot) const {
+  const StereoBuffer& b = buffers[slot * slot_stride + stems[stem].buffer];
   const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kBlockFrames));
   return {{b.left, n}, {b.right, n}};
 }
 
 std::pair<std::span<const float>, std::span<const float>> PreparedProgram::output(
-    std::uint64_t frames) const {
-  const StereoBuffer& b = buffers[output_buffer];
+    std::uint64_t frames, std::size_t slot) const {
+  const StereoBuffer& b = buffers[slot * slot_stride + output_buffer];
   const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kBlockFrames));
   return {{b.left, n}, {b.right, n}};
 }

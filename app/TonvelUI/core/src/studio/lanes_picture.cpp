@@ -1,6 +1,7 @@
 #include "tonvel_ui/core/studio/lanes_picture.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -37,6 +38,34 @@ struct Lane {
   double top;
   double h;
   td::Rgba color;
+};
+
+// Notes no wider than their corners' rounding (a lane seen from afar) are
+// their shape's middle band alone, a plain rectangle: listed as such they
+// fill far faster than as rounded ones, and the bands of one pitch that
+// touch or overlap are one run, as the list fills them as one shape anyway.
+// Runs are followed per whole pitch; a note of another pitch starts its own.
+struct NoteRuns {
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  std::vector<td::RectF> rects;
+  std::array<std::size_t, 128> last;
+
+  NoteRuns() { last.fill(kNone); }
+
+  void add(double pitch, td::RectF band) {
+    const bool inside = pitch >= 0 && pitch < static_cast<double>(last.size());
+    const int row = inside ? static_cast<int>(pitch) : 0;
+    std::size_t* slot = inside && static_cast<double>(row) == pitch ? &last[static_cast<std::size_t>(row)] : nullptr;
+    if (slot != nullptr && *slot != kNone) {
+      td::RectF& run = rects[*slot];
+      if (run.y == band.y && run.h == band.h && band.x >= run.x && band.x <= run.x + run.w) {
+        run.w = std::fmax(run.x + run.w, band.x + band.w) - run.x;
+        return;
+      }
+    }
+    rects.push_back(band);
+    if (slot != nullptr) *slot = rects.size() - 1;
+  }
 };
 
 class LanesPainter {
@@ -130,18 +159,26 @@ class LanesPainter {
     const double nh = std::fmin(std::fmax(inner / range, 2.0), 8.0);
     std::vector<td::RectF> compiled;
     std::vector<td::RectF> added;
+    NoteRuns compiled_runs;
+    NoteRuns added_runs;
     for (const tonvel_bridge::TimelineNote& note : track.notes) {
       if (!(note.end_sec >= vs_ && note.start_sec <= ve_)) continue;
       const double x0 = in_.axis.x(note.start_sec);
       const double y = lane.top + note_centre(track, lane.h, note.pitch) - nh / 2;
       const double w = std::fmax(in_.axis.x(note.end_sec) - x0 - 0.5, 1.5);
-      (note.added ? added : compiled).push_back({x0, y, w, nh});
+      if (w <= 2 * kNoteCorner && w <= nh) {
+        (note.added ? added_runs : compiled_runs).add(note.pitch, {x0, y + w / 2, w, nh - w});
+      } else {
+        (note.added ? added : compiled).push_back({x0, y, w, nh});
+      }
     }
     const double opacity = track.mute ? 0.35 : 1.0;
-    if (!compiled.empty())
-      list_.push_back(td::RectsOp{std::move(compiled), kNoteCorner, td::with_opacity(lane.color, opacity)});
-    if (!added.empty())
-      list_.push_back(td::RectsOp{std::move(added), kNoteCorner, td::with_opacity(color(td::ColorToken::bloom), opacity)});
+    const td::Rgba compiled_color = td::with_opacity(lane.color, opacity);
+    const td::Rgba added_color = td::with_opacity(color(td::ColorToken::bloom), opacity);
+    if (!compiled.empty()) list_.push_back(td::RectsOp{std::move(compiled), kNoteCorner, compiled_color});
+    if (!compiled_runs.rects.empty()) list_.push_back(td::RectsOp{std::move(compiled_runs.rects), 0, compiled_color});
+    if (!added.empty()) list_.push_back(td::RectsOp{std::move(added), kNoteCorner, added_color});
+    if (!added_runs.rects.empty()) list_.push_back(td::RectsOp{std::move(added_runs.rects), 0, added_color});
   }
 
   void clips(const TimelineTrack& track, const Lane& lane) const {

@@ -13,9 +13,11 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "tonvel_runtime/engine/command.hpp"
 #include "tonvel_runtime/plan/exec.hpp"
+#include "tonvel_runtime/plan/block_plan.hpp"
 #include "tonvel_runtime/shared/shared.hpp"
 #include "tonvel_runtime/spsc/ring.hpp"
 
@@ -38,6 +40,8 @@ struct EngineConfig {
   bool clip_output = false;
   // Time every `process` call into the shared histogram.
   bool measure_timing = false;
+  // Chunks `process_chunks` may render in one go (offline renders).
+  std::size_t run_chunks = 1;
 };
 
 class Controller {
@@ -102,6 +106,19 @@ class Processor {
   // The current program's stem of the last chunk, or nothing without one.
   std::optional<Slices> stem_chunk(std::size_t stem) const;
 
+  // Offline renders: renders up to `most` chunks (at most the configured
+  // run_chunks) and returns how many; the run ends after the chunk that
+  // takes a playing transport to `stop_at` or past it. Without node threads
+  // on the current program, or while a program fades, a loop or the
+  // metronome runs or the transport counts in, it renders one. The chunks
+  // are the same as one process_chunk call after another would give.
+  std::size_t process_chunks(std::size_t most, std::uint64_t stop_at);
+  // The k-th chunk of the last process_chunks, its stem and the voices
+  // sounding after it.
+  Slices run_chunk(std::size_t k) const;
+  std::optional<Slices> run_stem_chunk(std::size_t stem, std::size_t k) const;
+  std::uint32_t run_voices(std::size_t k) const { return run_[k].voices; }
+
   std::uint64_t position() const { return position_; }
   shared::Shared& shared() { return *shared_; }
 
@@ -118,7 +135,16 @@ class Processor {
     double decay = 0.0;
   };
 
+  // One run chunk's length, slot and voices after it.
+  struct RunChunk {
+    std::uint64_t frames = 0;
+    std::size_t slot = 0;
+    std::uint32_t voices = 0;
+  };
+
+  void take_commands();
   void render_chunk();
+  std::size_t render_run(std::size_t most, std::uint64_t stop_at);
   std::uint64_t chunk_length();
   void apply(Command& command);
   void start_swap(ProgramPtr program);
@@ -129,6 +155,7 @@ class Processor {
   void add_click();
   void output_stage();
   void advance();
+  void publish(std::uint32_t voices);
   void resolve_tap(plan::PreparedProgram& program) const;
   plan::StripState* strip_of(const StripRef& ref);
   tonvel_instruments::instrument::Instrument* instrument_of(std::uint32_t track);
@@ -169,6 +196,11 @@ class Processor {
   std::uint64_t fade_length_ = 64;
   plan::StereoBuffer chunk_;
   std::uint64_t chunk_length_ = 0;
+  // The chunks of the last process_chunks after the output stage, with
+  // their block plans (room for run_chunks, made at construction).
+  std::vector<plan::StereoBuffer> run_audio_;
+  std::vector<RunChunk> run_;
+  std::vector<plan::BlockPlan> plans_;
   std::uint64_t read_position_ = 0;
   std::uint64_t position_ = 0;
   std::uint64_t total_frames_ = 0;

@@ -5,18 +5,28 @@
 // The node list is cut into chains: a node joins the chain of its inputs
 // when they all come from one chain (an instrument, its effects, its fader,
 // its sends), and a node that mixes several chains (a bus or the master)
-// starts a chain that waits for them. In each block the chains run on the
-// pool's threads as soon as the chains they read from are done. A node does
-// exactly the same work in the same order on any thread, every node writes
-// a buffer of its own, and sums add their inputs in their fixed order, so
-// the output is the same bit for bit whatever the number of threads.
+// starts a chain that waits for them.
+//
+// The threads take a run of blocks at once: every node has a buffer per
+// block of the run, so a chain may render several blocks ahead of the
+// chains that read it, and a thread stays with one chain for as long as its
+// inputs are ready. A chain also does its own share of each block's start
+// (the events of its instruments, the lanes and first gains of its nodes
+// and strips), so no thread waits for a block to begin. A node does exactly
+// the same work in the same order on any thread, every node writes a buffer
+// of its own, and sums add their inputs in their fixed order, so the output
+// is the same bit for bit whatever the number of threads.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
+#include "tonvel_runtime/plan/block_plan.hpp"
 #include "tonvel_runtime/plan/exec.hpp"
 
 namespace tonvel_runtime::shared {
@@ -35,10 +45,14 @@ struct NodeChains {
   std::vector<std::uint32_t> starts;
   // Per chain: the chains that read from it.
   std::vector<std::vector<std::uint32_t>> readers;
-  // Per chain: how many chains it reads from.
-  std::vector<std::uint32_t> waits;
+  // Per chain: the chains it reads from.
+  std::vector<std::vector<std::uint32_t>> sources;
+  // Per node: its chain (kNoChain for the output node).
+  std::vector<std::uint32_t> chain_of;
 
-  std::size_t size() const { return waits.size(); }
+  static constexpr std::uint32_t kNoChain = ~std::uint32_t{0};
+
+  std::size_t size() const { return sources.size(); }
 };
 
 // Cuts the nodes of a program whose nodes each write their own buffer
@@ -47,58 +61,89 @@ NodeChains chain_nodes(const PreparedProgram& program);
 
 class NodeThreads {
  public:
-  // Gives the program's nodes their own buffers and starts `threads` - 1
-  // workers (the rendering thread is the last one).
+  // Blocks rendered in one run at most: 32 blocks of 64 frames, about 43 ms
+  // at 48 kHz. A run is joined once; shorter runs join more often and
+  // longer ones hold more buffers (every node has one per block).
+  static constexpr std::size_t kRunBlocks = 32;
+
+  // Gives the program's nodes their own buffers, one per block of a run,
+  // and starts `threads` - 1 workers (the rendering thread is the last one).
   NodeThreads(PreparedProgram& program, unsigned threads);
   ~NodeThreads();
   NodeThreads(const NodeThreads&) = delete;
   NodeThreads& operator=(const NodeThreads&) = delete;
 
-  // Runs every node of `program` for one block and returns the samples
-  // scrubbed; called by the program's render on the rendering thread.
-  std::uint64_t run(PreparedProgram& program, std::uint64_t position, std::uint64_t frames,
-                    bool playing, shared::Shared& shared);
+  // Blocks a run may hold: kRunBlocks, or 1 when some strip's fader sits in
+  // more than one chain, so that a block's start cannot be shared out.
+  std::size_t run_blocks() const { return run_blocks_; }
+
+  // Renders the blocks of `plans` (at most run_blocks()), the k-th into the
+  // program's buffers of slot k, and returns the samples scrubbed. Called on
+  // the rendering thread; returns when every chain has rendered every block.
+  std::uint64_t run(PreparedProgram& program, std::span<const BlockPlan> plans, shared::Shared& shared);
+
+  // Voices sounding after the k-th block of the last run.
+  std::uint32_t voices_after(std::size_t block) const;
 
  private:
-  struct Block {
-    PreparedProgram* program = nullptr;
-    shared::Shared* shared = nullptr;
-    std::uint64_t position = 0;
-    std::uint64_t frames = 0;
-    bool playing = false;
+  // What a chain does at the start of each block besides its nodes.
+  struct Duties {
+    std::vector<std::uint32_t> lanes;
+    std::vector<std::uint32_t> strips;
+    std::vector<std::uint32_t> instruments;
   };
 
   void work();
-  // Takes and runs ready chains of block `epoch` until every chain of it is
-  // taken, or the block is over.
-  void drain(std::uint32_t epoch);
-  void run_chain(std::uint32_t chain);
-
-  // A count tagged with the block it belongs to: the block in the high half.
-  static std::uint64_t tagged(std::uint32_t epoch, std::uint32_t count) {
-    return (std::uint64_t{epoch} << 32) | count;
-  }
+  // Waits under `lock` until the state changes: first a short while
+  // polling (a block is usually done within microseconds, and waking a
+  // sleeping thread takes far longer on a busy machine), then asleep.
+  void await_change(std::unique_lock<std::mutex>& lock);
+  // Takes and renders chains with a block ready until the run is over.
+  void take_chains(std::unique_lock<std::mutex>& lock);
+  // Of the chains no thread holds whose next block has its inputs ready,
+  // the one that has taken the longest so far, or kNoChain.
+  std::uint32_t ready_chain() const;
+  bool inputs_ready(std::uint32_t chain, std::uint32_t block) const;
+  std::uint64_t run_block(std::uint32_t chain, std::uint32_t block);
 
   NodeChains chains_;
-  Block block_;
-  // Per chain: its dry-signal scratch, and what it scrubbed this block.
-  std::vector<StereoBuffer> scratch_;
+  std::vector<Duties> duties_;
+  // Lanes and strips that belong to no chain; the rendering thread keeps
+  // them moving so that their cursors stay where a single thread's would.
+  Duties unowned_;
+  std::size_t run_blocks_ = 1;
+
+  // The run in progress.
+  PreparedProgram* program_ = nullptr;
+  shared::Shared* shared_ = nullptr;
+  std::span<const BlockPlan> plans_;
+
+  // Guarded by mutex_: per chain, blocks done in this run and whether a
+  // thread holds it; chains not yet through the run; threads waiting; the
+  // run's number (a new run or the stop wakes the workers).
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::uint32_t> done_;
+  std::vector<bool> held_;
+  // Per chain: seconds spent rendering it so far. The longest chains are
+  // started first: one started last would leave the other threads idle at
+  // the end of each run while it catches up. The order changes only which
+  // thread renders what, never the result.
+  std::vector<double> spent_;
+  std::size_t unfinished_ = 0;
+  std::size_t idle_ = 0;
+  std::uint64_t generation_ = 0;
+  bool stop_ = false;
+  // Bumped, under mutex_, by every change a waiting thread may wait for: a
+  // block done, a run begun, the stop.
+  std::atomic<std::uint64_t> changes_{0};
+
+  // Per chain, written only by the thread holding it: samples scrubbed in
+  // this run; per block and chain: voices sounding after the block.
   std::vector<std::uint64_t> scrubbed_;
-  // Per chain: chains still to finish before it may run.
-  std::unique_ptr<std::atomic<std::uint32_t>[]> pending_;
-  // Chains ready to run, in the order they became ready; -1 while a slot
-  // is being filled.
-  std::unique_ptr<std::atomic<std::int32_t>[]> ready_;
-  // Slots filled and slots taken, tagged with the block: a worker that
-  // wakes late can never take a chain of a later block, and nobody waits
-  // for a worker that missed a block (the rendering thread alone can run
-  // them all).
-  std::atomic<std::uint64_t> pushed_{0};
-  std::atomic<std::uint64_t> taken_{0};
-  std::atomic<std::uint32_t> done_{0};
-  // The current block; bumped to start one (and to stop).
-  std::atomic<std::uint32_t> generation_{0};
-  std::atomic<bool> stop_{false};
+  std::vector<std::uint32_t> voices_;
+  // Per chain: its dry-signal scratch.
+  std::vector<StereoBuffer> scratch_;
   std::vector<std::thread> workers_;
 };
 

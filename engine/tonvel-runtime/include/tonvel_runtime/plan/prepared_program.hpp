@@ -126,12 +126,14 @@ class PreparedProgram {
   // program has no metre change or tempo point.
   BeatInfo beat_at(std::uint64_t position) const;
 
-  // The first `frames` samples of a stem tap's buffer after a render.
-  std::pair<std::span<const float>, std::span<const float>> stem_chunk(std::size_t stem,
-                                                                       std::uint64_t frames) const;
+  // The first `frames` samples of a stem tap's buffer after a render (the
+  // buffer of block `slot` of a run on node threads).
+  std::pair<std::span<const float>, std::span<const float>> stem_chunk(std::size_t stem, std::uint64_t frames,
+                                                                       std::size_t slot = 0) const;
 
-  // The final mix of the last render.
-  std::pair<std::span<const float>, std::span<const float>> output(std::uint64_t frames) const;
+  // The final mix of the last render (of block `slot` of a run).
+  std::pair<std::span<const float>, std::span<const float>> output(std::uint64_t frames,
+                                                                   std::size_t slot = 0) const;
 
   // Whether some track strip is soloed; sets any_solo.
   void recompute_any_solo();
@@ -141,13 +143,26 @@ class PreparedProgram {
 
   // Gives every node a buffer of its own instead of sharing buffers between
   // nodes whose lives do not overlap, so that nodes can run at the same
-  // time. Stems and the output follow their nodes; `info` is unchanged.
-  void separate_buffers();
+  // time, and `slots` such sets (slot_stride buffers each), one per block
+  // of a run. Stems and the output follow their nodes; `info` is unchanged.
+  void separate_buffers(std::size_t slots = 1);
 
   // Runs one node for a block, with `scratch_buffer` holding an effect's dry
-  // signal; returns the samples it scrubbed.
+  // signal, in the buffers of `slot`; returns the samples it scrubbed.
   std::uint64_t run_node(std::size_t index, std::uint64_t position, std::uint64_t frames, bool playing,
-                         shared::Shared& shared, StereoBuffer& scratch_buffer);
+                         shared::Shared& shared, StereoBuffer& scratch_buffer, std::size_t slot = 0);
+
+  // The pieces of a block's start, for threads that each start their own
+  // nodes' blocks. due_events moves the event cursor past the events due at
+  // `position` and returns their range; dispatch_event hands one to its
+  // instrument. Before a strip's first block, initial_lane_value gives it
+  // the value of a gain or pan lane and initial_gains sets its gains
+  // without a ramp. apply_lane evaluates a lane for a block.
+  std::pair<std::size_t, std::size_t> due_events(std::uint64_t position);
+  void dispatch_event(const ScheduledEvent& e);
+  void initial_lane_value(Lane& lane, std::uint64_t position);
+  void initial_gains(StripState& strip) const;
+  void apply_lane(Lane& lane, std::uint64_t position, std::uint64_t frames, bool playing);
 
   // --- State ---
 
@@ -159,6 +174,8 @@ class PreparedProgram {
   // The graph's nodes in processing order, output node included.
   std::vector<Node> nodes;
   std::vector<StereoBuffer> buffers;
+  // Buffers per slot when there are several (separate_buffers); 0 otherwise.
+  std::size_t slot_stride = 0;
   // Holds the dry signal of the effect being run.
   StereoBuffer scratch;
   // Sorted by time, kind, note id and node.
@@ -197,7 +214,6 @@ class PreparedProgram {
   std::uint64_t render_nodes(std::uint64_t position, std::uint64_t frames, bool playing,
                              shared::Shared& shared);
   void dispatch_events(std::uint64_t position);
-  void apply_lanes(std::uint64_t position, std::uint64_t frames, bool playing);
   void set_initial_gains(std::uint64_t position);
   void run_fader(StripState& strip, const float* in_left, const float* in_right, float* out_left,
                  float* out_right, std::uint64_t frames, shared::Shared& shared);

@@ -23,6 +23,19 @@ struct LevelMeterValues {
 DisplayList level_meter_display(const LevelMeterValues& values, double width, double height,
                                 Appearance appearance);
 
+// The same picture in two layers, for a view that keeps the still one: the
+// empty tracks of both channels, and the levels drawn over them. Together
+// they cover the same pixels as `level_meter_display`.
+DisplayList level_meter_track_display(bool vertical, double width, double height, Appearance appearance);
+DisplayList level_meter_level_display(const LevelMeterValues& values, double width, double height,
+                                      Appearance appearance);
+
+// The smallest rectangle outside which the pictures of two sets of levels
+// are the same, for a meter of one size; the whole meter when they stand
+// differently, empty when nothing visible changed.
+RectF level_meter_changed_area(const LevelMeterValues& before, const LevelMeterValues& after, double width,
+                               double height);
+
 inline constexpr const char* kLevelMeterAccessibleName = "Level";
 
 // The louder peak as a decibel text, floor -120 dB: "-∞ dB" in silence.

@@ -6,7 +6,8 @@
 // Only what can be seen is listed: lanes outside the area are skipped,
 // notes outside the visible time too, and the stem is read as one overview
 // bucket per point of width from the first visible frame. Notes of one kind
-// in a lane, and grid lines of one kind, are one path each.
+// in a lane, and grid lines of one kind, are one list of rectangles each;
+// notes too narrow to show their rounding are listed as plain runs.
 
 #include <cstdint>
 #include <optional>
