@@ -218,6 +218,72 @@ TEST(PianoRollPicture, DragLayersSplitTheNotes) {
   EXPECT_TRUE(roll_display(in).empty());
 }
 
+// Zoomed out, notes under 4 points wide (every note at least 3) are plain
+// rectangles: a fill per look, corners notched, under outlines drawn as the
+// rectangles their strokes cover. Wider notes keep their rounded shapes and
+// stroked outlines, listed after the narrow ones.
+TEST(PianoRollPicture, NarrowNotesArePlainRectangles) {
+  tonvel_bridge::TimelineTrack track = fx::track(1, "Lead",
+                                                 {fx::note(0, 0, 0.25, 60), fx::note(1, 10, 12, 62),
+                                                  fx::note(2, 20, 24.5, 64), fx::note(3, 30, 40, 60),
+                                                  fx::note(4, 50, 50.25, 60)});
+  const NoteSelection selection{1, 4};
+  const td::Rgba base = td::hex(0x336699);
+  const td::Rgba text = td::color(td::ColorToken::text, td::Appearance::light);
+  const RollInput in{track, {}, RollFrame{TimeAxis{1, 0}, 77, 4}, 53, selection, std::nullopt, base, 400, 100};
+  const td::DisplayList list = roll_display(in);
+
+  const auto rects = ops_of<td::RectsOp>(list);
+  ASSERT_EQ(rects.size(), 5u);  // black rows, narrow fills, two outline looks, the wide note
+  EXPECT_DOUBLE_EQ(rects[1].radius, 0.75);
+  EXPECT_EQ(rects[1].color, td::with_opacity(base, 0.8 * 0.65 + 0.35));
+  expect_rects(rects[1].rects, {{0, 68.5, 3, 3}, {10, 60.5, 3, 3}, {20, 52.5, 3.5, 3}, {50, 68.5, 3, 3}},
+               "narrow fills");
+  EXPECT_EQ(rects[2].radius, 0);
+  EXPECT_EQ(rects[2].color, base);
+  expect_rects(rects[2].rects,
+               {{-0.25, 68.25, 0.5, 3.5}, {2.75, 68.25, 0.5, 3.5}, {0.25, 68.25, 2.5, 0.5}, {0.25, 71.25, 2.5, 0.5},
+                {19.75, 52.25, 0.5, 3.5}, {23.25, 52.25, 0.5, 3.5}, {20.25, 52.25, 3, 0.5}, {20.25, 55.25, 3, 0.5}},
+               "plain outlines");
+  EXPECT_EQ(rects[3].color, text);
+  expect_rects(rects[3].rects,
+               {{9.25, 59.75, 1.5, 4.5}, {12.25, 59.75, 1.5, 4.5}, {10.75, 59.75, 1.5, 1.5}, {10.75, 62.75, 1.5, 1.5},
+                {49.25, 67.75, 1.5, 4.5}, {52.25, 67.75, 1.5, 4.5}, {50.75, 67.75, 1.5, 1.5}, {50.75, 70.75, 1.5, 1.5}},
+               "selected outlines");
+  EXPECT_GT(rects[4].radius, 1.5);
+  expect_rects(rects[4].rects, {{30, 68.5, 9, 3}}, "wide note");
+  const auto outlines = ops_of<td::PathStrokeOp>(list);
+  ASSERT_EQ(outlines.size(), 1u);
+  expect_rects(subpath_bounds(outlines[0].path), {{30, 68.5, 9, 3}}, "wide outline");
+}
+
+// Zoomed out, knobs at one height less than a point apart are one capsule
+// from the first to the last; a knob apart from the others, or at another
+// height, stays a dot.
+TEST(PianoRollPicture, CrowdedKnobsJoinIntoCapsules) {
+  std::vector<tonvel_bridge::TimelineNote> notes{fx::note(0, 10, 11, 60), fx::note(1, 10.5, 11, 62),
+                                                 fx::note(2, 11, 12, 60), fx::note(3, 20, 21, 60),
+                                                 fx::note(4, 11.5, 12, 60)};
+  notes[1].velocity = 0.5;
+  const tonvel_bridge::TimelineTrack track = fx::track(1, "Lead", std::move(notes));
+  const NoteSelection none;
+  const td::DisplayList list = velocity_display(VelocityInput{track, TimeAxis{1, 0}, none, std::nullopt,
+                                                              td::hex(0x336699), 400});
+  const auto dots = ops_of<td::DotsOp>(list);
+  ASSERT_EQ(dots.size(), 1u);
+  // Knob centres sit 1.5 points right of their stems' left edges, at the
+  // tops of the stems; the list runs from the top.
+  const double high = 56 - 52 * 0.8;
+  ASSERT_EQ(dots[0].centres.size(), 2u);
+  EXPECT_DOUBLE_EQ(dots[0].centres[0].x, 21.5);
+  EXPECT_DOUBLE_EQ(dots[0].centres[0].y, high);
+  EXPECT_DOUBLE_EQ(dots[0].centres[1].x, 12);
+  EXPECT_DOUBLE_EQ(dots[0].centres[1].y, 56 - 52 * 0.5);
+  const auto capsules = ops_of<td::PathFillOp>(list);
+  ASSERT_EQ(capsules.size(), 1u);
+  expect_rects(subpath_bounds(capsules[0].path), {{11.5 - 3, high - 3, 1.5 + 6, 6}}, "capsule");
+}
+
 TEST(PianoRollPicture, RollDrawsOnlyWhatCanBeSeen) {
   std::vector<tonvel_bridge::TimelineNote> notes;
   for (int i = 0; i < 200; ++i) notes.push_back(fx::note(i, i, i + 0.5, 60));

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QTest>
 #include <memory>
@@ -15,9 +16,11 @@
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/accessible_value.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/studio/musical_grid.hpp"
 #include "tonvel_ui/core/studio/piano_roll_layout.hpp"
+#include "tonvel_ui/core/studio/piano_roll_picture.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
@@ -86,6 +89,37 @@ const tonvel_bridge::TimelineNote* note_of(RollWindow& w, std::int64_t index) {
 std::int64_t edits_of(RollWindow& w) { return w.model().studio_edits().note_override_count(w.roll->track()->name); }
 
 QString value_of(QWidget* w) { return dynamic_cast<tw::AccessibleValue*>(w)->accessible_value(); }
+
+// A list replayed over an opaque ground at a device pixel ratio.
+QImage replayed(const td::DisplayList& list, double ratio) {
+  QImage image(QSize(120, 40) * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(QColor(240, 240, 240));
+  QPainter p(&image);
+  tw::replay(p, list);
+  return image;
+}
+
+// How far two pictures differ: the largest difference of a channel in any
+// pixel, and the sum of all differences over the sum of `a`'s ink.
+std::pair<int, double> difference(const QImage& a, const QImage& b) {
+  int most = 0;
+  double diff = 0;
+  double ink = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb pa = a.pixel(x, y);
+      const QRgb pb = b.pixel(x, y);
+      for (const int shift : {16, 8, 0}) {
+        const int ca = static_cast<int>((pa >> shift) & 0xff);
+        const int cb = static_cast<int>((pb >> shift) & 0xff);
+        most = std::max(most, std::abs(ca - cb));
+        diff += std::abs(ca - cb);
+        ink += std::abs(ca - 240);
+      }
+    }
+  return {most, ink > 0 ? diff / ink : 0};
+}
 
 }  // namespace
 
@@ -323,6 +357,53 @@ class PianoRollViewTest : public QObject {
     QTest::mouseMove(w.grid(), from + QPoint(40, 0));
     QTest::mouseRelease(w.grid(), Qt::LeftButton, {}, from + QPoint(40, 0));
     QVERIFY(!w.undo.can_undo());
+  }
+
+  // Zoomed out, notes a few points wide are drawn as plain rectangles; they
+  // must look like the rounded, outlined notes they stand for.
+  void narrowNotesLookLikeRoundedOnes() {
+    std::vector<tonvel_bridge::TimelineNote> notes;
+    const double widths[] = {0.12, 0.3, 0.5, 0.9, 1.4, 2.0, 2.9};
+    for (int i = 0; i < 14; ++i) {
+      tonvel_bridge::TimelineNote n;
+      n.index = i;
+      n.start_sec = 4 + i * 8;
+      n.end_sec = n.start_sec + widths[i % 7];
+      n.pitch = 60 + (i % 3) * 2;
+      n.velocity = 0.3 + 0.05 * i;
+      n.added = i % 5 == 0;
+      notes.push_back(n);
+    }
+    tonvel_bridge::TimelineTrack track;
+    track.notes = notes;
+    const core::NoteSelection selection{1, 4, 6, 9, 13};
+    // One white row listed (F), so the grid lists no dark rows.
+    const core::RollFrame frame{core::TimeAxis{1, 0}, 65, 6};
+    const td::Rgba base = td::hex(0x336699);
+    const td::Rgba bloom = td::color(td::ColorToken::bloom, td::Appearance::light);
+    const td::Rgba text = td::color(td::ColorToken::text, td::Appearance::light);
+    const td::DisplayList plain = core::roll_display(
+        core::RollInput{track, {}, frame, 65, selection, std::nullopt, base, 120, 40, td::Appearance::light});
+    // Each note rounded and stroked on its own.
+    td::DisplayList rounded;
+    for (const auto& n : notes) {
+      const td::RectF r = core::note_rect(n, frame, selection, std::nullopt);
+      const bool chosen = selection.contains(n.index);
+      const td::Rgba look = n.added ? bloom : base;
+      rounded.push_back(td::RectsOp{{r}, 2, td::with_opacity(look, n.velocity * 0.65 + 0.35)});
+      td::Path outline;
+      outline.add_rounded_rect(r, 2);
+      td::StrokeStyle style;
+      style.width = chosen ? 1.5 : 0.5;
+      rounded.push_back(td::PathStrokeOp{std::move(outline), chosen ? text : look, style});
+    }
+    for (const double ratio : {1.0, 2.0}) {
+      const auto [most, share] = difference(replayed(rounded, ratio), replayed(plain, ratio));
+      // Only the corners differ: on these 3 by 5 point notes about a fifth
+      // of the ink at one pixel a point. A misplaced outline, a missing fill
+      // or a wrong colour differs over whole edges and bodies.
+      QVERIFY2(share < 0.3, qPrintable(QStringLiteral("ratio %1: %2 (most %3)").arg(ratio).arg(share).arg(most)));
+    }
   }
 
   void picturesInBothAppearances() {

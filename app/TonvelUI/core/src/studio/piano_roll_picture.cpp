@@ -41,6 +41,55 @@ struct NoteRun {
   std::vector<td::RectF> rects;
 };
 
+// Notes narrower than this (a whole track in view draws every note at the
+// least width, 3 points) are plain rectangles with their outlines as the
+// rectangles the strokes cover. Their rounded corners, at most half their
+// width, become square notches that leave out about as much as the curves
+// did. Thousands of such notes as rounded shapes with stroked outlines take
+// hundreds of milliseconds to draw; as rectangles a few.
+constexpr double kNarrowNote = 4;
+constexpr double kNarrowCorner = 0.75;
+
+// The narrow notes, gathered by look: a fill per colour and opacity under an
+// outline per colour and width. Only notes that meet in one row can come
+// out in another order than listed, and at this width that differs by less
+// than a pixel's coverage.
+class NarrowNotes {
+ public:
+  void add(const td::RectF& r, td::Rgba fill, td::Rgba edge, double stroke) {
+    group(fills_, fill, 0).push_back(r);
+    const double half = stroke / 2;
+    auto& frame = group(outlines_, edge, stroke);
+    frame.push_back({r.x - half, r.y - half, stroke, r.h + stroke});
+    frame.push_back({r.x + r.w - half, r.y - half, stroke, r.h + stroke});
+    frame.push_back({r.x + half, r.y - half, r.w - stroke, stroke});
+    frame.push_back({r.x + half, r.y + r.h - half, r.w - stroke, stroke});
+  }
+
+  void list(td::DisplayList& out) {
+    for (Group* groups : {&fills_, &outlines_})
+      for (Look& look : *groups)
+        out.push_back(td::RectsOp{std::move(look.rects), groups == &fills_ ? kNarrowCorner : 0, look.color});
+  }
+
+ private:
+  struct Look {
+    td::Rgba color;
+    double stroke = 0;
+    std::vector<td::RectF> rects;
+  };
+  using Group = std::vector<Look>;
+
+  static std::vector<td::RectF>& group(Group& groups, td::Rgba color, double stroke) {
+    for (Look& look : groups)
+      if (look.color == color && look.stroke == stroke) return look.rects;
+    return groups.emplace_back(Look{color, stroke, {}}).rects;
+  }
+
+  Group fills_;
+  Group outlines_;
+};
+
 }  // namespace
 
 std::string octave_label(int pitch) { return fmt::format("C{}", pitch / 12 - 1); }
@@ -125,16 +174,24 @@ td::DisplayList roll_display(const RollInput& in) {
   const td::Rgba bloom = color(td::ColorToken::bloom);
   const td::Rgba outline = color(td::ColorToken::text);
   std::vector<NoteRun> runs;
+  NarrowNotes narrow;
   for (const tonvel_bridge::TimelineNote& note : in.track.notes) {
     if (!(note.end_sec >= axis.origin - kNoteMargin && note.start_sec <= visible_end + kNoteMargin)) continue;
     if (!listed(note.index)) continue;
     const td::Rgba base = note.added ? bloom : in.color;
     const double opacity = note.velocity * 0.65 + 0.35;
     const bool selected = in.selection.contains(note.index);
+    const td::RectF rect = note_rect(note, in.frame, in.selection, drag);
+    if (rect.w < kNarrowNote) {
+      narrow.add(rect, td::with_opacity(base, opacity), selected ? outline : base,
+                 selected ? kSelectedOutline : kPlainOutline);
+      continue;
+    }
     if (runs.empty() || runs.back().base != base || runs.back().opacity != opacity || runs.back().selected != selected)
       runs.push_back({base, opacity, selected, {}});
-    runs.back().rects.push_back(note_rect(note, in.frame, in.selection, drag));
+    runs.back().rects.push_back(rect);
   }
+  narrow.list(list);
   for (NoteRun& run : runs) {
     td::Path path;
     path.reserve(run.rects.size() * 10, run.rects.size() * 26);
@@ -146,6 +203,35 @@ td::DisplayList roll_display(const RollInput& in) {
   }
   return list;
 }
+
+namespace {
+
+// Knobs at one height closer than this are one capsule from the first to the
+// last: the dips between their circles would be under a twentieth of a
+// point deep. A whole track in view puts thousands of knobs on each pixel
+// column, which as circles take a painter hundreds of milliseconds.
+constexpr double kKnobJoin = 1;
+
+void list_knobs(std::vector<td::PointF> knobs, td::Rgba look, td::DisplayList& list) {
+  std::sort(knobs.begin(), knobs.end(), [](td::PointF a, td::PointF b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::vector<td::PointF> dots;
+  td::Path capsules;
+  const double r = kKnob / 2;
+  for (std::size_t i = 0; i < knobs.size();) {
+    std::size_t j = i;
+    while (j + 1 < knobs.size() && knobs[j + 1].y == knobs[i].y && knobs[j + 1].x - knobs[j].x <= kKnobJoin) ++j;
+    if (j == i) {
+      dots.push_back(knobs[i]);
+    } else {
+      capsules.add_rounded_rect({knobs[i].x - r, knobs[i].y - r, knobs[j].x - knobs[i].x + kKnob, kKnob}, r);
+    }
+    i = j + 1;
+  }
+  if (!dots.empty()) list.push_back(td::DotsOp{std::move(dots), kKnob, look});
+  if (!capsules.empty()) list.push_back(td::PathFillOp{std::move(capsules), look});
+}
+
+}  // namespace
 
 td::DisplayList velocity_display(const VelocityInput& in) {
   const auto color = [&](td::ColorToken token) { return td::color(token, in.appearance); };
@@ -174,7 +260,7 @@ td::DisplayList velocity_display(const VelocityInput& in) {
   const td::Rgba looks[2] = {in.color, color(td::ColorToken::text)};
   for (int k = 0; k < 2; ++k) {
     if (!stems[k].empty()) list.push_back(td::RectsOp{std::move(stems[k]), 0, looks[k]});
-    if (!knobs[k].empty()) list.push_back(td::DotsOp{std::move(knobs[k]), kKnob, looks[k]});
+    list_knobs(std::move(knobs[k]), looks[k], list);
   }
   return list;
 }
