@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 #include <variant>
 
 #include "engine/denormals.hpp"
@@ -262,7 +263,13 @@ bool NodeThreads::inputs_ready(std::uint32_t chain, std::uint64_t block) const {
                      [&](std::uint32_t source) { return done_[source] > block; });
 }
 
-std::uint32_t NodeThreads::ready_chain() const {
+std::uint32_t NodeThreads::ready_chain(const Run* awaited) const {
+  // Whether a chain's next block belongs to the awaited run: those come
+  // first for the thread that waits for it, which would otherwise take a
+  // long chain of the next run only to let go of it a block later.
+  const auto behind = [&](std::uint32_t c) {
+    return awaited != nullptr && done_[c] < awaited->first + awaited->plans.size();
+  };
   std::uint32_t chosen = kNoChain;
   for (std::uint32_t c = 0; c < chains_.size(); ++c) {
     if (held_[c] || done_[c] == started_) continue;
@@ -272,7 +279,9 @@ std::uint32_t NodeThreads::ready_chain() const {
     const Run& run = runs_[run_of(done_[c])];
     const std::uint64_t last = std::min(done_[c] + kCatchUpBlocks, run.first + run.plans.size()) - 1;
     if (!inputs_ready(c, last)) continue;
-    if (chosen == kNoChain || spent_[c] > spent_[chosen]) chosen = c;
+    if (chosen == kNoChain || std::pair{behind(c), spent_[c]} > std::pair{behind(chosen), spent_[chosen]}) {
+      chosen = c;
+    }
   }
   return chosen;
 }
@@ -280,7 +289,7 @@ std::uint32_t NodeThreads::ready_chain() const {
 void NodeThreads::take_chains(std::unique_lock<std::mutex>& lock, std::size_t thread, const Run* awaited) {
   for (;;) {
     if (stop_ || (awaited != nullptr && awaited->unfinished == 0)) return;
-    const std::uint32_t chain = ready_chain();
+    const std::uint32_t chain = ready_chain(awaited);
     if (chain == kNoChain) return;
     held_[chain] = true;
     for (;;) {

@@ -147,8 +147,9 @@ class NodeThreads {
   // with `awaited`, that run is complete.
   void take_chains(std::unique_lock<std::mutex>& lock, std::size_t thread, const Run* awaited);
   // Of the chains no thread holds whose next block is worth starting, the
-  // one that has taken the longest so far, or kNoChain.
-  std::uint32_t ready_chain() const;
+  // one that has taken the longest so far (for a thread awaiting a run,
+  // of those behind in it if any), or kNoChain.
+  std::uint32_t ready_chain(const Run* awaited) const;
   // Whether every source of `chain` has rendered `block`.
   bool inputs_ready(std::uint32_t chain, std::uint64_t block) const;
   // The index in runs_ of the run under way that holds `block`.
