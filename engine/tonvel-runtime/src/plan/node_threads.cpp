@@ -181,13 +181,13 @@ std::size_t NodeThreads::start(PreparedProgram& program, std::span<const BlockPl
 std::uint64_t NodeThreads::finish() {
   std::unique_lock lock(mutex_);
   if (under_way_ == 0) return 0;
-  const std::size_t self = workers_.size();
+  const std::size_t self = times_.size() - 1;
   const Run& run = runs_[oldest_];
   while (run.unfinished != 0) {
     take_chains(lock, self, &run);
     if (run.unfinished != 0) await_change(lock, self);
   }
-  times_.back().processor = thread_processor_seconds() - processor_base_;
+  note_processor(self);
   finished_slot_ = run.first_slot;
   const std::uint64_t scrubbed = run.scrubbed;
   oldest_ = (oldest_ + 1) % runs_.size();
@@ -218,6 +218,11 @@ std::vector<double> NodeThreads::chain_times() {
   return spent_;
 }
 
+void NodeThreads::note_processor(std::size_t thread) {
+  // The rendering thread was busy before the threads started.
+  times_[thread].processor = thread_processor_seconds() - (thread + 1 == times_.size() ? processor_base_ : 0.0);
+}
+
 void NodeThreads::work(std::size_t thread) {
   // Denormals are flushed on every thread that renders, as on the
   // rendering thread: the results must not depend on where a node ran.
@@ -231,7 +236,7 @@ void NodeThreads::work(std::size_t thread) {
 
 void NodeThreads::await_change(std::unique_lock<std::mutex>& lock, std::size_t thread) {
   const std::uint64_t seen = changes_.load(std::memory_order_relaxed);
-  times_[thread].processor = thread_processor_seconds();
+  note_processor(thread);
   lock.unlock();
   const auto began = std::chrono::steady_clock::now();
   const auto until = began + kPollFor;
@@ -318,6 +323,7 @@ void NodeThreads::take_chains(std::unique_lock<std::mutex>& lock, std::size_t th
       if (awaited != nullptr && awaited->unfinished == 0) break;
     }
     held_[chain] = false;
+    note_processor(thread);
     if (awaited != nullptr && done_[chain] < started_) {
       // Let go for the rendering thread's other duties with blocks left:
       // another thread may take it on.

@@ -107,8 +107,8 @@ class NodeThreads {
 
   // Where a thread's time went since the threads started, in seconds of
   // wall time: rendering blocks, polling for a change, asleep; and the
-  // processor time the thread had used when it last went idle (a busy
-  // machine stretches wall times, not this).
+  // processor time the thread had used when it last let go of a chain or
+  // went idle (a busy machine stretches wall times, not this).
   struct ThreadTimes {
     double working = 0.0;
     double polling = 0.0;
@@ -139,6 +139,8 @@ class NodeThreads {
   };
 
   void work(std::size_t thread);
+  // Stores the processor time `thread` has used in its times_.
+  void note_processor(std::size_t thread);
   // Waits under `lock` until the state changes: first a short while
   // polling (a block is usually done within microseconds, and waking a
   // sleeping thread takes far longer on a busy machine), then asleep.
