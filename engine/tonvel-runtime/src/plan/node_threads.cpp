@@ -161,8 +161,12 @@ std::size_t NodeThreads::start(PreparedProgram& program, std::span<const BlockPl
     }
   }
   const std::lock_guard lock(mutex_);
-  program_ = &program;
-  shared_ = &shared;
+  if (under_way_ == 0) {
+    // Threads read these while they render; with a run under way they are
+    // these already.
+    program_ = &program;
+    shared_ = &shared;
+  }
   // The runs take turns with the two sets of slots.
   const std::size_t index = (oldest_ + under_way_) % runs_.size();
   Run& run = runs_[index];
