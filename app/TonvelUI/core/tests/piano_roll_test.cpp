@@ -279,9 +279,10 @@ TEST(PianoRollPicture, CrowdedKnobsJoinIntoCapsules) {
   EXPECT_DOUBLE_EQ(dots[0].centres[0].y, high);
   EXPECT_DOUBLE_EQ(dots[0].centres[1].x, 12);
   EXPECT_DOUBLE_EQ(dots[0].centres[1].y, 56 - 52 * 0.5);
-  const auto capsules = ops_of<td::PathFillOp>(list);
-  ASSERT_EQ(capsules.size(), 1u);
-  expect_rects(subpath_bounds(capsules[0].path), {{11.5 - 3, high - 3, 1.5 + 6, 6}}, "capsule");
+  const auto capsules = ops_of<td::RectsOp>(list);
+  ASSERT_EQ(capsules.size(), 2u);  // the stems, the capsule
+  EXPECT_DOUBLE_EQ(capsules[1].radius, 3);
+  expect_rects(capsules[1].rects, {{11.5 - 3, high - 3, 1.5 + 6, 6}}, "capsule");
 }
 
 TEST(PianoRollPicture, RollDrawsOnlyWhatCanBeSeen) {

@@ -215,7 +215,8 @@ constexpr double kKnobJoin = 1;
 void list_knobs(std::vector<td::PointF> knobs, td::Rgba look, td::DisplayList& list) {
   std::sort(knobs.begin(), knobs.end(), [](td::PointF a, td::PointF b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   std::vector<td::PointF> dots;
-  td::Path capsules;
+  // Capsules are rectangles rounded by half their height.
+  std::vector<td::RectF> capsules;
   const double r = kKnob / 2;
   for (std::size_t i = 0; i < knobs.size();) {
     std::size_t j = i;
@@ -223,12 +224,12 @@ void list_knobs(std::vector<td::PointF> knobs, td::Rgba look, td::DisplayList& l
     if (j == i) {
       dots.push_back(knobs[i]);
     } else {
-      capsules.add_rounded_rect({knobs[i].x - r, knobs[i].y - r, knobs[j].x - knobs[i].x + kKnob, kKnob}, r);
+      capsules.push_back({knobs[i].x - r, knobs[i].y - r, knobs[j].x - knobs[i].x + kKnob, kKnob});
     }
     i = j + 1;
   }
   if (!dots.empty()) list.push_back(td::DotsOp{std::move(dots), kKnob, look});
-  if (!capsules.empty()) list.push_back(td::PathFillOp{std::move(capsules), look});
+  if (!capsules.empty()) list.push_back(td::RectsOp{std::move(capsules), r, look});
 }
 
 }  // namespace
