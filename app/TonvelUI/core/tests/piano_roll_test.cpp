@@ -285,6 +285,56 @@ TEST(PianoRollPicture, CrowdedKnobsJoinIntoCapsules) {
   expect_rects(capsules[1].rects, {{11.5 - 3, high - 3, 1.5 + 6, 6}}, "capsule");
 }
 
+// Stems of one look that stand together are listed as the outline they make:
+// rectangles nested from the lane's floor, one per step. A stem apart stays
+// as it is; stems of the other look keep their own outline.
+TEST(PianoRollPicture, CrowdedStemsAreTheirOutline) {
+  std::vector<tonvel_bridge::TimelineNote> notes{fx::note(0, 10, 11, 60), fx::note(1, 11, 12, 62),
+                                                 fx::note(2, 12.5, 13, 60), fx::note(3, 20, 21, 60),
+                                                 fx::note(4, 14, 15, 60)};
+  notes[0].velocity = 0.5;
+  notes[2].velocity = 0.5;
+  const tonvel_bridge::TimelineTrack track = fx::track(1, "Lead", std::move(notes));
+  const NoteSelection selection{4};
+  const auto stems = ops_of<td::RectsOp>(
+      velocity_display(VelocityInput{track, TimeAxis{1, 0}, selection, std::nullopt, td::hex(0x336699), 400}));
+  ASSERT_EQ(stems.size(), 2u);  // plain stems, selected stems
+  const double tall = 52 * 0.8;
+  const double low = 52 * 0.5;
+  expect_rects(stems[0].rects, {{11, 56 - tall, 3, tall}, {10, 56 - low, 5.5, low}, {20, 56 - tall, 3, tall}},
+               "plain stems");
+  expect_rects(stems[1].rects, {{14, 56 - tall, 3, tall}}, "selected stem");
+
+  // However they crowd, the outline covers what the stems cover, with far
+  // fewer rectangles.
+  std::vector<tonvel_bridge::TimelineNote> crowd;
+  std::uint32_t noise = 7;
+  for (int i = 0; i < 300; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    tonvel_bridge::TimelineNote n = fx::note(i, (noise >> 8) % 1000 / 10.0, 500, 60);
+    n.velocity = static_cast<double>((noise >> 4) % 9) / 8;
+    crowd.push_back(n);
+  }
+  const tonvel_bridge::TimelineTrack dense = fx::track(1, "Dense", crowd);
+  const NoteSelection none;
+  const auto outline = ops_of<td::RectsOp>(
+      velocity_display(VelocityInput{dense, TimeAxis{1, 0}, none, std::nullopt, td::hex(0x336699), 400}))[0].rects;
+  EXPECT_LT(outline.size(), crowd.size() / 4);
+  for (int i = 0; i < 1060; ++i) {
+    const double x = -2.05 + i * 0.1;
+    double top = 56;
+    for (const tonvel_bridge::TimelineNote& n : crowd)
+      if (x >= n.start_sec && x < n.start_sec + 3) top = std::min(top, 56 - 52 * n.velocity);
+    for (int j = 0; j < 112; ++j) {
+      const double y = 0.05 + j * 0.5;
+      const bool drawn = std::any_of(outline.begin(), outline.end(), [&](const td::RectF& r) {
+        return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+      });
+      ASSERT_EQ(y >= top, drawn) << x << ", " << y;
+    }
+  }
+}
+
 TEST(PianoRollPicture, RollDrawsOnlyWhatCanBeSeen) {
   std::vector<tonvel_bridge::TimelineNote> notes;
   for (int i = 0; i < 200; ++i) notes.push_back(fx::note(i, i, i + 0.5, 60));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "tonvel_ui/core/studio/time_grid.hpp"
@@ -232,6 +233,58 @@ void list_knobs(std::vector<td::PointF> knobs, td::Rgba look, td::DisplayList& l
   if (!capsules.empty()) list.push_back(td::RectsOp{std::move(capsules), r, look});
 }
 
+// The stems of one look, standing on the lane's floor and all as wide, as
+// the outline they make together: rectangles nested from the floor up, one
+// per step of that outline. A whole track in view puts dozens of stems on
+// each pixel column; filled one by one they cost the painter ten times the
+// pixels of their outline. Stems apart from the others stay as they are.
+std::vector<td::RectF> stem_outline(std::vector<td::RectF> stems, double floor) {
+  std::erase_if(stems, [](const td::RectF& r) { return !(r.h > 0) || !std::isfinite(r.x); });
+  std::sort(stems.begin(), stems.end(), [](const td::RectF& a, const td::RectF& b) { return a.x < b.x; });
+  std::vector<td::RectF> out;
+  // The steps seen so far that are still open: rising heights, each from
+  // where the outline first stood at least that high.
+  struct Open {
+    double from;
+    double height;
+  };
+  std::vector<Open> open;
+  const auto step = [&](double at, double height) {
+    double from = at;
+    while (!open.empty() && open.back().height > height) {
+      from = open.back().from;
+      out.push_back({from, floor - open.back().height, at - from, open.back().height});
+      open.pop_back();
+    }
+    if (height > 0 && (open.empty() || open.back().height < height)) open.push_back({from, height});
+  };
+  // Stems of one width end in the order they start: the ones standing at
+  // any place are a window of the sorted list, its tallest kept at the
+  // front of a queue of falling heights.
+  std::deque<std::size_t> tallest;
+  std::size_t started = 0;
+  std::size_t ended = 0;
+  double height = 0;
+  while (ended < stems.size()) {
+    const double end = stems[ended].x + stems[ended].w;
+    const bool starts = started < stems.size() && stems[started].x <= end;
+    const double at = starts ? stems[started].x : end;
+    if (starts) {
+      while (!tallest.empty() && stems[tallest.back()].h <= stems[started].h) tallest.pop_back();
+      tallest.push_back(started++);
+    } else {
+      ++ended;
+      while (!tallest.empty() && tallest.front() < ended) tallest.pop_front();
+    }
+    const double now = tallest.empty() ? 0 : stems[tallest.front()].h;
+    if (now != height) {
+      step(at, now);
+      height = now;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 td::DisplayList velocity_display(const VelocityInput& in) {
@@ -260,7 +313,7 @@ td::DisplayList velocity_display(const VelocityInput& in) {
   }
   const td::Rgba looks[2] = {in.color, color(td::ColorToken::text)};
   for (int k = 0; k < 2; ++k) {
-    if (!stems[k].empty()) list.push_back(td::RectsOp{std::move(stems[k]), 0, looks[k]});
+    if (!stems[k].empty()) list.push_back(td::RectsOp{stem_outline(std::move(stems[k]), h), 0, looks[k]});
     list_knobs(std::move(knobs[k]), looks[k], list);
   }
   return list;
