@@ -257,6 +257,30 @@ TEST(PianoRollPicture, NarrowNotesArePlainRectangles) {
   expect_rects(subpath_bounds(outlines[0].path), {{30, 68.5, 9, 3}}, "wide outline");
 }
 
+// Which notes look selected does not depend on how their indices spread:
+// indices far apart, or below zero, select the same notes as small ones.
+TEST(PianoRollPicture, SelectionOfAnyIndices) {
+  const std::int64_t spreads[][3] = {{0, 1, 2}, {-7, 4'000'000'000'000, 9}, {-3'000'000'000'000, -2, 5}};
+  std::vector<std::vector<td::RectF>> looks;
+  for (const auto& ids : spreads) {
+    tonvel_bridge::TimelineTrack track =
+        fx::track(1, "Lead", {fx::note(ids[0], 0, 0.25, 60), fx::note(ids[1], 10, 10.25, 62), fx::note(ids[2], 20, 20.25, 64)});
+    const NoteSelection selection{ids[0], ids[2]};
+    const RollInput in{track, {}, RollFrame{TimeAxis{1, 0}, 77, 4}, 53, selection, std::nullopt, td::hex(0x336699), 400, 100};
+    const auto rects = ops_of<td::RectsOp>(roll_display(in));
+    ASSERT_EQ(rects.size(), 4u);  // black rows, fills, selected and plain outlines
+    EXPECT_EQ(rects[2].color, td::color(td::ColorToken::text, td::Appearance::light));
+    looks.push_back(rects[2].rects);
+    const auto stems =
+        ops_of<td::RectsOp>(velocity_display(VelocityInput{track, TimeAxis{1, 0}, selection, std::nullopt, td::hex(0x336699), 400}));
+    ASSERT_EQ(stems.size(), 2u);
+    expect_rects(stems[1].rects, {{0, 56 - 41.6, 3, 41.6}, {20, 56 - 41.6, 3, 41.6}}, "selected stems");
+  }
+  EXPECT_EQ(looks[1], looks[0]);
+  EXPECT_EQ(looks[2], looks[0]);
+  EXPECT_EQ(looks[0].size(), 8u);
+}
+
 // Zoomed out, knobs at one height less than a point apart are one capsule
 // from the first to the last; a knob apart from the others, or at another
 // height, stays a dot.

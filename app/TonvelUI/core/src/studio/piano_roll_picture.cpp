@@ -146,15 +146,60 @@ void list_background(const RollInput& in, td::DisplayList& list) {
 
 }  // namespace
 
-bool carried_by(const std::optional<DragState>& drag, const NoteSelection& selection, std::int64_t note) {
+namespace {
+
+// Whether the drag changes the note, told whether the note is selected.
+bool carries(const std::optional<DragState>& drag, std::int64_t note, bool selected) {
   if (!drag) return false;
   switch (drag->kind) {
-    case DragKind::move: return drag->note == note || selection.contains(note);
+    case DragKind::move: return drag->note == note || selected;
     case DragKind::resize: return drag->note == note;
     case DragKind::velocity: return false;
   }
   return false;
 }
+
+const NoteSelection kNoSelection;
+
+}  // namespace
+
+bool carried_by(const std::optional<DragState>& drag, const NoteSelection& selection, std::int64_t note) {
+  return carries(drag, note, selection.contains(note));
+}
+
+namespace {
+
+// Whether a note is selected, asked for every note of a track in one pass:
+// a bit per index from the least selected to the greatest when that span is
+// not much wider than the track, else the set itself. A tree of ten thousand
+// indices asked ten thousand times costs a frame milliseconds.
+class SelectedIndices {
+ public:
+  SelectedIndices(const NoteSelection& selection, std::size_t notes) : set_(selection) {
+    if (selection.empty()) return;
+    const std::int64_t low = *selection.begin();
+    const std::int64_t high = *selection.rbegin();
+    const auto span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+    if (span >= 4 * (notes + selection.size()) + 1024) return;
+    low_ = low;
+    bits_.assign(static_cast<std::size_t>(span) + 1, false);
+    for (const std::int64_t i : selection) bits_[static_cast<std::size_t>(i - low)] = true;
+  }
+
+  bool operator()(std::int64_t index) const {
+    if (bits_.empty()) return !set_.empty() && set_.contains(index);
+    if (index < low_) return false;
+    const auto at = static_cast<std::uint64_t>(index) - static_cast<std::uint64_t>(low_);
+    return at < bits_.size() && bits_[static_cast<std::size_t>(at)];
+  }
+
+ private:
+  const NoteSelection& set_;
+  std::int64_t low_ = 0;
+  std::vector<bool> bits_;
+};
+
+}  // namespace
 
 td::DisplayList roll_display(const RollInput& in) {
   const auto color = [&](td::ColorToken token) { return td::color(token, in.appearance); };
@@ -166,9 +211,7 @@ td::DisplayList roll_display(const RollInput& in) {
   const bool layered = in.layer != RollLayer::all;
   const bool stretched = in.layer == RollLayer::carried && in.drag && in.drag->kind == DragKind::resize;
   const std::optional<DragState> drag = !layered || stretched ? in.drag : std::nullopt;
-  const auto listed = [&](std::int64_t note) {
-    return !layered || carried_by(in.drag, in.selection, note) == (in.layer == RollLayer::carried);
-  };
+  const SelectedIndices chosen(in.selection, in.track.notes.size());
 
   if (in.layer != RollLayer::carried) list_background(in, list);
 
@@ -178,11 +221,18 @@ td::DisplayList roll_display(const RollInput& in) {
   NarrowNotes narrow;
   for (const tonvel_bridge::TimelineNote& note : in.track.notes) {
     if (!(note.end_sec >= axis.origin - kNoteMargin && note.start_sec <= visible_end + kNoteMargin)) continue;
-    if (!listed(note.index)) continue;
+    const bool selected = chosen(note.index);
+    const bool moves = carries(in.drag, note.index, selected);
+    if (layered && moves != (in.layer == RollLayer::carried)) continue;
     const td::Rgba base = note.added ? bloom : in.color;
     const double opacity = note.velocity * 0.65 + 0.35;
-    const bool selected = in.selection.contains(note.index);
-    const td::RectF rect = note_rect(note, in.frame, in.selection, drag);
+    // The note's place, told whether a move carries it: as the anchor it is.
+    std::optional<DragState> placed = drag;
+    if (placed && placed->kind == DragKind::move) {
+      if (moves) placed->note = note.index;
+      else placed.reset();
+    }
+    const td::RectF rect = note_rect(note, in.frame, kNoSelection, placed);
     if (rect.w < kNarrowNote) {
       narrow.add(rect, td::with_opacity(base, opacity), selected ? outline : base,
                  selected ? kSelectedOutline : kPlainOutline);
@@ -301,13 +351,14 @@ td::DisplayList velocity_display(const VelocityInput& in) {
 
   std::vector<td::RectF> stems[2];
   std::vector<td::PointF> knobs[2];
+  const SelectedIndices chosen(in.selection, in.track.notes.size());
   for (const tonvel_bridge::TimelineNote& note : in.track.notes) {
     const double x = in.axis.x(note.start_sec);
     if (!(x >= -kStemMargin && x <= in.width + kStemMargin)) continue;
     double v = note.velocity;
     if (in.drag && in.drag->kind == DragKind::velocity && in.drag->note == note.index) v = in.drag->velocity;
     const double g = (h - kLaneInset) * v;
-    const int k = in.selection.contains(note.index) ? 1 : 0;
+    const int k = chosen(note.index) ? 1 : 0;
     stems[k].push_back({x, h - g, kStemWidth, g});
     knobs[k].push_back({x - 1.5 + kKnob / 2, h - g - 3 + kKnob / 2});
   }
