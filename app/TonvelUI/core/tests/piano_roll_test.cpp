@@ -257,6 +257,50 @@ TEST(PianoRollPicture, NarrowNotesArePlainRectangles) {
   expect_rects(subpath_bounds(outlines[0].path), {{30, 68.5, 9, 3}}, "wide outline");
 }
 
+// Zoomed out, crowded notes overlap their neighbours in a row: the strokes
+// of their outlines that meet on one band of rows are one rectangle, and
+// the outline covers what the strokes of every note would.
+TEST(PianoRollPicture, CrowdedOutlinesJoinOnTheirRows) {
+  std::vector<tonvel_bridge::TimelineNote> notes;
+  std::uint32_t noise = 11;
+  for (int i = 0; i < 200; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    notes.push_back(fx::note(i, i * 0.3, i * 0.3 + 0.2, 60 + static_cast<double>((noise >> 8) % 3)));
+  }
+  const tonvel_bridge::TimelineTrack track = fx::track(1, "Crowd", notes);
+  NoteSelection selection;
+  for (int i = 0; i < 200; i += 2) selection.insert(i);
+  const RollFrame frame{TimeAxis{1, 0}, 77, 4};
+  const RollInput in{track, {}, frame, 53, selection, std::nullopt, td::hex(0x336699), 400, 100};
+  const auto rects = ops_of<td::RectsOp>(roll_display(in));
+  ASSERT_EQ(rects.size(), 4u);  // black rows, fills, selected and plain outlines
+  for (const bool chosen : {true, false}) {
+    const std::vector<td::RectF>& outline = rects[chosen ? 2 : 3].rects;
+    const double stroke = chosen ? 1.5 : 0.5;
+    std::vector<td::RectF> strokes;
+    for (const auto& n : notes) {
+      if (selection.contains(n.index) != chosen) continue;
+      const td::RectF r = note_rect(n, frame, selection, std::nullopt);
+      const double half = stroke / 2;
+      strokes.insert(strokes.end(), {{r.x - half, r.y - half, stroke, r.h + stroke},
+                                     {r.x + r.w - half, r.y - half, stroke, r.h + stroke},
+                                     {r.x + half, r.y - half, r.w - stroke, stroke},
+                                     {r.x + half, r.y + r.h - half, r.w - stroke, stroke}});
+    }
+    EXPECT_LT(outline.size(), strokes.size() * 3 / 4) << chosen;
+    const auto covered = [](const std::vector<td::RectF>& list, double x, double y) {
+      return std::any_of(list.begin(), list.end(),
+                         [&](const td::RectF& r) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; });
+    };
+    for (int i = 0; i < 660; ++i)
+      for (int j = 0; j < 80; ++j) {
+        const double x = -1.03 + i * 0.1;
+        const double y = 55.01 + j * 0.2;
+        ASSERT_EQ(covered(outline, x, y), covered(strokes, x, y)) << chosen << " " << x << ", " << y;
+      }
+  }
+}
+
 // Which notes look selected does not depend on how their indices spread:
 // indices far apart, or below zero, select the same notes as small ones.
 TEST(PianoRollPicture, SelectionOfAnyIndices) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "tonvel_ui/core/studio/time_grid.hpp"
@@ -54,17 +55,20 @@ constexpr double kNarrowCorner = 0.75;
 // The narrow notes, gathered by look: a fill per colour and opacity under an
 // outline per colour and width. Only notes that meet in one row can come
 // out in another order than listed, and at this width that differs by less
-// than a pixel's coverage.
+// than a pixel's coverage. A stroke that meets the last one listed on its
+// band of rows (the tops, the bottoms or the sides of one row's notes)
+// lengthens it: crowded notes overlap their neighbours, and every rectangle
+// costs the painter its pixels.
 class NarrowNotes {
  public:
   void add(const td::RectF& r, td::Rgba fill, td::Rgba edge, double stroke) {
-    group(fills_, fill, 0).push_back(r);
+    group(fills_, fill, 0).rects.push_back(r);
     const double half = stroke / 2;
-    auto& frame = group(outlines_, edge, stroke);
-    frame.push_back({r.x - half, r.y - half, stroke, r.h + stroke});
-    frame.push_back({r.x + r.w - half, r.y - half, stroke, r.h + stroke});
-    frame.push_back({r.x + half, r.y - half, r.w - stroke, stroke});
-    frame.push_back({r.x + half, r.y + r.h - half, r.w - stroke, stroke});
+    Look& frame = group(outlines_, edge, stroke);
+    join(frame, {r.x - half, r.y - half, stroke, r.h + stroke});
+    join(frame, {r.x + r.w - half, r.y - half, stroke, r.h + stroke});
+    join(frame, {r.x + half, r.y - half, r.w - stroke, stroke});
+    join(frame, {r.x + half, r.y + r.h - half, r.w - stroke, stroke});
   }
 
   void list(td::DisplayList& out) {
@@ -74,17 +78,43 @@ class NarrowNotes {
   }
 
  private:
+  // A band of rows: a top and a height.
+  struct Band {
+    double y = 0;
+    double h = 0;
+    bool operator==(const Band&) const = default;
+  };
+  struct BandHash {
+    std::size_t operator()(const Band& b) const {
+      return std::hash<double>{}(b.y) * 31 + std::hash<double>{}(b.h);
+    }
+  };
   struct Look {
     td::Rgba color;
     double stroke = 0;
     std::vector<td::RectF> rects;
+    // The last rectangle listed on each band.
+    std::unordered_map<Band, std::size_t, BandHash> last;
   };
   using Group = std::vector<Look>;
 
-  static std::vector<td::RectF>& group(Group& groups, td::Rgba color, double stroke) {
+  static Look& group(Group& groups, td::Rgba color, double stroke) {
     for (Look& look : groups)
-      if (look.color == color && look.stroke == stroke) return look.rects;
-    return groups.emplace_back(Look{color, stroke, {}}).rects;
+      if (look.color == color && look.stroke == stroke) return look;
+    return groups.emplace_back(Look{color, stroke, {}, {}});
+  }
+
+  static void join(Look& look, const td::RectF& r) {
+    const auto [at, fresh] = look.last.try_emplace(Band{r.y, r.h}, look.rects.size());
+    if (!fresh) {
+      td::RectF& before = look.rects[at->second];
+      if (r.x >= before.x && r.x <= before.x + before.w) {
+        before.w = std::max(before.w, r.x + r.w - before.x);
+        return;
+      }
+      at->second = look.rects.size();
+    }
+    look.rects.push_back(r);
   }
 
   Group fills_;
