@@ -65,14 +65,16 @@ NodeChains chain_nodes(const PreparedProgram& program);
 class NodeThreads {
  public:
   // Blocks rendered in one run at most: 256 blocks of 64 frames, about a
-  // third of a second at 48 kHz. A run is joined once, so longer runs
-  // leave threads idle less often; every node has a buffer per block of
-  // two runs (one rendered while the other is handed on), so programs with
-  // many nodes get shorter runs (kRunBufferBytes).
+  // third of a second at 48 kHz. Every node has a buffer per block of two
+  // runs (one rendered while the other is handed on), so a run holds as
+  // many blocks as kRunBufferBytes allows: with the next run under way
+  // before the last is joined, longer runs gain little, and on a busy
+  // machine threads that hold a chain for long are given the processor
+  // less often than those that let go of it now and then.
   static constexpr std::size_t kRunBlocks = 256;
   // What the buffers of both runs may take, unless even kShortestRun
   // blocks need more.
-  static constexpr std::size_t kRunBufferBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kRunBufferBytes = std::size_t{2} << 20;
   static constexpr std::size_t kShortestRun = 16;
 
   // Gives the program's nodes their own buffers, one per block of two runs,
