@@ -6,9 +6,11 @@
 // second, about 18 s in view) and fitted to the whole piece (4 points per
 // second: 400 s in view, every note of the visible lanes drawn).
 //
-// Then the playback tick: the model moves the playhead 30 times a second,
-// and the view repaints the playhead's old and new 10-point columns over
-// the ruler and the lanes, listing nothing else.
+// Then a scroll at either zoom: the wheel moves the axis 10 points, and the
+// ruler and the lanes keep their pictures, moved by as much, replaying only
+// the strip the move uncovers. And the playback tick: the model moves the
+// playhead 30 times a second, and the view repaints the playhead's old and
+// new 10-point columns over the ruler and the lanes, listing nothing else.
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +18,12 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <vector>
 
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/picture_shift.hpp"
 #include "tonvel_ui/core/studio/lanes_picture.hpp"
 #include "tonvel_ui/core/studio/playhead_picture.hpp"
 #include "tonvel_ui/core/studio/ruler_picture.hpp"
@@ -145,6 +149,40 @@ void BM_TimelineLists(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TimelineLists)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A scroll by a wheel notch, to later time and back in turn (so the view
+// stays over the piece): as the canvases do it, the lists are made for the
+// whole width, each kept picture is moved 10 points and the uncovered
+// strip replayed.
+void BM_TimelineScroll(benchmark::State& state) {
+  const TimeAxis start = kAxes[state.range(0)];
+  QImage ruler(static_cast<int>(kWidth), static_cast<int>(kRulerHeight), QImage::Format_ARGB32_Premultiplied);
+  QImage lanes(static_cast<int>(kWidth), static_cast<int>(kLanesHeight), QImage::Format_ARGB32_Premultiplied);
+  const Frame first = list_frame(start);
+  for (auto& [image, list] : {std::pair{&ruler, &first.ruler}, std::pair{&lanes, &first.lanes}}) {
+    image->fill(Qt::transparent);
+    QPainter painter(image);
+    tonvel_design::widgets::replay(painter, *list);
+  }
+  double step = 10;
+  TimeAxis axis = start;
+  for (auto _ : state) {
+    step = -step;
+    axis = axis.scrolled(step);
+    const Frame frame = list_frame(axis);
+    for (auto& [image, list] : {std::pair{&ruler, &frame.ruler}, std::pair{&lanes, &frame.lanes}}) {
+      const std::optional<QRect> strip = tonvel_design::widgets::shift_picture(*image, step);
+      if (!strip) {
+        state.SkipWithError("the picture was not moved");
+        return;
+      }
+      tonvel_design::widgets::replay_strip(*image, *list, *strip);
+    }
+    benchmark::DoNotOptimize(lanes.constBits());
+  }
+  state.counters["pps"] = start.points_per_second;
+}
+BENCHMARK(BM_TimelineScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A tick: the playhead moves 1/30 s at 90 points per second. The ruler and
 // the lanes keep their last replayed picture, so the view repaints only the

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -199,7 +200,8 @@ StudioTimelineView::StudioTimelineView(models::DocumentModel& model, StudioAxis&
   connect(&model_.transport(), &models::Transport::positionChanged, this, [this] {
     ruler_->set_value(QString::fromStdString(core::ruler_accessible_value(model_.transport().position())));
   });
-  connect(&axis_, &StudioAxis::changed, this, &StudioTimelineView::redraw);
+  drawn_axis_ = axis_.value();
+  connect(&axis_, &StudioAxis::changed, this, &StudioTimelineView::axis_changed);
   stems_changed();
   timeline_changed();
 }
@@ -305,6 +307,20 @@ void StudioTimelineView::place() {
 void StudioTimelineView::redraw() {
   ruler_->invalidate();
   lanes_->invalidate();
+}
+
+void StudioTimelineView::axis_changed() {
+  const core::TimeAxis now = axis_.value();
+  const core::TimeAxis before = std::exchange(drawn_axis_, now);
+  if (now.points_per_second != before.points_per_second) {
+    redraw();
+    return;
+  }
+  // Time t lies at (t - origin) × pps: the content moves right by the
+  // origin's fall in points.
+  const double dx = (before.origin - now.origin) * now.points_per_second;
+  ruler_->scroll_by(dx);
+  lanes_->scroll_by(dx);
 }
 
 void StudioTimelineView::resizeEvent(QResizeEvent* event) {

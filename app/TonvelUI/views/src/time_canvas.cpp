@@ -2,8 +2,10 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <optional>
 
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/picture_shift.hpp"
 
 namespace tonvel_ui::views {
 
@@ -21,10 +23,25 @@ void TimeCanvas::invalidate() {
   update();
 }
 
+void TimeCanvas::scroll_by(double dx) {
+  shift_ += dx;
+  update();
+}
+
 void TimeCanvas::paintEvent(QPaintEvent* event) {
   const double ratio = devicePixelRatioF();
   const QSize pixels = size() * ratio;
   const auto appearance = tw::appearance_of(*this);
+  std::optional<QRect> strip;
+  if (shift_ != 0 && !dirty_ && picture_.size() == pixels && appearance == appearance_) {
+    strip = tw::shift_picture(picture_, shift_);
+    if (!strip) dirty_ = true;
+  }
+  shift_ = 0;
+  if (strip && !strip->isEmpty()) {
+    tw::replay_strip(picture_, display_list(), *strip);
+    ++strips_;
+  }
   if (dirty_ || picture_.size() != pixels || appearance != appearance_) {
     picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     picture_.setDevicePixelRatio(ratio);

@@ -481,6 +481,48 @@ class StudioTimelineTest : public QObject {
     QCOMPARE(*overlays[0]->drawn_x(), 56.7);
   }
 
+  // A scroll along the axis moves the kept ruler and lanes pictures and
+  // replays the uncovered strips only, showing what a fresh drawing would;
+  // a zoom draws them anew.
+  void aScrollMovesTheKeptPictures() {
+    StudioWindow w;
+    QVERIFY(w.show());
+    StudioTimelineView& view = w.timeline();
+    auto* ruler = w.space->findChild<TimeCanvas*>("timeline-ruler");
+    LanesCanvas* lanes = w.lanes();
+    w.space->axis().set({100, 0});
+    QApplication::processEvents();
+    ruler->repaint();
+    lanes->repaint();
+    const int ruler_renders = ruler->renders();
+    const int lanes_renders = lanes->renders();
+    // Two notches of a horizontal wheel: 50 points each, to later time.
+    for (int i = 0; i < 2; ++i) {
+      wheel(view, lanes, {100, 20}, {-50, 0}, {}, {});
+      QApplication::processEvents();
+      ruler->repaint();
+      lanes->repaint();
+    }
+    QCOMPARE(w.space->axis().value().origin, 1.0);
+    QCOMPARE(ruler->renders(), ruler_renders);
+    QCOMPARE(lanes->renders(), lanes_renders);
+    QCOMPARE(ruler->strips(), 2);
+    QCOMPARE(lanes->strips(), 2);
+    const QImage moved_ruler = ruler->grab().toImage();
+    const QImage moved_lanes = lanes->grab().toImage();
+    ruler->invalidate();
+    lanes->invalidate();
+    QCOMPARE(moved_ruler, ruler->grab().toImage());
+    QCOMPARE(moved_lanes, lanes->grab().toImage());
+    // A zoom draws both anew.
+    const int before = lanes->renders();
+    wheel(view, lanes, {100, 20}, {}, {0, 120}, Qt::ControlModifier);
+    QApplication::processEvents();
+    lanes->repaint();
+    QCOMPARE(lanes->renders(), before + 1);
+    QCOMPARE(lanes->strips(), 2);
+  }
+
   void picturesInBothAppearances() {
     QDir().mkpath(TONVEL_PICTURES);
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "studio-timeline-light.png"},

@@ -71,6 +71,9 @@ class StudioTimelineView final : public QWidget {
   void stems_changed();
   void place();
   void redraw();
+  // The axis moved: at the same zoom the canvases move what they show,
+  // otherwise they draw anew.
+  void axis_changed();
   void tap(QPointF point, bool reveal);
   std::vector<double> heights() const;
 
@@ -89,6 +92,8 @@ class StudioTimelineView final : public QWidget {
   std::vector<std::unique_ptr<core::WaveformAudio>> stem_sources_;
   std::vector<const core::WaveformAudio*> stems_;
   core::TimelineLayout layout_;
+  // The axis the canvases were last told of.
+  core::TimeAxis drawn_axis_;
   double scroll_y_ = 0;
   core::RulerDrag ruler_drag_;
   core::LaneResize lane_resize_;

@@ -4,7 +4,8 @@
 // appearance); any other repaint (a playhead moving over it) copies the
 // kept picture back into the damaged area. The studio's ruler, lanes and
 // piano roll draw thousands of items, so a playback tick must not list them
-// again.
+// again. A scroll along the time axis at the same zoom (`scroll_by`) moves
+// the kept picture and replays only the strip the move uncovers.
 
 #include <QImage>
 
@@ -22,8 +23,15 @@ class TimeCanvas : public PlotCanvas {
   void set_painter(Painter painter);
   // The picture changed: list and replay it at the next paint.
   void invalidate();
-  // How many times the picture has been listed and replayed.
+  // What the canvas shows moved `dx` points to the right (left when
+  // negative), nothing else changed: at the next paint the kept picture is
+  // moved and the uncovered strip replayed, or, when it cannot be moved by
+  // whole pixels, drawn anew.
+  void scroll_by(double dx);
+  // How many times the picture has been listed and replayed whole, and how
+  // many times it was moved and a strip of it replayed.
   int renders() const { return renders_; }
+  int strips() const { return strips_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -33,8 +41,11 @@ class TimeCanvas : public PlotCanvas {
   // an image's pixels.
   QImage picture_;
   bool dirty_ = true;
+  // Points the content moved since the picture was drawn.
+  double shift_ = 0;
   tonvel_design::core::Appearance appearance_ = tonvel_design::core::Appearance::light;
   int renders_ = 0;
+  int strips_ = 0;
 };
 
 }  // namespace tonvel_ui::views
