@@ -92,6 +92,10 @@ bool raster_rects(QPainter& p, std::span<const RectF> rects, double notch, const
   const double top = bounds.top();
   const double right = bounds.right();
   const double bottom = bounds.bottom();
+  const double pixel_left = std::floor(left);
+  const double pixel_top = std::floor(top);
+  const double pixel_right = std::ceil(right);
+  const double pixel_bottom = std::ceil(bottom);
   auto* bits = image.bits();
   BlendOverBackground over(colour);
   const auto stride = image.bytesPerLine();
@@ -104,6 +108,9 @@ bool raster_rects(QPainter& p, std::span<const RectF> rects, double notch, const
     const double y1 = y0 + t.m22() * r.h;
     const double kx = k > 0 ? t.m11() * k : 0;
     const double ky = k > 0 ? t.m22() * k : 0;
+    // Wholly off the pixels that may be drawn (a strip of a moved picture
+    // is replayed with a list of the whole view): nothing to fill.
+    if (x1 <= pixel_left || x0 >= pixel_right || y1 <= pixel_top || y0 >= pixel_bottom) continue;
     // The notched shape is a band across (its full width, short of the
     // notches' height at top and bottom) and a band down (its full height,
     // short of their width at both ends). A pixel's cover is its share of

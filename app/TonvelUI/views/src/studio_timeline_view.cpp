@@ -164,16 +164,10 @@ StudioTimelineView::StudioTimelineView(models::DocumentModel& model, StudioAxis&
     return core::ruler_display(*timeline, core::ruler_cycle(model_.project().studio()), axis_.value(), width, ap);
   });
   lanes_->set_painter([this](double width, double height, td::Appearance ap) {
-    const auto& timeline = model_.compile_cycle().timeline();
-    if (!timeline) return td::DisplayList{};
-    const std::vector<double> lane_heights = heights();
-    std::vector<td::Rgba> colors;
-    colors.reserve(timeline->tracks.size());
-    for (const auto& track : timeline->tracks) colors.push_back(td::track_color(model_.studio_edits().color_index(track)).resolve(ap));
-    const bool current = model_.preview_export().preview_revision() == model_.compile_cycle().compiled_revision();
-    return core::lanes_display(core::LanesInput{*timeline, stems_, current, lane_heights, colors,
-                                                model_.studio_edits().selected_track(), axis_.value(), layout_.effective_scroll,
-                                                core::lanes_cycle(model_.project().studio()), width, height, ap});
+    return lanes_list(width, height, ap, std::nullopt);
+  });
+  lanes_->set_strip_painter([this](double width, double height, td::Appearance ap, double left, double right) {
+    return lanes_list(width, height, ap, std::pair{left, right});
   });
 
   connect(&model_.compile_cycle(), &models::CompileCycle::timelineChanged, this, &StudioTimelineView::timeline_changed);
@@ -307,6 +301,20 @@ void StudioTimelineView::place() {
 void StudioTimelineView::redraw() {
   ruler_->invalidate();
   lanes_->invalidate();
+}
+
+td::DisplayList StudioTimelineView::lanes_list(double width, double height, td::Appearance ap,
+                                               std::optional<std::pair<double, double>> strip) const {
+  const auto& timeline = model_.compile_cycle().timeline();
+  if (!timeline) return td::DisplayList{};
+  const std::vector<double> lane_heights = heights();
+  std::vector<td::Rgba> colors;
+  colors.reserve(timeline->tracks.size());
+  for (const auto& track : timeline->tracks) colors.push_back(td::track_color(model_.studio_edits().color_index(track)).resolve(ap));
+  const bool current = model_.preview_export().preview_revision() == model_.compile_cycle().compiled_revision();
+  return core::lanes_display(core::LanesInput{*timeline, stems_, current, lane_heights, colors,
+                                              model_.studio_edits().selected_track(), axis_.value(), layout_.effective_scroll,
+                                              core::lanes_cycle(model_.project().studio()), width, height, ap, strip});
 }
 
 void StudioTimelineView::axis_changed() {

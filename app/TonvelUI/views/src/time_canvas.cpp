@@ -39,7 +39,10 @@ void TimeCanvas::paintEvent(QPaintEvent* event) {
   }
   shift_ = 0;
   if (strip && !strip->isEmpty()) {
-    tw::replay_strip(picture_, display_list(), *strip);
+    const double left = strip->left() / ratio;
+    const double right = (strip->right() + 1) / ratio;
+    tw::replay_strip(picture_, strip_painter_ ? strip_painter_(width(), height(), appearance, left, right) : display_list(),
+                     *strip);
     ++strips_;
   }
   if (dirty_ || picture_.size() != pixels || appearance != appearance_) {

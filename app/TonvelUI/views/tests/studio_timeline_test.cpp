@@ -496,18 +496,19 @@ class StudioTimelineTest : public QObject {
     lanes->repaint();
     const int ruler_renders = ruler->renders();
     const int lanes_renders = lanes->renders();
-    // Two notches of a horizontal wheel: 50 points each, to later time.
-    for (int i = 0; i < 2; ++i) {
-      wheel(view, lanes, {100, 20}, {-50, 0}, {}, {});
+    // Notches of a horizontal wheel, 50 points each: two to later time,
+    // one back (its strip, on the left, shows the first notes).
+    for (const int dx : {-50, -50, 50}) {
+      wheel(view, lanes, {100, 20}, {dx, 0}, {}, {});
       QApplication::processEvents();
       ruler->repaint();
       lanes->repaint();
     }
-    QCOMPARE(w.space->axis().value().origin, 1.0);
+    QCOMPARE(w.space->axis().value().origin, 0.5);
     QCOMPARE(ruler->renders(), ruler_renders);
     QCOMPARE(lanes->renders(), lanes_renders);
-    QCOMPARE(ruler->strips(), 2);
-    QCOMPARE(lanes->strips(), 2);
+    QCOMPARE(ruler->strips(), 3);
+    QCOMPARE(lanes->strips(), 3);
     const QImage moved_ruler = ruler->grab().toImage();
     const QImage moved_lanes = lanes->grab().toImage();
     ruler->invalidate();
@@ -520,7 +521,7 @@ class StudioTimelineTest : public QObject {
     QApplication::processEvents();
     lanes->repaint();
     QCOMPARE(lanes->renders(), before + 1);
-    QCOMPARE(lanes->strips(), 2);
+    QCOMPARE(lanes->strips(), 3);
   }
 
   void picturesInBothAppearances() {

@@ -18,8 +18,11 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "tonvel_design/core/display_list.hpp"
 #include "tonvel_ui/core/studio/timeline_gestures.hpp"
 #include "tonvel_ui/core/studio/timeline_layout.hpp"
 #include "tonvel_ui/core/waveform_picture.hpp"
@@ -75,6 +78,9 @@ class StudioTimelineView final : public QWidget {
   // otherwise they draw anew.
   void axis_changed();
   void tap(QPointF point, bool reveal);
+  // The lanes' list, of a strip of them only when given.
+  tonvel_design::core::DisplayList lanes_list(double width, double height, tonvel_design::core::Appearance ap,
+                                              std::optional<std::pair<double, double>> strip) const;
   std::vector<double> heights() const;
 
   models::DocumentModel& model_;

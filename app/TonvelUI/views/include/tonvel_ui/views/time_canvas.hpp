@@ -8,6 +8,7 @@
 // the kept picture and replays only the strip the move uncovers.
 
 #include <QImage>
+#include <functional>
 
 #include "tonvel_ui/views/plot_canvas.hpp"
 
@@ -19,8 +20,16 @@ class TimeCanvas : public PlotCanvas {
  public:
   explicit TimeCanvas(const QString& name, QWidget* parent = nullptr);
 
+  // What lies in a strip of the canvas, from `left` to `right` (points):
+  // at least all that a whole listing draws there.
+  using StripPainter = std::function<tonvel_design::core::DisplayList(
+      double width, double height, tonvel_design::core::Appearance appearance, double left, double right)>;
+
   // Replaces the painter and draws anew.
   void set_painter(Painter painter);
+  // Lists the strip a scroll uncovers; without one the whole canvas is
+  // listed and replayed within the strip.
+  void set_strip_painter(StripPainter painter) { strip_painter_ = std::move(painter); }
   // The picture changed: list and replay it at the next paint.
   void invalidate();
   // What the canvas shows moved `dx` points to the right (left when
@@ -40,6 +49,7 @@ class TimeCanvas : public PlotCanvas {
   // An image, not a pixmap: the replay fills note rectangles straight into
   // an image's pixels.
   QImage picture_;
+  StripPainter strip_painter_;
   bool dirty_ = true;
   // Points the content moved since the picture was drawn.
   double shift_ = 0;
