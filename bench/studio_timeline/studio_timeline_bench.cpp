@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tonvel_design/widgets/paint.hpp"
@@ -95,7 +96,8 @@ struct Frame {
   td::DisplayList lanes;
 };
 
-Frame list_frame(const TimeAxis& axis) {
+// The whole frame, or with the lanes listed for a strip of them only.
+Frame list_frame(const TimeAxis& axis, std::optional<std::pair<double, double>> strip = std::nullopt) {
   const tonvel_bridge::Timeline& t = piece();
   static const std::vector<double> heights(kTracks, TimelineLayout::kDefaultLaneHeight);
   static const std::vector<td::Rgba> colors = [] {
@@ -107,7 +109,7 @@ Frame list_frame(const TimeAxis& axis) {
   Frame frame;
   frame.ruler = ruler_display(t, std::pair{30.0, 46.0}, axis, kWidth, td::Appearance::dark);
   frame.lanes = lanes_display(LanesInput{t, no_stems, true, heights, colors, std::int64_t{2}, axis, 0,
-                                         std::pair{30.0, 46.0}, kWidth, kLanesHeight, td::Appearance::dark});
+                                         std::pair{30.0, 46.0}, kWidth, kLanesHeight, td::Appearance::dark, strip});
   return frame;
 }
 
@@ -151,9 +153,9 @@ void BM_TimelineLists(benchmark::State& state) {
 BENCHMARK(BM_TimelineLists)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A scroll by a wheel notch, to later time and back in turn (so the view
-// stays over the piece): as the canvases do it, the lists are made for the
-// whole width, each kept picture is moved 10 points and the uncovered
-// strip replayed.
+// stays over the piece), as the canvases do it: each kept picture is moved
+// 10 points and the uncovered strip replayed, the ruler from its whole
+// list, the lanes from the list of the strip.
 void BM_TimelineScroll(benchmark::State& state) {
   const TimeAxis start = kAxes[state.range(0)];
   QImage ruler(static_cast<int>(kWidth), static_cast<int>(kRulerHeight), QImage::Format_ARGB32_Premultiplied);
@@ -169,7 +171,7 @@ void BM_TimelineScroll(benchmark::State& state) {
   for (auto _ : state) {
     step = -step;
     axis = axis.scrolled(step);
-    const Frame frame = list_frame(axis);
+    const Frame frame = list_frame(axis, step > 0 ? std::pair{0.0, step} : std::pair{kWidth + step, kWidth});
     for (auto& [image, list] : {std::pair{&ruler, &frame.ruler}, std::pair{&lanes, &frame.lanes}}) {
       const std::optional<QRect> strip = tonvel_design::widgets::shift_picture(*image, step);
       if (!strip) {
