@@ -161,8 +161,7 @@ class LanesPainter {
 
   void notes(const TimelineTrack& track, const Lane& lane) const {
     const double inner = lane.h - 2 * kInset;
-    const double range = std::fmax(track.highest_pitch - track.lowest_pitch + 2, 1.0);
-    const double nh = std::fmin(std::fmax(inner / range, 2.0), 8.0);
+    const double nh = std::fmin(std::fmax(inner / lane_pitch_steps(track), 2.0), 8.0);
     std::vector<td::RectF> compiled;
     std::vector<td::RectF> added;
     NoteRuns compiled_runs;
@@ -172,7 +171,10 @@ class LanesPainter {
       const double x0 = in_.axis.x(note.start_sec);
       if (in_.strip && !(x0 <= to_ && std::max(x0, in_.axis.x(note.end_sec)) >= from_)) continue;
       const double y = lane.top + note_centre(track, lane.h, note.pitch) - nh / 2;
-      const double w = std::fmax(in_.axis.x(note.end_sec) - x0 - 0.5, 1.5);
+      // At least 1.5 points (a NaN length too), compared rather than through
+      // the maths library: this runs for every note in view.
+      const double length = in_.axis.x(note.end_sec) - x0 - 0.5;
+      const double w = length > 1.5 ? length : 1.5;
       if (w <= 2 * kNoteCorner && w <= nh) {
         (note.added ? added_runs : compiled_runs).add(note.pitch, {x0, y + w / 2, w, nh - w});
       } else {
