@@ -6,9 +6,9 @@
 // second, about 18 s in view) and fitted to the whole piece (4 points per
 // second: 400 s in view, every note of the visible lanes drawn).
 //
-// Then a scroll at either zoom: the wheel moves the axis 10 points, and the
-// ruler and the lanes keep their pictures, moved by as much, replaying only
-// the strip the move uncovers. And the playback tick: the model moves the
+// Then a scroll at either zoom: the wheel moves the axis 10 points (or the
+// fitted lanes 10 points down), and the ruler and the lanes keep their
+// pictures, moved by as much, replaying only the strip the move uncovers. And the playback tick: the model moves the
 // playhead 30 times a second, and the view repaints the playhead's old and
 // new 10-point columns over the ruler and the lanes, listing nothing else.
 
@@ -96,8 +96,10 @@ struct Frame {
   td::DisplayList lanes;
 };
 
-// The whole frame, or with the lanes listed for a strip of them only.
-Frame list_frame(const TimeAxis& axis, std::optional<std::pair<double, double>> strip = std::nullopt) {
+// The whole frame, or with the lanes listed for a strip of them only; the
+// lanes scrolled `scroll_y` points down.
+Frame list_frame(const TimeAxis& axis, std::optional<std::pair<double, double>> strip = std::nullopt,
+                 double scroll_y = 0) {
   const tonvel_bridge::Timeline& t = piece();
   static const std::vector<double> heights(kTracks, TimelineLayout::kDefaultLaneHeight);
   static const std::vector<td::Rgba> colors = [] {
@@ -108,7 +110,7 @@ Frame list_frame(const TimeAxis& axis, std::optional<std::pair<double, double>> 
   static const std::vector<const WaveformAudio*> no_stems(kTracks, nullptr);
   Frame frame;
   frame.ruler = ruler_display(t, std::pair{30.0, 46.0}, axis, kWidth, td::Appearance::dark);
-  frame.lanes = lanes_display(LanesInput{t, no_stems, true, heights, colors, std::int64_t{2}, axis, 0,
+  frame.lanes = lanes_display(LanesInput{t, no_stems, true, heights, colors, std::int64_t{2}, axis, scroll_y,
                                          std::pair{30.0, 46.0}, kWidth, kLanesHeight, td::Appearance::dark, strip});
   return frame;
 }
@@ -185,6 +187,33 @@ void BM_TimelineScroll(benchmark::State& state) {
   state.counters["pps"] = start.points_per_second;
 }
 BENCHMARK(BM_TimelineScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A wheel notch down the lanes and back in turn, fitted: the lanes picture
+// is moved 10 points and the uncovered rows replayed from the whole list.
+void BM_LanesScrollDown(benchmark::State& state) {
+  const TimeAxis axis = kAxes[1];
+  QImage lanes(static_cast<int>(kWidth), static_cast<int>(kLanesHeight), QImage::Format_ARGB32_Premultiplied);
+  lanes.fill(Qt::transparent);
+  {
+    QPainter painter(&lanes);
+    tonvel_design::widgets::replay(painter, list_frame(axis).lanes);
+  }
+  double scroll_y = 0;
+  for (auto _ : state) {
+    const double step = scroll_y == 0 ? 10 : -10;
+    scroll_y += step;
+    const td::DisplayList list = list_frame(axis, std::nullopt, scroll_y).lanes;
+    // The content moves up as the scroll grows.
+    const std::optional<QRect> strip = tonvel_design::widgets::shift_picture(lanes, 0, -step);
+    if (!strip) {
+      state.SkipWithError("the picture was not moved");
+      return;
+    }
+    tonvel_design::widgets::replay_strip(lanes, list, *strip);
+    benchmark::DoNotOptimize(lanes.constBits());
+  }
+}
+BENCHMARK(BM_LanesScrollDown)->Unit(benchmark::kMillisecond);
 
 // A tick: the playhead moves 1/30 s at 90 points per second. The ruler and
 // the lanes keep their last replayed picture, so the view repaints only the

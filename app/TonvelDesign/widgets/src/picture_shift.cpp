@@ -19,18 +19,37 @@ bool is_whole_number(double v) { return std::abs(v - std::round(v)) < kWholeTole
 
 }  // namespace
 
-std::optional<QRect> shift_picture(QImage& picture, double dx) {
-  if (picture.format() != QImage::Format_ARGB32_Premultiplied || !std::isfinite(dx)) return std::nullopt;
+std::optional<QRect> shift_picture(QImage& picture, double dx, double dy) {
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied || !std::isfinite(dx) || !std::isfinite(dy)) return std::nullopt;
+  if (dx != 0 && dy != 0) return std::nullopt;
   const double ratio = picture.devicePixelRatio();
-  if (!is_whole_number(ratio) || !is_whole_number(dx)) return std::nullopt;
-  const double pixels = std::round(dx) * std::round(ratio);
+  const bool across = dx != 0;
+  const double points = across ? dx : dy;
+  if (!is_whole_number(ratio) || !is_whole_number(points)) return std::nullopt;
+  const double pixels = std::round(points) * std::round(ratio);
   const int width = picture.width();
-  if (!(std::abs(pixels) < width)) return std::nullopt;
+  const int height = picture.height();
+  if (!(std::abs(pixels) < (across ? width : height))) return std::nullopt;
   const int n = static_cast<int>(pixels);
   if (n == 0) return QRect();
+  if (!across) {
+    // Whole rows: the picture's rows lie one after another.
+    const auto line = static_cast<std::size_t>(picture.bytesPerLine());
+    const auto moved = static_cast<std::size_t>(std::abs(n));
+    const std::size_t kept = static_cast<std::size_t>(height) - moved;
+    uchar* bits = picture.bits();
+    if (n > 0) {
+      std::memmove(bits + moved * line, bits, kept * line);
+      std::memset(bits, 0, moved * line);
+      return QRect(0, 0, width, n);
+    }
+    std::memmove(bits, bits + moved * line, kept * line);
+    std::memset(bits + kept * line, 0, moved * line);
+    return QRect(0, static_cast<int>(kept), width, -n);
+  }
   const int kept = width - std::abs(n);
   const auto bytes = [](int count) { return static_cast<std::size_t>(count) * sizeof(std::uint32_t); };
-  for (int y = 0; y < picture.height(); ++y) {
+  for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
     if (n > 0) {
       std::memmove(row + n, row, bytes(kept));
@@ -40,7 +59,7 @@ std::optional<QRect> shift_picture(QImage& picture, double dx) {
       std::memset(row + kept, 0, bytes(-n));
     }
   }
-  return n > 0 ? QRect(0, 0, n, picture.height()) : QRect(kept, 0, -n, picture.height());
+  return n > 0 ? QRect(0, 0, n, height) : QRect(kept, 0, -n, height);
 }
 
 void replay_strip(QImage& picture, const core::DisplayList& list, const QRect& strip) {

@@ -363,9 +363,11 @@ void StudioTimelineView::wheelEvent(QWheelEvent* event) {
       core::scroll({axis_.value(), scroll_y_}, delta, modifiers, x, layout_.max_scroll);
   event->accept();
   if (now.scroll_y != scroll_y_) {
+    const double before = layout_.effective_scroll;
     scroll_y_ = now.scroll_y;
     place();
-    lanes_->invalidate();
+    // The lanes move up by as much as the scroll grew.
+    lanes_->scroll_by(0, before - layout_.effective_scroll);
   }
   axis_.set(now.axis);
 }

@@ -23,8 +23,9 @@ void TimeCanvas::invalidate() {
   update();
 }
 
-void TimeCanvas::scroll_by(double dx) {
-  shift_ += dx;
+void TimeCanvas::scroll_by(double dx, double dy) {
+  shift_x_ += dx;
+  shift_y_ += dy;
   update();
 }
 
@@ -33,15 +34,18 @@ void TimeCanvas::paintEvent(QPaintEvent* event) {
   const QSize pixels = size() * ratio;
   const auto appearance = tw::appearance_of(*this);
   std::optional<QRect> strip;
-  if (shift_ != 0 && !dirty_ && picture_.size() == pixels && appearance == appearance_) {
-    strip = tw::shift_picture(picture_, shift_);
+  if ((shift_x_ != 0 || shift_y_ != 0) && !dirty_ && picture_.size() == pixels && appearance == appearance_) {
+    strip = tw::shift_picture(picture_, shift_x_, shift_y_);
     if (!strip) dirty_ = true;
   }
-  shift_ = 0;
+  shift_x_ = 0;
+  shift_y_ = 0;
   if (strip && !strip->isEmpty()) {
     const double left = strip->left() / ratio;
     const double right = (strip->right() + 1) / ratio;
-    tw::replay_strip(picture_, strip_painter_ ? strip_painter_(width(), height(), appearance, left, right) : display_list(),
+    const bool narrow = strip->width() < picture_.width();
+    tw::replay_strip(picture_,
+                     strip_painter_ && narrow ? strip_painter_(width(), height(), appearance, left, right) : display_list(),
                      *strip);
     ++strips_;
   }

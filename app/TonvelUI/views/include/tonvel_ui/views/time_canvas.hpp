@@ -27,16 +27,17 @@ class TimeCanvas : public PlotCanvas {
 
   // Replaces the painter and draws anew.
   void set_painter(Painter painter);
-  // Lists the strip a scroll uncovers; without one the whole canvas is
-  // listed and replayed within the strip.
+  // Lists the strip a scroll along the time axis uncovers; without one
+  // (and for a strip across the whole width) the whole canvas is listed and
+  // replayed within the strip.
   void set_strip_painter(StripPainter painter) { strip_painter_ = std::move(painter); }
   // The picture changed: list and replay it at the next paint.
   void invalidate();
   // What the canvas shows moved `dx` points to the right (left when
-  // negative), nothing else changed: at the next paint the kept picture is
-  // moved and the uncovered strip replayed, or, when it cannot be moved by
-  // whole pixels, drawn anew.
-  void scroll_by(double dx);
+  // negative) and `dy` down (up when negative), nothing else changed: at the
+  // next paint the kept picture is moved and the uncovered strip replayed,
+  // or, when it cannot be moved by whole pixels one way, drawn anew.
+  void scroll_by(double dx, double dy = 0);
   // How many times the picture has been listed and replayed whole, and how
   // many times it was moved and a strip of it replayed.
   int renders() const { return renders_; }
@@ -52,7 +53,8 @@ class TimeCanvas : public PlotCanvas {
   StripPainter strip_painter_;
   bool dirty_ = true;
   // Points the content moved since the picture was drawn.
-  double shift_ = 0;
+  double shift_x_ = 0;
+  double shift_y_ = 0;
   tonvel_design::core::Appearance appearance_ = tonvel_design::core::Appearance::light;
   int renders_ = 0;
   int strips_ = 0;
