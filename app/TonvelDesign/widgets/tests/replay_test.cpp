@@ -62,6 +62,29 @@ int worst_difference(const QImage& one, const QImage& other) {
   return worst;
 }
 
+// The picture `draw` makes at `scale` times the density of `size`, each
+// block of scale × scale pixels averaged into one: the painter's shapes with
+// their edges' exact areas, near enough.
+template <typename Draw>
+QImage averaged(QSize size, int scale, Draw draw) {
+  const QImage fine = draw(size * scale, static_cast<double>(scale), QImage::Format_ARGB32);
+  QImage out(size, QImage::Format_ARGB32);
+  const int n = scale * scale;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      int sum[3] = {0, 0, 0};
+      for (int v = 0; v < scale; ++v)
+        for (int u = 0; u < scale; ++u) {
+          const QRgb c = fine.pixel(x * scale + u, y * scale + v);
+          sum[0] += qRed(c);
+          sum[1] += qGreen(c);
+          sum[2] += qBlue(c);
+        }
+      out.setPixel(x, y, qRgb((sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n));
+    }
+  return out;
+}
+
 }  // namespace
 
 class ReplayTest : public QObject {
@@ -281,6 +304,60 @@ class ReplayTest : public QObject {
       const QImage slow = draw(QImage::Format_ARGB32);
       QVERIFY2(worst_difference(fast, slow) <= 3, c.name);
       // And they were drawn: many pixels are the rectangles' blue.
+      int blue = 0;
+      for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x) blue += qRed(fast.pixel(x, y)) < 128 ? 1 : 0;
+      QVERIFY2(blue > 100, c.name);
+    }
+  }
+
+  // Opaque rectangles with round corners (notes, and knobs: capsules and
+  // dots) are filled straight into an image's pixels too. Each edge pixel
+  // is covered by the shape's area over it, as the painter's own shapes at
+  // sixteen times the density, averaged down, show: at fractional places,
+  // corners up to half a side, on a high-density image, moved and clipped.
+  void roundedRectanglesCoverTheirArea() {
+    std::vector<core::RectF> notes;
+    std::vector<core::PointF> knobs;
+    for (int i = 0; i < 40; ++i) {
+      notes.push_back({2.2 + i * 5.9, 3.0 + (i % 9) * 8, 1.5 + (i % 6) * 1.7, 3.0 + (i % 2) * 2.5});
+      knobs.push_back({4.4 + i * 5.7, 5.3 + (i % 5) * 3.3});
+    }
+    struct Case {
+      const char* name;
+      core::DisplayOp op;
+      double ratio;
+      QPointF shift;
+      std::optional<core::Shape> clip;
+    };
+    const std::vector<Case> cases = {
+        {"notes", core::RectsOp{notes, 2, kBlue}, 1, {}, std::nullopt},
+        {"capsules", core::RectsOp{notes, 3, kBlue}, 1, {0.3, 0.45}, std::nullopt},
+        {"dense", core::RectsOp{notes, 2, kBlue}, 2, {}, std::nullopt},
+        {"clipped", core::RectsOp{notes, 3, kBlue}, 1, {}, core::Shape{{30, 10, 120, 50}}},
+        {"dots", core::DotsOp{knobs, 6, kBlue}, 1, {0.25, 0}, std::nullopt},
+        {"dense dots", core::DotsOp{knobs, 6, kBlue}, 2, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+      const auto draw = [&](QSize pixels, double ratio, QImage::Format format) {
+        QImage image(pixels, format);
+        image.setDevicePixelRatio(ratio);
+        image.fill(QColor(250, 250, 250));
+        QPainter p(&image);
+        p.translate(c.shift);
+        core::DisplayList list;
+        if (c.clip) list.push_back(core::PushClipOp{*c.clip});
+        list.push_back(c.op);
+        if (c.clip) list.push_back(core::PopClipOp{});
+        widgets::replay(p, list);
+        return image;
+      };
+      const QSize size(static_cast<int>(240 * c.ratio), static_cast<int>(80 * c.ratio));
+      const QImage fast = draw(size, c.ratio, QImage::Format_ARGB32_Premultiplied);
+      const QImage exact = averaged(size, 16, [&](QSize pixels, double scale, QImage::Format format) {
+        return draw(pixels, c.ratio * scale, format);
+      });
+      QVERIFY2(worst_difference(fast, exact) <= 8, qPrintable(QStringLiteral("%1: %2").arg(c.name).arg(worst_difference(fast, exact))));
       int blue = 0;
       for (int y = 0; y < fast.height(); ++y)
         for (int x = 0; x < fast.width(); ++x) blue += qRed(fast.pixel(x, y)) < 128 ? 1 : 0;
