@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -39,6 +40,36 @@ std::uint32_t blend(std::uint32_t d, std::uint32_t s, std::uint32_t a) {
   return rb | ag;
 }
 
+// The colour over one background at every coverage, worked out as asked:
+// the notes of a lane lie mostly on the lane's own plain background, and a
+// look-up is far cheaper than the blend. Other pixels are blended as ever.
+class BlendOverBackground {
+ public:
+  explicit BlendOverBackground(std::uint32_t colour) : colour_(colour) { done_.fill(0); }
+
+  std::uint32_t blend(std::uint32_t d, std::uint32_t a) {
+    if (!has_background_) {
+      background_ = d;
+      has_background_ = true;
+    }
+    if (d != background_) return widgets::blend(d, colour_, a);
+    // An opaque colour over anything is never 0: 0 marks an entry not yet
+    // worked out.
+    std::uint32_t& out = done_[a];
+    if (out == 0) out = widgets::blend(d, colour_, a);
+    return out;
+  }
+
+ private:
+  std::uint32_t colour_;
+  std::uint32_t background_ = 0;
+  bool has_background_ = false;
+  std::array<std::uint32_t, 256> done_;
+};
+
+// Rectangles at most this many pixels wide take the short way below.
+constexpr int kFewColumns = 8;
+
 }  // namespace
 
 bool raster_rects(QPainter& p, std::span<const RectF> rects, double notch, const QColor& color) {
@@ -62,7 +93,12 @@ bool raster_rects(QPainter& p, std::span<const RectF> rects, double notch, const
   const double top = bounds.top();
   const double right = bounds.right();
   const double bottom = bounds.bottom();
+  const double pixel_left = std::floor(left);
+  const double pixel_top = std::floor(top);
+  const double pixel_right = std::ceil(right);
+  const double pixel_bottom = std::ceil(bottom);
   auto* bits = image.bits();
+  BlendOverBackground over(colour);
   const auto stride = image.bytesPerLine();
   for (const RectF& r : rects) {
     if (!(r.w > 0) || !(r.h > 0) || !std::isfinite(r.x + r.y + r.w + r.h)) continue;
@@ -73,6 +109,9 @@ bool raster_rects(QPainter& p, std::span<const RectF> rects, double notch, const
     const double y1 = y0 + t.m22() * r.h;
     const double kx = k > 0 ? t.m11() * k : 0;
     const double ky = k > 0 ? t.m22() * k : 0;
+    // Wholly off the pixels that may be drawn (a strip of a moved picture
+    // is replayed with a list of the whole view): nothing to fill.
+    if (x1 <= pixel_left || x0 >= pixel_right || y1 <= pixel_top || y0 >= pixel_bottom) continue;
     // The notched shape is a band across (its full width, short of the
     // notches' height at top and bottom) and a band down (its full height,
     // short of their width at both ends). A pixel's cover is its share of
@@ -86,6 +125,35 @@ bool raster_rects(QPainter& p, std::span<const RectF> rects, double notch, const
     // Columns wholly inside both bands.
     const int ia = std::clamp(saturating_cast<int>(std::ceil(x0 + kx)), ix0, ix1);
     const int ib = std::clamp(saturating_cast<int>(std::floor(x1 - kx)), ia, ix1);
+    if (ix1 - ix0 <= kFewColumns) {
+      // A rectangle a few pixels wide (a note seen from afar): every column's
+      // shares of the two bands, worked out once, the same on every row.
+      // Columns inside both bands have whole shares.
+      std::array<double, kFewColumns> full;
+      std::array<double, kFewColumns> inner;
+      const int n = ix1 - ix0;
+      for (int j = 0; j < n; ++j) {
+        const double px = ix0 + j;
+        const bool whole = ix0 + j >= ia && ix0 + j < ib;
+        full[static_cast<std::size_t>(j)] = whole ? 1.0 : overlap(x0, x1, px, px + 1);
+        inner[static_cast<std::size_t>(j)] = whole ? 1.0 : overlap(x0 + kx, x1 - kx, px, px + 1);
+      }
+      for (int y = iy0; y < iy1; ++y) {
+        const double py = y;
+        const double across = overlap(y0 + ky, y1 - ky, py, py + 1);
+        const double outside = overlap(y0, y1, py, py + 1) - across;
+        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(bits + static_cast<qsizetype>(y) * stride) + ix0;
+        for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
+          const std::uint32_t a = alpha_of(full[j] * across + inner[j] * outside);
+          if (a == 255) {
+            row[j] = colour;
+          } else if (a > 0) {
+            row[j] = over.blend(row[j], a);
+          }
+        }
+      }
+      continue;
+    }
     for (int y = iy0; y < iy1; ++y) {
       const double py = y;
       const double across = overlap(y0 + ky, y1 - ky, py, py + 1);
