@@ -67,39 +67,66 @@ class BlendOverBackground {
   std::array<std::uint32_t, 256> done_;
 };
 
+// The image a raster fills directly: its pixels, the opaque colour, the
+// device transform (a scale and a shift) and the whole-pixel bounds of the
+// image and the clip.
+struct RasterTarget {
+  uchar* bits = nullptr;
+  qsizetype stride = 0;
+  std::uint32_t colour = 0;
+  QTransform transform;
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+
+// None when the painter must draw: not a 32-bit image, a translucent colour
+// or painter, another composition, a turn or shear, or a clip that is not
+// one whole-pixel rectangle.
+std::optional<RasterTarget> raster_target(QPainter& p, const QColor& color) {
+  QPaintDevice* device = p.device();
+  if (device == nullptr || device->devType() != QInternal::Image) return std::nullopt;
+  if (color.alpha() < 255 || p.opacity() < 1 || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return std::nullopt;
+  auto& image = *static_cast<QImage*>(device);
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+    return std::nullopt;
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxScale || !(t.m11() > 0) || !(t.m22() > 0)) return std::nullopt;
+  QRectF bounds(0, 0, image.width(), image.height());
+  if (p.hasClipping()) {
+    const QRegion region = p.clipRegion();
+    if (region.rectCount() != 1 || QRectF(region.boundingRect()) != p.clipBoundingRect()) return std::nullopt;
+    bounds &= t.mapRect(QRectF(region.boundingRect()));
+  }
+  const std::uint32_t colour = 0xff000000u | (static_cast<std::uint32_t>(color.red()) << 16) |
+                               (static_cast<std::uint32_t>(color.green()) << 8) | static_cast<std::uint32_t>(color.blue());
+  return RasterTarget{image.bits(), image.bytesPerLine(), colour, t,
+                      bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
+}
+
 // Rectangles at most this many pixels wide take the short way below.
 constexpr int kFewColumns = 8;
 
 }  // namespace
 
 bool raster_rects(QPainter& p, std::span<const RectF> rects, double notch, const QColor& color) {
-  QPaintDevice* device = p.device();
-  if (device == nullptr || device->devType() != QInternal::Image) return false;
-  if (color.alpha() < 255 || p.opacity() < 1 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
-  auto& image = *static_cast<QImage*>(device);
-  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return false;
-  const QTransform t = p.deviceTransform();
-  if (t.type() > QTransform::TxScale || !(t.m11() > 0) || !(t.m22() > 0)) return false;
-  QRectF bounds(0, 0, image.width(), image.height());
-  if (p.hasClipping()) {
-    // Only a clip that is one whole-pixel rectangle.
-    const QRegion region = p.clipRegion();
-    if (region.rectCount() != 1 || QRectF(region.boundingRect()) != p.clipBoundingRect()) return false;
-    bounds &= t.mapRect(QRectF(region.boundingRect()));
-  }
-  const std::uint32_t colour = 0xff000000u | (static_cast<std::uint32_t>(color.red()) << 16) |
-                               (static_cast<std::uint32_t>(color.green()) << 8) | static_cast<std::uint32_t>(color.blue());
-  const double left = bounds.left();
-  const double top = bounds.top();
-  const double right = bounds.right();
-  const double bottom = bounds.bottom();
+  const std::optional<RasterTarget> target = raster_target(p, color);
+  if (!target) return false;
+  const QTransform& t = target->transform;
+  const std::uint32_t colour = target->colour;
+  const double left = target->left;
+  const double top = target->top;
+  const double right = target->right;
+  const double bottom = target->bottom;
   const double pixel_left = std::floor(left);
   const double pixel_top = std::floor(top);
   const double pixel_right = std::ceil(right);
   const double pixel_bottom = std::ceil(bottom);
-  auto* bits = image.bits();
+  auto* bits = target->bits;
   BlendOverBackground over(colour);
-  const auto stride = image.bytesPerLine();
+  const auto stride = target->stride;
   for (const RectF& r : rects) {
     if (!(r.w > 0) || !(r.h > 0) || !std::isfinite(r.x + r.y + r.w + r.h)) continue;
     const double k = std::min(notch, std::min(r.w, r.h) / 2);
@@ -185,45 +212,6 @@ bool raster_rects(QPainter& p, std::span<const RectF> rects, double notch, const
 }
 
 namespace {
-
-// The image a raster fills directly: its pixels, the opaque colour, the
-// device transform (a scale and a shift) and the whole-pixel bounds of the
-// image and the clip.
-struct RasterTarget {
-  uchar* bits = nullptr;
-  qsizetype stride = 0;
-  std::uint32_t colour = 0;
-  QTransform transform;
-  double left = 0;
-  double top = 0;
-  double right = 0;
-  double bottom = 0;
-};
-
-// None when the painter must draw: not a 32-bit image, a translucent colour
-// or painter, another composition, a turn or shear, or a clip that is not
-// one whole-pixel rectangle.
-std::optional<RasterTarget> raster_target(QPainter& p, const QColor& color) {
-  QPaintDevice* device = p.device();
-  if (device == nullptr || device->devType() != QInternal::Image) return std::nullopt;
-  if (color.alpha() < 255 || p.opacity() < 1 || p.compositionMode() != QPainter::CompositionMode_SourceOver)
-    return std::nullopt;
-  auto& image = *static_cast<QImage*>(device);
-  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
-    return std::nullopt;
-  const QTransform t = p.deviceTransform();
-  if (t.type() > QTransform::TxScale || !(t.m11() > 0) || !(t.m22() > 0)) return std::nullopt;
-  QRectF bounds(0, 0, image.width(), image.height());
-  if (p.hasClipping()) {
-    const QRegion region = p.clipRegion();
-    if (region.rectCount() != 1 || QRectF(region.boundingRect()) != p.clipBoundingRect()) return std::nullopt;
-    bounds &= t.mapRect(QRectF(region.boundingRect()));
-  }
-  const std::uint32_t colour = 0xff000000u | (static_cast<std::uint32_t>(color.red()) << 16) |
-                               (static_cast<std::uint32_t>(color.green()) << 8) | static_cast<std::uint32_t>(color.blue());
-  return RasterTarget{image.bits(), image.bytesPerLine(), colour, t,
-                      bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
-}
 
 // Rows of pixels through a rounded corner are measured at this many heights
 // each: the cover of a pixel on a curved edge is then within about a
