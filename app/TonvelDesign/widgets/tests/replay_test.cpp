@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/picture_shift.hpp"
 
 using namespace tonvel_design;
 
@@ -426,6 +428,93 @@ class ReplayTest : public QObject {
         const QImage crossed = render(220, 90, {core::PathStrokeOp{crossing, colour, style}});
         QCOMPARE(alpha_at(crossed, 100, 10), alpha_at(crossed, 50, 10));
       }
+    }
+  }
+
+  // A kept picture moved sideways or up and down, with the uncovered strip
+  // replayed, is the picture a replay of the moved content draws:
+  // backgrounds, notes filled straight into the pixels (plain and notched),
+  // a translucent grid over the whole height, a slanted translucent curve
+  // and a label that the strip's edge cuts, moved either way, on a plain and
+  // a dense image.
+  void aMovedPictureIsAFreshReplay() {
+    constexpr int kWidth = 240;
+    constexpr int kHeight = 60;
+    // What a timeline shows with time 0 at `origin` points and its lanes
+    // moved `top` points down.
+    const auto scene = [](QPointF at, bool curved) {
+      const double origin = at.x();
+      const double top = at.y();
+      core::DisplayList list;
+      list.push_back(core::FillOp{{{0, top, kWidth, kHeight}}, core::hex(0xF0F0F0)});
+      list.push_back(core::FillOp{{{origin + 30.5, top, 50, kHeight}}, core::with_opacity(kRed, 0.2)});
+      std::vector<core::RectF> runs;
+      std::vector<core::RectF> notes;
+      for (int i = 0; i < 80; ++i) {
+        runs.push_back({origin + i * 3.25, top + 4.5 + (i % 9) * 2.75, 1.5, 1.25});
+        notes.push_back({origin + 1.5 + i * 4.75, top + 30.25 + (i % 5) * 4, 3.5, 2.5});
+      }
+      list.push_back(core::RectsOp{runs, 0, kBlue});
+      list.push_back(core::RectsOp{notes, 1, kRed});
+      std::vector<core::RectF> grid;
+      for (int i = 0; i < 30; ++i) grid.push_back({origin + i * 16.5, 0, 1, kHeight});
+      list.push_back(core::RectsOp{grid, 0, core::with_opacity(kBlue, 0.16)});
+      if (curved) {
+        core::Path curve;
+        curve.move_to({origin - 8, top + 50});
+        curve.line_to({origin + 120, top + 12.5});
+        curve.line_to({origin + 300, top + 40});
+        list.push_back(core::PathStrokeOp{curve, core::with_opacity(kRed, 0.8), {}});
+      }
+      list.push_back(core::AnchoredTextOp{{origin + 70, top + 20}, core::TextAnchor::leadingMid, "Bar 12",
+                                          core::FontSpec{10, core::FontWeight::medium, core::FontDesign::standard}, kBlue});
+      return list;
+    };
+    const auto fresh = [&](QPointF at, double ratio, bool curved) {
+      QImage image(static_cast<int>(kWidth * ratio), static_cast<int>(kHeight * ratio), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      widgets::replay(p, scene(at, curved));
+      return image;
+    };
+    const QPointF start(3.25, 1.5);
+    // The painter steps a slanted line from where it enters the picture,
+    // and a move changes that place: its edge pixels may come out a few
+    // 255ths apart, which no one sees. Everything else is the same.
+    for (const bool curved : {false, true}) {
+      for (const double ratio : {1.0, 2.0}) {
+        for (const QPointF move : {QPointF(10, 0), QPointF(-10, 0), QPointF(-37, 0), QPointF(120, 0), QPointF(0, 7),
+                                   QPointF(0, -12)}) {
+          QImage moved = fresh(start, ratio, curved);
+          const std::optional<QRect> strip = widgets::shift_picture(moved, move.x(), move.y());
+          QVERIFY(strip.has_value());
+          QCOMPARE(move.x() != 0 ? strip->width() : strip->height(), static_cast<int>(std::abs(move.x() + move.y()) * ratio));
+          widgets::replay_strip(moved, scene(start + move, curved), *strip);
+          QVERIFY(worst_difference(moved, fresh(start + move, ratio, curved)) <= (curved ? 3 : 0));
+        }
+      }
+    }
+    // Moves that are not whole pixels, as long as the picture, or both ways
+    // at once, and pictures of a fractional ratio or another format, are
+    // left alone.
+    struct Refused {
+      const char* name;
+      QPointF move;
+      double ratio;
+      QImage::Format format;
+    };
+    for (const Refused& c : {Refused{"half a point", {2.5, 0}, 1, QImage::Format_ARGB32_Premultiplied},
+                             Refused{"the whole width", {-240, 0}, 1, QImage::Format_ARGB32_Premultiplied},
+                             Refused{"the whole height", {0, 60}, 1, QImage::Format_ARGB32_Premultiplied},
+                             Refused{"both ways", {10, 5}, 1, QImage::Format_ARGB32_Premultiplied},
+                             Refused{"a fractional ratio", {10, 0}, 1.5, QImage::Format_ARGB32_Premultiplied},
+                             Refused{"straight alpha", {10, 0}, 1, QImage::Format_ARGB32},
+                             Refused{"not a number", {std::nan(""), 0}, 1, QImage::Format_ARGB32_Premultiplied}}) {
+      QImage picture = fresh(start, c.ratio, true).convertToFormat(c.format);
+      const QImage before = picture.copy();
+      QVERIFY2(!widgets::shift_picture(picture, c.move.x(), c.move.y()).has_value(), c.name);
+      QVERIFY2(picture == before, c.name);
     }
   }
 
