@@ -7,7 +7,9 @@
 // arena. Placing them together instead of one allocation each saves the
 // allocator's per-node overhead and keeps a subtree's nodes close in memory;
 // keeping the large kinds out of line keeps the nodes that hold them (a
-// statement in a list, an expression) small.
+// statement in a list, an expression) small. The arena also keeps the texts
+// of the tree's names and strings, one copy of each distinct text, so a
+// name costs its node a view and the tree no longer needs the source text.
 
 #include <array>
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -181,6 +184,15 @@ class NodeArena {
     return NodePtr<T>(new (place) T(std::move(node)));
   }
 
+  // A copy of `text` that lives as long as the arena. While the index of
+  // kept texts is there (until drop_text_index), an equal text kept before
+  // is returned instead of a new copy.
+  std::string_view keep_text(std::string_view text);
+
+  // Frees the index that finds equal texts, once the tree is complete; the
+  // texts stay. Texts kept later are copied each time.
+  void drop_text_index();
+
   // Moves the `count` nodes from `first` on into the arena, one after
   // another, and returns them as a list; they live as long as the arena.
   template <typename T>
@@ -261,6 +273,17 @@ class NodeArena {
   // memory goes.
   Blocks blocks_;
   std::array<Pool, ArenaNodeTypes::kCount> pools_;
+
+  // The kept texts lie back to back in pieces taken from the blocks.
+  char* text_free_ = nullptr;
+  size_t text_left_ = 0;
+  // Open addressing over the kept texts (an empty view marks a free slot),
+  // a power of two in size, at most half full.
+  std::vector<std::string_view> text_index_;
+  size_t text_count_ = 0;
+  bool text_index_dropped_ = false;
+  std::string_view copy_text(std::string_view text);
+  void grow_text_index();
 };
 
 // Child expressions.

@@ -104,7 +104,7 @@ bool Parser::expect_word(std::string_view word) {
 std::optional<ast::Ident> Parser::any_word() {
   if (!at_ident()) return std::nullopt;
   const Token& t = bump();
-  return ast::Ident{std::string(t.text()), t.span};
+  return ast::Ident{keep(t.text()), t.span};
 }
 
 std::optional<ast::Ident> Parser::any_word_or_err(std::string_view what) {
