@@ -36,10 +36,10 @@ constexpr size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; 
 
 // A block left uninitialised, so pages are touched only as nodes fill them.
 // A whole large block lies on one huge page where the system offers them on
-// request: a large file's tree then costs one page fault per 2 MB instead of
-// one per 4 KB, which otherwise takes about a quarter of a cold parse.
-std::byte* allocate_block(size_t size) {
-  const bool huge = size % kLargestBlockBytes == 0;
+// request (`huge`): a large file's tree then costs one page fault per 2 MB
+// instead of one per 4 KB, which otherwise takes about a quarter of a cold
+// parse.
+std::byte* allocate_block(size_t size, bool huge) {
   void* p = huge ? std::aligned_alloc(kLargestBlockBytes, size) : std::malloc(size);
   if (p == nullptr) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
@@ -58,11 +58,13 @@ std::byte* NodeArena::Blocks::take(size_t bytes) {
     const size_t size = std::max(next, bytes);
     // Room first, so the block is never lost to a failing push_back.
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(std::max<size_t>(8, 2 * blocks_.size()));
-    blocks_.push_back(Block{allocate_block(size), size});
+    const bool huge = size % kLargestBlockBytes == 0 && expected_more_ >= size;
+    blocks_.push_back(Block{allocate_block(size, huge), size});
     used_ = 0;
   }
   std::byte* out = blocks_.back().bytes + used_;
   used_ += bytes;
+  taken_ += bytes;
   return out;
 }
 

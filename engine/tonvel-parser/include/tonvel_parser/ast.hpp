@@ -17,7 +17,8 @@
 //
 // A large file's tree is several times the size of its text, so the common
 // nodes are kept small: a node's span lies in the tail padding of its tagged
-// kind, after the tag ([[no_unique_address]]; the sizes are checked below).
+// kind, after the tag, or of the list before it ([[no_unique_address]]; the
+// sizes are checked below).
 
 #include <cstdint>
 #include <memory>
@@ -142,7 +143,7 @@ struct StrLit {
 // A written type such as `Number` or `List<Pitch>`.
 struct TypeExpr {
   Ident name;
-  NodeList<TypeExpr> args;
+  [[no_unique_address]] NodeList<TypeExpr> args;
   Span span;
 };
 
@@ -279,7 +280,7 @@ struct Param {
 };
 
 struct Block {
-  NodeList<Stmt> stmts;
+  [[no_unique_address]] NodeList<Stmt> stmts;
   Span span;
 };
 
@@ -327,7 +328,7 @@ struct EffectItem {
   bool bypass = false;
   Ident kind;
   NodePtr<Ident> preset;
-  NodeList<Arg> args;
+  [[no_unique_address]] NodeList<Arg> args;
   Span span;
 };
 
@@ -482,7 +483,7 @@ struct Stmt {
   Span span;
 };
 
-static_assert(sizeof(Stmt) <= 24);
+static_assert(sizeof(Stmt) <= 24 && sizeof(Block) <= 24);
 
 // ---- Instruments ------------------------------------------------------------
 
@@ -528,7 +529,7 @@ struct InstrMember {
 
 // `import std.music`
 struct Import {
-  NodeList<Ident> path;
+  [[no_unique_address]] NodeList<Ident> path;
   Span span;
 
   // The module name: the path's names joined by ".".
@@ -553,7 +554,7 @@ struct PatternItem {
 struct InstrumentItem {
   Ident name;
   NodePtr<Ident> base;
-  NodeList<InstrMember> members;
+  [[no_unique_address]] NodeList<InstrMember> members;
   Span span;
 };
 

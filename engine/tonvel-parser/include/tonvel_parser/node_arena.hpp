@@ -53,17 +53,19 @@ class NodePtr {
 // A list of nodes held in the tree's NodeArena: its elements lie one after
 // another in the arena, and the list is their address and number. Read like
 // a const std::vector (range-for, size, indexing); moving it leaves an empty
-// list behind. The arena, not the list, owns the elements.
+// list behind. The arena, not the list, owns the elements. Its number is 32
+// bits (a source text is far smaller), which leaves room in the list's tail
+// for a node's span.
 template <typename T>
 class NodeList {
  public:
   NodeList() = default;
-  NodeList(T* first, size_t size) : first_(first), size_(size) {}
+  NodeList(T* first, size_t size) : first_(first), size_(static_cast<uint32_t>(size)) {}
   NodeList(NodeList&& other) noexcept
-      : first_(std::exchange(other.first_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+      : first_(std::exchange(other.first_, nullptr)), size_(std::exchange(other.size_, 0u)) {}
   NodeList& operator=(NodeList&& other) noexcept {
     first_ = std::exchange(other.first_, nullptr);
-    size_ = std::exchange(other.size_, 0);
+    size_ = std::exchange(other.size_, 0u);
     return *this;
   }
   NodeList(const NodeList&) = delete;
@@ -85,7 +87,7 @@ class NodeList {
 
  private:
   T* first_ = nullptr;
-  size_t size_ = 0;
+  uint32_t size_ = 0;
 };
 
 // Every type the arena holds, each with a pool of its own.
@@ -193,6 +195,14 @@ class NodeArena {
   // texts stay. Texts kept later are copied each time.
   void drop_text_index();
 
+  // The bytes handed out so far, and the builder's estimate of the bytes
+  // still to come (unknown until told). A large block lies on
+  // huge pages only while the estimate fills it: a huge page is resident as
+  // a whole from its first use, so the last block of a tree would otherwise
+  // cost up to a whole page it never fills.
+  size_t bytes_taken() const { return blocks_.taken(); }
+  void expect_more(size_t bytes) { blocks_.expect_more(bytes); }
+
   // Moves the `count` nodes from `first` on into the arena, one after
   // another, and returns them as a list; they live as long as the arena.
   template <typename T>
@@ -240,6 +250,8 @@ class NodeArena {
     ~Blocks();
     // `bytes` bytes aligned for any node, valid while the blocks live.
     std::byte* take(size_t bytes);
+    size_t taken() const { return taken_; }
+    void expect_more(size_t bytes) { expected_more_ = bytes; }
 
    private:
     struct Block {
@@ -247,7 +259,9 @@ class NodeArena {
       size_t size = 0;
     };
     std::vector<Block> blocks_;
-    size_t used_ = 0;  // bytes handed out from the last block
+    size_t used_ = 0;   // bytes handed out from the last block
+    size_t taken_ = 0;  // bytes handed out from every block
+    size_t expected_more_ = SIZE_MAX;
   };
 
   // A run of nodes of one type inside a piece.

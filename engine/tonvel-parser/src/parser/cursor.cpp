@@ -27,6 +27,12 @@ void Parser::scan_batch() {
     eof_scanned_ = t.kind == TokenKind::Eof;
   }
   lex_time_ += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0);
+  // The rest of the text is expected to need as many tree bytes per byte
+  // as the part read so far.
+  if (prev_end_ > 0) {
+    const double per_byte = static_cast<double>(arena_->bytes_taken()) / prev_end_;
+    arena_->expect_more(static_cast<size_t>(per_byte * static_cast<double>(text_.size() - prev_end_)));
+  }
 }
 
 const Token& Parser::bump() {
