@@ -166,7 +166,7 @@ Status Evaluator::assign_evaluated(const ast::Ident& target, const ast::Expr& va
 }
 
 std::unexpected<Stop> Evaluator::assign_refused(const ast::Ident& target, const Var* var) {
-  const std::string& name = target.name;
+  const std::string_view name = target.name;
   if (var != nullptr) {
     return err_hint("S2007", target.span,
                     fmt::format("'{}' is constant and cannot be assigned", name),

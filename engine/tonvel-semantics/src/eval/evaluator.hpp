@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "eval/call_sites.hpp"
+#include "tonvel_base/string_map.hpp"
 #include "eval/music_context.hpp"
 #include "eval/scopes.hpp"
 #include "eval/split_mix.hpp"
@@ -95,7 +96,7 @@ class Evaluator {
   Result<Scope> bind(std::string_view kind_word, std::string_view callee,
                      const ast::NodeList<ast::Param>& params, const ast::NodeList<ast::Arg>& args,
                      Span call_span);
-  Result<Value> lookup(const std::string& name, Span span);
+  Result<Value> lookup(std::string_view name, Span span);
   // An argument or parameter value: a plain name that names no value
   // arrives as a String of itself, so a choice can be written as a bare word.
   Result<Value> eval_word(const ast::Expr& e);
@@ -108,10 +109,10 @@ class Evaluator {
   // text, which must outlive it: a name of the syntax tree (scopes.hpp).
   void declare(std::string_view name, Value v, bool constant);
   // Whether a scope of the running body declares the name.
-  bool is_local(const std::string& name) const { return scopes_.find(name) != nullptr; }
+  bool is_local(std::string_view name) const { return scopes_.find(name) != nullptr; }
   // The innermost local variable of that name, or null; the pointer holds
   // until the next declaration.
-  Var* local(const std::string& name) { return scopes_.find(name); }
+  Var* local(std::string_view name) { return scopes_.find(name); }
 
   // ---- Declarations and assignments (in bodies of all kinds) ----
   Status exec_let(const ast::LetDecl& decl);
@@ -200,7 +201,7 @@ class Evaluator {
   // Every case of a binary operator; `target` is the assigned name when
   // this is the join of an assignment (join_onto_variable_), else null.
   [[gnu::noinline]] Result<Value> eval_binary_general(const ast::BinaryExpr& b, Span span,
-                                                      const std::string* target);
+                                                      const std::string_view* target);
   // An exact number read without evaluating: the value of a local variable
   // (`var` is then that variable) or a whole-number literal without unit
   // (`var` is left alone). False for any other operand. The caller makes
@@ -215,7 +216,7 @@ class Evaluator {
   Status assign_evaluated(const ast::Ident& target, const ast::Expr& value);
   Result<Value> eval_index(const ast::IndexExpr& ix);
   Result<Value> eval_member(const ast::MemberExpr& m, Span span);
-  Result<Value> lookup_global(const std::string& name, const Global& g, Span span);
+  Result<Value> lookup_global(std::string_view name, const Global& g, Span span);
   // `plain_arguments`: the call site's (call_sites.hpp).
   Result<Value> call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span,
                               bool plain_arguments);
@@ -239,7 +240,7 @@ class Evaluator {
   const modules::ModuleSet* modules_;
   resolve::Globals globals_;
   CallSites call_sites_;
-  std::unordered_map<std::string, GlobalState> global_values_;
+  tonvel_base::StringMap<GlobalState> global_values_;
   Limits limits_;
   const MusicContext* music_ = nullptr;
   uint64_t steps_ = 0;
@@ -252,7 +253,7 @@ class Evaluator {
   // evaluated, and the target's name: when the two names are the same, the
   // join may take the variable's value over (eval_binary_general).
   const ast::BinaryExpr* join_onto_variable_ = nullptr;
-  const std::string* join_target_ = nullptr;
+  const std::string_view* join_target_ = nullptr;
   // The value of the `return` that ended the running function body.
   Returned returned_;
 };

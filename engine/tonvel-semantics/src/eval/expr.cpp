@@ -250,7 +250,7 @@ namespace {
 
 // Whether the operand is the plain name. Byte by byte: names are a few
 // bytes long, and a call to memcmp would cost more than the comparison.
-bool names(const ast::Expr& operand, const std::string& name) {
+bool names(const ast::Expr& operand, std::string_view name) {
   const auto* id = std::get_if<ast::IdentExpr>(&operand.kind);
   if (id == nullptr || id->name.size() != name.size()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
@@ -285,7 +285,7 @@ bool Evaluator::assign_exact(const ast::Ident& target, const ast::Expr& value) {
 
 Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
   // Taken now: evaluating the operands may run other assignments.
-  const std::string* target = &b == join_onto_variable_ ? join_target_ : nullptr;
+  const std::string_view* target = &b == join_onto_variable_ ? join_target_ : nullptr;
   join_onto_variable_ = nullptr;
   // Arithmetic between local variables and whole-number literals holding
   // exact numbers, the counters of loops: the operands are read in place,
@@ -305,7 +305,7 @@ Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
 }
 
 Result<Value> Evaluator::eval_binary_general(const ast::BinaryExpr& b, Span span,
-                                             const std::string* target) {
+                                             const std::string_view* target) {
   if (b.op == BinOp::Or || b.op == BinOp::And) {
     auto l = truth(*b.left);
     if (!l) return kStop;
@@ -361,7 +361,7 @@ Result<Value> Evaluator::eval_binary_general(const ast::BinaryExpr& b, Span span
   // it gets the value back when the join fails (as a copy: the message
   // below still names the operand's type, which reads a list's elements).
   const bool grows = l->is(Tag::Str) || l->is(Tag::List);
-  const std::string* left_name =
+  const std::string_view* left_name =
       target && grows ? &ast::get<ast::IdentExpr>(b.left->kind).name : nullptr;
   Var* lender = left_name && *left_name == *target ? local(*left_name) : nullptr;
   if (lender && lender->constant) lender = nullptr;
@@ -421,7 +421,7 @@ Result<Value> Evaluator::eval_index(const ast::IndexExpr& ix) {
 Result<Value> Evaluator::eval_member(const ast::MemberExpr& m, Span span) {
   auto base = eval(*m.base);
   if (!base) return kStop;
-  const std::string& name = m.name.name;
+  const std::string_view name = m.name.name;
   if (base->is(Tag::List)) {
     const auto& xs = base->items();
     if (name == "len") return Value::exact_int(static_cast<int64_t>(xs.size()));

@@ -75,7 +75,7 @@ Result<Value> Evaluator::eval_word(const ast::Expr& e) {
   return eval(e);
 }
 
-Result<Value> Evaluator::lookup(const std::string& name, Span span) {
+Result<Value> Evaluator::lookup(std::string_view name, Span span) {
   if (const Var* var = scopes_.find(name)) return var->value;
   if (auto g = globals_.find(name); g != globals_.end())
     return lookup_global(name, g->second, span);
@@ -84,7 +84,7 @@ Result<Value> Evaluator::lookup(const std::string& name, Span span) {
   return unknown("S2001", "name", name, span, name_candidates());
 }
 
-Result<Value> Evaluator::lookup_global(const std::string& name, const Global& g, Span span) {
+Result<Value> Evaluator::lookup_global(std::string_view name, const Global& g, Span span) {
   switch (g.kind) {
     case Global::Kind::Function:
       return err_hint("S2003", span, fmt::format("'{}' is a function", name),
@@ -104,7 +104,7 @@ Result<Value> Evaluator::lookup_global(const std::string& name, const Global& g,
     return err("S2006", g.name_span, fmt::format("'{}' depends on itself", name));
   }
   // First use: evaluate the declaration once, in its own empty scope.
-  global_values_[name] = InProgress{};
+  global_values_[std::string(name)] = InProgress{};
   const auto& decl = item_as<ast::LetDecl>(g);
   Result<Value> v;
   {
@@ -113,9 +113,9 @@ Result<Value> Evaluator::lookup_global(const std::string& name, const Global& g,
     if (v && decl.ty) v = check_type(*decl.ty, *v, decl.value.span);
   }
   if (v) {
-    global_values_[name] = Ready{*v};
+    global_values_[std::string(name)] = Ready{*v};
   } else {
-    global_values_[name] = Failed{};
+    global_values_[std::string(name)] = Failed{};
   }
   return v;
 }
@@ -123,7 +123,7 @@ Result<Value> Evaluator::lookup_global(const std::string& name, const Global& g,
 Result<Value> Evaluator::call(const ast::CallExpr& c, Span span) {
   if (stopped_) return kStop;
   if (!step(span)) return kStop;
-  const std::string& name = c.callee.name;
+  const std::string_view name = c.callee.name;
   const CallSite& site = call_sites_.find(c, globals_);
   if (const Global* g = site.global) {
     switch (g->kind) {
