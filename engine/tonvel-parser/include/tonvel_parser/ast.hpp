@@ -120,6 +120,11 @@ decltype(auto) visit(F&& f, const V& v) {
       v);
 }
 
+// Where a local variable of a function lives in the function's frame: set
+// on the nodes of function bodies after parsing (frame_slots.hpp), kNoSlot
+// elsewhere and for names that are no local variable where they stand.
+inline constexpr uint32_t kNoSlot = UINT32_MAX;
+
 // A name as written.
 struct Ident {
   std::string name;
@@ -163,6 +168,7 @@ struct PitchClassExpr {
 };
 struct IdentExpr {
   std::string name;
+  uint32_t slot = kNoSlot;  // the local variable it reads
 };
 struct ListExpr {
   NodeList<Expr> items;
@@ -257,6 +263,7 @@ struct LetDecl {
   NodePtr<TypeExpr> ty;
   Expr value;
   Span span;
+  uint32_t slot = kNoSlot;  // the local variable it declares, in a function
 };
 
 // A parameter of a `fn` or `pattern` (`step: Duration = 1/8`).
@@ -325,6 +332,7 @@ struct EffectItem {
 struct AssignStmt {
   Ident target;
   Expr value;
+  uint32_t slot = kNoSlot;  // the local variable it assigns
 };
 struct TempoStmt {
   Expr value;
@@ -409,6 +417,7 @@ struct ForStmt {
   Ident var;
   Expr iter;
   Block body;
+  uint32_t slot = kNoSlot;  // the loop variable's, in a function
 };
 // An `else if` is stored as an `otherwise` block holding exactly that one
 // `if` statement, with the block's span equal to the statement's span.
@@ -528,6 +537,9 @@ struct FnItem {
   NodePtr<TypeExpr> ret;
   Block body;
   Span span;
+  // The local variables of a call's frame, the parameters first in their
+  // order; kNoSlot when the body's names are not laid out in slots.
+  uint32_t frame_slots = kNoSlot;
 };
 
 struct PatternItem {

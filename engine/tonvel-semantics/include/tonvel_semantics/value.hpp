@@ -118,6 +118,11 @@ class Value {
     tag_ = Tag::Exact;
     rational_ = r;
   }
+  // Becomes Nothing, releasing a shared payload.
+  void set_nothing() {
+    drop_payload();
+    tag_ = Tag::Nothing;
+  }
 
   Tag tag() const { return tag_; }
   bool is(Tag t) const { return tag_ == t; }

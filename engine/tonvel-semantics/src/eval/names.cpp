@@ -8,6 +8,7 @@
 #include "builtins/call.hpp"
 #include "eval/evaluator.hpp"
 #include "eval/guards.hpp"
+#include "tonvel_parser/frame_slots.hpp"
 
 namespace tonvel_semantics::eval {
 namespace {
@@ -60,9 +61,13 @@ void Evaluator::calls_too_deep(Span span) {
                     limits_.max_call_depth));
 }
 
-std::vector<std::string_view> Evaluator::name_candidates() const {
+std::vector<std::string_view> Evaluator::name_candidates(const ast::Expr* at) const {
   std::vector<std::string_view> out;
-  scopes_.append_names(out);
+  if (in_slots()) {
+    if (at != nullptr) out = ast::locals_seen_at(*frame_fn_, *at);
+  } else {
+    scopes_.append_names(out);
+  }
   for (const auto& [name, g] : globals_) out.push_back(name);
   for (std::string_view w : builtins::words()) out.push_back(w);
   for (const auto& b : builtins::table()) out.push_back(b.name);
@@ -77,11 +82,15 @@ Result<Value> Evaluator::eval_word(const ast::Expr& e) {
 
 Result<Value> Evaluator::lookup(const std::string& name, Span span) {
   if (const Var* var = scopes_.find(name)) return var->value;
+  return lookup_outside(name, span, nullptr);
+}
+
+Result<Value> Evaluator::lookup_outside(const std::string& name, Span span, const ast::Expr* at) {
   if (auto g = globals_.find(name); g != globals_.end())
     return lookup_global(name, g->second, span);
   if (auto c = builtins::constant(name)) return *c;
   if (names_as_text_) return Value::str(name);
-  return unknown("S2001", "name", name, span, name_candidates());
+  return unknown("S2001", "name", name, span, name_candidates(at));
 }
 
 Result<Value> Evaluator::lookup_global(const std::string& name, const Global& g, Span span) {
@@ -179,18 +188,34 @@ Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExp
     }
     CallFrame frame(*this, span);
     if (!frame) return kStop;
-    ScopeSwap swap(*this, true);
-    for (size_t i = 0; i < n; ++i) {
-      scopes_.bind_new(fn.params[i].name.name, std::move(values[i]), false);
+    if (fn.frame_slots != ast::kNoSlot) [[likely]] {
+      // The parameters are the frame's first slots.
+      SlotFrame slots(*this, fn);
+      for (size_t i = 0; i < n; ++i) slot(static_cast<uint32_t>(i)).value = std::move(values[i]);
+      flow = exec_fn_block(fn.body);
+    } else {
+      ScopeSwap swap(*this, true);
+      for (size_t i = 0; i < n; ++i) {
+        scopes_.bind_new(fn.params[i].name.name, std::move(values[i]), false);
+      }
+      flow = exec_fn_block(fn.body);
     }
-    flow = exec_fn_block(fn.body);
   } else {
     auto scope = bind("function", fn.name.name, fn.params, c.args, span);
     if (!scope) return kStop;
     CallFrame frame(*this, span);
     if (!frame) return kStop;
-    ScopeSwap swap(*this, std::move(*scope), true);
-    flow = exec_fn_block(fn.body);
+    if (fn.frame_slots != ast::kNoSlot) {
+      // A bound scope holds every parameter once.
+      SlotFrame slots(*this, fn);
+      for (size_t i = 0; i < fn.params.size(); ++i) {
+        slot(static_cast<uint32_t>(i)) = scope->take(fn.params[i].name.name);
+      }
+      flow = exec_fn_block(fn.body);
+    } else {
+      ScopeSwap swap(*this, std::move(*scope), true);
+      flow = exec_fn_block(fn.body);
+    }
   }
   if (!flow) return kStop;
   if (*flow == Flow::Return && !fn.ret) [[likely]] return std::move(returned_.value);
