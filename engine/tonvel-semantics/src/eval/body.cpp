@@ -17,14 +17,15 @@ Result<Flow> Evaluator::exec_fn_block(const ast::Block& block) {
 
 Result<Flow> Evaluator::exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts, BlockScope& scope) {
   for (const ast::Stmt& s : stmts) {
-    if (stopped_) return kStop;
-    if (!step(s.span)) return kStop;
+    if (!running_step(s.span)) return kStop;
     // Assignments, the usual body of a loop, without the general dispatch
     // and its flow result.
     if (const auto* as = ast::get_if<ast::AssignStmt>(&s.kind)) {
       if (!exec_assign(*as)) return kStop;
       continue;
     }
+    // And returns, the last statement of most functions.
+    if (const auto* ret = ast::get_if<ast::ReturnStmt>(&s.kind)) return exec_return(*ret, s.span);
     auto flow = exec_fn_stmt(s, scope);
     if (!flow || *flow == Flow::Return) return flow;
   }
@@ -57,7 +58,7 @@ Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s, BlockScope& scope) {
           auto n = count(k.count);
           if (!n) return kStop;
           for (uint64_t i = 0; i < *n; ++i) {
-            if (stopped_ || !step(s.span)) return kStop;
+            if (!running_step(s.span)) return kStop;
             auto flow = exec_fn_block(k.body);
             if (!flow || *flow == Flow::Return) return flow;
           }
@@ -67,7 +68,7 @@ Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s, BlockScope& scope) {
           if (!xs) return kStop;
           const value::SharedList keep = *xs;  // the list stays alive while the body runs
           for (const Value& x : *keep) {
-            if (stopped_ || !step(s.span)) return kStop;
+            if (!running_step(s.span)) return kStop;
             if (in_slots()) {
               Var& var = slot(k.slot);
               var.value = x;

@@ -142,6 +142,12 @@ class Evaluator {
     if (++steps_ <= limits_.max_steps) [[likely]] return {};
     return too_many_steps(span);
   }
+  // The same in a running analysis: once it has stopped, Stop without a
+  // step counted. One compare: the budget drops to 0 when it stops.
+  Status running_step(Span span) {
+    if (++steps_ <= step_budget_) [[likely]] return {};
+    return step_refused(span);
+  }
 
   // ---- Diagnostics ----
   // The single way a diagnostic enters the list: drops it once the analysis
@@ -190,6 +196,13 @@ class Evaluator {
   // The reports of check_nesting and step, out of line.
   [[gnu::cold]] std::unexpected<Stop> nesting_too_deep(Span span);
   [[gnu::cold]] std::unexpected<Stop> too_many_steps(Span span);
+  // running_step past its budget, out of line.
+  [[gnu::cold]] std::unexpected<Stop> step_refused(Span span);
+  // Marks the analysis stopped.
+  void stop() {
+    stopped_ = true;
+    step_budget_ = 0;
+  }
   // The report of a call past max_call_depth (CallFrame), out of line.
   [[gnu::cold]] void calls_too_deep(Span span);
   // The report of an assignment to a constant (`var`) or to a name that
@@ -246,6 +259,14 @@ class Evaluator {
   Result<Value> eval_member(const ast::MemberExpr& m, Span span);
   Result<Value> lookup_global(const std::string& name, const Global& g, Span span);
   // `plain_arguments`: the call site's (call_sites.hpp).
+  // A call of a function laid out in slots with plain arguments, the usual
+  // call: each argument goes straight to its slot.
+  Result<Value> call_in_slots(const ast::FnItem& fn, const ast::CallExpr& c, Span span);
+  // Every call that names no function: a built-in's, or a refusal.
+  [[gnu::noinline]] Result<Value> call_other(const ast::CallExpr& c, Span span, const Global* g);
+  // The value of a call whose body ended with `flow` (its return value in
+  // returned_), checked against the declared return type.
+  Result<Value> function_result(const ast::FnItem& fn, Flow flow);
   Result<Value> call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span,
                               bool plain_arguments);
   Result<Value> call_builtin(const ast::CallExpr& c, Span span);
@@ -274,6 +295,8 @@ class Evaluator {
   Limits limits_;
   const MusicContext* music_ = nullptr;
   uint64_t steps_ = 0;
+  // max_steps while the analysis runs, 0 once it has stopped.
+  uint64_t step_budget_;
   uint32_t call_depth_ = 0;
   uint32_t nesting_ = 0;
   SplitMix64 rng_;

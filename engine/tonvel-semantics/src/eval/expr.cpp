@@ -46,7 +46,11 @@ constexpr int kLetterSteps[7] = {0, 2, 4, 5, 7, 9, 11};
 
 Evaluator::Evaluator(const modules::ModuleSet& modules_in, resolve::Globals globals_in,
                      Limits limits_in)
-    : scopes_(1), modules_(&modules_in), globals_(std::move(globals_in)), limits_(limits_in) {}
+    : scopes_(1),
+      modules_(&modules_in),
+      globals_(std::move(globals_in)),
+      limits_(limits_in),
+      step_budget_(limits_in.max_steps) {}
 
 const MusicContext& Evaluator::music() const {
   // Evaluation outside a composition sees the start of an empty one.
@@ -234,7 +238,7 @@ Result<Value> Evaluator::eval_unary(const ast::UnaryExpr& u, Span span) {
   if (const auto* id = std::get_if<ast::IdentExpr>(&e.kind)) {
     Var* found = local_at(id->slot, id->name);
     if (found == nullptr || !found->value.is(Tag::Exact)) return false;
-    out = found->value.rational();
+    out = found->value.rational_by_words();
     var = found;
     return true;
   }

@@ -90,39 +90,51 @@ class ScopeSwap {
 
 // The frame of a call of a function laid out in slots, for as long as it
 // lives: its variables taken from the top of the slot stack (Nothing, for
-// the call to bind its parameters into), the caller's frame set aside and
-// unknown names no longer read as text. Takes memory only when calls nest
-// deeper than ever before in this evaluator.
+// the call to bind its parameters into); once entered, the caller's frame
+// set aside and unknown names no longer read as text. Takes memory only
+// when calls nest deeper than ever before in this evaluator.
 class SlotFrame {
  public:
   SlotFrame(Evaluator& a, const ast::FnItem& fn)
       : a_(a),
-        base_(std::exchange(a.frame_base_, a.slots_used_)),
-        fn_(std::exchange(a.frame_fn_, &fn)),
-        names_(std::exchange(a.names_as_text_, false)) {
+        fn_(fn),
+        base_(a.slots_used_),
+        caller_base_(a.frame_base_),
+        caller_fn_(a.frame_fn_),
+        caller_names_(a.names_as_text_) {
     a.slots_used_ += fn.frame_slots;
     if (a.slots_used_ > a.slots_.size()) [[unlikely]] a.slots_.resize(a.slots_used_);
+  }
+  // Where the frame's slots start on the slot stack.
+  uint32_t base() const { return base_; }
+  // Makes the frame the running one.
+  void enter() {
+    a_.frame_base_ = base_;
+    a_.frame_fn_ = &fn_;
+    a_.names_as_text_ = false;
   }
   ~SlotFrame() {
     // Back to Nothing, so the slots hold no text or list past the call and
     // the next frame finds them unset.
-    for (uint32_t i = a_.frame_base_; i < a_.slots_used_; ++i) {
+    for (uint32_t i = base_; i < a_.slots_used_; ++i) {
       a_.slots_[i].value.set_nothing();
       a_.slots_[i].constant = false;
     }
-    a_.slots_used_ = a_.frame_base_;
-    a_.frame_base_ = base_;
-    a_.frame_fn_ = fn_;
-    a_.names_as_text_ = names_;
+    a_.slots_used_ = base_;
+    a_.frame_base_ = caller_base_;
+    a_.frame_fn_ = caller_fn_;
+    a_.names_as_text_ = caller_names_;
   }
   SlotFrame(const SlotFrame&) = delete;
   SlotFrame& operator=(const SlotFrame&) = delete;
 
  private:
   Evaluator& a_;
+  const ast::FnItem& fn_;
   uint32_t base_;
-  const ast::FnItem* fn_;
-  bool names_;
+  uint32_t caller_base_;
+  const ast::FnItem* caller_fn_;
+  bool caller_names_;
 };
 
 // Pops the scope it pushed.

@@ -50,6 +50,14 @@ void Evaluator::declare(std::string_view name, Value v, bool constant) {
   scopes_.declare(name, Var{std::move(v), constant});
 }
 
+std::unexpected<Stop> Evaluator::step_refused(Span span) {
+  if (stopped_) {
+    --steps_;
+    return kStop;
+  }
+  return too_many_steps(span);
+}
+
 std::unexpected<Stop> Evaluator::too_many_steps(Span span) {
   return abort("Q6002", span,
                fmt::format("the composition needs more than {} evaluation steps", limits_.max_steps));
@@ -130,14 +138,23 @@ Result<Value> Evaluator::lookup_global(const std::string& name, const Global& g,
 }
 
 Result<Value> Evaluator::call(const ast::CallExpr& c, Span span) {
-  if (stopped_) return kStop;
-  if (!step(span)) return kStop;
-  const std::string& name = c.callee.name;
+  if (!running_step(span)) return kStop;
   const CallSite& site = call_sites_.find(c, globals_);
-  if (const Global* g = site.global) {
+  const Global* g = site.global;
+  if (g != nullptr && g->kind == Global::Kind::Function) [[likely]] {
+    const auto& fn = item_as<ast::FnItem>(*g);
+    if (site.plain_arguments && fn.frame_slots != ast::kNoSlot) [[likely]] {
+      return call_in_slots(fn, c, span);
+    }
+    return call_function(fn, c, span, site.plain_arguments);
+  }
+  return call_other(c, span, g);
+}
+
+Result<Value> Evaluator::call_other(const ast::CallExpr& c, Span span, const Global* g) {
+  const std::string& name = c.callee.name;
+  if (g != nullptr) {
     switch (g->kind) {
-      case Global::Kind::Function:
-        return call_function(item_as<ast::FnItem>(*g), c, span, site.plain_arguments);
       case Global::Kind::Pattern:
         return err_hint("S2003", c.callee.span,
                         fmt::format("pattern '{}' produces notes, not a value", name),
@@ -172,13 +189,33 @@ Result<Value> Evaluator::call_builtin(const ast::CallExpr& c, Span span) {
   return std::move(*r);
 }
 
+Result<Value> Evaluator::call_in_slots(const ast::FnItem& fn, const ast::CallExpr& c, Span span) {
+  // Binding plain arguments cannot fail (call_sites.hpp): the frame is
+  // taken first and each argument, evaluated in the caller's frame, goes
+  // straight to its parameter, the frame's first slots. Calls made while
+  // the arguments are evaluated take their frames above this one.
+  SlotFrame frame(*this, fn);
+  const size_t n = c.args.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto v = eval(c.args[i].value);
+    if (!v) return kStop;
+    slots_[frame.base() + i].value = std::move(*v);
+  }
+  CallFrame depth(*this, span);
+  if (!depth) return kStop;
+  frame.enter();
+  auto flow = exec_fn_block(fn.body);
+  if (!flow) return kStop;
+  if (*flow == Flow::Return && !fn.ret) [[likely]] return std::move(returned_.value);
+  return function_result(fn, *flow);
+}
+
 Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span,
                                        bool plain_arguments) {
   Result<Flow> flow;
-  if (plain_arguments) [[likely]] {
-    // Binding such arguments cannot fail: each is evaluated in turn (in the
-    // caller's scopes) and then goes straight to its parameter, with no
-    // scope built first. The rest is as below.
+  if (plain_arguments) {
+    // As call_in_slots, for a body whose names are not laid out in slots:
+    // the arguments wait until the frame of names is made.
     const size_t n = c.args.size();
     PlainArguments values;
     for (size_t i = 0; i < n; ++i) {
@@ -188,18 +225,11 @@ Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExp
     }
     CallFrame frame(*this, span);
     if (!frame) return kStop;
-    if (fn.frame_slots != ast::kNoSlot) [[likely]] {
-      // The parameters are the frame's first slots.
-      SlotFrame slots(*this, fn);
-      for (size_t i = 0; i < n; ++i) slot(static_cast<uint32_t>(i)).value = std::move(values[i]);
-      flow = exec_fn_block(fn.body);
-    } else {
-      ScopeSwap swap(*this, true);
-      for (size_t i = 0; i < n; ++i) {
-        scopes_.bind_new(fn.params[i].name.name, std::move(values[i]), false);
-      }
-      flow = exec_fn_block(fn.body);
+    ScopeSwap swap(*this, true);
+    for (size_t i = 0; i < n; ++i) {
+      scopes_.bind_new(fn.params[i].name.name, std::move(values[i]), false);
     }
+    flow = exec_fn_block(fn.body);
   } else {
     auto scope = bind("function", fn.name.name, fn.params, c.args, span);
     if (!scope) return kStop;
@@ -209,8 +239,9 @@ Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExp
       // A bound scope holds every parameter once.
       SlotFrame slots(*this, fn);
       for (size_t i = 0; i < fn.params.size(); ++i) {
-        slot(static_cast<uint32_t>(i)) = scope->take(fn.params[i].name.name);
+        slots_[slots.base() + i] = scope->take(fn.params[i].name.name);
       }
+      slots.enter();
       flow = exec_fn_block(fn.body);
     } else {
       ScopeSwap swap(*this, std::move(*scope), true);
@@ -218,10 +249,14 @@ Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExp
     }
   }
   if (!flow) return kStop;
-  if (*flow == Flow::Return && !fn.ret) [[likely]] return std::move(returned_.value);
+  return function_result(fn, *flow);
+}
+
+Result<Value> Evaluator::function_result(const ast::FnItem& fn, Flow flow) {
+  if (flow == Flow::Return && !fn.ret) return std::move(returned_.value);
   Value result;
   Span result_span = fn.name.span;
-  if (*flow == Flow::Return) {
+  if (flow == Flow::Return) {
     result = std::move(returned_.value);
     result_span = returned_.span;
   }
