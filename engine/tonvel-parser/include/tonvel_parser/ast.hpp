@@ -128,6 +128,11 @@ decltype(auto) visit(F&& f, const V& v) {
       v);
 }
 
+// Where a local variable of a function lives in the function's frame: set
+// on the nodes of function bodies after parsing (frame_slots.hpp), kNoSlot
+// elsewhere and for names that are no local variable where they stand.
+inline constexpr uint32_t kNoSlot = UINT32_MAX;
+
 // A name as written.
 struct Ident {
   std::string_view name;
@@ -171,6 +176,7 @@ struct PitchClassExpr {
 };
 struct IdentExpr {
   std::string_view name;
+  uint32_t slot = kNoSlot;  // the local variable it reads
 };
 struct ListExpr {
   NodeList<Expr> items;
@@ -269,6 +275,7 @@ struct LetDecl {
   NodePtr<TypeExpr> ty;
   Expr value;
   Span span;
+  uint32_t slot = kNoSlot;  // the local variable it declares, in a function
 };
 
 // A parameter of a `fn` or `pattern` (`step: Duration = 1/8`).
@@ -337,6 +344,7 @@ struct EffectItem {
 struct AssignStmt {
   Ident target;
   Expr value;
+  uint32_t slot = kNoSlot;  // the local variable it assigns
 };
 struct TempoStmt {
   Expr value;
@@ -421,6 +429,7 @@ struct ForStmt {
   Ident var;
   Expr iter;
   Block body;
+  uint32_t slot = kNoSlot;  // the loop variable's, in a function
 };
 // An `else if` is stored as an `otherwise` block holding exactly that one
 // `if` statement, with the block's span equal to the statement's span.
@@ -542,6 +551,9 @@ struct FnItem {
   NodePtr<TypeExpr> ret;
   Block body;
   Span span;
+  // The local variables of a call's frame, the parameters first in their
+  // order; kNoSlot when the body's names are not laid out in slots.
+  uint32_t frame_slots = kNoSlot;
 };
 
 struct PatternItem {
