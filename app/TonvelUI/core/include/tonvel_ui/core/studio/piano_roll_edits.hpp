@@ -18,7 +18,7 @@
 
 namespace tonvel_ui::core {
 
-using tonvel_project::NoteOverride;
+using tonvel_ir::overrides::NoteOverride;
 
 struct RollEditRules {
   // A release that moved less than this (points) without a pitch change is
@@ -71,7 +71,7 @@ std::optional<NoteOverride> quantised(const tonvel_bridge::TimelineNote& note, c
 
 // The note a double click at `at` of the grid adds to `track`: none on a
 // note, or without bars.
-std::optional<tonvel_project::AddedNote> added_note(const tonvel_bridge::TimelineTrack& track, const MusicalGrid& grid,
+std::optional<tonvel_ir::overrides::AddedNote> added_note(const tonvel_bridge::TimelineTrack& track, const MusicalGrid& grid,
                                                     SnapMode snap, const RollFrame& frame,
                                                     tonvel_design::core::PointF at);
 
