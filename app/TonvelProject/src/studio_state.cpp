@@ -53,7 +53,8 @@ std::expected<std::int64_t, std::string> read_whole(JsonValue v) {
 
 // An object from track name to a value read by `Read`.
 template <auto Read>
-auto read_map(JsonValue v) -> std::expected<std::map<std::string, typename decltype(Read(v))::value_type>, std::string> {
+auto read_map(JsonValue v) -> std::expected<std::map<std::string, typename decltype(Read(v))::value_type>,
+                                            std::string> {
   if (v.kind() != JsonKind::Object) return std::unexpected(tonvel_base::invalid_type(v, "a map"));
   std::map<std::string, typename decltype(Read(v))::value_type> out;
   for (JsonValue member : v.children()) {

@@ -141,13 +141,15 @@ TEST(StudioState, ReadingRules) {
   EXPECT_EQ(decode_studio_state("{}")->state, StudioState{});
 }
 
-// The engine refuses a whole overrides document for one zero denominator;
+// The engine refuses a whole overrides document for one time it cannot
+// reduce (a zero denominator, or -2^63/-1 whose reduced form does not fit);
 // the studio leaves that one edit out with a warning and keeps the rest.
 TEST(StudioState, ZeroDenominatorEditsAreDroppedWithAWarning) {
   const char* json = R"({"metronome": true, "overrides": {
       "notes": [{"track": "lead", "index": 0, "original_start": {"num": 1, "den": 0}, "original_pitch": 60, "deleted": true},
                 {"track": "lead", "index": 1, "original_start": {"num": 1, "den": 4}, "original_pitch": 62, "deleted": true}],
-      "added": [{"track": "bass", "start": {"num": 0, "den": 1}, "duration": {"num": 1, "den": 0}, "pitch": 40, "velocity": 0.5}]}})";
+      "added": [{"track": "bass", "start": {"num": 0, "den": 1}, "duration": {"num": 1, "den": 0}, "pitch": 40, "velocity": 0.5},
+                {"track": "keys", "start": {"num": -9223372036854775808, "den": -1}, "duration": {"num": 1, "den": 4}, "pitch": 40, "velocity": 0.5}]}})";
   auto decoded = decode_studio_state(json);
   ASSERT_TRUE(decoded);
   EXPECT_TRUE(decoded->state.metronome);
@@ -156,7 +158,8 @@ TEST(StudioState, ZeroDenominatorEditsAreDroppedWithAWarning) {
   EXPECT_TRUE(decoded->state.overrides.added.empty());
   EXPECT_EQ(decoded->warnings, (std::vector<std::string>{
                                    "Skipped a studio edit of track lead: a time has a zero denominator.",
-                                   "Skipped a studio edit of track bass: a time has a zero denominator."}));
+                                   "Skipped a studio edit of track bass: a time has a zero denominator.",
+                                   "Skipped a studio edit of track keys: a time is out of range."}));
   // What the engine would have said about the file as it was.
   auto raw = nlohmann::json::parse(json)["overrides"].dump();
   EXPECT_FALSE(engine::read_overrides(raw));

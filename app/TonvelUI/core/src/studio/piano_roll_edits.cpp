@@ -72,9 +72,9 @@ std::optional<NoteOverride> quantised(const TimelineNote& note, const NoteOverri
   return std::nullopt;
 }
 
-std::optional<tonvel_ir::overrides::AddedNote> added_note(const tonvel_bridge::TimelineTrack& track, const MusicalGrid& grid,
-                                                    SnapMode snap, const RollFrame& frame,
-                                                    tonvel_design::core::PointF at) {
+std::optional<tonvel_ir::overrides::AddedNote> added_note(const tonvel_bridge::TimelineTrack& track,
+                                                          const MusicalGrid& grid, SnapMode snap, const RollFrame& frame,
+                                                          tonvel_design::core::PointF at) {
   if (hit_note(track.notes, frame, {}, std::nullopt, at)) return std::nullopt;
   const double t0 = std::max(frame.axis.seconds(at.x), 0.0);
   const auto bar = grid.bar_index(t0);
