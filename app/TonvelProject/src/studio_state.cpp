@@ -38,45 +38,32 @@ std::optional<std::string> non_finite(double v, const char* what) {
 
 // ---- Reading ----------------------------------------------------------------
 
-// A whole number; an integral float (2.0) counts too, as the package's
-// other readers take it.
-std::expected<std::int64_t, std::string> read_whole(JsonValue v) {
-  if (v.kind() == JsonKind::Float) {
-    const double d = v.node().number;
-    // 2^63 is the first double past the range; -2^63 is inside it.
-    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d)) {
-      return static_cast<std::int64_t>(d);
-    }
-  }
-  return tonvel_base::read_i64(v);
-}
-
-// An object from track name to a value read by `Read`.
+// An object from track name to a value read by `Read`. As for every key of
+// the file, the last of a repeated name counts.
 template <auto Read>
 auto read_map(JsonValue v) -> std::expected<std::map<std::string, typename decltype(Read(v))::value_type>,
                                             std::string> {
   if (v.kind() != JsonKind::Object) return std::unexpected(tonvel_base::invalid_type(v, "a map"));
+  std::map<std::string_view, JsonValue> last;
+  for (JsonValue member : v.children()) last.insert_or_assign(member.key(), member);
   std::map<std::string, typename decltype(Read(v))::value_type> out;
-  for (JsonValue member : v.children()) {
+  for (const auto& [track, member] : last) {
     auto value = Read(member);
-    if (!value) return std::unexpected(fmt::format("track \"{}\": {}", member.key(), value.error()));
-    out[std::string(member.key())] = *value;
+    if (!value) return std::unexpected(fmt::format("track \"{}\": {}", track, value.error()));
+    out.emplace(track, *value);
   }
   return out;
 }
 
-std::expected<Overrides, std::string> read_stored_overrides(JsonValue v) {
-  return tonvel_ir::overrides::read_overrides_as_written(v);
-}
-
-// Every key is optional; null reads as the default.
+// Every key is optional; null reads as the default. The file is read by the
+// studio's rules, as its overrides are: the last of a repeated key counts.
 constexpr std::array<tonvel_base::JsonField<StudioState>, 7> kStudioFields{
-    tonvel_base::optional_field<&StudioState::overrides, read_stored_overrides>("overrides"),
+    tonvel_base::optional_field<&StudioState::overrides, tonvel_ir::overrides::read_stored_overrides>("overrides"),
     tonvel_base::optional_field<&StudioState::loop_start, tonvel_base::read_f64>("loopStart"),
     tonvel_base::optional_field<&StudioState::loop_end, tonvel_base::read_f64>("loopEnd"),
     tonvel_base::optional_field<&StudioState::loop_enabled, tonvel_base::read_bool>("loopEnabled"),
     tonvel_base::optional_field<&StudioState::metronome, tonvel_base::read_bool>("metronome"),
-    tonvel_base::optional_field<&StudioState::track_colors, read_map<read_whole>>("trackColors"),
+    tonvel_base::optional_field<&StudioState::track_colors, read_map<tonvel_base::read_whole_i64>>("trackColors"),
     tonvel_base::optional_field<&StudioState::track_heights, read_map<tonvel_base::read_f64>>("trackHeights"),
 };
 
@@ -144,7 +131,8 @@ std::expected<DecodedStudio, std::string> decode_studio_state(std::string_view b
   auto document = tonvel_base::JsonDocument::parse(bytes);
   if (!document) return std::unexpected(std::move(document.error()));
   if (document->root().kind() != JsonKind::Object) return std::unexpected("not a JSON object");
-  auto state = tonvel_base::read_record(document->root(), "StudioState", kStudioFields);
+  auto state = tonvel_base::read_record(document->root(), "StudioState", kStudioFields,
+                                        tonvel_ir::overrides::kStudioFileRules);
   if (!state) return std::unexpected(std::move(state.error()));
   DecodedStudio out;
   out.warnings = drop_unusable_times(state->overrides);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "tonvel_ir/overrides/overrides_json.hpp"
@@ -120,7 +121,7 @@ TEST(StudioState, ReadingRules) {
       {R"({"trackColors": {"a": 1.5}})", false},
       {R"({"trackHeights": {"a": "tall"}})", false},
       {R"({"overrides": {"strips": [{"gain_db": 1}]}})", false},
-      {R"({"overrides": {"notes": [{"track": "t", "index": 0, "original_start": {"num": 0, "den": 1}, "deleted": false}]}})", false},
+      {R"({"overrides": {"notes": [{"track": "t", "index": 0, "original_start": {"num": 0, "den": 1}, "original_pitch": 60}]}})", false},
       {R"({"overrides": {"notes": [{"track": "t", "index": -1, "original_start": {"num": 0, "den": 1}, "original_pitch": 60, "deleted": false}]}})", false},
       {R"({"overrides": {"notes": [{"track": "t", "index": 4294967296, "original_start": {"num": 0, "den": 1}, "original_pitch": 60, "deleted": false}]}})", false},
       {R"({"overrides": {"notes": [{"track": "t", "index": 2.5, "original_start": {"num": 0, "den": 1}, "original_pitch": 60, "deleted": false}]}})", false},
@@ -139,6 +140,76 @@ TEST(StudioState, ReadingRules) {
     }
   }
   EXPECT_EQ(decode_studio_state("{}")->state, StudioState{});
+}
+
+// studio.json is read by the studio's own rules, which differ from the
+// engine's reader of the overrides document in four points; each case is
+// read both ways: as the "overrides" of studio.json and by the engine.
+TEST(StudioState, OverridesRulesDifferFromTheEngines) {
+  struct Case {
+    const char* overrides;
+    bool studio_reads;
+    bool engine_reads;
+  };
+  const Case cases[] = {
+      // A note must say whether it is deleted.
+      {R"({"notes": [{"track": "t", "index": 0, "original_start": {"num": 0, "den": 1}, "original_pitch": 60}]})", false, true},
+      {R"({"notes": [{"track": "t", "index": 0, "original_start": {"num": 0, "den": 1}, "original_pitch": 60, "deleted": null}]})", false, true},
+      // Records are objects, never arrays of their values.
+      {"[[], [], []]", false, true},
+      {R"({"strips": [["a", 1]]})", false, true},
+      {R"({"notes": [["t", 0, {"num": 0, "den": 1}, 60, null, null, null, null, false]]})", false, true},
+      {R"({"added": [["t", {"num": 0, "den": 1}, {"num": 1, "den": 4}, 60, 1]]})", false, true},
+      {R"({"added": [{"track": "t", "start": [0, 1], "duration": {"num": 1, "den": 4}, "pitch": 60, "velocity": 1}]})", false, true},
+      // A zero denominator is kept (the edit is then left out with a warning).
+      {R"({"added": [{"track": "t", "start": {"num": 1, "den": 0}, "duration": {"num": 1, "den": 4}, "pitch": 60, "velocity": 1}]})", true, false},
+      // A repeated key is no error: its last value counts, whatever came before.
+      {R"({"strips": [], "strips": [{"strip": "a"}]})", true, false},
+      {R"({"strips": [{"strip": 5, "strip": "a", "mute": true, "mute": null}]})", true, false},
+      {R"({"notes": [{"track": "t", "index": 0, "original_start": {"num": 0, "num": 1, "den": 4}, "original_pitch": 60, "deleted": false, "deleted": true}]})", true, false},
+      // Whole numbers may be written with a fraction or exponent, in range.
+      {R"({"notes": [{"track": "t", "index": 2.0, "original_start": {"num": 1e0, "den": 4.0}, "original_pitch": 60, "deleted": false}]})", true, false},
+      {R"({"notes": [{"track": "t", "index": 4294967295.0, "original_start": {"num": -9223372036854775808.0, "den": 1}, "original_pitch": 60, "deleted": false}]})", true, false},
+      {R"({"notes": [{"track": "t", "index": 4294967296.0, "original_start": {"num": 0, "den": 1}, "original_pitch": 60, "deleted": false}]})", false, false},
+      {R"({"notes": [{"track": "t", "index": 0, "original_start": {"num": 9223372036854775808.0, "den": 1}, "original_pitch": 60, "deleted": false}]})", false, false},
+      {R"({"notes": [{"track": "t", "index": 0, "original_start": {"num": 0.5, "den": 1}, "original_pitch": 60, "deleted": false}]})", false, false},
+  };
+  for (const Case& c : cases) {
+    auto studio = decode_studio_state(fmt::format(R"({{"overrides": {}}})", c.overrides));
+    EXPECT_EQ(studio.has_value(), c.studio_reads) << c.overrides << (studio ? "" : ": " + studio.error());
+    auto engine = engine::read_overrides(c.overrides);
+    EXPECT_EQ(engine.has_value(), c.engine_reads) << c.overrides << (engine ? "" : ": " + engine.error());
+  }
+}
+
+// Where a key is repeated, anywhere in studio.json, the last value is the
+// one kept and an earlier one of the wrong type does not matter.
+TEST(StudioState, LastOfARepeatedKeyCounts) {
+  auto decoded = decode_studio_state(R"({
+    "metronome": "yes", "metronome": true, "loopEnd": 2, "loopEnd": 4.5,
+    "trackColors": {"a": "red", "b": 1, "a": 3}, "trackHeights": {"a": 10, "a": 20},
+    "overrides": {"strips": [{"strip": 5, "strip": "lead", "pan": 0.5, "pan": null}],
+                  "notes": [{"track": "t", "index": 7, "index": 2.0, "original_start": {"num": 1, "den": 2, "den": 4},
+                             "original_pitch": 60, "deleted": "no", "deleted": true}]},
+    "overrides": {"notes": [{"track": "t", "index": 2.0, "original_start": {"num": 1, "den": 2, "den": 4},
+                             "original_pitch": 60, "deleted": "no", "deleted": true}]}
+  })");
+  ASSERT_TRUE(decoded) << decoded.error();
+  const StudioState& s = decoded->state;
+  EXPECT_TRUE(s.metronome);
+  EXPECT_EQ(s.loop_end, 4.5);
+  EXPECT_EQ(s.track_colors, (std::map<std::string, std::int64_t>{{"a", 3}, {"b", 1}}));
+  EXPECT_EQ(s.track_heights, (std::map<std::string, double>{{"a", 20.0}}));
+  // The second "overrides" replaces the first as a whole.
+  EXPECT_TRUE(s.overrides.strips.empty());
+  ASSERT_EQ(s.overrides.notes.size(), 1u);
+  EXPECT_EQ(s.overrides.notes[0].index, 2u);
+  EXPECT_EQ(s.overrides.notes[0].original_start, (RationalValue{1, 4}));
+  EXPECT_TRUE(s.overrides.notes[0].deleted);
+  // A strip whose last name is a string reads, its null pan as not set.
+  auto strip = decode_studio_state(R"({"overrides": {"strips": [{"strip": 5, "strip": "lead", "pan": 0.5, "pan": null}]}})");
+  ASSERT_TRUE(strip) << strip.error();
+  EXPECT_EQ(strip->state.overrides.strips, (std::vector<StripOverride>{StripOverride{"lead"}}));
 }
 
 // The engine refuses a whole overrides document for one time it cannot

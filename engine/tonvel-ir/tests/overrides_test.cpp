@@ -342,7 +342,7 @@ TEST(OverridesJson, TimesAsWrittenAndReduced) {
       R"("added":[{"track":"t","start":{"num":6,"den":8},"duration":{"num":1,"den":16},"pitch":40.0,"velocity":0.1}]})";
   auto doc = tonvel_base::JsonDocument::parse(written);
   ASSERT_TRUE(doc);
-  auto as_written = read_overrides_as_written(doc->root());
+  auto as_written = read_stored_overrides(doc->root());
   ASSERT_TRUE(as_written) << as_written.error();
   EXPECT_EQ(as_written->notes[0].original_start, (RationalValue{2, 4}));
   EXPECT_EQ(as_written->notes[0].start, (RationalValue{1, -2}));

@@ -1,8 +1,8 @@
 // The overrides document: an object (or array) of the lists "strips",
 // "notes" and "added", each record an object of its fields or an array of
-// them in field order. Each record has one table of fields; reading, writing
-// and the check for numbers JSON cannot hold all walk it. Also the conflicts
-// left after applying.
+// them in field order. Each record has one table of fields; reading (by the
+// engine's rules or the studio's), writing and the check for numbers JSON
+// cannot hold all walk it. Also the conflicts left after applying.
 
 #include "tonvel_ir/overrides/overrides_json.hpp"
 
@@ -20,6 +20,7 @@ namespace {
 
 using tonvel_base::JsonValue;
 using tonvel_base::JsonWriter;
+using tonvel_base::RecordRules;
 
 using tonvel_base::json_read_detail::kIsOptional;
 template <typename T>
@@ -40,19 +41,20 @@ struct Field {
   std::string_view (*non_finite)(const Record&, std::string_view key);
 };
 
-// The table of each record and the name its reader's messages use.
+// The table of each record, read by `Rules`, and the name its reader's
+// messages use.
 template <typename Record>
 struct Table;
 
-template <typename Record>
+template <typename Record, RecordRules Rules>
 std::expected<Record, std::string> read_one(JsonValue v);
 template <typename Record>
 void write_one(JsonWriter& w, const Record& record);
 template <typename Record>
 std::string_view non_finite_in(const Record& record);
 
-// The reader of a value of type T.
-template <typename T>
+// The reader of a value of type T under `Rules`.
+template <typename T, RecordRules Rules>
 constexpr auto reader_of() {
   if constexpr (std::is_same_v<T, std::string>) {
     return &tonvel_base::read_string;
@@ -63,12 +65,12 @@ constexpr auto reader_of() {
   } else if constexpr (std::is_same_v<T, bool>) {
     return &tonvel_base::read_bool;
   } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-    return &tonvel_base::read_u32;
+    return tonvel_base::integer_reader<T, Rules>();
   } else if constexpr (std::is_same_v<T, RationalValue>) {
-    return &time::read_rational_value;
+    return &time::read_rational_value<Rules>;
   } else {
     static_assert(kIsList<T>);
-    return &tonvel_base::read_list<&read_one<typename T::value_type>>;
+    return &tonvel_base::read_list<&read_one<typename T::value_type, Rules>>;
   }
 }
 
@@ -147,16 +149,23 @@ std::string_view non_finite_member(const RecordOf<Member>& record, std::string_v
   return {};
 }
 
-// A row: `required<&NoteOverride::track>("track")`.
-template <auto Member>
+// A row read by `Rules`: `required<&NoteOverride::track, Rules>("track")`.
+template <auto Member, RecordRules Rules>
 constexpr Field<RecordOf<Member>> required(std::string_view key) {
-  return {tonvel_base::required_field<Member, reader_of<ValueType<Member>>()>(key), &present<Member>,
+  return {tonvel_base::required_field<Member, reader_of<ValueType<Member>, Rules>()>(key), &present<Member>,
           &write_member<Member>, &non_finite_member<Member>};
 }
 // Missing and null both read as absent (or as the default of a plain member).
-template <auto Member>
+template <auto Member, RecordRules Rules>
 constexpr Field<RecordOf<Member>> optional(std::string_view key) {
-  return {tonvel_base::optional_field<Member, reader_of<ValueType<Member>>()>(key), &present<Member>,
+  return {tonvel_base::optional_field<Member, reader_of<ValueType<Member>, Rules>()>(key), &present<Member>,
+          &write_member<Member>, &non_finite_member<Member>};
+}
+// Always written, but older writers left it out: missing or null read as
+// the member's default unless the rules require it.
+template <auto Member, RecordRules Rules>
+constexpr Field<RecordOf<Member>> defaulted(std::string_view key) {
+  return {tonvel_base::defaulted_field<Member, reader_of<ValueType<Member>, Rules>()>(key), &present<Member>,
           &write_member<Member>, &non_finite_member<Member>};
 }
 
@@ -167,67 +176,76 @@ constexpr std::array<tonvel_base::JsonField<Record>, N> rows_of(const std::array
   return out;
 }
 
-// The tables, in field order (the order of the array form).
+// The tables, in field order (the order of the array form). Only the
+// readers of the rows depend on the rules; writing uses the engine's table.
 template <>
 struct Table<StripOverride> {
   static constexpr std::string_view kName = "StripOverride";
+  template <RecordRules R>
   static constexpr std::array kFields{
-      required<&StripOverride::strip>("strip"),
-      optional<&StripOverride::gain_db>("gain_db"),
-      optional<&StripOverride::pan>("pan"),
-      optional<&StripOverride::mute>("mute"),
-      optional<&StripOverride::solo>("solo"),
+      required<&StripOverride::strip, R>("strip"),
+      optional<&StripOverride::gain_db, R>("gain_db"),
+      optional<&StripOverride::pan, R>("pan"),
+      optional<&StripOverride::mute, R>("mute"),
+      optional<&StripOverride::solo, R>("solo"),
   };
 };
 
 template <>
 struct Table<NoteOverride> {
   static constexpr std::string_view kName = "NoteOverride";
+  template <RecordRules R>
   static constexpr std::array kFields{
-      required<&NoteOverride::track>("track"),
-      required<&NoteOverride::index>("index"),
-      required<&NoteOverride::original_start>("original_start"),
-      required<&NoteOverride::original_pitch>("original_pitch"),
-      optional<&NoteOverride::start>("start"),
-      optional<&NoteOverride::duration>("duration"),
-      optional<&NoteOverride::pitch>("pitch"),
-      optional<&NoteOverride::velocity>("velocity"),
-      optional<&NoteOverride::deleted>("deleted"),
+      required<&NoteOverride::track, R>("track"),
+      required<&NoteOverride::index, R>("index"),
+      required<&NoteOverride::original_start, R>("original_start"),
+      required<&NoteOverride::original_pitch, R>("original_pitch"),
+      optional<&NoteOverride::start, R>("start"),
+      optional<&NoteOverride::duration, R>("duration"),
+      optional<&NoteOverride::pitch, R>("pitch"),
+      optional<&NoteOverride::velocity, R>("velocity"),
+      defaulted<&NoteOverride::deleted, R>("deleted"),
   };
 };
 
 template <>
 struct Table<AddedNote> {
   static constexpr std::string_view kName = "AddedNote";
+  template <RecordRules R>
   static constexpr std::array kFields{
-      required<&AddedNote::track>("track"),
-      required<&AddedNote::start>("start"),
-      required<&AddedNote::duration>("duration"),
-      required<&AddedNote::pitch>("pitch"),
-      required<&AddedNote::velocity>("velocity"),
+      required<&AddedNote::track, R>("track"),
+      required<&AddedNote::start, R>("start"),
+      required<&AddedNote::duration, R>("duration"),
+      required<&AddedNote::pitch, R>("pitch"),
+      required<&AddedNote::velocity, R>("velocity"),
   };
 };
 
 template <>
 struct Table<Overrides> {
   static constexpr std::string_view kName = "Overrides";
+  template <RecordRules R>
   static constexpr std::array kFields{
-      optional<&Overrides::strips>("strips"),
-      optional<&Overrides::notes>("notes"),
-      optional<&Overrides::added>("added"),
+      optional<&Overrides::strips, R>("strips"),
+      optional<&Overrides::notes, R>("notes"),
+      optional<&Overrides::added, R>("added"),
   };
 };
 
+// The table of a record as written (by the engine's rules).
 template <typename Record>
+constexpr const auto& kWrittenFields = Table<Record>::template kFields<RecordRules{}>;
+
+template <typename Record, RecordRules Rules>
 std::expected<Record, std::string> read_one(JsonValue v) {
-  static constexpr auto kRows = rows_of(Table<Record>::kFields);
-  return tonvel_base::read_record(v, Table<Record>::kName, kRows);
+  static constexpr auto kRows = rows_of(Table<Record>::template kFields<Rules>);
+  return tonvel_base::read_record(v, Table<Record>::kName, kRows, Rules);
 }
 
 template <typename Record>
 void write_one(JsonWriter& w, const Record& record) {
   w.begin_object();
-  for (const Field<Record>& f : Table<Record>::kFields) {
+  for (const Field<Record>& f : kWrittenFields<Record>) {
     if (!f.present(record)) continue;
     w.key(f.json.name);
     f.write(w, record);
@@ -237,7 +255,7 @@ void write_one(JsonWriter& w, const Record& record) {
 
 template <typename Record>
 std::string_view non_finite_in(const Record& record) {
-  for (const Field<Record>& f : Table<Record>::kFields) {
+  for (const Field<Record>& f : kWrittenFields<Record>) {
     const std::string_view key = f.non_finite(record, f.json.name);
     if (!key.empty()) return key;
   }
@@ -272,12 +290,12 @@ void reduce_times(Overrides& o) {
 
 }  // namespace
 
-std::expected<Overrides, std::string> read_overrides_as_written(JsonValue document) {
-  return read_one<Overrides>(document);
+std::expected<Overrides, std::string> read_stored_overrides(JsonValue document) {
+  return read_one<Overrides, kStudioFileRules>(document);
 }
 
 std::expected<Overrides, std::string> read_overrides(JsonValue document) {
-  auto read = read_overrides_as_written(document);
+  auto read = read_one<Overrides, RecordRules{}>(document);
   if (!read) return read;
   if (!all_times_reduce(*read)) return std::unexpected("rational with a zero denominator or out of range");
   reduce_times(*read);

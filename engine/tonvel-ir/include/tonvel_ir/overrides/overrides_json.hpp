@@ -19,10 +19,22 @@ namespace tonvel_ir::overrides {
 // fails the document.
 std::expected<Overrides, std::string> read_overrides(std::string_view json_text);
 std::expected<Overrides, std::string> read_overrides(tonvel_base::JsonValue document);
-// The same rules, but times are kept as written, zero denominators included,
-// for a store that writes them back unchanged and decides itself what to do
-// with a time that does not reduce.
-std::expected<Overrides, std::string> read_overrides_as_written(tonvel_base::JsonValue document);
+
+// The rules the studio reads the overrides of its own file by. Every record
+// must be an object (the engine also takes an array of its values); a note
+// must give "deleted" (the engine reads it as false); a repeated key does
+// not fail, its last value counts (the engine refuses it); whole numbers may
+// be written 2.0.
+inline constexpr tonvel_base::RecordRules kStudioFileRules{
+    .array_form = false,
+    .repeated_key_fails = false,
+    .defaulted_fields_required = true,
+    .integral_floats = true,
+};
+// Reads the overrides by kStudioFileRules. Times are kept as written, zero
+// denominators included, for a store that writes them back unchanged and
+// decides itself what to do with a time that does not reduce.
+std::expected<Overrides, std::string> read_stored_overrides(tonvel_base::JsonValue document);
 
 // The document as one object of the three lists; absent optional fields are
 // left out, times are written as held. A number that is not finite is
