@@ -1,297 +1,142 @@
 #include "tonvel_project/studio_state.hpp"
 
-#include <charconv>
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "tonvel_base/json_read.hpp"
+#include "tonvel_ir/overrides/overrides_json.hpp"
 #include "tonvel_project/json_values.hpp"
 
 namespace tonvel_project {
 namespace {
 
 using json_values::Json;
+using tonvel_base::JsonKind;
+using tonvel_base::JsonValue;
+using tonvel_ir::overrides::Overrides;
+using tonvel_ir::overrides::RationalValue;
 
 // ---- Writing ----------------------------------------------------------------
 
-// Writing stops at the first value that is not finite: JSON cannot hold it
-// and a silent null would change the meaning of the edit.
-struct Writer {
-  std::optional<std::string> error;
+// The overrides as a value of the package's JSON documents. The engine's
+// writer spells them out; the package's files are then printed by the one
+// serialiser of the package, whose number spellings are what stored files
+// already hold ("0.0001", "1e+16"): a value read back from the engine's text
+// is the same double, so it prints as it always did.
+std::expected<Json, EncodingError> overrides_value(const Overrides& overrides) {
+  auto text = tonvel_ir::overrides::overrides_json(overrides);
+  if (!text) return std::unexpected(EncodingError{text.error()});
+  return json_values::parse(*text);
+}
 
-  Json number(double v, const char* what) {
-    if (!std::isfinite(v) && !error) error = fmt::format("{} is not a finite number", what);
-    return v;
-  }
-  // A velocity is a 32-bit float: written in its shortest text so that the
-  // file says 0.8 rather than the double 0.800000011920929.
-  Json velocity(float v) {
-    if (!std::isfinite(v)) return number(v, "a velocity");
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-    double shortest = 0.0;
-    std::from_chars(text, end, shortest);
-    return shortest;
-  }
-  static Json rational(const RationalValue& r) { return Json{{"num", r.num}, {"den", r.den}}; }
-
-  Json overrides(const Overrides& o) {
-    Json strips = Json::array(), notes = Json::array(), added = Json::array();
-    for (const auto& s : o.strips) {
-      Json j{{"strip", s.strip}};
-      if (s.gain_db) j["gain_db"] = number(*s.gain_db, "a gain");
-      if (s.pan) j["pan"] = number(*s.pan, "a pan");
-      if (s.mute) j["mute"] = *s.mute;
-      if (s.solo) j["solo"] = *s.solo;
-      strips.push_back(std::move(j));
-    }
-    for (const auto& n : o.notes) {
-      Json j{{"track", n.track},
-             {"index", n.index},
-             {"original_start", rational(n.original_start)},
-             {"original_pitch", number(n.original_pitch, "a pitch")},
-             {"deleted", n.deleted}};
-      if (n.start) j["start"] = rational(*n.start);
-      if (n.duration) j["duration"] = rational(*n.duration);
-      if (n.pitch) j["pitch"] = number(*n.pitch, "a pitch");
-      if (n.velocity) j["velocity"] = velocity(*n.velocity);
-      notes.push_back(std::move(j));
-    }
-    for (const auto& a : o.added) {
-      added.push_back(Json{{"track", a.track},
-                           {"start", rational(a.start)},
-                           {"duration", rational(a.duration)},
-                           {"pitch", number(a.pitch, "a pitch")},
-                           {"velocity", velocity(a.velocity)}});
-    }
-    return Json{{"strips", std::move(strips)}, {"notes", std::move(notes)}, {"added", std::move(added)}};
-  }
-};
+std::optional<std::string> non_finite(double v, const char* what) {
+  if (std::isfinite(v)) return std::nullopt;
+  return fmt::format("{} is not a finite number", what);
+}
 
 // ---- Reading ----------------------------------------------------------------
 
-// Reads one object's fields; the first problem is kept as the reason and the
-// whole document is then refused.
-class FieldReader {
- public:
-  FieldReader(const Json& object, std::string where, std::optional<std::string>& error)
-      : object_(object), where_(std::move(where)), error_(error) {}
+// An object from track name to a value read by `Read`. As for every key of
+// the file, the last of a repeated name counts.
+template <auto Read>
+auto read_map(JsonValue v) -> std::expected<std::map<std::string, typename decltype(Read(v))::value_type>,
+                                            std::string> {
+  if (v.kind() != JsonKind::Object) return std::unexpected(tonvel_base::invalid_type(v, "a map"));
+  std::map<std::string_view, JsonValue> last;
+  for (JsonValue member : v.children()) last.insert_or_assign(member.key(), member);
+  std::map<std::string, typename decltype(Read(v))::value_type> out;
+  for (const auto& [track, member] : last) {
+    auto value = Read(member);
+    if (!value) return std::unexpected(fmt::format("track \"{}\": {}", track, value.error()));
+    out.emplace(track, *value);
+  }
+  return out;
+}
 
-  // A present, non-null value, or null when absent or null.
-  const Json* optional(const char* key) const {
-    auto it = object_.find(key);
-    return it == object_.end() || it->is_null() ? nullptr : &*it;
-  }
-  const Json* required(const char* key) {
-    auto it = object_.find(key);
-    if (it == object_.end()) fail(fmt::format("missing key \"{}\" in {}", key, where_));
-    return it == object_.end() ? nullptr : &*it;
-  }
-  template <typename T, typename Read>
-  std::optional<T> read(const Json* v, const char* key, const char* expected, Read read_value) {
-    if (!v) return std::nullopt;
-    std::optional<T> value = read_value(*v);
-    if (!value) fail(fmt::format("\"{}\" in {} must be {}", key, where_, expected));
-    return value;
-  }
-  void fail(std::string reason) {
-    if (!error_) error_ = std::move(reason);
-  }
-  const std::string& where() const { return where_; }
-
- private:
-  const Json& object_;
-  std::string where_;
-  std::optional<std::string>& error_;
+// Every key is optional; null reads as the default. The file is read by the
+// studio's rules, as its overrides are: the last of a repeated key counts.
+constexpr std::array<tonvel_base::JsonField<StudioState>, 7> kStudioFields{
+    tonvel_base::optional_field<&StudioState::overrides, tonvel_ir::overrides::read_stored_overrides>("overrides"),
+    tonvel_base::optional_field<&StudioState::loop_start, tonvel_base::read_f64>("loopStart"),
+    tonvel_base::optional_field<&StudioState::loop_end, tonvel_base::read_f64>("loopEnd"),
+    tonvel_base::optional_field<&StudioState::loop_enabled, tonvel_base::read_bool>("loopEnabled"),
+    tonvel_base::optional_field<&StudioState::metronome, tonvel_base::read_bool>("metronome"),
+    tonvel_base::optional_field<&StudioState::track_colors, read_map<tonvel_base::read_whole_i64>>("trackColors"),
+    tonvel_base::optional_field<&StudioState::track_heights, read_map<tonvel_base::read_f64>>("trackHeights"),
 };
 
-std::optional<std::string> as_string(const Json& v) {
-  return v.is_string() ? std::optional(v.get<std::string>()) : std::nullopt;
-}
-std::optional<bool> as_bool(const Json& v) { return v.is_boolean() ? std::optional(v.get<bool>()) : std::nullopt; }
-std::optional<double> as_double(const Json& v) { return json_values::number(v); }
-std::optional<float> as_float(const Json& v) {
-  const auto d = json_values::number(v);
-  return d ? std::optional(static_cast<float>(*d)) : std::nullopt;
-}
-std::optional<std::uint32_t> as_index(const Json& v) {
-  const auto n = json_values::whole_number(v);
-  if (!n || *n < 0 || *n > 4294967295LL) return std::nullopt;
-  return static_cast<std::uint32_t>(*n);
-}
-std::optional<RationalValue> as_rational(const Json& v) {
-  if (!v.is_object()) return std::nullopt;
-  auto num = v.find("num"), den = v.find("den");
-  if (num == v.end() || den == v.end()) return std::nullopt;
-  const auto n = json_values::whole_number(*num), d = json_values::whole_number(*den);
-  if (!n || !d) return std::nullopt;
-  return RationalValue{*n, *d};
+// The engine refuses a whole overrides document for one time it cannot
+// reduce, which would silently drop every studio edit at the next compile;
+// such an edit is left out here instead, with a warning.
+bool keep_times(const std::string& track, std::initializer_list<const RationalValue*> times,
+                std::vector<std::string>& warnings) {
+  for (const RationalValue* t : times) {
+    if (t && !t->reduced()) {
+      warnings.push_back(fmt::format("Skipped a studio edit of track {}: a time {}.", track,
+                                     t->den == 0 ? "has a zero denominator" : "is out of range"));
+      return false;
+    }
+  }
+  return true;
 }
 
-constexpr const char* kRational = "a rational {\"num\", \"den\"} of whole numbers";
+template <typename T>
+const T* if_set(const std::optional<T>& v) {
+  return v ? &*v : nullptr;
+}
 
-struct Reader {
-  std::optional<std::string> error;
+std::vector<std::string> drop_unusable_times(Overrides& o) {
   std::vector<std::string> warnings;
-
-  const Json* array(const Json& parent, const char* key) {
-    auto it = parent.find(key);
-    if (it == parent.end() || it->is_null()) return nullptr;
-    if (!it->is_array()) fail(fmt::format("\"{}\" must be an array", key));
-    return it->is_array() ? &*it : nullptr;
-  }
-  void fail(std::string reason) {
-    if (!error) error = std::move(reason);
-  }
-  bool object_or_fail(const Json& v, const std::string& where) {
-    if (!v.is_object()) fail(where + " must be an object");
-    return v.is_object();
-  }
-
-  std::optional<StripOverride> strip(const Json& v, const std::string& where) {
-    if (!object_or_fail(v, where)) return std::nullopt;
-    FieldReader f(v, where, error);
-    StripOverride s;
-    s.strip = f.read<std::string>(f.required("strip"), "strip", "a string", as_string).value_or("");
-    s.gain_db = f.read<double>(f.optional("gain_db"), "gain_db", "a number", as_double);
-    s.pan = f.read<double>(f.optional("pan"), "pan", "a number", as_double);
-    s.mute = f.read<bool>(f.optional("mute"), "mute", "a boolean", as_bool);
-    s.solo = f.read<bool>(f.optional("solo"), "solo", "a boolean", as_bool);
-    return s;
-  }
-
-  std::optional<NoteOverride> note(const Json& v, const std::string& where) {
-    if (!object_or_fail(v, where)) return std::nullopt;
-    FieldReader f(v, where, error);
-    NoteOverride n;
-    n.track = f.read<std::string>(f.required("track"), "track", "a string", as_string).value_or("");
-    n.index = f.read<std::uint32_t>(f.required("index"), "index", "a whole number from 0 to 4294967295",
-                                    as_index)
-                  .value_or(0);
-    n.original_start =
-        f.read<RationalValue>(f.required("original_start"), "original_start", kRational, as_rational).value_or(RationalValue{});
-    n.original_pitch = f.read<double>(f.required("original_pitch"), "original_pitch", "a number", as_double).value_or(0);
-    n.start = f.read<RationalValue>(f.optional("start"), "start", kRational, as_rational);
-    n.duration = f.read<RationalValue>(f.optional("duration"), "duration", kRational, as_rational);
-    n.pitch = f.read<double>(f.optional("pitch"), "pitch", "a number", as_double);
-    n.velocity = f.read<float>(f.optional("velocity"), "velocity", "a number", as_float);
-    n.deleted = f.read<bool>(f.required("deleted"), "deleted", "a boolean", as_bool).value_or(false);
-    return n;
-  }
-
-  std::optional<AddedNote> added(const Json& v, const std::string& where) {
-    if (!object_or_fail(v, where)) return std::nullopt;
-    FieldReader f(v, where, error);
-    AddedNote a;
-    a.track = f.read<std::string>(f.required("track"), "track", "a string", as_string).value_or("");
-    a.start = f.read<RationalValue>(f.required("start"), "start", kRational, as_rational).value_or(RationalValue{});
-    a.duration =
-        f.read<RationalValue>(f.required("duration"), "duration", kRational, as_rational).value_or(RationalValue{});
-    a.pitch = f.read<double>(f.required("pitch"), "pitch", "a number", as_double).value_or(0);
-    a.velocity = f.read<float>(f.required("velocity"), "velocity", "a number", as_float).value_or(0);
-    return a;
-  }
-
-  // The engine refuses a whole overrides document for one zero denominator,
-  // which would silently drop every studio edit at the next compile; such an
-  // edit is left out here instead, with a warning.
-  bool keep_times(const std::string& track, std::initializer_list<const RationalValue*> times) {
-    for (const RationalValue* t : times) {
-      if (t && t->den == 0) {
-        warnings.push_back(fmt::format("Skipped a studio edit of track {}: a time has a zero denominator.", track));
-        return false;
-      }
-    }
-    return true;
-  }
-
-  Overrides overrides(const Json& v) {
-    Overrides o;
-    if (!object_or_fail(v, "\"overrides\"")) return o;
-    if (const Json* strips = array(v, "strips")) {
-      for (std::size_t i = 0; i < strips->size() && !error; ++i) {
-        if (auto s = strip((*strips)[i], fmt::format("strips[{}]", i))) o.strips.push_back(std::move(*s));
-      }
-    }
-    if (const Json* notes = array(v, "notes")) {
-      for (std::size_t i = 0; i < notes->size() && !error; ++i) {
-        auto n = note((*notes)[i], fmt::format("notes[{}]", i));
-        if (n && keep_times(n->track, {&n->original_start, n->start ? &*n->start : nullptr,
-                                       n->duration ? &*n->duration : nullptr})) {
-          o.notes.push_back(std::move(*n));
-        }
-      }
-    }
-    if (const Json* added_notes = array(v, "added")) {
-      for (std::size_t i = 0; i < added_notes->size() && !error; ++i) {
-        auto a = added((*added_notes)[i], fmt::format("added[{}]", i));
-        if (a && keep_times(a->track, {&a->start, &a->duration})) o.added.push_back(std::move(*a));
-      }
-    }
-    return o;
-  }
-};
+  std::erase_if(o.notes, [&](const auto& n) {
+    return !keep_times(n.track, {&n.original_start, if_set(n.start), if_set(n.duration)}, warnings);
+  });
+  std::erase_if(o.added, [&](const auto& a) { return !keep_times(a.track, {&a.start, &a.duration}, warnings); });
+  return warnings;
+}
 
 }  // namespace
 
 std::expected<std::string, EncodingError> encode_overrides(const Overrides& overrides) {
-  Writer w;
-  Json document = w.overrides(overrides);
-  if (w.error) return std::unexpected(EncodingError{*w.error});
-  return json_values::compact(document);
+  auto value = overrides_value(overrides);
+  if (!value) return std::unexpected(value.error());
+  return json_values::compact(*value);
 }
 
 std::expected<std::string, EncodingError> encode_studio_state(const StudioState& s) {
-  Writer w;
-  Json document{{"overrides", w.overrides(s.overrides)},
-                {"loopEnabled", s.loop_enabled},
+  std::optional<std::string> error;
+  auto number = [&error](double v, const char* what) {
+    if (!error) error = non_finite(v, what);
+    return v;
+  };
+  Json document{{"loopEnabled", s.loop_enabled},
                 {"metronome", s.metronome},
                 {"trackColors", Json::object()},
                 {"trackHeights", Json::object()}};
-  if (s.loop_start) document["loopStart"] = w.number(*s.loop_start, "the loop start");
-  if (s.loop_end) document["loopEnd"] = w.number(*s.loop_end, "the loop end");
+  if (s.loop_start) document["loopStart"] = number(*s.loop_start, "the loop start");
+  if (s.loop_end) document["loopEnd"] = number(*s.loop_end, "the loop end");
   for (const auto& [track, color] : s.track_colors) document["trackColors"][track] = color;
   for (const auto& [track, height] : s.track_heights) {
-    document["trackHeights"][track] = w.number(height, "a track height");
+    document["trackHeights"][track] = number(height, "a track height");
   }
-  if (w.error) return std::unexpected(EncodingError{*w.error});
+  if (error) return std::unexpected(EncodingError{*error});
+  auto overrides = overrides_value(s.overrides);
+  if (!overrides) return std::unexpected(overrides.error());
+  document["overrides"] = std::move(*overrides);
   return json_values::pretty(document);
 }
 
 std::expected<DecodedStudio, std::string> decode_studio_state(std::string_view bytes) {
-  const Json document = json_values::parse(bytes);
-  if (document.is_discarded() || !document.is_object()) return std::unexpected("not a JSON object");
-  Reader r;
+  auto document = tonvel_base::JsonDocument::parse(bytes);
+  if (!document) return std::unexpected(std::move(document.error()));
+  if (document->root().kind() != JsonKind::Object) return std::unexpected("not a JSON object");
+  auto state = tonvel_base::read_record(document->root(), "StudioState", kStudioFields,
+                                        tonvel_ir::overrides::kStudioFileRules);
+  if (!state) return std::unexpected(std::move(state.error()));
   DecodedStudio out;
-  FieldReader top(document, "studio.json", r.error);
-  if (const Json* o = top.optional("overrides")) out.state.overrides = r.overrides(*o);
-  out.state.loop_start = top.read<double>(top.optional("loopStart"), "loopStart", "a number", as_double);
-  out.state.loop_end = top.read<double>(top.optional("loopEnd"), "loopEnd", "a number", as_double);
-  out.state.loop_enabled =
-      top.read<bool>(top.optional("loopEnabled"), "loopEnabled", "a boolean", as_bool).value_or(false);
-  out.state.metronome = top.read<bool>(top.optional("metronome"), "metronome", "a boolean", as_bool).value_or(false);
-  if (const Json* colors = top.optional("trackColors")) {
-    if (!colors->is_object()) r.fail("\"trackColors\" must be an object");
-    else {
-      for (const auto& [track, value] : colors->items()) {
-        const auto n = json_values::whole_number(value);
-        if (!n) r.fail(fmt::format("the colour of track \"{}\" must be a whole number", track));
-        else out.state.track_colors[track] = *n;
-      }
-    }
-  }
-  if (const Json* heights = top.optional("trackHeights")) {
-    if (!heights->is_object()) r.fail("\"trackHeights\" must be an object");
-    else {
-      for (const auto& [track, value] : heights->items()) {
-        const auto h = json_values::number(value);
-        if (!h) r.fail(fmt::format("the height of track \"{}\" must be a number", track));
-        else out.state.track_heights[track] = *h;
-      }
-    }
-  }
-  if (r.error) return std::unexpected(*r.error);
-  out.warnings = std::move(r.warnings);
+  out.warnings = drop_unusable_times(state->overrides);
+  out.state = std::move(*state);
   return out;
 }
 

@@ -15,6 +15,7 @@ using namespace tonvel_project;
 using namespace tonvel_project::testing;
 namespace fs = std::filesystem;
 using Bundle = TonvelProjectBundle;
+using tonvel_ir::overrides::StripOverride;
 
 const Instant kNow{std::chrono::seconds{1'741'944'413}};
 

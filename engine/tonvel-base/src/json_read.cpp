@@ -102,6 +102,33 @@ std::expected<std::uint32_t, std::string> read_u32(JsonValue v) {
 
 namespace {
 
+// A whole number written with a fraction or exponent, when it lies in
+// [low, high]; nothing for any other value.
+std::optional<double> integral_float(JsonValue v, double low, double high) {
+  if (v.kind() != JsonKind::Float) return std::nullopt;
+  const double d = v.node().number;
+  if (!(d >= low && d <= high) || d != std::trunc(d)) return std::nullopt;
+  return d;
+}
+
+}  // namespace
+
+std::expected<std::int64_t, std::string> read_whole_i64(JsonValue v) {
+  if (v.kind() != JsonKind::Float) return read_i64(v);
+  // 2^63 is the first double past the range; -2^63 is inside it, and the
+  // largest double below 2^63 is 2^63 - 1024.
+  if (auto d = integral_float(v, -0x1p63, 0x1p63 - 1024.0)) return static_cast<std::int64_t>(*d);
+  return std::unexpected(invalid_value(v, "i64"));
+}
+
+std::expected<std::uint32_t, std::string> read_whole_u32(JsonValue v) {
+  if (v.kind() != JsonKind::Float) return read_u32(v);
+  if (auto d = integral_float(v, 0.0, 4294967295.0)) return static_cast<std::uint32_t>(*d);
+  return std::unexpected(invalid_value(v, "u32"));
+}
+
+namespace {
+
 std::expected<double, std::string> read_number(JsonValue v, std::string_view expected) {
   const JsonNode& n = v.node();
   switch (n.kind) {

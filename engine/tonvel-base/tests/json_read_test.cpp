@@ -95,5 +95,77 @@ TEST(JsonRead, DuplicateKeysAreKept) {
   EXPECT_EQ(members[1].node().unsigned_integer, 2u);
 }
 
+// Integral floats read as integers where the rules allow them; anything
+// with a fraction or out of range is still refused.
+TEST(JsonRead, WholeNumberReaders) {
+  auto err = [](auto r) { return r ? std::string("ok") : r.error(); };
+  EXPECT_EQ(*read_whole_i64(parse("2.0").root()), 2);
+  EXPECT_EQ(*read_whole_i64(parse("-3e2").root()), -300);
+  EXPECT_EQ(*read_whole_i64(parse("-9223372036854775808.0").root()), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(*read_whole_i64(parse("9223372036854774784.0").root()), 9223372036854774784);
+  EXPECT_EQ(*read_whole_i64(parse("7").root()), 7);
+  EXPECT_EQ(err(read_whole_i64(parse("9223372036854775808.0").root())),
+            "invalid value: floating point `9223372036854776000.0`, expected i64");
+  EXPECT_EQ(err(read_whole_i64(parse("2.5").root())), "invalid value: floating point `2.5`, expected i64");
+  EXPECT_EQ(err(read_whole_i64(parse("9223372036854775808").root())),
+            "invalid value: integer `9223372036854775808`, expected i64");
+  EXPECT_EQ(err(read_whole_i64(parse("true").root())), "invalid type: boolean `true`, expected i64");
+  EXPECT_EQ(*read_whole_u32(parse("4294967295.0").root()), 4294967295u);
+  EXPECT_EQ(*read_whole_u32(parse("-0.0").root()), 0u);
+  EXPECT_EQ(err(read_whole_u32(parse("4294967296.0").root())),
+            "invalid value: floating point `4294967296.0`, expected u32");
+  EXPECT_EQ(err(read_whole_u32(parse("-1.0").root())), "invalid value: floating point `-1.0`, expected u32");
+  EXPECT_EQ(err(read_whole_u32(parse("-1").root())), "invalid value: integer `-1`, expected u32");
+}
+
+struct Point {
+  std::string name;
+  std::int64_t x = 0;
+  bool hidden = false;
+};
+
+template <RecordRules Rules>
+std::string read_point(std::string_view json) {
+  static constexpr std::array<JsonField<Point>, 3> kFields{
+      required_field<&Point::name, read_string>("name"),
+      required_field<&Point::x, integer_reader<std::int64_t, Rules>()>("x"),
+      defaulted_field<&Point::hidden, read_bool>("hidden"),
+  };
+  auto p = read_record(parse(json).root(), "Point", kFields, Rules);
+  if (!p) return p.error();
+  return p->name + " " + std::to_string(p->x) + (p->hidden ? " hidden" : "");
+}
+
+// The engine's rules and a stricter-in-form, lenient-in-content set read
+// the same table with different answers.
+TEST(JsonRead, RecordRules) {
+  constexpr RecordRules kStored{.array_form = false,
+                                .repeated_key_fails = false,
+                                .defaulted_fields_required = true,
+                                .integral_floats = true};
+  struct Case {
+    const char* json;
+    const char* engine;
+    const char* stored;
+  } cases[] = {
+      {R"({"name": "a", "x": 1, "hidden": true})", "a 1 hidden", "a 1 hidden"},
+      {R"(["a", 1, true])", "a 1 hidden", "invalid type: sequence, expected struct Point"},
+      {R"({"name": "a", "x": 1})", "a 1", "missing field `hidden`"},
+      {R"({"name": "a", "x": 1, "hidden": null})", "a 1", "invalid type: null, expected a boolean"},
+      {R"(["a", 1, null])", "a 1", "invalid type: sequence, expected struct Point"},
+      {R"({"name": 5, "name": "b", "x": 1, "hidden": false})", "invalid type: integer `5`, expected a string", "b 1"},
+      {R"({"name": "a", "x": 1, "hidden": "no", "x": 2, "hidden": true})", "invalid type: string \"no\", expected a boolean",
+       "a 2 hidden"},
+      {R"({"name": "a", "x": 2.0, "hidden": false})", "invalid type: floating point `2.0`, expected i64", "a 2"},
+      {R"({"x": 2.5, "hidden": false})", "invalid type: floating point `2.5`, expected i64",
+       "invalid value: floating point `2.5`, expected i64"},
+      {R"({"x": 1, "x": 2})", "duplicate field `x`", "missing field `name`"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_point<RecordRules{}>(c.json), c.engine) << c.json;
+    EXPECT_EQ(read_point<kStored>(c.json), c.stored) << c.json;
+  }
+}
+
 }  // namespace
 }  // namespace tonvel_base

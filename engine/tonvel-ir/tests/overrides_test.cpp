@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 namespace tonvel_ir::overrides {
 namespace {
 
@@ -326,6 +328,77 @@ TEST(OverridesApply, ReorderingKeepsEveryNote) {
     ASSERT_TRUE(ordered) << i;
   }
   EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 5000);
+}
+
+// The studio keeps the times it stored as written (2/4 stays 2/4, 1/0 is
+// held for it to drop); the engine's reading reduces them and refuses 1/0.
+// Whatever is read as written is written back to the same document.
+TEST(OverridesJson, TimesAsWrittenAndReduced) {
+  const std::string written =
+      R"({"strips":[{"strip":"bus/verb","pan":-0.5},{"strip":"master"}],)"
+      R"("notes":[{"track":"t","index":4294967295,"original_start":{"num":2,"den":4},"original_pitch":60.5,)"
+      R"("start":{"num":1,"den":-2},"velocity":0.8,"deleted":false},)"
+      R"({"track":"t","index":0,"original_start":{"num":1,"den":0},"original_pitch":60.0,"deleted":true}],)"
+      R"("added":[{"track":"t","start":{"num":6,"den":8},"duration":{"num":1,"den":16},"pitch":40.0,"velocity":0.1}]})";
+  auto doc = tonvel_base::JsonDocument::parse(written);
+  ASSERT_TRUE(doc);
+  auto as_written = read_stored_overrides(doc->root());
+  ASSERT_TRUE(as_written) << as_written.error();
+  EXPECT_EQ(as_written->notes[0].original_start, (RationalValue{2, 4}));
+  EXPECT_EQ(as_written->notes[0].start, (RationalValue{1, -2}));
+  EXPECT_EQ(as_written->notes[1].original_start, (RationalValue{1, 0}));
+  EXPECT_EQ(overrides_json(*as_written), written);
+
+  EXPECT_EQ(read_error(written), "rational with a zero denominator or out of range");
+  as_written->notes.pop_back();
+  auto reduced = read_overrides(*overrides_json(*as_written));
+  ASSERT_TRUE(reduced) << reduced.error();
+  EXPECT_EQ(reduced->notes[0].original_start, (RationalValue{1, 2}));
+  EXPECT_EQ(reduced->notes[0].start, (RationalValue{-1, 2}));
+  EXPECT_EQ(reduced->added[0].start, (RationalValue{3, 4}));
+}
+
+// JSON holds no infinity or NaN, and null would read back as "not set": a
+// document with such a number is not written; the message names the field.
+TEST(OverridesJson, NonFiniteNumbersAreNotWritten) {
+  const double nan = std::nan("");
+  const float inf = INFINITY;
+  struct Case {
+    Overrides o;
+    const char* key;
+  };
+  const Case cases[] = {
+      {{{StripOverride("a", nan)}, {}, {}}, "gain_db"},
+      {{{StripOverride("a", 0.0, -HUGE_VAL)}, {}, {}}, "pan"},
+      {{{}, {NoteOverride{"t", 0, {0, 1}, nan, {}, {}, {}, {}, false}}, {}}, "original_pitch"},
+      {{{}, {NoteOverride{"t", 0, {0, 1}, 60, {}, {}, nan, {}, false}}, {}}, "pitch"},
+      {{{}, {NoteOverride{"t", 0, {0, 1}, 60, {}, {}, {}, inf, false}}, {}}, "velocity"},
+      {{{}, {}, {AddedNote{"t", {0, 1}, {1, 4}, 60, -inf}}}, "velocity"},
+  };
+  for (const Case& c : cases) {
+    auto json = overrides_json(c.o);
+    ASSERT_FALSE(json) << *json;
+    EXPECT_EQ(json.error(), fmt::format("\"{}\" is not a finite number", c.key));
+  }
+}
+
+// Applying compares times by value, and a time without a reduced form
+// neither matches nor places a note.
+TEST(OverridesApply, TimesCountByValue) {
+  Program p = fixture();
+  Overrides o;
+  o.notes = {{"lead", 1, {2, 8}, 61.0, RationalValue{4, 2}, RationalValue{1, 0}, {}, {}, false},
+             {"lead", 2, {1, 0}, 62.0, {}, {}, {}, {}, true}};
+  o.added = {AddedNote{"lead", {1, 4}, {1, 0}, 60, 1}};
+  auto conflicts = o.apply(p);
+  EXPECT_EQ(conflicts, (std::vector<OverrideConflict>{
+                           {"note", 1, "note #2 of 'lead' was changed in the code after this edit"},
+                           {"added", 0, "the added note has an invalid position, length, pitch or velocity"}}));
+  const auto& notes = p.tracks[0].notes;
+  ASSERT_EQ(notes.size(), 6u);
+  EXPECT_EQ(notes.back().id, 1u);
+  EXPECT_EQ(notes.back().notated_start, (Rational{2, 1}));
+  EXPECT_EQ(notes.back().duration, (Rational{1, 4}));
 }
 
 TEST(Overrides, UnreadableMessage) {

@@ -9,7 +9,7 @@ namespace {
 
 namespace fx = studio_fixtures;
 using tonvel_bridge::Ratio;
-using tonvel_project::RationalValue;
+using tonvel_ir::overrides::RationalValue;
 
 // At 120 bpm in 4/4 a quarter beat is 0.125 s and 1/16 of a whole note.
 tonvel_bridge::TimelineNote placed(std::int64_t index, Ratio start, double pitch) {

@@ -16,11 +16,15 @@
 
 namespace tonvel_ui::models {
 
+using tonvel_ir::overrides::AddedNote;
+using tonvel_ir::overrides::NoteOverride;
+using tonvel_ir::overrides::RationalValue;
+using tonvel_ir::overrides::StripOverride;
 using tonvel_project::StudioState;
 
 namespace {
 
-void sort_notes(std::vector<tonvel_project::NoteOverride>& notes) {
+void sort_notes(std::vector<NoteOverride>& notes) {
   std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) {
     if (a.track != b.track) return a.track < b.track;
     return a.index < b.index;
@@ -28,12 +32,12 @@ void sort_notes(std::vector<tonvel_project::NoteOverride>& notes) {
 }
 
 // a/b = c/d without overflow.
-bool same_rational(tonvel_project::RationalValue a, tonvel_bridge::Ratio b) {
+bool same_rational(RationalValue a, tonvel_bridge::Ratio b) {
   __extension__ using Wide = __int128;
   return static_cast<Wide>(a.num) * b.den == static_cast<Wide>(b.num) * a.den;
 }
 
-tonvel_project::RationalValue rational(tonvel_bridge::Ratio r) { return {r.num, r.den}; }
+RationalValue rational(tonvel_bridge::Ratio r) { return {r.num, r.den}; }
 
 }  // namespace
 
@@ -90,12 +94,12 @@ std::optional<std::string> StudioEdits::strip_name(StripID strip) const {
 }
 
 void StudioEdits::upsert_strip(const std::string& name,
-                                 const std::function<void(tonvel_project::StripOverride&)>& mutation,
+                                 const std::function<void(StripOverride&)>& mutation,
                                  const QString& action_name) {
   mutate_studio(action_name, [&](StudioState& s) {
     auto& strips = s.overrides.strips;
     auto it = std::find_if(strips.begin(), strips.end(), [&](const auto& o) { return o.strip == name; });
-    tonvel_project::StripOverride edited = it != strips.end() ? *it : tonvel_project::StripOverride(name);
+    StripOverride edited = it != strips.end() ? *it : StripOverride(name);
     mutation(edited);
     std::erase_if(strips, [&](const auto& o) { return o.strip == name; });
     if (!edited.is_empty()) strips.push_back(std::move(edited));
@@ -134,7 +138,7 @@ void StudioEdits::mixer_edit(StripID strip, const QString& action_name, Apply ap
     }
     if (changed) emit cycle.timelineChanged();
   }
-  upsert_strip(*name, [&](tonvel_project::StripOverride& o) { apply.override_field(o); }, action_name);
+  upsert_strip(*name, [&](StripOverride& o) { apply.override_field(o); }, action_name);
 }
 
 namespace {
@@ -158,7 +162,7 @@ void StudioEdits::set_gain(StripID strip, double db) {
     bool master(tonvel_bridge::TimelineMaster& m) const { return set_field(m.gain_db, db); }
     bool bus(tonvel_bridge::TimelineBus& b) const { return set_field(b.gain_db, db); }
     bool track(tonvel_bridge::TimelineTrack& t) const { return set_field(t.gain_db, db); }
-    void override_field(tonvel_project::StripOverride& o) const { o.gain_db = db; }
+    void override_field(StripOverride& o) const { o.gain_db = db; }
   } apply{strip, db};
   mixer_edit(strip, tr("Change Gain"), apply);
 }
@@ -172,7 +176,7 @@ void StudioEdits::set_pan(StripID strip, double pan) {
     bool master(tonvel_bridge::TimelineMaster&) const { return false; }
     bool bus(tonvel_bridge::TimelineBus& b) const { return set_field(b.pan, pan); }
     bool track(tonvel_bridge::TimelineTrack& t) const { return set_field(t.pan, pan); }
-    void override_field(tonvel_project::StripOverride& o) const { o.pan = pan; }
+    void override_field(StripOverride& o) const { o.pan = pan; }
   } apply{strip, pan};
   mixer_edit(strip, tr("Change Pan"), apply);
 }
@@ -186,7 +190,7 @@ void StudioEdits::set_mute(StripID strip, bool mute) {
     bool master(tonvel_bridge::TimelineMaster&) const { return false; }
     bool bus(tonvel_bridge::TimelineBus& b) const { return set_field(b.mute, mute); }
     bool track(tonvel_bridge::TimelineTrack& t) const { return set_field(t.mute, mute); }
-    void override_field(tonvel_project::StripOverride& o) const { o.mute = mute; }
+    void override_field(StripOverride& o) const { o.mute = mute; }
   } apply{strip, mute};
   mixer_edit(strip, tr("Mute"), apply);
 }
@@ -200,7 +204,7 @@ void StudioEdits::set_solo(StripID strip, bool solo) {
     bool master(tonvel_bridge::TimelineMaster&) const { return false; }
     bool bus(tonvel_bridge::TimelineBus&) const { return false; }
     bool track(tonvel_bridge::TimelineTrack& t) const { return set_field(t.solo, solo); }
-    void override_field(tonvel_project::StripOverride& o) const { o.solo = solo; }
+    void override_field(StripOverride& o) const { o.solo = solo; }
   } apply{strip, solo};
   mixer_edit(strip, tr("Solo"), apply);
 }
@@ -220,7 +224,7 @@ bool StudioEdits::has_override(StripID strip) const {
   return std::any_of(strips.begin(), strips.end(), [&](const auto& o) { return o.strip == *name; });
 }
 
-void StudioEdits::set_note_override(const tonvel_project::NoteOverride& edit) {
+void StudioEdits::set_note_override(const NoteOverride& edit) {
   const bool finite = std::isfinite(edit.original_pitch) && (!edit.pitch || std::isfinite(*edit.pitch)) &&
                       (!edit.velocity || std::isfinite(*edit.velocity));
   if (!finite) return;
@@ -233,7 +237,7 @@ void StudioEdits::set_note_override(const tonvel_project::NoteOverride& edit) {
   model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
 }
 
-void StudioEdits::add_note(const tonvel_project::AddedNote& note) {
+void StudioEdits::add_note(const AddedNote& note) {
   if (!std::isfinite(note.pitch) || !std::isfinite(note.velocity)) return;
   mutate_studio(tr("Add Note"), [&](StudioState& s) { s.overrides.added.push_back(note); });
   model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
@@ -241,7 +245,7 @@ void StudioEdits::add_note(const tonvel_project::AddedNote& note) {
 
 namespace {
 
-bool is_finite_edit(const tonvel_project::NoteOverride& e) {
+bool is_finite_edit(const NoteOverride& e) {
   return std::isfinite(e.original_pitch) && (!e.pitch || std::isfinite(*e.pitch)) &&
          (!e.velocity || std::isfinite(*e.velocity));
 }
@@ -257,16 +261,16 @@ void StudioEdits::edit_notes(const std::vector<tonvel_bridge::TimelineNote>& not
     auto& added = s.overrides.added;
     for (const auto& note : notes) {
       if (note.added) {
-        auto it = std::find_if(added.begin(), added.end(), [&](const tonvel_project::AddedNote& a) {
+        auto it = std::find_if(added.begin(), added.end(), [&](const AddedNote& a) {
           return a.track == name && same_rational(a.start, note.start) && std::fabs(a.pitch - note.pitch) < 1e-9;
         });
         if (it == added.end()) continue;
-        tonvel_project::NoteOverride current;
+        NoteOverride current;
         current.track = name;
         current.index = static_cast<std::uint32_t>(note.index);
         current.original_start = it->start;
         current.original_pitch = it->pitch;
-        const std::optional<tonvel_project::NoteOverride> answer = transform(note, current);
+        const std::optional<NoteOverride> answer = transform(note, current);
         // A non-finite answer keeps the added note as it is.
         if (!answer || !is_finite_edit(*answer)) continue;
         if (answer->deleted) {
@@ -280,20 +284,20 @@ void StudioEdits::edit_notes(const std::vector<tonvel_bridge::TimelineNote>& not
         continue;
       }
       const auto index = static_cast<std::uint32_t>(note.index);
-      auto match = [&](const tonvel_project::NoteOverride& o) { return o.track == name && o.index == index; };
+      auto match = [&](const NoteOverride& o) { return o.track == name && o.index == index; };
       auto found = std::find_if(edits.begin(), edits.end(), match);
-      std::optional<tonvel_project::NoteOverride> current;
+      std::optional<NoteOverride> current;
       if (found != edits.end()) {
         current = *found;
       } else {
-        tonvel_project::NoteOverride fresh;
+        NoteOverride fresh;
         fresh.track = name;
         fresh.index = index;
         fresh.original_start = rational(note.start);
         fresh.original_pitch = note.pitch;
         current = fresh;
       }
-      const std::optional<tonvel_project::NoteOverride> answer = transform(note, current);
+      const std::optional<NoteOverride> answer = transform(note, current);
       // A non-finite answer keeps the note's current edit.
       if (answer && !is_finite_edit(*answer)) continue;
       std::erase_if(edits, match);

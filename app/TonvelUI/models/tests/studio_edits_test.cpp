@@ -12,7 +12,7 @@
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;
 using tonvel_project::testing::TempDir;
-using tonvel_project::StripOverride;
+using tonvel_ir::overrides::StripOverride;
 
 namespace {
 
@@ -72,11 +72,11 @@ class StudioEditsTest : public QObject {
       s.edits.set_loop(true, v, 2.0);
       s.edits.set_loop(true, 0.0, v);
       s.edits.set_track_height("piano", v);
-      tonvel_project::NoteOverride edit;
+      tonvel_ir::overrides::NoteOverride edit;
       edit.track = "piano";
       edit.pitch = v;
       s.edits.set_note_override(edit);
-      tonvel_project::AddedNote note;
+      tonvel_ir::overrides::AddedNote note;
       note.track = "piano";
       note.pitch = v;
       s.edits.add_note(note);
@@ -230,7 +230,7 @@ class StudioEditsTest : public QObject {
       s.edits.set_metronome(true);
       s.edits.set_loop(true, 1.0, 3.0);
       s.edits.set_track_height("lead", 80);
-      tonvel_project::AddedNote note{"lead", {1, 4}, {1, 8}, 64.0, 0.5f};
+      tonvel_ir::overrides::AddedNote note{"lead", {1, 4}, {1, 8}, 64.0, 0.5f};
       s.edits.add_note(note);
       expected = s.studio();
       QVERIFY(s.document.save(pkg, false).has_value());

@@ -395,7 +395,7 @@ void PianoRollView::finish_drag(const core::DragState& drag) {
       edit({a}, core::roll_action::kResize,
            [length](const tonvel_bridge::TimelineNote&, const std::optional<core::NoteOverride>& base) {
              core::NoteOverride out = base.value_or(core::NoteOverride{});
-             out.duration = tonvel_project::RationalValue{length->num, length->den};
+             out.duration = tonvel_ir::overrides::RationalValue{length->num, length->den};
              return std::optional(out);
            });
       return;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tonvel_base {
@@ -264,6 +265,10 @@ std::string duplicate_field(std::string_view name);
 // an integer; a 32-bit float is rounded from the 64-bit value.
 std::expected<std::int64_t, std::string> read_i64(JsonValue v);
 std::expected<std::uint32_t, std::string> read_u32(JsonValue v);
+// The same ranges, also taking a whole number written with a fraction or
+// exponent (2.0, 1e3): some writers spell every number as a double.
+std::expected<std::int64_t, std::string> read_whole_i64(JsonValue v);
+std::expected<std::uint32_t, std::string> read_whole_u32(JsonValue v);
 std::expected<double, std::string> read_f64(JsonValue v);
 std::expected<float, std::string> read_f32(JsonValue v);
 std::expected<bool, std::string> read_bool(JsonValue v);
@@ -272,15 +277,46 @@ std::expected<std::string, std::string> read_string(JsonValue v);
 // The elements of an array ("invalid type: …, expected a sequence").
 std::expected<JsonChildren, std::string> read_sequence(JsonValue v);
 
+// How records are read. The defaults are the engine's rules; a reader of
+// documents kept under other rules (the studio's own files) passes its own.
+struct RecordRules {
+  // A record may also be written as an array of its fields in table order.
+  bool array_form = true;
+  // A repeated key fails the record with duplicate field. Otherwise the
+  // last value of the key is the one read; earlier ones are not looked at.
+  bool repeated_key_fails = true;
+  // Rows made by defaulted_field must be given, and not as null.
+  bool defaulted_fields_required = false;
+  // Integer fields also take whole numbers such as 2.0; read_record leaves
+  // this to the rows, which pick their reader by integer_reader.
+  bool integral_floats = false;
+};
+
 // One field of a record type: its name, whether it must be given, and how
 // its value is read into the record. A record's fields are one table of
-// these rows, in field order; required_field and optional_field make them.
+// these rows, in field order; required_field, optional_field and
+// defaulted_field make them.
 template <typename Record>
 struct JsonField {
   std::string_view name;
   bool required;
   std::expected<void, std::string> (*read)(JsonValue value, Record& into);
+  // Required only under rules with defaulted_fields_required; otherwise a
+  // missing or null value leaves the record's default.
+  bool defaulted = false;
 };
+
+// The reader of an integer field of type T (std::int64_t or std::uint32_t)
+// under `Rules`.
+template <typename T, RecordRules Rules>
+constexpr auto integer_reader() {
+  if constexpr (std::is_same_v<T, std::int64_t>) {
+    return Rules.integral_floats ? &read_whole_i64 : &read_i64;
+  } else {
+    static_assert(std::is_same_v<T, std::uint32_t>);
+    return Rules.integral_floats ? &read_whole_u32 : &read_u32;
+  }
+}
 
 namespace json_read_detail {
 template <typename T>
@@ -329,6 +365,12 @@ constexpr auto optional_field(std::string_view name) {
   using Record = typename json_read_detail::MemberOf<decltype(Member)>::Record;
   return JsonField<Record>{name, false, &json_read_detail::read_member<Member, Read, true>};
 }
+// A field that older writers may leave out (see JsonField::defaulted).
+template <auto Member, auto Read>
+constexpr auto defaulted_field(std::string_view name) {
+  using Record = typename json_read_detail::MemberOf<decltype(Member)>::Record;
+  return JsonField<Record>{name, false, &json_read_detail::read_member<Member, Read, false>, true};
+}
 
 // The elements of an array, each read by `Read`.
 template <auto Read>
@@ -364,11 +406,14 @@ std::string missing_after(std::string_view name, std::size_t field_count,
 // "invalid length {n}, expected struct {name} with {field count} elements";
 // extra elements with "invalid length {n}, expected fewer elements in
 // array". Anything else fails with "invalid type: {found}, expected struct
-// {name}". Fields not given keep the record's default values.
+// {name}". Fields not given keep the record's default values. `rules` may
+// refuse the array form, let the last of a repeated key count (fields are
+// then read in table order) and require the defaulted fields.
 template <typename Record, std::size_t N>
 std::expected<Record, std::string> read_record(JsonValue v, std::string_view name,
-                                               const std::array<JsonField<Record>, N>& fields) {
-  const bool array_form = v.kind() == JsonKind::Array;
+                                               const std::array<JsonField<Record>, N>& fields,
+                                               RecordRules rules = {}) {
+  const bool array_form = rules.array_form && v.kind() == JsonKind::Array;
   if (!array_form && v.kind() != JsonKind::Object) {
     return std::unexpected(json_read_detail::not_a_record(v, name));
   }
@@ -377,8 +422,12 @@ std::expected<Record, std::string> read_record(JsonValue v, std::string_view nam
   auto take = [&](std::size_t f, JsonValue value) -> std::expected<void, std::string> {
     if (seen[f]) return std::unexpected(duplicate_field(fields[f].name));
     seen[f] = true;
+    if (fields[f].defaulted && !rules.defaulted_fields_required && value.is_null()) return {};
     return fields[f].read(value, record);
   };
+  // Where the last of a repeated key counts: the value of each field, read
+  // once all members are known.
+  std::array<std::optional<JsonValue>, N> last{};
   std::size_t position = 0;
   for (JsonValue member : v.children()) {
     std::size_t f = N;
@@ -402,11 +451,23 @@ std::expected<Record, std::string> read_record(JsonValue v, std::string_view nam
       if (f < N) position = f + 1;
     }
     if (f >= N) continue;
+    if (!rules.repeated_key_fails) {
+      last[f] = member;
+      continue;
+    }
     auto r = take(f, member);
     if (!r) return std::unexpected(std::move(r.error()));
   }
+  for (std::size_t f = 0; f < N; ++f) {
+    if (!last[f]) continue;
+    auto r = take(f, *last[f]);
+    if (!r) return std::unexpected(std::move(r.error()));
+  }
+  auto must_give = [&](std::size_t f) {
+    return fields[f].required || (fields[f].defaulted && rules.defaulted_fields_required);
+  };
   std::size_t missing = 0;
-  while (missing < N && (seen[missing] || !fields[missing].required)) ++missing;
+  while (missing < N && (seen[missing] || !must_give(missing))) ++missing;
   std::string error = json_read_detail::missing_after(
       name, N, missing < N ? fields[missing].name : std::string_view(), missing, array_form,
       v.size());

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <compare>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -167,7 +168,8 @@ std::vector<OverrideConflict> Overrides::apply(Program& program) const {
       continue;
     }
     NoteEvent& note = program.tracks[*t].notes[*n];
-    if (note.notated_start != edit.original_start ||
+    const std::optional<Rational> original = edit.original_start.reduced();
+    if (!original || std::is_neq(note.notated_start <=> *original) ||
         !(std::fabs(note.pitch - edit.original_pitch) <= kPitchTolerance)) {
       conflict("note", k,
                fmt::format("note #{} of '{}' was changed in the code after this edit", edit.index,
@@ -178,13 +180,15 @@ std::vector<OverrideConflict> Overrides::apply(Program& program) const {
       deletions.emplace_back(*t, *n);
       continue;
     }
-    if (edit.start && edit.start->num >= 0) {
-      note.start = *edit.start;
-      note.notated_start = *edit.start;
+    const std::optional<Rational> start = edit.start ? edit.start->reduced() : std::nullopt;
+    if (start && start->num >= 0) {
+      note.start = *start;
+      note.notated_start = *start;
     }
-    if (edit.duration && edit.duration->num > 0) {
-      note.duration = *edit.duration;
-      note.notated_duration = *edit.duration;
+    const std::optional<Rational> duration = edit.duration ? edit.duration->reduced() : std::nullopt;
+    if (duration && duration->num > 0) {
+      note.duration = *duration;
+      note.notated_duration = *duration;
     }
     if (edit.pitch && std::isfinite(*edit.pitch)) note.pitch = tonvel_base::clamp(*edit.pitch, 0.0, 127.0);
     if (edit.velocity && std::isfinite(*edit.velocity)) {
@@ -221,7 +225,9 @@ std::vector<OverrideConflict> Overrides::apply(Program& program) const {
       conflict("added", k, fmt::format("no track named '{}' in the code any more", a.track));
       continue;
     }
-    if (a.start.num < 0 || a.duration.num <= 0 || !std::isfinite(a.pitch) ||
+    const std::optional<Rational> start = a.start.reduced();
+    const std::optional<Rational> duration = a.duration.reduced();
+    if (!start || start->num < 0 || !duration || duration->num <= 0 || !std::isfinite(a.pitch) ||
         !std::isfinite(a.velocity)) {
       conflict("added", k, "the added note has an invalid position, length, pitch or velocity");
       continue;
@@ -229,10 +235,10 @@ std::vector<OverrideConflict> Overrides::apply(Program& program) const {
     Track& track = program.tracks[*t];
     NoteEvent note;
     note.id = (static_cast<std::uint64_t>(track.id) << 32) | 0x80000000u | static_cast<std::uint64_t>(k);
-    note.start = a.start;
-    note.notated_start = a.start;
-    note.duration = a.duration;
-    note.notated_duration = a.duration;
+    note.start = *start;
+    note.notated_start = *start;
+    note.duration = *duration;
+    note.notated_duration = *duration;
     set_seconds(note, program.tempo_map);
     note.pitch = tonvel_base::clamp(a.pitch, 0.0, 127.0);
     note.velocity = tonvel_base::clamp(a.velocity, 0.0f, 1.0f);

@@ -7,7 +7,7 @@ namespace tonvel_ui::core {
 
 using tonvel_bridge::Ratio;
 using tonvel_bridge::TimelineNote;
-using tonvel_project::RationalValue;
+using tonvel_ir::overrides::RationalValue;
 
 namespace {
 
@@ -72,9 +72,9 @@ std::optional<NoteOverride> quantised(const TimelineNote& note, const NoteOverri
   return std::nullopt;
 }
 
-std::optional<tonvel_project::AddedNote> added_note(const tonvel_bridge::TimelineTrack& track, const MusicalGrid& grid,
-                                                    SnapMode snap, const RollFrame& frame,
-                                                    tonvel_design::core::PointF at) {
+std::optional<tonvel_ir::overrides::AddedNote> added_note(const tonvel_bridge::TimelineTrack& track,
+                                                          const MusicalGrid& grid, SnapMode snap, const RollFrame& frame,
+                                                          tonvel_design::core::PointF at) {
   if (hit_note(track.notes, frame, {}, std::nullopt, at)) return std::nullopt;
   const double t0 = std::max(frame.axis.seconds(at.x), 0.0);
   const auto bar = grid.bar_index(t0);
@@ -94,7 +94,7 @@ std::optional<tonvel_project::AddedNote> added_note(const tonvel_bridge::Timelin
   }
   const Ratio duration = grid.bars()[*bar].beat.scaled(1, steps_per_beat(snap));
   const double row = std::trunc(at.y / frame.row_h);
-  tonvel_project::AddedNote note;
+  tonvel_ir::overrides::AddedNote note;
   note.track = track.name;
   note.start = stored(pos);
   note.duration = stored(duration);

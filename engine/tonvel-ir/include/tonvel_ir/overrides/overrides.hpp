@@ -5,26 +5,43 @@
 // stored beside the code and applied to each freshly compiled program before
 // it is shared. A note edit carries the note's original position and pitch,
 // so an edit made against older code is refused, not applied to the wrong
-// note.
+// note. Times are kept as they were given (RationalValue): the studio writes
+// its files back with the fractions it read; applying uses their reduced
+// values.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tonvel_ir/music/program.hpp"
-#include "tonvel_ir/time/rational.hpp"
+#include "tonvel_ir/time/rational_value.hpp"
 
 namespace tonvel_ir::overrides {
 
-// A mixer edit of a track or bus by name, or of "master".
+using time::RationalValue;
+
+// A mixer edit of a track or bus by name, or of "master". An absent field
+// leaves the compiled value alone.
 struct StripOverride {
+  StripOverride() = default;
+  // A strip with the first fields given, the others absent.
+  explicit StripOverride(std::string name, std::optional<double> gain_db_ = std::nullopt,
+                         std::optional<double> pan_ = std::nullopt, std::optional<bool> mute_ = std::nullopt)
+      : StripOverride(std::move(name), gain_db_, pan_, mute_, std::nullopt) {}
+  // Every field, as a braced list too.
+  StripOverride(std::string name, std::optional<double> gain_db_, std::optional<double> pan_,
+                std::optional<bool> mute_, std::optional<bool> solo_)
+      : strip(std::move(name)), gain_db(gain_db_), pan(pan_), mute(mute_), solo(solo_) {}
+
   std::string strip;
   std::optional<double> gain_db;
   std::optional<double> pan;
   std::optional<bool> mute;
   std::optional<bool> solo;
 
+  bool is_empty() const { return !gain_db && !pan && !mute && !solo; }
   bool operator==(const StripOverride&) const = default;
 };
 
@@ -34,10 +51,10 @@ struct NoteOverride {
   // The lower 32 bits of the note's id: its number within the track.
   std::uint32_t index = 0;
   // The note's notated_start and pitch when the edit was made.
-  time::Rational original_start;
+  RationalValue original_start;
   double original_pitch = 0.0;
-  std::optional<time::Rational> start;
-  std::optional<time::Rational> duration;
+  std::optional<RationalValue> start;
+  std::optional<RationalValue> duration;
   std::optional<double> pitch;
   std::optional<float> velocity;
   bool deleted = false;
@@ -48,8 +65,8 @@ struct NoteOverride {
 // A note added in the studio.
 struct AddedNote {
   std::string track;
-  time::Rational start;
-  time::Rational duration;
+  RationalValue start;
+  RationalValue duration;
   double pitch = 60.0;
   float velocity = 0.8f;
 
@@ -77,8 +94,12 @@ struct Overrides {
   // were edited or added, and refreshes the statistics (always). Returns the
   // conflicts of strips, then notes, then added notes, each in list order.
   // Never fails. Runs in time linear in the program plus n log n sorts.
+  // A time that does not reduce (a zero denominator) cannot match or place a
+  // note: it makes its note edit a conflict, or is ignored as a new start or
+  // length, and makes its added note a conflict.
   std::vector<OverrideConflict> apply(music::Program& program) const;
 
+  bool is_empty() const { return strips.empty() && notes.empty() && added.empty(); }
   bool operator==(const Overrides&) const = default;
 };
 

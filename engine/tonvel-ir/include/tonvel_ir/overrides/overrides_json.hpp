@@ -1,5 +1,6 @@
 #pragma once
-// The overrides document: reading it, and the conflicts left after applying it.
+// The overrides document: reading and writing it, and the conflicts left
+// after applying it.
 
 #include <expected>
 #include <string>
@@ -13,9 +14,35 @@
 namespace tonvel_ir::overrides {
 
 // Reads the overrides document. Any problem fails the whole document with the
-// JSON readers' message; nothing of a failed document is used.
+// JSON readers' message; nothing of a failed document is used. Times are
+// reduced ([2, 4] reads as 1/2); one that cannot be (a zero denominator)
+// fails the document.
 std::expected<Overrides, std::string> read_overrides(std::string_view json_text);
 std::expected<Overrides, std::string> read_overrides(tonvel_base::JsonValue document);
+
+// The rules the studio reads the overrides of its own file by. Every record
+// must be an object (the engine also takes an array of its values); a note
+// must give "deleted" (the engine reads it as false); a repeated key does
+// not fail, its last value counts (the engine refuses it); whole numbers may
+// be written 2.0.
+inline constexpr tonvel_base::RecordRules kStudioFileRules{
+    .array_form = false,
+    .repeated_key_fails = false,
+    .defaulted_fields_required = true,
+    .integral_floats = true,
+};
+// Reads the overrides by kStudioFileRules. Times are kept as written, zero
+// denominators included, for a store that writes them back unchanged and
+// decides itself what to do with a time that does not reduce.
+std::expected<Overrides, std::string> read_stored_overrides(tonvel_base::JsonValue document);
+
+// The document as one object of the three lists; absent optional fields are
+// left out, times are written as held. A number that is not finite is
+// written as null: use overrides_json to refuse it instead.
+void write_overrides(tonvel_base::JsonWriter& w, const Overrides& overrides);
+// The compact document, or a message naming the first field whose number is
+// not finite (JSON cannot hold it, and null would read back as absent).
+std::expected<std::string, std::string> overrides_json(const Overrides& overrides);
 
 // The conflicts as a compact JSON array of {"index", "kind", "reason"}
 // objects (keys in byte order).

@@ -40,11 +40,11 @@ class StudioEdits final : public QObject {
   void set_solo(StripID strip, bool solo);
   void reset_strip(StripID strip);
   bool has_override(StripID strip) const;
-  void set_note_override(const tonvel_project::NoteOverride& edit);
-  void add_note(const tonvel_project::AddedNote& note);
+  void set_note_override(const tonvel_ir::overrides::NoteOverride& edit);
+  void add_note(const tonvel_ir::overrides::AddedNote& note);
   // The edit a note is to carry, given the note and the edit it carries now.
-  using NoteTransform = std::function<std::optional<tonvel_project::NoteOverride>(
-      const tonvel_bridge::TimelineNote&, const std::optional<tonvel_project::NoteOverride>&)>;
+  using NoteTransform = std::function<std::optional<tonvel_ir::overrides::NoteOverride>(
+      const tonvel_bridge::TimelineNote&, const std::optional<tonvel_ir::overrides::NoteOverride>&)>;
   void edit_notes(const std::vector<tonvel_bridge::TimelineNote>& notes, const tonvel_bridge::TimelineTrack& track,
                   const QString& action_name, const NoteTransform& transform);
   std::int64_t note_override_count(const std::string& track) const;
@@ -71,7 +71,7 @@ class StudioEdits final : public QObject {
   void mutate_studio(const QString& action_name, const std::function<void(tonvel_project::StudioState&)>& mutation);
   void restore_studio(const tonvel_project::StudioState& saved, const QString& action_name);
   std::optional<std::string> strip_name(StripID strip) const;
-  void upsert_strip(const std::string& name, const std::function<void(tonvel_project::StripOverride&)>& mutation,
+  void upsert_strip(const std::string& name, const std::function<void(tonvel_ir::overrides::StripOverride&)>& mutation,
                     const QString& action_name);
   template <typename Apply>
   void mixer_edit(StripID strip, const QString& action_name, Apply apply);

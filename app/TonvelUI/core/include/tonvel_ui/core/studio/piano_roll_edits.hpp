@@ -18,7 +18,7 @@
 
 namespace tonvel_ui::core {
 
-using tonvel_project::NoteOverride;
+using tonvel_ir::overrides::NoteOverride;
 
 struct RollEditRules {
   // A release that moved less than this (points) without a pitch change is
@@ -71,9 +71,9 @@ std::optional<NoteOverride> quantised(const tonvel_bridge::TimelineNote& note, c
 
 // The note a double click at `at` of the grid adds to `track`: none on a
 // note, or without bars.
-std::optional<tonvel_project::AddedNote> added_note(const tonvel_bridge::TimelineTrack& track, const MusicalGrid& grid,
-                                                    SnapMode snap, const RollFrame& frame,
-                                                    tonvel_design::core::PointF at);
+std::optional<tonvel_ir::overrides::AddedNote> added_note(const tonvel_bridge::TimelineTrack& track,
+                                                          const MusicalGrid& grid, SnapMode snap, const RollFrame& frame,
+                                                          tonvel_design::core::PointF at);
 
 // The velocity a lane drag sets at `y` of a lane `height` high, and the
 // value stored on release (hundredths).
