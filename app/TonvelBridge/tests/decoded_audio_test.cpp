@@ -19,7 +19,7 @@ namespace {
 
 using testing::answer_of;
 
-const std::string kSong =
+const std::string kOneNoteSong =
     "composition \"song\" {\n    instrument lead: SynthLead {\n        play A4 duration 1/4\n    }\n}\n";
 
 // One mix rendered through the compiler session, shared by the tests of
@@ -29,7 +29,7 @@ class RenderedFile : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = new tonvel_testing::TempDir();
     CompilerSession session;
-    ASSERT_TRUE(session.compile("main.tonvel", kSong, {std::nullopt, 44100, std::nullopt}).get().value().ok);
+    ASSERT_TRUE(session.compile("main.tonvel", kOneNoteSong, {std::nullopt, 44100, std::nullopt}).get().value().ok);
     auto rendered = session.render(RenderOptions((*folder_ / "mix.wav").string())).get();
     ASSERT_TRUE(rendered && rendered->ok);
     frames_ = rendered->files[0].frames;
