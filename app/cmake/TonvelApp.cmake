@@ -14,10 +14,12 @@
 # cmake/TonvelModule.cmake): file-scope names, anonymous namespaces
 # included, must differ between the files of one target. A source that
 # includes its own meta-object output ("x.moc") still works inside a unit:
-# the include sits at the file's end, after the classes it describes.
+# the include sits at the file's end, after the classes it describes. The
+# app's sources spend most of their time in the Qt and engine headers they
+# include, so its units take sixteen sources each rather than CMake's eight.
 function(tonvel_app_unity target)
   if(TONVEL_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
 endfunction()
 
