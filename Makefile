@@ -75,12 +75,13 @@ tsan: deps
 
 # The benchmarks are built in the test build (sanitizers on, not run), which
 # compiles every benchmark without a second build of the engine. The fuzz
-# targets are only compiled here, so they are built unoptimised in a folder of
-# their own (`make fuzz` keeps its optimised build in build/fuzz).
+# targets are only compiled here, so they are built unoptimised, a few
+# sources per unit, in a folder of their own (`make fuzz` keeps its optimised
+# build in build/fuzz).
 ci:
 	$(MAKE) test TEST_OPTIONS="-DTONVEL_BENCH=ON -DTONVEL_WERROR=ON"
 	$(MAKE) fuzz FUZZ_DIR=build/fuzz-ci \
-	  FUZZ_OPTIONS="-DTONVEL_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0"
+	  FUZZ_OPTIONS="-DTONVEL_WERROR=ON -DTONVEL_UNITY=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0"
 
 clean:
 	rm -rf build

@@ -9,6 +9,20 @@
 # tonvel_app_library(<target> <folder> [DEPS ...] [PRIVATE_DEPS ...])
 # tonvel_app_tests(<target> <folder> [QT] [DEPS ...])
 
+# With TONVEL_UNITY, the application's libraries and test binaries are
+# compiled a few sources at a time as one unit, as the engine's are (see
+# cmake/TonvelModule.cmake): file-scope names, anonymous namespaces
+# included, must differ between the files of one target. A source that
+# includes its own meta-object output ("x.moc") still works inside a unit:
+# the include sits at the file's end, after the classes it describes. The
+# app's sources spend most of their time in the Qt and engine headers they
+# include, so its units take sixteen sources each rather than CMake's eight.
+function(tonvel_app_unity target)
+  if(TONVEL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
+
 function(tonvel_app_library target folder)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/src/*.cpp)
@@ -25,6 +39,7 @@ function(tonvel_app_library target folder)
   target_include_directories(${target} PUBLIC ${folder}/include PRIVATE ${folder}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  tonvel_app_unity(${target})
   # Private dependencies may bring compile flags of their own (PortAudio's
   # -pthread), which the shared header's owner does not have.
   if(ARG_PRIVATE_DEPS)
@@ -56,6 +71,16 @@ function(tonvel_app_tests target folder)
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS}
                           GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     add_test(NAME ${target} COMMAND ${target}_tests --gtest_brief=1)
+  endif()
+  tonvel_app_unity(${target}_tests)
+  if(TONVEL_UNITY AND ARG_QT)
+    # A QtTest class cannot live in an anonymous namespace (the meta-object
+    # code names it from outside), yet its members and lambdas hold the
+    # file's own helpers. In a unity unit every source but the first counts
+    # as an included header to GCC, which then reports those members as
+    # types of another unit's anonymous namespace; for sources compiled as
+    # their own unit it never does.
+    target_compile_options(${target}_tests PRIVATE -Wno-subobject-linkage)
   endif()
   if(TONVEL_SANITIZE)
     # As the engine's tests: test units are built without optimisation in the

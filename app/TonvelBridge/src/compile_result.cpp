@@ -37,20 +37,19 @@ Read<DiagnosticFix> read_fix(JsonValue v) {
   return read_record(v, "DiagnosticFix", kDiagnosticFixRows);
 }
 
-using D = TonvelDiagnostic;
 constexpr std::array kDiagnosticFields{
-    field::required<&D::code, read_string>("code"),
-    field::required<&D::severity, read_severity>("severity"),
-    field::required<&D::message, read_string>("message"),
-    field::optional<&D::suggestion, read_string>("suggestion"),
-    field::optional<&D::fix, read_fix>("fix"),
-    field::required<&D::file, read_string>("file"),
-    field::required<&D::start, read_i64>("start"),
-    field::required<&D::end, read_i64>("end"),
-    field::required<&D::line, read_i64>("line"),
-    field::required<&D::column, read_i64>("column"),
-    field::required<&D::end_line, read_i64>("end_line"),
-    field::required<&D::end_column, read_i64>("end_column"),
+    field::required<&TonvelDiagnostic::code, read_string>("code"),
+    field::required<&TonvelDiagnostic::severity, read_severity>("severity"),
+    field::required<&TonvelDiagnostic::message, read_string>("message"),
+    field::optional<&TonvelDiagnostic::suggestion, read_string>("suggestion"),
+    field::optional<&TonvelDiagnostic::fix, read_fix>("fix"),
+    field::required<&TonvelDiagnostic::file, read_string>("file"),
+    field::required<&TonvelDiagnostic::start, read_i64>("start"),
+    field::required<&TonvelDiagnostic::end, read_i64>("end"),
+    field::required<&TonvelDiagnostic::line, read_i64>("line"),
+    field::required<&TonvelDiagnostic::column, read_i64>("column"),
+    field::required<&TonvelDiagnostic::end_line, read_i64>("end_line"),
+    field::required<&TonvelDiagnostic::end_column, read_i64>("end_column"),
 };
 constexpr auto kDiagnosticRows = field::rows(kDiagnosticFields);
 
@@ -62,20 +61,19 @@ std::expected<TonvelDiagnostic, std::string> read_diagnostic(JsonValue v) {
 
 namespace {
 
-using S = CompileStats;
 constexpr std::array kCompileStatsFields{
-    field::required<&S::total_us, read_number>("total_us"),
-    field::required<&S::lex_us, read_number>("lex_us"),
-    field::required<&S::parse_us, read_number>("parse_us"),
-    field::required<&S::sema_us, read_number>("sema_us"),
-    field::required<&S::graph_us, read_number>("graph_us"),
-    field::required<&S::cache_hit, read_bool>("cache_hit"),
-    field::required<&S::events, read_i64>("events"),
-    field::required<&S::tracks, read_i64>("tracks"),
-    field::required<&S::max_polyphony, read_i64>("max_polyphony"),
-    field::required<&S::nodes, read_i64>("nodes"),
-    field::required<&S::estimated_memory_bytes, read_i64>("estimated_memory_bytes"),
-    field::required<&S::duration_sec, read_number>("duration_sec"),
+    field::required<&CompileStats::total_us, read_number>("total_us"),
+    field::required<&CompileStats::lex_us, read_number>("lex_us"),
+    field::required<&CompileStats::parse_us, read_number>("parse_us"),
+    field::required<&CompileStats::sema_us, read_number>("sema_us"),
+    field::required<&CompileStats::graph_us, read_number>("graph_us"),
+    field::required<&CompileStats::cache_hit, read_bool>("cache_hit"),
+    field::required<&CompileStats::events, read_i64>("events"),
+    field::required<&CompileStats::tracks, read_i64>("tracks"),
+    field::required<&CompileStats::max_polyphony, read_i64>("max_polyphony"),
+    field::required<&CompileStats::nodes, read_i64>("nodes"),
+    field::required<&CompileStats::estimated_memory_bytes, read_i64>("estimated_memory_bytes"),
+    field::required<&CompileStats::duration_sec, read_number>("duration_sec"),
 };
 constexpr auto kCompileStatsRows = field::rows(kCompileStatsFields);
 
@@ -127,13 +125,12 @@ std::vector<TonvelDiagnostic> CompileResult::warnings() const {
   return of_severity(diagnostics, DiagnosticSeverity::Warning);
 }
 
-using C = CompileResult;
 constexpr std::array kCompileResultFields{
-    field::required<&C::ok, read_bool>("ok"),
-    field::required<&C::diagnostics, read_list<read_diagnostic>>("diagnostics"),
-    field::required<&C::stats, read_stats>("stats"),
-    field::required<&C::conflicts, read_list<read_conflict>>("conflicts"),
-    field::optional<&C::timeline, read_timeline>("timeline"),
+    field::required<&CompileResult::ok, read_bool>("ok"),
+    field::required<&CompileResult::diagnostics, read_list<read_diagnostic>>("diagnostics"),
+    field::required<&CompileResult::stats, read_stats>("stats"),
+    field::required<&CompileResult::conflicts, read_list<read_conflict>>("conflicts"),
+    field::optional<&CompileResult::timeline, read_timeline>("timeline"),
 };
 constexpr auto kCompileResultRows = field::rows(kCompileResultFields);
 
@@ -141,14 +138,13 @@ std::expected<CompileResult, std::string> read_compile_result(JsonValue v) {
   return read_record(v, "CompileResult", kCompileResultRows);
 }
 
-using L = EngineLoadResult;
 constexpr std::array kEngineLoadResultFields{
-    field::required<&L::ok, read_bool>("ok"),
-    field::optional<&L::error, read_string>("error"),
-    field::optional<&L::prepare_us, read_number>("prepare_us"),
-    field::optional<&L::voices, read_i64>("voices"),
-    field::optional<&L::nodes, read_i64>("nodes"),
-    field::optional<&L::latency_frames, read_i64>("latency_frames"),
+    field::required<&EngineLoadResult::ok, read_bool>("ok"),
+    field::optional<&EngineLoadResult::error, read_string>("error"),
+    field::optional<&EngineLoadResult::prepare_us, read_number>("prepare_us"),
+    field::optional<&EngineLoadResult::voices, read_i64>("voices"),
+    field::optional<&EngineLoadResult::nodes, read_i64>("nodes"),
+    field::optional<&EngineLoadResult::latency_frames, read_i64>("latency_frames"),
 };
 constexpr auto kEngineLoadResultRows = field::rows(kEngineLoadResultFields);
 

@@ -17,39 +17,36 @@ namespace {
 
 using namespace json;
 
-using R = EffectResponse;
 constexpr std::array kResponseFields{
-    field::required<&R::sample_rate, read_i64>("sample_rate"),
-    field::required<&R::fft_size, read_i64>("fft_size"),
-    field::required<&R::amplitude, read_number>("amplitude"),
-    field::required<&R::latency, read_i64>("latency"),
-    field::required<&R::bin_hz, read_number>("bin_hz"),
-    field::required<&R::impulse, read_list<read_float>>("impulse"),
-    field::required<&R::magnitude_db, read_list<read_float>>("magnitude_db"),
-    field::required<&R::phase, read_list<read_float>>("phase"),
-    field::required<&R::group_delay_ms, read_list<read_float>>("group_delay_ms"),
+    field::required<&EffectResponse::sample_rate, read_i64>("sample_rate"),
+    field::required<&EffectResponse::fft_size, read_i64>("fft_size"),
+    field::required<&EffectResponse::amplitude, read_number>("amplitude"),
+    field::required<&EffectResponse::latency, read_i64>("latency"),
+    field::required<&EffectResponse::bin_hz, read_number>("bin_hz"),
+    field::required<&EffectResponse::impulse, read_list<read_float>>("impulse"),
+    field::required<&EffectResponse::magnitude_db, read_list<read_float>>("magnitude_db"),
+    field::required<&EffectResponse::phase, read_list<read_float>>("phase"),
+    field::required<&EffectResponse::group_delay_ms, read_list<read_float>>("group_delay_ms"),
 };
 constexpr auto kResponseRows = field::rows(kResponseFields);
 
-using E = EnvelopeMeasurement;
 constexpr std::array kEnvelopeFields{
-    field::required<&E::hop, read_i64>("hop"),
-    field::required<&E::hop_sec, read_number>("hop_sec"),
-    field::required<&E::envelope, read_list<read_float>>("envelope"),
-    field::optional<&E::peak, read_number>("peak"),
-    field::optional<&E::peak_time_sec, read_number>("peak_time_sec"),
-    field::optional<&E::attack_10_90_sec, read_number>("attack_10_90_sec"),
-    field::optional<&E::sustain_level, read_number>("sustain_level"),
-    field::optional<&E::decay_sec, read_number>("decay_sec"),
-    field::optional<&E::release_t60_sec, read_number>("release_t60_sec"),
+    field::required<&EnvelopeMeasurement::hop, read_i64>("hop"),
+    field::required<&EnvelopeMeasurement::hop_sec, read_number>("hop_sec"),
+    field::required<&EnvelopeMeasurement::envelope, read_list<read_float>>("envelope"),
+    field::optional<&EnvelopeMeasurement::peak, read_number>("peak"),
+    field::optional<&EnvelopeMeasurement::peak_time_sec, read_number>("peak_time_sec"),
+    field::optional<&EnvelopeMeasurement::attack_10_90_sec, read_number>("attack_10_90_sec"),
+    field::optional<&EnvelopeMeasurement::sustain_level, read_number>("sustain_level"),
+    field::optional<&EnvelopeMeasurement::decay_sec, read_number>("decay_sec"),
+    field::optional<&EnvelopeMeasurement::release_t60_sec, read_number>("release_t60_sec"),
 };
 constexpr auto kEnvelopeRows = field::rows(kEnvelopeFields);
 
-using W = AudioWriteReport;
 constexpr std::array kWriteFields{
-    field::required<&W::frames, read_i64>("frames"),
-    field::required<&W::bytes, read_i64>("bytes"),
-    field::required<&W::clipped_samples, read_i64>("clipped_samples"),
+    field::required<&AudioWriteReport::frames, read_i64>("frames"),
+    field::required<&AudioWriteReport::bytes, read_i64>("bytes"),
+    field::required<&AudioWriteReport::clipped_samples, read_i64>("clipped_samples"),
 };
 constexpr auto kWriteRows = field::rows(kWriteFields);
 

@@ -17,39 +17,36 @@ constexpr auto kHarmonicRows = field::rows(kHarmonicFields);
 
 Read<Harmonic> read_harmonic(JsonValue v) { return read_record(v, "Harmonic", kHarmonicRows); }
 
-using M = Measurement;
 constexpr std::array kMeasurementFields{
-    field::optional<&M::fundamental_hz, read_number>("fundamental_hz"),
-    field::required<&M::confidence, read_number>("confidence"),
-    field::required<&M::peak_db, read_number>("peak_db"),
-    field::required<&M::rms_db, read_number>("rms_db"),
-    field::required<&M::dc, read_number>("dc"),
-    field::optional<&M::thd_percent, read_number>("thd_percent"),
-    field::required<&M::harmonics, read_list<read_harmonic>>("harmonics"),
-    field::optional<&M::inharmonicity, read_number>("inharmonicity"),
-    field::optional<&M::noise_db, read_number>("noise_db"),
-    field::required<&M::crest_db, read_number>("crest_db"),
+    field::optional<&Measurement::fundamental_hz, read_number>("fundamental_hz"),
+    field::required<&Measurement::confidence, read_number>("confidence"),
+    field::required<&Measurement::peak_db, read_number>("peak_db"),
+    field::required<&Measurement::rms_db, read_number>("rms_db"),
+    field::required<&Measurement::dc, read_number>("dc"),
+    field::optional<&Measurement::thd_percent, read_number>("thd_percent"),
+    field::required<&Measurement::harmonics, read_list<read_harmonic>>("harmonics"),
+    field::optional<&Measurement::inharmonicity, read_number>("inharmonicity"),
+    field::optional<&Measurement::noise_db, read_number>("noise_db"),
+    field::required<&Measurement::crest_db, read_number>("crest_db"),
 };
 constexpr auto kMeasurementRows = field::rows(kMeasurementFields);
 
-using S = StereoMeasurement;
 constexpr std::array kStereoFields{
-    field::required<&S::correlation, read_number>("correlation"),
-    field::required<&S::balance, read_number>("balance"),
-    field::required<&S::width, read_number>("width"),
-    field::required<&S::mid_rms_db, read_number>("mid_rms_db"),
-    field::required<&S::side_rms_db, read_number>("side_rms_db"),
+    field::required<&StereoMeasurement::correlation, read_number>("correlation"),
+    field::required<&StereoMeasurement::balance, read_number>("balance"),
+    field::required<&StereoMeasurement::width, read_number>("width"),
+    field::required<&StereoMeasurement::mid_rms_db, read_number>("mid_rms_db"),
+    field::required<&StereoMeasurement::side_rms_db, read_number>("side_rms_db"),
 };
 constexpr auto kStereoRows = field::rows(kStereoFields);
 
-using L = LoudnessMeasurement;
 constexpr std::array kLoudnessFields{
-    field::required<&L::integrated, read_number>("integrated"),
-    field::required<&L::short_term_max, read_number>("short_term_max"),
-    field::required<&L::momentary_max, read_number>("momentary_max"),
-    field::required<&L::range, read_number>("range"),
-    field::required<&L::true_peak_db, read_number>("true_peak_db"),
-    field::required<&L::sample_peak_db, read_number>("sample_peak_db"),
+    field::required<&LoudnessMeasurement::integrated, read_number>("integrated"),
+    field::required<&LoudnessMeasurement::short_term_max, read_number>("short_term_max"),
+    field::required<&LoudnessMeasurement::momentary_max, read_number>("momentary_max"),
+    field::required<&LoudnessMeasurement::range, read_number>("range"),
+    field::required<&LoudnessMeasurement::true_peak_db, read_number>("true_peak_db"),
+    field::required<&LoudnessMeasurement::sample_peak_db, read_number>("sample_peak_db"),
 };
 constexpr auto kLoudnessRows = field::rows(kLoudnessFields);
 

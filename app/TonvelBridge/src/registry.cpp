@@ -11,17 +11,16 @@ using namespace json;
 Read<PresetDescription> read_preset(JsonValue v);
 Read<PatchPortDescription> read_port(JsonValue v);
 
-using P = ParamDescription;
 constexpr std::array kParamFields{
-    field::required<&P::name, read_string>("name"),
-    field::required<&P::unit, read_string>("unit"),
-    field::required<&P::min, read_number>("min"),
-    field::required<&P::max, read_number>("max"),
-    field::required<&P::default_value, read_number>("default"),
-    field::optional<&P::default_choice, read_string>("default_choice"),
-    field::optional<&P::choices, read_list<read_string>>("choices"),
-    field::required<&P::automatable, read_bool>("automatable"),
-    field::required<&P::doc, read_string>("doc"),
+    field::required<&ParamDescription::name, read_string>("name"),
+    field::required<&ParamDescription::unit, read_string>("unit"),
+    field::required<&ParamDescription::min, read_number>("min"),
+    field::required<&ParamDescription::max, read_number>("max"),
+    field::required<&ParamDescription::default_value, read_number>("default"),
+    field::optional<&ParamDescription::default_choice, read_string>("default_choice"),
+    field::optional<&ParamDescription::choices, read_list<read_string>>("choices"),
+    field::required<&ParamDescription::automatable, read_bool>("automatable"),
+    field::required<&ParamDescription::doc, read_string>("doc"),
 };
 constexpr auto kParamRows = field::rows(kParamFields);
 
@@ -31,30 +30,28 @@ constexpr std::array kPresetFields{
 };
 constexpr auto kPresetRows = field::rows(kPresetFields);
 
-using E = EngineDescription;
 constexpr std::array kEngineFields{
-    field::required<&E::model, read_string>("model"),
-    field::required<&E::title, read_string>("title"),
-    field::required<&E::family, read_string>("family"),
-    field::required<&E::method, read_string>("method"),
-    field::required<&E::doc, read_string>("doc"),
-    field::required<&E::range, read_list<read_i64>>("range"),
-    field::required<&E::params, read_list<read_param_description>>("params"),
-    field::required<&E::presets, read_list<read_preset>>("presets"),
-    field::required<&E::articulations, read_list<read_string>>("articulations"),
-    field::required<&E::pitched, read_bool>("pitched"),
+    field::required<&EngineDescription::model, read_string>("model"),
+    field::required<&EngineDescription::title, read_string>("title"),
+    field::required<&EngineDescription::family, read_string>("family"),
+    field::required<&EngineDescription::method, read_string>("method"),
+    field::required<&EngineDescription::doc, read_string>("doc"),
+    field::required<&EngineDescription::range, read_list<read_i64>>("range"),
+    field::required<&EngineDescription::params, read_list<read_param_description>>("params"),
+    field::required<&EngineDescription::presets, read_list<read_preset>>("presets"),
+    field::required<&EngineDescription::articulations, read_list<read_string>>("articulations"),
+    field::required<&EngineDescription::pitched, read_bool>("pitched"),
 };
 constexpr auto kEngineRows = field::rows(kEngineFields);
 
-using F = EffectDescription;
 constexpr std::array kEffectFields{
-    field::required<&F::kind, read_string>("kind"),
-    field::required<&F::title, read_string>("title"),
-    field::required<&F::category, read_string>("category"),
-    field::required<&F::doc, read_string>("doc"),
-    field::required<&F::params, read_list<read_param_description>>("params"),
-    field::required<&F::presets, read_list<read_preset>>("presets"),
-    field::required<&F::default_mix, read_number>("default_mix"),
+    field::required<&EffectDescription::kind, read_string>("kind"),
+    field::required<&EffectDescription::title, read_string>("title"),
+    field::required<&EffectDescription::category, read_string>("category"),
+    field::required<&EffectDescription::doc, read_string>("doc"),
+    field::required<&EffectDescription::params, read_list<read_param_description>>("params"),
+    field::required<&EffectDescription::presets, read_list<read_preset>>("presets"),
+    field::required<&EffectDescription::default_mix, read_number>("default_mix"),
 };
 constexpr auto kEffectRows = field::rows(kEffectFields);
 
@@ -70,22 +67,20 @@ constexpr std::array kPortFields{
 };
 constexpr auto kPortRows = field::rows(kPortFields);
 
-using N = PatchNodeDescription;
 constexpr std::array kNodeFields{
-    field::required<&N::kind, read_string>("kind"),
-    field::required<&N::title, read_string>("title"),
-    field::required<&N::category, read_string>("category"),
-    field::required<&N::doc, read_string>("doc"),
-    field::required<&N::ports, read_list<read_port>>("ports"),
-    field::required<&N::output_rate, read_string>("output_rate"),
+    field::required<&PatchNodeDescription::kind, read_string>("kind"),
+    field::required<&PatchNodeDescription::title, read_string>("title"),
+    field::required<&PatchNodeDescription::category, read_string>("category"),
+    field::required<&PatchNodeDescription::doc, read_string>("doc"),
+    field::required<&PatchNodeDescription::ports, read_list<read_port>>("ports"),
+    field::required<&PatchNodeDescription::output_rate, read_string>("output_rate"),
 };
 constexpr auto kNodeRows = field::rows(kNodeFields);
 
-using R = TonvelRegistry;
 constexpr std::array kRegistryFields{
-    field::required<&R::engines, read_list<read_engine_description>>("engines"),
-    field::required<&R::effects, read_list<read_effect_description>>("effects"),
-    field::required<&R::patch_nodes, read_list<read_patch_node_description>>("patch_nodes"),
+    field::required<&TonvelRegistry::engines, read_list<read_engine_description>>("engines"),
+    field::required<&TonvelRegistry::effects, read_list<read_effect_description>>("effects"),
+    field::required<&TonvelRegistry::patch_nodes, read_list<read_patch_node_description>>("patch_nodes"),
 };
 constexpr auto kRegistryRows = field::rows(kRegistryFields);
 

@@ -15,15 +15,14 @@ namespace {
 
 bool finite_or_absent(const std::optional<double>& v) { return !v || std::isfinite(*v); }
 
-using F = RenderedFile;
 constexpr std::array kRenderedFileFields{
-    field::required<&F::path, read_string>("path"),
-    field::required<&F::frames, read_i64>("frames"),
-    field::required<&F::sample_rate, read_i64>("sample_rate"),
-    field::required<&F::channels, read_i64>("channels"),
-    field::required<&F::peak_db, read_number>("peak_db"),
-    field::required<&F::true_peak_db, read_number>("true_peak_db"),
-    field::required<&F::lufs, read_number>("lufs"),
+    field::required<&RenderedFile::path, read_string>("path"),
+    field::required<&RenderedFile::frames, read_i64>("frames"),
+    field::required<&RenderedFile::sample_rate, read_i64>("sample_rate"),
+    field::required<&RenderedFile::channels, read_i64>("channels"),
+    field::required<&RenderedFile::peak_db, read_number>("peak_db"),
+    field::required<&RenderedFile::true_peak_db, read_number>("true_peak_db"),
+    field::required<&RenderedFile::lufs, read_number>("lufs"),
 };
 constexpr auto kRenderedFileRows = field::rows(kRenderedFileFields);
 
@@ -33,22 +32,21 @@ Read<RenderedFile> read_rendered_file(JsonValue v) {
 
 }  // namespace
 
-using O = RenderOptions;
 // Written only: the bridge sends options and never reads them back.
 constexpr std::array kRenderOptionsFields{
-    field::required<&O::path, read_string>("path"),
-    field::required<&O::format, read_string>("format"),
-    field::required<&O::bit_depth, read_i64>("bit_depth"),
-    field::required<&O::floating_point, read_bool>("float"),
-    field::optional<&O::sample_rate, read_i64>("sample_rate"),
-    field::optional<&O::start_sec, read_number>("start_sec"),
-    field::optional<&O::end_sec, read_number>("end_sec"),
-    field::required<&O::tail, read_bool>("tail"),
-    field::required<&O::dither, read_bool>("dither"),
-    field::required<&O::normalize, read_string>("normalize"),
-    field::optional<&O::target, read_number>("target"),
-    field::required<&O::stems, read_bool>("stems"),
-    field::required<&O::overwrite, read_bool>("overwrite"),
+    field::required<&RenderOptions::path, read_string>("path"),
+    field::required<&RenderOptions::format, read_string>("format"),
+    field::required<&RenderOptions::bit_depth, read_i64>("bit_depth"),
+    field::required<&RenderOptions::floating_point, read_bool>("float"),
+    field::optional<&RenderOptions::sample_rate, read_i64>("sample_rate"),
+    field::optional<&RenderOptions::start_sec, read_number>("start_sec"),
+    field::optional<&RenderOptions::end_sec, read_number>("end_sec"),
+    field::required<&RenderOptions::tail, read_bool>("tail"),
+    field::required<&RenderOptions::dither, read_bool>("dither"),
+    field::required<&RenderOptions::normalize, read_string>("normalize"),
+    field::optional<&RenderOptions::target, read_number>("target"),
+    field::required<&RenderOptions::stems, read_bool>("stems"),
+    field::required<&RenderOptions::overwrite, read_bool>("overwrite"),
 };
 
 std::string RenderOptions::json() const {
@@ -56,14 +54,13 @@ std::string RenderOptions::json() const {
   return json_text(*this);
 }
 
-using R = RenderResult;
 constexpr std::array kRenderResultFields{
-    field::required<&R::ok, read_bool>("ok"),
-    field::required<&R::files, read_list<read_rendered_file>>("files"),
-    field::required<&R::seconds, read_number>("seconds"),
-    field::required<&R::realtime_factor, read_number>("realtime_factor"),
-    field::required<&R::cancelled, read_bool>("cancelled"),
-    field::optional<&R::error, read_string>("error"),
+    field::required<&RenderResult::ok, read_bool>("ok"),
+    field::required<&RenderResult::files, read_list<read_rendered_file>>("files"),
+    field::required<&RenderResult::seconds, read_number>("seconds"),
+    field::required<&RenderResult::realtime_factor, read_number>("realtime_factor"),
+    field::required<&RenderResult::cancelled, read_bool>("cancelled"),
+    field::optional<&RenderResult::error, read_string>("error"),
 };
 constexpr auto kRenderResultRows = field::rows(kRenderResultFields);
 

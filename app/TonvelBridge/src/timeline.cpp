@@ -10,13 +10,12 @@ namespace {
 
 using namespace json;
 
-using T = TimelineTempo;
 constexpr std::array kTimelineTempoFields{
-    field::required<&T::at_sec, read_number>("at_sec"),
-    field::required<&T::position, read_number>("position"),
-    field::required<&T::bpm, read_number>("bpm"),
-    field::required<&T::beat_unit, read_number>("beat_unit"),
-    field::required<&T::ramp, read_bool>("ramp"),
+    field::required<&TimelineTempo::at_sec, read_number>("at_sec"),
+    field::required<&TimelineTempo::position, read_number>("position"),
+    field::required<&TimelineTempo::bpm, read_number>("bpm"),
+    field::required<&TimelineTempo::beat_unit, read_number>("beat_unit"),
+    field::required<&TimelineTempo::ramp, read_bool>("ramp"),
 };
 constexpr auto kTimelineTempoRows = field::rows(kTimelineTempoFields);
 
@@ -24,12 +23,11 @@ Read<TimelineTempo> read_tempo(JsonValue v) {
   return read_record(v, "TimelineTempo", kTimelineTempoRows);
 }
 
-using S = TimelineSignature;
 constexpr std::array kTimelineSignatureFields{
-    field::required<&S::at_sec, read_number>("at_sec"),
-    field::required<&S::position, read_number>("position"),
-    field::required<&S::numerator, read_i64>("numerator"),
-    field::required<&S::denominator, read_i64>("denominator"),
+    field::required<&TimelineSignature::at_sec, read_number>("at_sec"),
+    field::required<&TimelineSignature::position, read_number>("position"),
+    field::required<&TimelineSignature::numerator, read_i64>("numerator"),
+    field::required<&TimelineSignature::denominator, read_i64>("denominator"),
 };
 constexpr auto kTimelineSignatureRows = field::rows(kTimelineSignatureFields);
 
@@ -37,14 +35,13 @@ Read<TimelineSignature> read_signature(JsonValue v) {
   return read_record(v, "TimelineSignature", kTimelineSignatureRows);
 }
 
-using B = TimelineBar;
 constexpr std::array kTimelineBarFields{
-    field::required<&B::number, read_i64>("number"),
-    field::required<&B::at_sec, read_number>("at_sec"),
-    field::required<&B::beats, read_i64>("beats"),
-    field::required<&B::beat_sec, read_list<read_number>>("beat_sec"),
-    field::required<&B::position, read_ratio>("position"),
-    field::required<&B::beat, read_ratio>("beat"),
+    field::required<&TimelineBar::number, read_i64>("number"),
+    field::required<&TimelineBar::at_sec, read_number>("at_sec"),
+    field::required<&TimelineBar::beats, read_i64>("beats"),
+    field::required<&TimelineBar::beat_sec, read_list<read_number>>("beat_sec"),
+    field::required<&TimelineBar::position, read_ratio>("position"),
+    field::required<&TimelineBar::beat, read_ratio>("beat"),
 };
 constexpr auto kTimelineBarRows = field::rows(kTimelineBarFields);
 
@@ -62,20 +59,19 @@ Read<TimelineMarker> read_marker(JsonValue v) {
   return read_record(v, "TimelineMarker", kTimelineMarkerRows);
 }
 
-using N = TimelineNote;
 constexpr std::array kTimelineNoteFields{
-    field::required<&N::index, read_i64>("index"),
-    field::required<&N::added, read_bool>("added"),
-    field::required<&N::start_sec, read_number>("start_sec"),
-    field::required<&N::end_sec, read_number>("end_sec"),
-    field::required<&N::pitch, read_number>("pitch"),
-    field::required<&N::velocity, read_number>("velocity"),
-    field::required<&N::voice, read_i64>("voice"),
-    field::required<&N::start, read_ratio>("start"),
-    field::required<&N::duration, read_ratio>("duration"),
-    field::required<&N::span_start, read_i64>("span_start"),
-    field::required<&N::span_end, read_i64>("span_end"),
-    field::required<&N::span_file, read_string>("span_file"),
+    field::required<&TimelineNote::index, read_i64>("index"),
+    field::required<&TimelineNote::added, read_bool>("added"),
+    field::required<&TimelineNote::start_sec, read_number>("start_sec"),
+    field::required<&TimelineNote::end_sec, read_number>("end_sec"),
+    field::required<&TimelineNote::pitch, read_number>("pitch"),
+    field::required<&TimelineNote::velocity, read_number>("velocity"),
+    field::required<&TimelineNote::voice, read_i64>("voice"),
+    field::required<&TimelineNote::start, read_ratio>("start"),
+    field::required<&TimelineNote::duration, read_ratio>("duration"),
+    field::required<&TimelineNote::span_start, read_i64>("span_start"),
+    field::required<&TimelineNote::span_end, read_i64>("span_end"),
+    field::required<&TimelineNote::span_file, read_string>("span_file"),
 };
 constexpr auto kTimelineNoteRows = field::rows(kTimelineNoteFields);
 
@@ -83,13 +79,12 @@ Read<TimelineNote> read_note(JsonValue v) {
   return read_record(v, "TimelineNote", kTimelineNoteRows);
 }
 
-using C = TimelineClip;
 constexpr std::array kTimelineClipFields{
-    field::required<&C::asset, read_string>("asset"),
-    field::required<&C::start_sec, read_number>("start_sec"),
-    field::required<&C::offset_sec, read_number>("offset_sec"),
-    field::optional<&C::length_sec, read_number>("length_sec"),
-    field::required<&C::gain_db, read_number>("gain_db"),
+    field::required<&TimelineClip::asset, read_string>("asset"),
+    field::required<&TimelineClip::start_sec, read_number>("start_sec"),
+    field::required<&TimelineClip::offset_sec, read_number>("offset_sec"),
+    field::optional<&TimelineClip::length_sec, read_number>("length_sec"),
+    field::required<&TimelineClip::gain_db, read_number>("gain_db"),
 };
 constexpr auto kTimelineClipRows = field::rows(kTimelineClipFields);
 
@@ -97,13 +92,12 @@ Read<TimelineClip> read_clip(JsonValue v) {
   return read_record(v, "TimelineClip", kTimelineClipRows);
 }
 
-using E = TimelineEffect;
 constexpr std::array kTimelineEffectFields{
-    field::required<&E::kind, read_string>("kind"),
-    field::optional<&E::preset, read_string>("preset"),
-    field::required<&E::mix, read_number>("mix"),
-    field::required<&E::bypass, read_bool>("bypass"),
-    field::required<&E::params, read_number_map>("params"),
+    field::required<&TimelineEffect::kind, read_string>("kind"),
+    field::optional<&TimelineEffect::preset, read_string>("preset"),
+    field::required<&TimelineEffect::mix, read_number>("mix"),
+    field::required<&TimelineEffect::bypass, read_bool>("bypass"),
+    field::required<&TimelineEffect::params, read_number_map>("params"),
 };
 constexpr auto kTimelineEffectRows = field::rows(kTimelineEffectFields);
 
@@ -111,11 +105,10 @@ Read<TimelineEffect> read_effect(JsonValue v) {
   return read_record(v, "TimelineEffect", kTimelineEffectRows);
 }
 
-using P = TimelineAutomationPoint;
 constexpr std::array kTimelineAutomationPointFields{
-    field::required<&P::at_sec, read_number>("at_sec"),
-    field::required<&P::value, read_number>("value"),
-    field::required<&P::step, read_bool>("step"),
+    field::required<&TimelineAutomationPoint::at_sec, read_number>("at_sec"),
+    field::required<&TimelineAutomationPoint::value, read_number>("value"),
+    field::required<&TimelineAutomationPoint::step, read_bool>("step"),
 };
 constexpr auto kTimelineAutomationPointRows = field::rows(kTimelineAutomationPointFields);
 
@@ -176,12 +169,11 @@ Read<TimelineBus> read_bus(JsonValue v) {
   return read_record(v, "TimelineBus", kTimelineBusRows);
 }
 
-using M = TimelineMaster;
 constexpr std::array kTimelineMasterFields{
-    field::required<&M::sample_rate, read_i64>("sample_rate"),
-    field::required<&M::gain_db, read_number>("gain_db"),
-    field::optional<&M::peak_limit_db, read_number>("peak_limit_db"),
-    field::required<&M::effects, read_list<read_effect>>("effects"),
+    field::required<&TimelineMaster::sample_rate, read_i64>("sample_rate"),
+    field::required<&TimelineMaster::gain_db, read_number>("gain_db"),
+    field::optional<&TimelineMaster::peak_limit_db, read_number>("peak_limit_db"),
+    field::required<&TimelineMaster::effects, read_list<read_effect>>("effects"),
 };
 constexpr auto kTimelineMasterRows = field::rows(kTimelineMasterFields);
 

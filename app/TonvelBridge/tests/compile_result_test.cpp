@@ -29,7 +29,7 @@ const std::string kTwoTracks =
     "}\n";
 
 // A tempo out of range (an error) in a composition without tracks (a warning).
-const std::string kBroken = "composition \"e\" {\n    tempo 1200bpm\n}\n";
+const std::string kTooFastPiece = "composition \"e\" {\n    tempo 1200bpm\n}\n";
 
 class CompileAnswers : public ::testing::Test {
  protected:
@@ -79,7 +79,7 @@ TEST_F(CompileAnswers, ASuccessfulCompileReadsWithItsTimeline) {
 }
 
 TEST_F(CompileAnswers, AFailedCompileHasDiagnosticsAndNoTimeline) {
-  auto r = ffi::decode<read_compile_result>(compile(kBroken));
+  auto r = ffi::decode<read_compile_result>(compile(kTooFastPiece));
   ASSERT_TRUE(r) << r.error().description();
   EXPECT_FALSE(r->ok);
   EXPECT_FALSE(r->timeline);
@@ -138,7 +138,7 @@ TEST(CompileRecords, LoadAnswers) {
 
 // Each breakage of a real compile answer, and what the reader says.
 TEST_F(CompileAnswers, MalformedCompileResultsAreRefused) {
-  const auto base = nlohmann::ordered_json::parse(answer_text(compile(kBroken)));
+  const auto base = nlohmann::ordered_json::parse(answer_text(compile(kTooFastPiece)));
   ASSERT_EQ(base["diagnostics"].size(), 2U);
   using J = nlohmann::ordered_json;
   const Breakage cases[] = {

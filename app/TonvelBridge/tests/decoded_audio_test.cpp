@@ -19,17 +19,17 @@ namespace {
 
 using testing::answer_of;
 
-const std::string kSong =
+const std::string kOneNoteSong =
     "composition \"song\" {\n    instrument lead: SynthLead {\n        play A4 duration 1/4\n    }\n}\n";
 
 // One mix rendered through the compiler session, shared by the tests of
 // this file (rendering is the slow part).
-class RenderedFile : public ::testing::Test {
+class RenderedMixFile : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new tonvel_testing::TempDir();
     CompilerSession session;
-    ASSERT_TRUE(session.compile("main.tonvel", kSong, {std::nullopt, 44100, std::nullopt}).get().value().ok);
+    ASSERT_TRUE(session.compile("main.tonvel", kOneNoteSong, {std::nullopt, 44100, std::nullopt}).get().value().ok);
     auto rendered = session.render(RenderOptions((*folder_ / "mix.wav").string())).get();
     ASSERT_TRUE(rendered && rendered->ok);
     frames_ = rendered->files[0].frames;
@@ -49,7 +49,7 @@ class RenderedFile : public ::testing::Test {
   static inline std::int64_t frames_ = 0;
 };
 
-TEST_F(RenderedFile, OpensWithTheRendersProperties) {
+TEST_F(RenderedMixFile, OpensWithTheRendersProperties) {
   EXPECT_EQ(audio().frames(), frames_);
   EXPECT_EQ(audio().channels(), 2);
   EXPECT_EQ(audio().sample_rate(), 44100.0);
@@ -57,7 +57,7 @@ TEST_F(RenderedFile, OpensWithTheRendersProperties) {
   EXPECT_EQ(audio().path(), (*folder_ / "mix.wav").string());
 }
 
-TEST_F(RenderedFile, SamplesCopyOnlyWhatExists) {
+TEST_F(RenderedMixFile, SamplesCopyOnlyWhatExists) {
   const std::int64_t n = audio().frames();
   EXPECT_EQ(audio().samples(0, 0, 100).size(), 100U);
   EXPECT_EQ(audio().samples(1, n - 10, 100).size(), 10U);
@@ -74,7 +74,7 @@ TEST_F(RenderedFile, SamplesCopyOnlyWhatExists) {
   EXPECT_GT(peak, 0.01f);
 }
 
-TEST_F(RenderedFile, OverviewsAreCutWhereTheFileEnds) {
+TEST_F(RenderedMixFile, OverviewsAreCutWhereTheFileEnds) {
   const std::int64_t n = audio().frames();
   DecodedAudio::Overview none = audio().overview(0, 0, 100, 0);
   EXPECT_TRUE(none.min.empty() && none.max.empty() && none.rms.empty());

@@ -39,12 +39,12 @@ nlohmann::ordered_json document() {
   })");
 }
 
-std::expected<TonvelRegistry, TonvelError> read(const std::string& text) {
+std::expected<TonvelRegistry, TonvelError> registry_from_text(const std::string& text) {
   return ffi::decode<read_registry>(testing::answer_of(text));
 }
 
 TEST(RegistryRecords, ReadsTheDocument) {
-  auto r = read(document().dump());
+  auto r = registry_from_text(document().dump());
   ASSERT_TRUE(r) << r.error().description();
   ASSERT_EQ(r->engines.size(), 1U);
   const EngineDescription& engine = r->engines[0];
@@ -65,13 +65,13 @@ TEST(RegistryRecords, ReadsTheDocument) {
   // A number the library could not write reads as NaN, not as a refusal.
   nlohmann::ordered_json odd = document();
   odd["effects"][0]["default_mix"] = nullptr;
-  auto with_null = read(odd.dump());
+  auto with_null = registry_from_text(odd.dump());
   ASSERT_TRUE(with_null) << with_null.error().description();
   EXPECT_TRUE(std::isnan(with_null->effects[0].default_mix));
 }
 
 TEST(RegistryRecords, MalformedRegistriesAreRefused) {
-  EXPECT_NE(read("{}").error().description().find("missing field `engines`"), std::string::npos);
+  EXPECT_NE(registry_from_text("{}").error().description().find("missing field `engines`"), std::string::npos);
   const Breakage cases[] = {
       {"no patch nodes", "/patch_nodes", removed(), "missing field `patch_nodes`"},
       {"engines not a list", "/engines", "x", "expected a sequence"},
@@ -91,7 +91,7 @@ TEST(RegistryRecords, MalformedRegistriesAreRefused) {
       {"output rate a number", "/patch_nodes/0/output_rate", 1, "expected a string"},
   };
   for (const Breakage& b : cases) {
-    auto r = read(testing::broken(document(), b));
+    auto r = registry_from_text(testing::broken(document(), b));
     ASSERT_FALSE(r) << b.what;
     EXPECT_EQ(r.error().kind(), TonvelError::Kind::Decoding) << b.what;
     EXPECT_NE(r.error().description().find(b.complaint), std::string::npos) << b.what << ": "
@@ -101,11 +101,11 @@ TEST(RegistryRecords, MalformedRegistriesAreRefused) {
   const std::string text = twice.dump();
   std::string doubled = text;
   doubled.replace(doubled.find("\"title\":\"Filter\""), 16, R"("title":"Filter","title":"Filter")");
-  EXPECT_NE(read(doubled).error().description().find("duplicate field `title`"), std::string::npos);
+  EXPECT_NE(registry_from_text(doubled).error().description().find("duplicate field `title`"), std::string::npos);
 }
 
 TEST(RegistryRecords, EqualityHashingAndJSONForm) {
-  const EngineDescription engine = read(document().dump())->engines[0];
+  const EngineDescription engine = registry_from_text(document().dump())->engines[0];
   EngineDescription other = engine;
   EXPECT_EQ(other, engine);
   EXPECT_EQ(std::hash<EngineDescription>{}(other), std::hash<EngineDescription>{}(engine));
@@ -129,8 +129,8 @@ TEST(RegistryRecords, EqualityHashingAndJSONForm) {
   EXPECT_EQ(json_text(engine.params[1]).find("\"choices\":[\"guitar\",\"harp\"]") != std::string::npos, true);
 
   // The whole registry written out reads back as the same values.
-  const TonvelRegistry registry = *read(document().dump());
-  auto again = read(json_text(registry));
+  const TonvelRegistry registry = *registry_from_text(document().dump());
+  auto again = registry_from_text(json_text(registry));
   ASSERT_TRUE(again) << again.error().description();
   EXPECT_EQ(again->engines, registry.engines);
   EXPECT_EQ(again->effects, registry.effects);

@@ -78,7 +78,7 @@ TEST(RenderExportRecords, AnswersAndBrokenAnswers) {
   }
 }
 
-const std::string kSong =
+const std::string kTwoNoteSong =
     "composition \"song\" {\n    instrument lead: SynthLead {\n        play C4 duration 1/4\n"
     "        play E4 duration 1/4\n    }\n}\n";
 
@@ -95,7 +95,7 @@ TEST_F(RenderSession, RendersWithProgressAndExports) {
   EXPECT_FALSE(nothing->ok);
   EXPECT_TRUE(nothing->error);
 
-  ASSERT_TRUE(session_.compile("main.tonvel", kSong).get().value().ok);
+  ASSERT_TRUE(session_.compile("main.tonvel", kTwoNoteSong).get().value().ok);
   std::vector<double> fractions;
   auto r = session_.render(RenderOptions((folder_ / "mix.wav").string()), nullptr,
                            [&fractions](double f) { fractions.push_back(f); })
@@ -143,7 +143,7 @@ TEST_F(RenderSession, StemPathsAreTheLibrarysNamesForTheStemsItWrites) {
 }
 
 TEST_F(RenderSession, ACancelledRenderIsAResult) {
-  ASSERT_TRUE(session_.compile("main.tonvel", kSong).get().value().ok);
+  ASSERT_TRUE(session_.compile("main.tonvel", kTwoNoteSong).get().value().ok);
   auto cancellation = std::make_shared<RenderCancellation>();
   cancellation->cancel();
   EXPECT_TRUE(cancellation->is_cancelled());

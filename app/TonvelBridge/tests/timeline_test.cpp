@@ -18,12 +18,12 @@ using testing::removed;
 // gain is not finite (written as null), a limiter that is off.
 nlohmann::ordered_json fixture() { return nlohmann::ordered_json::parse(testing::fixture_text("timeline.json")); }
 
-std::expected<Timeline, TonvelError> read(const std::string& text) {
+std::expected<Timeline, TonvelError> timeline_from_text(const std::string& text) {
   return ffi::decode<read_timeline>(testing::answer_of(text));
 }
 
 TEST(TimelineRecords, ReadsTheLibrarysDocument) {
-  auto t = read(fixture().dump());
+  auto t = timeline_from_text(fixture().dump());
   ASSERT_TRUE(t) << t.error().description();
   EXPECT_EQ(t->title, "Ramp \"and\" metre");
   EXPECT_EQ(t->key, "Bb minor");
@@ -91,7 +91,7 @@ TEST(TimelineRecords, MalformedTimelinesAreRefused) {
   for (const Breakage& b : cases) {
     const std::string text =
         std::string(b.pointer).empty() ? nlohmann::ordered_json(b.value).dump() : testing::broken(fixture(), b);
-    auto t = read(text);
+    auto t = timeline_from_text(text);
     ASSERT_FALSE(t) << b.what;
     EXPECT_EQ(t.error().kind(), TonvelError::Kind::Decoding) << b.what;
     EXPECT_NE(t.error().description().find(b.complaint), std::string::npos)
@@ -100,7 +100,7 @@ TEST(TimelineRecords, MalformedTimelinesAreRefused) {
   // A repeated member is refused, wherever it is.
   std::string repeated = fixture().dump();
   repeated.insert(1, R"("title":"again",)");
-  EXPECT_FALSE(read(repeated));
+  EXPECT_FALSE(timeline_from_text(repeated));
 }
 
 TEST(TimelineRecords, NullsInOptionalAndNumberFields) {
@@ -113,14 +113,14 @@ TEST(TimelineRecords, NullsInOptionalAndNumberFields) {
       {"limiter missing", "/master/peak_limit_db", removed(), ""},
   };
   for (const Breakage& b : cases) {
-    auto t = read(testing::broken(fixture(), b));
+    auto t = timeline_from_text(testing::broken(fixture(), b));
     ASSERT_TRUE(t) << b.what << ": " << t.error().description();
   }
-  auto t = read(testing::broken(fixture(), cases[0]));
+  auto t = timeline_from_text(testing::broken(fixture(), cases[0]));
   EXPECT_FALSE(t->key);
-  t = read(testing::broken(fixture(), cases[2]));
+  t = timeline_from_text(testing::broken(fixture(), cases[2]));
   EXPECT_TRUE(std::isnan(t->tracks[0].notes[0].velocity));
-  t = read(testing::broken(fixture(), cases[3]));
+  t = timeline_from_text(testing::broken(fixture(), cases[3]));
   EXPECT_TRUE(std::isnan(t->tracks[0].effects[0].params.at("gain")));
 }
 
@@ -135,11 +135,11 @@ nlohmann::ordered_json finite_fixture() {
 TEST(TimelineRecords, EqualityIsFieldByFieldWithParamsInAnyOrder) {
   auto doc = finite_fixture();
   doc["tracks"][0]["effects"][0]["params"] = {{"gain", 3.0}, {"freq", 800.0}};
-  auto a = read(doc.dump());
+  auto a = timeline_from_text(doc.dump());
   doc["tracks"][0]["effects"][0]["params"] = {{"freq", 800.0}, {"gain", 3.0}};
-  auto b = read(doc.dump());
+  auto b = timeline_from_text(doc.dump());
   doc["tracks"][0]["notes"][0]["velocity"] = 0.5;
-  auto c = read(doc.dump());
+  auto c = timeline_from_text(doc.dump());
   ASSERT_TRUE(a && b && c);
   EXPECT_EQ(*a, *b);
   EXPECT_NE(*a, *c);
@@ -149,7 +149,7 @@ TEST(TimelineRecords, EqualityIsFieldByFieldWithParamsInAnyOrder) {
   auto original = finite_fixture();
   for (auto it = original.rbegin(); it != original.rend(); ++it) reordered[it.key()] = it.value();
   reordered["comment"] = "ignored";
-  EXPECT_EQ(read(reordered.dump()), read(original.dump()));
+  EXPECT_EQ(timeline_from_text(reordered.dump()), timeline_from_text(original.dump()));
 }
 
 }  // namespace

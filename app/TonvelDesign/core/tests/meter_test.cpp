@@ -13,7 +13,7 @@ using test_support::ops_of;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 TEST(MeterScale, KeyPoints) {
   struct Case {
@@ -22,8 +22,8 @@ TEST(MeterScale, KeyPoints) {
   };
   const Case cases[] = {{-80, 0},         {-60, 0},          {-42, 1.0 / 6}, {-24, 1.0 / 3},
                         {-12, 0.6},       {-6, 0.7333333333333333},
-                        {0, 0.8666666666666667}, {6, 1},     {20, 1},        {kInf, 0},
-                        {-kInf, 0},       {std::nan(""), 0}};
+                        {0, 0.8666666666666667}, {6, 1},     {20, 1},        {kInfinity, 0},
+                        {-kInfinity, 0},       {std::nan(""), 0}};
   for (const Case& c : cases) EXPECT_NEAR(meter_scale::position(c.db), c.fraction, 1e-15) << c.db;
   // The mid-to-high boundary is the formula's value, one step below 0.8.
   EXPECT_EQ(meter_scale::position(-3), 0.7999999999999999);

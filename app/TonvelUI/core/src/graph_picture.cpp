@@ -23,7 +23,7 @@ constexpr double kBarInsetX = 2;
 constexpr double kBarInsetY = 5;
 constexpr double kBarWidth = 3;
 constexpr double kBoxRadius = 6;
-constexpr double kBarRadius = 2;
+constexpr double kGraphBarRadius = 2;
 constexpr double kTitleLine = 14;
 constexpr double kDetailLine = 12;
 constexpr double kLineGap = 2;
@@ -206,7 +206,7 @@ td::DisplayList node_box(const GraphNode& node, const std::string& title, const 
   const td::Shape box{{0, 0, width, height}, td::ShapeKind::rounded, kBoxRadius};
   list.push_back(td::FillOp{box, td::color(ColorToken::well, ap)});
   list.push_back(td::FillOp{
-      {{kBarInsetX, kBarInsetY, kBarWidth, std::max(height - 2 * kBarInsetY, 0.0)}, td::ShapeKind::rounded, kBarRadius},
+      {{kBarInsetX, kBarInsetY, kBarWidth, std::max(height - 2 * kBarInsetY, 0.0)}, td::ShapeKind::rounded, kGraphBarRadius},
       td::color(node_color(node), ap)});
   // The two lines, centred as one block.
   const double top = (height - kTitleLine - kLineGap - kDetailLine) / 2;

@@ -13,7 +13,7 @@ namespace {
 
 using tonvel_design::core::RectF;
 
-GraphNode node(std::int64_t id, GraphNode::Kind kind = GraphNode::Kind("sum")) {
+GraphNode layout_node(std::int64_t id, GraphNode::Kind kind = GraphNode::Kind("sum")) {
   GraphNode n;
   n.id = id;
   n.kind = std::move(kind);
@@ -47,12 +47,12 @@ TEST(GraphLayout, SizesAndPlacesTheWorkedExamples) {
   EXPECT_TRUE(empty.columns.empty());
   EXPECT_EQ(empty.size, (LayoutSize{190, 20}));
 
-  const GraphLayout one = GraphLayout::make(graph({node(1)}, {}, {1}, 1));
+  const GraphLayout one = GraphLayout::make(graph({layout_node(1)}, {}, {1}, 1));
   EXPECT_EQ(one.frames.at(1), (RectF{20, 20, 150, 46}));
   EXPECT_EQ(one.columns.at(1), 0);
   EXPECT_EQ(one.size, (LayoutSize{190, 86}));
 
-  const GraphLayout chain = GraphLayout::make(graph({node(1), node(2), node(3)}, {{1, 2}, {2, 3}}, {1, 2, 3}, 3));
+  const GraphLayout chain = GraphLayout::make(graph({layout_node(1), layout_node(2), layout_node(3)}, {{1, 2}, {2, 3}}, {1, 2, 3}, 3));
   EXPECT_EQ(chain.frames.at(1), (RectF{20, 20, 150, 46}));
   EXPECT_EQ(chain.frames.at(2), (RectF{224, 20, 150, 46}));
   EXPECT_EQ(chain.frames.at(3), (RectF{428, 20, 150, 46}));
@@ -60,7 +60,7 @@ TEST(GraphLayout, SizesAndPlacesTheWorkedExamples) {
 
   // Two sources into a sum into the output: the sum sits at the floor of
   // its sources' mean row.
-  const GraphLayout sum = GraphLayout::make(graph({node(1, track(0)), node(2, track(1)), node(3), node(4)},
+  const GraphLayout sum = GraphLayout::make(graph({layout_node(1, track(0)), layout_node(2, track(1)), layout_node(3), layout_node(4)},
                                                   {{1, 3}, {2, 3}, {3, 4}}, {1, 2, 3, 4}, 4));
   EXPECT_EQ(row_of(sum, 1), 0);
   EXPECT_EQ(row_of(sum, 2), 1);
@@ -75,34 +75,34 @@ TEST(GraphLayout, ColumnsFollowThePlacementOrder) {
   // A side branch longer than the path to the output: the output still ends
   // in the last column, beside the end of the branch.
   const GraphLayout branch = GraphLayout::make(
-      graph({node(1), node(2), node(3), node(4), node(5)}, {{1, 2}, {2, 3}, {3, 4}, {1, 5}}, {1, 2, 3, 4, 5}, 5));
+      graph({layout_node(1), layout_node(2), layout_node(3), layout_node(4), layout_node(5)}, {{1, 2}, {2, 3}, {3, 4}, {1, 5}}, {1, 2, 3, 4, 5}, 5));
   EXPECT_EQ(branch.columns.at(4), 3);
   EXPECT_EQ(branch.columns.at(5), 3);
   EXPECT_EQ(branch.size.width, 4 * 150 + 3 * 54 + 40);
 
   // An ordered id that is no node is skipped; a node the order leaves out
   // comes after the ordered ones, seeing only predecessors placed before it.
-  const GraphLayout late = GraphLayout::make(graph({node(1), node(2), node(3)}, {{3, 1}, {1, 2}}, {99, 1, 2}, 2));
+  const GraphLayout late = GraphLayout::make(graph({layout_node(1), layout_node(2), layout_node(3)}, {{3, 1}, {1, 2}}, {99, 1, 2}, 2));
   EXPECT_EQ(late.columns.at(1), 0);
   EXPECT_EQ(late.columns.at(2), 1);
   EXPECT_EQ(late.columns.at(3), 0);
 
   // Edges between ids that are no nodes change nothing.
-  EXPECT_EQ(GraphLayout::make(graph({node(1), node(2)}, {{8, 9}, {9, 1}}, {1, 2}, 2)),
-            GraphLayout::make(graph({node(1), node(2)}, {}, {1, 2}, 2)));
+  EXPECT_EQ(GraphLayout::make(graph({layout_node(1), layout_node(2)}, {{8, 9}, {9, 1}}, {1, 2}, 2)),
+            GraphLayout::make(graph({layout_node(1), layout_node(2)}, {}, {1, 2}, 2)));
 
   // A cycle ends normally: the first placed node sees no placed predecessor.
-  const GraphLayout cycle = GraphLayout::make(graph({node(1), node(2)}, {{1, 2}, {2, 1}}, {1, 2}, 2));
+  const GraphLayout cycle = GraphLayout::make(graph({layout_node(1), layout_node(2)}, {{1, 2}, {2, 1}}, {1, 2}, 2));
   EXPECT_EQ(cycle.columns.at(1), 0);
   EXPECT_EQ(cycle.columns.at(2), 1);
 
   // An output that names no node still moves nothing but itself.
-  const GraphLayout nowhere = GraphLayout::make(graph({node(1), node(2)}, {{1, 2}}, {1, 2}, 42));
+  const GraphLayout nowhere = GraphLayout::make(graph({layout_node(1), layout_node(2)}, {{1, 2}}, {1, 2}, 42));
   EXPECT_FALSE(nowhere.columns.contains(42));
   EXPECT_EQ(nowhere.columns.at(2), 1);
 
   // Two nodes with one id are both placed; the later box stays.
-  const GraphLayout twice = GraphLayout::make(graph({node(1, track(0)), node(1, track(1))}, {}, {1}, 9));
+  const GraphLayout twice = GraphLayout::make(graph({layout_node(1, track(0)), layout_node(1, track(1))}, {}, {1}, 9));
   EXPECT_EQ(twice.frames.size(), 1u);
   EXPECT_EQ(row_of(twice, 1), 1);
   EXPECT_EQ(twice.size.height, 20 + 2 * 60 - 14 + 20);
@@ -110,8 +110,8 @@ TEST(GraphLayout, ColumnsFollowThePlacementOrder) {
 
 TEST(GraphLayout, OrdersAColumnByGroupThenId) {
   const GraphLayout l = GraphLayout::make(graph(
-      {node(5, track(10)), node(4, track(2)), node(9, strip("sum", "bus", 10)), node(8, strip("sum", "bus", 2)),
-       node(7, GraphNode::Kind("output")), node(6, GraphNode::Kind("latency_delay")), node(3, track(2))},
+      {layout_node(5, track(10)), layout_node(4, track(2)), layout_node(9, strip("sum", "bus", 10)), layout_node(8, strip("sum", "bus", 2)),
+       layout_node(7, GraphNode::Kind("output")), layout_node(6, GraphNode::Kind("latency_delay")), layout_node(3, track(2))},
       {}, {}, 100));
   // "" < bus 2 < bus 10 < master < track 2 (ids 3, 4) < track 10.
   for (auto [id, row] : std::vector<std::pair<std::int64_t, double>>{{6, 0}, {8, 1}, {9, 2}, {7, 3}, {3, 4}, {4, 5}, {5, 6}}) {
@@ -119,8 +119,8 @@ TEST(GraphLayout, OrdersAColumnByGroupThenId) {
   }
   // A node drops to the floor of its predecessors' mean row when that lies
   // below the slot under its neighbour.
-  const GraphLayout drop = GraphLayout::make(graph({node(1, track(0)), node(2, track(1)), node(3, track(2)),
-                                                    node(4, track(3)), node(10), node(11)},
+  const GraphLayout drop = GraphLayout::make(graph({layout_node(1, track(0)), layout_node(2, track(1)), layout_node(3, track(2)),
+                                                    layout_node(4, track(3)), layout_node(10), layout_node(11)},
                                                    {{1, 10}, {3, 11}, {4, 11}}, {1, 2, 3, 4, 10, 11}, 11));
   EXPECT_EQ(row_of(drop, 10), 0);
   EXPECT_EQ(row_of(drop, 11), 2);
@@ -139,7 +139,7 @@ TEST(GraphLayout, Groups) {
       {GraphNode::Kind("output"), "master"},
       {GraphNode::Kind("latency_delay"), ""},
   };
-  for (const auto& [kind, text] : cases) EXPECT_EQ(group(node(1, kind)), text) << kind.op;
+  for (const auto& [kind, text] : cases) EXPECT_EQ(group(layout_node(1, kind)), text) << kind.op;
 }
 
 TEST(GraphOrder, NaturalComparison) {
@@ -171,7 +171,7 @@ TEST(GraphLayout, RandomGraphsFlowLeftToRight) {
     std::vector<GraphNode> nodes;
     const char* const groups[] = {"track", "bus", "master"};
     for (std::int64_t id : order) {
-      nodes.push_back(node(id, strip("sum", groups[std::uniform_int_distribution<int>(0, 2)(random)],
+      nodes.push_back(layout_node(id, strip("sum", groups[std::uniform_int_distribution<int>(0, 2)(random)],
                                      std::uniform_int_distribution<int>(0, 12)(random))));
     }
     std::shuffle(nodes.begin(), nodes.end(), random);

@@ -9,11 +9,11 @@ namespace {
 
 namespace td = tonvel_design::core;
 using td::test_support::ops_of;
-using Kind = JSONRow::Kind;
+using RowKind = JSONRow::Kind;
 
 TEST(JSONRowPicture, Geometry) {
   const auto ap = td::Appearance::light;
-  const JSONRow open{"items/0", 2, "0", "{2} name: a", Kind::object, 2, true};
+  const JSONRow open{"items/0", 2, "0", "{2} name: a", RowKind::object, 2, true};
   const JSONRowPicture p = json_row_picture(open, false, true, 7, 400, 19, ap);
   // 6 pt in, two levels of 14, then the 12-pt chevron and 4 pt.
   ASSERT_TRUE(p.chevron);
@@ -33,7 +33,7 @@ TEST(JSONRowPicture, Geometry) {
   EXPECT_TRUE(texts[1].elide);
   EXPECT_TRUE(ops_of<td::FillOp>(p.list).empty());
 
-  const JSONRowPicture closed = json_row_picture({"a", 0, "a", "[3]", Kind::array, 3, false}, true, false, 7, 400, 19, ap);
+  const JSONRowPicture closed = json_row_picture({"a", 0, "a", "[3]", RowKind::array, 3, false}, true, false, 7, 400, 19, ap);
   EXPECT_EQ(ops_of<td::SymbolOp>(closed.list).at(0).name, "chevron.right");
   EXPECT_FALSE(closed.reveal);
   EXPECT_EQ(ops_of<td::TextOp>(closed.list).at(1).box, (td::RectF{33, 0, 357, 19}));
@@ -44,18 +44,18 @@ TEST(JSONRowPicture, Geometry) {
 
 TEST(JSONRowPicture, EmptyContainersAndScalarsHaveNoChevron) {
   const auto ap = td::Appearance::dark;
-  for (const JSONRow& row : {JSONRow{"a", 1, "a", "{0}", Kind::object, 0, true}, JSONRow{"b", 1, "b", "[0]", Kind::array, 0, false},
-                             JSONRow{"c", 1, "c", "\"x\"", Kind::string, 0, false}}) {
+  for (const JSONRow& row : {JSONRow{"a", 1, "a", "{0}", RowKind::object, 0, true}, JSONRow{"b", 1, "b", "[0]", RowKind::array, 0, false},
+                             JSONRow{"c", 1, "c", "\"x\"", RowKind::string, 0, false}}) {
     const JSONRowPicture p = json_row_picture(row, false, false, 7, 300, 19, ap);
     EXPECT_FALSE(p.chevron) << row.id;
     EXPECT_TRUE(ops_of<td::SymbolOp>(p.list).empty()) << row.id;
     // The key still starts after the chevron's room.
     EXPECT_EQ(ops_of<td::TextOp>(p.list).at(0).box.x, 6 + 14 + 12 + 4) << row.id;
   }
-  const std::pair<Kind, td::ColorToken> colours[] = {
-      {Kind::string, td::ColorToken::ok},       {Kind::number, td::ColorToken::warning},
-      {Kind::boolean, td::ColorToken::bloom},   {Kind::null, td::ColorToken::textTertiary},
-      {Kind::object, td::ColorToken::textSecondary}, {Kind::array, td::ColorToken::textSecondary},
+  const std::pair<RowKind, td::ColorToken> colours[] = {
+      {RowKind::string, td::ColorToken::ok},       {RowKind::number, td::ColorToken::warning},
+      {RowKind::boolean, td::ColorToken::bloom},   {RowKind::null, td::ColorToken::textTertiary},
+      {RowKind::object, td::ColorToken::textSecondary}, {RowKind::array, td::ColorToken::textSecondary},
   };
   for (const auto& [kind, token] : colours) EXPECT_EQ(value_color(kind), token);
 }

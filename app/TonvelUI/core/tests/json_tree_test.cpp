@@ -8,7 +8,7 @@
 namespace tonvel_ui::core {
 namespace {
 
-using Kind = JSONRow::Kind;
+using RowKind = JSONRow::Kind;
 
 JSONTree tree_of(std::string_view json) {
   auto tree = JSONTree::make(json);
@@ -39,37 +39,37 @@ TEST(JSONTree, ParsesAnyJsonValueAndRefusesOtherText) {
 TEST(JSONTree, RootRowOfAScalarDocument) {
   const auto rows = tree_of("null").rows(500);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0], (JSONRow{"", 0, "root", "null", Kind::null, 0, true}));
+  EXPECT_EQ(rows[0], (JSONRow{"", 0, "root", "null", RowKind::null, 0, true}));
 }
 
 TEST(JSONTree, ValueTexts) {
   struct Case {
     const char* json;
     const char* text;
-    Kind kind;
+    RowKind kind;
     std::int64_t children;
   };
   const Case cases[] = {
-      {"[1, 2, 3]", "[3]", Kind::array, 3},
-      {"{\"b\": 1, \"a\": {}, \"c\": \"x\"}", "{3}", Kind::object, 3},
-      {"{\"kind\": \"Call\", \"name\": \"f\"}", "{2} kind: Call", Kind::object, 2},
+      {"[1, 2, 3]", "[3]", RowKind::array, 3},
+      {"{\"b\": 1, \"a\": {}, \"c\": \"x\"}", "{3}", RowKind::object, 3},
+      {"{\"kind\": \"Call\", \"name\": \"f\"}", "{2} kind: Call", RowKind::object, 2},
       // A summary member of another type is skipped.
-      {"{\"kind\": 5, \"name\": \"f\"}", "{2} name: f", Kind::object, 2},
+      {"{\"kind\": 5, \"name\": \"f\"}", "{2} name: f", RowKind::object, 2},
       // The first summary name in priority order wins, not in document order.
-      {"{\"code\": \"P1\", \"op\": \"add\"}", "{2} op: add", Kind::object, 2},
-      {"{}", "{0}", Kind::object, 0},
-      {"\"say \\\"hi\\\"\\n\"", "\"say \"hi\"\n\"", Kind::string, 0},
-      {"true", "true", Kind::boolean, 0},
-      {"false", "false", Kind::boolean, 0},
-      {"null", "null", Kind::null, 0},
-      {"120", "120", Kind::number, 0},
-      {"120.0", "120", Kind::number, 0},
-      {"-6", "-6", Kind::number, 0},
-      {"-6.0", "-6", Kind::number, 0},
-      {"-0.0", "0", Kind::number, 0},
-      {"0.25", "0.25", Kind::number, 0},
-      {"1e300", "1e+300", Kind::number, 0},
-      {"18446744073709551615", "18446744073709551615", Kind::number, 0},
+      {"{\"code\": \"P1\", \"op\": \"add\"}", "{2} op: add", RowKind::object, 2},
+      {"{}", "{0}", RowKind::object, 0},
+      {"\"say \\\"hi\\\"\\n\"", "\"say \"hi\"\n\"", RowKind::string, 0},
+      {"true", "true", RowKind::boolean, 0},
+      {"false", "false", RowKind::boolean, 0},
+      {"null", "null", RowKind::null, 0},
+      {"120", "120", RowKind::number, 0},
+      {"120.0", "120", RowKind::number, 0},
+      {"-6", "-6", RowKind::number, 0},
+      {"-6.0", "-6", RowKind::number, 0},
+      {"-0.0", "0", RowKind::number, 0},
+      {"0.25", "0.25", RowKind::number, 0},
+      {"1e300", "1e+300", RowKind::number, 0},
+      {"18446744073709551615", "18446744073709551615", RowKind::number, 0},
   };
   for (const Case& c : cases) {
     const auto rows = tree_of(c.json).rows(500);
@@ -84,11 +84,11 @@ TEST(JSONTree, RowsListScalarsBeforeContainersByKey) {
   auto tree = tree_of(R"({"b": 1, "a": {}, "c": "x", "B": [true], "é": 0})");
   const auto rows = tree.rows(500);
   EXPECT_EQ(ids(rows), (Strings{"", "b", "c", "é", "B", "a"}));
-  EXPECT_EQ(rows[1], (JSONRow{"b", 1, "b", "1", Kind::number, 0, false}));
-  EXPECT_EQ(rows[4], (JSONRow{"B", 1, "B", "[1]", Kind::array, 1, false}));
+  EXPECT_EQ(rows[1], (JSONRow{"b", 1, "b", "1", RowKind::number, 0, false}));
+  EXPECT_EQ(rows[4], (JSONRow{"B", 1, "B", "[1]", RowKind::array, 1, false}));
   const auto array = tree_of("[1, 2, 3]").rows(500);
   EXPECT_EQ(ids(array), (Strings{"", "0", "1", "2"}));
-  EXPECT_EQ(array[3], (JSONRow{"2", 1, "2", "3", Kind::number, 0, false}));
+  EXPECT_EQ(array[3], (JSONRow{"2", 1, "2", "3", RowKind::number, 0, false}));
 }
 
 TEST(JSONTree, ExpansionShowsChildrenAndSurvivesCollapse) {
@@ -98,7 +98,7 @@ TEST(JSONTree, ExpansionShowsChildrenAndSurvivesCollapse) {
   tree.toggle("items/0");
   EXPECT_EQ(ids(tree.rows(500)), (Strings{"", "n", "items", "items/0", "items/0/name", "items/0/span"}));
   const auto rows = tree.rows(500);
-  EXPECT_EQ(rows[3], (JSONRow{"items/0", 2, "0", "{2} name: a", Kind::object, 2, true}));
+  EXPECT_EQ(rows[3], (JSONRow{"items/0", 2, "0", "{2} name: a", RowKind::object, 2, true}));
   // A collapsed node keeps its descendants' expansion for when it opens.
   tree.toggle("items");
   EXPECT_EQ(ids(tree.rows(500)), (Strings{"", "n", "items"}));
@@ -120,7 +120,7 @@ TEST(JSONTree, WideContainersEndInAnOverflowRow) {
   auto root = tree_of(wide).rows(500);
   ASSERT_EQ(root.size(), 502u);
   EXPECT_EQ(root[500].id, "499");
-  EXPECT_EQ(root[501], (JSONRow{"/\u2026", 1, "\u2026", "3 more not shown (use search or export)", Kind::null, 0, false}));
+  EXPECT_EQ(root[501], (JSONRow{"/\u2026", 1, "\u2026", "3 more not shown (use search or export)", RowKind::null, 0, false}));
 
   auto nested = tree_of(R"({"a": )" + wide + "}");
   nested.toggle("a");
@@ -138,7 +138,7 @@ TEST(JSONTree, RowCountOfFiveScalarMembers) {
 }
 
 TEST(JSONTree, Search) {
-  const auto tree = tree_of(R"({"kind": "Call", "args": [{"Kind": 1}, {"kinds": []}], "x": {"y": "a kind of"}})");
+  const auto tree = tree_of(R"({"kind": "Call", "args": [{"RowKind": 1}, {"kinds": []}], "x": {"y": "a kind of"}})");
   struct Case {
     const char* query;
     std::size_t limit;
@@ -148,8 +148,8 @@ TEST(JSONTree, Search) {
       {"", 1000, {}},
       // Keys in any letter case; the string value "a kind of" too, since a
       // scalar also matches by its text.
-      {"KIND", 1000, {"kind", "args/0/Kind", "args/1/kinds", "x/y"}},
-      {"KIND", 2, {"kind", "args/0/Kind"}},
+      {"KIND", 1000, {"kind", "args/0/RowKind", "args/1/kinds", "x/y"}},
+      {"KIND", 2, {"kind", "args/0/RowKind"}},
       // A container with children matches by its key only, an empty one by
       // its text as well.
       {"{1}", 1000, {}},

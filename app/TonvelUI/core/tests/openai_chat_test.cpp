@@ -12,7 +12,7 @@ namespace {
 namespace oc = openai_chat;
 using Object = JSONValue::Object;
 using Array = JSONValue::Array;
-using Kind = AssistantProviderKind;
+using ProviderKind = AssistantProviderKind;
 
 TEST(OpenAIChatBody, Goldens) {
   const std::vector<AssistantTurn> hi{AssistantTurn::user("hi")};
@@ -21,7 +21,7 @@ TEST(OpenAIChatBody, Goldens) {
   // The OpenRouter model's "/" leaves as "\/", in the model and in the
   // arguments of the calls.
   EXPECT_TRUE(tonvel_testing::matches_golden(
-      testing::body_text(oc::body(provider_kind_info(Kind::OpenRouter).default_model, "S", testing::every_turn_kind(),
+      testing::body_text(oc::body(provider_kind_info(ProviderKind::OpenRouter).default_model, "S", testing::every_turn_kind(),
                          testing::tool_catalogue())),
       testing::kAssistantGoldens + "openai_turns.json"));
 }
@@ -52,17 +52,17 @@ TEST(OpenAIChatHeaders, PerKind) {
   const HTTPHeader bearer{"authorization", "Bearer sk-1"};
   const HTTPHeader title{"x-title", "ZUPH Tonvel"};
   struct Case {
-    Kind kind;
+    ProviderKind kind;
     const char* key;
     std::vector<HTTPHeader> headers;
   };
   const Case cases[] = {
-      {Kind::OpenAI, "sk-1", {json, bearer}},
-      {Kind::OpenRouter, "sk-1", {json, bearer, title}},
-      {Kind::OpenRouter, "", {json, title}},
-      {Kind::Local, "", {json}},
+      {ProviderKind::OpenAI, "sk-1", {json, bearer}},
+      {ProviderKind::OpenRouter, "sk-1", {json, bearer, title}},
+      {ProviderKind::OpenRouter, "", {json, title}},
+      {ProviderKind::Local, "", {json}},
       // A server on this computer never receives a key.
-      {Kind::Local, "sk-1", {json}},
+      {ProviderKind::Local, "sk-1", {json}},
   };
   for (const Case& c : cases) EXPECT_EQ(oc::headers(c.kind, c.key), c.headers) << static_cast<int>(c.kind);
 }

@@ -10,17 +10,17 @@ namespace tonvel_ui::core {
 namespace {
 
 namespace fx = studio_fixtures;
-using Kind = RulerAction::Kind;
+using RulerKind = RulerAction::Kind;
 
 // 100 points per second with a second of room before 0: x 100 is 0 s.
 constexpr TimeAxis kRulerAxis{100, -1};
 
 TEST(RulerDrag, ClicksAndDragsSeek) {
   RulerDrag drag;
-  EXPECT_EQ(drag.change(kRulerAxis, 350, 350, false), (RulerAction{Kind::seek, 2.5, 2.5}));
-  EXPECT_EQ(drag.change(kRulerAxis, 350, 420, false), (RulerAction{Kind::seek, 3.2, 3.2}));
+  EXPECT_EQ(drag.change(kRulerAxis, 350, 350, false), (RulerAction{RulerKind::seek, 2.5, 2.5}));
+  EXPECT_EQ(drag.change(kRulerAxis, 350, 420, false), (RulerAction{RulerKind::seek, 3.2, 3.2}));
   // Left of time 0 seeks to 0.
-  EXPECT_EQ(drag.change(kRulerAxis, 350, 20, false), (RulerAction{Kind::seek, 0, 0}));
+  EXPECT_EQ(drag.change(kRulerAxis, 350, 20, false), (RulerAction{RulerKind::seek, 0, 0}));
   EXPECT_EQ(drag.anchor(), std::nullopt);
 }
 
@@ -31,14 +31,14 @@ TEST(RulerDrag, ShiftDragsSetTheCycleFromTheDragsStart) {
   EXPECT_EQ(drag.anchor(), 5.0);
   // Leftwards from 5 s to 3 s: the range 3 … 5.
   const RulerAction left = drag.change(kRulerAxis, 600, 400, true);
-  EXPECT_EQ(left.kind, Kind::cycle);
+  EXPECT_EQ(left.kind, RulerKind::cycle);
   EXPECT_NEAR(left.start, 3, 1e-12);
   EXPECT_NEAR(left.end, 5, 1e-12);
   // 0.02 s or less is no range.
   EXPECT_EQ(drag.change(kRulerAxis, 600, 602, true), RulerAction{});
-  EXPECT_EQ(drag.change(kRulerAxis, 600, 603, true).kind, Kind::cycle);
+  EXPECT_EQ(drag.change(kRulerAxis, 600, 603, true).kind, RulerKind::cycle);
   // Shift released mid-drag: seeks; pressed again: the anchor holds.
-  EXPECT_EQ(drag.change(kRulerAxis, 600, 700, false).kind, Kind::seek);
+  EXPECT_EQ(drag.change(kRulerAxis, 600, 700, false).kind, RulerKind::seek);
   EXPECT_NEAR(drag.change(kRulerAxis, 600, 800, true).end, 7, 1e-12);
   drag.end();
   EXPECT_EQ(drag.anchor(), std::nullopt);
@@ -46,14 +46,14 @@ TEST(RulerDrag, ShiftDragsSetTheCycleFromTheDragsStart) {
 
 TEST(RulerDrag, ShiftPressedMidDragAnchorsAtTheDragsStart) {
   RulerDrag drag;
-  EXPECT_EQ(drag.change(kRulerAxis, 200, 300, false).kind, Kind::seek);
+  EXPECT_EQ(drag.change(kRulerAxis, 200, 300, false).kind, RulerKind::seek);
   const RulerAction range = drag.change(kRulerAxis, 200, 500, true);
-  EXPECT_EQ(range.kind, Kind::cycle);
+  EXPECT_EQ(range.kind, RulerKind::cycle);
   EXPECT_NEAR(range.start, 1, 1e-12);
   EXPECT_NEAR(range.end, 4, 1e-12);
   // A drag that began left of 0 anchors at 0.
   RulerDrag early;
-  EXPECT_EQ(early.change(kRulerAxis, 10, 300, true), (RulerAction{Kind::cycle, 0, 2}));
+  EXPECT_EQ(early.change(kRulerAxis, 10, 300, true), (RulerAction{RulerKind::cycle, 0, 2}));
 }
 
 TEST(RulerDrag, AccessibleStepIsTheFirstBar) {

@@ -24,7 +24,7 @@ constexpr const char* kGraph = R"({"sample_rate": 48000, "nodes": [{"id": 1, "ki
   "channels_in": 2, "channels_out": 2, "latency": 0, "total_latency": 0}], "edges": [], "order": [1],
   "output": 1, "total_latency": 0})";
 
-struct Window : TestWindow {
+struct InspectorWindow : TestWindow {
   CompilerInspector inspector{model};
 
   // Answers the pending artefact fetches in turn.
@@ -46,7 +46,7 @@ class CompilerInspectorTest : public QObject {
 
  private slots:
   void fetchesTheThreeArtefactsOneAfterTheOther() {
-    Window w;
+    InspectorWindow w;
     QCOMPARE(w.inspector.loaded_revision(), std::int64_t{-2});
     QSignalSpy changed(&w.inspector, &CompilerInspector::artefactsChanged);
     w.inspector.reload();
@@ -70,7 +70,7 @@ class CompilerInspectorTest : public QObject {
   }
 
   void compilesThatMakeAProgramFetchAgainFailedOnesDoNot() {
-    Window w;
+    InspectorWindow w;
     w.inspector.reload();
     w.answer({kAst, kNoProgram, kNoProgram});
     QVERIFY(compile_with(w));
@@ -91,7 +91,7 @@ class CompilerInspectorTest : public QObject {
   // kept for export without a tree; a graph of the wrong shape has a tree
   // but no diagram.
   void answersWithoutAnArtefact() {
-    Window w;
+    InspectorWindow w;
     w.inspector.reload();
     w.answer({"null", "not json at all", R"({"sample_rate": "fast", "nodes": [], "edges": [], "order": [],
                                             "output": 0, "total_latency": 0})"});
@@ -113,7 +113,7 @@ class CompilerInspectorTest : public QObject {
   // An older fetch whose answers come back after a newer fetch began is
   // dropped whole; the newest results stay, whichever ends last.
   void aStaleFetchIsDropped() {
-    Window w;
+    InspectorWindow w;
     w.inspector.reload();
     QVERIFY(w.compiler->answer_json(kAst));  // the first fetch is under way
     QVERIFY(compile_with(w));                 // a newer compile: a new fetch
@@ -128,7 +128,7 @@ class CompilerInspectorTest : public QObject {
     QVERIFY(w.inspector.graph());
 
     // The other order: the newer fetch ends first, then an older answer.
-    Window v;
+    InspectorWindow v;
     v.inspector.reload();
     QVERIFY(compile_with(v));
     QCOMPARE(v.fetches(), std::size_t{2});
@@ -144,7 +144,7 @@ class CompilerInspectorTest : public QObject {
   }
 
   void expansionCarriesOverToTheNewTree() {
-    Window w;
+    InspectorWindow w;
     w.inspector.reload();
     w.answer({R"({"items": [{"body": {"stmts": [1]}}, 2], "other": {"x": 1}})", kNoProgram, kNoProgram});
     auto old = w.inspector.trees().at("ast");
@@ -166,7 +166,7 @@ class CompilerInspectorTest : public QObject {
   }
 
   void anAnswerAfterTheWorkspaceClosedReachesNothing() {
-    Window w;
+    InspectorWindow w;
     auto* inspector = new CompilerInspector(w.model);
     inspector->reload();
     delete inspector;
@@ -175,7 +175,7 @@ class CompilerInspectorTest : public QObject {
   }
 
   void revealLeadsFileZeroToTheMainSource() {
-    Window w;
+    InspectorWindow w;
     QSignalSpy requests(&w.model.sources(), &SourceEdits::revealRequestChanged);
     w.inspector.reveal({2, 10, 14});
     QCOMPARE(requests.count(), 0);
@@ -190,7 +190,7 @@ class CompilerInspectorTest : public QObject {
 
   void exportWritesAtomicallyAndSaysWhatItWrote() {
     tonvel_project::testing::TempDir dir;
-    Window w;
+    InspectorWindow w;
     w.inspector.reload();
     w.answer({kAst, "not json at all", kNoProgram});
     QCOMPARE(w.inspector.suggested_name("ast"), std::string("Untitled.ast.json"));
@@ -217,7 +217,7 @@ class CompilerInspectorTest : public QObject {
     const auto locked = dir / "locked";
     std::filesystem::create_directory(locked);
     ::chmod(locked.c_str(), 0500);
-    Window w;
+    InspectorWindow w;
     w.inspector.reload();
     w.answer({kAst, kNoProgram, kNoProgram});
     w.inspector.export_json("ast", locked / "a.json");
@@ -229,7 +229,7 @@ class CompilerInspectorTest : public QObject {
   void anExportToAFolderThatIsNoFolderSaysWhy() {
     tonvel_project::testing::TempDir dir;
     { std::ofstream(dir / "plain") << "x"; }
-    Window w;
+    InspectorWindow w;
     w.inspector.reload();
     w.answer({kAst, kNoProgram, kNoProgram});
     w.inspector.export_json("ast", dir / "plain" / "a.json");

@@ -32,9 +32,9 @@ using core::CompilerArtefact;
 namespace {
 
 // The top bar: its height, side padding and the space between its items.
-constexpr int kBarHeight = 34;
+constexpr int kCompilerBarHeight = 34;
 constexpr int kBarPadding = 10;
-constexpr int kBarSpacing = 12;
+constexpr int kCompilerBarSpacing = 12;
 
 bool is_tree_page(CompilerArtefact a) {
   return a == CompilerArtefact::ast || a == CompilerArtefact::program || a == CompilerArtefact::graph;
@@ -68,11 +68,11 @@ CompilerSpace::CompilerSpace(models::DocumentModel& model, models::SharedSetting
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   bar_ = new QWidget(this);
-  bar_->setFixedHeight(kBarHeight);
+  bar_->setFixedHeight(kCompilerBarHeight);
   bar_->setAutoFillBackground(false);
   auto* row = new QHBoxLayout(bar_);
   row->setContentsMargins(kBarPadding, 0, kBarPadding, 0);
-  row->setSpacing(kBarSpacing);
+  row->setSpacing(kCompilerBarSpacing);
 
   picker_ = new QWidget(bar_);
   picker_->setObjectName(QStringLiteral("compiler-artefact"));

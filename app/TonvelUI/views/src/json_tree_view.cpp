@@ -27,11 +27,11 @@ namespace tw = tonvel_design::widgets;
 namespace {
 
 // The search bar's height and insets, and the divider between its tools.
-constexpr int kBarHeight = 30;
-constexpr int kBarInset = 10;
-constexpr int kBarSpacing = 8;
-constexpr int kDividerHeight = 14;
-constexpr int kSymbolSize = 14;
+constexpr int kTreeBarHeight = 30;
+constexpr int kTreeBarInset = 10;
+constexpr int kTreeBarSpacing = 8;
+constexpr int kTreeDividerHeight = 14;
+constexpr int kTreeSymbolSize = 14;
 
 double key_width(const core::JSONRow& row) {
   return QFontMetricsF(tw::to_qfont(core::json_row::kFont)).horizontalAdvance(qt_text(row.key));
@@ -165,11 +165,11 @@ JSONTreeView::JSONTreeView(std::shared_ptr<core::JSONTree> tree, RevealAction on
   column->setSpacing(0);
 
   auto* bar = new QWidget(this);
-  bar->setFixedHeight(kBarHeight);
+  bar->setFixedHeight(kTreeBarHeight);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(kBarInset, 0, kBarInset, 0);
-  row->setSpacing(kBarSpacing);
-  auto* glass = new SymbolLabel("magnifyingglass", td::ColorToken::textTertiary, kSymbolSize, bar);
+  row->setContentsMargins(kTreeBarInset, 0, kTreeBarInset, 0);
+  row->setSpacing(kTreeBarSpacing);
+  auto* glass = new SymbolLabel("magnifyingglass", td::ColorToken::textTertiary, kTreeSymbolSize, bar);
   glass->setAccessibleName(QString());
   row->addWidget(glass);
   search_ = new QLineEdit(bar);
@@ -186,7 +186,7 @@ JSONTreeView::JSONTreeView(std::shared_ptr<core::JSONTree> tree, RevealAction on
   row->addWidget(previous_);
   row->addWidget(next_);
   auto* divider = new Hairline(bar);
-  divider->setFixedSize(1, kDividerHeight);
+  divider->setFixedSize(1, kTreeDividerHeight);
   row->addWidget(divider);
   collapse_ = new QPushButton(tr("Collapse All"), bar);
   collapse_->setFlat(true);

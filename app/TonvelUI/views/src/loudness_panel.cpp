@@ -19,7 +19,7 @@ namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
-namespace text = core::loudness_text;
+namespace panel_text = core::loudness_text;
 
 namespace {
 
@@ -56,7 +56,7 @@ LoudnessPanel::LoudnessPanel(models::DocumentModel& model, QWidget* parent) : QW
   column->setContentsMargins(kLoudnessInset, kLoudnessInset, kLoudnessInset, kLoudnessInset);
   column->setSpacing(kLoudnessRowGap);
 
-  column->addWidget(loudness_section_title(text::kLoudnessTitle));
+  column->addWidget(loudness_section_title(panel_text::kLoudnessTitle));
   auto* loudness_rows = new QVBoxLayout;
   loudness_rows->setSpacing(kLoudnessRowGap);
   for (const core::LoudnessRow& row : core::loudness_rows({})) {
@@ -65,14 +65,14 @@ LoudnessPanel::LoudnessPanel(models::DocumentModel& model, QWidget* parent) : QW
   }
   column->addLayout(loudness_rows);
   column->addWidget(new Hairline);
-  column->addWidget(loudness_section_title(text::kEngineTitle));
+  column->addWidget(loudness_section_title(panel_text::kEngineTitle));
   engine_rows_ = new QVBoxLayout;
   engine_rows_->setSpacing(kLoudnessRowGap);
   column->addLayout(engine_rows_);
-  auto* note = new TokenLabel(qt_text(text::kNote), td::fonts::caption, td::ColorToken::textTertiary);
+  auto* note = new TokenLabel(qt_text(panel_text::kNote), td::fonts::caption, td::ColorToken::textTertiary);
   note->setWordWrap(true);
   column->addWidget(note);
-  auto* reset = new QPushButton(qt_text(text::kReset));
+  auto* reset = new QPushButton(qt_text(panel_text::kReset));
   reset->setObjectName(QStringLiteral("mixer-reset-statistics"));
   reset->setFont(tw::to_qfont(td::fonts::caption));
   reset->setFocusPolicy(Qt::TabFocus);

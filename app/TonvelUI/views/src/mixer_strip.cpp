@@ -27,7 +27,7 @@ namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
-namespace text = core::mixer_text;
+namespace strip_text = core::mixer_text;
 
 namespace {
 
@@ -127,8 +127,8 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
   auto* chips = new QHBoxLayout(chips_row);
   chips->setContentsMargins(0, 0, 0, 0);
   chips->setSpacing(kStripChipGap);
-  mute_ = make_strip_chip(text::kMuteText, td::ColorToken::warning, text::kMuteHelp);
-  solo_ = make_strip_chip(text::kSoloText, td::ColorToken::wave, text::kSoloHelp);
+  mute_ = make_strip_chip(strip_text::kMuteText, td::ColorToken::warning, strip_text::kMuteHelp);
+  solo_ = make_strip_chip(strip_text::kSoloText, td::ColorToken::wave, strip_text::kSoloHelp);
   chips->addWidget(mute_);
   chips->addWidget(solo_);
   chips->addStretch(1);
@@ -153,12 +153,12 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
   gain_->setAlignment(Qt::AlignHCenter);
   peak_ = new TokenLabel({}, td::fonts::caption, td::ColorToken::textTertiary);
   peak_->setAlignment(Qt::AlignHCenter);
-  peak_->setToolTip(qt_text(text::kPeakHoldHelp));
+  peak_->setToolTip(qt_text(strip_text::kPeakHoldHelp));
 
-  auto* reset = new QPushButton(qt_text(text::kResetTitle));
+  auto* reset = new QPushButton(qt_text(strip_text::kResetTitle));
   reset->setObjectName(QStringLiteral("mixer-reset"));
   reset->setFont(tw::to_qfont(td::fonts::caption));
-  reset->setToolTip(qt_text(text::kResetHelp));
+  reset->setToolTip(qt_text(strip_text::kResetHelp));
   reset->setFixedHeight(kStripOutputHeight + 2);
   reset->setFocusPolicy(Qt::TabFocus);
   reset_ = reset;

@@ -19,7 +19,7 @@ namespace tw = tonvel_design::widgets;
 
 constexpr int kWidth = 560;
 constexpr int kListHeight = 320;
-constexpr int kRowHeight = 28;
+constexpr int kPaletteRowHeight = 28;
 constexpr int kDetailRole = Qt::UserRole + 1;
 
 QColor token(const QWidget& w, td::ColorToken t) { return tw::to_qcolor(td::color(t, tw::appearance_of(w))); }
@@ -30,7 +30,7 @@ class PaletteRowDelegate final : public QStyledItemDelegate {
  public:
   PaletteRowDelegate(QWidget* owner, bool monospaced) : QStyledItemDelegate(owner), owner_(owner), mono_(monospaced) {}
 
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, kRowHeight}; }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, kPaletteRowHeight}; }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     p->save();

@@ -34,7 +34,7 @@ namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
-namespace text = core::piano_roll_text;
+namespace piano_text = core::piano_roll_text;
 using M = core::PianoRollMetrics;
 
 namespace {
@@ -215,9 +215,9 @@ class RollCanvas final : public TimeCanvas {
 // instrument until the release; sliding over other keys changes nothing.
 class KeyboardCanvas final : public TimeCanvas {
  public:
-  explicit KeyboardCanvas(PianoRollView& view) : TimeCanvas(roll_text(text::kKeyboardName)), view_(view) {
+  explicit KeyboardCanvas(PianoRollView& view) : TimeCanvas(roll_text(piano_text::kKeyboardName)), view_(view) {
     setObjectName(QStringLiteral("piano-roll-keyboard"));
-    setToolTip(roll_text(text::kKeyboardHelp));
+    setToolTip(roll_text(piano_text::kKeyboardHelp));
   }
 
  protected:
@@ -239,7 +239,7 @@ class KeyboardCanvas final : public TimeCanvas {
 // The velocity lane: a stem and a knob per note.
 class VelocityCanvas final : public TimeCanvas {
  public:
-  explicit VelocityCanvas(PianoRollView& view) : TimeCanvas(roll_text(text::kVelocitiesName)), view_(view) {
+  explicit VelocityCanvas(PianoRollView& view) : TimeCanvas(roll_text(piano_text::kVelocitiesName)), view_(view) {
     setObjectName(QStringLiteral("piano-roll-velocities"));
   }
 
@@ -277,8 +277,8 @@ PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, cor
   setObjectName(QStringLiteral("piano-roll-view"));
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
-  empty_ = new tw::EmptyState(roll_text(text::kEmptyTitle), roll_text(text::kEmptyMessage),
-                              roll_text(text::kEmptySymbol));
+  empty_ = new tw::EmptyState(roll_text(piano_text::kEmptyTitle), roll_text(piano_text::kEmptyMessage),
+                              roll_text(piano_text::kEmptySymbol));
   content_ = new QWidget;
   stack_->addWidget(empty_);
   stack_->addWidget(content_);
@@ -290,14 +290,14 @@ PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, cor
   name_ = new TokenLabel({}, td::fonts::title, td::ColorToken::text, header_);
   count_ = new TokenLabel({}, td::fonts::value, td::ColorToken::textSecondary, header_);
   edits_ = new TokenLabel({}, td::fonts::value, td::ColorToken::bloom, header_);
-  edits_->setToolTip(roll_text(text::kEditsHelp));
-  discard_ = small_button(text::kDiscard, header_);
+  edits_->setToolTip(roll_text(piano_text::kEditsHelp));
+  discard_ = small_button(piano_text::kDiscard, header_);
   discard_->setObjectName(QStringLiteral("piano-roll-discard"));
-  quantise_ = small_button(text::kQuantise, header_);
+  quantise_ = small_button(piano_text::kQuantise, header_);
   quantise_->setEnabled(snap_ != core::SnapMode::off);
-  quantise_->setToolTip(QString::fromStdString(text::quantise_help(snap_)));
-  delete_ = small_button(text::kDelete, header_);
-  auto* hint = new TokenLabel(roll_text(text::kHint), td::fonts::caption, td::ColorToken::textTertiary, header_);
+  quantise_->setToolTip(QString::fromStdString(piano_text::quantise_help(snap_)));
+  delete_ = small_button(piano_text::kDelete, header_);
+  auto* hint = new TokenLabel(roll_text(piano_text::kHint), td::fonts::caption, td::ColorToken::textTertiary, header_);
   row->addWidget(name_);
   row->addWidget(count_);
   row->addWidget(edits_);
@@ -310,7 +310,7 @@ PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, cor
   keyboard_ = new KeyboardCanvas(*this);
   keyboard_->setParent(content_);
   velocity_caption_ =
-      new TokenLabel(roll_text(text::kVelocityCaption), td::fonts::caption, td::ColorToken::textTertiary, content_);
+      new TokenLabel(roll_text(piano_text::kVelocityCaption), td::fonts::caption, td::ColorToken::textTertiary, content_);
   velocity_caption_->setAlignment(Qt::AlignCenter);
   roll_ = new RollCanvas(*this);
   roll_->setParent(content_);
@@ -522,14 +522,14 @@ void PianoRollView::refresh_header() {
   const tonvel_bridge::TimelineTrack* shown = track();
   if (shown == nullptr) return;
   name_->set_full_text(QString::fromStdString(shown->name));
-  count_->set_full_text(QString::fromStdString(text::note_count(shown->notes.size())));
+  count_->set_full_text(QString::fromStdString(piano_text::note_count(shown->notes.size())));
   const std::int64_t edits = model_.studio_edits().note_override_count(shown->name);
   edits_->setVisible(edits > 0);
   discard_->setVisible(edits > 0);
-  edits_->set_full_text(QString::fromStdString(text::edit_count(edits)));
+  edits_->set_full_text(QString::fromStdString(piano_text::edit_count(edits)));
   delete_->setEnabled(!selection_.empty());
-  roll_->setAccessibleName(QString::fromStdString(text::roll_name(shown->name)));
-  roll_->set_value(QString::fromStdString(text::roll_value(shown->notes.size(), selection_.size())));
+  roll_->setAccessibleName(QString::fromStdString(piano_text::roll_name(shown->name)));
+  roll_->set_value(QString::fromStdString(piano_text::roll_value(shown->notes.size(), selection_.size())));
 }
 
 void PianoRollView::place() {

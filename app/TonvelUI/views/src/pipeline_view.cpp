@@ -29,14 +29,14 @@ using tonvel_bridge::DiagnosticSeverity;
 namespace {
 
 // The page's padding and the space between its sections.
-constexpr int kPadding = 18;
+constexpr int kPipelinePadding = 18;
 constexpr int kSectionSpacing = 18;
 // A phase row: the name's and time's columns, the description's width, the
 // bar's height, and the spaces between items and rows.
 constexpr int kNameWidth = 80;
-constexpr int kTimeWidth = 70;
+constexpr int kPipelineTimeWidth = 70;
 constexpr int kDescriptionWidth = 330;
-constexpr int kBarHeight = 12;
+constexpr int kPipelineBarHeight = 12;
 constexpr int kItemSpacing = 10;
 constexpr int kRowSpacing = 8;
 // Counters: the least column width and the space between rows.
@@ -44,7 +44,7 @@ constexpr int kCounterWidth = 150;
 constexpr int kCounterSpacing = 14;
 // The diagnostics summary's spacing and symbol size.
 constexpr int kSummarySpacing = 14;
-constexpr int kSymbolSize = 12;
+constexpr int kPipelineSymbolSize = 12;
 // A code row: the code's and count's columns.
 constexpr int kCodeWidth = 60;
 constexpr int kCountWidth = 40;
@@ -102,7 +102,7 @@ class SymbolText final : public QWidget {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    icon_ = new SymbolLabel(symbol, td::ColorToken::textTertiary, kSymbolSize, this);
+    icon_ = new SymbolLabel(symbol, td::ColorToken::textTertiary, kPipelineSymbolSize, this);
     text_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::textTertiary, this);
     row->addWidget(icon_);
     row->addWidget(text_);
@@ -173,7 +173,7 @@ PipelineView::PipelineView(const models::CompileCycle& cycle, const models::Docu
   auto* page = new QWidget;
   page->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  column->setContentsMargins(kPipelinePadding, kPipelinePadding, kPipelinePadding, kPipelinePadding);
   column->setSpacing(kSectionSpacing);
 
   // 1. The header.
@@ -205,7 +205,7 @@ PipelineView::PipelineView(const models::CompileCycle& cycle, const models::Docu
                                   Qt::AlignLeft, page),
                       r, 0);
     auto* bar = new PlotCanvas(qt_text(rows[i].name), page);
-    bar->setFixedHeight(kBarHeight);
+    bar->setFixedHeight(kPipelineBarHeight);
     bar->setMinimumWidth(40);
     bar->set_painter([this, i](double w, double h, td::Appearance ap) {
       const auto& stats = cycle_.stats();
@@ -213,7 +213,7 @@ PipelineView::PipelineView(const models::CompileCycle& cycle, const models::Docu
     });
     phase_bars_[i] = bar;
     phases->addWidget(bar, r, 1);
-    phase_times_[i] = fixed_label(QString(), td::fonts::value, td::ColorToken::text, kTimeWidth, Qt::AlignRight, page);
+    phase_times_[i] = fixed_label(QString(), td::fonts::value, td::ColorToken::text, kPipelineTimeWidth, Qt::AlignRight, page);
     phases->addWidget(phase_times_[i], r, 2);
     auto* description = fixed_label(tr(rows[i].description.data()), td::fonts::caption, td::ColorToken::textTertiary,
                                      kDescriptionWidth, Qt::AlignLeft, page);

@@ -11,6 +11,7 @@
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/run_state_badge.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
 #include "tonvel_ui/views/transport_controls.hpp"
@@ -25,8 +26,6 @@ namespace tw = tonvel_design::widgets;
 // The toolbar's height and insets, points.
 constexpr int kToolbarHeight = 38;
 constexpr int kToolbarInset = 10;
-
-QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

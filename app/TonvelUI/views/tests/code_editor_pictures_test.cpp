@@ -22,7 +22,7 @@ namespace design = tonvel_design::core;
 
 namespace {
 
-constexpr const char* kSource =
+constexpr const char* kPictureSource =
     "tonvel 0.1\n"
     "\n"
     "import std.music\n"
@@ -64,7 +64,7 @@ class CodeEditorPicturesTest : public QObject {
  private slots:
   void rendersTheEditorInBothAppearancesAndThemes() {
     QDir().mkpath(TONVEL_PICTURES);
-    const std::string text = kSource;
+    const std::string text = kPictureSource;
     for (const auto& [ap, name] : {std::pair{design::Appearance::light, "code-editor-light.png"},
                                    std::pair{design::Appearance::dark, "code-editor-dark.png"}}) {
       models::ManualScheduler clock;

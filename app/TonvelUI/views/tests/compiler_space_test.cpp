@@ -34,7 +34,7 @@ constexpr const char* kGraph = R"({"sample_rate": 48000, "nodes": [
   {"id": 2, "kind": {"op": "output"}, "channels_in": 2, "channels_out": 2, "latency": 0, "total_latency": 0}],
   "edges": [{"from": 1, "to": 2}], "order": [1, 2], "output": 2, "total_latency": 0})";
 
-struct Space {
+struct CompilerSpaceRig {
   um::MemorySettings settings;
   um::SharedSetting page{settings, CompilerSpace::kPageKey, CompilerSpace::kDefaultPage};
   TestWindow window;
@@ -45,7 +45,7 @@ struct Space {
                         return chosen;
                       }};
 
-  Space() { space.resize(900, 600); }
+  CompilerSpaceRig() { space.resize(900, 600); }
   void answer(std::initializer_list<const char*> answers) {
     for (const char* a : answers) QVERIFY(window.compiler->answer_json(a));
   }
@@ -74,7 +74,7 @@ class CompilerSpaceTest : public QObject {
 
  private slots:
   void opensOnThePipelineAndFetchesAtOnce() {
-    Space s;
+    CompilerSpaceRig s;
     QCOMPARE(s.space.picker()->objectName(), QStringLiteral("compiler-artefact"));
     QVERIFY(s.content<PipelineView>());
     QCOMPARE(s.checked(), QStringList{"Pipeline"});
@@ -84,7 +84,7 @@ class CompilerSpaceTest : public QObject {
   }
 
   void pagesWithoutArtefactsShowTheirEmptyStates() {
-    Space s;
+    CompilerSpaceRig s;
     s.answer({"null", kNoProgram, kNoProgram});
     s.choose("ast");
     QVERIFY(qobject_cast<tonvel_design::widgets::EmptyState*>(s.space.content()));
@@ -101,7 +101,7 @@ class CompilerSpaceTest : public QObject {
   }
 
   void aStoredValueThatIsNoPageShowsThePipeline() {
-    Space s;
+    CompilerSpaceRig s;
     s.page.set_value(QStringLiteral("Graph"));
     QVERIFY(s.content<PipelineView>());
     QCOMPARE(s.checked(), QStringList{});
@@ -110,7 +110,7 @@ class CompilerSpaceTest : public QObject {
 
   // Every window shows the page last chosen in any of them.
   void thePagePickerIsSharedByTwoWindows() {
-    Space s;
+    CompilerSpaceRig s;
     TestWindow second;
     CompilerSpace other(second.model, s.page);
     s.choose("tempo");
@@ -124,7 +124,7 @@ class CompilerSpaceTest : public QObject {
   }
 
   void treesComeBackWithTheirExpansionAndAFreshSearch() {
-    Space s;
+    CompilerSpaceRig s;
     s.answer({kAst, kNoProgram, kNoProgram});
     s.choose("ast");
     auto* tree = s.content<JSONTreeView>();
@@ -150,7 +150,7 @@ class CompilerSpaceTest : public QObject {
   }
 
   void revealFromATreeLandsInTheCode() {
-    Space s;
+    CompilerSpaceRig s;
     // The code workspace's editor over the same model.
     CodeEditor editor(s.window.clock);
     CodeSlot slot(s.window.model, editor);
@@ -172,7 +172,7 @@ class CompilerSpaceTest : public QObject {
 
   void theGraphPageAndItsExport() {
     tonvel_project::testing::TempDir dir;
-    Space s;
+    CompilerSpaceRig s;
     s.answer({kAst, kNoProgram, kGraph});
     s.choose("diagram");
     auto* diagram = s.content<GraphDiagram>();
@@ -208,7 +208,7 @@ class CompilerSpaceTest : public QObject {
   }
 
   void theTempoPageFollowsTheTimeline() {
-    Space s;
+    CompilerSpaceRig s;
     s.choose("tempo");
     QVERIFY(!s.content<TempoMapView>()->splitter());
     auto timeline = two_tracks();

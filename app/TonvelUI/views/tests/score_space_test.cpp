@@ -59,7 +59,7 @@ tonvel_bridge::Timeline timeline_with_bars(const std::string& main_path) {
   return t;
 }
 
-struct Space {
+struct ScoreSpaceRig {
   TestWindow window;
   models::MemorySettings settings;
   std::vector<QString> proposed;
@@ -70,7 +70,7 @@ struct Space {
                             return answer;
                           }};
 
-  Space() {
+  ScoreSpaceRig() {
     space.resize(1000, 700);
     space.show();
   }
@@ -101,7 +101,7 @@ class ScoreSpaceTest : public QObject {
 
  private slots:
   void waitingLoadedAndFailed() {
-    Space s;
+    ScoreSpaceRig s;
     QCOMPARE(s.empty_state(), QString("No score yet | Compile the composition: its notes are transcribed here."));
     QCOMPARE(s.summary(), QString());
     QVERIFY(!s.export_enabled());
@@ -124,7 +124,7 @@ class ScoreSpaceTest : public QObject {
   }
 
   void nothingToNotateAndWarnings() {
-    Space s;
+    ScoreSpaceRig s;
     s.load(R"({"title":"T","fifths":0,"minor":false,"measures":[],"parts":[],"warnings":["a","b"]})");
     QCOMPARE(s.empty_state(), QString("Nothing to notate | The composition has no instrument track with notes."));
     QCOMPARE(s.summary(), QString::fromUtf8("0 parts \u00B7 0 measures \u00B7 1 pages"));
@@ -136,7 +136,7 @@ class ScoreSpaceTest : public QObject {
 
   // Warnings are data: they read literally, never as markup.
   void warningsArePlainText() {
-    Space s;
+    ScoreSpaceRig s;
     const std::string markup = R"(<img src=\"/etc/hosts\"><b>x</b>)";
     s.load(R"({"title":"<b>T</b>","fifths":0,"minor":false,"measures":[],"parts":[],"warnings":[")" + markup + R"("]})");
     auto* warnings = s.space.findChild<QToolButton*>("score-warnings");
@@ -156,7 +156,7 @@ class ScoreSpaceTest : public QObject {
   }
 
   void clickSelectsAndDoubleClickRevealsTheCode() {
-    Space s;
+    ScoreSpaceRig s;
     s.load();
     views::ScorePageView* page = s.space.pages()->pages()[0];
     const auto& inputs = page->inputs();
@@ -188,7 +188,7 @@ class ScoreSpaceTest : public QObject {
   // The pages follow the playhead to a new page only while playing; a tick
   // repaints at most the pages that lose and gain the highlight.
   void followsOnlyWhilePlaying() {
-    Space s;
+    ScoreSpaceRig s;
     s.load();
     views::ScorePages* pages = s.space.pages();
     const auto& layout = *s.space.workspace().layout();
@@ -248,7 +248,7 @@ class ScoreSpaceTest : public QObject {
 
   void exportsThroughTheSaveDialog() {
     tonvel_project::testing::TempDir dir;
-    Space s;
+    ScoreSpaceRig s;
     s.load();
     s.answer = dir / "First Light.pdf";
     s.space.export_pdf();

@@ -24,7 +24,7 @@ constexpr double kLeastBarSpacing = 12;
 constexpr double kLeastBeatSpacing = 14;
 // The band of a lane in which notes and automation are placed leaves this
 // much room at its top and bottom.
-constexpr double kInset = 4;
+constexpr double kLaneBandInset = 4;
 constexpr double kNoteCorner = 1;
 constexpr double kClipInset = 3;
 // Curves are listed this far beyond the view's edges, past where a line's
@@ -160,7 +160,7 @@ class LanesPainter {
   }
 
   void notes(const TimelineTrack& track, const Lane& lane) const {
-    const double inner = lane.h - 2 * kInset;
+    const double inner = lane.h - 2 * kLaneBandInset;
     const double nh = std::fmin(std::fmax(inner / lane_pitch_steps(track), 2.0), 8.0);
     std::vector<td::RectF> compiled;
     std::vector<td::RectF> added;
@@ -236,7 +236,7 @@ class LanesPainter {
   }
 
   void automation(const TimelineTrack& track, const Lane& lane) const {
-    const double inner = lane.h - 2 * kInset;
+    const double inner = lane.h - 2 * kLaneBandInset;
     const td::Rgba stroke = td::with_opacity(color(td::ColorToken::wave), 0.8);
     for (const tonvel_bridge::TimelineAutomation& curve : track.automation) {
       const auto& points = curve.points;
@@ -248,7 +248,7 @@ class LanesPainter {
         hi = std::fmax(hi, p.value);
       }
       const double span = std::fmax(hi - lo, 1e-9);
-      const auto y = [&](double v) { return lane.top + lane.h - kInset - inner * (v - lo) / span; };
+      const auto y = [&](double v) { return lane.top + lane.h - kLaneBandInset - inner * (v - lo) / span; };
       std::vector<td::PointF> corners;
       corners.reserve(2 * points.size());
       corners.push_back({in_.axis.x(points.front().at_sec), y(points.front().value)});

@@ -21,7 +21,7 @@ namespace {
 constexpr double kBarLookBack = 60;
 constexpr double kNoteMargin = 30;
 constexpr double kLeastBeatWidth = 10;
-constexpr double kNoteCorner = 2;
+constexpr double kRollNoteCorner = 2;
 constexpr double kSelectedOutline = 1.5;
 constexpr double kPlainOutline = 0.5;
 constexpr double kStemWidth = 3;
@@ -276,8 +276,8 @@ td::DisplayList roll_display(const RollInput& in) {
   for (NoteRun& run : runs) {
     td::Path path;
     path.reserve(run.rects.size() * 10, run.rects.size() * 26);
-    for (const td::RectF& r : run.rects) path.add_rounded_rect(r, kNoteCorner);
-    list.push_back(td::RectsOp{std::move(run.rects), kNoteCorner, td::with_opacity(run.base, run.opacity)});
+    for (const td::RectF& r : run.rects) path.add_rounded_rect(r, kRollNoteCorner);
+    list.push_back(td::RectsOp{std::move(run.rects), kRollNoteCorner, td::with_opacity(run.base, run.opacity)});
     td::StrokeStyle style;
     style.width = run.selected ? kSelectedOutline : kPlainOutline;
     list.push_back(td::PathStrokeOp{std::move(path), run.selected ? outline : run.base, style});

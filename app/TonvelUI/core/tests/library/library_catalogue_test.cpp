@@ -11,7 +11,7 @@
 namespace tonvel_ui::core {
 namespace {
 
-namespace fx = library_fixtures;
+namespace lib_fx = library_fixtures;
 
 LibraryExample catalogue_example(std::string name, std::string source) {
   return LibraryExample::from_source(name, "/examples/" + name + ".tonvel", std::move(source));
@@ -27,9 +27,9 @@ BundledExample listed(std::string file, std::string category) {
 LibraryCatalogue sample_catalogue() {
   LibraryCatalogue c;
   c.instruments = {{"GrandPiano", "piano", "grand", "Keyboards"}, {"Cello", "bowed_string", {}, "Strings"}};
-  c.registry.engines = {fx::engine("piano", {"grand"}), fx::engine("organ", {})};
-  c.registry.effects = {fx::effect("reverb", {"hall", "room"})};
-  c.registry.patch_nodes = {fx::node("lowpass", {fx::port("cutoff", "hertz", 1000)})};
+  c.registry.engines = {lib_fx::engine("piano", {"grand"}), lib_fx::engine("organ", {})};
+  c.registry.effects = {lib_fx::effect("reverb", {"hall", "room"})};
+  c.registry.patch_nodes = {lib_fx::node("lowpass", {lib_fx::port("cutoff", "hertz", 1000)})};
   c.examples = {catalogue_example("beats", "// Description: Drums.\ncomposition \"b\" { glockenspiel }"),
                 catalogue_example("chords", "composition \"c\" {}"), catalogue_example("loose", "composition \"l\" {}"),
                 catalogue_example("odd", "composition \"o\" {}")};
@@ -67,22 +67,22 @@ TEST(LibraryItem, RowTextsPerCase) {
        "piano \u00b7 grand",
        "pianokeys"},
       {{StdInstrument{"Cello", "bowed_string", {}, "S"}}, "instrument:Cello", "Cello", "bowed_string", "pianokeys"},
-      {{fx::engine("piano", {"grand"})},
+      {{lib_fx::engine("piano", {"grand"})},
        "engine:piano",
        "piano engine",
        "piano \u00b7 keyboard \u00b7 1 presets",
        "gearshape.2"},
-      {{fx::engine("organ", {})},
+      {{lib_fx::engine("organ", {})},
        "engine:organ",
        "organ engine",
        "organ \u00b7 keyboard \u00b7 0 presets",
        "gearshape.2"},
-      {{fx::effect("reverb", {"hall", "room"})},
+      {{lib_fx::effect("reverb", {"hall", "room"})},
        "effect:reverb",
        "reverb effect",
        "reverb \u00b7 space \u00b7 2 presets",
        "dial.medium"},
-      {{fx::node("lowpass", {})},
+      {{lib_fx::node("lowpass", {})},
        "node:lowpass",
        "lowpass node",
        "lowpass \u00b7 filter",
@@ -103,9 +103,9 @@ TEST(LibraryItem, HaystackJoinsThePartsLowerCased) {
   const LibraryItem piano{StdInstrument{"GrandPiano", "piano", "grand", "Keyboards \u00c9"}};
   EXPECT_EQ(piano.haystack(), "grandpiano\npiano \u00b7 grand\nkeyboards \u00e9");
   EXPECT_EQ(
-      LibraryItem{fx::engine("piano", {"Grand"})}.haystack(),
+      LibraryItem{lib_fx::engine("piano", {"Grand"})}.haystack(),
       "piano engine\npiano \u00b7 keyboard \u00b7 1 presets\nan engine.\nmodal synthesis\nbrightness\ngrand\nstaccato");
-  const LibraryItem node{fx::node("lowpass", {fx::port("In", "scalar", 0), fx::port("q", "scalar", 1)})};
+  const LibraryItem node{lib_fx::node("lowpass", {lib_fx::port("In", "scalar", 0), lib_fx::port("q", "scalar", 1)})};
   EXPECT_EQ(node.haystack(), "lowpass node\nlowpass \u00b7 filter\na node.\nin\nq");
   EXPECT_EQ(LibraryItem{LibrarySnippet::all()[8]}.haystack(),
             "tempo change\na new tempo from the cursor on.\ntempo 90bpm\ntrack");
@@ -179,7 +179,7 @@ TEST(LibraryCatalogue, ReadsInstrumentsAndExamplesFromResources) {
   dir.write("std/instruments.tonvel", "instrument Other {\nmodel other\n}\n");
   dir.write("Examples/song.tonvel", "");
   tonvel_bridge::TonvelRegistry registry;
-  registry.engines = {fx::engine("piano", {})};
+  registry.engines = {lib_fx::engine("piano", {})};
 
   const auto c = LibraryCatalogue::read(dir.path(), registry, {});
   ASSERT_EQ(c.instruments.size(), 1u);

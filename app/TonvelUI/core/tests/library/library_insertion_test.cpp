@@ -12,7 +12,7 @@
 namespace tonvel_ui::core {
 namespace {
 
-namespace fx = library_fixtures;
+namespace lib_fx = library_fixtures;
 using LI = LibraryInsertion;
 
 const LibraryItem kGrandPiano{StdInstrument{"GrandPiano", "piano", "grand", "Keyboards"}};
@@ -156,26 +156,26 @@ TEST(LibraryInsertionScan, LastTrackBody) {
 }
 
 TEST(LibraryInsertionCode, CodePerItemKind) {
-  tonvel_bridge::EffectDescription gate = fx::effect("gate", {});
+  tonvel_bridge::EffectDescription gate = lib_fx::effect("gate", {});
   struct Case {
     LibraryItem item;
     const char* code;
   };
   const Case cases[] = {
       {kGrandPiano, "instrument grandpiano: GrandPiano {\n    play C4 duration 1/4\n}"},
-      {{fx::engine("plucked_string", {"nylon", "steel"})},
+      {{lib_fx::engine("plucked_string", {"nylon", "steel"})},
        "instrument MyPluckedString {\n    model plucked_string\n    preset nylon\n}"},
-      {{fx::engine("_FM__bell_", {})}, "instrument MyFmBell {\n    model _FM__bell_\n}"},
-      {{fx::effect("reverb", {"hall"})}, "effects { reverb hall }"},
+      {{lib_fx::engine("_FM__bell_", {})}, "instrument MyFmBell {\n    model _FM__bell_\n}"},
+      {{lib_fx::effect("reverb", {"hall"})}, "effects { reverb hall }"},
       {{gate}, "effects { gate }"},
-      {{fx::node("lowpass", {fx::port("in", "scalar", 0), fx::port("order", "count", 2, true),
-                             fx::port("cutoff", "hertz", 1000), fx::port("q", "scalar", 0.7)})},
+      {{lib_fx::node("lowpass", {lib_fx::port("in", "scalar", 0), lib_fx::port("order", "count", 2, true),
+                             lib_fx::port("cutoff", "hertz", 1000), lib_fx::port("q", "scalar", 0.7)})},
        "node n = lowpass(in: 0, cutoff: 1000Hz)"},
-      {{fx::node("const_node", {fx::port("value", "scalar", 1, true)})}, "node n = const_node()"},
+      {{lib_fx::node("const_node", {lib_fx::port("value", "scalar", 1, true)})}, "node n = const_node()"},
       {{LibrarySnippet::all()[8]}, "tempo 90bpm"},
   };
   for (const Case& c : cases) EXPECT_EQ(LI::code(c.item), c.code) << c.item.id();
-  const std::string patch = LI::code(LibraryItem{fx::engine("patch", {"x"})});
+  const std::string patch = LI::code(LibraryItem{lib_fx::engine("patch", {"x"})});
   EXPECT_EQ(patch.size(), 274u);
   EXPECT_NE(patch.find("cutoff: 1200Hz + amp * 2400"), std::string::npos);
 }
@@ -212,8 +212,8 @@ TEST(LibraryInsertionPlace, WhereEachKindGoes) {
   const LibraryItem marker{snippet_titled("Marker")};
   const LibraryItem rest{snippet_titled("Rest")};
   const LibraryItem function{snippet_titled("Function")};
-  const LibraryItem reverb{fx::effect("reverb", {"hall"})};
-  const LibraryItem organ{fx::engine("organ", {})};
+  const LibraryItem reverb{lib_fx::effect("reverb", {"hall"})};
+  const LibraryItem organ{lib_fx::engine("organ", {})};
   struct Case {
     const char* name;
     const LibraryItem& item;
@@ -249,13 +249,13 @@ TEST(LibraryInsertionPlace, WhereEachKindGoes) {
   };
   for (const Case& c : cases) EXPECT_EQ(LI::inserting(c.item, c.source), c.result) << c.name;
 
-  const LibraryItem node{fx::node("lowpass", {})};
+  const LibraryItem node{lib_fx::node("lowpass", {})};
   const LibraryItem example{LibraryExample::from_source("e", "/e.tonvel", "composition \"e\" {}")};
   EXPECT_EQ(LI::inserting(node, with_bus), std::nullopt);
   EXPECT_EQ(LI::inserting(example, with_bus), std::nullopt);
 
   // The patch engine inserted twice: the second time it is already there.
-  const LibraryItem patch{fx::engine("patch", {})};
+  const LibraryItem patch{lib_fx::engine("patch", {})};
   const auto once = LI::inserting(patch, with_bus);
   ASSERT_TRUE(once);
   EXPECT_EQ(LI::inserting(patch, *once), std::nullopt);

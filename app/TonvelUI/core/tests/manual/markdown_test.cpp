@@ -5,7 +5,7 @@
 namespace tonvel_ui::core {
 namespace {
 
-using Kind = MarkdownBlock::Kind;
+using BlockKind = MarkdownBlock::Kind;
 
 }  // namespace
 
@@ -28,8 +28,8 @@ MarkdownInline S(MarkdownRuns r) { return MarkdownInline::strong(std::move(r)); 
 MarkdownInline E(MarkdownRuns r) { return MarkdownInline::emphasis(std::move(r)); }
 MarkdownInline L(MarkdownRuns r, std::string target) { return MarkdownInline::link(std::move(r), std::move(target)); }
 
-std::vector<Kind> kinds(const std::vector<MarkdownBlock>& blocks) {
-  std::vector<Kind> out;
+std::vector<BlockKind> kinds(const std::vector<MarkdownBlock>& blocks) {
+  std::vector<BlockKind> out;
   for (const MarkdownBlock& b : blocks) out.push_back(b.kind);
   return out;
 }
@@ -153,8 +153,8 @@ TEST(MarkdownCells, PipesOutsideAndInsideCode) {
 
 TEST(MarkdownBlocks, Headings) {
   const auto blocks = markdown::parse("#Word\n####### x\n  # indented\n#\n## The `tempo` **keyword**\n## The tempo keyword");
-  ASSERT_EQ(kinds(blocks), (std::vector<Kind>{Kind::heading, Kind::heading, Kind::paragraph, Kind::heading,
-                                              Kind::heading, Kind::heading}));
+  ASSERT_EQ(kinds(blocks), (std::vector<BlockKind>{BlockKind::heading, BlockKind::heading, BlockKind::paragraph, BlockKind::heading,
+                                              BlockKind::heading, BlockKind::heading}));
   EXPECT_EQ(blocks[0].level, 1);
   EXPECT_EQ(blocks[0].inlines, (MarkdownRuns{T("Word")}));
   EXPECT_EQ(blocks[1].level, 6);
@@ -185,7 +185,7 @@ TEST(MarkdownBlocks, Fences) {
   for (const Case& c : cases) {
     const auto blocks = markdown::parse(c.document);
     ASSERT_EQ(blocks.size(), c.blocks) << c.document;
-    EXPECT_EQ(blocks[0].kind, Kind::code) << c.document;
+    EXPECT_EQ(blocks[0].kind, BlockKind::code) << c.document;
     EXPECT_EQ(blocks[0].info, c.info) << c.document;
     EXPECT_EQ(blocks[0].text, c.text) << c.document;
   }
@@ -193,36 +193,36 @@ TEST(MarkdownBlocks, Fences) {
 
 TEST(MarkdownBlocks, CommentsHideWholeLines) {
   EXPECT_TRUE(markdown::parse("<!-- a --> b").empty());
-  EXPECT_EQ(kinds(markdown::parse("<!--\nhidden\n-->tail\ntext")), (std::vector<Kind>{Kind::paragraph}));
+  EXPECT_EQ(kinds(markdown::parse("<!--\nhidden\n-->tail\ntext")), (std::vector<BlockKind>{BlockKind::paragraph}));
   EXPECT_TRUE(markdown::parse("<!-- open\n# hidden\ntext").empty());
   EXPECT_EQ(markdown::parse("text\n<!-- x -->\nmore")[0].inlines, (MarkdownRuns{T("text")}));
 }
 
 TEST(MarkdownBlocks, RulesAgainstItemsAndParagraphs) {
   const auto blocks = markdown::parse("para\n---\n- - -\n***\n* * *\n___");
-  ASSERT_EQ(kinds(blocks), (std::vector<Kind>{Kind::paragraph, Kind::rule, Kind::list, Kind::rule, Kind::list,
-                                              Kind::paragraph}));
+  ASSERT_EQ(kinds(blocks), (std::vector<BlockKind>{BlockKind::paragraph, BlockKind::rule, BlockKind::list, BlockKind::rule, BlockKind::list,
+                                              BlockKind::paragraph}));
   EXPECT_EQ(blocks[2].items[0].inlines, (MarkdownRuns{T("- -")}));
   EXPECT_EQ(blocks[4].items[0].inlines, (MarkdownRuns{T("* *")}));
 }
 
 TEST(MarkdownBlocks, Paragraphs) {
   const auto blocks = markdown::parse("  one\n  two  \n| not a table\nthree\n  # four\n> q");
-  ASSERT_EQ(kinds(blocks), (std::vector<Kind>{Kind::paragraph, Kind::paragraph, Kind::quote}));
+  ASSERT_EQ(kinds(blocks), (std::vector<BlockKind>{BlockKind::paragraph, BlockKind::paragraph, BlockKind::quote}));
   EXPECT_EQ(blocks[0].inlines, (MarkdownRuns{T("one two")}));
   EXPECT_EQ(blocks[1].inlines, (MarkdownRuns{T("| not a table three # four")}));
 }
 
 TEST(MarkdownBlocks, QuotesHaveNoLazyContinuation) {
   const auto blocks = markdown::parse(">  a *b*\n>\n>c\nd\n > e");
-  ASSERT_EQ(kinds(blocks), (std::vector<Kind>{Kind::quote, Kind::paragraph}));
+  ASSERT_EQ(kinds(blocks), (std::vector<BlockKind>{BlockKind::quote, BlockKind::paragraph}));
   EXPECT_EQ(blocks[0].inlines, (MarkdownRuns{T("a "), E({T("b")}), T("  c")}));
   EXPECT_EQ(blocks[1].inlines, (MarkdownRuns{T("d > e")}));
 }
 
 TEST(MarkdownBlocks, Tables) {
   const auto blocks = markdown::parse("| A | B |\n|:--|--:|\n| 1 |\n| 1 | 2 | 3 |\n  | x | `a|b` |\nafter");
-  ASSERT_EQ(kinds(blocks), (std::vector<Kind>{Kind::table, Kind::paragraph}));
+  ASSERT_EQ(kinds(blocks), (std::vector<BlockKind>{BlockKind::table, BlockKind::paragraph}));
   const MarkdownBlock& t = blocks[0];
   EXPECT_EQ(t.header, (std::vector<MarkdownRuns>{{T("A")}, {T("B")}}));
   ASSERT_EQ(t.rows.size(), 3u);
@@ -233,7 +233,7 @@ TEST(MarkdownBlocks, Tables) {
 
 TEST(MarkdownBlocks, ListIndentsAndContinuations) {
   const auto blocks = markdown::parse("- a\n  - b\n    - c\n  more c\n- d\n\n- e\nnot item");
-  ASSERT_EQ(kinds(blocks), (std::vector<Kind>{Kind::list, Kind::paragraph}));
+  ASSERT_EQ(kinds(blocks), (std::vector<BlockKind>{BlockKind::list, BlockKind::paragraph}));
   const MarkdownBlock& list = blocks[0];
   EXPECT_FALSE(list.ordered);
   ASSERT_EQ(list.items.size(), 3u);
@@ -247,25 +247,25 @@ TEST(MarkdownBlocks, ListIndentsAndContinuations) {
 TEST(MarkdownBlocks, ListKindChanges) {
   struct Case {
     const char* document;
-    std::vector<Kind> kinds;
+    std::vector<BlockKind> kinds;
     std::vector<std::size_t> top_items;  // per list block
   };
   const Case cases[] = {
-      {"1. a\n- b", {Kind::list, Kind::list}, {1, 1}},
-      {"1. a\n  - b", {Kind::list}, {1}},         // a child of the ordered item
-      {"1. a\n - b", {Kind::list, Kind::list}, {1, 1}},  // indent 1 still ends the list
-      {"- a\n\n- b", {Kind::list}, {2}},
-      {"- a\n\n  1. b", {Kind::list, Kind::list}, {1, 1}},  // other kind after a blank, indented
-      {"  - a\n- b", {Kind::list}, {2}},           // an indented first entry is top-level
-      {"- a\n\ntext", {Kind::list, Kind::paragraph}, {1}},
-      {"- a\n\n", {Kind::list}, {1}},
+      {"1. a\n- b", {BlockKind::list, BlockKind::list}, {1, 1}},
+      {"1. a\n  - b", {BlockKind::list}, {1}},         // a child of the ordered item
+      {"1. a\n - b", {BlockKind::list, BlockKind::list}, {1, 1}},  // indent 1 still ends the list
+      {"- a\n\n- b", {BlockKind::list}, {2}},
+      {"- a\n\n  1. b", {BlockKind::list, BlockKind::list}, {1, 1}},  // other kind after a blank, indented
+      {"  - a\n- b", {BlockKind::list}, {2}},           // an indented first entry is top-level
+      {"- a\n\ntext", {BlockKind::list, BlockKind::paragraph}, {1}},
+      {"- a\n\n", {BlockKind::list}, {1}},
   };
   for (const Case& c : cases) {
     const auto blocks = markdown::parse(c.document);
     ASSERT_EQ(kinds(blocks), c.kinds) << c.document;
     std::size_t list = 0;
     for (const MarkdownBlock& b : blocks) {
-      if (b.kind != Kind::list) continue;
+      if (b.kind != BlockKind::list) continue;
       EXPECT_EQ(b.items.size(), c.top_items[list++]) << c.document;
     }
   }

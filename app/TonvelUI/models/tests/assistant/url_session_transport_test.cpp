@@ -15,7 +15,7 @@
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;
 using namespace std::chrono_literals;
-using Kind = tonvel_ui::core::TransportError::Kind;
+using TransportErrorKind = tonvel_ui::core::TransportError::Kind;
 
 namespace {
 
@@ -146,7 +146,7 @@ class URLSessionTransportTest : public QObject {
     const PostOutcome out = post_and_wait(transport, transport_request(url));
     QVERIFY(out.answer);
     QVERIFY(!out.answer->has_value());
-    QCOMPARE(out.answer->error().kind, Kind::Timeout);
+    QCOMPARE(out.answer->error().kind, TransportErrorKind::Timeout);
     QCOMPARE(out.answer->error().text, std::string(kTransportTimeoutText));
     QVERIFY(!out.answered_twice);
   }
@@ -164,7 +164,7 @@ class URLSessionTransportTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, kAnswerWaitMs));
     QVERIFY(!answered_inside_cancel);
     QVERIFY(!result->has_value());
-    QCOMPARE(result->error().kind, Kind::Cancelled);
+    QCOMPARE(result->error().kind, TransportErrorKind::Cancelled);
     QVERIFY(!result->error().text.empty());
   }
 
@@ -177,7 +177,7 @@ class URLSessionTransportTest : public QObject {
     const PostOutcome out = post_and_wait(transport, transport_request(server.url()), cancellation);
     QVERIFY(out.answer && !out.answer->has_value());
     QVERIFY(!out.answered_inside_call);
-    QCOMPARE(out.answer->error().kind, Kind::Cancelled);
+    QCOMPARE(out.answer->error().kind, TransportErrorKind::Cancelled);
   }
 
   void noConnectionIsATransportError() {
@@ -185,7 +185,7 @@ class URLSessionTransportTest : public QObject {
     const PostOutcome refused =
         post_and_wait(transport, transport_request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(free_loopback_port()))));
     QVERIFY(refused.answer && !refused.answer->has_value());
-    QCOMPARE(refused.answer->error().kind, Kind::Connection);
+    QCOMPARE(refused.answer->error().kind, TransportErrorKind::Connection);
     QVERIFY(!refused.answer->error().text.empty());
 
     // Qt sends a request again on a new connection when the first closed
@@ -194,7 +194,7 @@ class URLSessionTransportTest : public QObject {
     for (int i = 0; i < 4; ++i) server.then({{FakeHttpServer::Step::Kind::Close, {}, 0}});
     const PostOutcome closed = post_and_wait(transport, transport_request(server.url()));
     QVERIFY(closed.answer && !closed.answer->has_value());
-    QCOMPARE(closed.answer->error().kind, Kind::Connection);
+    QCOMPARE(closed.answer->error().kind, TransportErrorKind::Connection);
   }
 
   // Qt's manager would read or write files: only http and https go out.
@@ -309,7 +309,7 @@ class URLSessionTransportTest : public QObject {
       QCOMPARE((*out.answer)->body.size(), qsizetype(bytes));
     } else {
       QVERIFY(!out.answer->has_value());
-      QCOMPARE(out.answer->error().kind, Kind::Other);
+      QCOMPARE(out.answer->error().kind, TransportErrorKind::Other);
       QCOMPARE(out.answer->error().text, std::string(kTransportTooLargeText));
     }
   }

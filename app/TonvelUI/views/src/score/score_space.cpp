@@ -21,6 +21,7 @@
 #include "tonvel_ui/core/score/score_workspace_texts.hpp"
 #include "tonvel_ui/models/score_workspace.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/score/score_glyphs.hpp"
 #include "tonvel_ui/views/score/score_limits_view.hpp"
 #include "tonvel_ui/views/score/score_pages.hpp"
@@ -52,9 +53,9 @@ class TokenBackground : public QWidget {
 
 // The zoom slider: continuous from 0.5 to 3, in thousandths, and read out
 // as a percentage to assistive technologies.
-class ZoomSlider : public QSlider, public tw::AccessibleValue {
+class ScoreZoomSlider : public QSlider, public tw::AccessibleValue {
  public:
-  explicit ZoomSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+  explicit ScoreZoomSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     tw::install_accessible_values();
     setRange(500, 3000);
     setSingleStep(50);
@@ -77,8 +78,6 @@ std::optional<std::filesystem::path> platform_save_dialog(QWidget* parent, const
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());
 }
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -140,7 +139,7 @@ void ScoreSpace::build_bar(QWidget* bar) {
     rows->setSpacing(6);
     rows->addWidget(new TokenLabel(score::kWarningsHeading, td::fonts::title, td::ColorToken::text, column));
     for (const std::string& warning : workspace_->score()->warnings) {
-      auto* line = new TokenLabel(qs(score::bullet(warning)), {12, td::FontWeight::regular, td::FontDesign::standard},
+      auto* line = new TokenLabel(qt_text(score::bullet(warning)), {12, td::FontWeight::regular, td::FontDesign::standard},
                                   td::ColorToken::text, column);
       line->setWordWrap(true);
       rows->addWidget(line);
@@ -187,7 +186,7 @@ void ScoreSpace::build_bar(QWidget* bar) {
   row->addWidget(paper_label);
   row->addWidget(paper_);
 
-  zoom_ = new ZoomSlider(bar);
+  zoom_ = new ScoreZoomSlider(bar);
   zoom_->setObjectName("score-zoom");
   zoom_->setFixedWidth(110);
   connect(zoom_, &QSlider::valueChanged, this, [this](int value) { workspace_->set_zoom(value / 1000.0); });
@@ -234,20 +233,20 @@ void ScoreSpace::sync_bar() {
   const auto& layout = workspace_->layout();
   const bool loaded = doc && layout;
   summary_->setVisible(loaded);
-  if (loaded) summary_->set_full_text(qs(score::summary_text(doc->parts.size(), doc->measures.size(), layout->pages.size())));
+  if (loaded) summary_->set_full_text(qt_text(score::summary_text(doc->parts.size(), doc->measures.size(), layout->pages.size())));
   warnings_->setVisible(loaded && !doc->warnings.empty());
-  if (loaded) warnings_->setText(qs(score::warnings_label(doc->warnings.size())));
+  if (loaded) warnings_->setText(qt_text(score::warnings_label(doc->warnings.size())));
   const auto& message = workspace_->export_message();
   message_->setVisible(message.has_value());
-  message_->set_full_text(message ? qs(*message) : QString());
+  message_->set_full_text(message ? qt_text(*message) : QString());
 
   // Updates from the settings are not the person's: they write nothing back.
   const QSignalBlocker paper_block(paper_);
-  paper_->setCurrentIndex(paper_->findText(qs(workspace_->paper_name()), Qt::MatchExactly));
+  paper_->setCurrentIndex(paper_->findText(qt_text(workspace_->paper_name()), Qt::MatchExactly));
   const QSignalBlocker zoom_block(zoom_);
   const double zoom = workspace_->zoom();
   zoom_->setValue(static_cast<int>(std::lround(std::clamp(zoom, 0.5, 3.0) * 1000)));
-  zoom_readout_->set_full_text(qs(score::zoom_readout(zoom)));
+  zoom_readout_->set_full_text(qt_text(score::zoom_readout(zoom)));
   export_->setEnabled(doc != nullptr);
 }
 
@@ -268,7 +267,7 @@ void ScoreSpace::show_content() {
       shown = new tw::EmptyState(score::kNothingToNotate.title, score::kNothingToNotate.message, score::kEmptyStateImage,
                                  content_);
     } else if (const auto& failure = workspace_->failure()) {
-      shown = new tw::EmptyState(score::kNoScoreTitle, qs(*failure), score::kEmptyStateImage, content_);
+      shown = new tw::EmptyState(score::kNoScoreTitle, qt_text(*failure), score::kEmptyStateImage, content_);
     } else {
       shown = new tw::EmptyState(score::kNoScoreYet.title, score::kNoScoreYet.message, score::kEmptyStateImage, content_);
     }
@@ -301,12 +300,12 @@ void ScoreSpace::show_popover(QWidget* anchor, QWidget* content) {
 
 void ScoreSpace::export_pdf() {
   if (!workspace_->score() || !workspace_->layout()) return;
-  const auto path = save_(this, QStringLiteral("Export PDF"), qs(workspace_->pdf_file_name()), QStringLiteral("PDF (*.pdf)"));
+  const auto path = save_(this, QStringLiteral("Export PDF"), qt_text(workspace_->pdf_file_name()), QStringLiteral("PDF (*.pdf)"));
   if (path) workspace_->export_pdf(*path);
 }
 
 void ScoreSpace::export_file(const QString& format, const QString& extension, const QString& filter) {
-  const auto path = save_(this, QStringLiteral("Export"), qs(workspace_->export_file_name(extension.toStdString())), filter);
+  const auto path = save_(this, QStringLiteral("Export"), qt_text(workspace_->export_file_name(extension.toStdString())), filter);
   if (path) workspace_->export_file(format.toStdString(), *path);
 }
 
