@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_base/pi.hpp"
 
 namespace tonvel_instruments::engines::common {
@@ -22,6 +23,18 @@ inline float sin_turns(float p) {
   }
   const float t = tonvel_base::f32::kTwoPi * x;
   const float t2 = t * t;
+  return t * (1.0f + t2 * (-0.16666667f + t2 * (0.008333334f + t2 * (-0.0001984127f +
+                                                                      t2 * 2.7557319e-6f))));
+}
+
+// sin_turns of each lane, by the same operations.
+inline tonvel_dsp::core::Lanes sin_turns_lanes(tonvel_dsp::core::Lanes p) {
+  using tonvel_dsp::core::all_lanes;
+  using tonvel_dsp::core::Lanes;
+  Lanes x = p - tonvel_dsp::core::floor_lanes(p + all_lanes(0.5f));
+  x = x > all_lanes(0.25f) ? all_lanes(0.5f) - x : (x < all_lanes(-0.25f) ? all_lanes(-0.5f) - x : x);
+  const Lanes t = tonvel_base::f32::kTwoPi * x;
+  const Lanes t2 = t * t;
   return t * (1.0f + t2 * (-0.16666667f + t2 * (0.008333334f + t2 * (-0.0001984127f +
                                                                       t2 * 2.7557319e-6f))));
 }
