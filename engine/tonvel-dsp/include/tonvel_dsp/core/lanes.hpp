@@ -28,6 +28,13 @@ inline void store_lanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 // The result of comparing Lanes: all bits set in a lane where it holds.
 using LaneMask = int32_t __attribute__((vector_size(16)));
 
+// Whether the mask holds in any lane.
+inline bool any_lane(LaneMask m) {
+  uint64_t halves[2];
+  std::memcpy(halves, &m, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
 // Every lane x.
 inline Lanes all_lanes(float x) { return Lanes{x, x, x, x}; }
 

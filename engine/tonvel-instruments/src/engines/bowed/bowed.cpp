@@ -95,10 +95,21 @@ struct StringLanes {
                                      p.vibrato.ramp_increment, v.bend, v.bow, v.slope};
       for (size_t f = 0; f < kFields; ++f) at[f][j] = fields[f];
     }
-    Lanes* const to[kFields] = {&loss,  &period,    &loss_delay, &gain_left, &gain_right,
-                                &phase, &increment, &amount,     &ramp,      &ramp_increment,
-                                &bend,  &bow,       &slope};
-    for (size_t f = 0; f < kFields; ++f) *to[f] = load_lanes(at[f]);
+    // Field by field, so that no pointer to the lanes escapes and they can
+    // stay in registers.
+    loss = load_lanes(at[0]);
+    period = load_lanes(at[1]);
+    loss_delay = load_lanes(at[2]);
+    gain_left = load_lanes(at[3]);
+    gain_right = load_lanes(at[4]);
+    phase = load_lanes(at[5]);
+    increment = load_lanes(at[6]);
+    amount = load_lanes(at[7]);
+    ramp = load_lanes(at[8]);
+    ramp_increment = load_lanes(at[9]);
+    bend = load_lanes(at[10]);
+    bow = load_lanes(at[11]);
+    slope = load_lanes(at[12]);
   }
 
   // Writes back what a chunk changes: the loss filter and the vibrato.
@@ -124,7 +135,7 @@ struct StringBlock {
 
 // Frames start … start + len − 1 of the strings in `lanes`, each string's
 // output added to its voice's.
-void render_strings(StringLanes& lanes, std::span<Voice* const> voices, std::span<float* const> lefts,
+void render_strings(StringLanes lanes, std::span<Voice* const> voices, std::span<float* const> lefts,
                     std::span<float* const> rights, size_t start, size_t len, const StringBlock& block) {
   const float position = block.position;
   const float depth = block.depth;

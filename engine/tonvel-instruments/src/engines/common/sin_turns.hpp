@@ -49,4 +49,15 @@ inline float tanh_pade(float x) {
   return tonvel_dsp::core::clamp(y, tonvel_dsp::core::bounds(-1.0f, 1.0f));
 }
 
+// tanh_pade of each lane, by the same operations.
+inline tonvel_dsp::core::Lanes tanh_pade_lanes(tonvel_dsp::core::Lanes x) {
+  using tonvel_dsp::core::all_lanes;
+  using tonvel_dsp::core::Lanes;
+  x = x < all_lanes(-4.97f) ? all_lanes(-4.97f) : (all_lanes(4.97f) < x ? all_lanes(4.97f) : x);
+  const Lanes u = x * x;
+  const Lanes y = x * (((u + 378.0f) * u + 17325.0f) * u + 135135.0f) /
+                  (((28.0f * u + 3150.0f) * u + 62370.0f) * u + 135135.0f);
+  return y < all_lanes(-1.0f) ? all_lanes(-1.0f) : (all_lanes(1.0f) < y ? all_lanes(1.0f) : y);
+}
+
 }  // namespace tonvel_instruments::engines::common
