@@ -37,7 +37,7 @@ struct Svf {
   // on the audio thread; a NaN cutoff counts as 5 Hz); k = 1/Q. The states are
   // kept.
   void set(float cutoff, float damping) {
-    const float fc = core::clamp(std::fmax(cutoff, 5.0f), 5.0f, 0.49f * sample_rate);
+    const float fc = core::clamp(core::at_least(cutoff, 5.0f), 5.0f, 0.49f * sample_rate);
     g = std::tan(tonvel_base::f32::kPi * fc / sample_rate);
     k = damping;
     a1 = 1.0f / (1.0f + g * (g + k));
