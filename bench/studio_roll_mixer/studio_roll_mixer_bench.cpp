@@ -125,8 +125,9 @@ void BM_RollDragFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RollDragFrame)->Arg(90)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The press that starts the drag (and a drag past the carried picture's
-// margin): both kept pictures listed and replayed once.
+// The first movement of the drag (and a drag past the carried picture's
+// margin): both kept pictures listed and replayed once. The press itself
+// draws the grid as a full frame, and a click no more than that.
 void BM_RollDragStart(benchmark::State& state) {
   const RollView view(static_cast<double>(state.range(0)));
   for (auto _ : state) {
@@ -139,8 +140,8 @@ void BM_RollDragStart(benchmark::State& state) {
 BENCHMARK(BM_RollDragStart)->Arg(90)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The whole grid and velocity lane listed and replayed with the drag in
-// them: what a zoom or a scroll of the roll costs, and what every pointer
-// movement cost before the drag kept its pictures.
+// them: what a zoom or a scroll of the roll or a click on a note costs, and
+// what every pointer movement cost before the drag kept its pictures.
 void BM_RollFullFrame(benchmark::State& state) {
   const RollView view(static_cast<double>(state.range(0)));
   const TimeAxis& axis = view.axis;

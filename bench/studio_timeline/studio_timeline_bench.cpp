@@ -6,9 +6,11 @@
 // second, about 18 s in view) and fitted to the whole piece (4 points per
 // second: 400 s in view, every note of the visible lanes drawn).
 //
-// Then the playback tick: the model moves the playhead 30 times a second,
-// and the view repaints the playhead's old and new 10-point columns over
-// the ruler and the lanes, listing nothing else.
+// Then a scroll at either zoom: the wheel moves the axis 10 points (or the
+// fitted lanes 10 points down), and the ruler and the lanes keep their
+// pictures, moved by as much, replaying only the strip the move uncovers. And the playback tick: the model moves the
+// playhead 30 times a second, and the view repaints the playhead's old and
+// new 10-point columns over the ruler and the lanes, listing nothing else.
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +18,13 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
+#include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/picture_shift.hpp"
 #include "tonvel_ui/core/studio/lanes_picture.hpp"
 #include "tonvel_ui/core/studio/playhead_picture.hpp"
 #include "tonvel_ui/core/studio/ruler_picture.hpp"
@@ -91,7 +96,10 @@ struct Frame {
   td::DisplayList lanes;
 };
 
-Frame list_frame(const TimeAxis& axis) {
+// The whole frame, or with the lanes listed for a strip of them only; the
+// lanes scrolled `scroll_y` points down.
+Frame list_frame(const TimeAxis& axis, std::optional<std::pair<double, double>> strip = std::nullopt,
+                 double scroll_y = 0) {
   const tonvel_bridge::Timeline& t = piece();
   static const std::vector<double> heights(kTracks, TimelineLayout::kDefaultLaneHeight);
   static const std::vector<td::Rgba> colors = [] {
@@ -102,8 +110,8 @@ Frame list_frame(const TimeAxis& axis) {
   static const std::vector<const WaveformAudio*> no_stems(kTracks, nullptr);
   Frame frame;
   frame.ruler = ruler_display(t, std::pair{30.0, 46.0}, axis, kWidth, td::Appearance::dark);
-  frame.lanes = lanes_display(LanesInput{t, no_stems, true, heights, colors, std::int64_t{2}, axis, 0,
-                                         std::pair{30.0, 46.0}, kWidth, kLanesHeight, td::Appearance::dark});
+  frame.lanes = lanes_display(LanesInput{t, no_stems, true, heights, colors, std::int64_t{2}, axis, scroll_y,
+                                         std::pair{30.0, 46.0}, kWidth, kLanesHeight, td::Appearance::dark, strip});
   return frame;
 }
 
@@ -145,6 +153,67 @@ void BM_TimelineLists(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TimelineLists)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A scroll by a wheel notch, to later time and back in turn (so the view
+// stays over the piece), as the canvases do it: each kept picture is moved
+// 10 points and the uncovered strip replayed, the ruler from its whole
+// list, the lanes from the list of the strip.
+void BM_TimelineScroll(benchmark::State& state) {
+  const TimeAxis start = kAxes[state.range(0)];
+  QImage ruler(static_cast<int>(kWidth), static_cast<int>(kRulerHeight), QImage::Format_ARGB32_Premultiplied);
+  QImage lanes(static_cast<int>(kWidth), static_cast<int>(kLanesHeight), QImage::Format_ARGB32_Premultiplied);
+  const Frame first = list_frame(start);
+  for (auto& [image, list] : {std::pair{&ruler, &first.ruler}, std::pair{&lanes, &first.lanes}}) {
+    image->fill(Qt::transparent);
+    QPainter painter(image);
+    tonvel_design::widgets::replay(painter, *list);
+  }
+  double step = 10;
+  TimeAxis axis = start;
+  for (auto _ : state) {
+    step = -step;
+    axis = axis.scrolled(step);
+    const Frame frame = list_frame(axis, step > 0 ? std::pair{0.0, step} : std::pair{kWidth + step, kWidth});
+    for (auto& [image, list] : {std::pair{&ruler, &frame.ruler}, std::pair{&lanes, &frame.lanes}}) {
+      const std::optional<QRect> strip = tonvel_design::widgets::shift_picture(*image, step);
+      if (!strip) {
+        state.SkipWithError("the picture was not moved");
+        return;
+      }
+      tonvel_design::widgets::replay_strip(*image, *list, *strip);
+    }
+    benchmark::DoNotOptimize(lanes.constBits());
+  }
+  state.counters["pps"] = start.points_per_second;
+}
+BENCHMARK(BM_TimelineScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A wheel notch down the lanes and back in turn, fitted: the lanes picture
+// is moved 10 points and the uncovered rows replayed from the whole list.
+void BM_LanesScrollDown(benchmark::State& state) {
+  const TimeAxis axis = kAxes[1];
+  QImage lanes(static_cast<int>(kWidth), static_cast<int>(kLanesHeight), QImage::Format_ARGB32_Premultiplied);
+  lanes.fill(Qt::transparent);
+  {
+    QPainter painter(&lanes);
+    tonvel_design::widgets::replay(painter, list_frame(axis).lanes);
+  }
+  double scroll_y = 0;
+  for (auto _ : state) {
+    const double step = scroll_y == 0 ? 10 : -10;
+    scroll_y += step;
+    const td::DisplayList list = list_frame(axis, std::nullopt, scroll_y).lanes;
+    // The content moves up as the scroll grows.
+    const std::optional<QRect> strip = tonvel_design::widgets::shift_picture(lanes, 0, -step);
+    if (!strip) {
+      state.SkipWithError("the picture was not moved");
+      return;
+    }
+    tonvel_design::widgets::replay_strip(lanes, list, *strip);
+    benchmark::DoNotOptimize(lanes.constBits());
+  }
+}
+BENCHMARK(BM_LanesScrollDown)->Unit(benchmark::kMillisecond);
 
 // A tick: the playhead moves 1/30 s at 90 points per second. The ruler and
 // the lanes keep their last replayed picture, so the view repaints only the

@@ -267,12 +267,25 @@ void fill_path(QPainter& p, const PathFillOp& op) {
 
 void dots(QPainter& p, const DotsOp& op) {
   if (op.centres.empty() || !(op.diameter > 0)) return;
-  QPainterPath path;
-  path.setFillRule(Qt::WindingFill);
   const double r = op.diameter / 2;
-  for (const PointF& c : op.centres) path.addEllipse(QPointF(c.x, c.y), r, r);
-  draw_shape(p, op.color, op.centres.size(), path.controlPointRect().adjusted(-1, -1, 1, 1),
-             [&](QPainter& q, const QColor& color) { q.fillPath(path, color); });
+  // Each dot is the square about it rounded by half its side: opaque ones
+  // are filled straight into an image's pixels, which a painter's path of
+  // thousands of crowded circles (a velocity lane from afar) takes tens of
+  // milliseconds to fill.
+  std::vector<RectF> squares;
+  squares.reserve(op.centres.size());
+  QRectF extent;
+  for (const PointF& c : op.centres) {
+    squares.push_back({c.x - r, c.y - r, op.diameter, op.diameter});
+    extent |= to_qrect(squares.back());
+  }
+  draw_shape(p, op.color, op.centres.size(), extent.adjusted(-1, -1, 1, 1), [&](QPainter& q, const QColor& color) {
+    if (raster_rounded_rects(q, squares, r, color)) return;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const PointF& c : op.centres) path.addEllipse(QPointF(c.x, c.y), r, r);
+    q.fillPath(path, color);
+  });
 }
 
 // Rectangles that all cover the same rows (grid lines over a whole view)
@@ -395,6 +408,7 @@ void rects(QPainter& p, const RectsOp& op) {
   const bool curved = op.radius > kNotchRadius;
   draw_shape(p, op.color, op.rects.size(), extent.adjusted(-1, -1, 1, 1), [&](QPainter& q, const QColor& color) {
     if (!curved && raster_rects(q, op.rects, notched ? op.radius : 0, color)) return;
+    if (curved && raster_rounded_rects(q, op.rects, op.radius, color)) return;
     const std::vector<QRectF> shapes = rect_shapes(op, notched);
     // Drawn translucently (a few rectangles, not through the layer), the
     // list must be one shape, or overlaps would darken.

@@ -23,4 +23,10 @@ namespace tonvel_design::widgets {
 // nothing, otherwise.
 bool raster_rects(QPainter& painter, std::span<const core::RectF> rects, double notch, const QColor& color);
 
+// The same for rectangles whose corners are rounded by `radius` (quarter
+// circles, at most half a rectangle's width and height: a capsule, or a dot
+// when it is square), under the same conditions.
+bool raster_rounded_rects(QPainter& painter, std::span<const core::RectF> rects, double radius,
+                          const QColor& color);
+
 }  // namespace tonvel_design::widgets

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/picture_shift.hpp"
 
 using namespace tonvel_design;
 
@@ -58,6 +60,29 @@ int worst_difference(const QImage& one, const QImage& other) {
                         std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
     }
   return worst;
+}
+
+// The picture `draw` makes at `scale` times the density of `size`, each
+// block of scale × scale pixels averaged into one: the painter's shapes with
+// their edges' exact areas, near enough.
+template <typename Draw>
+QImage averaged(QSize size, int scale, Draw draw) {
+  const QImage fine = draw(size * scale, static_cast<double>(scale), QImage::Format_ARGB32);
+  QImage out(size, QImage::Format_ARGB32);
+  const int n = scale * scale;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      int sum[3] = {0, 0, 0};
+      for (int v = 0; v < scale; ++v)
+        for (int u = 0; u < scale; ++u) {
+          const QRgb c = fine.pixel(x * scale + u, y * scale + v);
+          sum[0] += qRed(c);
+          sum[1] += qGreen(c);
+          sum[2] += qBlue(c);
+        }
+      out.setPixel(x, y, qRgb((sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n));
+    }
+  return out;
 }
 
 }  // namespace
@@ -286,6 +311,60 @@ class ReplayTest : public QObject {
     }
   }
 
+  // Opaque rectangles with round corners (notes, and knobs: capsules and
+  // dots) are filled straight into an image's pixels too. Each edge pixel
+  // is covered by the shape's area over it, as the painter's own shapes at
+  // sixteen times the density, averaged down, show: at fractional places,
+  // corners up to half a side, on a high-density image, moved and clipped.
+  void roundedRectanglesCoverTheirArea() {
+    std::vector<core::RectF> notes;
+    std::vector<core::PointF> knobs;
+    for (int i = 0; i < 40; ++i) {
+      notes.push_back({2.2 + i * 5.9, 3.0 + (i % 9) * 8, 1.5 + (i % 6) * 1.7, 3.0 + (i % 2) * 2.5});
+      knobs.push_back({4.4 + i * 5.7, 5.3 + (i % 5) * 3.3});
+    }
+    struct Case {
+      const char* name;
+      core::DisplayOp op;
+      double ratio;
+      QPointF shift;
+      std::optional<core::Shape> clip;
+    };
+    const std::vector<Case> cases = {
+        {"notes", core::RectsOp{notes, 2, kBlue}, 1, {}, std::nullopt},
+        {"capsules", core::RectsOp{notes, 3, kBlue}, 1, {0.3, 0.45}, std::nullopt},
+        {"dense", core::RectsOp{notes, 2, kBlue}, 2, {}, std::nullopt},
+        {"clipped", core::RectsOp{notes, 3, kBlue}, 1, {}, core::Shape{{30, 10, 120, 50}}},
+        {"dots", core::DotsOp{knobs, 6, kBlue}, 1, {0.25, 0}, std::nullopt},
+        {"dense dots", core::DotsOp{knobs, 6, kBlue}, 2, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+      const auto draw = [&](QSize pixels, double ratio, QImage::Format format) {
+        QImage image(pixels, format);
+        image.setDevicePixelRatio(ratio);
+        image.fill(QColor(250, 250, 250));
+        QPainter p(&image);
+        p.translate(c.shift);
+        core::DisplayList list;
+        if (c.clip) list.push_back(core::PushClipOp{*c.clip});
+        list.push_back(c.op);
+        if (c.clip) list.push_back(core::PopClipOp{});
+        widgets::replay(p, list);
+        return image;
+      };
+      const QSize size(static_cast<int>(240 * c.ratio), static_cast<int>(80 * c.ratio));
+      const QImage fast = draw(size, c.ratio, QImage::Format_ARGB32_Premultiplied);
+      const QImage exact = averaged(size, 16, [&](QSize pixels, double scale, QImage::Format format) {
+        return draw(pixels, c.ratio * scale, format);
+      });
+      QVERIFY2(worst_difference(fast, exact) <= 8, qPrintable(QStringLiteral("%1: %2").arg(c.name).arg(worst_difference(fast, exact))));
+      int blue = 0;
+      for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x) blue += qRed(fast.pixel(x, y)) < 128 ? 1 : 0;
+      QVERIFY2(blue > 100, c.name);
+    }
+  }
+
   // A rectangle no wider than twice its rounding (a note seen from afar)
   // shows only its middle band: the same band listed plainly, with no
   // rounding, draws the same pixels, opaque or translucent, at any density.
@@ -349,6 +428,93 @@ class ReplayTest : public QObject {
         const QImage crossed = render(220, 90, {core::PathStrokeOp{crossing, colour, style}});
         QCOMPARE(alpha_at(crossed, 100, 10), alpha_at(crossed, 50, 10));
       }
+    }
+  }
+
+  // A kept picture moved sideways or up and down, with the uncovered strip
+  // replayed, is the picture a replay of the moved content draws:
+  // backgrounds, notes filled straight into the pixels (plain and notched),
+  // a translucent grid over the whole height, a slanted translucent curve
+  // and a label that the strip's edge cuts, moved either way, on a plain and
+  // a dense image.
+  void aMovedPictureIsAFreshReplay() {
+    constexpr int kWidth = 240;
+    constexpr int kHeight = 60;
+    // What a timeline shows with time 0 at `origin` points and its lanes
+    // moved `top` points down.
+    const auto scene = [](QPointF at, bool curved) {
+      const double origin = at.x();
+      const double top = at.y();
+      core::DisplayList list;
+      list.push_back(core::FillOp{{{0, top, kWidth, kHeight}}, core::hex(0xF0F0F0)});
+      list.push_back(core::FillOp{{{origin + 30.5, top, 50, kHeight}}, core::with_opacity(kRed, 0.2)});
+      std::vector<core::RectF> runs;
+      std::vector<core::RectF> notes;
+      for (int i = 0; i < 80; ++i) {
+        runs.push_back({origin + i * 3.25, top + 4.5 + (i % 9) * 2.75, 1.5, 1.25});
+        notes.push_back({origin + 1.5 + i * 4.75, top + 30.25 + (i % 5) * 4, 3.5, 2.5});
+      }
+      list.push_back(core::RectsOp{runs, 0, kBlue});
+      list.push_back(core::RectsOp{notes, 1, kRed});
+      std::vector<core::RectF> grid;
+      for (int i = 0; i < 30; ++i) grid.push_back({origin + i * 16.5, 0, 1, kHeight});
+      list.push_back(core::RectsOp{grid, 0, core::with_opacity(kBlue, 0.16)});
+      if (curved) {
+        core::Path curve;
+        curve.move_to({origin - 8, top + 50});
+        curve.line_to({origin + 120, top + 12.5});
+        curve.line_to({origin + 300, top + 40});
+        list.push_back(core::PathStrokeOp{curve, core::with_opacity(kRed, 0.8), {}});
+      }
+      list.push_back(core::AnchoredTextOp{{origin + 70, top + 20}, core::TextAnchor::leadingMid, "Bar 12",
+                                          core::FontSpec{10, core::FontWeight::medium, core::FontDesign::standard}, kBlue});
+      return list;
+    };
+    const auto fresh = [&](QPointF at, double ratio, bool curved) {
+      QImage image(static_cast<int>(kWidth * ratio), static_cast<int>(kHeight * ratio), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      widgets::replay(p, scene(at, curved));
+      return image;
+    };
+    const QPointF start(3.25, 1.5);
+    // The painter steps a slanted line from where it enters the picture,
+    // and a move changes that place: its edge pixels may come out a few
+    // 255ths apart, which no one sees. Everything else is the same.
+    for (const bool curved : {false, true}) {
+      for (const double ratio : {1.0, 2.0}) {
+        for (const QPointF move : {QPointF(10, 0), QPointF(-10, 0), QPointF(-37, 0), QPointF(120, 0), QPointF(0, 7),
+                                   QPointF(0, -12)}) {
+          QImage moved = fresh(start, ratio, curved);
+          const std::optional<QRect> strip = widgets::shift_picture(moved, move.x(), move.y());
+          QVERIFY(strip.has_value());
+          QCOMPARE(move.x() != 0 ? strip->width() : strip->height(), static_cast<int>(std::abs(move.x() + move.y()) * ratio));
+          widgets::replay_strip(moved, scene(start + move, curved), *strip);
+          QVERIFY(worst_difference(moved, fresh(start + move, ratio, curved)) <= (curved ? 3 : 0));
+        }
+      }
+    }
+    // Moves that are not whole pixels, as long as the picture, or both ways
+    // at once, and pictures of a fractional ratio or another format, are
+    // left alone.
+    struct Refused {
+      const char* name;
+      QPointF move;
+      double ratio;
+      QImage::Format format;
+    };
+    for (const Refused& c : {Refused{"half a point", {2.5, 0}, 1, QImage::Format_ARGB32_Premultiplied},
+                             Refused{"the whole width", {-240, 0}, 1, QImage::Format_ARGB32_Premultiplied},
+                             Refused{"the whole height", {0, 60}, 1, QImage::Format_ARGB32_Premultiplied},
+                             Refused{"both ways", {10, 5}, 1, QImage::Format_ARGB32_Premultiplied},
+                             Refused{"a fractional ratio", {10, 0}, 1.5, QImage::Format_ARGB32_Premultiplied},
+                             Refused{"straight alpha", {10, 0}, 1, QImage::Format_ARGB32},
+                             Refused{"not a number", {std::nan(""), 0}, 1, QImage::Format_ARGB32_Premultiplied}}) {
+      QImage picture = fresh(start, c.ratio, true).convertToFormat(c.format);
+      const QImage before = picture.copy();
+      QVERIFY2(!widgets::shift_picture(picture, c.move.x(), c.move.y()).has_value(), c.name);
+      QVERIFY2(picture == before, c.name);
     }
   }
 

@@ -349,6 +349,37 @@ TEST(LanesPicture, CycleAndEndShade) {
   EXPECT_EQ(lanes_cycle(studio), (std::pair{0.0, 3.0}));
 }
 
+// A strip of the lanes (a kept picture moved by a scroll) lists the notes
+// that reach into it or lie within the margin beside it, each as the whole
+// listing has it, and no note further off; lanes, grid and overlays are
+// listed whole.
+TEST(LanesPicture, AStripListsTheNotesThatReachIt) {
+  std::vector<tonvel_bridge::TimelineNote> notes;
+  for (int i = 0; i < 40; ++i) notes.push_back(fx::note(i, i * 0.1, i * 0.1 + 0.07, 60 + i % 5));
+  Scene s = scene({fx::track(0, "Keys", notes)});
+  const LanesInput whole = s.input({50, 0}, 200, 100);
+  LanesInput strip = whole;
+  strip.strip = std::pair{100.0, 110.0};
+  const td::DisplayList all = lanes_display(whole);
+  const td::DisplayList part = lanes_display(strip);
+  // The notes and the grid lines, told apart by height.
+  const auto rects_of = [](const td::DisplayList& list, bool grid) {
+    std::vector<td::RectF> out;
+    for (const td::RectsOp& op : ops_of<td::RectsOp>(list))
+      for (const td::RectF& r : op.rects)
+        if ((r.h == 100) == grid) out.push_back(r);
+    return out;
+  };
+  std::vector<td::RectF> reaching;
+  for (const td::RectF& r : rects_of(all, false))
+    if (r.x <= 112 && r.x + r.w >= 98) reaching.push_back(r);
+  EXPECT_FALSE(reaching.empty());
+  EXPECT_LT(reaching.size(), rects_of(all, false).size());
+  expect_rects(rects_of(part, false), reaching, "notes");
+  expect_rects(rects_of(part, true), rects_of(all, true), "grid");
+  EXPECT_EQ(ops_of<td::FillOp>(part).size(), ops_of<td::FillOp>(all).size());
+}
+
 TEST(LanesPicture, OnlyVisibleLanesAreListed) {
   Scene s = scene({fx::track(0, "A"), fx::track(1, "B"), fx::track(2, "C"), fx::track(3, "D")});
   LanesInput in = s.input({100, 0}, 200, 100);

@@ -257,6 +257,74 @@ TEST(PianoRollPicture, NarrowNotesArePlainRectangles) {
   expect_rects(subpath_bounds(outlines[0].path), {{30, 68.5, 9, 3}}, "wide outline");
 }
 
+// Zoomed out, crowded notes overlap their neighbours in a row: the strokes
+// of their outlines that meet on one band of rows are one rectangle, and
+// the outline covers what the strokes of every note would.
+TEST(PianoRollPicture, CrowdedOutlinesJoinOnTheirRows) {
+  std::vector<tonvel_bridge::TimelineNote> notes;
+  std::uint32_t noise = 11;
+  for (int i = 0; i < 200; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    notes.push_back(fx::note(i, i * 0.3, i * 0.3 + 0.2, 60 + static_cast<double>((noise >> 8) % 3)));
+  }
+  const tonvel_bridge::TimelineTrack track = fx::track(1, "Crowd", notes);
+  NoteSelection selection;
+  for (int i = 0; i < 200; i += 2) selection.insert(i);
+  const RollFrame frame{TimeAxis{1, 0}, 77, 4};
+  const RollInput in{track, {}, frame, 53, selection, std::nullopt, td::hex(0x336699), 400, 100};
+  const auto rects = ops_of<td::RectsOp>(roll_display(in));
+  ASSERT_EQ(rects.size(), 4u);  // black rows, fills, selected and plain outlines
+  for (const bool chosen : {true, false}) {
+    const std::vector<td::RectF>& outline = rects[chosen ? 2 : 3].rects;
+    const double stroke = chosen ? 1.5 : 0.5;
+    std::vector<td::RectF> strokes;
+    for (const auto& n : notes) {
+      if (selection.contains(n.index) != chosen) continue;
+      const td::RectF r = note_rect(n, frame, selection, std::nullopt);
+      const double half = stroke / 2;
+      strokes.insert(strokes.end(), {{r.x - half, r.y - half, stroke, r.h + stroke},
+                                     {r.x + r.w - half, r.y - half, stroke, r.h + stroke},
+                                     {r.x + half, r.y - half, r.w - stroke, stroke},
+                                     {r.x + half, r.y + r.h - half, r.w - stroke, stroke}});
+    }
+    EXPECT_LT(outline.size(), strokes.size() * 3 / 4) << chosen;
+    const auto covered = [](const std::vector<td::RectF>& list, double x, double y) {
+      return std::any_of(list.begin(), list.end(),
+                         [&](const td::RectF& r) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; });
+    };
+    for (int i = 0; i < 660; ++i)
+      for (int j = 0; j < 80; ++j) {
+        const double x = -1.03 + i * 0.1;
+        const double y = 55.01 + j * 0.2;
+        ASSERT_EQ(covered(outline, x, y), covered(strokes, x, y)) << chosen << " " << x << ", " << y;
+      }
+  }
+}
+
+// Which notes look selected does not depend on how their indices spread:
+// indices far apart, or below zero, select the same notes as small ones.
+TEST(PianoRollPicture, SelectionOfAnyIndices) {
+  const std::int64_t spreads[][3] = {{0, 1, 2}, {-7, 4'000'000'000'000, 9}, {-3'000'000'000'000, -2, 5}};
+  std::vector<std::vector<td::RectF>> looks;
+  for (const auto& ids : spreads) {
+    tonvel_bridge::TimelineTrack track =
+        fx::track(1, "Lead", {fx::note(ids[0], 0, 0.25, 60), fx::note(ids[1], 10, 10.25, 62), fx::note(ids[2], 20, 20.25, 64)});
+    const NoteSelection selection{ids[0], ids[2]};
+    const RollInput in{track, {}, RollFrame{TimeAxis{1, 0}, 77, 4}, 53, selection, std::nullopt, td::hex(0x336699), 400, 100};
+    const auto rects = ops_of<td::RectsOp>(roll_display(in));
+    ASSERT_EQ(rects.size(), 4u);  // black rows, fills, selected and plain outlines
+    EXPECT_EQ(rects[2].color, td::color(td::ColorToken::text, td::Appearance::light));
+    looks.push_back(rects[2].rects);
+    const auto stems =
+        ops_of<td::RectsOp>(velocity_display(VelocityInput{track, TimeAxis{1, 0}, selection, std::nullopt, td::hex(0x336699), 400}));
+    ASSERT_EQ(stems.size(), 2u);
+    expect_rects(stems[1].rects, {{0, 56 - 41.6, 3, 41.6}, {20, 56 - 41.6, 3, 41.6}}, "selected stems");
+  }
+  EXPECT_EQ(looks[1], looks[0]);
+  EXPECT_EQ(looks[2], looks[0]);
+  EXPECT_EQ(looks[0].size(), 8u);
+}
+
 // Zoomed out, knobs at one height less than a point apart are one capsule
 // from the first to the last; a knob apart from the others, or at another
 // height, stays a dot.
@@ -279,9 +347,60 @@ TEST(PianoRollPicture, CrowdedKnobsJoinIntoCapsules) {
   EXPECT_DOUBLE_EQ(dots[0].centres[0].y, high);
   EXPECT_DOUBLE_EQ(dots[0].centres[1].x, 12);
   EXPECT_DOUBLE_EQ(dots[0].centres[1].y, 56 - 52 * 0.5);
-  const auto capsules = ops_of<td::PathFillOp>(list);
-  ASSERT_EQ(capsules.size(), 1u);
-  expect_rects(subpath_bounds(capsules[0].path), {{11.5 - 3, high - 3, 1.5 + 6, 6}}, "capsule");
+  const auto capsules = ops_of<td::RectsOp>(list);
+  ASSERT_EQ(capsules.size(), 2u);  // the stems, the capsule
+  EXPECT_DOUBLE_EQ(capsules[1].radius, 3);
+  expect_rects(capsules[1].rects, {{11.5 - 3, high - 3, 1.5 + 6, 6}}, "capsule");
+}
+
+// Stems of one look that stand together are listed as the outline they make:
+// rectangles nested from the lane's floor, one per step. A stem apart stays
+// as it is; stems of the other look keep their own outline.
+TEST(PianoRollPicture, CrowdedStemsAreTheirOutline) {
+  std::vector<tonvel_bridge::TimelineNote> notes{fx::note(0, 10, 11, 60), fx::note(1, 11, 12, 62),
+                                                 fx::note(2, 12.5, 13, 60), fx::note(3, 20, 21, 60),
+                                                 fx::note(4, 14, 15, 60)};
+  notes[0].velocity = 0.5;
+  notes[2].velocity = 0.5;
+  const tonvel_bridge::TimelineTrack track = fx::track(1, "Lead", std::move(notes));
+  const NoteSelection selection{4};
+  const auto stems = ops_of<td::RectsOp>(
+      velocity_display(VelocityInput{track, TimeAxis{1, 0}, selection, std::nullopt, td::hex(0x336699), 400}));
+  ASSERT_EQ(stems.size(), 2u);  // plain stems, selected stems
+  const double tall = 52 * 0.8;
+  const double low = 52 * 0.5;
+  expect_rects(stems[0].rects, {{11, 56 - tall, 3, tall}, {10, 56 - low, 5.5, low}, {20, 56 - tall, 3, tall}},
+               "plain stems");
+  expect_rects(stems[1].rects, {{14, 56 - tall, 3, tall}}, "selected stem");
+
+  // However they crowd, the outline covers what the stems cover, with far
+  // fewer rectangles.
+  std::vector<tonvel_bridge::TimelineNote> crowd;
+  std::uint32_t noise = 7;
+  for (int i = 0; i < 300; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    tonvel_bridge::TimelineNote n = fx::note(i, (noise >> 8) % 1000 / 10.0, 500, 60);
+    n.velocity = static_cast<double>((noise >> 4) % 9) / 8;
+    crowd.push_back(n);
+  }
+  const tonvel_bridge::TimelineTrack dense = fx::track(1, "Dense", crowd);
+  const NoteSelection none;
+  const auto outline = ops_of<td::RectsOp>(
+      velocity_display(VelocityInput{dense, TimeAxis{1, 0}, none, std::nullopt, td::hex(0x336699), 400}))[0].rects;
+  EXPECT_LT(outline.size(), crowd.size() / 4);
+  for (int i = 0; i < 1060; ++i) {
+    const double x = -2.05 + i * 0.1;
+    double top = 56;
+    for (const tonvel_bridge::TimelineNote& n : crowd)
+      if (x >= n.start_sec && x < n.start_sec + 3) top = std::min(top, 56 - 52 * n.velocity);
+    for (int j = 0; j < 112; ++j) {
+      const double y = 0.05 + j * 0.5;
+      const bool drawn = std::any_of(outline.begin(), outline.end(), [&](const td::RectF& r) {
+        return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+      });
+      ASSERT_EQ(y >= top, drawn) << x << ", " << y;
+    }
+  }
 }
 
 TEST(PianoRollPicture, RollDrawsOnlyWhatCanBeSeen) {

@@ -51,6 +51,14 @@ QToolButton* small_button(std::string_view title, QWidget* parent) {
 
 bool shift_held() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
 
+// Whether the grid shows what it shows without a drag: none, a velocity
+// drag (the lane's), or a move that has not moved yet, whose notes lie where
+// they lay. A click is such a move from press to release.
+bool plain_grid(const std::optional<core::DragState>& drag) {
+  return !drag || drag->kind == core::DragKind::velocity ||
+         (drag->kind == core::DragKind::move && drag->delta_seconds == 0 && drag->delta_pitch == 0);
+}
+
 }  // namespace
 
 // The note grid: pitch rows, bar and beat lines and the notes, with the
@@ -108,9 +116,10 @@ class RollCanvas final : public TimeCanvas {
 
   // A note drag lays the kept picture of what it leaves alone under the
   // notes it changes: a move shifts their kept picture, a resize lists its
-  // one note anew. Nothing else is listed while the pointer moves.
+  // one note anew. Nothing else is listed while the pointer moves. The
+  // pictures are made at the first movement: a click never needs them.
   void paintEvent(QPaintEvent* event) override {
-    if (!view_.drag_ || view_.drag_->kind == core::DragKind::velocity || !paint_drag()) {
+    if (plain_grid(view_.drag_) || !paint_drag()) {
       layers_.reset();
       TimeCanvas::paintEvent(event);
     }
@@ -567,8 +576,12 @@ void PianoRollView::set_drag(std::optional<core::DragState> drag) {
   // The lane shows velocity drags only, the grid note drags only.
   const bool lane = is_velocity(drag) || is_velocity(drag_);
   const bool grid = (drag && !is_velocity(drag)) || (drag_ && !is_velocity(drag_));
+  // A click (a move pressed and released where it began) leaves the grid
+  // as it was.
+  const bool same_grid = plain_grid(drag) && plain_grid(drag_);
   drag_ = drag;
   if (lane) velocity_->invalidate();
+  if (same_grid) return;
   if (going_on) {
     roll_->drag_moved();
   } else if (grid) {

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -163,16 +164,10 @@ StudioTimelineView::StudioTimelineView(models::DocumentModel& model, StudioAxis&
     return core::ruler_display(*timeline, core::ruler_cycle(model_.project().studio()), axis_.value(), width, ap);
   });
   lanes_->set_painter([this](double width, double height, td::Appearance ap) {
-    const auto& timeline = model_.compile_cycle().timeline();
-    if (!timeline) return td::DisplayList{};
-    const std::vector<double> lane_heights = heights();
-    std::vector<td::Rgba> colors;
-    colors.reserve(timeline->tracks.size());
-    for (const auto& track : timeline->tracks) colors.push_back(td::track_color(model_.studio_edits().color_index(track)).resolve(ap));
-    const bool current = model_.preview_export().preview_revision() == model_.compile_cycle().compiled_revision();
-    return core::lanes_display(core::LanesInput{*timeline, stems_, current, lane_heights, colors,
-                                                model_.studio_edits().selected_track(), axis_.value(), layout_.effective_scroll,
-                                                core::lanes_cycle(model_.project().studio()), width, height, ap});
+    return lanes_list(width, height, ap, std::nullopt);
+  });
+  lanes_->set_strip_painter([this](double width, double height, td::Appearance ap, double left, double right) {
+    return lanes_list(width, height, ap, std::pair{left, right});
   });
 
   connect(&model_.compile_cycle(), &models::CompileCycle::timelineChanged, this, &StudioTimelineView::timeline_changed);
@@ -199,7 +194,8 @@ StudioTimelineView::StudioTimelineView(models::DocumentModel& model, StudioAxis&
   connect(&model_.transport(), &models::Transport::positionChanged, this, [this] {
     ruler_->set_value(QString::fromStdString(core::ruler_accessible_value(model_.transport().position())));
   });
-  connect(&axis_, &StudioAxis::changed, this, &StudioTimelineView::redraw);
+  drawn_axis_ = axis_.value();
+  connect(&axis_, &StudioAxis::changed, this, &StudioTimelineView::axis_changed);
   stems_changed();
   timeline_changed();
 }
@@ -307,6 +303,34 @@ void StudioTimelineView::redraw() {
   lanes_->invalidate();
 }
 
+td::DisplayList StudioTimelineView::lanes_list(double width, double height, td::Appearance ap,
+                                               std::optional<std::pair<double, double>> strip) const {
+  const auto& timeline = model_.compile_cycle().timeline();
+  if (!timeline) return td::DisplayList{};
+  const std::vector<double> lane_heights = heights();
+  std::vector<td::Rgba> colors;
+  colors.reserve(timeline->tracks.size());
+  for (const auto& track : timeline->tracks) colors.push_back(td::track_color(model_.studio_edits().color_index(track)).resolve(ap));
+  const bool current = model_.preview_export().preview_revision() == model_.compile_cycle().compiled_revision();
+  return core::lanes_display(core::LanesInput{*timeline, stems_, current, lane_heights, colors,
+                                              model_.studio_edits().selected_track(), axis_.value(), layout_.effective_scroll,
+                                              core::lanes_cycle(model_.project().studio()), width, height, ap, strip});
+}
+
+void StudioTimelineView::axis_changed() {
+  const core::TimeAxis now = axis_.value();
+  const core::TimeAxis before = std::exchange(drawn_axis_, now);
+  if (now.points_per_second != before.points_per_second) {
+    redraw();
+    return;
+  }
+  // Time t lies at (t - origin) × pps: the content moves right by the
+  // origin's fall in points.
+  const double dx = (before.origin - now.origin) * now.points_per_second;
+  ruler_->scroll_by(dx);
+  lanes_->scroll_by(dx);
+}
+
 void StudioTimelineView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   place();
@@ -339,9 +363,11 @@ void StudioTimelineView::wheelEvent(QWheelEvent* event) {
       core::scroll({axis_.value(), scroll_y_}, delta, modifiers, x, layout_.max_scroll);
   event->accept();
   if (now.scroll_y != scroll_y_) {
+    const double before = layout_.effective_scroll;
     scroll_y_ = now.scroll_y;
     place();
-    lanes_->invalidate();
+    // The lanes move up by as much as the scroll grew.
+    lanes_->scroll_by(0, before - layout_.effective_scroll);
   }
   axis_.set(now.axis);
 }

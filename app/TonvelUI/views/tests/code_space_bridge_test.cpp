@@ -3,6 +3,7 @@
 // and undoes in one step named after the fix; a diagnostic of another
 // source leads to that source's tab and range.
 
+#include <QApplication>
 #include <QListView>
 #include <QMainWindow>
 #include <QTest>
@@ -92,6 +93,41 @@ class CodeSpaceBridgeTest : public QObject {
     rig.undo.undo();
     QCOMPARE(*rig.w.model.project().text(main), kPitchClassPiece);
     QCOMPARE(editor.text(), kPitchClassPiece);
+  }
+
+  // The same fix by the keys alone: the row chosen with the arrow keys and
+  // Space, Tab to its fix, Return.
+  void aFixChosenByKeysEditsAndUndoesInOneStep() {
+    BridgeSpaceRig rig;
+    QApplication::setActiveWindow(&rig.window);
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    const std::string main = rig.w.model.project().main_path();
+    rig.w.model.sources().replace_text(kPitchClassPiece, main, "Replace");
+    QVERIFY(!compile_and_wait(rig.w.model));
+    const int row = rig.row_of_code("T3004");
+    QVERIFY(row >= 0);
+    const auto fix = rig.w.model.compile_cycle().diagnostics()[static_cast<std::size_t>(row)].fix;
+    QVERIFY(fix.has_value());
+
+    QListView& list = rig.space->console().list();
+    list.setFocus();
+    // The list, taking the keys, makes its first row current.
+    for (int i = 0; i < row; ++i) QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_Space);
+    QCOMPARE(list.currentIndex().row(), row);
+    QVERIFY(list.selectionModel()->isSelected(list.currentIndex()));
+    QVERIFY(list.hasFocus());
+    QTest::keyClick(&list, Qt::Key_Tab);
+    QWidget* button = QApplication::focusWidget();
+    QVERIFY(button && button->objectName() == QStringLiteral("diagnostic-fix"));
+    QTest::keyClick(button, Qt::Key_Return);
+
+    const std::string fixed = "tonvel 0.1\ncomposition \"t\" {\ninstrument lead: synth {\nplay C4\n}\n}\n";
+    QCOMPARE(*rig.w.model.project().text(main), fixed);
+    QCOMPARE(rig.space->editor().text(), fixed);
+    QCOMPARE(rig.undo.undo_action_name(), QString::fromStdString(fix->title));
+    rig.undo.undo();
+    QCOMPARE(*rig.w.model.project().text(main), kPitchClassPiece);
   }
 
   void choosingADiagnosticOfAnotherSourceSwitchesTheTab() {

@@ -4,6 +4,7 @@
 // the fix buttons.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -365,6 +366,67 @@ class CodeSpaceTest : public QObject {
     rig.w.model.sources().set_text("// a\n", "src/a.tonvel");
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, button.center());
     QCOMPARE(rig.w.model.project().text("src/a.tonvel"), std::optional<std::string>("// a\n"));
+  }
+
+  // The chosen row's fix is a button the keys reach: the arrow keys choose
+  // rows and stay in the list (a click takes them to the editor), Tab goes
+  // on to the chosen row's fix when it offers one, Space or Return applies
+  // it. Assistive technology sees a button named after the fix.
+  void theChosenRowsFixIsReachedByKeys() {
+    SpaceRig rig;
+    rig.show();
+    QApplication::setActiveWindow(&rig.window);
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    TonvelDiagnostic fixable = code_diagnostic(DiagnosticSeverity::Error, "src/a.tonvel", 5);
+    fixable.fix = tonvel_bridge::DiagnosticFix{kMarkup, 5, 12, "play D4"};
+    TonvelDiagnostic elsewhere = fixable;
+    elsewhere.file = "std.music";
+    const TonvelDiagnostic plain = code_diagnostic(DiagnosticSeverity::Warning, "src/b.tonvel", 1);
+    compile_with(rig.w, with_errors({elsewhere, plain, fixable}));
+    QListView& list = rig.list();
+    const DiagnosticListModel& rows = rig.console().rows();
+    const int fix_row = rows.row_of(fixable.id());
+    auto* fix = list.findChild<QPushButton*>(QStringLiteral("diagnostic-fix"));
+    QVERIFY(fix);
+    QVERIFY(!fix->isVisible());
+
+    // A click chooses a row and leaves the keys with the editor.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(rows.row_of(plain.id()), 0)).center());
+    QVERIFY(rig.space->editor().hasFocus());
+
+    // The arrow keys walk every row and stay in the list; the fix shows on
+    // the one row that offers it.
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Home);
+    for (int row = 0; row < 3; ++row) {
+      if (row > 0) QTest::keyClick(&list, Qt::Key_Down);
+      QCOMPARE(list.currentIndex().row(), row);
+      QVERIFY(list.hasFocus());
+      QCOMPARE(fix->isVisible(), row == fix_row);
+    }
+    QVERIFY(rig.w.model.sources().reveal_request().has_value());
+    while (list.currentIndex().row() != fix_row) QTest::keyClick(&list, Qt::Key_Up);
+    QCOMPARE(rig.console().selection(), std::optional<std::string>(fixable.id()));
+    QVERIFY(fix->isVisible());
+    QCOMPARE(fix->text(), QString(kMarkup));
+    const QModelIndex chosen = list.model()->index(fix_row, 0);
+    QCOMPARE(fix->geometry(), rig.console().row_delegate().fix_button_rect(list.visualRect(chosen), chosen));
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(fix);
+    QVERIFY(a11y);
+    QCOMPARE(a11y->text(QAccessible::Name), QString(kMarkup));
+    QCOMPARE(a11y->text(QAccessible::Description), QString("error: m, line 1"));
+    QVERIFY(a11y->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    QTest::keyClick(&list, Qt::Key_Tab);
+    QVERIFY(fix->hasFocus());
+    QTest::keyClick(fix, Qt::Key_Space);
+    QCOMPARE(rig.w.model.project().text("src/a.tonvel"), std::optional<std::string>("// a\nplay D4\n"));
+    QCOMPARE(rig.w.undo.undo_action_name(), QString(kMarkup));
+    QVERIFY(list.hasFocus());
+    // Shift+Tab from the fix goes back to the list.
+    QTest::keyClick(&list, Qt::Key_Tab);
+    QTest::keyClick(fix, Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(list.hasFocus());
   }
 };
 

@@ -176,6 +176,29 @@ class PianoRollViewTest : public QObject {
     QVERIFY(w.roll->selection().empty());
   }
 
+  // A click lists the grid once, for the selection it changes: the press
+  // that might start a drag and the release make no pictures of their own.
+  // A click that changes nothing lists nothing.
+  void aClickListsTheGridOnce() {
+    RollWindow w;
+    QVERIFY(w.compiled);
+    QVERIFY(w.show());
+    auto* canvas = static_cast<TimeCanvas*>(w.roll->grid());
+    canvas->grab();
+    const int before = canvas->renders();
+    QTest::mousePress(w.grid(), Qt::LeftButton, {}, w.centre(1));
+    const QImage pressed = canvas->grab().toImage();
+    QCOMPARE(canvas->renders(), before + 1);
+    QTest::mouseRelease(w.grid(), Qt::LeftButton, {}, w.centre(1));
+    QVERIFY(canvas->grab().toImage() == pressed);
+    QCOMPARE(canvas->renders(), before + 1);
+    QTest::mouseClick(w.grid(), Qt::LeftButton, {}, w.centre(1));
+    canvas->grab();
+    QCOMPARE(canvas->renders(), before + 1);
+    QCOMPARE(w.roll->selection(), core::NoteSelection{w.roll->track()->notes.at(1).index});
+    QVERIFY(!w.undo.can_undo());
+  }
+
   void theSelectionSurvivesRecompilesButNotAnotherTrack() {
     RollWindow w;
     QVERIFY(w.compiled);

@@ -481,6 +481,54 @@ class StudioTimelineTest : public QObject {
     QCOMPARE(*overlays[0]->drawn_x(), 56.7);
   }
 
+  // A scroll along the axis moves the kept ruler and lanes pictures, and a
+  // scroll down the lanes moves the lanes picture, replaying the uncovered
+  // strips only and showing what a fresh drawing would; a zoom draws them
+  // anew.
+  void aScrollMovesTheKeptPictures() {
+    StudioWindow w;
+    // A lane taller than the view: the lanes scroll.
+    w.model().studio_edits().set_track_height("piano", 400);
+    QVERIFY(w.show(1200, 500));
+    StudioTimelineView& view = w.timeline();
+    auto* ruler = w.space->findChild<TimeCanvas*>("timeline-ruler");
+    LanesCanvas* lanes = w.lanes();
+    w.space->axis().set({100, 0});
+    QApplication::processEvents();
+    ruler->repaint();
+    lanes->repaint();
+    const int ruler_renders = ruler->renders();
+    const int lanes_renders = lanes->renders();
+    // Notches of a horizontal wheel, 50 points each: two to later time,
+    // one back (its strip, on the left, shows the first notes); then 30
+    // points down the lanes.
+    for (const QPoint pixels : {QPoint(-50, 0), QPoint(-50, 0), QPoint(50, 0), QPoint(0, -30)}) {
+      wheel(view, lanes, {100, 20}, pixels, {}, {});
+      QApplication::processEvents();
+      ruler->repaint();
+      lanes->repaint();
+    }
+    QCOMPARE(w.space->axis().value().origin, 0.5);
+    QCOMPARE(view.scroll_y(), 30.0);
+    QCOMPARE(ruler->renders(), ruler_renders);
+    QCOMPARE(lanes->renders(), lanes_renders);
+    QCOMPARE(ruler->strips(), 3);
+    QCOMPARE(lanes->strips(), 4);
+    const QImage moved_ruler = ruler->grab().toImage();
+    const QImage moved_lanes = lanes->grab().toImage();
+    ruler->invalidate();
+    lanes->invalidate();
+    QCOMPARE(moved_ruler, ruler->grab().toImage());
+    QCOMPARE(moved_lanes, lanes->grab().toImage());
+    // A zoom draws both anew.
+    const int before = lanes->renders();
+    wheel(view, lanes, {100, 20}, {}, {0, 120}, Qt::ControlModifier);
+    QApplication::processEvents();
+    lanes->repaint();
+    QCOMPARE(lanes->renders(), before + 1);
+    QCOMPARE(lanes->strips(), 4);
+  }
+
   void picturesInBothAppearances() {
     QDir().mkpath(TONVEL_PICTURES);
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "studio-timeline-light.png"},

@@ -31,6 +31,10 @@ constexpr double kClipInset = 3;
 // end could show.
 constexpr double kCurveMargin = 8;
 constexpr double kClipCorner = 3;
+// A note reaches at most this far past its times (its least width): notes
+// this far outside a strip are still listed, so the strip's edge pixels
+// come out as in a whole listing.
+constexpr double kStripMargin = 2;
 constexpr td::FontSpec kClipFont{9, td::FontWeight::regular, td::FontDesign::standard};
 
 struct Lane {
@@ -74,7 +78,9 @@ class LanesPainter {
       : in_(in),
         list_(list),
         vs_(in.axis.origin),
-        ve_(in.axis.origin + in.width / in.axis.points_per_second) {}
+        ve_(in.axis.origin + in.width / in.axis.points_per_second),
+        from_(in.strip ? in.strip->first - kStripMargin : -std::numeric_limits<double>::infinity()),
+        to_(in.strip ? in.strip->second + kStripMargin : std::numeric_limits<double>::infinity()) {}
 
   void grid(std::vector<td::RectF>& bars, std::vector<td::RectF>& beats) const {
     const auto& all = in_.timeline.bars;
@@ -155,8 +161,7 @@ class LanesPainter {
 
   void notes(const TimelineTrack& track, const Lane& lane) const {
     const double inner = lane.h - 2 * kInset;
-    const double range = std::fmax(track.highest_pitch - track.lowest_pitch + 2, 1.0);
-    const double nh = std::fmin(std::fmax(inner / range, 2.0), 8.0);
+    const double nh = std::fmin(std::fmax(inner / lane_pitch_steps(track), 2.0), 8.0);
     std::vector<td::RectF> compiled;
     std::vector<td::RectF> added;
     NoteRuns compiled_runs;
@@ -164,8 +169,12 @@ class LanesPainter {
     for (const tonvel_bridge::TimelineNote& note : track.notes) {
       if (!(note.end_sec >= vs_ && note.start_sec <= ve_)) continue;
       const double x0 = in_.axis.x(note.start_sec);
+      if (in_.strip && !(x0 <= to_ && std::max(x0, in_.axis.x(note.end_sec)) >= from_)) continue;
       const double y = lane.top + note_centre(track, lane.h, note.pitch) - nh / 2;
-      const double w = std::fmax(in_.axis.x(note.end_sec) - x0 - 0.5, 1.5);
+      // At least 1.5 points (a NaN length too), compared rather than through
+      // the maths library: this runs for every note in view.
+      const double length = in_.axis.x(note.end_sec) - x0 - 0.5;
+      const double w = length > 1.5 ? length : 1.5;
       if (w <= 2 * kNoteCorner && w <= nh) {
         (note.added ? added_runs : compiled_runs).add(note.pitch, {x0, y + w / 2, w, nh - w});
       } else {
@@ -261,6 +270,10 @@ class LanesPainter {
   td::DisplayList& list_;
   double vs_;
   double ve_;
+  // The strip listed, widened by the margin (points); all of the area when
+  // there is none.
+  double from_;
+  double to_;
 };
 
 }  // namespace

@@ -38,19 +38,8 @@ std::optional<LaneHit> lane_at(std::span<const double> heights, double y, double
   return std::nullopt;
 }
 
-namespace {
-// Pitch steps a lane shows: the track's range plus one step above and below.
-double pitch_range(const TimelineTrack& track) {
-  return std::fmax(track.highest_pitch - track.lowest_pitch + 2, 1.0);
-}
-}  // namespace
-
-double note_centre(const TimelineTrack& track, double height, double pitch) {
-  return 4 + (height - 8) * (1 - (pitch - track.lowest_pitch + 1) / pitch_range(track));
-}
-
 std::optional<std::size_t> note_at(const TimelineTrack& track, double height, double t, double y) {
-  const double tolerance = std::fmax(height / pitch_range(track), 4.0);
+  const double tolerance = std::fmax(height / lane_pitch_steps(track), 4.0);
   for (std::size_t i = track.notes.size(); i-- > 0;) {
     const tonvel_bridge::TimelineNote& note = track.notes[i];
     if (note.start_sec <= t && t <= note.end_sec && std::fabs(note_centre(track, height, note.pitch) - y) <= tolerance)

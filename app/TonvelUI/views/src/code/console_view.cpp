@@ -3,8 +3,10 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QListView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -68,6 +70,77 @@ class FixButtonClicks final : public QObject {
 
 }  // namespace
 
+// The diagnostics list. The chosen row's fix is a real button laid over the
+// one the row paints and next after the list in the tab order, so the keys
+// reach it (Tab, then Space or Return) and assistive technology sees it as a
+// button named after the fix. It follows the chosen row as the list scrolls,
+// refills or resizes, and hides when that row offers no fix.
+class DiagnosticList final : public QListView {
+ public:
+  DiagnosticList(DiagnosticRow& rows, QWidget* parent) : QListView(parent), rows_(rows) {
+    fix_ = new QPushButton(viewport());
+    fix_->setObjectName(QStringLiteral("diagnostic-fix"));
+    fix_->setFont(DiagnosticRow::fix_font());
+    fix_->setFocusPolicy(Qt::TabFocus);
+    // Return presses it as Space does.
+    fix_->setAutoDefault(true);
+    fix_->hide();
+    QObject::connect(fix_, &QPushButton::clicked, this, [this] {
+      const bool keys = fix_->hasFocus();
+      rows_.apply_fix(currentIndex());
+      // The keys go back to the list, to go on to the next row.
+      if (keys) setFocus(Qt::OtherFocusReason);
+    });
+  }
+
+  // Whether the list is handling a key press: a row chosen by the keys.
+  bool choosing_by_keys() const { return by_keys_; }
+  QPushButton* fix_button() const { return fix_; }
+
+  void place_fix() {
+    const QModelIndex index = currentIndex();
+    const bool chosen = index.isValid() && selectionModel()->isSelected(index);
+    const QString title = chosen ? rows_.fix_title(index) : QString();
+    const QRect place = title.isEmpty() ? QRect() : rows_.fix_button_rect(visualRect(index), index);
+    if (place.isEmpty() || !viewport()->rect().contains(place)) {
+      fix_->hide();
+      return;
+    }
+    fix_->setText(title);
+    fix_->setAccessibleDescription(index.data(Qt::AccessibleTextRole).toString());
+    fix_->setGeometry(place);
+    fix_->show();
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    by_keys_ = true;
+    QListView::keyPressEvent(event);
+    by_keys_ = false;
+  }
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QListView::currentChanged(current, previous);
+    place_fix();
+  }
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+    QListView::selectionChanged(selected, deselected);
+    place_fix();
+  }
+  void scrollContentsBy(int dx, int dy) override {
+    QListView::scrollContentsBy(dx, dy);
+    place_fix();
+  }
+  void updateGeometries() override {
+    QListView::updateGeometries();
+    place_fix();
+  }
+
+ private:
+  DiagnosticRow& rows_;
+  QPushButton* fix_;
+  bool by_keys_ = false;
+};
+
 ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidget(parent), model_(model) {
   setObjectName(QStringLiteral("console"));
   auto* column = new QVBoxLayout(this);
@@ -121,7 +194,7 @@ ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidge
 
   rows_ = new DiagnosticListModel(this);
   delegate_ = new DiagnosticRow(model, this);
-  list_ = new QListView(this);
+  list_ = new DiagnosticList(*delegate_, this);
   list_->setObjectName(QStringLiteral("diagnostics-list"));
   list_->setAccessibleName(tr("Diagnostics"));
   list_->setModel(rows_);
@@ -134,6 +207,7 @@ ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidge
   list_->setAutoFillBackground(false);
   list_->viewport()->installEventFilter(new FixButtonClicks(*list_, *delegate_));
   column->addWidget(list_, 1);
+  setTabOrder(list_, list_->fix_button());
 
   empty_ = new TokenLabel(QString(), kConsoleText, td::ColorToken::textTertiary, this);
   empty_->setObjectName(QStringLiteral("console-empty"));
@@ -153,8 +227,11 @@ ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidge
   // The fix buttons show only for files of the project.
   connect(&model_.project(), &models::DocumentProject::bundleChanged, list_->viewport(),
           qOverload<>(&QWidget::update));
+  connect(&model_.project(), &models::DocumentProject::bundleChanged, list_, &DiagnosticList::place_fix);
   refill();
 }
+
+QListView& ConsoleView::list() const { return *list_; }
 
 void ConsoleView::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -176,6 +253,7 @@ void ConsoleView::refill() {
     }
   }
   list_->viewport()->update();
+  list_->place_fix();
   sync_header();
 }
 
@@ -220,7 +298,11 @@ void ConsoleView::selection_changed() {
   for (const auto& d : model_.compile_cycle().diagnostics()) {
     if (d.id() == *id) {
       const tonvel_bridge::TonvelDiagnostic target = d;
+      const bool keys = list_->choosing_by_keys();
       model_.sources().reveal(target);
+      // The editor takes the keys on a reveal; a row chosen with the arrow
+      // keys keeps them in the list, to go on walking it.
+      if (keys) list_->setFocus(Qt::OtherFocusReason);
       return;
     }
   }

@@ -229,6 +229,14 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->restore();
 }
 
+QString DiagnosticRow::fix_title(const QModelIndex& index) const {
+  const auto* rows = qobject_cast<const DiagnosticListModel*>(index.model());
+  const auto* d = rows ? rows->diagnostic(index) : nullptr;
+  return d && offers_fix(*d) ? qt_text(d->fix->title) : QString();
+}
+
+const QFont& DiagnosticRow::fix_font() { return row_font(kButtonFont); }
+
 void DiagnosticRow::apply_fix(const QModelIndex& index) const {
   const auto* rows = qobject_cast<const DiagnosticListModel*>(index.model());
   const auto* d = rows ? rows->diagnostic(index) : nullptr;

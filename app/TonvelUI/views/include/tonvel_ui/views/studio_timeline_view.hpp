@@ -18,8 +18,11 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "tonvel_design/core/display_list.hpp"
 #include "tonvel_ui/core/studio/timeline_gestures.hpp"
 #include "tonvel_ui/core/studio/timeline_layout.hpp"
 #include "tonvel_ui/core/waveform_picture.hpp"
@@ -71,7 +74,13 @@ class StudioTimelineView final : public QWidget {
   void stems_changed();
   void place();
   void redraw();
+  // The axis moved: at the same zoom the canvases move what they show,
+  // otherwise they draw anew.
+  void axis_changed();
   void tap(QPointF point, bool reveal);
+  // The lanes' list, of a strip of them only when given.
+  tonvel_design::core::DisplayList lanes_list(double width, double height, tonvel_design::core::Appearance ap,
+                                              std::optional<std::pair<double, double>> strip) const;
   std::vector<double> heights() const;
 
   models::DocumentModel& model_;
@@ -89,6 +98,8 @@ class StudioTimelineView final : public QWidget {
   std::vector<std::unique_ptr<core::WaveformAudio>> stem_sources_;
   std::vector<const core::WaveformAudio*> stems_;
   core::TimelineLayout layout_;
+  // The axis the canvases were last told of.
+  core::TimeAxis drawn_axis_;
   double scroll_y_ = 0;
   core::RulerDrag ruler_drag_;
   core::LaneResize lane_resize_;

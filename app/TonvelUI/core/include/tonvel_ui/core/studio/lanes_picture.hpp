@@ -41,6 +41,11 @@ struct LanesInput {
   double width = 0;
   double height = 0;
   tonvel_design::core::Appearance appearance = tonvel_design::core::Appearance::light;
+  // When only a strip of the area is replayed (a kept picture moved by a
+  // scroll), its left and right edges: notes wholly outside it are left
+  // out. What the strip shows is the same. (The grid is listed whole: its
+  // lines are few, and drawn as one shape they come out alike.)
+  std::optional<std::pair<double, double>> strip = std::nullopt;
 };
 
 // The cycle range the lanes tint: while the cycle is on, its stored bounds

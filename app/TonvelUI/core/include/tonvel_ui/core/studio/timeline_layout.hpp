@@ -60,10 +60,21 @@ struct LaneHit {
 // The lane under `y` (lanes area coordinates); none below the last lane.
 std::optional<LaneHit> lane_at(std::span<const double> heights, double y, double effective_scroll);
 
+// Pitch steps a lane shows: the track's range plus one step above and
+// below, at least one. (Compared, not `std::fmax`: this runs for every note
+// drawn, and that is a call into the maths library; a NaN range gives 1
+// either way.)
+inline double lane_pitch_steps(const tonvel_bridge::TimelineTrack& track) {
+  const double steps = track.highest_pitch - track.lowest_pitch + 2;
+  return steps > 1.0 ? steps : 1.0;
+}
+
 // The vertical centre of a note of `pitch` in a lane of `height`, from the
 // lane's top: the highest pitch one step below the top of the inner band
 // (4 points in from each edge), the lowest one step above its bottom.
-double note_centre(const tonvel_bridge::TimelineTrack& track, double height, double pitch);
+inline double note_centre(const tonvel_bridge::TimelineTrack& track, double height, double pitch) {
+  return 4 + (height - 8) * (1 - (pitch - track.lowest_pitch + 1) / lane_pitch_steps(track));
+}
 
 // The note of the track drawn at (t, y) of a lane: the last in the track's
 // list (drawn on top) whose time span holds t and whose centre lies within

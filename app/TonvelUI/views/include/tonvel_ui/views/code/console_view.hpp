@@ -6,7 +6,10 @@
 //
 // Choosing another diagnostic in the list (a click, the arrow keys) reveals
 // it in the editor, switching to its file; a double click reveals it again.
-// A refill after a compile keeps the chosen row chosen and never reveals.
+// A click takes the keys to the editor; the arrow keys keep them in the
+// list. A refill after a compile keeps the chosen row chosen and never
+// reveals. The chosen row's fix is a button the keys reach too: Tab from the
+// list, then Space or Return applies it.
 
 #include <QWidget>
 #include <optional>
@@ -22,6 +25,7 @@ class DocumentModel;
 
 namespace tonvel_ui::views {
 
+class DiagnosticList;
 class DiagnosticListModel;
 class DiagnosticRow;
 class SymbolLabel;
@@ -33,7 +37,7 @@ class ConsoleView final : public QWidget {
  public:
   explicit ConsoleView(models::DocumentModel& model, QWidget* parent = nullptr);
 
-  QListView& list() const { return *list_; }
+  QListView& list() const;
   DiagnosticListModel& rows() const { return *rows_; }
   DiagnosticRow& row_delegate() const { return *delegate_; }
   // The id of the chosen diagnostic row.
@@ -58,7 +62,7 @@ class ConsoleView final : public QWidget {
   TokenLabel* stats_;
   QWidget* last_error_;
   TokenLabel* last_error_text_;
-  QListView* list_;
+  DiagnosticList* list_;
   DiagnosticListModel* rows_;
   DiagnosticRow* delegate_;
   TokenLabel* empty_;

@@ -65,6 +65,10 @@ class DiagnosticRow final : public QStyledItemDelegate {
   // What the fix button does: asks the document model to apply the row's
   // fix to its file (nothing for a row without one).
   void apply_fix(const QModelIndex& index) const;
+  // The title of the fix a row offers; empty when it offers none.
+  QString fix_title(const QModelIndex& index) const;
+  // The face of the fix buttons.
+  static const QFont& fix_font();
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
