@@ -195,7 +195,7 @@ std::string string_text(std::string_view value) {
 }
 
 std::string type_text(const ast::TypeExpr& t) {
-  std::string out = t.name.name;
+  std::string out(t.name.name);
   if (t.args.empty()) return out;
   out += '<';
   for (size_t i = 0; i < t.args.size(); ++i) {

@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "parser/parser_impl.hpp"
+#include "tonvel_parser/frame_slots.hpp"
 #include "tonvel_parser/parser.hpp"
 
 namespace tonvel_parser::parser {
@@ -13,6 +14,7 @@ TimedParse parse_timed(std::string_view text, uint32_t file) {
   Parser parser(text, file);
   TimedParse out;
   out.parsed.file = parser.parse_file();
+  ast::lay_out_frames(out.parsed.file);
   out.parsed.diagnostics = parser.take_lexer_diagnostics();
   for (auto& d : parser.take_diagnostics()) out.parsed.diagnostics.push_back(std::move(d));
   out.parsed.comments = parser.take_comments();

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "json_support.hpp"
 #include "test_support.hpp"
 
@@ -34,6 +38,25 @@ TEST(Parse, TimedParseGivesTheSameResult) {
   EXPECT_GE(timed.parse_time.count(), 0);
   EXPECT_EQ(timed.parsed.diagnostics, plain.diagnostics);
   EXPECT_EQ(to_json(timed.parsed.file), to_json(plain.file));
+}
+
+TEST(Parse, TheTreeOutlivesItsSourceText) {
+  // Names (dotted ones joined), strings with and without escapes, a title
+  // and a clip's asset: none may view the source text, which callers free
+  // or reuse while they keep the tree.
+  auto src = std::make_unique<std::string>(
+      "instrument Lead: Base {\n  filter.cutoff 1200Hz\n  osc2 saw(detune: 0.1)\n}\n"
+      "fn long_function_name(parameter_name: Number) { return parameter_name }\n"
+      "composition \"A title\\twith escapes\" {\n  let s = \"plain\"\n"
+      "  audio vox { clip \"takes/one.wav\" gain -3dB }\n"
+      "  automate synth.filter.cutoff { 0: 1, 1: 2 }\n  play long_function_name(1)\n}\n");
+  const auto p = parser::parse(*src, 0);
+  ASSERT_EQ(codes(p), "");
+  const Json before = to_json(p.file);
+  std::fill(src->begin(), src->end(), '#');
+  src.reset();
+  EXPECT_EQ(to_json(p.file), before);
+  EXPECT_EQ(before.at("items").at(2).at("title").at("value"), "A title\twith escapes");
 }
 
 // Moves every span of a tree's JSON back by `by` bytes.

@@ -24,7 +24,7 @@ std::string tree_text(const ast::Expr& e) {
           if (k.unit) n += k.unit->text();
           return n;
         } else if constexpr (std::is_same_v<K, ast::StrExpr>) {
-          return "\"" + k.value + "\"";
+          return "\"" + std::string(k.value) + "\"";
         } else if constexpr (std::is_same_v<K, ast::BoolExpr>) {
           return k.value ? "true" : "false";
         } else if constexpr (std::is_same_v<K, ast::NoteExpr>) {
@@ -32,7 +32,7 @@ std::string tree_text(const ast::Expr& e) {
         } else if constexpr (std::is_same_v<K, ast::PitchClassExpr>) {
           return fmt::format("pc({},{})", k.pitch_class.letter, k.pitch_class.accidental);
         } else if constexpr (std::is_same_v<K, ast::IdentExpr>) {
-          return k.name;
+          return std::string(k.name);
         } else if constexpr (std::is_same_v<K, ast::ListExpr>) {
           std::string s = "[";
           for (size_t i = 0; i < k.items.size(); ++i) {
@@ -50,10 +50,10 @@ std::string tree_text(const ast::Expr& e) {
           return fmt::format("{}({}, {})", bin_name(k.op), tree_text(*k.left),
                              tree_text(*k.right));
         } else if constexpr (std::is_same_v<K, ast::CallExpr>) {
-          std::string s = "call " + k.callee.name + "(";
+          std::string s = "call " + std::string(k.callee.name) + "(";
           for (size_t i = 0; i < k.args.size(); ++i) {
             if (i) s += ", ";
-            if (k.args[i].name) s += k.args[i].name->name + ": ";
+            if (k.args[i].name) s += std::string(k.args[i].name->name) + ": ";
             s += tree_text(k.args[i].value);
           }
           return s + ")";

@@ -81,7 +81,7 @@ resolve::Globals collect_globals(const modules::ModuleSet& modules,
       g.file = f->id;
       g.name_span = name.span;
       g.is_std = f->is_std;
-      table.insert_or_assign(name.name, g);
+      table.insert_or_assign(std::string(name.name), g);
     }
   }
   return table;

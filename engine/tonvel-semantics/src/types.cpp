@@ -38,14 +38,14 @@ bool is_non_value(std::string_view n) {
 }  // namespace
 
 std::unexpected<Stop> Evaluator::type_mismatch(const ast::TypeExpr& ty, const Value& v, Span span) {
-  const std::string& n = ty.name.name;
+  const std::string_view n = ty.name.name;
   const char* suffix = n == "Pan" ? " in [-1, 1]" : (n == "Velocity" ? " in [0, 1]" : "");
   return err("T3009", span,
              fmt::format("expected {}{}, found {} ({})", n, suffix, v.type_name(), v.message_display()));
 }
 
 Result<Value> Evaluator::check_type(const ast::TypeExpr& ty, const Value& v, Span span) {
-  const std::string& n = ty.name.name;
+  const std::string_view n = ty.name.name;
   if (n == "Any") return v;
   if (n == "Number") {
     if (v.is_number()) return v;

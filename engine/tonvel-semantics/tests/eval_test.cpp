@@ -476,6 +476,36 @@ TEST(Eval, LocalNamesFollowTheirBlocksFramesAndDeclarations) {
   });
 }
 
+// Every call has a frame of its own, whatever runs between its start and
+// its end: deeper calls (many, each with several variables), defaults and
+// constants evaluated on the way, which see none of the caller's names.
+TEST(Eval, FramesOfNestedCallsKeepTheirOwnVariables) {
+  const char* fns =
+      "const late = tens(3)\n"
+      "fn deep(n) {\n    let a = n\n    let b = [n]\n    let s = \"x\"\n    if n > 0 {\n"
+      "        s = s + deep(n - 1)[0]\n        b = b + [a]\n    }\n    return [s, b, a]\n}\n"
+      "fn keeps(n) {\n    let mine = n * 2\n    let got = 0\n    if n > 0 {\n"
+      "        got = keeps(n - 1)[0]\n    }\n    return [got + mine, n]\n}\n"
+      "fn tens(x) {\n    let y = x * 10\n    return y\n}\n"
+      "fn with_default(a, b = tens(2)) {\n    return a + b\n}\n"
+      "fn outer() {\n    let k = 1\n    return with_default(k) + k\n}\n"
+      "fn sees(a, b = k) {\n    return b\n}\n"
+      "fn outer_sees() {\n    let k = 1\n    return sees(1)\n}\n"
+      "fn reads_late() {\n    let y = 5\n    return late + y\n}\n"
+      "fn twice(x, x = 1) {\n    let y = x\n    return y\n}\n";
+  run_eval_table({
+      {"deep(3)", "[xxxx, [3, 3], 3]", fns},
+      {"deep(50)[2]", "50", fns},
+      {"keeps(50)", "[2550, 50]", fns},
+      {"outer()", "22", fns},
+      {"outer_sees()", "S2001 unknown name 'k'", fns},
+      {"reads_late()", "35", fns},
+      // Parameters that repeat a name bind by name, as before.
+      {"twice(5)", "5", fns},
+      {"twice(5, 6)", "S2005 parameter 'x' is given twice", fns},
+  });
+}
+
 TEST(Eval, UnknownNamesSuggestOnlyTheNamesInForce) {
   const char* fns =
       "fn typo() {\n    let counter = 1\n    return countr\n}\n"

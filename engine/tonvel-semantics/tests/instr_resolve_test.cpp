@@ -11,9 +11,9 @@ namespace {
 
 namespace ast = tonvel_parser::ast;
 
-ast::Ident name_at(std::string name, uint32_t start = 0) {
+ast::Ident name_at(std::string_view name, uint32_t start = 0) {
   const auto len = static_cast<uint32_t>(name.size());
-  return ast::Ident{std::move(name), tonvel_ir::diag::Span{0, start, start + len}};
+  return ast::Ident{name, tonvel_ir::diag::Span{0, start, start + len}};
 }
 
 // The instrument as JSON, or the diagnostics of resolving it.

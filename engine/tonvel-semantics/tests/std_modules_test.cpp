@@ -20,7 +20,7 @@ std::vector<std::string> defined_names(const ast::File& file) {
   for (const auto& item : file.items) {
     ast::visit(
         [&](const auto& it) {
-          if constexpr (requires { it.name.name; }) out.push_back(it.name.name);
+          if constexpr (requires { it.name.name; }) out.emplace_back(it.name.name);
         },
         item);
   }
@@ -74,7 +74,7 @@ TEST(StandardModules, EightyThreeInstrumentsEachWithModelAndPreset) {
     const auto* model = ast::get_if<ast::ModelMember>(&ins->members[0].kind);
     const auto* preset = ast::get_if<ast::PresetMember>(&ins->members[1].kind);
     ASSERT_TRUE(model && preset) << ins->name.name;
-    rows.push_back(ins->name.name + " " + model->name.name + " " + preset->name.name);
+    rows.push_back(std::string(ins->name.name) + " " + std::string(model->name.name) + " " + std::string(preset->name.name));
   }
   ASSERT_EQ(rows.size(), 83u);
   EXPECT_EQ(rows[0], "GrandPiano piano grand");

@@ -97,7 +97,7 @@ std::optional<SignatureHelp> user_signature(const tonvel_semantics::modules::Mod
                     const tonvel_parser::ast::NodeList<tonvel_parser::ast::Param>& params) {
     SignatureHelp help;
     for (const auto& p : params) {
-      std::string label = p.name.name;
+      std::string label = std::string(p.name.name);
       if (p.ty) label += ": " + tonvel_parser::format::type_text(*p.ty);
       if (p.default_value) label += " = " + tonvel_parser::format::expr_text(*p.default_value);
       help.parameters.push_back(ParameterInfo{std::move(label), ""});

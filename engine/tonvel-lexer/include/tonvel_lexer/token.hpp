@@ -54,15 +54,28 @@ inline constexpr size_t kTokenKindCount = 31;
 // Ident, Number, Str, Note, PitchClass and Eof.
 std::string_view punctuation_text(TokenKind kind);
 
-// A number literal: a signed 64-bit integer or a double.
+// A number literal: a signed 64-bit integer or a double. The two values
+// share their bytes, so a literal takes 16 bytes in every node that holds
+// one: read only the value of the literal's kind.
 struct NumLit {
   enum class Kind : uint8_t { Int, Float };
   Kind kind = Kind::Int;
-  int64_t int_value = 0;     // meaningful when kind == Int
-  double float_value = 0.0;  // meaningful when kind == Float
+  union {
+    int64_t int_value = 0;  // meaningful when kind == Int
+    double float_value;     // meaningful when kind == Float
+  };
 
-  static constexpr NumLit make_int(int64_t v) { return NumLit{Kind::Int, v, 0.0}; }
-  static constexpr NumLit make_float(double v) { return NumLit{Kind::Float, 0, v}; }
+  static constexpr NumLit make_int(int64_t v) {
+    NumLit n;
+    n.int_value = v;
+    return n;
+  }
+  static constexpr NumLit make_float(double v) {
+    NumLit n;
+    n.kind = Kind::Float;
+    n.float_value = v;
+    return n;
+  }
 
   constexpr bool is_int() const { return kind == Kind::Int; }
   constexpr bool is_float() const { return kind == Kind::Float; }
@@ -71,8 +84,14 @@ struct NumLit {
     return is_int() ? static_cast<double>(int_value) : float_value;
   }
 
-  friend constexpr bool operator==(const NumLit&, const NumLit&) = default;
+  // Equal kinds and equal values (as doubles compare: a NaN equals nothing).
+  friend constexpr bool operator==(const NumLit& a, const NumLit& b) {
+    if (a.kind != b.kind) return false;
+    return a.is_int() ? a.int_value == b.int_value : a.float_value == b.float_value;
+  }
 };
+
+static_assert(sizeof(NumLit) == 16);
 
 // The unit written directly after a number. Used like an enum
 // (`UnitSuffix::Hz`, `switch (u)`), with the table lookups attached.

@@ -12,11 +12,19 @@
 // `kind.index()` is the tag's position. A kind held in the arena appears in
 // its variant as NodePtr<Kind>; read tagged kinds through ast::get_if,
 // ast::get, ast::holds and ast::visit, which look through the link.
+// Names and string values are views of texts the arena keeps (NodeArena::
+// keep_text): valid as long as the tree, whatever becomes of the source text.
+//
+// A large file's tree is several times the size of its text, so the common
+// nodes are kept small: a node's span lies in the tail padding of its tagged
+// kind, after the tag, or of the list before it ([[no_unique_address]]; the
+// sizes are checked below).
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -120,22 +128,27 @@ decltype(auto) visit(F&& f, const V& v) {
       v);
 }
 
+// Where a local variable of a function lives in the function's frame: set
+// on the nodes of function bodies after parsing (frame_slots.hpp), kNoSlot
+// elsewhere and for names that are no local variable where they stand.
+inline constexpr uint32_t kNoSlot = UINT32_MAX;
+
 // A name as written.
 struct Ident {
-  std::string name;
+  std::string_view name;
   Span span;
 };
 
 // A string literal: its value after escapes; the span includes the quotes.
 struct StrLit {
-  std::string value;
+  std::string_view value;
   Span span;
 };
 
 // A written type such as `Number` or `List<Pitch>`.
 struct TypeExpr {
   Ident name;
-  NodeList<TypeExpr> args;
+  [[no_unique_address]] NodeList<TypeExpr> args;
   Span span;
 };
 
@@ -150,7 +163,7 @@ struct NumberExpr {
   std::optional<UnitSuffix> unit;
 };
 struct StrExpr {
-  std::string value;
+  std::string_view value;
 };
 struct BoolExpr {
   bool value = false;
@@ -162,7 +175,8 @@ struct PitchClassExpr {
   PitchClassLit pitch_class;
 };
 struct IdentExpr {
-  std::string name;
+  std::string_view name;
+  uint32_t slot = kNoSlot;  // the local variable it reads
 };
 struct ListExpr {
   NodeList<Expr> items;
@@ -213,7 +227,7 @@ using ExprKind =
                  NodePtr<MemberExpr>, IfElseExpr, ParenExpr, ErrorExpr>;
 
 struct Expr {
-  ExprKind kind;
+  [[no_unique_address]] ExprKind kind;
   Span span;
 
   Expr(ExprKind k, Span s);
@@ -230,6 +244,10 @@ struct Arg {
 
 // Defined once every alternative of ExprKind is complete.
 inline Expr::Expr(ExprKind k, Span s) : kind(std::move(k)), span(s) {}
+
+// Expressions are most of a tree: every kind held inline fits in three
+// words, and the span lies in the tag's padding.
+static_assert(sizeof(ExprKind) <= 32 && sizeof(Expr) <= 40);
 
 // Visitors over a tagged kind end in a compile-time check, so a kind added
 // to a variant without a case in every visitor does not compile: the last
@@ -257,6 +275,7 @@ struct LetDecl {
   NodePtr<TypeExpr> ty;
   Expr value;
   Span span;
+  uint32_t slot = kNoSlot;  // the local variable it declares, in a function
 };
 
 // A parameter of a `fn` or `pattern` (`step: Duration = 1/8`).
@@ -268,7 +287,7 @@ struct Param {
 };
 
 struct Block {
-  NodeList<Stmt> stmts;
+  [[no_unique_address]] NodeList<Stmt> stmts;
   Span span;
 };
 
@@ -299,7 +318,7 @@ struct BendMod {
 using ModifierKind = std::variant<DurationMod, VelocityMod, ArticulationMod, TieMod, BendMod>;
 
 struct Modifier {
-  ModifierKind kind;
+  [[no_unique_address]] ModifierKind kind;
   Span span;
 };
 
@@ -316,7 +335,7 @@ struct EffectItem {
   bool bypass = false;
   Ident kind;
   NodePtr<Ident> preset;
-  NodeList<Arg> args;
+  [[no_unique_address]] NodeList<Arg> args;
   Span span;
 };
 
@@ -325,6 +344,7 @@ struct EffectItem {
 struct AssignStmt {
   Ident target;
   Expr value;
+  uint32_t slot = kNoSlot;  // the local variable it assigns
 };
 struct TempoStmt {
   Expr value;
@@ -409,6 +429,7 @@ struct ForStmt {
   Ident var;
   Expr iter;
   Block body;
+  uint32_t slot = kNoSlot;  // the loop variable's, in a function
 };
 // An `else if` is stored as an `otherwise` block holding exactly that one
 // `if` statement, with the block's span equal to the statement's span.
@@ -467,9 +488,11 @@ using StmtKind = std::variant<
     NodePtr<SendStmt>, NodePtr<DefaultStmt>, NodePtr<SettingStmt>, NodePtr<ExprStmt>>;
 
 struct Stmt {
-  StmtKind kind;
+  [[no_unique_address]] StmtKind kind;
   Span span;
 };
+
+static_assert(sizeof(Stmt) <= 24 && sizeof(Block) <= 24);
 
 // ---- Instruments ------------------------------------------------------------
 
@@ -507,7 +530,7 @@ using InstrMemberKind =
                  NodePtr<SlotMember>, NodePtr<GraphMember>>;
 
 struct InstrMember {
-  InstrMemberKind kind;
+  [[no_unique_address]] InstrMemberKind kind;
   Span span;
 };
 
@@ -515,7 +538,7 @@ struct InstrMember {
 
 // `import std.music`
 struct Import {
-  NodeList<Ident> path;
+  [[no_unique_address]] NodeList<Ident> path;
   Span span;
 
   // The module name: the path's names joined by ".".
@@ -528,6 +551,9 @@ struct FnItem {
   NodePtr<TypeExpr> ret;
   Block body;
   Span span;
+  // The local variables of a call's frame, the parameters first in their
+  // order; kNoSlot when the body's names are not laid out in slots.
+  uint32_t frame_slots = kNoSlot;
 };
 
 struct PatternItem {
@@ -540,7 +566,7 @@ struct PatternItem {
 struct InstrumentItem {
   Ident name;
   NodePtr<Ident> base;
-  NodeList<InstrMember> members;
+  [[no_unique_address]] NodeList<InstrMember> members;
   Span span;
 };
 

@@ -7,7 +7,9 @@
 // arena. Placing them together instead of one allocation each saves the
 // allocator's per-node overhead and keeps a subtree's nodes close in memory;
 // keeping the large kinds out of line keeps the nodes that hold them (a
-// statement in a list, an expression) small.
+// statement in a list, an expression) small. The arena also keeps the texts
+// of the tree's names and strings, one copy of each distinct text, so a
+// name costs its node a view and the tree no longer needs the source text.
 
 #include <array>
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -50,17 +53,19 @@ class NodePtr {
 // A list of nodes held in the tree's NodeArena: its elements lie one after
 // another in the arena, and the list is their address and number. Read like
 // a const std::vector (range-for, size, indexing); moving it leaves an empty
-// list behind. The arena, not the list, owns the elements.
+// list behind. The arena, not the list, owns the elements. Its number is 32
+// bits (a source text is far smaller), which leaves room in the list's tail
+// for a node's span.
 template <typename T>
 class NodeList {
  public:
   NodeList() = default;
-  NodeList(T* first, size_t size) : first_(first), size_(size) {}
+  NodeList(T* first, size_t size) : first_(first), size_(static_cast<uint32_t>(size)) {}
   NodeList(NodeList&& other) noexcept
-      : first_(std::exchange(other.first_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+      : first_(std::exchange(other.first_, nullptr)), size_(std::exchange(other.size_, 0u)) {}
   NodeList& operator=(NodeList&& other) noexcept {
     first_ = std::exchange(other.first_, nullptr);
-    size_ = std::exchange(other.size_, 0);
+    size_ = std::exchange(other.size_, 0u);
     return *this;
   }
   NodeList(const NodeList&) = delete;
@@ -82,7 +87,7 @@ class NodeList {
 
  private:
   T* first_ = nullptr;
-  size_t size_ = 0;
+  uint32_t size_ = 0;
 };
 
 // Every type the arena holds, each with a pool of its own.
@@ -181,6 +186,23 @@ class NodeArena {
     return NodePtr<T>(new (place) T(std::move(node)));
   }
 
+  // A copy of `text` that lives as long as the arena. While the index of
+  // kept texts is there (until drop_text_index), an equal text kept before
+  // is returned instead of a new copy.
+  std::string_view keep_text(std::string_view text);
+
+  // Frees the index that finds equal texts, once the tree is complete; the
+  // texts stay. Texts kept later are copied each time.
+  void drop_text_index();
+
+  // The bytes handed out so far, and the builder's estimate of the bytes
+  // still to come (unknown until told). A large block lies on
+  // huge pages only while the estimate fills it: a huge page is resident as
+  // a whole from its first use, so the last block of a tree would otherwise
+  // cost up to a whole page it never fills.
+  size_t bytes_taken() const { return blocks_.taken(); }
+  void expect_more(size_t bytes) { blocks_.expect_more(bytes); }
+
   // Moves the `count` nodes from `first` on into the arena, one after
   // another, and returns them as a list; they live as long as the arena.
   template <typename T>
@@ -228,6 +250,8 @@ class NodeArena {
     ~Blocks();
     // `bytes` bytes aligned for any node, valid while the blocks live.
     std::byte* take(size_t bytes);
+    size_t taken() const { return taken_; }
+    void expect_more(size_t bytes) { expected_more_ = bytes; }
 
    private:
     struct Block {
@@ -235,7 +259,9 @@ class NodeArena {
       size_t size = 0;
     };
     std::vector<Block> blocks_;
-    size_t used_ = 0;  // bytes handed out from the last block
+    size_t used_ = 0;   // bytes handed out from the last block
+    size_t taken_ = 0;  // bytes handed out from every block
+    size_t expected_more_ = SIZE_MAX;
   };
 
   // A run of nodes of one type inside a piece.
@@ -261,6 +287,17 @@ class NodeArena {
   // memory goes.
   Blocks blocks_;
   std::array<Pool, ArenaNodeTypes::kCount> pools_;
+
+  // The kept texts lie back to back in pieces taken from the blocks.
+  char* text_free_ = nullptr;
+  size_t text_left_ = 0;
+  // Open addressing over the kept texts (an empty view marks a free slot),
+  // a power of two in size, at most half full.
+  std::vector<std::string_view> text_index_;
+  size_t text_count_ = 0;
+  bool text_index_dropped_ = false;
+  std::string_view copy_text(std::string_view text);
+  void grow_text_index();
 };
 
 // Child expressions.

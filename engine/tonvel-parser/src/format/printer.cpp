@@ -172,8 +172,8 @@ class Printer {
             block("composition " + string_text(it.title.value), it.span.start, it.body);
           } else {
             static_assert(std::is_same_v<K, ast::InstrumentItem>);
-            std::string header = "instrument " + it.name.name;
-            if (it.base) header += ": " + it.base->name;
+            std::string header = "instrument " + std::string(it.name.name);
+            if (it.base) header += ": " + std::string(it.base->name);
             open(header, it.span.start);
             for (const auto& m : it.members) member(m);
             close(it.span.end);
@@ -187,11 +187,11 @@ class Printer {
         [&](const auto& k) {
           using K = std::decay_t<decltype(k)>;
           if constexpr (std::is_same_v<K, ast::ModelMember>) {
-            line("model " + k.name.name, m.span);
+            line("model " + std::string(k.name.name), m.span);
           } else if constexpr (std::is_same_v<K, ast::PresetMember>) {
-            line("preset " + k.name.name, m.span);
+            line("preset " + std::string(k.name.name), m.span);
           } else if constexpr (std::is_same_v<K, ast::ParamMember>) {
-            line(k.name.name + " " + value_after_name<ast::CallExpr>(k.value), m.span);
+            line(std::string(k.name.name) + " " + value_after_name<ast::CallExpr>(k.value), m.span);
           } else if constexpr (std::is_same_v<K, ast::SlotMember>) {
             line(fmt::format("{} {}({})", k.slot.name, k.kind.name, args_text(k.args)), m.span);
           } else {
@@ -233,7 +233,7 @@ class Printer {
           } else if constexpr (std::is_same_v<K, ast::VelocityMod>) {
             return "velocity " + expr_text(k.value);
           } else if constexpr (std::is_same_v<K, ast::ArticulationMod>) {
-            return k.name.name;
+            return std::string(k.name.name);
           } else if constexpr (std::is_same_v<K, ast::TieMod>) {
             return "tie";
           } else {
@@ -284,13 +284,13 @@ class Printer {
           } else if constexpr (std::is_same_v<K, ast::TrackStmt>) {
             block(fmt::format("instrument {}: {}", k.name.name, k.ty.name), start, k.body);
           } else if constexpr (std::is_same_v<K, ast::AudioTrackStmt>) {
-            block("audio " + k.name.name, start, k.body);
+            block("audio " + std::string(k.name.name), start, k.body);
           } else if constexpr (std::is_same_v<K, ast::ClipStmt>) {
             std::string t = "clip " + string_text(k.asset.value);
-            for (const auto& o : k.options) t += " " + o.name.name + " " + expr_text(o.value);
+            for (const auto& o : k.options) t += " " + std::string(o.name.name) + " " + expr_text(o.value);
             line(t, span);
           } else if constexpr (std::is_same_v<K, ast::BusStmt>) {
-            block("bus " + k.name.name, start, k.body);
+            block("bus " + std::string(k.name.name), start, k.body);
           } else if constexpr (std::is_same_v<K, ast::MasterStmt>) {
             block("master", start, k.body);
           } else if constexpr (std::is_same_v<K, ast::MarkerStmt>) {
@@ -336,7 +336,7 @@ class Printer {
             for (const auto& e : k.items) {
               std::string t = e.bypass ? "bypass " : "";
               t += e.kind.name;
-              if (e.preset) t += " " + e.preset->name;
+              if (e.preset) t += " " + std::string(e.preset->name);
               if (!e.args.empty()) {
                 t += '(';
                 t += args_text(e.args);
@@ -346,21 +346,21 @@ class Printer {
             }
             close(span.end);
           } else if constexpr (std::is_same_v<K, ast::AutomateStmt>) {
-            std::string head = "automate " + k.target.head.name;
+            std::string head = "automate " + std::string(k.target.head.name);
             if (k.target.index) head += fmt::format("[{}]", *k.target.index);
-            if (k.target.param) head += "." + k.target.param->name;
+            if (k.target.param) head += "." + std::string(k.target.param->name);
             open(head, start);
             for (const auto& p : k.points) line(point_text(p), p.span);
             close(span.end);
           } else if constexpr (std::is_same_v<K, ast::SendStmt>) {
-            std::string t = "send " + k.bus.name;
+            std::string t = "send " + std::string(k.bus.name);
             if (k.gain) t += " " + expr_text(*k.gain);
             if (k.pre_fader) t += " pre";
             line(t, span);
           } else if constexpr (std::is_same_v<K, ast::DefaultStmt>) {
             line(fmt::format("default {} {}", k.what.name, expr_text(k.value)), span);
           } else if constexpr (std::is_same_v<K, ast::SettingStmt>) {
-            line(k.value ? k.name.name + " " + value_after_name<ast::ParenExpr>(*k.value)
+            line(k.value ? std::string(k.name.name) + " " + value_after_name<ast::ParenExpr>(*k.value)
                         : k.name.name,
                  span);
           } else {

@@ -27,6 +27,12 @@ void Parser::scan_batch() {
     eof_scanned_ = t.kind == TokenKind::Eof;
   }
   lex_time_ += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0);
+  // The rest of the text is expected to need as many tree bytes per byte
+  // as the part read so far.
+  if (prev_end_ > 0) {
+    const double per_byte = static_cast<double>(arena_->bytes_taken()) / prev_end_;
+    arena_->expect_more(static_cast<size_t>(per_byte * static_cast<double>(text_.size() - prev_end_)));
+  }
 }
 
 const Token& Parser::bump() {
@@ -104,7 +110,7 @@ bool Parser::expect_word(std::string_view word) {
 std::optional<ast::Ident> Parser::any_word() {
   if (!at_ident()) return std::nullopt;
   const Token& t = bump();
-  return ast::Ident{std::string(t.text()), t.span};
+  return ast::Ident{keep(t.text()), t.span};
 }
 
 std::optional<ast::Ident> Parser::any_word_or_err(std::string_view what) {

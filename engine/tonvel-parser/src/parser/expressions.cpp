@@ -127,7 +127,7 @@ ast::Expr Parser::postfix(ast::Expr base) {
       const Token& name = bump();
       const ast::Span span = span_from(base.span.start);
       base = ast::Expr(
-          hold(ast::MemberExpr{boxed(std::move(base)), ast::Ident{std::string(name.text()), name.span}}), span);
+          hold(ast::MemberExpr{boxed(std::move(base)), ast::Ident{keep(name.text()), name.span}}), span);
     } else {
       break;
     }
@@ -145,7 +145,7 @@ ast::Expr Parser::primary() {
     }
     case TokenKind::Str:
       bump();
-      return ast::Expr(ast::StrExpr{std::string(t.text())}, t.span);
+      return ast::Expr(ast::StrExpr{keep(t.text())}, t.span);
     case TokenKind::Note:
       bump();
       return ast::Expr(ast::NoteExpr{t.note()}, t.span);
@@ -211,12 +211,12 @@ ast::Expr Parser::primary() {
       }
       bump();
       if (same_line() && at(TokenKind::LParen)) {
-        ast::Ident callee{std::string(t.text()), t.span};
+        ast::Ident callee{keep(t.text()), t.span};
         ast::NodeList<ast::Arg> call_args = args();
         return ast::Expr(hold(ast::CallExpr{std::move(callee), std::move(call_args)}),
                          span_from(start));
       }
-      return ast::Expr(ast::IdentExpr{std::string(t.text())}, t.span);
+      return ast::Expr(ast::IdentExpr{keep(t.text())}, t.span);
     }
     default: {
       const ast::Span span = same_line() ? t.span : empty_span(prev_end());

@@ -51,6 +51,7 @@ ast::File Parser::parse_file() {
     if (pos_ == pos0) bump();
   }
   file.span = ast::Span{file_, 0, static_cast<uint32_t>(text_.size())};
+  arena_->drop_text_index();
   file.arena = std::move(arena_);
   return file;
 }
@@ -119,7 +120,7 @@ std::optional<ast::Item> Parser::item() {
     ast::StrLit title;
     if (at(TokenKind::Str)) {
       const Token& s = bump();
-      title = ast::StrLit{std::string(s.text()), s.span};
+      title = ast::StrLit{keep(s.text()), s.span};
     } else {
       auto d = Diagnostic::error(
           "P1002", peek().span,
@@ -251,17 +252,20 @@ std::optional<ast::Item> Parser::instrument_item() {
     } else {
       // A parameter or slot name, dotted parts joined on one line.
       ast::Ident pname = *any_word();
+      std::string dotted;
       while (at(TokenKind::Dot) && same_line()) {
         bump();
         if (!(at_ident() && same_line())) break;
         const Token& part = bump();
-        pname.name += '.';
-        pname.name += part.text();
+        if (dotted.empty()) dotted = pname.name;
+        dotted += '.';
+        dotted += part.text();
         pname.span = pname.span.to(part.span);
       }
+      if (!dotted.empty()) pname.name = keep(dotted);
       if (at_ident() && same_line() && next_on_line_is(TokenKind::LParen)) {
         const Token& kind = bump();
-        ast::Ident kind_ident{std::string(kind.text()), kind.span};
+        ast::Ident kind_ident{keep(kind.text()), kind.span};
         auto slot_args = args();
         members.push_back(ast::InstrMember{
             hold(ast::SlotMember{std::move(pname), std::move(kind_ident), std::move(slot_args)}),

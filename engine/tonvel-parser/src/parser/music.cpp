@@ -120,10 +120,12 @@ std::optional<ast::StmtKind> Parser::automate_stmt() {
     bump();
     const Token& word = bump();
     if (!target.param) {
-      target.param = hold(ast::Ident{std::string(word.text()), word.span});
+      target.param = hold(ast::Ident{keep(word.text()), word.span});
     } else {
-      target.param->name += '.';
-      target.param->name += word.text();
+      std::string dotted(target.param->name);
+      dotted += '.';
+      dotted += word.text();
+      target.param->name = keep(dotted);
       target.param->span = target.param->span.to(word.span);
     }
   }

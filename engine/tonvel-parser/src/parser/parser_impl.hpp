@@ -133,6 +133,8 @@ class Parser {
   ast::NodePtr<T> hold(std::optional<T>&& node) {
     return node ? arena_->hold(std::move(*node)) : ast::NodePtr<T>();
   }
+  // A name's or string's text, kept by the tree's arena.
+  std::string_view keep(std::string_view text) { return arena_->keep_text(text); }
   // An `error` expression at the current token, after a failed level entry.
   ast::Expr failed_entry();
 

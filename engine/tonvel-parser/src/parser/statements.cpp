@@ -258,7 +258,7 @@ std::optional<ast::StmtKind> Parser::clip_stmt() {
     return std::nullopt;
   }
   const Token& s = bump();
-  ast::ClipStmt clip{ast::StrLit{std::string(s.text()), s.span}, {}};
+  ast::ClipStmt clip{ast::StrLit{keep(s.text()), s.span}, {}};
   std::vector<ast::ClipOption> options;
   while (at_ident() && same_line()) {
     ast::Ident name = *any_word();
@@ -392,7 +392,7 @@ std::optional<ast::StmtKind> Parser::setting_stmt() {
     // reserved word, which no expression may be, so it is read here as the
     // plain name the setting expects.
     const Token& t = bump();
-    value = ast::Expr(ast::IdentExpr{std::string(t.text())}, t.span);
+    value = ast::Expr(ast::IdentExpr{keep(t.text())}, t.span);
   } else if (value_follows()) {
     value = expr();
   }

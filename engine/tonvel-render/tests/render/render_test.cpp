@@ -342,6 +342,21 @@ TEST(Render, CancelDropsEverythingWithoutAFinalProgressCall) {
   EXPECT_EQ(during.progress, std::vector<double>{0.0});
 }
 
+TEST(Render, CancelWhileThreadsRenderAheadEndsTheRenderAfterThem) {
+  // At the first report the node threads render the next run of blocks
+  // already: the render must not free the program under them.
+  const Composed c = compose(kPadInReverb);
+  for (unsigned threads : {2u, 4u}) {
+    SCOPED_TRACE(threads);
+    RenderSettings settings;
+    settings.threads = threads;
+    const Outcome during = run(c, settings, true, false);
+    ASSERT_FALSE(during.result.has_value());
+    EXPECT_TRUE(std::holds_alternative<Cancelled>(during.result.error()));
+    EXPECT_EQ(during.progress, std::vector<double>{0.0});
+  }
+}
+
 TEST(Render, CancelFromAnotherThreadEndsTheRender) {
   const Composed c = compose(kPadInReverb);
   NoAssets assets;

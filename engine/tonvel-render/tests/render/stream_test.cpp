@@ -163,8 +163,8 @@ const char* const kAutomated = R"(composition "Swells" {
 }
 )";
 
-// Renders with 1, 2 and 8 threads, the same bit for bit: mix, stems, length
-// and the voices counted.
+// Renders with 1, 2, 4 and 8 threads, the same bit for bit: mix, stems,
+// length and the voices counted.
 void expect_same_whatever_the_threads(const char* source, RenderSettings settings, std::size_t stems) {
   const Composed c = compose(source);
   settings.prepare.stems = true;
@@ -172,7 +172,7 @@ void expect_same_whatever_the_threads(const char* source, RenderSettings setting
   const RenderOutput one = collected(c, settings);
   ASSERT_EQ(one.stems.size(), stems);
   ASSERT_GT(one.stats.frames, 0u);
-  for (unsigned threads : {2u, 8u}) {
+  for (unsigned threads : {2u, 4u, 8u}) {
     settings.threads = threads;
     const RenderOutput many = collected(c, settings);
     EXPECT_EQ(many.mix.channels, one.mix.channels) << threads << " threads";

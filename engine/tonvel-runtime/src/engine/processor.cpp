@@ -50,8 +50,8 @@ Processor::Processor(const EngineConfig& config, std::shared_ptr<shared::Shared>
       sample_rate_(config.sample_rate) {
   const std::size_t run = std::max<std::size_t>(config.run_chunks, 1);
   run_audio_.resize(run);
-  run_.resize(run);
-  plans_.resize(run);
+  run_.resize(2 * run);
+  plans_.resize(2 * run);
   const float fade = std::isnan(config.swap_fade_seconds)
                          ? kMinFadeSeconds
                          : std::clamp(config.swap_fade_seconds, kMinFadeSeconds, kMaxFadeSeconds);
@@ -95,58 +95,108 @@ std::optional<Processor::Slices> Processor::stem_chunk(std::size_t stem) const {
   return current_->stem_chunk(stem, chunk_length_);
 }
 
+Processor::~Processor() {
+  // A run started ahead renders into the program: it must be over first.
+  drop_ahead();
+}
+
+void Processor::drop_ahead() {
+  if (!ahead_) return;
+  if (current_ && current_->node_threads) current_->node_threads->finish();
+  ahead_.reset();
+}
+
 std::size_t Processor::process_chunks(std::size_t most, std::uint64_t stop_at) {
   FlushDenormals flush;
+  if (ahead_) {
+    // The run started ahead comes out first; commands wait for it.
+    const StartedRun run = *ahead_;
+    ahead_.reset();
+    start_ahead(run, most, stop_at);
+    return finish_run(run);
+  }
   take_commands();
-  plan::NodeThreads* threads = current_ ? current_->node_threads : nullptr;
-  const std::size_t room = std::min({most, run_.size(), threads ? threads->run_blocks() : 1});
-  // A run plans its chunks before rendering them: only what the plan alone
-  // decides may be in force (no fade between programs, loop, click or
-  // count-in, no tapped node writing to the scope ring).
-  const bool plain = room > 1 && !outgoing_ && !loop_.enabled && !metronome_on_ &&
-                     !(click_.amplitude > kClickFloor) && transport_ != shared::Transport::CountingIn &&
-                     !current_->tap_node;
-  if (plain) return render_run(room, stop_at);
+  const std::size_t room = run_room(most);
+  if (plain_run(room)) {
+    const StartedRun run = start_run(room, stop_at, 0);
+    start_ahead(run, most, stop_at);
+    return finish_run(run);
+  }
   render_chunk();
   read_position_ = chunk_length_;
   std::copy_n(chunk_.left, chunk_length_, run_audio_[0].left);
   std::copy_n(chunk_.right, chunk_length_, run_audio_[0].right);
+  run_first_ = 0;
   run_[0] = RunChunk{chunk_length_, 0, shared_->active_voices()};
   return 1;
 }
 
+std::size_t Processor::run_room(std::size_t most) const {
+  plan::NodeThreads* threads = current_ ? current_->node_threads : nullptr;
+  return std::min({most, run_audio_.size(), threads ? threads->run_blocks() : 1});
+}
+
+bool Processor::plain_run(std::size_t room) const {
+  // A run plans its chunks before rendering them: only what the plan alone
+  // decides may be in force (no fade between programs, loop, click or
+  // count-in, no tapped node writing to the scope ring).
+  return room > 1 && !outgoing_ && !loop_.enabled && !metronome_on_ && !(click_.amplitude > kClickFloor) &&
+         transport_ != shared::Transport::CountingIn && !current_->tap_node;
+}
+
+void Processor::start_ahead(const StartedRun& after, std::size_t most, std::uint64_t stop_at) {
+  // A command, or the caller's answer to the transport reaching stop_at,
+  // could change the next run: it starts only when neither can come first.
+  if (after.stopped || !commands_.empty()) return;
+  const std::size_t room = run_room(most);
+  if (!plain_run(room)) return;
+  ahead_ = start_run(room, stop_at, after.first == 0 ? run_audio_.size() : 0);
+}
+
 Processor::Slices Processor::run_chunk(std::size_t k) const {
-  const auto n = static_cast<std::size_t>(run_[k].frames);
+  const RunChunk& chunk = run_[run_first_ + k];
+  const auto n = static_cast<std::size_t>(chunk.frames);
   return {{run_audio_[k].left, n}, {run_audio_[k].right, n}};
 }
 
 std::optional<Processor::Slices> Processor::run_stem_chunk(std::size_t stem, std::size_t k) const {
   if (!current_ || stem >= current_->stems.size()) return std::nullopt;
-  return current_->stem_chunk(stem, run_[k].frames, run_[k].slot);
+  const RunChunk& chunk = run_[run_first_ + k];
+  return current_->stem_chunk(stem, chunk.frames, chunk.slot);
 }
 
-std::size_t Processor::render_run(std::size_t most, std::uint64_t stop_at) {
+Processor::StartedRun Processor::start_run(std::size_t most, std::uint64_t stop_at, std::size_t first) {
   plan::PreparedProgram& program = *current_;
   // The chunks as render_chunk would cut them, each block's events taken
   // from the program's cursor in turn.
-  std::size_t count = 0;
-  while (count < most) {
+  StartedRun run{.first = first};
+  while (run.count < most) {
     const std::uint64_t n = chunk_length();
     const bool playing = transport_ == shared::Transport::Playing;
-    plan::BlockPlan& block = plans_[count];
+    plan::BlockPlan& block = plans_[first + run.count];
     block = plan::BlockPlan{.position = position_, .frames = n, .playing = playing, .chain_duties = true};
     std::tie(block.events_begin, block.events_end) =
         playing ? program.due_events(position_) : std::pair{program.event_cursor, program.event_cursor};
-    run_[count] = RunChunk{n, count, 0};
-    ++count;
+    run_[first + run.count] = RunChunk{n, 0, 0};
+    ++run.count;
     if (playing) position_ += n;
     total_frames_ += n;
-    if (playing && position_ >= stop_at) break;
+    if (playing && position_ >= stop_at) {
+      run.stopped = true;
+      break;
+    }
   }
-  const std::uint64_t scrubbed = program.node_threads->run(program, {plans_.data(), count}, *shared_);
+  const std::size_t slot = program.node_threads->start(program, {plans_.data() + first, run.count}, *shared_);
+  for (std::size_t k = 0; k < run.count; ++k) run_[first + k].slot = slot + k;
+  return run;
+}
+
+std::size_t Processor::finish_run(const StartedRun& run) {
+  plan::PreparedProgram& program = *current_;
+  const std::uint64_t scrubbed = program.node_threads->finish();
   if (scrubbed != 0) shared_->add_scrubbed(scrubbed);
-  for (std::size_t k = 0; k < count; ++k) {
-    RunChunk& chunk = run_[k];
+  for (std::size_t k = 0; k < run.count; ++k) {
+    RunChunk& chunk = run_[run.first + k];
     const auto [l, r] = program.output(chunk.frames, chunk.slot);
     std::copy(l.begin(), l.end(), chunk_.left);
     std::copy(r.begin(), r.end(), chunk_.right);
@@ -157,8 +207,9 @@ std::size_t Processor::render_run(std::size_t most, std::uint64_t stop_at) {
     chunk.voices = program.node_threads->voices_after(k);
   }
   read_position_ = chunk_length_;
-  publish(run_[count - 1].voices);
-  return count;
+  run_first_ = run.first;
+  publish(run_[run.first + run.count - 1].voices);
+  return run.count;
 }
 
 void Processor::take_commands() {
@@ -168,6 +219,7 @@ void Processor::take_commands() {
 }
 
 void Processor::render_chunk() {
+  drop_ahead();
   take_commands();
   const std::uint64_t n = chunk_length();
   const bool playing = transport_ == shared::Transport::Playing;

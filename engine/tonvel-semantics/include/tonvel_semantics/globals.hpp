@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tonvel_base/string_map.hpp"
 #include "tonvel_ir/diag/diagnostic.hpp"
 #include "tonvel_parser/ast.hpp"
 #include "tonvel_semantics/modules.hpp"
@@ -30,7 +31,7 @@ struct Global {
 namespace resolve {
 
 // The top-level definitions of every loaded module by name.
-using Globals = std::unordered_map<std::string, eval::Global>;
+using Globals = tonvel_base::StringMap<eval::Global>;
 
 }  // namespace resolve
 

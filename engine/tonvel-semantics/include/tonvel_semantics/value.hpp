@@ -71,18 +71,13 @@ class Value {
     return *this = Value(other);
   }
   Value& operator=(Value&& other) noexcept {
-    if (this == &other) return *this;
-    if (!shares() && !other.shares()) {
+    // A value held in place moved onto itself is copied onto itself.
+    if (!shares() && !other.shares()) [[likely]] {
       tag_ = other.tag_;
       copy_bits(other);
       return *this;
     }
-    // Taken out first: `other` may live inside this value's own list.
-    Value taken(std::move(other));
-    drop_payload();
-    tag_ = taken.tag_;
-    move_payload(taken);
-    return *this;
+    return move_assign_shared(std::move(other));
   }
   ~Value() { drop_payload(); }
 
@@ -116,7 +111,12 @@ class Value {
   void set_exact(Rational r) {
     drop_payload();
     tag_ = Tag::Exact;
-    rational_ = r;
+    rational_ = Rational{apart(r.num), r.den};
+  }
+  // Becomes Nothing, releasing a shared payload.
+  void set_nothing() {
+    drop_payload();
+    tag_ = Tag::Nothing;
   }
 
   Tag tag() const { return tag_; }
@@ -127,6 +127,11 @@ class Value {
 
   // Payload accessors; each is valid only for the kinds named.
   const Rational& rational() const { return rational_; }  // Exact, Duration
+  // The same as a copy read word by word (see copy_bits), for the paths
+  // that read numbers written just before.
+  Rational rational_by_words() const {
+    return Rational{apart(rational_.num), rational_.den};
+  }
   double real() const { return real_; }                   // the float kinds
   bool as_bool() const { return bool_; }
   const std::string& text() const { return *text_; }
@@ -173,7 +178,8 @@ class Value {
   // The payload constructors: the tag must be of the payload's kind.
   // The payloads smaller than the union start from zero bytes, so that every
   // byte a copy reads is set.
-  Value(Tag tag, Rational r) : tag_(tag), rational_(r) {}
+  // Word by word (see copy_bits): `r` is often a result just computed.
+  Value(Tag tag, Rational r) : tag_(tag), rational_{apart(r.num), r.den} {}
   Value(Tag tag, double x) : tag_(tag), bits_{} { real_ = x; }
   Value(Tag tag, bool b) : tag_(tag), bits_{} { bool_ = b; }
   Value(Tag tag, PitchClassVal pc) : tag_(tag), bits_{} { pc_ = pc; }
@@ -184,29 +190,57 @@ class Value {
   // payload just written as two 8-byte halves (a fresh Rational) would wait
   // for the stores to retire instead of taking their values over.
   void copy_bits(const Value& other) {
-    bits_.word[0] = other.bits_.word[0];
+    bits_.word[0] = apart(other.bits_.word[0]);
     bits_.word[1] = other.bits_.word[1];
+  }
+  // A word loaded into a register of its own: the compiler would otherwise
+  // merge the two loads of a payload into one 16-byte load.
+  template <typename T>
+  static T apart(T word) {
+    asm("" : "+r"(word));
+    return word;
   }
 
   // Each of these expects tag_ already set to the payload's kind; the
   // copies and moves start from no payload at all.
+  // The shared kinds are handled out of line, so that the compiler does not
+  // load their 16 bytes ahead on the path of the kinds held in place.
   void copy_payload(const Value& other) {
-    if (tag_ == Tag::Str) {
-      new (&text_) SharedText(other.text_);
-    } else if (tag_ == Tag::List) {
-      new (&list_) SharedList(other.list_);
+    if (shares()) [[unlikely]] {
+      copy_shared(other);
     } else {
       copy_bits(other);
     }
   }
   void move_payload(Value& other) {
-    if (tag_ == Tag::Str) {
-      new (&text_) SharedText(std::move(other.text_));
-    } else if (tag_ == Tag::List) {
-      new (&list_) SharedList(std::move(other.list_));
+    if (shares()) [[unlikely]] {
+      move_shared(other);
     } else {
       copy_bits(other);
     }
+  }
+  [[gnu::noinline]] void copy_shared(const Value& other) {
+    if (tag_ == Tag::Str) {
+      new (&text_) SharedText(other.text_);
+    } else {
+      new (&list_) SharedList(other.list_);
+    }
+  }
+  [[gnu::noinline]] void move_shared(Value& other) {
+    if (tag_ == Tag::Str) {
+      new (&text_) SharedText(std::move(other.text_));
+    } else {
+      new (&list_) SharedList(std::move(other.list_));
+    }
+  }
+  [[gnu::noinline]] Value& move_assign_shared(Value&& other) {
+    if (this == &other) return *this;
+    // Taken out first: `other` may live inside this value's own list.
+    Value taken(std::move(other));
+    drop_payload();
+    tag_ = taken.tag_;
+    move_payload(taken);
+    return *this;
   }
   void drop_payload() {
     if (tag_ == Tag::Str) {

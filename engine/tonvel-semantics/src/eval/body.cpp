@@ -17,14 +17,15 @@ Result<Flow> Evaluator::exec_fn_block(const ast::Block& block) {
 
 Result<Flow> Evaluator::exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts, BlockScope& scope) {
   for (const ast::Stmt& s : stmts) {
-    if (stopped_) return kStop;
-    if (!step(s.span)) return kStop;
+    if (!running_step(s.span)) return kStop;
     // Assignments, the usual body of a loop, without the general dispatch
     // and its flow result.
     if (const auto* as = ast::get_if<ast::AssignStmt>(&s.kind)) {
-      if (!exec_assign(as->target, as->value)) return kStop;
+      if (!exec_assign(*as)) return kStop;
       continue;
     }
+    // And returns, the last statement of most functions.
+    if (const auto* ret = ast::get_if<ast::ReturnStmt>(&s.kind)) return exec_return(*ret, s.span);
     auto flow = exec_fn_stmt(s, scope);
     if (!flow || *flow == Flow::Return) return flow;
   }
@@ -47,17 +48,17 @@ Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s, BlockScope& scope) {
       [&](const auto& k) -> Result<Flow> {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ast::LetDecl>) {
-          scope.enter();
+          if (!in_slots()) scope.enter();
           if (!exec_let(k)) return kStop;
           return Flow::Normal;
         } else if constexpr (std::is_same_v<K, ast::AssignStmt>) {
-          if (!exec_assign(k.target, k.value)) return kStop;
+          if (!exec_assign(k)) return kStop;
           return Flow::Normal;
         } else if constexpr (std::is_same_v<K, ast::RepeatStmt>) {
           auto n = count(k.count);
           if (!n) return kStop;
           for (uint64_t i = 0; i < *n; ++i) {
-            if (stopped_ || !step(s.span)) return kStop;
+            if (!running_step(s.span)) return kStop;
             auto flow = exec_fn_block(k.body);
             if (!flow || *flow == Flow::Return) return flow;
           }
@@ -67,7 +68,16 @@ Result<Flow> Evaluator::exec_fn_stmt(const ast::Stmt& s, BlockScope& scope) {
           if (!xs) return kStop;
           const value::SharedList keep = *xs;  // the list stays alive while the body runs
           for (const Value& x : *keep) {
-            if (stopped_ || !step(s.span)) return kStop;
+            if (!running_step(s.span)) return kStop;
+            if (in_slots()) {
+              Var& var = slot(k.slot);
+              var.value = x;
+              var.constant = true;
+              BlockScope body(*this, true);
+              auto flow = exec_fn_stmts(k.body.stmts, body);
+              if (!flow || *flow == Flow::Return) return flow;
+              continue;
+            }
             // The loop variable's scope is the body's scope too.
             ScopePush push(*this);
             declare(k.var.name, x, true);
@@ -133,6 +143,12 @@ Status Evaluator::exec_let(const ast::LetDecl& decl) {
   if (v->is(value::Tag::Nothing)) {
     return err("T3001", decl.value.span, "this expression produces no value");
   }
+  if (in_slots()) {
+    Var& var = slot(decl.slot);
+    var.value = std::move(*v);
+    var.constant = decl.is_const;
+    return {};
+  }
   declare(decl.name.name, std::move(*v), decl.is_const);
   return {};
 }
@@ -151,22 +167,22 @@ const ast::BinaryExpr* join_onto(const ast::Expr& value) {
 
 }  // namespace
 
-Status Evaluator::assign_evaluated(const ast::Ident& target, const ast::Expr& value) {
-  join_onto_variable_ = join_onto(value);
-  join_target_ = &target.name;
-  auto v = eval(value);
+Status Evaluator::assign_evaluated(const ast::AssignStmt& as) {
+  join_onto_variable_ = join_onto(as.value);
+  join_target_ = &as;
+  auto v = eval(as.value);
   join_onto_variable_ = nullptr;
   if (!v) return kStop;
-  Var* var = local(target.name);
+  Var* var = local_at(as.slot, as.target.name);
   if (var != nullptr && !var->constant) [[likely]] {
     var->value = std::move(*v);
     return {};
   }
-  return assign_refused(target, var);
+  return assign_refused(as.target, var);
 }
 
 std::unexpected<Stop> Evaluator::assign_refused(const ast::Ident& target, const Var* var) {
-  const std::string& name = target.name;
+  const std::string_view name = target.name;
   if (var != nullptr) {
     return err_hint("S2007", target.span,
                     fmt::format("'{}' is constant and cannot be assigned", name),

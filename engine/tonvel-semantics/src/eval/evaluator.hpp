@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "eval/call_sites.hpp"
+#include "tonvel_base/string_map.hpp"
 #include "eval/music_context.hpp"
 #include "eval/scopes.hpp"
 #include "eval/split_mix.hpp"
@@ -78,6 +79,7 @@ struct ArgValue {
 
 class NestingGuard;
 class ScopeSwap;
+class SlotFrame;
 class CallFrame;
 class BlockScope;
 // Reaches the state behind the interface, for the evaluator's own tests.
@@ -95,7 +97,8 @@ class Evaluator {
   Result<Scope> bind(std::string_view kind_word, std::string_view callee,
                      const ast::NodeList<ast::Param>& params, const ast::NodeList<ast::Arg>& args,
                      Span call_span);
-  Result<Value> lookup(const std::string& name, Span span);
+  // A name outside the bodies of functions laid out in slots.
+  Result<Value> lookup(std::string_view name, Span span);
   // An argument or parameter value: a plain name that names no value
   // arrives as a String of itself, so a choice can be written as a bare word.
   Result<Value> eval_word(const ast::Expr& e);
@@ -108,18 +111,18 @@ class Evaluator {
   // text, which must outlive it: a name of the syntax tree (scopes.hpp).
   void declare(std::string_view name, Value v, bool constant);
   // Whether a scope of the running body declares the name.
-  bool is_local(const std::string& name) const { return scopes_.find(name) != nullptr; }
+  bool is_local(std::string_view name) const { return scopes_.find(name) != nullptr; }
   // The innermost local variable of that name, or null; the pointer holds
   // until the next declaration.
-  Var* local(const std::string& name) { return scopes_.find(name); }
+  Var* local(std::string_view name) { return scopes_.find(name); }
 
   // ---- Declarations and assignments (in bodies of all kinds) ----
   Status exec_let(const ast::LetDecl& decl);
   // Inline: the counters of loops take the shortcut without a call's setup
   // for the general path.
-  Status exec_assign(const ast::Ident& target, const ast::Expr& value) {
-    if (assign_exact(target, value)) [[likely]] return {};
-    return assign_evaluated(target, value);
+  Status exec_assign(const ast::AssignStmt& as) {
+    if (assign_exact(as)) [[likely]] return {};
+    return assign_evaluated(as);
   }
 
   // ---- Conversions used by statements ----
@@ -139,6 +142,12 @@ class Evaluator {
   Status step(Span span) {
     if (++steps_ <= limits_.max_steps) [[likely]] return {};
     return too_many_steps(span);
+  }
+  // The same in a running analysis: once it has stopped, Stop without a
+  // step counted. One compare: the budget drops to 0 when it stops.
+  Status running_step(Span span) {
+    if (++steps_ <= step_budget_) [[likely]] return {};
+    return step_refused(span);
   }
 
   // ---- Diagnostics ----
@@ -181,26 +190,60 @@ class Evaluator {
  private:
   friend class NestingGuard;
   friend class ScopeSwap;
+  friend class SlotFrame;
   friend class CallFrame;
   friend struct TestSeam;
 
   // The reports of check_nesting and step, out of line.
   [[gnu::cold]] std::unexpected<Stop> nesting_too_deep(Span span);
   [[gnu::cold]] std::unexpected<Stop> too_many_steps(Span span);
+  // running_step past its budget, out of line.
+  [[gnu::cold]] std::unexpected<Stop> step_refused(Span span);
+  // Marks the analysis stopped.
+  void stop() {
+    stopped_ = true;
+    step_budget_ = 0;
+  }
   // The report of a call past max_call_depth (CallFrame), out of line.
   [[gnu::cold]] void calls_too_deep(Span span);
   // The report of an assignment to a constant (`var`) or to a name that
   // is no local variable (null), out of line.
   [[gnu::cold]] std::unexpected<Stop> assign_refused(const ast::Ident& target, const Var* var);
+
+  // ---- Frames of functions laid out in slots (frame_slots.hpp) ----
+  // Whether the running body is such a function's: its names are then its
+  // frame's slots and the name scopes are not consulted.
+  bool in_slots() const { return frame_fn_ != nullptr; }
+  // A variable of the running frame. The reference holds until the next
+  // call of a function (which may grow the slot stack).
+  Var& slot(uint32_t k) { return slots_[frame_base_ + k]; }
+  // The local variable a name read or assigned in the running body stands
+  // for, or null.
+  Var* local_at(uint32_t slot_index, std::string_view name) {
+    if (in_slots()) return slot_index != ast::kNoSlot ? &slot(slot_index) : nullptr;
+    return scopes_.find(name);
+  }
+  // A name read in any body: a slot of the running frame, or else as lookup.
+  Result<Value> lookup_ident(const ast::Expr& e, const ast::IdentExpr& id) {
+    if (in_slots()) {
+      if (id.slot != ast::kNoSlot) [[likely]] return slot(id.slot).value;
+      return lookup_outside(id.name, e.span, &e);
+    }
+    return lookup(id.name, e.span);
+  }
+  // What a name that is no local variable means: a top-level definition, a
+  // built-in constant, or its own text where names may be words; else S2001.
+  // `at`, the name's expression, places the suggestions in a frame of slots.
+  Result<Value> lookup_outside(std::string_view name, Span span, const ast::Expr* at);
   Result<Value> eval_inner(const ast::Expr& e);
   Result<Value> eval_number(const ast::NumberExpr& n, Span span);
   Result<Value> eval_range(const ast::RangeExpr& r, Span span);
   Result<Value> eval_unary(const ast::UnaryExpr& u, Span span);
   Result<Value> eval_binary(const ast::BinaryExpr& b, Span span);
-  // Every case of a binary operator; `target` is the assigned name when
-  // this is the join of an assignment (join_onto_variable_), else null.
+  // Every case of a binary operator; `target` is the assignment when this
+  // is the join of one (join_onto_variable_), else null.
   [[gnu::noinline]] Result<Value> eval_binary_general(const ast::BinaryExpr& b, Span span,
-                                                      const std::string* target);
+                                                      const ast::AssignStmt* target);
   // An exact number read without evaluating: the value of a local variable
   // (`var` is then that variable) or a whole-number literal without unit
   // (`var` is left alone). False for any other operand. The caller makes
@@ -210,13 +253,21 @@ class Evaluator {
   // exact, done with one lookup when `name` is one of the operands. False,
   // with nothing changed, for every other assignment and every case that
   // reports something: the general path then runs it from the start.
-  bool assign_exact(const ast::Ident& target, const ast::Expr& value);
+  bool assign_exact(const ast::AssignStmt& as);
   // Every assignment: the value evaluated, then stored.
-  Status assign_evaluated(const ast::Ident& target, const ast::Expr& value);
+  Status assign_evaluated(const ast::AssignStmt& as);
   Result<Value> eval_index(const ast::IndexExpr& ix);
   Result<Value> eval_member(const ast::MemberExpr& m, Span span);
-  Result<Value> lookup_global(const std::string& name, const Global& g, Span span);
+  Result<Value> lookup_global(std::string_view name, const Global& g, Span span);
   // `plain_arguments`: the call site's (call_sites.hpp).
+  // A call of a function laid out in slots with plain arguments, the usual
+  // call: each argument goes straight to its slot.
+  Result<Value> call_in_slots(const ast::FnItem& fn, const ast::CallExpr& c, Span span);
+  // Every call that names no function: a built-in's, or a refusal.
+  [[gnu::noinline]] Result<Value> call_other(const ast::CallExpr& c, Span span, const Global* g);
+  // The value of a call whose body ended with `flow` (its return value in
+  // returned_), checked against the declared return type.
+  Result<Value> function_result(const ast::FnItem& fn, Flow flow);
   Result<Value> call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span,
                               bool plain_arguments);
   Result<Value> call_builtin(const ast::CallExpr& c, Span span);
@@ -232,17 +283,21 @@ class Evaluator {
   // Declared types.
   Result<Value> check_type(const ast::TypeExpr& ty, const Value& v, Span span);
   std::unexpected<Stop> type_mismatch(const ast::TypeExpr& ty, const Value& v, Span span);
-  std::vector<std::string_view> name_candidates() const;
+  // The names a suggestion for an unknown name chooses from; `at`, the
+  // name's expression, places it in a frame of slots.
+  std::vector<std::string_view> name_candidates(const ast::Expr* at) const;
 
   std::vector<Diagnostic> diagnostics_;
   ScopeStack scopes_;
   const modules::ModuleSet* modules_;
   resolve::Globals globals_;
   CallSites call_sites_;
-  std::unordered_map<std::string, GlobalState> global_values_;
+  tonvel_base::StringMap<GlobalState> global_values_;
   Limits limits_;
   const MusicContext* music_ = nullptr;
   uint64_t steps_ = 0;
+  // max_steps while the analysis runs, 0 once it has stopped.
+  uint64_t step_budget_;
   uint32_t call_depth_ = 0;
   uint32_t nesting_ = 0;
   SplitMix64 rng_;
@@ -252,7 +307,15 @@ class Evaluator {
   // evaluated, and the target's name: when the two names are the same, the
   // join may take the variable's value over (eval_binary_general).
   const ast::BinaryExpr* join_onto_variable_ = nullptr;
-  const std::string* join_target_ = nullptr;
+  const ast::AssignStmt* join_target_ = nullptr;
+  // The variables of the frames of running calls of functions laid out in
+  // slots, innermost last; those from slots_used_ on are Nothing. The
+  // running frame's start and function (null while the running body is not
+  // one of those: its names are in scopes_).
+  std::vector<Var> slots_;
+  uint32_t slots_used_ = 0;
+  uint32_t frame_base_ = 0;
+  const ast::FnItem* frame_fn_ = nullptr;
   // The value of the `return` that ended the running function body.
   Returned returned_;
 };

@@ -46,7 +46,11 @@ constexpr int kLetterSteps[7] = {0, 2, 4, 5, 7, 9, 11};
 
 Evaluator::Evaluator(const modules::ModuleSet& modules_in, resolve::Globals globals_in,
                      Limits limits_in)
-    : scopes_(1), modules_(&modules_in), globals_(std::move(globals_in)), limits_(limits_in) {}
+    : scopes_(1),
+      modules_(&modules_in),
+      globals_(std::move(globals_in)),
+      limits_(limits_in),
+      step_budget_(limits_in.max_steps) {}
 
 const MusicContext& Evaluator::music() const {
   // Evaluation outside a composition sees the start of an empty one.
@@ -70,7 +74,7 @@ Result<Value> Evaluator::eval(const ast::Expr& e) {
     case ast::kIndexOf<ast::BinaryExpr, K>:
       return eval_binary(ast::get_known<ast::BinaryExpr>(e.kind), e.span);
     case ast::kIndexOf<ast::IdentExpr, K>:
-      return lookup(ast::get_known<ast::IdentExpr>(e.kind).name, e.span);
+      return lookup_ident(e, ast::get_known<ast::IdentExpr>(e.kind));
     case ast::kIndexOf<ast::NumberExpr, K>:
       return eval_number(ast::get_known<ast::NumberExpr>(e.kind), e.span);
     case ast::kIndexOf<ast::CallExpr, K>:
@@ -97,7 +101,7 @@ Result<Value> Evaluator::eval_inner(const ast::Expr& e) {
         } else if constexpr (std::is_same_v<K, ast::PitchClassExpr>) {
           return Value::pitch_class(k.pitch_class.letter, k.pitch_class.accidental);
         } else if constexpr (std::is_same_v<K, ast::IdentExpr>) {
-          return lookup(k.name, span);
+          return lookup_ident(e, k);
         } else if constexpr (std::is_same_v<K, ast::ListExpr>) {
           value::ValueList items;
           items.reserve(k.items.size());
@@ -232,9 +236,9 @@ Result<Value> Evaluator::eval_unary(const ast::UnaryExpr& u, Span span) {
 [[gnu::always_inline]] inline bool Evaluator::exact_operand(const ast::Expr& e, Rational& out,
                                                            Var*& var) {
   if (const auto* id = std::get_if<ast::IdentExpr>(&e.kind)) {
-    Var* found = scopes_.find(id->name);
+    Var* found = local_at(id->slot, id->name);
     if (found == nullptr || !found->value.is(Tag::Exact)) return false;
-    out = found->value.rational();
+    out = found->value.rational_by_words();
     var = found;
     return true;
   }
@@ -250,7 +254,7 @@ namespace {
 
 // Whether the operand is the plain name. Byte by byte: names are a few
 // bytes long, and a call to memcmp would cost more than the comparison.
-bool names(const ast::Expr& operand, const std::string& name) {
+bool names(const ast::Expr& operand, std::string_view name) {
   const auto* id = std::get_if<ast::IdentExpr>(&operand.kind);
   if (id == nullptr || id->name.size() != name.size()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
@@ -261,8 +265,9 @@ bool names(const ast::Expr& operand, const std::string& name) {
 
 }  // namespace
 
-bool Evaluator::assign_exact(const ast::Ident& target, const ast::Expr& value) {
-  const auto* b = std::get_if<ast::BinaryExpr>(&value.kind);
+bool Evaluator::assign_exact(const ast::AssignStmt& as) {
+  const ast::Ident& target = as.target;
+  const auto* b = std::get_if<ast::BinaryExpr>(&as.value.kind);
   // Evaluating the value would nest one level for it and one for its
   // operands; at the limit the general path reports it.
   if (b == nullptr || b->op < BinOp::Add || nesting_ + 1 >= kMaxNesting) return false;
@@ -274,8 +279,10 @@ bool Evaluator::assign_exact(const ast::Ident& target, const ast::Expr& value) {
   const auto z = value::exact_arith(b->op, x, y);
   if (!z) return false;
   // Nothing was declared since the operands were found, so their variables
-  // still stand; the target is usually one of them (`i = i + 1`).
-  Var* var = left != nullptr && names(*b->left, target.name)     ? left
+  // still stand; the target is usually one of them (`i = i + 1`). In a
+  // frame of slots it is at hand.
+  Var* var = in_slots()                                          ? local_at(as.slot, target.name)
+             : left != nullptr && names(*b->left, target.name)   ? left
              : right != nullptr && names(*b->right, target.name) ? right
                                                                  : local(target.name);
   if (var == nullptr || var->constant) return false;
@@ -285,7 +292,7 @@ bool Evaluator::assign_exact(const ast::Ident& target, const ast::Expr& value) {
 
 Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
   // Taken now: evaluating the operands may run other assignments.
-  const std::string* target = &b == join_onto_variable_ ? join_target_ : nullptr;
+  const ast::AssignStmt* target = &b == join_onto_variable_ ? join_target_ : nullptr;
   join_onto_variable_ = nullptr;
   // Arithmetic between local variables and whole-number literals holding
   // exact numbers, the counters of loops: the operands are read in place,
@@ -305,7 +312,7 @@ Result<Value> Evaluator::eval_binary(const ast::BinaryExpr& b, Span span) {
 }
 
 Result<Value> Evaluator::eval_binary_general(const ast::BinaryExpr& b, Span span,
-                                             const std::string* target) {
+                                             const ast::AssignStmt* target) {
   if (b.op == BinOp::Or || b.op == BinOp::And) {
     auto l = truth(*b.left);
     if (!l) return kStop;
@@ -361,9 +368,13 @@ Result<Value> Evaluator::eval_binary_general(const ast::BinaryExpr& b, Span span
   // it gets the value back when the join fails (as a copy: the message
   // below still names the operand's type, which reads a list's elements).
   const bool grows = l->is(Tag::Str) || l->is(Tag::List);
-  const std::string* left_name =
-      target && grows ? &ast::get<ast::IdentExpr>(b.left->kind).name : nullptr;
-  Var* lender = left_name && *left_name == *target ? local(*left_name) : nullptr;
+  const ast::IdentExpr* left = target && grows ? &ast::get<ast::IdentExpr>(b.left->kind) : nullptr;
+  Var* lender = nullptr;
+  if (left != nullptr && in_slots()) {
+    lender = left->slot == target->slot ? local_at(left->slot, left->name) : nullptr;
+  } else if (left != nullptr && left->name == target->target.name) {
+    lender = local(left->name);
+  }
   if (lender && lender->constant) lender = nullptr;
   value::OpResult res;
   if (lender) {
@@ -421,7 +432,7 @@ Result<Value> Evaluator::eval_index(const ast::IndexExpr& ix) {
 Result<Value> Evaluator::eval_member(const ast::MemberExpr& m, Span span) {
   auto base = eval(*m.base);
   if (!base) return kStop;
-  const std::string& name = m.name.name;
+  const std::string_view name = m.name.name;
   if (base->is(Tag::List)) {
     const auto& xs = base->items();
     if (name == "len") return Value::exact_int(static_cast<int64_t>(xs.size()));

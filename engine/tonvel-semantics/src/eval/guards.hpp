@@ -60,21 +60,23 @@ class CallFrame {
   bool entered_ = false;
 };
 
-// Sets the caller's scopes aside, starts a frame of one scope holding
-// `first` (or an empty one), and gives the caller its scopes back (and the
-// reading of unknown names as text, when asked to clear it) when it goes out
-// of scope.
+// Sets the caller's scopes (or frame of slots) aside, starts a frame of one
+// scope holding `first` (or an empty one), and gives the caller its scopes
+// back (and the reading of unknown names as text, when asked to clear it)
+// when it goes out of scope.
 class ScopeSwap {
  public:
   ScopeSwap(Evaluator& a, Scope first, bool clear_names_as_text)
       : a_(a),
         below_(a.scopes_.enter(std::move(first))),
-        names_(a.names_as_text_, clear_names_as_text ? false : a.names_as_text_) {}
+        names_(a.names_as_text_, clear_names_as_text ? false : a.names_as_text_),
+        slots_(a.frame_fn_, nullptr) {}
   // The same with the frame's scope empty, for its owner to fill.
   ScopeSwap(Evaluator& a, bool clear_names_as_text)
       : a_(a),
         below_(a.scopes_.enter()),
-        names_(a.names_as_text_, clear_names_as_text ? false : a.names_as_text_) {}
+        names_(a.names_as_text_, clear_names_as_text ? false : a.names_as_text_),
+        slots_(a.frame_fn_, nullptr) {}
   ~ScopeSwap() { a_.scopes_.leave(below_); }
   ScopeSwap(const ScopeSwap&) = delete;
   ScopeSwap& operator=(const ScopeSwap&) = delete;
@@ -83,6 +85,56 @@ class ScopeSwap {
   Evaluator& a_;
   ScopeStack::Frame below_;
   Restore<bool> names_;
+  Restore<const ast::FnItem*> slots_;
+};
+
+// The frame of a call of a function laid out in slots, for as long as it
+// lives: its variables taken from the top of the slot stack (Nothing, for
+// the call to bind its parameters into); once entered, the caller's frame
+// set aside and unknown names no longer read as text. Takes memory only
+// when calls nest deeper than ever before in this evaluator.
+class SlotFrame {
+ public:
+  SlotFrame(Evaluator& a, const ast::FnItem& fn)
+      : a_(a),
+        fn_(fn),
+        base_(a.slots_used_),
+        caller_base_(a.frame_base_),
+        caller_fn_(a.frame_fn_),
+        caller_names_(a.names_as_text_) {
+    a.slots_used_ += fn.frame_slots;
+    if (a.slots_used_ > a.slots_.size()) [[unlikely]] a.slots_.resize(a.slots_used_);
+  }
+  // Where the frame's slots start on the slot stack.
+  uint32_t base() const { return base_; }
+  // Makes the frame the running one.
+  void enter() {
+    a_.frame_base_ = base_;
+    a_.frame_fn_ = &fn_;
+    a_.names_as_text_ = false;
+  }
+  ~SlotFrame() {
+    // Back to Nothing, so the slots hold no text or list past the call and
+    // the next frame finds them unset.
+    for (uint32_t i = base_; i < a_.slots_used_; ++i) {
+      a_.slots_[i].value.set_nothing();
+      a_.slots_[i].constant = false;
+    }
+    a_.slots_used_ = base_;
+    a_.frame_base_ = caller_base_;
+    a_.frame_fn_ = caller_fn_;
+    a_.names_as_text_ = caller_names_;
+  }
+  SlotFrame(const SlotFrame&) = delete;
+  SlotFrame& operator=(const SlotFrame&) = delete;
+
+ private:
+  Evaluator& a_;
+  const ast::FnItem& fn_;
+  uint32_t base_;
+  uint32_t caller_base_;
+  const ast::FnItem* caller_fn_;
+  bool caller_names_;
 };
 
 // Pops the scope it pushed.

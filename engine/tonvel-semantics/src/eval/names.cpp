@@ -8,6 +8,7 @@
 #include "builtins/call.hpp"
 #include "eval/evaluator.hpp"
 #include "eval/guards.hpp"
+#include "tonvel_parser/frame_slots.hpp"
 
 namespace tonvel_semantics::eval {
 namespace {
@@ -49,6 +50,14 @@ void Evaluator::declare(std::string_view name, Value v, bool constant) {
   scopes_.declare(name, Var{std::move(v), constant});
 }
 
+std::unexpected<Stop> Evaluator::step_refused(Span span) {
+  if (stopped_) {
+    --steps_;
+    return kStop;
+  }
+  return too_many_steps(span);
+}
+
 std::unexpected<Stop> Evaluator::too_many_steps(Span span) {
   return abort("Q6002", span,
                fmt::format("the composition needs more than {} evaluation steps", limits_.max_steps));
@@ -60,9 +69,13 @@ void Evaluator::calls_too_deep(Span span) {
                     limits_.max_call_depth));
 }
 
-std::vector<std::string_view> Evaluator::name_candidates() const {
+std::vector<std::string_view> Evaluator::name_candidates(const ast::Expr* at) const {
   std::vector<std::string_view> out;
-  scopes_.append_names(out);
+  if (in_slots()) {
+    if (at != nullptr) out = ast::locals_seen_at(*frame_fn_, *at);
+  } else {
+    scopes_.append_names(out);
+  }
   for (const auto& [name, g] : globals_) out.push_back(name);
   for (std::string_view w : builtins::words()) out.push_back(w);
   for (const auto& b : builtins::table()) out.push_back(b.name);
@@ -75,16 +88,20 @@ Result<Value> Evaluator::eval_word(const ast::Expr& e) {
   return eval(e);
 }
 
-Result<Value> Evaluator::lookup(const std::string& name, Span span) {
+Result<Value> Evaluator::lookup(std::string_view name, Span span) {
   if (const Var* var = scopes_.find(name)) return var->value;
+  return lookup_outside(name, span, nullptr);
+}
+
+Result<Value> Evaluator::lookup_outside(std::string_view name, Span span, const ast::Expr* at) {
   if (auto g = globals_.find(name); g != globals_.end())
     return lookup_global(name, g->second, span);
   if (auto c = builtins::constant(name)) return *c;
   if (names_as_text_) return Value::str(name);
-  return unknown("S2001", "name", name, span, name_candidates());
+  return unknown("S2001", "name", name, span, name_candidates(at));
 }
 
-Result<Value> Evaluator::lookup_global(const std::string& name, const Global& g, Span span) {
+Result<Value> Evaluator::lookup_global(std::string_view name, const Global& g, Span span) {
   switch (g.kind) {
     case Global::Kind::Function:
       return err_hint("S2003", span, fmt::format("'{}' is a function", name),
@@ -104,7 +121,7 @@ Result<Value> Evaluator::lookup_global(const std::string& name, const Global& g,
     return err("S2006", g.name_span, fmt::format("'{}' depends on itself", name));
   }
   // First use: evaluate the declaration once, in its own empty scope.
-  global_values_[name] = InProgress{};
+  global_values_[std::string(name)] = InProgress{};
   const auto& decl = item_as<ast::LetDecl>(g);
   Result<Value> v;
   {
@@ -113,22 +130,31 @@ Result<Value> Evaluator::lookup_global(const std::string& name, const Global& g,
     if (v && decl.ty) v = check_type(*decl.ty, *v, decl.value.span);
   }
   if (v) {
-    global_values_[name] = Ready{*v};
+    global_values_[std::string(name)] = Ready{*v};
   } else {
-    global_values_[name] = Failed{};
+    global_values_[std::string(name)] = Failed{};
   }
   return v;
 }
 
 Result<Value> Evaluator::call(const ast::CallExpr& c, Span span) {
-  if (stopped_) return kStop;
-  if (!step(span)) return kStop;
-  const std::string& name = c.callee.name;
+  if (!running_step(span)) return kStop;
   const CallSite& site = call_sites_.find(c, globals_);
-  if (const Global* g = site.global) {
+  const Global* g = site.global;
+  if (g != nullptr && g->kind == Global::Kind::Function) [[likely]] {
+    const auto& fn = item_as<ast::FnItem>(*g);
+    if (site.plain_arguments && fn.frame_slots != ast::kNoSlot) [[likely]] {
+      return call_in_slots(fn, c, span);
+    }
+    return call_function(fn, c, span, site.plain_arguments);
+  }
+  return call_other(c, span, g);
+}
+
+Result<Value> Evaluator::call_other(const ast::CallExpr& c, Span span, const Global* g) {
+  const std::string_view name = c.callee.name;
+  if (g != nullptr) {
     switch (g->kind) {
-      case Global::Kind::Function:
-        return call_function(item_as<ast::FnItem>(*g), c, span, site.plain_arguments);
       case Global::Kind::Pattern:
         return err_hint("S2003", c.callee.span,
                         fmt::format("pattern '{}' produces notes, not a value", name),
@@ -163,13 +189,33 @@ Result<Value> Evaluator::call_builtin(const ast::CallExpr& c, Span span) {
   return std::move(*r);
 }
 
+Result<Value> Evaluator::call_in_slots(const ast::FnItem& fn, const ast::CallExpr& c, Span span) {
+  // Binding plain arguments cannot fail (call_sites.hpp): the frame is
+  // taken first and each argument, evaluated in the caller's frame, goes
+  // straight to its parameter, the frame's first slots. Calls made while
+  // the arguments are evaluated take their frames above this one.
+  SlotFrame frame(*this, fn);
+  const size_t n = c.args.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto v = eval(c.args[i].value);
+    if (!v) return kStop;
+    slots_[frame.base() + i].value = std::move(*v);
+  }
+  CallFrame depth(*this, span);
+  if (!depth) return kStop;
+  frame.enter();
+  auto flow = exec_fn_block(fn.body);
+  if (!flow) return kStop;
+  if (*flow == Flow::Return && !fn.ret) [[likely]] return std::move(returned_.value);
+  return function_result(fn, *flow);
+}
+
 Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span,
                                        bool plain_arguments) {
   Result<Flow> flow;
-  if (plain_arguments) [[likely]] {
-    // Binding such arguments cannot fail: each is evaluated in turn (in the
-    // caller's scopes) and then goes straight to its parameter, with no
-    // scope built first. The rest is as below.
+  if (plain_arguments) {
+    // As call_in_slots, for a body whose names are not laid out in slots:
+    // the arguments wait until the frame of names is made.
     const size_t n = c.args.size();
     PlainArguments values;
     for (size_t i = 0; i < n; ++i) {
@@ -189,14 +235,28 @@ Result<Value> Evaluator::call_function(const ast::FnItem& fn, const ast::CallExp
     if (!scope) return kStop;
     CallFrame frame(*this, span);
     if (!frame) return kStop;
-    ScopeSwap swap(*this, std::move(*scope), true);
-    flow = exec_fn_block(fn.body);
+    if (fn.frame_slots != ast::kNoSlot) {
+      // A bound scope holds every parameter once.
+      SlotFrame slots(*this, fn);
+      for (size_t i = 0; i < fn.params.size(); ++i) {
+        slots_[slots.base() + i] = scope->take(fn.params[i].name.name);
+      }
+      slots.enter();
+      flow = exec_fn_block(fn.body);
+    } else {
+      ScopeSwap swap(*this, std::move(*scope), true);
+      flow = exec_fn_block(fn.body);
+    }
   }
   if (!flow) return kStop;
-  if (*flow == Flow::Return && !fn.ret) [[likely]] return std::move(returned_.value);
+  return function_result(fn, *flow);
+}
+
+Result<Value> Evaluator::function_result(const ast::FnItem& fn, Flow flow) {
+  if (flow == Flow::Return && !fn.ret) return std::move(returned_.value);
   Value result;
   Span result_span = fn.name.span;
-  if (*flow == Flow::Return) {
+  if (flow == Flow::Return) {
     result = std::move(returned_.value);
     result_span = returned_.span;
   }

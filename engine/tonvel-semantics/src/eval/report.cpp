@@ -23,7 +23,7 @@ void Evaluator::report(Diagnostic d) {
   diagnostics_.push_back(Diagnostic::error(
       "Q6008", d.span,
       fmt::format("more than {} diagnostics; analysis stopped", limits_.max_diagnostics)));
-  stopped_ = true;
+  stop();
 }
 
 std::unexpected<Stop> Evaluator::err(std::string_view code, Span span, std::string message) {
@@ -45,7 +45,7 @@ void Evaluator::warn(std::string_view code, Span span, std::string message) {
 std::unexpected<Stop> Evaluator::abort(std::string_view code, Span span, std::string message) {
   if (stopped_) return kStop;
   diagnostics_.push_back(Diagnostic::error(std::string(code), span, std::move(message)));
-  stopped_ = true;
+  stop();
   return kStop;
 }
 

@@ -55,6 +55,15 @@ void Scope::add(std::string_view name, Var var) {
   stack_->waiting_.push_back(Binding{name_key(name), name, std::move(var), kNoBinding, 0});
 }
 
+Var Scope::take(std::string_view name) {
+  const NameKey key = name_key(name);
+  for (size_t i = first_; i < stack_->waiting_.size(); ++i) {
+    Binding& b = stack_->waiting_[i];
+    if (b.key == key && b.name == name) return std::move(b.var);
+  }
+  return Var{};
+}
+
 bool ScopeView::contains(std::string_view name) const { return has_name(bindings_, name); }
 
 ScopeStack::ScopeStack(size_t scopes)

@@ -123,6 +123,8 @@ class Scope {
   bool contains(std::string_view name) const;
   // Adds a name the scope does not hold yet.
   void add(std::string_view name, Var var);
+  // The variable of a name the scope holds, moved out.
+  Var take(std::string_view name);
 
  private:
   friend class ScopeStack;

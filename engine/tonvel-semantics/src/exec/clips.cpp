@@ -59,7 +59,7 @@ void exec_clip(Builder& b, const ast::ClipStmt& c, Span span, Cursor& cur) {
   clip.position = cur.position;
   clip.span = span;
   for (const ast::ClipOption& o : c.options) {
-    const std::string& n = o.name.name;
+    const std::string_view n = o.name.name;
     if (n == "at") {
       auto p = duration(b.ev, o.value, "the clip position");
       if (!p) return;
@@ -138,7 +138,7 @@ const ParamDesc* automatable_param(Evaluator& a, const std::vector<ParamDesc>& p
 
 std::optional<ResolvedTarget> resolve_target(Builder& b, const ast::AutoPath& path,
                                              ExecContext ctx) {
-  const std::string& head = path.head.name;
+  const std::string_view head = path.head.name;
   if (!path.param) {
     if (head == "gain") return ResolvedTarget{Target{Target::Gain{}}, ParamUnit::Decibel, -120, 24, "gain"};
     if (head == "pan" && ctx != ExecContext::Master) {
@@ -211,7 +211,7 @@ std::optional<ResolvedTarget> resolve_target(Builder& b, const ast::AutoPath& pa
 std::optional<tonvel_ir::music::Curve> curve_of(Evaluator& a, const ast::NodePtr<ast::Ident>& c) {
   using tonvel_ir::music::Curve;
   if (!c) return Curve::Linear;
-  const std::string& n = c->name;
+  const std::string_view n = c->name;
   if (n == "step" || n == "hold") return Curve::Step;
   if (n == "linear") return Curve::Linear;
   if (n == "exp" || n == "exponential") return Curve::Exponential;

@@ -188,7 +188,7 @@ void exec_bus(Builder& b, const ast::BusStmt& bus, Span span) {
   Cursor cur = fresh_cursor();
   block(b, bus.body, ExecContext::Bus, cur);
   Strip mine = std::exchange(b.strip, std::move(saved));
-  b.comp.buses.push_back({bus.name.name, bus.name.span, std::move(mine), span});
+  b.comp.buses.push_back({std::string(bus.name.name), bus.name.span, std::move(mine), span});
 }
 
 void exec_master(Builder& b, const ast::MasterStmt& m) {

@@ -101,7 +101,7 @@ constexpr Rule kRows[] = {
     row<ast::LetDecl, [](Builder& b, const ast::Stmt&, const ast::LetDecl& k, C,
                          Cursor&) { (void)b.ev.exec_let(k); }>("let"),
     row_anywhere<ast::AssignStmt, [](Builder& b, const ast::Stmt&, const ast::AssignStmt& k, C,
-                            Cursor&) { (void)b.ev.exec_assign(k.target, k.value); }>(),
+                            Cursor&) { (void)b.ev.exec_assign(k); }>(),
     row<ast::TempoStmt, [](Builder& b, const ast::Stmt& s, const ast::TempoStmt& k, C,
                            Cursor& cur) { exec_tempo(b, k, s.span, cur); }>("tempo", "'tempo'"),
     row<ast::KeyStmt,

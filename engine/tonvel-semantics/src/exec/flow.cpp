@@ -175,7 +175,7 @@ bool is_pattern_call(const Evaluator& a, const ast::Expr& e) {
 
 void exec_pattern_call(Builder& b, const ast::CallExpr& c, Span span, ExecContext ctx,
                        Cursor& cur) {
-  const eval::Global& g = b.ev.globals().at(c.callee.name);
+  const eval::Global& g = b.ev.globals().at(std::string(c.callee.name));
   const auto& pat = ast::get<ast::PatternItem>(*g.item);
   auto bound = b.ev.bind("pattern", c.callee.name, pat.params, c.args, span);
   if (!bound) return;

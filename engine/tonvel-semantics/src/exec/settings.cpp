@@ -109,7 +109,7 @@ void set_output(Builder& b, const ast::Expr& e) {
   if (id->name == "master") {
     b.strip.output.reset();
   } else {
-    b.strip.output = OutputName{id->name, e.span};
+    b.strip.output = OutputName{std::string(id->name), e.span};
   }
 }
 
@@ -161,7 +161,7 @@ void set_sample_rate(Builder& b, const ast::Expr& e) {
 
 void set_articulation(Builder& b, const ast::Expr& e) {
   const auto* id = ast::get_if<ast::IdentExpr>(&e.kind);
-  const std::string written = id != nullptr ? id->name : std::string();
+  const std::string written = id != nullptr ? std::string(id->name) : std::string();
   const auto articulation = articulation_by_name(written);
   if (id == nullptr || !articulation) {
     b.ev.unknown("S2001", "articulation", id != nullptr ? id->name : std::string_view("?"), e.span,
@@ -188,7 +188,7 @@ void set_score_transposition(Builder& b, const ast::Expr& e) {
 }  // namespace
 
 void exec_setting(Builder& b, const ast::SettingStmt& s, ExecContext ctx) {
-  const std::string& name = s.name.name;
+  const std::string_view name = s.name.name;
   if (!setting_allowed(name, ctx)) {
     not_a_setting(b.ev, s.name, ctx);
     return;
@@ -236,7 +236,7 @@ void exec_send(Builder& b, const ast::SendStmt& s) {
     }
     db = *c;
   }
-  b.strip.sends.push_back({s.bus.name, s.bus.span, db, s.pre_fader});
+  b.strip.sends.push_back({std::string(s.bus.name), s.bus.span, db, s.pre_fader});
 }
 
 void exec_effects(Builder& b, const ast::EffectsStmt& e) {

@@ -149,7 +149,7 @@ std::optional<PatchSpec> build_graph(Resolver& r, std::string_view model, const 
           b.declared[*first].span, "first defined here"));
       return std::nullopt;
     }
-    b.declared.push_back({line.name.name, line.name.span});
+    b.declared.push_back({std::string(line.name.name), line.name.span});
   }
   b.values.resize(b.declared.size());
 

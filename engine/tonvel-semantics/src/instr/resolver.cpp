@@ -43,7 +43,7 @@ bool set_param(eval::Evaluator& a, InstrumentSpec& spec, std::string_view contex
 
 bool build_slot(eval::Evaluator& a, const EngineDesc& engine, InstrumentSpec& spec,
                 std::string_view context, const ast::SlotMember& slot) {
-  const std::string prefix = slot.slot.name + ".";
+  const std::string prefix = std::string(slot.slot.name) + ".";
   const auto* own = find_param(engine, slot.slot.name);
   bool has_prefixed = false;
   for (const auto& p : engine.params) has_prefixed = has_prefixed || starts_with(p.name, prefix);
@@ -51,9 +51,9 @@ bool build_slot(eval::Evaluator& a, const EngineDesc& engine, InstrumentSpec& sp
   if (own != nullptr) {
     auto pv = convert_param(a, context, *own, Value::str(slot.kind.name), slot.kind.span);
     if (!pv) return false;
-    spec.params[own->name] = std::move(*pv);
+    spec.params[std::string(own->name)] = std::move(*pv);
   } else if (has_prefixed) {
-    spec.params[slot.slot.name] = tonvel_ir::music::ParamValue{slot.kind.name};
+    spec.params[std::string(slot.slot.name)] = tonvel_ir::music::ParamValue{std::string(slot.kind.name)};
   } else {
     std::vector<std::string_view> cands;
     for (const auto& p : engine.params) {
@@ -72,7 +72,7 @@ bool build_slot(eval::Evaluator& a, const EngineDesc& engine, InstrumentSpec& sp
                  "for example: pluck(position: 0.35)");
       return false;
     }
-    const std::string full = prefix + arg.name->name;
+    const std::string full = prefix + std::string(arg.name->name);
     const auto* desc = find_param(engine, full);
     if (desc == nullptr) {
       std::vector<std::string_view> cands;
@@ -214,7 +214,7 @@ std::shared_ptr<const InstrumentSpec> Resolver::resolve(const ast::Ident& name) 
     }
     // The definition sees the program's globals but none of the caller's
     // local names.
-    stack_.push_back(name.name);
+    stack_.push_back(std::string(name.name));
     std::shared_ptr<const tonvel_ir::music::InstrumentSpec> outcome;
     {
       eval::ScopeSwap own_scopes(ev_, eval::Scope{}, false);
@@ -232,7 +232,7 @@ std::shared_ptr<const InstrumentSpec> Resolver::resolve(const ast::Ident& name) 
       return nullptr;
     }
     auto spec = std::make_shared<const InstrumentSpec>(
-        InstrumentSpec{name.name, name.name, {}, std::nullopt});
+        InstrumentSpec{std::string(name.name), std::string(name.name), {}, std::nullopt});
     cache_.emplace(name.name, spec);
     return spec;
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "eval/evaluator.hpp"
+#include "tonvel_base/string_map.hpp"
 #include "tonvel_ir/music/instrument.hpp"
 #include "tonvel_ir/registry.hpp"
 
@@ -41,7 +42,7 @@ class Resolver {
   eval::Evaluator& ev_;
   const tonvel_ir::registry::Registry& registry_;
   // The outcome of every name resolved so far: null when resolving it failed.
-  std::unordered_map<std::string, std::shared_ptr<const InstrumentSpec>> cache_;
+  tonvel_base::StringMap<std::shared_ptr<const InstrumentSpec>> cache_;
   // The names of the definitions being resolved, innermost last.
   std::vector<std::string> stack_;
 };

@@ -67,7 +67,7 @@ void Resolver::expr(const ast::Expr& e, bool bare_words) {
       e.kind);
 }
 
-void Resolver::ident(const std::string& name, Span span, bool bare_words) {
+void Resolver::ident(std::string_view name, Span span, bool bare_words) {
   if (auto d = in_scopes(name)) {
     add_ref(*d, span);
   } else if (auto g = global_def(name)) {
@@ -78,7 +78,7 @@ void Resolver::ident(const std::string& name, Span span, bool bare_words) {
 }
 
 void Resolver::call(const ast::CallExpr& c) {
-  const std::string& name = c.callee.name;
+  std::string_view name = c.callee.name;
   if (const eval::Global* g = global(name)) {
     if (g->kind == eval::Global::Kind::Function) {
       const auto& fn = ast::get<ast::FnItem>(*g->item);
@@ -121,7 +121,7 @@ void Resolver::graph_expr(const ast::Expr& e) {
   }
 }
 
-void Resolver::check_call(std::string_view word, const std::string& name, Span name_span,
+void Resolver::check_call(std::string_view word, std::string_view name, Span name_span,
                           const ast::NodeList<ast::Param>& params,
                           const ast::NodeList<ast::Arg>& args) {
   if (!report_) return;
@@ -177,7 +177,7 @@ void Resolver::check_call(std::string_view word, const std::string& name, Span n
   }
 }
 
-void Resolver::undefined(std::string_view word, const std::string& name, Span span,
+void Resolver::undefined(std::string_view word, std::string_view name, Span span,
                          const std::vector<std::string_view>& further) {
   if (!report_) return;
   std::vector<std::string_view> candidates;

@@ -79,7 +79,7 @@ void Resolver::item(const ast::Item& it) {
   }
 }
 
-void Resolver::callable(const ast::Item& it, const std::string& name,
+void Resolver::callable(const ast::Item& it, std::string_view name,
                         const ast::NodeList<ast::Param>& params, const ast::Block& body) {
   owner_ = global_def(name);
   const Span whole = ast::item_span(it);
@@ -174,7 +174,7 @@ void Resolver::composition(const ast::CompositionItem& comp) {
       b.name_span = bus->name.span;
       b.span = s.span;
       b.kind = DefKind::Bus;
-      buses_[bus->name.name] = add_def(std::move(b));
+      buses_[std::string(bus->name.name)] = add_def(std::move(b));
     }
   }
   auto is_track = [](const ast::Stmt& s) {
@@ -196,7 +196,7 @@ void Resolver::block(const ast::Block& b) {
   close();
 }
 
-void Resolver::track(const std::string& name, Span name_span, Span span, Span enclosing,
+void Resolver::track(std::string_view name, Span name_span, Span span, Span enclosing,
                      std::string detail, const ast::Block& body) {
   Def d;
   d.owner = owner_;
@@ -351,23 +351,23 @@ uint32_t Resolver::define(const ast::Ident& name, DefKind kind, Span scope, Span
   d.span = span;
   d.kind = kind;
   const uint32_t id = add_def(std::move(d));
-  if (!scopes_.empty()) scopes_.back()[name.name] = id;
+  if (!scopes_.empty()) scopes_.back()[std::string(name.name)] = id;
   return id;
 }
 
-std::optional<uint32_t> Resolver::in_scopes(const std::string& name) const {
+std::optional<uint32_t> Resolver::in_scopes(std::string_view name) const {
   for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
     if (auto f = it->find(name); f != it->end()) return f->second;
   }
   return std::nullopt;
 }
 
-std::optional<uint32_t> Resolver::global_def(const std::string& name) const {
+std::optional<uint32_t> Resolver::global_def(std::string_view name) const {
   if (auto it = global_defs_.find(name); it != global_defs_.end()) return it->second;
   return std::nullopt;
 }
 
-const eval::Global* Resolver::global(const std::string& name) const {
+const eval::Global* Resolver::global(std::string_view name) const {
   if (auto it = globals_.find(name); it != globals_.end()) return &it->second;
   return nullptr;
 }

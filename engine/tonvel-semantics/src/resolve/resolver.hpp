@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tonvel_base/string_map.hpp"
 #include "tonvel_semantics/resolve/resolve.hpp"
 
 namespace tonvel_semantics::resolve {
@@ -22,12 +23,12 @@ class Resolver {
   Resolution run(const modules::ModuleSet& modules);
 
  private:
-  using ScopeMap = std::unordered_map<std::string, uint32_t>;
+  using ScopeMap = tonvel_base::StringMap<uint32_t>;
 
   // ---- Items and statements (resolver.cpp) ----
   void top_level_defs();
   void item(const ast::Item& it);
-  void callable(const ast::Item& it, const std::string& name,
+  void callable(const ast::Item& it, std::string_view name,
                 const ast::NodeList<ast::Param>& params, const ast::Block& body);
   void repeated_param(const ast::NodeList<ast::Param>& params, size_t i);
   void instrument(const ast::InstrumentItem& ins);
@@ -35,18 +36,18 @@ class Resolver {
   void composition(const ast::CompositionItem& comp);
   void block(const ast::Block& b);
   void stmt(const ast::Stmt& s, const Span& enclosing);
-  void track(const std::string& name, Span name_span, Span span, Span enclosing,
+  void track(std::string_view name, Span name_span, Span span, Span enclosing,
              std::string detail, const ast::Block& body);
   void bus_use(const ast::Ident& name);
 
   // ---- Expressions and calls (exprs.cpp) ----
   void expr(const ast::Expr& e, bool bare_words);
-  void ident(const std::string& name, Span span, bool bare_words);
+  void ident(std::string_view name, Span span, bool bare_words);
   void call(const ast::CallExpr& c);
   void graph_expr(const ast::Expr& e);
-  void check_call(std::string_view word, const std::string& name, Span name_span,
+  void check_call(std::string_view word, std::string_view name, Span name_span,
                   const ast::NodeList<ast::Param>& params, const ast::NodeList<ast::Arg>& args);
-  void undefined(std::string_view word, const std::string& name, Span span,
+  void undefined(std::string_view word, std::string_view name, Span span,
                  const std::vector<std::string_view>& further = {});
 
   // ---- Definitions and scopes ----
@@ -54,9 +55,9 @@ class Resolver {
   // Adds a definition with the current owner and enters it in the innermost
   // open scope.
   uint32_t define(const ast::Ident& name, DefKind kind, Span scope, Span span, std::string detail);
-  std::optional<uint32_t> in_scopes(const std::string& name) const;
-  std::optional<uint32_t> global_def(const std::string& name) const;
-  const eval::Global* global(const std::string& name) const;
+  std::optional<uint32_t> in_scopes(std::string_view name) const;
+  std::optional<uint32_t> global_def(std::string_view name) const;
+  const eval::Global* global(std::string_view name) const;
   void add_ref(uint32_t def, Span span) { index_.refs.push_back(Reference{def, span}); }
   void open() { scopes_.emplace_back(); }
   void close() { scopes_.pop_back(); }
@@ -67,8 +68,8 @@ class Resolver {
   std::vector<Diagnostic> diagnostics_;
   std::optional<uint32_t> owner_;
   std::vector<ScopeMap> scopes_;
-  std::unordered_map<std::string, uint32_t> global_defs_;
-  std::unordered_map<std::string, uint32_t> buses_;
+  tonvel_base::StringMap<uint32_t> global_defs_;
+  tonvel_base::StringMap<uint32_t> buses_;
   bool report_ = false;
 };
 

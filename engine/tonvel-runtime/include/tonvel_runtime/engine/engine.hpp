@@ -97,6 +97,10 @@ class Processor {
 
   Processor(const EngineConfig& config, std::shared_ptr<shared::Shared> shared,
             spsc::Consumer<Command> commands, spsc::Producer<ProgramPtr> retired);
+  // Waits for a run started ahead (process_chunks) to be rendered.
+  ~Processor();
+  Processor(Processor&&) = default;
+  Processor& operator=(Processor&&) = delete;
 
   // Fills min(left, right) frames, chunk after chunk, with denormals flushed
   // to zero for the whole call.
@@ -112,12 +116,18 @@ class Processor {
   // on the current program, or while a program fades, a loop or the
   // metronome runs or the transport counts in, it renders one. The chunks
   // are the same as one process_chunk call after another would give.
+  //
+  // While a run's chunks are handed on, the next run may already render:
+  // it is started when no command waits and the run did not reach
+  // `stop_at`, and the next call returns it before it takes any command.
+  // position() is then where that run ends. A render that calls
+  // process_chunks keeps to it (process and process_chunk drop such a run).
   std::size_t process_chunks(std::size_t most, std::uint64_t stop_at);
   // The k-th chunk of the last process_chunks, its stem and the voices
   // sounding after it.
   Slices run_chunk(std::size_t k) const;
   std::optional<Slices> run_stem_chunk(std::size_t stem, std::size_t k) const;
-  std::uint32_t run_voices(std::size_t k) const { return run_[k].voices; }
+  std::uint32_t run_voices(std::size_t k) const { return run_[run_first_ + k].voices; }
 
   std::uint64_t position() const { return position_; }
   shared::Shared& shared() { return *shared_; }
@@ -142,9 +152,25 @@ class Processor {
     std::uint32_t voices = 0;
   };
 
+  // A run of chunks started on the node threads: its chunks in run_ and
+  // plans_ from `first`; whether it took a playing transport to stop_at.
+  struct StartedRun {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    bool stopped = false;
+  };
+
   void take_commands();
   void render_chunk();
-  std::size_t render_run(std::size_t most, std::uint64_t stop_at);
+  // Chunks the next run may hold, and whether it may be rendered as a run.
+  std::size_t run_room(std::size_t most) const;
+  bool plain_run(std::size_t room) const;
+  StartedRun start_run(std::size_t most, std::uint64_t stop_at, std::size_t first);
+  // Starts the run after `after` when nothing could change it.
+  void start_ahead(const StartedRun& after, std::size_t most, std::uint64_t stop_at);
+  std::size_t finish_run(const StartedRun& run);
+  // Waits for a run started ahead and drops it.
+  void drop_ahead();
   std::uint64_t chunk_length();
   void apply(Command& command);
   void start_swap(ProgramPtr program);
@@ -196,11 +222,15 @@ class Processor {
   std::uint64_t fade_length_ = 64;
   plan::StereoBuffer chunk_;
   std::uint64_t chunk_length_ = 0;
-  // The chunks of the last process_chunks after the output stage, with
-  // their block plans (room for run_chunks, made at construction).
+  // The chunks of the last process_chunks after the output stage (room for
+  // run_chunks), and the chunks and block plans of two runs (room for
+  // twice as many, made at construction): the last run's from run_first_,
+  // and the one started ahead.
   std::vector<plan::StereoBuffer> run_audio_;
   std::vector<RunChunk> run_;
   std::vector<plan::BlockPlan> plans_;
+  std::size_t run_first_ = 0;
+  std::optional<StartedRun> ahead_;
   std::uint64_t read_position_ = 0;
   std::uint64_t position_ = 0;
   std::uint64_t total_frames_ = 0;

@@ -42,6 +42,11 @@ class Ring {
     return {};
   }
 
+  // Consumer side: whether nothing waits to be taken.
+  bool empty() const {
+    return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_relaxed);
+  }
+
   // Consumer side: the oldest item, or nothing when the ring is empty.
   std::optional<T> pop() {
     const std::uint64_t head = head_.load(std::memory_order_relaxed);
@@ -79,6 +84,7 @@ class Consumer {
  public:
   explicit Consumer(std::shared_ptr<Ring<T>> ring) : ring_(std::move(ring)) {}
   std::optional<T> pop() { return ring_->pop(); }
+  bool empty() const { return ring_->empty(); }
 
  private:
   std::shared_ptr<Ring<T>> ring_;
