@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace tonvel_dsp::core {
@@ -41,6 +42,23 @@ TEST(CoreClamp, NanPassesThrough) {
 TEST(CoreClamp, BoundsInTheWrongOrderGiveABoundAndNeverThrow) {
   EXPECT_EQ(clamp(-5.0f, 5.0f, 3.92f), 5.0f);
   EXPECT_EQ(clamp(100.0f, 5.0f, 3.92f), 3.92f);
+}
+
+// The call-free forms of std::fmax and std::fmin against a bound give the
+// library's bits, signed zeros and NaN included.
+TEST(CoreClamp, AtLeastAndAtMostGiveTheLibrarysBits) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 0.02f, 0.49f, 0.5f, 1.0f, -1.0f, 5.0f,
+                          123.0f, -inf, inf, nan};
+  for (float bound : {0.0f, -0.0f, 0.02f, 0.49f, 1.0f, 2.0f, 5.0f, -3.0f}) {
+    for (float v : values) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(at_least(v, bound)), std::bit_cast<uint32_t>(std::fmax(v, bound)))
+          << v << " " << bound;
+      EXPECT_EQ(std::bit_cast<uint32_t>(at_most(v, bound)), std::bit_cast<uint32_t>(std::fmin(v, bound)))
+          << v << " " << bound;
+    }
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "tonvel_dsp/filter/svf.hpp"
 #include "tonvel_dsp/osc/oscillator.hpp"
+#include "tonvel_dsp/osc/oscillator_lanes.hpp"
 
 namespace {
 
@@ -104,6 +107,61 @@ TEST(OscOscillator, TrianglePeaksAtPhaseZeroAndTroughsAtHalf) {
   const float top = o.tick_pm();
   EXPECT_LT(top, 1.0f);
   EXPECT_GT(top, 0.99f);
+}
+
+// Four oscillators of each shape in lanes, with increments from standstill
+// to the limit and pulse widths at both ends, tick as four scalar ones, bit
+// for bit, through many wraps (the polyBLEP corrections included).
+TEST(OscOscillator, LanesTickAsScalarOscillators) {
+  const float increments[4] = {0.0f, 0.0013f, 0.1234f, 0.49f};
+  const float widths[4] = {0.02f, 0.3f, 0.5f, 0.98f};
+  for (uint8_t shape = 0; shape <= 5; ++shape) {
+    Oscillator scalar[4];
+    tonvel_dsp::osc::OscillatorLanes lanes;
+    lanes.shape = shape;
+    for (int j = 0; j < 4; ++j) {
+      scalar[j] = make(shape, increments[j], widths[j]);
+      scalar[j].phase = 0.25f * static_cast<float>(j);
+      lanes.phase[j] = scalar[j].phase;
+      lanes.increment[j] = increments[j];
+      lanes.pulse_width[j] = widths[j];
+    }
+    for (int i = 0; i < 3000; ++i) {
+      const tonvel_dsp::core::Lanes out = lanes.tick_pm();
+      for (int j = 0; j < 4; ++j) {
+        const float want = scalar[j].tick_pm();
+        ASSERT_EQ(std::bit_cast<uint32_t>(out[j]), std::bit_cast<uint32_t>(want))
+            << "shape " << int{shape} << ", lane " << j << ", sample " << i;
+      }
+    }
+  }
+}
+
+// Four filters in lanes, each at its own cutoff and damping and fed its own
+// signal, tick as four scalar filters, bit for bit.
+TEST(OscOscillator, FilterLanesTickAsScalarFilters) {
+  tonvel_dsp::filter::Svf scalar[4];
+  tonvel_dsp::filter::SvfLanes lanes;
+  Oscillator source[4];
+  for (int j = 0; j < 4; ++j) {
+    scalar[j].set(30.0f * std::pow(9.0f, static_cast<float>(j)), 0.2f + 0.5f * static_cast<float>(j));
+    lanes.k[j] = scalar[j].k;
+    lanes.a1[j] = scalar[j].a1;
+    lanes.a2[j] = scalar[j].a2;
+    lanes.a3[j] = scalar[j].a3;
+    source[j] = make(Oscillator::kSaw, 0.003f * static_cast<float>(j + 1));
+  }
+  for (int i = 0; i < 3000; ++i) {
+    tonvel_dsp::core::Lanes x{};
+    for (int j = 0; j < 4; ++j) x[j] = source[j].tick_pm();
+    const auto out = lanes.tick(x);
+    for (int j = 0; j < 4; ++j) {
+      const auto want = scalar[j].tick(x[j]);
+      ASSERT_EQ(std::bit_cast<uint32_t>(out.low[j]), std::bit_cast<uint32_t>(want.low)) << j << " " << i;
+      ASSERT_EQ(std::bit_cast<uint32_t>(out.band[j]), std::bit_cast<uint32_t>(want.band)) << j << " " << i;
+      ASSERT_EQ(std::bit_cast<uint32_t>(out.high[j]), std::bit_cast<uint32_t>(want.high)) << j << " " << i;
+    }
+  }
 }
 
 }  // namespace

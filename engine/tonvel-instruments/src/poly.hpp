@@ -12,6 +12,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -47,6 +48,13 @@ concept Engine = requires(E e, const E ce, typename E::Voice& v, const NoteOn& n
 // Optional processing of the whole instrument's summed output.
 template <typename E>
 concept HasPost = requires(E e, std::span<float> buf) { e.post(buf, buf, true); };
+
+// Optional rendering of several voices in one call (their work side by side
+// in SIMD lanes), each voice's output exactly what `render` gives it.
+template <typename E>
+concept RendersVoicesTogether =
+    requires(const E ce, std::span<typename E::Voice* const> voices, std::span<float* const> out,
+             std::span<bool> ok) { ce.render_voices(voices, out, out, size_t{}, ok); };
 
 enum class SlotState : uint8_t { Free = 0, Active = 1, Released = 2, Stolen = 3 };
 
@@ -94,6 +102,13 @@ class Poly final : public instrument::Instrument {
   std::vector<Slot<Voice>> slots;
   std::vector<float> mix_left, mix_right;
   std::vector<float> voice_left, voice_right;
+  // For an engine that renders its voices together: the sounding slots of
+  // a sub-block, their voices, output buffers and results.
+  std::vector<Slot<Voice>*> together_slots;
+  std::vector<Voice*> together_voices;
+  std::vector<float*> together_left, together_right;
+  std::vector<float> together_audio;
+  std::unique_ptr<bool[]> together_ok;
   uint64_t seed = 0;
   uint64_t note_counter = 0;
   float sample_rate = 0.0f;
@@ -119,6 +134,14 @@ class Poly final : public instrument::Instrument {
     mix_right.assign(m, 0.0f);
     voice_left.assign(m, 0.0f);
     voice_right.assign(m, 0.0f);
+    if constexpr (RendersVoicesTogether<E>) {
+      together_slots.assign(count, nullptr);
+      together_voices.assign(count, nullptr);
+      together_left.assign(count, nullptr);
+      together_right.assign(count, nullptr);
+      together_audio.assign(2 * count * m, 0.0f);
+      together_ok = std::make_unique<bool[]>(count);
+    }
     note_counter = 0;
     sustain_down = false;
   }
@@ -198,8 +221,12 @@ class Poly final : public instrument::Instrument {
       std::fill_n(mix_left.begin(), len, 0.0f);
       std::fill_n(mix_right.begin(), len, 0.0f);
       bool pending_due = false;
-      for (auto& s : slots) {
-        if (s.state != SlotState::Free) pending_due |= render_slot(s, len);
+      if constexpr (RendersVoicesTogether<E>) {
+        pending_due = render_slots_together(len);
+      } else {
+        for (auto& s : slots) {
+          if (s.state != SlotState::Free) pending_due |= render_slot(s, len);
+        }
       }
       if (pending_due) start_pending();
       std::span<float> ml(mix_left.data(), len);
@@ -292,7 +319,40 @@ class Poly final : public instrument::Instrument {
   bool render_slot(Slot<Voice>& s, size_t len) {
     std::span<float> vl(voice_left.data(), len);
     std::span<float> vr(voice_right.data(), len);
-    const bool ok = engine.render(s.voice, vl, vr);
+    return finish_slot(s, vl, vr, engine.render(s.voice, vl, vr));
+  }
+
+  // Renders every sounding slot in one call, then adds them to the mix in
+  // slot order as render_slot does; returns whether a pending start is due.
+  bool render_slots_together(size_t len) {
+    const size_t m = mix_left.size();
+    size_t count = 0;
+    for (auto& s : slots) {
+      if (s.state == SlotState::Free) continue;
+      together_slots[count] = &s;
+      together_voices[count] = &s.voice;
+      together_left[count] = together_audio.data() + 2 * count * m;
+      together_right[count] = together_left[count] + m;
+      count += 1;
+    }
+    if (count == 0) return false;
+    engine.render_voices(std::span(together_voices.data(), count),
+                         std::span(together_left.data(), count),
+                         std::span(together_right.data(), count), len,
+                         std::span(together_ok.get(), count));
+    bool pending_due = false;
+    for (size_t k = 0; k < count; ++k) {
+      pending_due |= finish_slot(*together_slots[k], std::span(together_left[k], len),
+                                 std::span(together_right[k], len), together_ok[k]);
+    }
+    return pending_due;
+  }
+
+  // Applies a slot's steal fade to its rendered sub-block, adds it to the
+  // mix and frees or restarts the slot as its state and level ask; returns
+  // whether a pending start is due.
+  bool finish_slot(Slot<Voice>& s, std::span<float> vl, std::span<float> vr, bool ok) {
+    const size_t len = vl.size();
     if (s.state == SlotState::Stolen) {
       for (size_t i = 0; i < len; ++i) {
         s.fade = std::max(s.fade - steal_step, 0.0f);

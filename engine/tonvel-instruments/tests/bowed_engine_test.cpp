@@ -214,6 +214,46 @@ TEST(Bowed, PresetsRenderFiniteAndReproducibly) {
   }
 }
 
+// Voices rendered together, their strings sharing SIMD lanes across voices,
+// give each voice exactly what it gets rendered alone: sections of one to
+// four players, voices in different states (accented, tremolo, bent,
+// releasing) and block lengths that do not divide into the render's chunks.
+TEST(Bowed, VoicesRenderedTogetherMatchEachRenderedAlone) {
+  for (const double players : {1.0, 3.0, 4.0}) {
+    auto f = bowed({{"players", players}, {"preset", std::string("section")}}, 5);
+    f.inst->note_on(note_at(1, 48));
+    f.inst->note_on(note_at(2, 67, 0.4f, Articulation::Accent));
+    f.inst->note_on(note_at(3, 74, 0.8f, Articulation::Tremolo));
+    f.inst->note_on(note_at(4, 93));
+    render(*f.inst, 700);
+    f.inst->pitch_bend(2, 0.7f);
+    f.inst->note_off(4);
+    std::vector<Voice> together, alone;
+    for (size_t k = 0; k < 4; ++k) together.push_back(f.voice(k));
+    alone = together;
+    const Bowed& engine = f.engine();
+    for (const size_t frames : {size_t{100}, size_t{1}, size_t{64}, size_t{131}}) {
+      std::vector<std::vector<float>> out(8, std::vector<float>(frames, 99.0f));
+      std::vector<Voice*> voices;
+      std::vector<float*> lefts, rights;
+      for (size_t k = 0; k < 4; ++k) {
+        voices.push_back(&together[k]);
+        lefts.push_back(out[2 * k].data());
+        rights.push_back(out[2 * k + 1].data());
+      }
+      bool ok[4] = {};
+      engine.render_voices(voices, lefts, rights, frames, ok);
+      for (size_t k = 0; k < 4; ++k) {
+        std::vector<float> left(frames), right(frames);
+        const bool alone_ok = engine.render(alone[k], left, right);
+        EXPECT_EQ(ok[k], alone_ok) << players << " players, voice " << k;
+        EXPECT_EQ(out[2 * k], left) << players << " players, voice " << k << ", " << frames;
+        EXPECT_EQ(out[2 * k + 1], right) << players << " players, voice " << k << ", " << frames;
+      }
+    }
+  }
+}
+
 TEST(Bowed, NonFiniteNoteIsAbsorbed) { testing::expect_nan_note_absorbed("bowed_string"); }
 
 TEST(Bowed, AudioThreadCallsDoNotAllocate) {

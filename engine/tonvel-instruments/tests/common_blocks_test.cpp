@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engines/common/noise.hpp"
 #include "engines/common/sin_turns.hpp"
@@ -17,6 +19,21 @@ TEST(SinTurns, QuarterPointsAndPeriodicity) {
   for (float p : {0.0f, 0.125f, 0.375f, 0.625f, 0.875f, -0.25f}) {
     EXPECT_EQ(sin_turns(p + 1.0f), sin_turns(p)) << p;
     EXPECT_NEAR(sin_turns(p), std::sin(6.283185307f * p), 5e-6f) << p;
+  }
+}
+
+// The lane form drives the bowed strings: every phase a vibrato walks
+// through, the fold points and negative and large phases must give the
+// scalar's bits.
+TEST(SinTurns, LanesGiveTheScalarBits) {
+  for (int step = -40000; step <= 40000; step += 4) {
+    alignas(16) float p[4], out[4];
+    for (int j = 0; j < 4; ++j) p[j] = static_cast<float>(step + j) * 0.0000625f;
+    p[3] = step == 0 ? 0.25f : p[3] * 1000.0f;
+    tonvel_dsp::core::store_lanes(out, sin_turns_lanes(tonvel_dsp::core::load_lanes(p)));
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(out[j]), std::bit_cast<uint32_t>(sin_turns(p[j]))) << p[j];
+    }
   }
 }
 

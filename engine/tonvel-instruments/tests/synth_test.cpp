@@ -200,6 +200,54 @@ TEST(Synth, GoldenRenders) {
   }
 }
 
+// Voices rendered together, side by side in SIMD lanes, give each voice
+// exactly what it gets rendered alone: more voices than lanes, a voice of
+// another unison count among them (it cannot share their lanes), the sub
+// oscillator, noise, drive and each filter type, over blocks that start
+// between control ticks.
+TEST(Synth, VoicesRenderedTogetherMatchEachRenderedAlone) {
+  for (const char* filter : {"lowpass", "bandpass", "highpass"}) {
+    auto inst = make(make_spec("synth", {{"preset", "pad"},
+                                         {"sub.level", 0.4},
+                                         {"noise.level", 0.1},
+                                         {"drive", 0.5},
+                                         {"glide", 0.05},
+                                         {"filter.type", filter}}),
+                     9);
+    auto& p = poly_of<Synth>(*inst);
+    const size_t unison = p.engine.params.index("unison");
+    for (uint64_t id = 1; id <= 6; ++id) {
+      inst->set_param(unison, id == 3 ? 2.0f : 5.0f);
+      inst->note_on(note_at(id, 45.0f + 4.0f * static_cast<float>(id), 0.3f + 0.1f * static_cast<float>(id)));
+      render(*inst, 37);
+    }
+    inst->note_off(2);
+    inst->pitch_bend(4, -2.0f);
+    std::vector<Voice> together, alone;
+    for (size_t k = 0; k < 6; ++k) together.push_back(p.slots[k].voice);
+    ASSERT_EQ(together[2].unison, 2u);
+    alone = together;
+    for (const size_t frames : {size_t{1}, size_t{23}, size_t{200}}) {
+      std::vector<std::vector<float>> out(12, std::vector<float>(frames, 99.0f));
+      std::vector<Voice*> voices;
+      std::vector<float*> lefts, rights;
+      for (size_t k = 0; k < 6; ++k) {
+        voices.push_back(&together[k]);
+        lefts.push_back(out[2 * k].data());
+        rights.push_back(out[2 * k + 1].data());
+      }
+      bool ok[6] = {};
+      p.engine.render_voices(voices, lefts, rights, frames, ok);
+      for (size_t k = 0; k < 6; ++k) {
+        std::vector<float> left(frames), right(frames);
+        EXPECT_EQ(ok[k], p.engine.render(alone[k], left, right)) << filter << ", voice " << k;
+        EXPECT_EQ(out[2 * k], left) << filter << ", voice " << k << ", " << frames;
+        EXPECT_EQ(out[2 * k + 1], right) << filter << ", voice " << k << ", " << frames;
+      }
+    }
+  }
+}
+
 TEST(Synth, AudioThreadCallsDoNotAllocate) {
   auto inst = make(make_spec("synth", {{"preset", "pad"}, {"noise.level", 0.2}, {"sub.level", 0.3}}));
   std::vector<float> l(64), r(64);

@@ -28,6 +28,8 @@ tonvel_ir::registry::EngineDesc desc();
 BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 inline constexpr size_t kMaxPlayers = 4;
+// Frames rendered per pass over a voice's strings.
+inline constexpr size_t kChunk = 64;
 
 // Cents by which a note's loop is lengthened: the friction sharpens the
 // string, increasingly so towards the top of the range.
@@ -77,6 +79,11 @@ struct Voice {
   float tremolo_phase = 0.0f;  // turns
   float accent = 0.0f;  // added to the bow pressure
   float high = 0.0f;  // 0 up to MIDI 82, 1 from 92: the bow is lighter up there
+  // Of the render under way: the bow speed, the friction slope, and the
+  // envelope (with tremolo) of each frame of the current chunk.
+  float bow = 0.0f;
+  float slope = 0.0f;
+  std::array<float, kChunk> drive{};
 };
 
 class Bowed {
@@ -98,6 +105,11 @@ class Bowed {
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
+  // Renders `frames` frames of each voice into lefts[k] and rights[k], the
+  // strings of all of them side by side in SIMD lanes; each voice's output
+  // is exactly what render gives it. ok[k] is render's result for voice k.
+  void render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
+                     std::span<float* const> rights, size_t frames, std::span<bool> ok) const;
   void release(Voice& v) const { v.amp.release(); }
   void bend(Voice& v, float ratio) const { v.bend = ratio; }
   void post(std::span<float> left, std::span<float> right, bool pedal);

@@ -114,6 +114,11 @@ class Synth {
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed);
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
+  // Renders `frames` frames of each voice into lefts[k] and rights[k],
+  // voices of one layout side by side in SIMD lanes; each voice's output is
+  // exactly what render gives it. ok[k] is render's result for voice k.
+  void render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
+                     std::span<float* const> rights, size_t frames, std::span<bool> ok) const;
   void release(Voice& v) const;
   void bend(Voice& v, float ratio) const { v.bend = ratio; }
   void reset() { last_freq = 0.0f; }
@@ -123,7 +128,12 @@ class Synth {
  private:
   // Per-block values shared by the control ticks of one render.
   struct Block;
+  struct VoiceLanes;
+  Block block_of(const Voice& v) const;
   void control_tick(Voice& v, const Block& b, float env_level) const;
+  // Up to four voices of one layout, one per lane; frames > 0.
+  void render_lanes(std::span<Voice* const> voices, std::span<float* const> lefts,
+                    std::span<float* const> rights, size_t frames) const;
 };
 
 }  // namespace tonvel_instruments::engines::synth

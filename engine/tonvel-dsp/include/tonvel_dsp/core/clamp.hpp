@@ -39,4 +39,11 @@ constexpr float clamp(float v, float lo, float hi) noexcept {
 // v limited to a constant range made by `bounds`.
 constexpr float clamp(float v, Bounds b) noexcept { return clamp(v, b.lo, b.hi); }
 
+// std::fmax(v, bound) and std::fmin(v, bound) for a bound that is not NaN,
+// without the library call a per-sample loop cannot afford: a NaN v gives
+// the bound, as the library does, and so do equal values (+0 against -0),
+// as the x86-64 library's maxss and minss do.
+constexpr float at_least(float v, float bound) noexcept { return v > bound ? v : bound; }
+constexpr float at_most(float v, float bound) noexcept { return v < bound ? v : bound; }
+
 }  // namespace tonvel_dsp::core

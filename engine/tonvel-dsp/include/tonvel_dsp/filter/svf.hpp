@@ -7,6 +7,7 @@
 
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_base/pi.hpp"
 
 namespace tonvel_dsp::filter {
@@ -36,7 +37,7 @@ struct Svf {
   // on the audio thread; a NaN cutoff counts as 5 Hz); k = 1/Q. The states are
   // kept.
   void set(float cutoff, float damping) {
-    const float fc = core::clamp(std::fmax(cutoff, 5.0f), 5.0f, 0.49f * sample_rate);
+    const float fc = core::clamp(core::at_least(cutoff, 5.0f), 5.0f, 0.49f * sample_rate);
     g = std::tan(tonvel_base::f32::kPi * fc / sample_rate);
     k = damping;
     a1 = 1.0f / (1.0f + g * (g + k));
@@ -50,6 +51,27 @@ struct Svf {
     const float e2 = ic2eq + a2 * ic1eq + a3 * e3;
     ic1eq = core::flush(2.0f * e1 - ic1eq);
     ic2eq = core::flush(2.0f * e2 - ic2eq);
+    return {e2, e1, x - k * e1 - e2};
+  }
+};
+
+// Four filters side by side, one per lane, each ticking exactly as Svf::tick.
+struct SvfLanesOutput {
+  core::Lanes low;
+  core::Lanes band;
+  core::Lanes high;
+};
+
+struct SvfLanes {
+  core::Lanes k{}, a1{}, a2{}, a3{};
+  core::Lanes ic1eq{}, ic2eq{};
+
+  SvfLanesOutput tick(core::Lanes x) {
+    const core::Lanes e3 = x - ic2eq;
+    const core::Lanes e1 = a1 * ic1eq + a2 * e3;
+    const core::Lanes e2 = ic2eq + a2 * ic1eq + a3 * e3;
+    ic1eq = core::flush_lanes(2.0f * e1 - ic1eq);
+    ic2eq = core::flush_lanes(2.0f * e2 - ic2eq);
     return {e2, e1, x - k * e1 - e2};
   }
 };

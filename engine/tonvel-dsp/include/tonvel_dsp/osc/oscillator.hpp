@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "tonvel_base/pi.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
 
 namespace tonvel_dsp::osc {
 
@@ -53,10 +54,10 @@ struct Oscillator {
   // increment = freq / rate limited to [0, 0.49]; a NaN frequency stops the
   // phase like a negative one.
   void set_freq(float freq) {
-    increment = std::fmin(std::fmax(freq / sample_rate, 0.0f), 0.49f);
+    increment = core::at_most(core::at_least(freq / sample_rate, 0.0f), 0.49f);
   }
 
-  void set_pulse_width(float w) { pulse_width = std::fmin(std::fmax(w, 0.02f), 0.98f); }
+  void set_pulse_width(float w) { pulse_width = core::at_most(core::at_least(w, 0.02f), 0.98f); }
 
   // The current shape's value at the current phase; then the phase advances.
   float tick_pm() {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "analysis/fft/passes.hpp"
-#include "core/lanes.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "core/simd_level.hpp"
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/pi.hpp"

@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/lanes.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 
 namespace tonvel_dsp::analysis::fft::passes {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/bessel_i0.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_base/pi.hpp"
 
 namespace tonvel_dsp::analysis::meters {
@@ -27,9 +28,10 @@ TruePeak::TruePeak(float rate) : active_(rate < kMaxInterpolatedRate) {
   }
 }
 
+
 void TruePeak::process(std::span<const float> samples) {
   for (float x : samples) {
-    peak_ = std::fmax(peak_, std::fabs(x));
+    peak_ = core::at_least(std::fabs(x), peak_);
     if (!active_) continue;
     history_[write_] = x;
     history_[write_ + kTaps] = x;
@@ -40,7 +42,7 @@ void TruePeak::process(std::span<const float> samples) {
     for (uint32_t j = 0; j < kTaps; ++j) {
       for (uint32_t i = 0; i < kPhases; ++i) y[i] += taps_[i][j] * newest[-static_cast<int>(j)];
     }
-    for (float v : y) peak_ = std::fmax(peak_, std::fabs(v));
+    for (float v : y) peak_ = core::at_least(std::fabs(v), peak_);
   }
 }
 

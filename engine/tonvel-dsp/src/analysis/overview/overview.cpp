@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/lanes.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 
 namespace tonvel_dsp::analysis::overview {
 namespace {

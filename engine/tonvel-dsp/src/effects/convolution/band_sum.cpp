@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/lanes.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 
 namespace tonvel_dsp::effects::convolution {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/lanes.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 
 namespace tonvel_dsp::effects::convolution {
 

@@ -291,7 +291,7 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
     for (size_t k = 0; k < 2; ++k) {
       mod_phase_[k] += kModRates[k] / fs;
       if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
-      const float d = std::fmax(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
+      const float d = core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
       v[k] = lines_[k].read_linear(d);
     }
     for (size_t i = 2; i < kLines; ++i) v[i] = lines_[i].read(whole_lengths[i]);

@@ -7,6 +7,7 @@
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "engines/common/articulation.hpp"
 #include "engines/common/noise.hpp"
 #include "engines/common/one_pole_coefficient.hpp"
@@ -48,6 +49,140 @@ struct BodyMode {
 };
 constexpr BodyMode kBodyModes[] = {{278, 0.12f}, {455, 0.10f}, {540, 0.08f},
                                    {712, 0.07f}, {1090, 0.05f}, {2420, 0.03f}};
+
+using tonvel_dsp::core::abs_lanes;
+using tonvel_dsp::core::all_lanes;
+using tonvel_dsp::core::flush_lanes;
+using tonvel_dsp::core::kLaneCount;
+using tonvel_dsp::core::Lanes;
+using tonvel_dsp::core::load_lanes;
+using tonvel_dsp::core::max_lanes;
+using tonvel_dsp::core::min_lanes;
+using tonvel_dsp::core::store_lanes;
+
+// The strings (players) being rendered together, one per lane: its player,
+// its voice's place among the voices rendered, and the per-sample state it
+// carries, held in registers for the length of a chunk. Lanes past `count`
+// compute on zeros and are never read or written back.
+struct StringLanes {
+  std::array<Player*, kLaneCount> players{};
+  std::array<size_t, kLaneCount> voice{};
+  size_t count = 0;
+  Lanes loss{}, period{}, loss_delay{}, gain_left{}, gain_right{};
+  // common::Vibrato's fields.
+  Lanes phase{}, increment{}, amount{}, ramp{}, ramp_increment{};
+  // Of the string's voice: its bend, bow speed and friction slope.
+  Lanes bend{}, bow{}, slope{};
+
+  // common::Vibrato::step of each lane, by the same operations.
+  Lanes vibrato_step(float depth) {
+    phase += increment;
+    phase = phase >= all_lanes(1.0f) ? phase - 1.0f : phase;
+    ramp = ramp < all_lanes(1.0f) ? min_lanes(ramp + ramp_increment, all_lanes(1.0f)) : ramp;
+    const Lanes e = common::sin_turns_lanes(phase) * amount * ramp * ramp * depth * 0.057762265f;
+    return 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
+  }
+
+  void load(std::span<Voice* const> voices) {
+    constexpr size_t kFields = 13;
+    alignas(16) float at[kFields][kLaneCount] = {};
+    for (size_t j = 0; j < count; ++j) {
+      const Player& p = *players[j];
+      const Voice& v = *voices[voice[j]];
+      const float fields[kFields] = {p.loss,          p.period,          p.loss_delay,
+                                     p.gain_left,     p.gain_right,      p.vibrato.phase,
+                                     p.vibrato.increment, p.vibrato.amount, p.vibrato.ramp,
+                                     p.vibrato.ramp_increment, v.bend, v.bow, v.slope};
+      for (size_t f = 0; f < kFields; ++f) at[f][j] = fields[f];
+    }
+    // Field by field, so that no pointer to the lanes escapes and they can
+    // stay in registers.
+    loss = load_lanes(at[0]);
+    period = load_lanes(at[1]);
+    loss_delay = load_lanes(at[2]);
+    gain_left = load_lanes(at[3]);
+    gain_right = load_lanes(at[4]);
+    phase = load_lanes(at[5]);
+    increment = load_lanes(at[6]);
+    amount = load_lanes(at[7]);
+    ramp = load_lanes(at[8]);
+    ramp_increment = load_lanes(at[9]);
+    bend = load_lanes(at[10]);
+    bow = load_lanes(at[11]);
+    slope = load_lanes(at[12]);
+  }
+
+  // Writes back what a chunk changes: the loss filter and the vibrato.
+  void store() const {
+    alignas(16) float l[kLaneCount], p[kLaneCount], r[kLaneCount];
+    store_lanes(l, loss);
+    store_lanes(p, phase);
+    store_lanes(r, ramp);
+    for (size_t j = 0; j < count; ++j) {
+      players[j]->loss = l[j];
+      players[j]->vibrato.phase = p[j];
+      players[j]->vibrato.ramp = r[j];
+    }
+  }
+};
+
+// What every string of the instrument shares during a render.
+struct StringBlock {
+  float position;  // bowing point, fraction of the string
+  float depth;  // vibrato depth, semitones
+  float alpha;  // coefficient of the bridge loss
+};
+
+// Frames start … start + len − 1 of the strings in `lanes`, each string's
+// output added to its voice's.
+void render_strings(StringLanes lanes, std::span<Voice* const> voices, std::span<float* const> lefts,
+                    std::span<float* const> rights, size_t start, size_t len, const StringBlock& block) {
+  const float position = block.position;
+  const float depth = block.depth;
+  const float alpha = block.alpha;
+  lanes.load(voices);
+  const size_t count = lanes.count;
+  for (size_t i = 0; i < len; ++i) {
+    alignas(16) float drive_at[kLaneCount] = {};
+    for (size_t j = 0; j < count; ++j) drive_at[j] = voices[lanes.voice[j]]->drive[i];
+    const Lanes e = load_lanes(drive_at);
+    const Lanes mv = lanes.vibrato_step(depth);
+    const Lanes loop = max_lanes(lanes.period / (lanes.bend * mv) - lanes.loss_delay, all_lanes(4.0f));
+    const Lanes a = max_lanes(position * loop, all_lanes(1.0f));
+    const Lanes b = max_lanes(loop - a, all_lanes(1.0f));
+    alignas(16) float a_at[kLaneCount], b_at[kLaneCount];
+    store_lanes(a_at, a);
+    store_lanes(b_at, b);
+    alignas(16) float bridge_at[kLaneCount] = {}, nut_at[kLaneCount] = {};
+    for (size_t j = 0; j < count; ++j) {
+      bridge_at[j] = lanes.players[j]->bridge.read_linear(a_at[j]);
+      nut_at[j] = lanes.players[j]->nut.read_linear(b_at[j]);
+    }
+    const Lanes from_bridge = load_lanes(bridge_at);
+    // The nut inverts: the wave arriving from it is -from_nut.
+    const Lanes from_nut = load_lanes(nut_at);
+    lanes.loss = flush_lanes(lanes.loss + alpha * (from_bridge - lanes.loss));
+    const Lanes reflected = -0.95f * lanes.loss;
+    Lanes delta = lanes.bow * e - (reflected - from_nut);
+    // Stick-slip friction as a function of the velocity difference.
+    const Lanes q = abs_lanes(lanes.slope * (delta + 0.001f)) + 0.75f;
+    const Lanes q2 = q * q;
+    delta = delta * min_lanes(1.0f / (q2 * q2), all_lanes(1.0f));
+    alignas(16) float to_nut[kLaneCount], to_bridge[kLaneCount], out_left[kLaneCount],
+        out_right[kLaneCount];
+    store_lanes(to_nut, reflected + delta);
+    store_lanes(to_bridge, delta - from_nut);
+    store_lanes(out_left, lanes.gain_left * from_bridge);
+    store_lanes(out_right, lanes.gain_right * from_bridge);
+    for (size_t j = 0; j < count; ++j) {
+      lanes.players[j]->nut.write(to_nut[j]);
+      lanes.players[j]->bridge.write(to_bridge[j]);
+      lefts[lanes.voice[j]][start + i] += out_left[j];
+      rights[lanes.voice[j]][start + i] += out_right[j];
+    }
+  }
+  lanes.store();
+}
 
 }  // namespace
 
@@ -148,61 +283,80 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
 }
 
 bool Bowed::render(Voice& v, std::span<float> left, std::span<float> right) const {
+  Voice* const voices[1] = {&v};
+  float* const lefts[1] = {left.data()};
+  float* const rights[1] = {right.data()};
+  bool ok[1] = {false};
+  render_voices(voices, lefts, rights, std::min(left.size(), right.size()), ok);
+  return ok[0];
+}
+
+void Bowed::render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
+                          std::span<float* const> rights, size_t frames, std::span<bool> ok) const {
   const auto& val = params.values;
   const size_t n = players;
-  const float pressure = clamp(val[index(P::BowPressure)] + v.accent, bounds(0.0f, 1.0f));
-  // Friction slope: more pressure widens the sticking region.
-  const float slope = 5.0f - 4.0f * pressure;
-  const float bow = (0.2f * val[index(P::BowSpeed)] + 0.03f) * (0.65f * v.velocity + 0.35f) *
-                    (1.0f - 0.55f * v.high);
   const float position = val[index(P::BowPosition)];
   const float depth = val[index(P::VibratoDepth)];
   const float cutoff = clamp(9000.0f * val[index(P::Brightness)] + 2200.0f, 1.0f, 0.49f * rate);
   const float alpha = common::one_pole_coefficient(cutoff, rate);
   const float m = 1.0f - alpha;
-  for (size_t h = 0; h < n; ++h) {
-    Player& p = v.players[h];
-    const float w = kTwoPi * v.bend / p.period;
-    p.loss_delay = w > 0.0f ? std::atan2(m * std::sin(w), 1.0f - m * std::cos(w)) / w
-                            : m / (1.0f - m);
-  }
   const float gain = 0.7f / std::sqrt(static_cast<float>(n));
   const float tremolo_step = kTremoloHz / rate;
-  const size_t frames = std::min(left.size(), right.size());
-  for (size_t i = 0; i < frames; ++i) {
-    float e = v.amp.next();
-    if (v.tremolo) {
-      v.tremolo_phase += tremolo_step;
-      if (v.tremolo_phase >= 1.0f) v.tremolo_phase -= 1.0f;
-      e = e * (0.55f + 0.45f * common::sin_turns(v.tremolo_phase));
-    }
-    float sum_left = 0.0f;
-    float sum_right = 0.0f;
+  const size_t count = voices.size();
+  for (size_t k = 0; k < count; ++k) {
+    Voice& v = *voices[k];
+    const float pressure = clamp(val[index(P::BowPressure)] + v.accent, bounds(0.0f, 1.0f));
+    // Friction slope: more pressure widens the sticking region.
+    v.slope = 5.0f - 4.0f * pressure;
+    v.bow = (0.2f * val[index(P::BowSpeed)] + 0.03f) * (0.65f * v.velocity + 0.35f) *
+                    (1.0f - 0.55f * v.high);
     for (size_t h = 0; h < n; ++h) {
       Player& p = v.players[h];
-      const float mv = p.vibrato.step(depth);
-      const float loop = std::max(p.period / (v.bend * mv) - p.loss_delay, 4.0f);
-      const float a = std::max(position * loop, 1.0f);
-      const float from_bridge = p.bridge.read_linear(a);
-      p.loss = tonvel_dsp::core::flush(p.loss + alpha * (from_bridge - p.loss));
-      const float reflected = -0.95f * p.loss;
-      const float b = std::max(loop - a, 1.0f);
-      // The nut inverts: the wave arriving from it is -from_nut.
-      const float from_nut = p.nut.read_linear(b);
-      float delta = bow * e - (reflected - from_nut);
-      // Stick-slip friction as a function of the velocity difference.
-      const float q = std::fabs(slope * (delta + 0.001f)) + 0.75f;
-      const float q2 = q * q;
-      delta = delta * std::min(1.0f / (q2 * q2), 1.0f);
-      p.nut.write(reflected + delta);
-      p.bridge.write(delta - from_nut);
-      sum_left += p.gain_left * from_bridge;
-      sum_right += p.gain_right * from_bridge;
+      const float w = kTwoPi * v.bend / p.period;
+      p.loss_delay = w > 0.0f ? std::atan2(m * std::sin(w), 1.0f - m * std::cos(w)) / w
+                              : m / (1.0f - m);
     }
-    left[i] = gain * sum_left;
-    right[i] = gain * sum_right;
   }
-  return !v.amp.idle();
+  for (size_t start = 0; start < frames; start += kChunk) {
+    const size_t len = std::min(kChunk, frames - start);
+    // The bow's drive of each voice: its envelope and tremolo.
+    for (size_t k = 0; k < count; ++k) {
+      Voice& v = *voices[k];
+      for (size_t i = 0; i < len; ++i) {
+        float e = v.amp.next();
+        if (v.tremolo) {
+          v.tremolo_phase += tremolo_step;
+          if (v.tremolo_phase >= 1.0f) v.tremolo_phase -= 1.0f;
+          e = e * (0.55f + 0.45f * common::sin_turns(v.tremolo_phase));
+        }
+        v.drive[i] = e;
+      }
+      std::fill_n(lefts[k] + start, len, 0.0f);
+      std::fill_n(rights[k] + start, len, 0.0f);
+    }
+    // Every string of every voice, four at a time in voice and player
+    // order, so that each voice's players are summed in their order.
+    StringLanes lanes;
+    for (size_t k = 0; k < count; ++k) {
+      for (size_t h = 0; h < n; ++h) {
+        lanes.players[lanes.count] = &voices[k]->players[h];
+        lanes.voice[lanes.count] = k;
+        lanes.count += 1;
+        const bool last = k + 1 == count && h + 1 == n;
+        if (lanes.count == kLaneCount || last) {
+          render_strings(lanes, voices, lefts, rights, start, len, {position, depth, alpha});
+          lanes.count = 0;
+        }
+      }
+    }
+    for (size_t k = 0; k < count; ++k) {
+      for (size_t i = start; i < start + len; ++i) {
+        lefts[k][i] = gain * lefts[k][i];
+        rights[k][i] = gain * rights[k][i];
+      }
+    }
+  }
+  for (size_t k = 0; k < count; ++k) ok[k] = !voices[k]->amp.idle();
 }
 
 void Bowed::post(std::span<float> left, std::span<float> right, bool /*pedal*/) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_base/pi.hpp"
 
 namespace tonvel_instruments::engines::common {
@@ -26,6 +27,18 @@ inline float sin_turns(float p) {
                                                                       t2 * 2.7557319e-6f))));
 }
 
+// sin_turns of each lane, by the same operations.
+inline tonvel_dsp::core::Lanes sin_turns_lanes(tonvel_dsp::core::Lanes p) {
+  using tonvel_dsp::core::all_lanes;
+  using tonvel_dsp::core::Lanes;
+  Lanes x = p - tonvel_dsp::core::floor_lanes(p + all_lanes(0.5f));
+  x = x > all_lanes(0.25f) ? all_lanes(0.5f) - x : (x < all_lanes(-0.25f) ? all_lanes(-0.5f) - x : x);
+  const Lanes t = tonvel_base::f32::kTwoPi * x;
+  const Lanes t2 = t * t;
+  return t * (1.0f + t2 * (-0.16666667f + t2 * (0.008333334f + t2 * (-0.0001984127f +
+                                                                      t2 * 2.7557319e-6f))));
+}
+
 // tanh(x) by its 7/6 Padé approximant; the input is limited to where the
 // approximant stays below 1 and the result is clamped to [-1, 1].
 inline float tanh_pade(float x) {
@@ -34,6 +47,17 @@ inline float tanh_pade(float x) {
   const float y = x * (((u + 378.0f) * u + 17325.0f) * u + 135135.0f) /
                   (((28.0f * u + 3150.0f) * u + 62370.0f) * u + 135135.0f);
   return tonvel_dsp::core::clamp(y, tonvel_dsp::core::bounds(-1.0f, 1.0f));
+}
+
+// tanh_pade of each lane, by the same operations.
+inline tonvel_dsp::core::Lanes tanh_pade_lanes(tonvel_dsp::core::Lanes x) {
+  using tonvel_dsp::core::all_lanes;
+  using tonvel_dsp::core::Lanes;
+  x = x < all_lanes(-4.97f) ? all_lanes(-4.97f) : (all_lanes(4.97f) < x ? all_lanes(4.97f) : x);
+  const Lanes u = x * x;
+  const Lanes y = x * (((u + 378.0f) * u + 17325.0f) * u + 135135.0f) /
+                  (((28.0f * u + 3150.0f) * u + 62370.0f) * u + 135135.0f);
+  return y < all_lanes(-1.0f) ? all_lanes(-1.0f) : (all_lanes(1.0f) < y ? all_lanes(1.0f) : y);
 }
 
 }  // namespace tonvel_instruments::engines::common

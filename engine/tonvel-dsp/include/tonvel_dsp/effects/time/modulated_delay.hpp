@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/delay_line.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 
@@ -18,7 +19,7 @@ namespace tonvel_dsp::effects::time {
 // the samples at delays D − 1 … D + 2. The delay is kept within the line so
 // an out-of-range parameter can never read samples that wrapped around.
 inline float read_cubic(const core::DelayLine& line, float d) {
-  d = std::fmin(d, static_cast<float>(line.size()) - 3.0f);
+  d = core::at_most(d, static_cast<float>(line.size()) - 3.0f);
   const float whole = std::trunc(d);
   const uint32_t k = tonvel_base::saturating_cast<uint32_t>(whole);
   const float x = d - whole;
@@ -52,7 +53,7 @@ class ModulatedDelay {
   }
 
   // Channel c's line at a delay of d samples, never less than kMinDelay.
-  float read(size_t c, float d) const { return read_cubic(lines_[c], std::fmax(d, kMinDelay)); }
+  float read(size_t c, float d) const { return read_cubic(lines_[c], core::at_least(d, kMinDelay)); }
 
   // Writes input + feedback · (the channel's previous output) to its line,
   // flushed, and keeps `output` as the previous output.
