@@ -73,7 +73,7 @@ inline Lanes floor_lanes(Lanes x) {
 // threshold become 0.
 inline Lanes flush_lanes(Lanes x) {
   const Lanes a = abs_lanes(x);
-  return (a > all_lanes(kFlushThreshold)) & (a <= all_lanes(FLT_MAX)) ? x : Lanes{};
+  return ((a > all_lanes(kFlushThreshold)) & (a <= all_lanes(FLT_MAX))) ? x : Lanes{};
 }
 
 // Eight floats: one AVX register in a function built for AVX2 (see
