@@ -214,7 +214,34 @@ TEST(Bowed, PresetsRenderFiniteAndReproducibly) {
   }
 }
 
-// Voices rendered together, their strings sharing SIMD lanes across voices,
+// Every section size, each player's strings in its own lane of the voice:
+// the unused lanes of one to three players must not leak into the sum, and
+// four players fill every lane. Wide, detuned and accented, so that every
+// player's pan, tuning and friction differ.
+TEST(Bowed, SectionsOfEverySizeRenderReproducibly) {
+  struct Case {
+    double players;
+    uint64_t hash;
+  };
+  const std::vector<Case> cases = {
+      {1.0, 0xc2636f27b25dc535ull},
+      {2.0, 0x468f030b2f3cd144ull},
+      {3.0, 0xd06b2bd7f235be84ull},
+      {4.0, 0x2527aa9aab67ac47ull},
+  };
+  for (const auto& c : cases) {
+    auto f = bowed({{"preset", std::string("section")},
+                    {"players", c.players},
+                    {"players.detune", 0.4},
+                    {"width", 0.9}},
+                   11);
+    const auto out = testing::golden_phrase(*f.inst, 43, 72, Articulation::Accent, 0.5f);
+    EXPECT_EQ(testing::hash_of(out), c.hash)
+        << c.players << " players 0x" << std::hex << testing::hash_of(out);
+  }
+}
+
+// Voices rendered together in one call, each voice's strings in SIMD lanes,
 // give each voice exactly what it gets rendered alone: sections of one to
 // four players, voices in different states (accented, tremolo, bent,
 // releasing) and block lengths that do not divide into the render's chunks.

@@ -60,18 +60,15 @@ using tonvel_dsp::core::max_lanes;
 using tonvel_dsp::core::min_lanes;
 using tonvel_dsp::core::store_lanes;
 
-// The strings (players) being rendered together, one per lane: its player,
-// its voice's place among the voices rendered, and the per-sample state it
-// carries, held in registers for the length of a chunk. Lanes past `count`
-// compute on zeros and are never read or written back.
+// The strings of one voice, player h in lane h, and the per-sample state
+// they carry, held in registers for the length of a chunk. Lanes of players
+// the instrument does not have compute on zeros and are never read or
+// written back.
 struct StringLanes {
-  std::array<Player*, kLaneCount> players{};
-  std::array<size_t, kLaneCount> voice{};
-  size_t count = 0;
   Lanes loss{}, period{}, loss_delay{}, gain_left{}, gain_right{};
   // common::Vibrato's fields.
   Lanes phase{}, increment{}, amount{}, ramp{}, ramp_increment{};
-  // Of the string's voice: its bend, bow speed and friction slope.
+  // Of the voice: its bend, bow speed and friction slope.
   Lanes bend{}, bow{}, slope{};
 
   // common::Vibrato::step of each lane, by the same operations.
@@ -83,17 +80,16 @@ struct StringLanes {
     return 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
   }
 
-  void load(std::span<Voice* const> voices) {
-    constexpr size_t kFields = 13;
+  void load(const Voice& v, size_t n) {
+    constexpr size_t kFields = 10;
     alignas(16) float at[kFields][kLaneCount] = {};
-    for (size_t j = 0; j < count; ++j) {
-      const Player& p = *players[j];
-      const Voice& v = *voices[voice[j]];
+    for (size_t h = 0; h < n; ++h) {
+      const Player& p = v.players[h];
       const float fields[kFields] = {p.loss,          p.period,          p.loss_delay,
                                      p.gain_left,     p.gain_right,      p.vibrato.phase,
                                      p.vibrato.increment, p.vibrato.amount, p.vibrato.ramp,
-                                     p.vibrato.ramp_increment, v.bend, v.bow, v.slope};
-      for (size_t f = 0; f < kFields; ++f) at[f][j] = fields[f];
+                                     p.vibrato.ramp_increment};
+      for (size_t f = 0; f < kFields; ++f) at[f][h] = fields[f];
     }
     // Field by field, so that no pointer to the lanes escapes and they can
     // stay in registers.
@@ -107,60 +103,61 @@ struct StringLanes {
     amount = load_lanes(at[7]);
     ramp = load_lanes(at[8]);
     ramp_increment = load_lanes(at[9]);
-    bend = load_lanes(at[10]);
-    bow = load_lanes(at[11]);
-    slope = load_lanes(at[12]);
+    bend = all_lanes(v.bend);
+    bow = all_lanes(v.bow);
+    slope = all_lanes(v.slope);
   }
 
   // Writes back what a chunk changes: the loss filter and the vibrato.
-  void store() const {
+  void store(Voice& v, size_t n) const {
     alignas(16) float l[kLaneCount], p[kLaneCount], r[kLaneCount];
     store_lanes(l, loss);
     store_lanes(p, phase);
     store_lanes(r, ramp);
-    for (size_t j = 0; j < count; ++j) {
-      players[j]->loss = l[j];
-      players[j]->vibrato.phase = p[j];
-      players[j]->vibrato.ramp = r[j];
+    for (size_t h = 0; h < n; ++h) {
+      v.players[h].loss = l[h];
+      v.players[h].vibrato.phase = p[h];
+      v.players[h].vibrato.ramp = r[h];
     }
   }
 };
+
+// 0 + x[0] + … + x[N - 1], in that order: the sum of a voice's players.
+template <size_t N>
+inline float sum_players(Lanes x) {
+  float r = 0.0f;
+  for (size_t h = 0; h < N; ++h) r += x[h];
+  return r;
+}
 
 // What every string of the instrument shares during a render.
 struct StringBlock {
   float position;  // bowing point, fraction of the string
   float depth;  // vibrato depth, semitones
   float alpha;  // coefficient of the bridge loss
+  float gain;  // of the sum of a voice's players
 };
 
-// Frames start … start + len − 1 of the strings in `lanes`, each string's
-// output added to its voice's.
-void render_strings(StringLanes lanes, std::span<Voice* const> voices, std::span<float* const> lefts,
-                    std::span<float* const> rights, size_t start, size_t len, const StringBlock& block) {
+// Frames 0 … len − 1 of the N strings of voice v into left and right: the
+// players' outputs summed in player order, times the gain.
+template <size_t N>
+void render_strings(Voice& v, float* left, float* right, size_t len, const StringBlock& block) {
   const float position = block.position;
   const float depth = block.depth;
   const float alpha = block.alpha;
-  lanes.load(voices);
-  const size_t count = lanes.count;
+  const float gain = block.gain;
+  StringLanes lanes;
+  lanes.load(v, N);
+  uint32_t written = v.written;
   for (size_t i = 0; i < len; ++i) {
-    alignas(16) float drive_at[kLaneCount] = {};
-    for (size_t j = 0; j < count; ++j) drive_at[j] = voices[lanes.voice[j]]->drive[i];
-    const Lanes e = load_lanes(drive_at);
+    const Lanes e = all_lanes(v.drive[i]);
     const Lanes mv = lanes.vibrato_step(depth);
     const Lanes loop = max_lanes(lanes.period / (lanes.bend * mv) - lanes.loss_delay, all_lanes(4.0f));
     const Lanes a = max_lanes(position * loop, all_lanes(1.0f));
     const Lanes b = max_lanes(loop - a, all_lanes(1.0f));
-    alignas(16) float a_at[kLaneCount], b_at[kLaneCount];
-    store_lanes(a_at, a);
-    store_lanes(b_at, b);
-    alignas(16) float bridge_at[kLaneCount] = {}, nut_at[kLaneCount] = {};
-    for (size_t j = 0; j < count; ++j) {
-      bridge_at[j] = lanes.players[j]->bridge.read_linear(a_at[j]);
-      nut_at[j] = lanes.players[j]->nut.read_linear(b_at[j]);
-    }
-    const Lanes from_bridge = load_lanes(bridge_at);
+    const Lanes from_bridge = v.bridge.read_lanes<N>(written, a);
     // The nut inverts: the wave arriving from it is -from_nut.
-    const Lanes from_nut = load_lanes(nut_at);
+    const Lanes from_nut = v.nut.read_lanes<N>(written, b);
     lanes.loss = flush_lanes(lanes.loss + alpha * (from_bridge - lanes.loss));
     const Lanes reflected = -0.95f * lanes.loss;
     Lanes delta = lanes.bow * e - (reflected - from_nut);
@@ -168,20 +165,14 @@ void render_strings(StringLanes lanes, std::span<Voice* const> voices, std::span
     const Lanes q = abs_lanes(lanes.slope * (delta + 0.001f)) + 0.75f;
     const Lanes q2 = q * q;
     delta = delta * min_lanes(1.0f / (q2 * q2), all_lanes(1.0f));
-    alignas(16) float to_nut[kLaneCount], to_bridge[kLaneCount], out_left[kLaneCount],
-        out_right[kLaneCount];
-    store_lanes(to_nut, reflected + delta);
-    store_lanes(to_bridge, delta - from_nut);
-    store_lanes(out_left, lanes.gain_left * from_bridge);
-    store_lanes(out_right, lanes.gain_right * from_bridge);
-    for (size_t j = 0; j < count; ++j) {
-      lanes.players[j]->nut.write(to_nut[j]);
-      lanes.players[j]->bridge.write(to_bridge[j]);
-      lefts[lanes.voice[j]][start + i] += out_left[j];
-      rights[lanes.voice[j]][start + i] += out_right[j];
-    }
+    v.nut.write(written, reflected + delta);
+    v.bridge.write(written, delta - from_nut);
+    written += 1;
+    left[i] = gain * sum_players<N>(lanes.gain_left * from_bridge);
+    right[i] = gain * sum_players<N>(lanes.gain_right * from_bridge);
   }
-  lanes.store();
+  v.written = written;
+  lanes.store(v, N);
 }
 
 }  // namespace
@@ -226,9 +217,9 @@ void Bowed::prepare(float sample_rate) {
 
 Voice Bowed::make_voice(float sample_rate) const {
   const size_t nut = tonvel_base::saturating_cast<size_t>(std::floor(sample_rate / 20.0f));
-  const Player player{.nut = tonvel_dsp::core::DelayLine(nut),
-                      .bridge = tonvel_dsp::core::DelayLine(nut / 2)};
-  return Voice{.players = {player, player, player, player},
+  return Voice{.players = {},
+               .nut = PlayerLines(nut),
+               .bridge = PlayerLines(nut / 2),
                .amp = tonvel_dsp::env::Adsr(sample_rate)};
 }
 
@@ -243,10 +234,10 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   const float width = val[index(P::Width)];
   const float vib_rate = val[index(P::VibratoRate)];
   const float vib_ramp = 1.0f / (rate * std::max(val[index(P::VibratoDelay)], 0.001f));
+  v.nut.clear();
+  v.bridge.clear();
   for (size_t h = 0; h < n; ++h) {
     Player& p = v.players[h];
-    p.nut.clear();
-    p.bridge.clear();
     p.loss = 0.0f;
     // Position of the player in the section, -0.5 to 0.5.
     const float place = n == 1 ? 0.0f
@@ -317,11 +308,16 @@ void Bowed::render_voices(std::span<Voice* const> voices, std::span<float* const
                               : m / (1.0f - m);
     }
   }
+  const StringBlock block{position, depth, alpha, gain};
+  const auto strings = n == 1   ? render_strings<1>
+                       : n == 2 ? render_strings<2>
+                       : n == 3 ? render_strings<3>
+                                : render_strings<4>;
   for (size_t start = 0; start < frames; start += kChunk) {
     const size_t len = std::min(kChunk, frames - start);
-    // The bow's drive of each voice: its envelope and tremolo.
     for (size_t k = 0; k < count; ++k) {
       Voice& v = *voices[k];
+      // The bow's drive: the envelope and tremolo.
       for (size_t i = 0; i < len; ++i) {
         float e = v.amp.next();
         if (v.tremolo) {
@@ -331,51 +327,96 @@ void Bowed::render_voices(std::span<Voice* const> voices, std::span<float* const
         }
         v.drive[i] = e;
       }
-      std::fill_n(lefts[k] + start, len, 0.0f);
-      std::fill_n(rights[k] + start, len, 0.0f);
-    }
-    // Every string of every voice, four at a time in voice and player
-    // order, so that each voice's players are summed in their order.
-    StringLanes lanes;
-    for (size_t k = 0; k < count; ++k) {
-      for (size_t h = 0; h < n; ++h) {
-        lanes.players[lanes.count] = &voices[k]->players[h];
-        lanes.voice[lanes.count] = k;
-        lanes.count += 1;
-        const bool last = k + 1 == count && h + 1 == n;
-        if (lanes.count == kLaneCount || last) {
-          render_strings(lanes, voices, lefts, rights, start, len, {position, depth, alpha});
-          lanes.count = 0;
-        }
-      }
-    }
-    for (size_t k = 0; k < count; ++k) {
-      for (size_t i = start; i < start + len; ++i) {
-        lefts[k][i] = gain * lefts[k][i];
-        rights[k][i] = gain * rights[k][i];
-      }
+      strings(v, lefts[k] + start, rights[k] + start, len, block);
     }
   }
   for (size_t k = 0; k < count; ++k) ok[k] = !voices[k]->amp.idle();
 }
+
+namespace {
+
+// The body's resonators side by side, resonator r in lane r % kLaneCount of
+// group r / kLaneCount; lanes past the bank's size stay zero. Each lane
+// ticks as Biquad::tick does with its coefficients at rest.
+struct BodyLanes {
+  static constexpr size_t kGroups = 2;
+  static constexpr size_t kMax = kGroups * kLaneCount;
+  Lanes b0[kGroups]{}, b1[kGroups]{}, b2[kGroups]{}, a1[kGroups]{}, a2[kGroups]{};
+  Lanes z1[kGroups]{}, z2[kGroups]{};
+
+  explicit BodyLanes(std::span<const tonvel_dsp::filter::Biquad> bank) {
+    for (size_t r = 0; r < bank.size(); ++r) {
+      const auto& b = bank[r];
+      const size_t g = r / kLaneCount, l = r % kLaneCount;
+      b0[g][l] = b.current.b0;
+      b1[g][l] = b.current.b1;
+      b2[g][l] = b.current.b2;
+      a1[g][l] = b.current.a1;
+      a2[g][l] = b.current.a2;
+      z1[g][l] = b.z1;
+      z2[g][l] = b.z2;
+    }
+  }
+
+  void store(std::span<tonvel_dsp::filter::Biquad> bank) const {
+    for (size_t r = 0; r < bank.size(); ++r) {
+      bank[r].z1 = z1[r / kLaneCount][r % kLaneCount];
+      bank[r].z2 = z2[r / kLaneCount][r % kLaneCount];
+    }
+  }
+};
+
+// Whether the bank can tick in lanes: it fits, and no resonator is gliding
+// to new coefficients (the body is tuned once, at prepare).
+bool body_fits_lanes(std::span<const tonvel_dsp::filter::Biquad> bank) {
+  return bank.size() <= BodyLanes::kMax &&
+         std::none_of(bank.begin(), bank.end(), [](const auto& b) { return b.ramp > 0; });
+}
+
+}  // namespace
 
 void Bowed::post(std::span<float> left, std::span<float> right, bool /*pedal*/) {
   const float mix = params.values[index(P::BodyMix)];
   const float wet = 0.9f * mix;
   const float dry = 1.0f - 0.4f * mix;
   const size_t n = std::min(left.size(), right.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (body.empty()) {
+  if (body.empty()) {
+    for (size_t i = 0; i < n; ++i) {
       left[i] = dry * left[i];
       right[i] = dry * right[i];
-      continue;
     }
+    return;
+  }
+  if (!body_fits_lanes(body)) {
+    for (size_t i = 0; i < n; ++i) {
+      const float x = (left[i] + right[i]) * 0.5f;
+      float r = 0.0f;
+      for (auto& b : body) r += b.tick(x);
+      left[i] = wet * r + dry * left[i];
+      right[i] = wet * r + dry * right[i];
+    }
+    return;
+  }
+  // Every resonator's tick at once; their outputs are then summed in the
+  // bank's order, as the loop above sums them.
+  BodyLanes bank(body);
+  const size_t m = body.size();
+  for (size_t i = 0; i < n; ++i) {
     const float x = (left[i] + right[i]) * 0.5f;
+    const Lanes xs = all_lanes(x);
+    alignas(16) float y[BodyLanes::kMax];
+    for (size_t g = 0; g < BodyLanes::kGroups; ++g) {
+      const Lanes yg = bank.z1[g] + bank.b0[g] * xs;
+      bank.z1[g] = flush_lanes(bank.z2[g] + (bank.b1[g] * xs - bank.a1[g] * yg));
+      bank.z2[g] = flush_lanes(bank.b2[g] * xs - bank.a2[g] * yg);
+      store_lanes(y + g * kLaneCount, yg);
+    }
     float r = 0.0f;
-    for (auto& b : body) r += b.tick(x);
+    for (size_t k = 0; k < m; ++k) r += y[k];
     left[i] = wet * r + dry * left[i];
     right[i] = wet * r + dry * right[i];
   }
+  bank.store(body);
 }
 
 void Bowed::reset() { common::silence(body); }

@@ -1,0 +1,100 @@
+// The interleaved lines of a bowed voice's players read exactly as one
+// tonvel_dsp::core::DelayLine per player would, one player at a time and
+// all players at once, over ordinary, wrapping, saturating and non-finite
+// delays.
+
+#include "engines/bowed/player_lines.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "tonvel_dsp/core/delay_line.hpp"
+
+namespace tonvel_instruments::engines::bowed {
+namespace {
+
+using tonvel_dsp::core::DelayLine;
+using tonvel_dsp::core::Lanes;
+
+constexpr size_t kLength = 37;  // a line of 64 positions
+
+// Delays a string's reads can take, and the degenerate ones a broken note
+// gives: past the line (they wrap), at and past the range of the whole
+// delay (it saturates), infinite and NaN.
+const std::vector<float> kDelays = {
+    1.0f,          1.5f,         2.25f,       17.999998f,   36.5f,
+    40.75f,        63.0f,        130.125f,    2147483520.0f, 2147483648.0f,
+    3.0e9f,        4294967296.0f, 1.0e12f,    std::numeric_limits<float>::infinity(),
+    std::numeric_limits<float>::quiet_NaN()};
+
+// The same samples, different for each player, written to a line per player
+// and to the interleaved lines; more than the lines hold, so that the write
+// position has wrapped.
+struct Written {
+  std::vector<DelayLine> alone;
+  PlayerLines together{kLength};
+  uint32_t written = 0;
+
+  Written() : alone(kMaxPlayers, DelayLine(kLength)) {
+    for (size_t t = 0; t < 3 * alone[0].size() + 5; ++t) {
+      Lanes x;
+      for (size_t h = 0; h < kMaxPlayers; ++h) {
+        x[h] = static_cast<float>(t) * 0.37f - static_cast<float>(h * h) * 1.3f + 0.1f;
+        alone[h].write(x[h]);
+      }
+      together.write(written, x);
+      written += 1;
+    }
+  }
+};
+
+uint32_t bits(float x) { return std::bit_cast<uint32_t>(x); }
+
+TEST(BowedPlayerLines, ReadAsOneDelayLinePerPlayer) {
+  const Written w;
+  ASSERT_EQ(w.together.mask + 1, w.alone[0].size());
+  for (const float d : kDelays) {
+    for (size_t h = 0; h < kMaxPlayers; ++h) {
+      EXPECT_EQ(bits(w.together.read_linear(w.written, h, d)), bits(w.alone[h].read_linear(d)))
+          << "player " << h << ", delay " << d;
+    }
+  }
+}
+
+// Each player at its own delay, the table rotated across the lanes so that
+// ordinary and degenerate delays share a read; lanes of players past N read
+// zeros.
+template <size_t N>
+void expect_lanes_read_as_alone(const Written& w) {
+  for (size_t k = 0; k < kDelays.size(); ++k) {
+    Lanes d;
+    for (size_t h = 0; h < kMaxPlayers; ++h) d[h] = kDelays[(k + 5 * h) % kDelays.size()];
+    const Lanes r = w.together.read_lanes<N>(w.written, d);
+    for (size_t h = 0; h < kMaxPlayers; ++h) {
+      const float expected = h < N ? w.alone[h].read_linear(d[h]) : 0.0f;
+      EXPECT_EQ(bits(r[h]), bits(expected)) << N << " players, lane " << h << ", delay " << d[h];
+    }
+  }
+}
+
+TEST(BowedPlayerLines, LanesReadAsOneDelayLinePerPlayer) {
+  const Written w;
+  expect_lanes_read_as_alone<1>(w);
+  expect_lanes_read_as_alone<2>(w);
+  expect_lanes_read_as_alone<3>(w);
+  expect_lanes_read_as_alone<4>(w);
+}
+
+TEST(BowedPlayerLines, ClearSilencesEveryPlayer) {
+  Written w;
+  w.together.clear();
+  const Lanes r = w.together.read_lanes<4>(w.written, Lanes{1.5f, 2.0f, 7.25f, 30.0f});
+  for (size_t h = 0; h < kMaxPlayers; ++h) EXPECT_EQ(bits(r[h]), 0u) << h;
+}
+
+}  // namespace
+}  // namespace tonvel_instruments::engines::bowed
