@@ -23,12 +23,13 @@ using tonvel_dsp::core::Lanes;
 constexpr size_t kLength = 37;  // a line of 64 positions
 
 // Delays a string's reads can take, and the degenerate ones a broken note
-// gives: past the line (they wrap), at and past the range of the whole
-// delay (it saturates), infinite and NaN.
+// gives: past the line (they wrap), whole floats from 2^23 on, at and past
+// the range of the whole delay (it saturates), below one, infinite and NaN.
 const std::vector<float> kDelays = {
-    1.0f,          1.5f,         2.25f,       17.999998f,   36.5f,
-    40.75f,        63.0f,        130.125f,    2147483520.0f, 2147483648.0f,
-    3.0e9f,        4294967296.0f, 1.0e12f,    std::numeric_limits<float>::infinity(),
+    1.0f,          1.5f,          2.25f,        17.999998f,    36.5f,
+    40.75f,        63.0f,         130.125f,     8388609.0f,    2147483520.0f,
+    2147483648.0f, 3.0e9f,        4294967296.0f, 1.0e12f,      0.99999994f,
+    0.5f,          -0.0f,         -3.5f,        std::numeric_limits<float>::infinity(),
     std::numeric_limits<float>::quiet_NaN()};
 
 // The same samples, different for each player, written to a line per player

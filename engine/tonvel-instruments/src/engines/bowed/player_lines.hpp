@@ -53,11 +53,12 @@ struct PlayerLines {
   }
 
   // read_linear of players 0 … N − 1 at once, player h reading delay d[h];
-  // lanes from N on read zeros. The floor, the fraction and the
-  // interpolation are the same float operations; the whole delay is
-  // converted in lanes where it is below 2^31, as saturating_cast converts
-  // it there, and by read_linear itself otherwise (a delay that long, or
-  // NaN, comes only from a degenerate note).
+  // lanes from N on read zeros. From 1 up to 2^31 the floor of a delay is
+  // its conversion to an integer (truncation, exact there) and back, the
+  // same value std::floor and saturating_cast give; the fraction and the
+  // interpolation are the same float operations. A delay outside that range
+  // (only a degenerate note gives one: too long, or NaN) is read by
+  // read_linear itself.
   template <size_t N>
   tonvel_dsp::core::Lanes read_lanes(uint32_t written, tonvel_dsp::core::Lanes d) const {
     using tonvel_dsp::core::all_lanes;
@@ -65,15 +66,15 @@ struct PlayerLines {
     using tonvel_dsp::core::Lanes;
     using Index = uint32_t __attribute__((vector_size(16)));
     static_assert(N >= 1 && N <= kMaxPlayers);
-    const Lanes fi = tonvel_dsp::core::floor_lanes(d);
-    const LaneMask in_range = fi < all_lanes(2147483648.0f);
+    const LaneMask in_range = (d >= all_lanes(1.0f)) & (d < all_lanes(2147483648.0f));
     if (tonvel_dsp::core::any_lane(~in_range)) [[unlikely]] {
       Lanes r{};
       for (size_t h = 0; h < N; ++h) r[h] = read_linear(written, h, d[h]);
       return r;
     }
-    const Lanes f = d - fi;
-    const Index i = __builtin_convertvector(__builtin_convertvector(fi, LaneMask), Index);
+    const LaneMask whole = __builtin_convertvector(d, LaneMask);
+    const Lanes f = d - __builtin_convertvector(whole, Lanes);
+    const Index i = __builtin_convertvector(whole, Index);
     const Index w = Index{} + written;
     const Index player = {0, 1, 2, 3};
     const Index at_a = ((w - i) & mask) * kMaxPlayers + player;
