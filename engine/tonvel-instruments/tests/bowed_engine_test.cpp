@@ -25,6 +25,7 @@ using testing::make_spec;
 using testing::note_at;
 using testing::poly_of;
 using testing::render;
+using tonvel_dsp::core::SimdLevel;
 using tonvel_ir::music::ParamMap;
 
 constexpr float kRate = 48000.0f;
@@ -217,7 +218,8 @@ TEST(Bowed, PresetsRenderFiniteAndReproducibly) {
 // Every section size, each player's strings in its own lane of the voice:
 // the unused lanes of one to three players must not leak into the sum, and
 // four players fill every lane. Wide, detuned and accented, so that every
-// player's pan, tuning and friction differ.
+// player's pan, tuning and friction differ; the same bits from every
+// instruction set the processor has.
 TEST(Bowed, SectionsOfEverySizeRenderReproducibly) {
   struct Case {
     double players;
@@ -229,15 +231,20 @@ TEST(Bowed, SectionsOfEverySizeRenderReproducibly) {
       {3.0, 0xd06b2bd7f235be84ull},
       {4.0, 0x2527aa9aab67ac47ull},
   };
-  for (const auto& c : cases) {
-    auto f = bowed({{"preset", std::string("section")},
-                    {"players", c.players},
-                    {"players.detune", 0.4},
-                    {"width", 0.9}},
-                   11);
-    const auto out = testing::golden_phrase(*f.inst, 43, 72, Articulation::Accent, 0.5f);
-    EXPECT_EQ(testing::hash_of(out), c.hash)
-        << c.players << " players 0x" << std::hex << testing::hash_of(out);
+  for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    for (const auto& c : cases) {
+      auto f = bowed({{"preset", std::string("section")},
+                      {"players", c.players},
+                      {"players.detune", 0.4},
+                      {"width", 0.9}},
+                     11);
+      f.engine().simd = level;
+      const auto out = testing::golden_phrase(*f.inst, 43, 72, Articulation::Accent, 0.5f);
+      EXPECT_EQ(testing::hash_of(out), c.hash)
+          << c.players << " players, level " << static_cast<int>(level) << " 0x" << std::hex
+          << testing::hash_of(out);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/env/adsr.hpp"
 #include "tonvel_dsp/filter/biquad.hpp"
 #include "engines/bowed/player_lines.hpp"
@@ -100,6 +101,9 @@ class Bowed {
   // Players per note, fixed at build.
   size_t players = 1;
   float rate = 48000.0f;
+  // The widest instruction set the strings may be rendered with (the
+  // processor's own is checked too); every choice gives the same bits.
+  tonvel_dsp::core::SimdLevel simd = tonvel_dsp::core::SimdLevel::Avx512;
 
   void prepare(float sample_rate);
   Voice make_voice(float sample_rate) const;

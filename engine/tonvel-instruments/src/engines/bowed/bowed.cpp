@@ -8,6 +8,7 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "engines/common/articulation.hpp"
 #include "engines/common/noise.hpp"
 #include "engines/common/one_pole_coefficient.hpp"
@@ -58,6 +59,7 @@ using tonvel_dsp::core::Lanes;
 using tonvel_dsp::core::load_lanes;
 using tonvel_dsp::core::max_lanes;
 using tonvel_dsp::core::min_lanes;
+using tonvel_dsp::core::SimdLevel;
 using tonvel_dsp::core::store_lanes;
 
 // The strings of one voice, player h in lane h, and the per-sample state
@@ -139,9 +141,11 @@ struct StringBlock {
 };
 
 // Frames 0 … len − 1 of the N strings of voice v into left and right: the
-// players' outputs summed in player order, times the gain.
+// players' outputs summed in player order, times the gain. Inlined into one
+// function per instruction set (see render_strings_for).
 template <size_t N>
-void render_strings(Voice& v, float* left, float* right, size_t len, const StringBlock& block) {
+[[gnu::always_inline]] inline void render_strings(Voice& v, float* left, float* right, size_t len,
+                                                  const StringBlock& block) {
   const float position = block.position;
   const float depth = block.depth;
   const float alpha = block.alpha;
@@ -173,6 +177,39 @@ void render_strings(Voice& v, float* left, float* right, size_t len, const Strin
   }
   v.written = written;
   lanes.store(v, N);
+}
+
+using StringsFunction = void (*)(Voice&, float*, float*, size_t, const StringBlock&);
+
+template <size_t N>
+void render_strings_baseline(Voice& v, float* left, float* right, size_t len,
+                             const StringBlock& block) {
+  render_strings<N>(v, left, right, len, block);
+}
+
+// The same operations with AVX2's three-operand encodings and SSE4.1's lane
+// inserts and extracts: about a third fewer instructions, the same bits.
+template <size_t N>
+[[gnu::target("avx2")]] void render_strings_avx2(Voice& v, float* left, float* right, size_t len,
+                                                 const StringBlock& block) {
+  render_strings<N>(v, left, right, len, block);
+}
+
+// The renderer of a voice of `players` strings (1 to kMaxPlayers) for the
+// widest instruction set up to `level` that the processor has.
+StringsFunction render_strings_for(size_t players, SimdLevel level) {
+  const bool avx2 =
+      level >= SimdLevel::Avx2 && tonvel_dsp::core::simd_level_supported(SimdLevel::Avx2);
+  switch (players) {
+    case 1:
+      return avx2 ? render_strings_avx2<1> : render_strings_baseline<1>;
+    case 2:
+      return avx2 ? render_strings_avx2<2> : render_strings_baseline<2>;
+    case 3:
+      return avx2 ? render_strings_avx2<3> : render_strings_baseline<3>;
+    default:
+      return avx2 ? render_strings_avx2<4> : render_strings_baseline<4>;
+  }
 }
 
 }  // namespace
@@ -309,10 +346,7 @@ void Bowed::render_voices(std::span<Voice* const> voices, std::span<float* const
     }
   }
   const StringBlock block{position, depth, alpha, gain};
-  const auto strings = n == 1   ? render_strings<1>
-                       : n == 2 ? render_strings<2>
-                       : n == 3 ? render_strings<3>
-                                : render_strings<4>;
+  const StringsFunction strings = render_strings_for(n, simd);
   for (size_t start = 0; start < frames; start += kChunk) {
     const size_t len = std::min(kChunk, frames - start);
     for (size_t k = 0; k < count; ++k) {
