@@ -101,8 +101,9 @@ class Bowed {
   // Players per note, fixed at build.
   size_t players = 1;
   float rate = 48000.0f;
-  // The widest instruction set the strings may be rendered with (the
-  // processor's own is checked too); every choice gives the same bits.
+  // The widest instruction set the strings and the body may be rendered
+  // with (the processor's own is checked too); every choice gives the same
+  // bits.
   tonvel_dsp::core::SimdLevel simd = tonvel_dsp::core::SimdLevel::Avx512;
 
   void prepare(float sample_rate);

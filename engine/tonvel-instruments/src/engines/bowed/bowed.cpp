@@ -407,6 +407,38 @@ bool body_fits_lanes(std::span<const tonvel_dsp::filter::Biquad> bank) {
          std::none_of(bank.begin(), bank.end(), [](const auto& b) { return b.ramp > 0; });
 }
 
+// The body's output mixed into the instrument's: every resonator's tick at
+// once, their outputs then summed in the bank's order as Bowed::post's
+// scalar loop sums them. Inlined into one function per instruction set.
+[[gnu::always_inline]] inline void mix_body(BodyLanes& bank, size_t m, float wet, float dry,
+                                            float* left, float* right, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const float x = (left[i] + right[i]) * 0.5f;
+    const Lanes xs = all_lanes(x);
+    alignas(16) float y[BodyLanes::kMax];
+    for (size_t g = 0; g < BodyLanes::kGroups; ++g) {
+      const Lanes yg = bank.z1[g] + bank.b0[g] * xs;
+      bank.z1[g] = flush_lanes(bank.z2[g] + (bank.b1[g] * xs - bank.a1[g] * yg));
+      bank.z2[g] = flush_lanes(bank.b2[g] * xs - bank.a2[g] * yg);
+      store_lanes(y + g * kLaneCount, yg);
+    }
+    float r = 0.0f;
+    for (size_t k = 0; k < m; ++k) r += y[k];
+    left[i] = wet * r + dry * left[i];
+    right[i] = wet * r + dry * right[i];
+  }
+}
+
+void mix_body_baseline(BodyLanes& bank, size_t m, float wet, float dry, float* left,
+                       float* right, size_t n) {
+  mix_body(bank, m, wet, dry, left, right, n);
+}
+
+[[gnu::target("avx2")]] void mix_body_avx2(BodyLanes& bank, size_t m, float wet, float dry,
+                                           float* left, float* right, size_t n) {
+  mix_body(bank, m, wet, dry, left, right, n);
+}
+
 }  // namespace
 
 void Bowed::post(std::span<float> left, std::span<float> right, bool /*pedal*/) {
@@ -431,25 +463,11 @@ void Bowed::post(std::span<float> left, std::span<float> right, bool /*pedal*/) 
     }
     return;
   }
-  // Every resonator's tick at once; their outputs are then summed in the
-  // bank's order, as the loop above sums them.
   BodyLanes bank(body);
-  const size_t m = body.size();
-  for (size_t i = 0; i < n; ++i) {
-    const float x = (left[i] + right[i]) * 0.5f;
-    const Lanes xs = all_lanes(x);
-    alignas(16) float y[BodyLanes::kMax];
-    for (size_t g = 0; g < BodyLanes::kGroups; ++g) {
-      const Lanes yg = bank.z1[g] + bank.b0[g] * xs;
-      bank.z1[g] = flush_lanes(bank.z2[g] + (bank.b1[g] * xs - bank.a1[g] * yg));
-      bank.z2[g] = flush_lanes(bank.b2[g] * xs - bank.a2[g] * yg);
-      store_lanes(y + g * kLaneCount, yg);
-    }
-    float r = 0.0f;
-    for (size_t k = 0; k < m; ++k) r += y[k];
-    left[i] = wet * r + dry * left[i];
-    right[i] = wet * r + dry * right[i];
-  }
+  const bool avx2 =
+      simd >= SimdLevel::Avx2 && tonvel_dsp::core::simd_level_supported(SimdLevel::Avx2);
+  (avx2 ? mix_body_avx2 : mix_body_baseline)(bank, body.size(), wet, dry, left.data(),
+                                             right.data(), n);
   bank.store(body);
 }
 
