@@ -248,12 +248,13 @@ TEST(Bowed, SectionsOfEverySizeRenderReproducibly) {
   }
 }
 
-// Voices rendered together in one call, each voice's strings in SIMD lanes,
-// give each voice exactly what it gets rendered alone: sections of one to
-// four players, voices in different states (accented, tremolo, bent,
-// releasing) and block lengths that do not divide into the render's chunks.
+// Voices rendered together in one call, solo and duet voices sharing SIMD
+// lanes, give each voice exactly what it gets rendered alone: sections of
+// one to four players, voices in different states (accented, tremolo, bent,
+// releasing), block lengths that do not divide into the render's chunks,
+// and three voices at a time, which leaves lanes without a voice.
 TEST(Bowed, VoicesRenderedTogetherMatchEachRenderedAlone) {
-  for (const double players : {1.0, 3.0, 4.0}) {
+  for (const double players : {1.0, 2.0, 3.0, 4.0}) {
     auto f = bowed({{"players", players}, {"preset", std::string("section")}}, 5);
     f.inst->note_on(note_at(1, 48));
     f.inst->note_on(note_at(2, 67, 0.4f, Articulation::Accent));
@@ -267,17 +268,18 @@ TEST(Bowed, VoicesRenderedTogetherMatchEachRenderedAlone) {
     alone = together;
     const Bowed& engine = f.engine();
     for (const size_t frames : {size_t{100}, size_t{1}, size_t{64}, size_t{131}}) {
+      const size_t count = frames % 2 == 0 ? 4 : 3;
       std::vector<std::vector<float>> out(8, std::vector<float>(frames, 99.0f));
       std::vector<Voice*> voices;
       std::vector<float*> lefts, rights;
-      for (size_t k = 0; k < 4; ++k) {
+      for (size_t k = 0; k < count; ++k) {
         voices.push_back(&together[k]);
         lefts.push_back(out[2 * k].data());
         rights.push_back(out[2 * k + 1].data());
       }
       bool ok[4] = {};
-      engine.render_voices(voices, lefts, rights, frames, ok);
-      for (size_t k = 0; k < 4; ++k) {
+      engine.render_voices(voices, lefts, rights, frames, std::span(ok, count));
+      for (size_t k = 0; k < count; ++k) {
         std::vector<float> left(frames), right(frames);
         const bool alone_ok = engine.render(alone[k], left, right);
         EXPECT_EQ(ok[k], alone_ok) << players << " players, voice " << k;

@@ -1,7 +1,7 @@
 // The interleaved lines of a bowed voice's players read exactly as one
-// tonvel_dsp::core::DelayLine per player would, one player at a time and
-// all players at once, over ordinary, wrapping, saturating and non-finite
-// delays.
+// tonvel_dsp::core::DelayLine per player would, one player at a time, all
+// players at once and several voices side by side, over ordinary, wrapping,
+// saturating and non-finite delays.
 
 #include "engines/bowed/player_lines.hpp"
 
@@ -40,11 +40,13 @@ struct Written {
   PlayerLines together{kLength};
   uint32_t written = 0;
 
-  Written() : alone(kMaxPlayers, DelayLine(kLength)) {
-    for (size_t t = 0; t < 3 * alone[0].size() + 5; ++t) {
+  // `extra` varies the count written, and so the write position, and the
+  // samples.
+  explicit Written(size_t extra = 5) : alone(kMaxPlayers, DelayLine(kLength)) {
+    for (size_t t = 0; t < 3 * alone[0].size() + extra; ++t) {
       Lanes x;
       for (size_t h = 0; h < kMaxPlayers; ++h) {
-        x[h] = static_cast<float>(t) * 0.37f - static_cast<float>(h * h) * 1.3f + 0.1f;
+        x[h] = static_cast<float>(t) * 0.37f - static_cast<float>(h * h + extra) * 1.3f + 0.1f;
         alone[h].write(x[h]);
       }
       together.write(written, x);
@@ -88,6 +90,37 @@ TEST(BowedPlayerLines, LanesReadAsOneDelayLinePerPlayer) {
   expect_lanes_read_as_alone<2>(w);
   expect_lanes_read_as_alone<3>(w);
   expect_lanes_read_as_alone<4>(w);
+}
+
+// G voices side by side, N players each, every voice at its own write
+// position: lane g * N + h reads player h of voice g.
+template <size_t N, size_t G>
+void expect_voices_read_as_alone() {
+  std::vector<Written> voices;
+  for (size_t g = 0; g < G; ++g) voices.emplace_back(5 + 11 * g);
+  const PlayerLines* lines[G];
+  LaneIndex written{}, mask{};
+  for (size_t l = 0; l < N * G; ++l) {
+    lines[l / N] = &voices[l / N].together;
+    written[l] = voices[l / N].written;
+    mask[l] = voices[l / N].together.mask;
+  }
+  for (size_t k = 0; k < kDelays.size(); ++k) {
+    Lanes d;
+    for (size_t l = 0; l < kMaxPlayers; ++l) d[l] = kDelays[(k + 5 * l) % kDelays.size()];
+    const Lanes r = read_voice_lines<N, G>(lines, written, mask, d);
+    for (size_t l = 0; l < kMaxPlayers; ++l) {
+      const float expected = l < N * G ? voices[l / N].alone[l % N].read_linear(d[l]) : 0.0f;
+      EXPECT_EQ(bits(r[l]), bits(expected))
+          << G << " voices of " << N << ", lane " << l << ", delay " << d[l];
+    }
+  }
+}
+
+TEST(BowedPlayerLines, VoicesSideBySideReadAsOneDelayLinePerPlayer) {
+  expect_voices_read_as_alone<1, 4>();
+  expect_voices_read_as_alone<1, 3>();
+  expect_voices_read_as_alone<2, 2>();
 }
 
 TEST(BowedPlayerLines, ClearSilencesEveryPlayer) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "tonvel_base/fault.hpp"
@@ -62,15 +63,15 @@ using tonvel_dsp::core::min_lanes;
 using tonvel_dsp::core::SimdLevel;
 using tonvel_dsp::core::store_lanes;
 
-// The strings of one voice, player h in lane h, and the per-sample state
-// they carry, held in registers for the length of a chunk. Lanes of players
-// the instrument does not have compute on zeros and are never read or
-// written back.
+// The strings of G voices of N players each, player h of voice g in lane
+// g * N + h, and the per-sample state they carry, held in registers for the
+// length of a chunk. Lanes of players or voices not there compute on zeros
+// and are never written back.
 struct StringLanes {
   Lanes loss{}, period{}, loss_delay{}, gain_left{}, gain_right{};
   // common::Vibrato's fields.
   Lanes phase{}, increment{}, amount{}, ramp{}, ramp_increment{};
-  // Of the voice: its bend, bow speed and friction slope.
+  // Of the lane's voice: its bend, bow speed and friction slope.
   Lanes bend{}, bow{}, slope{};
 
   // common::Vibrato::step of each lane, by the same operations.
@@ -82,16 +83,25 @@ struct StringLanes {
     return 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
   }
 
-  void load(const Voice& v, size_t n) {
-    constexpr size_t kFields = 10;
+  // The first `count` of G voices.
+  template <size_t N, size_t G>
+  void load(Voice* const* voices, size_t count) {
+    constexpr size_t kFields = 13;
     alignas(16) float at[kFields][kLaneCount] = {};
-    for (size_t h = 0; h < n; ++h) {
-      const Player& p = v.players[h];
-      const float fields[kFields] = {p.loss,          p.period,          p.loss_delay,
-                                     p.gain_left,     p.gain_right,      p.vibrato.phase,
-                                     p.vibrato.increment, p.vibrato.amount, p.vibrato.ramp,
-                                     p.vibrato.ramp_increment};
-      for (size_t f = 0; f < kFields; ++f) at[f][h] = fields[f];
+    // A lane with no string keeps a loop of 4 samples: zero period over a
+    // bend of 1 (a bend of 0 would make its delays NaN, and every read
+    // would take the slow path).
+    std::fill_n(at[10], kLaneCount, 1.0f);
+    for (size_t g = 0; g < count; ++g) {
+      const Voice& v = *voices[g];
+      for (size_t h = 0; h < N; ++h) {
+        const Player& p = v.players[h];
+        const float fields[kFields] = {p.loss,          p.period,          p.loss_delay,
+                                       p.gain_left,     p.gain_right,      p.vibrato.phase,
+                                       p.vibrato.increment, p.vibrato.amount, p.vibrato.ramp,
+                                       p.vibrato.ramp_increment, v.bend, v.bow, v.slope};
+        for (size_t f = 0; f < kFields; ++f) at[f][g * N + h] = fields[f];
+      }
     }
     // Field by field, so that no pointer to the lanes escapes and they can
     // stay in registers.
@@ -105,30 +115,35 @@ struct StringLanes {
     amount = load_lanes(at[7]);
     ramp = load_lanes(at[8]);
     ramp_increment = load_lanes(at[9]);
-    bend = all_lanes(v.bend);
-    bow = all_lanes(v.bow);
-    slope = all_lanes(v.slope);
+    bend = load_lanes(at[10]);
+    bow = load_lanes(at[11]);
+    slope = load_lanes(at[12]);
   }
 
   // Writes back what a chunk changes: the loss filter and the vibrato.
-  void store(Voice& v, size_t n) const {
+  template <size_t N>
+  void store(Voice* const* voices, size_t count) const {
     alignas(16) float l[kLaneCount], p[kLaneCount], r[kLaneCount];
     store_lanes(l, loss);
     store_lanes(p, phase);
     store_lanes(r, ramp);
-    for (size_t h = 0; h < n; ++h) {
-      v.players[h].loss = l[h];
-      v.players[h].vibrato.phase = p[h];
-      v.players[h].vibrato.ramp = r[h];
+    for (size_t g = 0; g < count; ++g) {
+      for (size_t h = 0; h < N; ++h) {
+        Player& player = voices[g]->players[h];
+        player.loss = l[g * N + h];
+        player.vibrato.phase = p[g * N + h];
+        player.vibrato.ramp = r[g * N + h];
+      }
     }
   }
 };
 
-// 0 + x[0] + … + x[N - 1], in that order: the sum of a voice's players.
+// 0 + x[from] + … + x[from + N - 1], in that order: the sum of a voice's
+// players.
 template <size_t N>
-inline float sum_players(Lanes x) {
+inline float sum_players(Lanes x, size_t from) {
   float r = 0.0f;
-  for (size_t h = 0; h < N; ++h) r += x[h];
+  for (size_t h = 0; h < N; ++h) r += x[from + h];
   return r;
 }
 
@@ -140,28 +155,66 @@ struct StringBlock {
   float gain;  // of the sum of a voice's players
 };
 
-// Frames 0 … len − 1 of the N strings of voice v into left and right: the
-// players' outputs summed in player order, times the gain. Inlined into one
+// Writes lanes g * N … g * N + N − 1 of x, voice g's players, to its lines
+// at position `written`.
+template <size_t N, size_t G>
+inline void write_voice(PlayerLines& line, uint32_t written, Lanes x, size_t g) {
+  if constexpr (G == 1) {
+    line.write(written, x);
+  } else {
+    alignas(16) float at[kLaneCount];
+    store_lanes(at, x);
+    std::memcpy(line.samples.data() + (written & line.mask) * kMaxPlayers, at + g * N,
+                N * sizeof(float));
+  }
+}
+
+// Frames start … start + len − 1 of the first `count` of G voices of N
+// strings each, rendered side by side, into lefts[g] and rights[g]: each
+// voice's players summed in player order, times the gain. Inlined into one
 // function per instruction set (see render_strings_for).
-template <size_t N>
-[[gnu::always_inline]] inline void render_strings(Voice& v, float* left, float* right, size_t len,
+template <size_t N, size_t G = kVoicesPerVector<N>>
+[[gnu::always_inline]] inline void render_strings(Voice* const* voices, size_t count,
+                                                  float* const* lefts, float* const* rights,
+                                                  size_t start, size_t len,
                                                   const StringBlock& block) {
   const float position = block.position;
   const float depth = block.depth;
   const float alpha = block.alpha;
   const float gain = block.gain;
   StringLanes lanes;
-  lanes.load(v, N);
-  uint32_t written = v.written;
+  lanes.load<N, G>(voices, count);
+  // Lanes of voices not there read the first voice's lines and write none.
+  const PlayerLines* nut[G];
+  const PlayerLines* bridge[G];
+  const float* drive[G];
+  LaneIndex written{}, nut_mask{}, bridge_mask{};
+  for (size_t g = 0; g < G; ++g) {
+    const Voice& v = *voices[g < count ? g : 0];
+    nut[g] = &v.nut;
+    bridge[g] = &v.bridge;
+    drive[g] = v.drive.data();
+    for (size_t h = 0; h < N; ++h) {
+      written[g * N + h] = v.written;
+      nut_mask[g * N + h] = v.nut.mask;
+      bridge_mask[g * N + h] = v.bridge.mask;
+    }
+  }
   for (size_t i = 0; i < len; ++i) {
-    const Lanes e = all_lanes(v.drive[i]);
+    Lanes e;
+    if constexpr (G == 1) {
+      e = all_lanes(drive[0][i]);
+    } else {
+      e = Lanes{};
+      for (size_t l = 0; l < N * G; ++l) e[l] = drive[l / N][i];
+    }
     const Lanes mv = lanes.vibrato_step(depth);
     const Lanes loop = max_lanes(lanes.period / (lanes.bend * mv) - lanes.loss_delay, all_lanes(4.0f));
     const Lanes a = max_lanes(position * loop, all_lanes(1.0f));
     const Lanes b = max_lanes(loop - a, all_lanes(1.0f));
-    const Lanes from_bridge = v.bridge.read_lanes<N>(written, a);
+    const Lanes from_bridge = read_voice_lines<N, G>(bridge, written, bridge_mask, a);
     // The nut inverts: the wave arriving from it is -from_nut.
-    const Lanes from_nut = v.nut.read_lanes<N>(written, b);
+    const Lanes from_nut = read_voice_lines<N, G>(nut, written, nut_mask, b);
     lanes.loss = flush_lanes(lanes.loss + alpha * (from_bridge - lanes.loss));
     const Lanes reflected = -0.95f * lanes.loss;
     Lanes delta = lanes.bow * e - (reflected - from_nut);
@@ -169,34 +222,47 @@ template <size_t N>
     const Lanes q = abs_lanes(lanes.slope * (delta + 0.001f)) + 0.75f;
     const Lanes q2 = q * q;
     delta = delta * min_lanes(1.0f / (q2 * q2), all_lanes(1.0f));
-    v.nut.write(written, reflected + delta);
-    v.bridge.write(written, delta - from_nut);
+    const Lanes to_nut = reflected + delta;
+    const Lanes to_bridge = delta - from_nut;
+    const Lanes out_left = lanes.gain_left * from_bridge;
+    const Lanes out_right = lanes.gain_right * from_bridge;
+    for (size_t g = 0; g < G; ++g) {
+      if (g >= count) break;
+      Voice& v = *voices[g];
+      write_voice<N, G>(v.nut, written[g * N], to_nut, g);
+      write_voice<N, G>(v.bridge, written[g * N], to_bridge, g);
+      lefts[g][start + i] = gain * sum_players<N>(out_left, g * N);
+      rights[g][start + i] = gain * sum_players<N>(out_right, g * N);
+    }
     written += 1;
-    left[i] = gain * sum_players<N>(lanes.gain_left * from_bridge);
-    right[i] = gain * sum_players<N>(lanes.gain_right * from_bridge);
   }
-  v.written = written;
-  lanes.store(v, N);
+  for (size_t g = 0; g < count; ++g) voices[g]->written = written[g * N];
+  lanes.store<N>(voices, count);
 }
 
-using StringsFunction = void (*)(Voice&, float*, float*, size_t, const StringBlock&);
+using StringsFunction = void (*)(Voice* const*, size_t, float* const*, float* const*, size_t,
+                                 size_t, const StringBlock&);
 
 template <size_t N>
-void render_strings_baseline(Voice& v, float* left, float* right, size_t len,
+void render_strings_baseline(Voice* const* voices, size_t count, float* const* lefts,
+                             float* const* rights, size_t start, size_t len,
                              const StringBlock& block) {
-  render_strings<N>(v, left, right, len, block);
+  render_strings<N>(voices, count, lefts, rights, start, len, block);
 }
 
 // The same operations with AVX2's three-operand encodings and SSE4.1's lane
 // inserts and extracts: about a third fewer instructions, the same bits.
 template <size_t N>
-[[gnu::target("avx2")]] void render_strings_avx2(Voice& v, float* left, float* right, size_t len,
+[[gnu::target("avx2")]] void render_strings_avx2(Voice* const* voices, size_t count,
+                                                 float* const* lefts, float* const* rights,
+                                                 size_t start, size_t len,
                                                  const StringBlock& block) {
-  render_strings<N>(v, left, right, len, block);
+  render_strings<N>(voices, count, lefts, rights, start, len, block);
 }
 
-// The renderer of a voice of `players` strings (1 to kMaxPlayers) for the
-// widest instruction set up to `level` that the processor has.
+// The renderer of voices of `players` strings (1 to kMaxPlayers), up to
+// kVoicesPerVector at a time, for the widest instruction set up to `level`
+// that the processor has.
 StringsFunction render_strings_for(size_t players, SimdLevel level) {
   const bool avx2 =
       level >= SimdLevel::Avx2 && tonvel_dsp::core::simd_level_supported(SimdLevel::Avx2);
@@ -347,21 +413,25 @@ void Bowed::render_voices(std::span<Voice* const> voices, std::span<float* const
   }
   const StringBlock block{position, depth, alpha, gain};
   const StringsFunction strings = render_strings_for(n, simd);
+  const size_t together = n == 1 ? kVoicesPerVector<1> : n == 2 ? kVoicesPerVector<2> : 1;
   for (size_t start = 0; start < frames; start += kChunk) {
     const size_t len = std::min(kChunk, frames - start);
-    for (size_t k = 0; k < count; ++k) {
-      Voice& v = *voices[k];
-      // The bow's drive: the envelope and tremolo.
-      for (size_t i = 0; i < len; ++i) {
-        float e = v.amp.next();
-        if (v.tremolo) {
-          v.tremolo_phase += tremolo_step;
-          if (v.tremolo_phase >= 1.0f) v.tremolo_phase -= 1.0f;
-          e = e * (0.55f + 0.45f * common::sin_turns(v.tremolo_phase));
+    for (size_t k = 0; k < count; k += together) {
+      const size_t group = std::min(together, count - k);
+      for (size_t g = k; g < k + group; ++g) {
+        Voice& v = *voices[g];
+        // The bow's drive: the envelope and tremolo.
+        for (size_t i = 0; i < len; ++i) {
+          float e = v.amp.next();
+          if (v.tremolo) {
+            v.tremolo_phase += tremolo_step;
+            if (v.tremolo_phase >= 1.0f) v.tremolo_phase -= 1.0f;
+            e = e * (0.55f + 0.45f * common::sin_turns(v.tremolo_phase));
+          }
+          v.drive[i] = e;
         }
-        v.drive[i] = e;
       }
-      strings(v, lefts[k] + start, rights[k] + start, len, block);
+      strings(voices.data() + k, group, lefts.data() + k, rights.data() + k, start, len, block);
     }
   }
   for (size_t k = 0; k < count; ++k) ok[k] = !voices[k]->amp.idle();

@@ -53,39 +53,64 @@ struct PlayerLines {
   }
 
   // read_linear of players 0 … N − 1 at once, player h reading delay d[h];
-  // lanes from N on read zeros. From 1 up to 2^31 the floor of a delay is
-  // its conversion to an integer (truncation, exact there) and back, the
-  // same value std::floor and saturating_cast give; the fraction and the
-  // interpolation are the same float operations. A delay outside that range
-  // (only a degenerate note gives one: too long, or NaN) is read by
-  // read_linear itself.
+  // lanes from N on read zeros (read_voice_lines for one voice).
   template <size_t N>
-  tonvel_dsp::core::Lanes read_lanes(uint32_t written, tonvel_dsp::core::Lanes d) const {
-    using tonvel_dsp::core::all_lanes;
-    using tonvel_dsp::core::LaneMask;
-    using tonvel_dsp::core::Lanes;
-    using Index = uint32_t __attribute__((vector_size(16)));
-    static_assert(N >= 1 && N <= kMaxPlayers);
-    const LaneMask in_range = (d >= all_lanes(1.0f)) & (d < all_lanes(2147483648.0f));
-    if (tonvel_dsp::core::any_lane(~in_range)) [[unlikely]] {
-      Lanes r{};
-      for (size_t h = 0; h < N; ++h) r[h] = read_linear(written, h, d[h]);
-      return r;
-    }
-    const LaneMask whole = __builtin_convertvector(d, LaneMask);
-    const Lanes f = d - __builtin_convertvector(whole, Lanes);
-    const Index i = __builtin_convertvector(whole, Index);
-    const Index w = Index{} + written;
-    const Index player = {0, 1, 2, 3};
-    const Index at_a = ((w - i) & mask) * kMaxPlayers + player;
-    const Index at_b = ((w - i - 1) & mask) * kMaxPlayers + player;
-    Lanes a{}, b{};
-    for (size_t h = 0; h < N; ++h) {
-      a[h] = samples[at_a[h]];
-      b[h] = samples[at_b[h]];
-    }
-    return a + f * (b - a);
-  }
+  tonvel_dsp::core::Lanes read_lanes(uint32_t written, tonvel_dsp::core::Lanes d) const;
 };
+
+// Per lane of a string vector: the count of samples written to its voice's
+// lines, or their mask.
+using LaneIndex = uint32_t __attribute__((vector_size(16)));
+
+// Voices whose strings share one vector of lanes when each has N players:
+// four solo strings, two duets, or one voice of three or four.
+template <size_t N>
+inline constexpr size_t kVoicesPerVector = kMaxPlayers / N;
+
+// read_linear of G voices' lines at once, N players each: lane g * N + h
+// reads player h of lines[g] at delay d[g * N + h], with written[g * N + h]
+// samples written to those lines and mask[g * N + h] their mask; lanes
+// from G * N on read zeros.
+//
+// From 1 up to 2^31 the floor of a delay is its conversion to an integer
+// (truncation, exact there) and back, the value std::floor and
+// saturating_cast give; the fraction and the interpolation are the same
+// float operations. A delay outside that range (only a degenerate note
+// gives one: too long, or NaN) is read by read_linear itself.
+// Always inlined, so that it is built with the instruction set of the
+// render it is part of.
+template <size_t N, size_t G>
+[[gnu::always_inline]] inline tonvel_dsp::core::Lanes read_voice_lines(const PlayerLines* const (&lines)[G], LaneIndex written,
+                                         LaneIndex mask, tonvel_dsp::core::Lanes d) {
+  using tonvel_dsp::core::all_lanes;
+  using tonvel_dsp::core::LaneMask;
+  using tonvel_dsp::core::Lanes;
+  static_assert(N >= 1 && G >= 1 && N * G <= kMaxPlayers);
+  const LaneMask in_range = (d >= all_lanes(1.0f)) & (d < all_lanes(2147483648.0f));
+  if (tonvel_dsp::core::any_lane(~in_range)) [[unlikely]] {
+    Lanes r{};
+    for (size_t l = 0; l < N * G; ++l) r[l] = lines[l / N]->read_linear(written[l], l % N, d[l]);
+    return r;
+  }
+  const LaneMask whole = __builtin_convertvector(d, LaneMask);
+  const Lanes f = d - __builtin_convertvector(whole, Lanes);
+  const LaneIndex i = __builtin_convertvector(whole, LaneIndex);
+  constexpr LaneIndex player = {0 % N, 1 % N, 2 % N, 3 % N};
+  const LaneIndex at_a = ((written - i) & mask) * kMaxPlayers + player;
+  const LaneIndex at_b = ((written - i - 1) & mask) * kMaxPlayers + player;
+  Lanes a{}, b{};
+  for (size_t l = 0; l < N * G; ++l) {
+    const float* s = lines[l / N]->samples.data();
+    a[l] = s[at_a[l]];
+    b[l] = s[at_b[l]];
+  }
+  return a + f * (b - a);
+}
+
+template <size_t N>
+tonvel_dsp::core::Lanes PlayerLines::read_lanes(uint32_t written, tonvel_dsp::core::Lanes d) const {
+  const PlayerLines* const lines[1] = {this};
+  return read_voice_lines<N, 1>(lines, LaneIndex{} + written, LaneIndex{} + mask, d);
+}
 
 }  // namespace tonvel_instruments::engines::bowed
