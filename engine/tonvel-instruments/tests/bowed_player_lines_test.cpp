@@ -33,23 +33,24 @@ const std::vector<float> kDelays = {
     std::numeric_limits<float>::quiet_NaN()};
 
 // The same samples, different for each player, written to a line per player
-// and to the interleaved lines; more than the lines hold, so that the write
-// position has wrapped.
+// and to the interleaved lines of N players; more than the lines hold, so
+// that the write position has wrapped.
+template <size_t N>
 struct Written {
   std::vector<DelayLine> alone;
-  PlayerLines together{kLength};
+  PlayerLines together{kLength, N};
   uint32_t written = 0;
 
   // `extra` varies the count written, and so the write position, and the
   // samples.
-  explicit Written(size_t extra = 5) : alone(kMaxPlayers, DelayLine(kLength)) {
+  explicit Written(size_t extra = 5) : alone(N, DelayLine(kLength)) {
     for (size_t t = 0; t < 3 * alone[0].size() + extra; ++t) {
-      Lanes x;
-      for (size_t h = 0; h < kMaxPlayers; ++h) {
+      Lanes x{};
+      for (size_t h = 0; h < N; ++h) {
         x[h] = static_cast<float>(t) * 0.37f - static_cast<float>(h * h + extra) * 1.3f + 0.1f;
         alone[h].write(x[h]);
       }
-      together.write(written, x);
+      together.template write<N>(written, x);
       written += 1;
     }
   }
@@ -57,26 +58,36 @@ struct Written {
 
 uint32_t bits(float x) { return std::bit_cast<uint32_t>(x); }
 
-TEST(BowedPlayerLines, ReadAsOneDelayLinePerPlayer) {
-  const Written w;
+template <size_t N>
+void expect_read_as_alone() {
+  const Written<N> w;
   ASSERT_EQ(w.together.mask + 1, w.alone[0].size());
+  ASSERT_EQ(w.together.samples.size(), w.alone[0].size() * w.together.stride);
   for (const float d : kDelays) {
-    for (size_t h = 0; h < kMaxPlayers; ++h) {
+    for (size_t h = 0; h < N; ++h) {
       EXPECT_EQ(bits(w.together.read_linear(w.written, h, d)), bits(w.alone[h].read_linear(d)))
-          << "player " << h << ", delay " << d;
+          << N << " players, player " << h << ", delay " << d;
     }
   }
+}
+
+TEST(BowedPlayerLines, ReadAsOneDelayLinePerPlayer) {
+  expect_read_as_alone<1>();
+  expect_read_as_alone<2>();
+  expect_read_as_alone<3>();
+  expect_read_as_alone<4>();
 }
 
 // Each player at its own delay, the table rotated across the lanes so that
 // ordinary and degenerate delays share a read; lanes of players past N read
 // zeros.
 template <size_t N>
-void expect_lanes_read_as_alone(const Written& w) {
+void expect_lanes_read_as_alone() {
+  const Written<N> w;
   for (size_t k = 0; k < kDelays.size(); ++k) {
     Lanes d;
     for (size_t h = 0; h < kMaxPlayers; ++h) d[h] = kDelays[(k + 5 * h) % kDelays.size()];
-    const Lanes r = w.together.read_lanes<N>(w.written, d);
+    const Lanes r = w.together.template read_lanes<N>(w.written, d);
     for (size_t h = 0; h < kMaxPlayers; ++h) {
       const float expected = h < N ? w.alone[h].read_linear(d[h]) : 0.0f;
       EXPECT_EQ(bits(r[h]), bits(expected)) << N << " players, lane " << h << ", delay " << d[h];
@@ -85,18 +96,17 @@ void expect_lanes_read_as_alone(const Written& w) {
 }
 
 TEST(BowedPlayerLines, LanesReadAsOneDelayLinePerPlayer) {
-  const Written w;
-  expect_lanes_read_as_alone<1>(w);
-  expect_lanes_read_as_alone<2>(w);
-  expect_lanes_read_as_alone<3>(w);
-  expect_lanes_read_as_alone<4>(w);
+  expect_lanes_read_as_alone<1>();
+  expect_lanes_read_as_alone<2>();
+  expect_lanes_read_as_alone<3>();
+  expect_lanes_read_as_alone<4>();
 }
 
 // G voices side by side, N players each, every voice at its own write
 // position: lane g * N + h reads player h of voice g.
 template <size_t N, size_t G>
 void expect_voices_read_as_alone() {
-  std::vector<Written> voices;
+  std::vector<Written<N>> voices;
   for (size_t g = 0; g < G; ++g) voices.emplace_back(5 + 11 * g);
   const PlayerLines* lines[G];
   LaneIndex written{}, mask{};
@@ -124,7 +134,7 @@ TEST(BowedPlayerLines, VoicesSideBySideReadAsOneDelayLinePerPlayer) {
 }
 
 TEST(BowedPlayerLines, ClearSilencesEveryPlayer) {
-  Written w;
+  Written<4> w;
   w.together.clear();
   const Lanes r = w.together.read_lanes<4>(w.written, Lanes{1.5f, 2.0f, 7.25f, 30.0f});
   for (size_t h = 0; h < kMaxPlayers; ++h) EXPECT_EQ(bits(r[h]), 0u) << h;

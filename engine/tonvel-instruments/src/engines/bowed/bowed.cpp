@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 #include "tonvel_base/fault.hpp"
@@ -155,20 +154,6 @@ struct StringBlock {
   float gain;  // of the sum of a voice's players
 };
 
-// Writes lanes g * N … g * N + N − 1 of x, voice g's players, to its lines
-// at position `written`.
-template <size_t N, size_t G>
-inline void write_voice(PlayerLines& line, uint32_t written, Lanes x, size_t g) {
-  if constexpr (G == 1) {
-    line.write(written, x);
-  } else {
-    alignas(16) float at[kLaneCount];
-    store_lanes(at, x);
-    std::memcpy(line.samples.data() + (written & line.mask) * kMaxPlayers, at + g * N,
-                N * sizeof(float));
-  }
-}
-
 // Frames start … start + len − 1 of the first `count` of G voices of N
 // strings each, rendered side by side, into lefts[g] and rights[g]: each
 // voice's players summed in player order, times the gain. Inlined into one
@@ -229,8 +214,8 @@ template <size_t N, size_t G = kVoicesPerVector<N>>
     for (size_t g = 0; g < G; ++g) {
       if (g >= count) break;
       Voice& v = *voices[g];
-      write_voice<N, G>(v.nut, written[g * N], to_nut, g);
-      write_voice<N, G>(v.bridge, written[g * N], to_bridge, g);
+      v.nut.write<N>(written[g * N], to_nut, g * N);
+      v.bridge.write<N>(written[g * N], to_bridge, g * N);
       lefts[g][start + i] = gain * sum_players<N>(out_left, g * N);
       rights[g][start + i] = gain * sum_players<N>(out_right, g * N);
     }
@@ -321,8 +306,8 @@ void Bowed::prepare(float sample_rate) {
 Voice Bowed::make_voice(float sample_rate) const {
   const size_t nut = tonvel_base::saturating_cast<size_t>(std::floor(sample_rate / 20.0f));
   return Voice{.players = {},
-               .nut = PlayerLines(nut),
-               .bridge = PlayerLines(nut / 2),
+               .nut = PlayerLines(nut, players),
+               .bridge = PlayerLines(nut / 2, players),
                .amp = tonvel_dsp::env::Adsr(sample_rate)};
 }
 

@@ -6,9 +6,10 @@
 
 namespace tonvel_instruments::engines::bowed {
 
-PlayerLines::PlayerLines(size_t n) {
+PlayerLines::PlayerLines(size_t n, size_t players)
+    : stride(static_cast<uint32_t>(stride_for(players))) {
   const size_t positions = tonvel_dsp::core::DelayLine::length_for(n);
-  samples.assign(positions * kMaxPlayers, 0.0f);
+  samples.assign(positions * stride, 0.0f);
   mask = static_cast<uint32_t>(positions - 1);
 }
 

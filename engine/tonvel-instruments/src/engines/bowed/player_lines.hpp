@@ -2,9 +2,8 @@
 // The round-trip delay lines of a bowed voice's players (bow -> nut -> bow,
 // or bow -> bridge -> bow), one line per player, interleaved so that the
 // samples of one tick of all players sit side by side: position s of player
-// h is samples[s * kMaxPlayers + h]. The players of a voice advance
-// together, so a tick's write is one vector store and its reads are loads
-// from one base.
+// h is samples[s * stride + h]. The players of a voice advance together, so
+// a tick's write is one store and its reads are loads from one base.
 
 #include <cmath>
 #include <cstddef>
@@ -20,24 +19,42 @@ namespace tonvel_instruments::engines::bowed {
 inline constexpr size_t kMaxPlayers = 4;
 static_assert(tonvel_dsp::core::kLaneCount == kMaxPlayers);
 
+// Floats per position of the lines of N players: one or two players side by
+// side, and from three on a whole vector (the fourth float unused with
+// three), so that a tick's write is one vector store. Lines no wider than
+// the players keep a solo string's memory as small as one line's.
+template <size_t N>
+inline constexpr size_t kStride = N <= 2 ? N : kMaxPlayers;
+
+inline constexpr size_t stride_for(size_t players) {
+  return players <= 2 ? players : kMaxPlayers;
+}
+
 struct PlayerLines {
   // Positions are a power of two, as tonvel_dsp::core::DelayLine sizes them;
   // a position wraps with `mask`.
   std::vector<float> samples;
   uint32_t mask = 0;
+  uint32_t stride = kMaxPlayers;  // floats per position: stride_for(players)
 
-  // Lines that hold a delay of n samples plus the taps of an interpolating
-  // read.
-  explicit PlayerLines(size_t n);
-  PlayerLines() : PlayerLines(0) {}
+  // Lines of `players` players (1 to kMaxPlayers) that hold a delay of n
+  // samples plus the taps of an interpolating read.
+  PlayerLines(size_t n, size_t players);
+  PlayerLines() : PlayerLines(0, kMaxPlayers) {}
 
   // Zeroes every player's samples.
   void clear();
 
-  // Writes one sample of every player at position `written` (wrapped), the
-  // sample of player h in lane h.
-  void write(uint32_t written, tonvel_dsp::core::Lanes x) {
-    tonvel_dsp::core::store_lanes(samples.data() + (written & mask) * kMaxPlayers, x);
+  // Writes one sample of each of the N players the lines were made for at
+  // position `written` (wrapped): lanes from … from + N − 1 of x.
+  template <size_t N>
+  void write(uint32_t written, tonvel_dsp::core::Lanes x, size_t from = 0) {
+    float* at = samples.data() + (written & mask) * kStride<N>;
+    if constexpr (kStride<N> == kMaxPlayers) {
+      tonvel_dsp::core::store_lanes(at, x);
+    } else {
+      for (size_t h = 0; h < N; ++h) at[h] = x[from + h];
+    }
   }
 
   // Player h's read of fractional delay d >= 1 once `written` samples have
@@ -47,8 +64,8 @@ struct PlayerLines {
     const float fi = std::floor(d);
     const uint32_t i = tonvel_base::saturating_cast<uint32_t>(fi);
     const float f = d - fi;
-    const float a = samples[((written - i) & mask) * kMaxPlayers + h];
-    const float b = samples[((written - i - 1) & mask) * kMaxPlayers + h];
+    const float a = samples[((written - i) & mask) * stride + h];
+    const float b = samples[((written - i - 1) & mask) * stride + h];
     return a + f * (b - a);
   }
 
@@ -67,10 +84,10 @@ using LaneIndex = uint32_t __attribute__((vector_size(16)));
 template <size_t N>
 inline constexpr size_t kVoicesPerVector = kMaxPlayers / N;
 
-// read_linear of G voices' lines at once, N players each: lane g * N + h
-// reads player h of lines[g] at delay d[g * N + h], with written[g * N + h]
-// samples written to those lines and mask[g * N + h] their mask; lanes
-// from G * N on read zeros.
+// read_linear of G voices' lines at once, N players each (lines made for N
+// players): lane g * N + h reads player h of lines[g] at delay d[g * N + h],
+// with written[g * N + h] samples written to those lines and
+// mask[g * N + h] their mask; lanes from G * N on read zeros.
 //
 // From 1 up to 2^31 the floor of a delay is its conversion to an integer
 // (truncation, exact there) and back, the value std::floor and
@@ -96,8 +113,9 @@ template <size_t N, size_t G>
   const Lanes f = d - __builtin_convertvector(whole, Lanes);
   const LaneIndex i = __builtin_convertvector(whole, LaneIndex);
   constexpr LaneIndex player = {0 % N, 1 % N, 2 % N, 3 % N};
-  const LaneIndex at_a = ((written - i) & mask) * kMaxPlayers + player;
-  const LaneIndex at_b = ((written - i - 1) & mask) * kMaxPlayers + player;
+  constexpr uint32_t stride = kStride<N>;
+  const LaneIndex at_a = ((written - i) & mask) * stride + player;
+  const LaneIndex at_b = ((written - i - 1) & mask) * stride + player;
   Lanes a{}, b{};
   for (size_t l = 0; l < N * G; ++l) {
     const float* s = lines[l / N]->samples.data();
