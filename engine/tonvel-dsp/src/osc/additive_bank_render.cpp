@@ -1,0 +1,113 @@
+// AdditiveBank's block rendering. tick() adds each partial's sine to one
+// running sum, a chain of dependent additions as long as the bank. Here W
+// samples are rendered at once: W partials at a time are rotated W times in
+// the lanes of one vector (lane j holds partial i + j), the W vectors of
+// their sines, one per sample, are transposed so that each holds one
+// partial's sines of the W samples, and those are added in partial order to
+// a vector of W sums, one per sample. Each partial's rotation and each
+// sample's sum are the operations of tick() in its order.
+
+#include "additive_bank_render.hpp"
+
+#include <cstddef>
+#include <cstring>
+
+#include "analysis/fft/passes.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
+
+namespace tonvel_dsp::osc {
+
+namespace {
+
+using core::Lanes, core::Lanes8, core::SimdLevel;
+using analysis::fft::passes::transpose;
+
+// Vectors move by reference: passing an eight-float vector by value would
+// depend on the instruction set of the function it crosses (lanes.hpp).
+template <class V>
+[[gnu::always_inline]] inline void load(V& v, const float* p) {
+  std::memcpy(&v, p, sizeof v);
+}
+
+template <class V>
+[[gnu::always_inline]] inline void store(float* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// W = lanes of V samples into out: the whole groups of W partials in
+// vectors, the last count mod W partials one at a time after them.
+template <class V>
+[[gnu::always_inline]] inline void render_samples(AdditiveBank& b, float* out) {
+  constexpr uint32_t W = sizeof(V) / sizeof(float);
+  const uint32_t count = b.count;
+  const uint32_t whole = count - count % W;
+  V sum{};
+  for (uint32_t i = 0; i < whole; i += W) {
+    V re, im, c, s, d;
+    load(re, &b.re[i]);
+    load(im, &b.im[i]);
+    load(c, &b.cos[i]);
+    load(s, &b.sin[i]);
+    load(d, &b.decay[i]);
+    V sines[W];
+#pragma GCC unroll 8
+    for (uint32_t t = 0; t < W; ++t) {
+      sines[t] = im;
+      const V r = re;
+      const V m = im;
+      re = d * (r * c - m * s);
+      im = d * (m * c + r * s);
+    }
+    store(&b.re[i], re);
+    store(&b.im[i], im);
+    transpose(sines);
+#pragma GCC unroll 8
+    for (uint32_t k = 0; k < W; ++k) sum = sum + sines[k];
+  }
+  float sums[W];
+  store(sums, sum);
+  for (uint32_t i = whole; i < count; ++i) {
+    float r = b.re[i];
+    float m = b.im[i];
+    const float c = b.cos[i];
+    const float s = b.sin[i];
+    const float d = b.decay[i];
+    for (uint32_t t = 0; t < W; ++t) {
+      sums[t] += m;
+      const float r0 = r;
+      r = d * (r0 * c - m * s);
+      m = d * (m * c + r0 * s);
+    }
+    b.re[i] = r;
+    b.im[i] = m;
+  }
+  std::memcpy(out, sums, sizeof sums);
+}
+
+template <class V>
+[[gnu::always_inline]] inline void render_all(AdditiveBank& b, std::span<float> out) {
+  constexpr size_t W = sizeof(V) / sizeof(float);
+  size_t t = 0;
+  for (; t + W <= out.size(); t += W) render_samples<V>(b, out.data() + t);
+  for (; t < out.size(); ++t) out[t] = b.tick();
+}
+
+void render_baseline(AdditiveBank& b, std::span<float> out) { render_all<Lanes>(b, out); }
+
+[[gnu::target("avx2")]] void render_avx2(AdditiveBank& b, std::span<float> out) {
+  render_all<Lanes8>(b, out);
+}
+
+}  // namespace
+
+void render_additive(AdditiveBank& bank, std::span<float> out, SimdLevel level) {
+  if (level >= SimdLevel::Avx2) {
+    render_avx2(bank, out);
+  } else {
+    render_baseline(bank, out);
+  }
+}
+
+void AdditiveBank::render(std::span<float> out) { render_additive(*this, out, core::best_simd_level()); }
+
+}  // namespace tonvel_dsp::osc
