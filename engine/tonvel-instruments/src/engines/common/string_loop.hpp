@@ -6,9 +6,14 @@
 // the read delay plus both filters' phase delays at the fundamental make one
 // period, and the fundamental falls 60 dB in `t60` seconds.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/delay_line.hpp"
+#include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/filter/allpass1.hpp"
 
 namespace tonvel_instruments::engines::common {
@@ -63,9 +68,35 @@ struct StringLoop {
   // sets t60, then solves.
   void damp(float seconds);
 
+  // Where tick reads the line: the tap delays and their weights, fixed by
+  // `delay` until the next solve.
+  struct ReadAt {
+    uint32_t k;  // delay of the second tap
+    Lagrange3 h;
+  };
+  ReadAt read_at() const {
+    const float d_total = std::max(delay, 2.0f);
+    const float n = std::floor(d_total);
+    return {tonvel_base::saturating_cast<uint32_t>(n), Lagrange3::at(d_total - n)};
+  }
+
   // One sample with excitation x; returns the interpolated read of this
   // tick, taken before the loss filter.
-  float tick(float x);
+  float tick(float x) { return tick(x, read_at()); }
+
+  // tick with its read position worked out once for a run of samples in
+  // which nothing solves the loop again.
+  float tick(float x, const ReadAt& at) {
+    const Lagrange3& h = at.h;
+    const uint32_t k = at.k;
+    const float y = h.h0 * line.read(k - 1) + h.h1 * line.read(k) + h.h2 * line.read(k + 1) +
+                    h.h3 * line.read(k + 2);
+    float z = (1.0f - loss) * y + loss * last;
+    last = y;
+    if (dispersion.a != 0.0f) z = dispersion.tick(z);
+    line.write(tonvel_dsp::core::flush(x + gain * z));
+    return y;
+  }
 };
 
 }  // namespace tonvel_instruments::engines::common
