@@ -22,6 +22,9 @@ namespace {
 using core::Lanes, core::Lanes8, core::SimdLevel;
 using analysis::fft::passes::transpose;
 
+// Groups of partials stepped side by side (see add_groups).
+constexpr uint32_t kGroupsAtOnce = 3;
+
 // Vectors move by reference: passing an eight-float vector by value would
 // depend on the instruction set of the function it crosses (lanes.hpp).
 template <class V>
@@ -34,39 +37,61 @@ template <class V>
   std::memcpy(p, &v, sizeof v);
 }
 
+// G groups of W = lanes of V partials from partial i, for W samples: each
+// group's sines added to `sum` in partial order. A step of a partial's
+// rotation waits on the one before, so G groups are stepped side by side to
+// keep the processor busy.
+template <class V, uint32_t G>
+[[gnu::always_inline]] inline void add_groups(AdditiveBank& b, uint32_t i, V& sum) {
+  constexpr uint32_t W = sizeof(V) / sizeof(float);
+  V re[G], im[G], c[G], s[G], d[G];
+  V sines[G][W];
+#pragma GCC unroll 4
+  for (uint32_t g = 0; g < G; ++g) {
+    const uint32_t at = i + g * W;
+    load(re[g], &b.re[at]);
+    load(im[g], &b.im[at]);
+    load(c[g], &b.cos[at]);
+    load(s[g], &b.sin[at]);
+    load(d[g], &b.decay[at]);
+  }
+#pragma GCC unroll 16
+  for (uint32_t t = 0; t < W; ++t) {
+#pragma GCC unroll 4
+    for (uint32_t g = 0; g < G; ++g) {
+      sines[g][t] = im[g];
+      const V r = re[g];
+      const V m = im[g];
+      re[g] = d[g] * (r * c[g] - m * s[g]);
+      im[g] = d[g] * (m * c[g] + r * s[g]);
+    }
+  }
+#pragma GCC unroll 4
+  for (uint32_t g = 0; g < G; ++g) {
+    const uint32_t at = i + g * W;
+    store(&b.re[at], re[g]);
+    store(&b.im[at], im[g]);
+    transpose(sines[g]);
+#pragma GCC unroll 16
+    for (uint32_t k = 0; k < W; ++k) sum = sum + sines[g][k];
+  }
+}
+
 // W = lanes of V samples into out: the whole groups of W partials in
 // vectors, the last count mod W partials one at a time after them.
 template <class V>
 [[gnu::always_inline]] inline void render_samples(AdditiveBank& b, float* out) {
   constexpr uint32_t W = sizeof(V) / sizeof(float);
+  constexpr uint32_t G = kGroupsAtOnce;
   const uint32_t count = b.count;
   const uint32_t whole = count - count % W;
   V sum{};
-  for (uint32_t i = 0; i < whole; i += W) {
-    V re, im, c, s, d;
-    load(re, &b.re[i]);
-    load(im, &b.im[i]);
-    load(c, &b.cos[i]);
-    load(s, &b.sin[i]);
-    load(d, &b.decay[i]);
-    V sines[W];
-#pragma GCC unroll 8
-    for (uint32_t t = 0; t < W; ++t) {
-      sines[t] = im;
-      const V r = re;
-      const V m = im;
-      re = d * (r * c - m * s);
-      im = d * (m * c + r * s);
-    }
-    store(&b.re[i], re);
-    store(&b.im[i], im);
-    transpose(sines);
-#pragma GCC unroll 8
-    for (uint32_t k = 0; k < W; ++k) sum = sum + sines[k];
-  }
+  uint32_t i = 0;
+  for (; i + G * W <= whole; i += G * W) add_groups<V, G>(b, i, sum);
+  for (; i < whole; i += W) add_groups<V, 1>(b, i, sum);
   float sums[W];
   store(sums, sum);
-  for (uint32_t i = whole; i < count; ++i) {
+  for (i = whole; i < count; ++i) {
     float r = b.re[i];
     float m = b.im[i];
     const float c = b.cos[i];
