@@ -42,7 +42,7 @@ using tonvel_dsp::core::min_lanes;
 using tonvel_dsp::core::store_lanes;
 
 // What a chunk's passes hand on, frame by frame; the lane passes read and
-// write whole vectors, past the chunk's end into the zeros of a short one.
+// write whole vectors, past the end of a short chunk.
 struct FluteFrames {
   float env[kChunk];
   float vibrato_phase[kChunk];
@@ -99,7 +99,11 @@ bool Flute::render(FluteVoice& v, std::span<float> left, std::span<float> right)
   // then the tube loop runs on what they left.
   for (size_t start = 0; start < n; start += kChunk) {
     const size_t len = std::min(kChunk, n - start);
-    FluteFrames fr{};
+    FluteFrames fr;
+    // The lanes past a short chunk's end compute on zeros, never read.
+    for (size_t i = len; i % kLaneCount != 0; ++i) {
+      fr.env[i] = fr.vibrato_phase[i] = fr.vibrato_ramp[i] = fr.band[i] = fr.jet_phase[i] = 0.0f;
+    }
     for (size_t i = 0; i < len; ++i) {
       fr.env[i] = v.env.next();
       v.vibrato.advance();
