@@ -5,12 +5,16 @@
 // their sines, one per sample, are transposed so that each holds one
 // partial's sines of the W samples, and those are added in partial order to
 // a vector of W sums, one per sample. Each partial's rotation and each
-// sample's sum are the operations of tick() in its order.
+// sample's sum are the operations of tick() in its order. Baseline
+// processors use four lanes, AVX2 eight and AVX-512 sixteen; a bank's last
+// partials go in a vector of half the width where enough are left, the
+// rest one at a time.
 
 #include "additive_bank_render.hpp"
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "analysis/fft/passes.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
@@ -19,7 +23,7 @@ namespace tonvel_dsp::osc {
 
 namespace {
 
-using core::Lanes, core::Lanes8, core::SimdLevel;
+using core::Lanes, core::Lanes8, core::Lanes16, core::SimdLevel;
 using analysis::fft::passes::transpose;
 
 // Groups of partials stepped side by side (see add_groups).
@@ -77,20 +81,65 @@ template <class V, uint32_t G>
   }
 }
 
+// One group of w = lanes of H partials from partial i, for the 2·w samples
+// of sums: the first w samples' sines added to sums[0, w), the others' to
+// sums[w, 2w), each in partial order. The tail of a bank rendered with
+// vectors of 2·w lanes.
+template <class H>
+[[gnu::always_inline]] inline void add_half_group(AdditiveBank& b, uint32_t i, float* sums) {
+  constexpr uint32_t w = sizeof(H) / sizeof(float);
+  H re, im, c, s, d;
+  load(re, &b.re[i]);
+  load(im, &b.im[i]);
+  load(c, &b.cos[i]);
+  load(s, &b.sin[i]);
+  load(d, &b.decay[i]);
+#pragma GCC unroll 2
+  for (uint32_t half = 0; half < 2; ++half) {
+    H sines[w];
+#pragma GCC unroll 16
+    for (uint32_t t = 0; t < w; ++t) {
+      sines[t] = im;
+      const H r = re;
+      const H m = im;
+      re = d * (r * c - m * s);
+      im = d * (m * c + r * s);
+    }
+    transpose(sines);
+    H sum;
+    load(sum, sums + half * w);
+#pragma GCC unroll 16
+    for (uint32_t k = 0; k < w; ++k) sum = sum + sines[k];
+    store(sums + half * w, sum);
+  }
+  store(&b.re[i], re);
+  store(&b.im[i], im);
+}
+
+// No narrower vector: the tail goes one partial at a time.
+struct NoHalf {};
+
 // W = lanes of V samples into out: the whole groups of W partials in
-// vectors, the last count mod W partials one at a time after them.
-template <class V>
+// vectors, then a group of W / 2 in vectors of H if that many are left,
+// then the last partials one at a time.
+template <class V, class H>
 [[gnu::always_inline]] inline void render_samples(AdditiveBank& b, float* out) {
   constexpr uint32_t W = sizeof(V) / sizeof(float);
   constexpr uint32_t G = kGroupsAtOnce;
   const uint32_t count = b.count;
-  const uint32_t whole = count - count % W;
+  uint32_t whole = count - count % W;
   V sum{};
   uint32_t i = 0;
   for (; i + G * W <= whole; i += G * W) add_groups<V, G>(b, i, sum);
   for (; i < whole; i += W) add_groups<V, 1>(b, i, sum);
   float sums[W];
   store(sums, sum);
+  if constexpr (!std::is_same_v<H, NoHalf>) {
+    if (count - whole >= W / 2) {
+      add_half_group<H>(b, whole, sums);
+      whole += W / 2;
+    }
+  }
   for (i = whole; i < count; ++i) {
     float r = b.re[i];
     float m = b.im[i];
@@ -109,24 +158,30 @@ template <class V>
   std::memcpy(out, sums, sizeof sums);
 }
 
-template <class V>
+template <class V, class H>
 [[gnu::always_inline]] inline void render_all(AdditiveBank& b, std::span<float> out) {
   constexpr size_t W = sizeof(V) / sizeof(float);
   size_t t = 0;
-  for (; t + W <= out.size(); t += W) render_samples<V>(b, out.data() + t);
+  for (; t + W <= out.size(); t += W) render_samples<V, H>(b, out.data() + t);
   for (; t < out.size(); ++t) out[t] = b.tick();
 }
 
-void render_baseline(AdditiveBank& b, std::span<float> out) { render_all<Lanes>(b, out); }
+void render_baseline(AdditiveBank& b, std::span<float> out) { render_all<Lanes, NoHalf>(b, out); }
 
 [[gnu::target("avx2")]] void render_avx2(AdditiveBank& b, std::span<float> out) {
-  render_all<Lanes8>(b, out);
+  render_all<Lanes8, Lanes>(b, out);
+}
+
+[[gnu::target("avx512f")]] void render_avx512(AdditiveBank& b, std::span<float> out) {
+  render_all<Lanes16, Lanes8>(b, out);
 }
 
 }  // namespace
 
 void render_additive(AdditiveBank& bank, std::span<float> out, SimdLevel level) {
-  if (level >= SimdLevel::Avx2) {
+  if (level >= SimdLevel::Avx512) {
+    render_avx512(bank, out);
+  } else if (level >= SimdLevel::Avx2) {
     render_avx2(bank, out);
   } else {
     render_baseline(bank, out);
