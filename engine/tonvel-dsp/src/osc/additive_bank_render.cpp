@@ -188,6 +188,8 @@ void render_additive(AdditiveBank& bank, std::span<float> out, SimdLevel level) 
   }
 }
 
-void AdditiveBank::render(std::span<float> out) { render_additive(*this, out, core::best_simd_level()); }
+void AdditiveBank::render(std::span<float> out) {
+  render_additive(*this, out, core::best_simd_level());
+}
 
 }  // namespace tonvel_dsp::osc
