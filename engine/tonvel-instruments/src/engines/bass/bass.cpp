@@ -140,7 +140,7 @@ void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> rig
   const float h = v.hardness;
   const float excitation_gain = v.excitation_gain;
   // Nothing in here retunes the string.
-  const common::StringLoop::ReadAt at = v.string.read_at();
+  common::StringLoop::Run string = v.string.run();
   // The small states in locals: the line writes would otherwise make the
   // compiler reload them every sample.
   uint32_t counter = v.counter;
@@ -163,7 +163,7 @@ void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> rig
         counter += 1;
         e = excitation_gain * excitation_lp.tick(e0);
       }
-      const float y = v.string.tick(e, at);
+      const float y = v.string.tick(e, string);
       const float c = y - v.pickup.read_linear(pickup_delay);
       v.pickup.write(y);
       tone[i] = tone_lp.tick(dc.tick(c));
@@ -177,6 +177,7 @@ void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> rig
     std::copy_n(out, len, left.data() + start);
     std::copy_n(out, len, right.data() + start);
   }
+  v.string.keep(string);
   v.counter = counter;
   v.excitation_lp = excitation_lp;
   v.dc = dc;
