@@ -205,7 +205,8 @@ void Piano::post(std::span<float> left, std::span<float> right, bool pedal_down)
   const size_t n = std::min(left.size(), right.size());
   // Whole groups of frames in lanes while the board holds still; the rest,
   // and every frame of a pedal glide, one resonator at a time.
-  const size_t done = board_lanes_fit(board) ? ring_board_lanes(board, r, left.data(), right.data(), n) : 0;
+  const size_t done =
+      board_lanes_fit(board) ? ring_board_lanes(board, r, left.data(), right.data(), n) : 0;
   for (size_t i = done; i < n; ++i) {
     const float x = (left[i] + right[i]) * 0.5f;
     // Even modes lean left, odd modes right.
