@@ -20,6 +20,7 @@
 
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_instruments/instrument.hpp"
 #include "params/resolved.hpp"
 
@@ -362,9 +363,27 @@ class Poly final : public instrument::Instrument {
     }
     // The largest magnitude, a NaN passed over as std::fmax would, but
     // without a library call per sample: magnitudes are never -0, so a plain
-    // comparison picks the same value.
+    // comparison picks the same value, and the largest of a set is the same
+    // in any order: four lanes keep their own and meet at the end.
+    using tonvel_dsp::core::Lanes;
+    using tonvel_dsp::core::load_lanes;
+    using tonvel_dsp::core::store_lanes;
+    constexpr size_t kWidth = tonvel_dsp::core::kLaneCount;
+    Lanes peak{};
+    size_t i = 0;
+    for (; i + kWidth <= len; i += kWidth) {
+      const Lanes l = load_lanes(vl.data() + i);
+      const Lanes r = load_lanes(vr.data() + i);
+      store_lanes(mix_left.data() + i, load_lanes(mix_left.data() + i) + l);
+      store_lanes(mix_right.data() + i, load_lanes(mix_right.data() + i) + r);
+      const Lanes al = tonvel_dsp::core::abs_lanes(l);
+      const Lanes ar = tonvel_dsp::core::abs_lanes(r);
+      peak = al > peak ? al : peak;
+      peak = ar > peak ? ar : peak;
+    }
     float level = 0.0f;
-    for (size_t i = 0; i < len; ++i) {
+    for (size_t j = 0; j < kWidth; ++j) level = peak[j] > level ? peak[j] : level;
+    for (; i < len; ++i) {
       mix_left[i] += vl[i];
       mix_right[i] += vr[i];
       const float l = std::fabs(vl[i]);

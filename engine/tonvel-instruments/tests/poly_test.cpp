@@ -167,6 +167,41 @@ TEST(Poly, StealsTheQuietestReleasedTailThenTheOlder) {
   EXPECT_EQ(q.slots[2].state, SlotState::Released);
 }
 
+// A voice that plays a fixed stretch of samples, its own on each channel.
+struct PatternEngine : TestEngine {
+  std::vector<float> left, right;
+  bool render(Voice&, std::span<float> l, std::span<float> r) {
+    for (size_t i = 0; i < l.size(); ++i) {
+      l[i] = left[i % left.size()];
+      r[i] = right[i % right.size()];
+    }
+    return true;
+  }
+};
+
+// A slot's level is the largest magnitude of its sub-block on either
+// channel, wherever in the block it falls (blocks of whole vectors and with
+// a remainder), and a NaN sample is passed over.
+TEST(Poly, SlotLevelIsTheLargestMagnitudeAnywhereAndSkipsNan) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const size_t len : {size_t{3}, size_t{8}, size_t{11}}) {
+    for (size_t at = 0; at < len; ++at) {
+      for (const bool on_right : {false, true}) {
+        Poly<PatternEngine> p(PatternEngine{}, 0);
+        p.prepare(48000.0f, len, 1);
+        p.engine.left.assign(len, 0.25f);
+        p.engine.right.assign(len, -0.5f);
+        (on_right ? p.engine.right : p.engine.left)[at] = -3.0f;
+        (on_right ? p.engine.left : p.engine.right)[(at + 1) % len] = nan;
+        p.note_on(note(1, 60));
+        std::vector<float> l(len), r(len);
+        p.process(l, r);
+        EXPECT_EQ(p.slots[0].level, 3.0f) << len << " samples, peak at " << at;
+      }
+    }
+  }
+}
+
 TEST(Poly, AllStolenReplacesThePendingNoteOfTheOldest) {
   TestPoly p(TestEngine{}, 0);
   p.prepare(48000.0f, 64, 2);
