@@ -27,10 +27,12 @@ template <class V>
     out = V{};
     return;
   }
-  const V rising = u / dt;
-  const V falling = (u - 1.0f) / dt;
-  const V near_start = 2.0f * rising - rising * rising - 1.0f;
-  const V near_end = falling * falling + 2.0f * falling + 1.0f;
+  // A lane near the start uses u / dt, one near the end (u − 1) / dt: the
+  // numerator is chosen first, in the order of the choice of the result,
+  // so one division serves both.
+  const V x = (u < dt ? u : u - 1.0f) / dt;
+  const V near_start = 2.0f * x - x * x - 1.0f;
+  const V near_end = x * x + 2.0f * x + 1.0f;
   out = u < dt ? near_start : (u > end ? near_end : V{});
 }
 
@@ -42,8 +44,10 @@ template <class V>
     out = V{};
     return;
   }
-  const V rising = 1.0f - u / dt;
-  const V falling = (u - 1.0f) / dt + 1.0f;
+  // One division per lane, as in poly_blep_of.
+  const V x = (u < dt ? u : u - 1.0f) / dt;
+  const V rising = 1.0f - x;
+  const V falling = x + 1.0f;
   const V near_start = rising * rising * rising / 6.0f;
   const V near_end = falling * falling * falling / 6.0f;
   out = u < dt ? near_start : (u > end ? near_end : V{});
@@ -59,6 +63,17 @@ inline core::Lanes poly_blamp_lanes(core::Lanes u, core::Lanes dt) {
   core::Lanes out;
   poly_blamp_of(out, u, dt);
   return out;
+}
+
+// The increment Oscillator::set_freq gives each lane's frequency at each
+// lane's sample rate: the same division and limits.
+inline core::Lanes increment_lanes(core::Lanes freq, core::Lanes sample_rate) {
+  const core::Lanes ratio = freq / sample_rate;
+  const core::Lanes zero{};
+  const core::Lanes most = core::all_lanes(0.49f);
+  // core::at_least(x, 0) then core::at_most(x, 0.49), lane by lane.
+  const core::Lanes at_least = ratio > zero ? ratio : zero;
+  return at_least < most ? at_least : most;
 }
 
 template <class V>
