@@ -162,8 +162,13 @@ struct LaneRender {
           if (i == tick_at[j]) tick_env[j] = e;
           amp_rows[i][j] = amp.next();
         }
-        v.filter_env = filter_env;
-        v.amp = amp;
+        // Field by field: a copy of the whole envelope would read back the
+        // bytes just written one by one, and wait for them.
+        for (auto [to, from] : {std::pair{&v.filter_env, &filter_env}, std::pair{&v.amp, &amp}}) {
+          to->level = from->level;
+          to->offset = from->offset;
+          to->stage = from->stage;
+        }
         if (tick_at[j] < len) ticking[tick_at[j]] |= uint32_t{1} << j;
         v.counter = static_cast<uint32_t>((v.counter + len) % kControlPeriod);
         if (noise_level > 0.0f) {

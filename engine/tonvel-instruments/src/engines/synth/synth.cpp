@@ -27,6 +27,7 @@ using tonvel_dsp::core::clamp;
 namespace {
 
 using tonvel_base::f32::kPi;
+using tonvel_dsp::core::all_lanes;
 using tonvel_dsp::core::kLaneCount;
 using tonvel_dsp::core::Lanes;
 constexpr float kSqrt2 = 1.4142135f;
@@ -141,12 +142,31 @@ void Synth::control_tick(Voice& v, const Block& b, float e) const {
   v.tremolo = 1.0f - b.tremolo_depth * (g + 1.0f);
   const float pw = std::min(std::max(b.pw0 + b.dpw * g, 0.05f), 0.95f);
   const float f = v.pitch_mod * v.current_freq;
-  for (size_t k = 0; k < b.n; ++k) {
-    Copy& c = v.copies[k];
-    c.osc1.set_pulse_width(pw);
-    c.osc2.set_pulse_width(pw);
-    c.osc1.set_freq(f * c.ratio);
-    c.osc2.set_freq(f * c.ratio * b.r2);
+  // Oscillator::set_freq and set_pulse_width of every copy, the increments
+  // four copies at a time: their divisions cost more than the rest of the
+  // tick. Lanes past the copies divide 0 by 1 and are dropped.
+  tonvel_dsp::osc::Oscillator width_of;
+  width_of.set_pulse_width(pw);
+  for (size_t first = 0; first < b.n; first += kLaneCount) {
+    const size_t count = std::min(kLaneCount, b.n - first);
+    Lanes ratio{}, rate1 = all_lanes(1.0f), rate2 = all_lanes(1.0f);
+    for (size_t j = 0; j < count; ++j) {
+      const Copy& c = v.copies[first + j];
+      ratio[j] = c.ratio;
+      rate1[j] = c.osc1.sample_rate;
+      rate2[j] = c.osc2.sample_rate;
+    }
+    const Lanes f1 = f * ratio;
+    const Lanes f2 = f * ratio * b.r2;
+    const Lanes inc1 = tonvel_dsp::osc::increment_lanes(f1, rate1);
+    const Lanes inc2 = tonvel_dsp::osc::increment_lanes(f2, rate2);
+    for (size_t j = 0; j < count; ++j) {
+      Copy& c = v.copies[first + j];
+      c.osc1.pulse_width = width_of.pulse_width;
+      c.osc2.pulse_width = width_of.pulse_width;
+      c.osc1.increment = inc1[j];
+      c.osc2.increment = inc2[j];
+    }
   }
   v.filter_left.set(v.cutoff, b.k);
   v.filter_right.set_like(v.filter_left);
