@@ -22,8 +22,10 @@ namespace tonvel_dsp::osc {
 template <class V>
 [[gnu::always_inline]] inline void poly_blep_of(V& out, const V& u, const V& dt) {
   const V end = 1.0f - dt;
-  // Most samples are far from a step in every lane.
-  if (!core::any_lane_of_either(u < dt, u > end)) {
+  // Most samples are far from a step in every one of four or eight lanes,
+  // and skipping the division pays. In sixteen lanes some lane is near a
+  // step too often: the mispredicted branch costs more than the division.
+  if (core::kLanesOf<V> < 16 && !core::any_lane_of_either(u < dt, u > end)) {
     out = V{};
     return;
   }
@@ -40,7 +42,7 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline void poly_blamp_of(V& out, const V& u, const V& dt) {
   const V end = 1.0f - dt;
-  if (!core::any_lane_of_either(u < dt, u > end)) {
+  if (core::kLanesOf<V> < 16 && !core::any_lane_of_either(u < dt, u > end)) {
     out = V{};
     return;
   }
