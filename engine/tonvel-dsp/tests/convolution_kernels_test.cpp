@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/simd_level.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "effect_registry_support.hpp"
 #include "effects/convolution/band_sum.hpp"
 #include "effects/convolution/head_sum.hpp"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/simd_level.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "effect_registry_support.hpp"
 #include "tonvel_dsp/analysis/fft/fft.hpp"
 

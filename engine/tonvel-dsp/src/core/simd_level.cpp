@@ -1,6 +1,6 @@
 // Run-time choice of the instruction set for the hot loops.
 
-#include "core/simd_level.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 
 #include <initializer_list>
 

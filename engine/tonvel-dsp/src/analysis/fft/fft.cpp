@@ -6,7 +6,7 @@
 
 #include "analysis/fft/passes.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
-#include "core/simd_level.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/pi.hpp"
 

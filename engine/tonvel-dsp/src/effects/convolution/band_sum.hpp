@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "core/simd_level.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/effects/convolution/spectrum_bands.hpp"
 
 namespace tonvel_dsp::effects::convolution {

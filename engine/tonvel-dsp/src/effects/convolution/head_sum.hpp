@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "core/simd_level.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 
 namespace tonvel_dsp::effects::convolution {
 
