@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/simd_level.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "osc/additive_bank_render.hpp"
 #include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_dsp/osc/additive_bank.hpp"

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "core/simd_level.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/osc/additive_bank.hpp"
 
 namespace tonvel_dsp::osc {
