@@ -162,7 +162,8 @@ EffectDesc Reverb::desc() {
 }
 
 Reverb::Reverb() {
-  for (auto& line : lines_) line = core::DelayLine(16);
+  network_.assign(core::DelayLine::length_for(16) * kLines, 0.0f);
+  network_mask_ = static_cast<uint32_t>(core::DelayLine::length_for(16) - 1);
   for (auto& line : predelay_) line = core::DelayLine(16);
   for (auto& group : diffusers_)
     for (auto& line : group) line = core::DelayLine(16);
@@ -176,16 +177,18 @@ Reverb::Reverb() {
 }
 
 void Reverb::set_filter_coefficients() {
-  const float damping = filter::OnePole(damping_hz_, sample_rate_).coefficient;
-  for (auto& f : damping_) f.coefficient = damping;
+  damping_coefficient_ = filter::OnePole(damping_hz_, sample_rate_).coefficient;
   const float low_cut = filter::OnePole(low_cut_hz_, sample_rate_).coefficient;
   for (auto& f : low_cut_) f.coefficient = low_cut;
 }
 
 void Reverb::prepare(float sample_rate, uint32_t /*max_block*/) {
   sample_rate_ = sample_rate;
-  for (auto& line : lines_)
-    line = core::DelayLine(line_size(kNetworkLineSeconds, sample_rate) + kNetworkLinePad);
+  const size_t network_length =
+      core::DelayLine::length_for(line_size(kNetworkLineSeconds, sample_rate) + kNetworkLinePad);
+  network_.assign(network_length * kLines, 0.0f);
+  network_mask_ = static_cast<uint32_t>(network_length - 1);
+  network_write_ = 0;
   for (auto& line : predelay_) line = core::DelayLine(line_size(kMaxPredelay, sample_rate) + 8);
   for (size_t c = 0; c < 2; ++c) {
     for (size_t k = 0; k < kDiffusers; ++k) {
@@ -195,18 +198,18 @@ void Reverb::prepare(float sample_rate, uint32_t /*max_block*/) {
     }
   }
   set_filter_coefficients();
-  for (auto& f : damping_) f.state = 0.0f;
+  damping_state_ = {};
   for (auto& f : low_cut_) f.state = 0.0f;
   dirty_ = true;
   mod_phase_ = kModStartPhases;
 }
 
 void Reverb::reset() {
-  for (auto& line : lines_) line.clear();
+  std::fill(network_.begin(), network_.end(), 0.0f);
   for (auto& line : predelay_) line.clear();
   for (auto& group : diffusers_)
     for (auto& line : group) line.clear();
-  for (auto& f : damping_) f.state = 0.0f;
+  damping_state_ = {};
   for (auto& f : low_cut_) f.state = 0.0f;
   mod_phase_ = kModStartPhases;
 }
@@ -244,7 +247,7 @@ void Reverb::recompute() {
   // Spread over the lines, a circulating signal passes one damping filter
   // every total_length / kLines samples.
   const float passes = static_cast<float>(kLines) * fs / total_length;
-  const float damping_loss = band_loss(damping_[0].coefficient, passes, t60, fs);
+  const float damping_loss = band_loss(damping_coefficient_, passes, t60, fs);
   for (size_t i = 0; i < kLines; ++i) {
     // A signal in the 1 kHz octave circulating through line i (gain and
     // damping filter) falls by 60 dB in t60 seconds.
@@ -269,6 +272,8 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   const float mod_depth = kModDepth * fs;
   std::array<uint32_t, kLines> whole_lengths;
   for (size_t i = 0; i < kLines; ++i) whole_lengths[i] = saturating_cast<uint32_t>(lengths_[i]);
+  const core::Lanes gains[2] = {core::load_lanes(gains_.data()), core::load_lanes(gains_.data() + 4)};
+  const core::Lanes damping = core::all_lanes(damping_coefficient_);
 
   for (size_t n = 0; n < frames; ++n) {
     const float in[2] = {left[n], right[n]};
@@ -287,23 +292,37 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
       diffused[c] = u;
     }
 
-    std::array<float, kLines> v;
+    // The lines' reads: 0 and 1 modulated, the others at their lengths.
+    float* const network = network_.data();
+    const uint32_t mask = network_mask_;
+    const uint32_t write = network_write_;
+    alignas(16) std::array<float, kLines> v;
     for (size_t k = 0; k < 2; ++k) {
       mod_phase_[k] += kModRates[k] / fs;
       if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
       const float d = core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
-      v[k] = lines_[k].read_linear(d);
+      v[k] = core::read_linear_strided(network + k, kLines, mask, write, d);
     }
-    for (size_t i = 2; i < kLines; ++i) v[i] = lines_[i].read(whole_lengths[i]);
+    for (size_t i = 2; i < kLines; ++i) {
+      v[i] = network[((write - whole_lengths[i]) & mask) * kLines + i];
+    }
 
     // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
     float sum = 0.0f;
     for (float x : v) sum += x;
     const float s = sum / 4.0f;
-    for (size_t i = 0; i < kLines; ++i) {
-      const float state = damping_[i].tick(gains_[i] * (v[i] - s));
-      lines_[i].write(core::flush(state + 0.5f * diffused[i % 2]));
+    // Each line's loop gain and damping, then the input of its channel
+    // (left into the even lines, right into the odd ones).
+    const core::Lanes feed = {0.5f * diffused[0], 0.5f * diffused[1], 0.5f * diffused[0],
+                              0.5f * diffused[1]};
+    float* const frame = network + static_cast<size_t>(write) * kLines;
+    for (size_t h = 0; h < 2; ++h) {
+      const core::Lanes x = gains[h] * (core::load_lanes(v.data() + 4 * h) - s);
+      core::Lanes& state = damping_state_[h];
+      state = core::flush_lanes(state + damping * (x - state));
+      core::store_lanes(frame + 4 * h, core::flush_lanes(state + feed));
     }
+    network_write_ = (write + 1) & mask;
 
     const float tl = 0.5f * (v[0] - v[2] + v[4] - v[6]);
     const float tr = 0.5f * (v[1] - v[3] + v[5] - v[7]);
