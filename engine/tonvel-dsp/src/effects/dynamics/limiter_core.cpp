@@ -14,6 +14,10 @@ float ceiling_gain(float ceiling_db) {
   return db_to_gain(std::min(std::max(ceiling_db, -60.0f), 0.0f));
 }
 
+// i mod n for an i below 2n: the ring positions here are an index below n
+// plus at most n, and a subtraction costs less than a division.
+std::size_t wrap(std::size_t i, std::size_t n) { return i >= n ? i - n : i; }
+
 float release_coefficient(float release_seconds, float sample_rate) {
   return std::exp(-1.0f / (std::max(sample_rate, 1.0f) * std::max(release_seconds, 0.001f)));
 }
@@ -73,16 +77,16 @@ void LimiterCore::process(std::span<float> left, std::span<float> right) {
 
     // Window minimum over the last t + 1 required gains.
     while (window_length_ > 0) {
-      const std::size_t back = (window_head_ + window_length_ - 1) % ring;
+      const std::size_t back = wrap(window_head_ + window_length_ - 1, ring);
       if (window_values_[back] < required) break;
       --window_length_;
     }
-    const std::size_t slot = (window_head_ + window_length_) % ring;
+    const std::size_t slot = wrap(window_head_ + window_length_, ring);
     window_stamps_[slot] = counter_;
     window_values_[slot] = required;
     ++window_length_;
     while (window_stamps_[window_head_] + t < counter_) {
-      window_head_ = (window_head_ + 1) % ring;
+      window_head_ = wrap(window_head_ + 1, ring);
       --window_length_;
     }
     const float window_min = window_values_[window_head_];
@@ -97,7 +101,7 @@ void LimiterCore::process(std::span<float> left, std::span<float> right) {
       const float old = average_[average_index_];
       average_[average_index_] = gain_;
       average_sum_ += static_cast<double>(gain_) - static_cast<double>(old);
-      average_index_ = (average_index_ + 1) % t;
+      average_index_ = wrap(average_index_ + 1, t);
 
       out_l = delay_left_[delay_index_];
       out_r = delay_right_[delay_index_];
@@ -105,7 +109,7 @@ void LimiterCore::process(std::span<float> left, std::span<float> right) {
       delay_left_[delay_index_] = l;
       delay_right_[delay_index_] = r;
       delay_gain_[delay_index_] = required;
-      delay_index_ = (delay_index_ + 1) % t;
+      delay_index_ = wrap(delay_index_ + 1, t);
 
       c = std::min(static_cast<float>(average_sum_ / static_cast<double>(t)), delayed_required);
     }

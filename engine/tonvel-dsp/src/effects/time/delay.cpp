@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
@@ -115,7 +116,7 @@ void Delay::process(std::span<float> left, std::span<float> right) {
   for (size_t i = 0; i < frames; ++i) {
     const float xl = left[i];
     const float xr = right[i];
-    const float d = std::fmin(std::fmax(delay_samples_.next(), 1.0f), max_delay);
+    const float d = core::at_most(core::at_least(delay_samples_.next(), 1.0f), max_delay);
     const float yl = left_.read_linear(d);
     const float yr = right_.read_linear(d);
     // Feedback path: 6 dB/octave high-pass (the read minus its low-pass),
