@@ -132,6 +132,90 @@ float gain_for_t60(float length, float t60, float rate) {
   return std::pow(10.0f, -3.0f * length / (t60 * rate));
 }
 
+// The input stage runs a stretch of frames through one delay line at a
+// time. A run no longer than the line's shortest read delay only reads
+// samples from before it, so its reads and writes can go four frames at a
+// time and still give each frame exactly the sample the frame-by-frame
+// order gives. The frames of a run go in pieces that neither the write
+// index w nor the read index r wraps within: this many, at most count.
+size_t contiguous(uint32_t size, uint32_t w, uint32_t r, size_t count) {
+  return std::min<size_t>({count, size - w, size - r});
+}
+
+// Reads the predelay at `read` (linear, read >= 1, as read_linear) into
+// out and writes in; out is in itself where the predelay is bypassed.
+void predelay_run(core::DelayLine& line, float read, bool bypass, const float* in, float* out,
+                  size_t count) {
+  const float fi = std::floor(read);
+  const uint32_t whole = saturating_cast<uint32_t>(fi);
+  const float f = read - fi;
+  const core::Lanes fl = core::all_lanes(f);
+  const uint32_t mask = line.mask;
+  float* const samples = line.buffer.data();
+  for (size_t n = 0; n < count;) {
+    const size_t run = std::min<size_t>(count - n, std::max<uint32_t>(whole, 1));
+    for (size_t done = 0; done < run;) {
+      const uint32_t w = line.write_index;
+      const uint32_t ra = (w - whole) & mask;
+      const uint32_t rb = (w - whole - 1) & mask;
+      const size_t len = std::min(contiguous(mask + 1, w, ra, run - done), size_t{mask + 1 - rb});
+      const float* const x = in + n + done;
+      float* const y = out + n + done;
+      size_t j = 0;
+      for (; j + core::kLaneCount <= len; j += core::kLaneCount) {
+        const core::Lanes a = core::load_lanes(samples + ra + j);
+        const core::Lanes b = core::load_lanes(samples + rb + j);
+        const core::Lanes xv = core::load_lanes(x + j);
+        core::store_lanes(samples + w + j, xv);
+        core::store_lanes(y + j, bypass ? xv : a + fl * (b - a));
+      }
+      for (; j < len; ++j) {
+        const float a = samples[ra + j];
+        const float b = samples[rb + j];
+        const float xv = x[j];
+        samples[w + j] = xv;
+        y[j] = bypass ? xv : a + f * (b - a);
+      }
+      line.write_index = (w + static_cast<uint32_t>(len)) & mask;
+      done += len;
+    }
+    n += run;
+  }
+}
+
+// One all-pass section of the diffuser over u in place: per frame
+// v = line(delay), s = u + g·v, write flush(s), u = v − g·s.
+void allpass_run(core::DelayLine& line, uint32_t delay, float g, float* u, size_t count) {
+  const core::Lanes gl = core::all_lanes(g);
+  const uint32_t mask = line.mask;
+  float* const samples = line.buffer.data();
+  for (size_t n = 0; n < count;) {
+    const size_t run = std::min<size_t>(count - n, delay);
+    for (size_t done = 0; done < run;) {
+      const uint32_t w = line.write_index;
+      const uint32_t r = (w - delay) & mask;
+      const size_t len = contiguous(mask + 1, w, r, run - done);
+      float* const x = u + n + done;
+      size_t j = 0;
+      for (; j + core::kLaneCount <= len; j += core::kLaneCount) {
+        const core::Lanes v = core::load_lanes(samples + r + j);
+        const core::Lanes sv = core::load_lanes(x + j) + gl * v;
+        core::store_lanes(samples + w + j, core::flush_lanes(sv));
+        core::store_lanes(x + j, v - gl * sv);
+      }
+      for (; j < len; ++j) {
+        const float v = samples[r + j];
+        const float sv = x[j] + g * v;
+        samples[w + j] = core::flush(sv);
+        x[j] = v - g * sv;
+      }
+      line.write_index = (w + static_cast<uint32_t>(len)) & mask;
+      done += len;
+    }
+    n += run;
+  }
+}
+
 }  // namespace
 
 EffectDesc Reverb::desc() {
@@ -275,63 +359,64 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   const core::Lanes gains[2] = {core::load_lanes(gains_.data()), core::load_lanes(gains_.data() + 4)};
   const core::Lanes damping = core::all_lanes(damping_coefficient_);
 
-  for (size_t n = 0; n < frames; ++n) {
-    const float in[2] = {left[n], right[n]};
-    float diffused[2];
+  // The diffused input of a stretch of frames, then the network frame by
+  // frame.
+  constexpr size_t kStretch = 64;
+  float diffused_run[2][kStretch];
+  for (size_t start = 0; start < frames; start += kStretch) {
+    const size_t count = std::min(kStretch, frames - start);
     for (size_t c = 0; c < 2; ++c) {
-      const float delayed = predelay_[c].read_linear(predelay_read);
-      predelay_[c].write(in[c]);
-      float u = bypass_predelay ? in[c] : delayed;
+      const float* in = (c == 0 ? left : right).data() + start;
+      predelay_run(predelay_[c], predelay_read, bypass_predelay, in, diffused_run[c], count);
       for (size_t k = 0; k < kDiffusers; ++k) {
-        core::DelayLine& m = diffusers_[c][k];
-        const float v = m.read(diffuser_delays_[c][k]);
-        const float s = u + g_ap * v;
-        m.write(core::flush(s));
-        u = v - g_ap * s;
+        allpass_run(diffusers_[c][k], diffuser_delays_[c][k], g_ap, diffused_run[c], count);
       }
-      diffused[c] = u;
     }
+    for (size_t f = 0; f < count; ++f) {
+      const size_t n = start + f;
+      const float diffused[2] = {diffused_run[0][f], diffused_run[1][f]};
 
-    // The lines' reads: 0 and 1 modulated, the others at their lengths.
-    float* const network = network_.data();
-    const uint32_t mask = network_mask_;
-    const uint32_t write = network_write_;
-    alignas(16) std::array<float, kLines> v;
-    for (size_t k = 0; k < 2; ++k) {
-      mod_phase_[k] += kModRates[k] / fs;
-      if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
-      const float d = core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
-      v[k] = core::read_linear_strided(network + k, kLines, mask, write, d);
-    }
-    for (size_t i = 2; i < kLines; ++i) {
-      v[i] = network[((write - whole_lengths[i]) & mask) * kLines + i];
-    }
+      // The lines' reads: 0 and 1 modulated, the others at their lengths.
+      float* const network = network_.data();
+      const uint32_t mask = network_mask_;
+      const uint32_t write = network_write_;
+      alignas(16) std::array<float, kLines> v;
+      for (size_t k = 0; k < 2; ++k) {
+        mod_phase_[k] += kModRates[k] / fs;
+        if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
+        const float d = core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
+        v[k] = core::read_linear_strided(network + k, kLines, mask, write, d);
+      }
+      for (size_t i = 2; i < kLines; ++i) {
+        v[i] = network[((write - whole_lengths[i]) & mask) * kLines + i];
+      }
 
-    // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
-    float sum = 0.0f;
-    for (float x : v) sum += x;
-    const float s = sum / 4.0f;
-    // Each line's loop gain and damping, then the input of its channel
-    // (left into the even lines, right into the odd ones).
-    const core::Lanes feed = {0.5f * diffused[0], 0.5f * diffused[1], 0.5f * diffused[0],
-                              0.5f * diffused[1]};
-    float* const frame = network + static_cast<size_t>(write) * kLines;
-    for (size_t h = 0; h < 2; ++h) {
-      const core::Lanes x = gains[h] * (core::load_lanes(v.data() + 4 * h) - s);
-      core::Lanes& state = damping_state_[h];
-      state = core::flush_lanes(state + damping * (x - state));
-      core::store_lanes(frame + 4 * h, core::flush_lanes(state + feed));
-    }
-    network_write_ = (write + 1) & mask;
+      // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
+      float sum = 0.0f;
+      for (float x : v) sum += x;
+      const float s = sum / 4.0f;
+      // Each line's loop gain and damping, then the input of its channel
+      // (left into the even lines, right into the odd ones).
+      const core::Lanes feed = {0.5f * diffused[0], 0.5f * diffused[1], 0.5f * diffused[0],
+                                0.5f * diffused[1]};
+      float* const frame = network + static_cast<size_t>(write) * kLines;
+      for (size_t h = 0; h < 2; ++h) {
+        const core::Lanes x = gains[h] * (core::load_lanes(v.data() + 4 * h) - s);
+        core::Lanes& state = damping_state_[h];
+        state = core::flush_lanes(state + damping * (x - state));
+        core::store_lanes(frame + 4 * h, core::flush_lanes(state + feed));
+      }
+      network_write_ = (write + 1) & mask;
 
-    const float tl = 0.5f * (v[0] - v[2] + v[4] - v[6]);
-    const float tr = 0.5f * (v[1] - v[3] + v[5] - v[7]);
-    const float yl = tl - low_cut_[0].tick(tl);
-    const float yr = tr - low_cut_[1].tick(tr);
-    const float mid = (yl + yr) * 0.5f;
-    const float side = (yl - yr) * 0.5f * w;
-    left[n] = mid + side;
-    right[n] = mid - side;
+      const float tl = 0.5f * (v[0] - v[2] + v[4] - v[6]);
+      const float tr = 0.5f * (v[1] - v[3] + v[5] - v[7]);
+      const float yl = tl - low_cut_[0].tick(tl);
+      const float yr = tr - low_cut_[1].tick(tr);
+      const float mid = (yl + yr) * 0.5f;
+      const float side = (yl - yr) * 0.5f * w;
+      left[n] = mid + side;
+      right[n] = mid - side;
+    }
   }
 }
 
