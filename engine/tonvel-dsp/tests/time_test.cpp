@@ -14,6 +14,9 @@
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/core/lfo.hpp"
 #include "tonvel_dsp/core/noise.hpp"
+#include "tonvel_dsp/effects/level.hpp"
+#include "tonvel_dsp/effects/smoother.hpp"
+#include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/effects/time/chorus.hpp"
 #include "tonvel_dsp/effects/time/delay.hpp"
 #include "tonvel_dsp/effects/time/flanger.hpp"
@@ -228,6 +231,76 @@ TEST(Delay, ChangingTheTimeGlidesWithAFiftyMillisecondConstant) {
   fx->reset();
   d = delays_seen(*fx, 5800, 1000, slope);
   EXPECT_NEAR(d[999], 240.0f, 0.01f);
+}
+
+// The delay written the plain way, each channel's filters ticked on their
+// own, over random times, feedback, filters and modes, with the time
+// changed mid-run so the glide is compared too.
+TEST(Delay, MatchesThePlainPerChannelFormBitForBit) {
+  uint32_t state = 4711;
+  const auto uniform = [&state](float lo, float hi) {
+    state = core::xorshift32(state);
+    return lo + (hi - lo) * core::unit_of(state);
+  };
+  for (int trial = 0; trial < 16; ++trial) {
+    const float time = uniform(0.0f, trial % 3 == 0 ? 0.003f : 0.2f);
+    const float later = uniform(0.0f, 0.1f);
+    const float feedback = uniform(0.0f, 1.0f);
+    const float low_cut = uniform(20.0f, 2000.0f);
+    const float high_cut = uniform(500.0f, 20000.0f);
+    const bool ping_pong = trial % 2 == 1;
+    auto fx = prepared("delay");
+    fx->set_param(0, time);
+    fx->set_param(1, feedback);
+    fx->set_param(3, low_cut);
+    fx->set_param(4, high_cut);
+    fx->set_choice(2, ping_pong ? 1 : 0);
+    fx->reset();
+
+    const float fb = std::fmin(std::fmax(feedback, 0.0f), 0.95f);
+    core::DelayLine lines[2] = {core::DelayLine(static_cast<size_t>(4.0f * kRate) + 8),
+                                core::DelayLine(static_cast<size_t>(4.0f * kRate) + 8)};
+    filter::OnePole low[2] = {filter::OnePole(low_cut, kRate), filter::OnePole(low_cut, kRate)};
+    filter::OnePole high[2] = {filter::OnePole(high_cut, kRate), filter::OnePole(high_cut, kRate)};
+    Smoother glide;
+    glide.coefficient = time_coefficient(0.05f, kRate);
+    glide.current = glide.target = std::fmin(std::fmax(time, 0.001f), 4.0f) * kRate;
+
+    std::vector<float> l = noise(9000, 3u + static_cast<uint32_t>(trial));
+    std::vector<float> r = noise(9000, 33u + static_cast<uint32_t>(trial), 0.25f);
+    std::vector<float> pl = l, pr = r;
+    const size_t half = 4500;
+    const size_t block = 1 + static_cast<size_t>(trial) * 17;
+    std::vector<float> l1(l.begin(), l.begin() + half), r1(r.begin(), r.begin() + half);
+    std::vector<float> l2(l.begin() + half, l.end()), r2(r.begin() + half, r.end());
+    run(*fx, l1, r1, block);
+    fx->set_param(0, later);
+    run(*fx, l2, r2, block);
+    l1.insert(l1.end(), l2.begin(), l2.end());
+    r1.insert(r1.end(), r2.begin(), r2.end());
+
+    const float max_delay = static_cast<float>(lines[0].size()) - 6.0f;
+    for (size_t i = 0; i < pl.size(); ++i) {
+      if (i == half) glide.target = std::fmin(std::fmax(later, 0.001f), 4.0f) * kRate;
+      const float xl = pl[i], xr = pr[i];
+      const float d = std::fmin(std::fmax(glide.next(), 1.0f), max_delay);
+      const float yl = lines[0].read_linear(d);
+      const float yr = lines[1].read_linear(d);
+      const float fl = high[0].tick(yl - low[0].tick(yl));
+      const float fr = high[1].tick(yr - low[1].tick(yr));
+      if (ping_pong) {
+        lines[0].write(core::flush((xl + xr) * 0.5f + fb * fr));
+        lines[1].write(core::flush(yl));
+      } else {
+        lines[0].write(core::flush(xl + fb * fl));
+        lines[1].write(core::flush(xr + fb * fr));
+      }
+      pl[i] = yl;
+      pr[i] = yr;
+    }
+    EXPECT_TRUE(bit_equal(l1, pl) && bit_equal(r1, pr))
+        << "trial " << trial << " time " << time << " feedback " << feedback;
+  }
 }
 
 TEST(Delay, FeedbackIsClampedAndFiltersShapeTheRepeats) {

@@ -6,6 +6,7 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
@@ -113,6 +114,12 @@ void Delay::process(std::span<float> left, std::span<float> right) {
   const size_t frames = block_frames(left, right);
   // Leaves room for the interpolation tap behind the longest delay.
   const float max_delay = static_cast<float>(left_.size()) - 6.0f;
+  // The feedback filters of both channels tick together, left in lane 0 and
+  // right in lane 1 (lanes 2 and 3 idle), each as OnePole::tick does.
+  const core::Lanes low_a = {low_cut_left_.coefficient, low_cut_right_.coefficient, 0.0f, 0.0f};
+  const core::Lanes high_a = {high_cut_left_.coefficient, high_cut_right_.coefficient, 0.0f, 0.0f};
+  core::Lanes low = {low_cut_left_.state, low_cut_right_.state, 0.0f, 0.0f};
+  core::Lanes high = {high_cut_left_.state, high_cut_right_.state, 0.0f, 0.0f};
   for (size_t i = 0; i < frames; ++i) {
     const float xl = left[i];
     const float xr = right[i];
@@ -121,8 +128,11 @@ void Delay::process(std::span<float> left, std::span<float> right) {
     const float yr = right_.read_linear(d);
     // Feedback path: 6 dB/octave high-pass (the read minus its low-pass),
     // then a 6 dB/octave low-pass.
-    const float l2 = high_cut_left_.tick(yl - low_cut_left_.tick(yl));
-    const float r2 = high_cut_right_.tick(yr - low_cut_right_.tick(yr));
+    const core::Lanes y = {yl, yr, 0.0f, 0.0f};
+    low = core::flush_lanes(low + low_a * (y - low));
+    high = core::flush_lanes(high + high_a * ((y - low) - high));
+    const float l2 = high[0];
+    const float r2 = high[1];
     if (ping_pong_) {
       left_.write(core::flush((xl + xr) * 0.5f + feedback_ * r2));
       right_.write(core::flush(yl));
@@ -133,6 +143,10 @@ void Delay::process(std::span<float> left, std::span<float> right) {
     left[i] = yl;
     right[i] = yr;
   }
+  low_cut_left_.state = low[0];
+  low_cut_right_.state = low[1];
+  high_cut_left_.state = high[0];
+  high_cut_right_.state = high[1];
 }
 
 void Delay::set_param(uint32_t index, float value) {
