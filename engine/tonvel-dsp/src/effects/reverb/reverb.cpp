@@ -358,6 +358,11 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   for (size_t i = 0; i < kLines; ++i) whole_lengths[i] = saturating_cast<uint32_t>(lengths_[i]);
   const core::Lanes gains[2] = {core::load_lanes(gains_.data()), core::load_lanes(gains_.data() + 4)};
   const core::Lanes damping = core::all_lanes(damping_coefficient_);
+  // Locals for the loop: the network's stores could alias the members.
+  core::Lanes damping_state[2] = {damping_state_[0], damping_state_[1]};
+  float* const network = network_.data();
+  const uint32_t mask = network_mask_;
+  uint32_t write = network_write_;
 
   // The diffused input of a stretch of frames, then the network frame by
   // frame.
@@ -372,20 +377,24 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
         allpass_run(diffusers_[c][k], diffuser_delays_[c][k], g_ap, diffused_run[c], count);
       }
     }
+    // The modulated read delays of lines 0 and 1, which no signal affects.
+    float mod_delay[2][kStretch];
+    for (size_t k = 0; k < 2; ++k) {
+      for (size_t f = 0; f < count; ++f) {
+        mod_phase_[k] += kModRates[k] / fs;
+        if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
+        mod_delay[k][f] =
+            core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
+      }
+    }
     for (size_t f = 0; f < count; ++f) {
       const size_t n = start + f;
       const float diffused[2] = {diffused_run[0][f], diffused_run[1][f]};
 
       // The lines' reads: 0 and 1 modulated, the others at their lengths.
-      float* const network = network_.data();
-      const uint32_t mask = network_mask_;
-      const uint32_t write = network_write_;
-      alignas(16) std::array<float, kLines> v;
+      std::array<float, kLines> v;
       for (size_t k = 0; k < 2; ++k) {
-        mod_phase_[k] += kModRates[k] / fs;
-        if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
-        const float d = core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
-        v[k] = core::read_linear_strided(network + k, kLines, mask, write, d);
+        v[k] = core::read_linear_strided(network + k, kLines, mask, write, mod_delay[k][f]);
       }
       for (size_t i = 2; i < kLines; ++i) {
         v[i] = network[((write - whole_lengths[i]) & mask) * kLines + i];
@@ -402,11 +411,11 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
       float* const frame = network + static_cast<size_t>(write) * kLines;
       for (size_t h = 0; h < 2; ++h) {
         const core::Lanes x = gains[h] * (core::load_lanes(v.data() + 4 * h) - s);
-        core::Lanes& state = damping_state_[h];
+        core::Lanes& state = damping_state[h];
         state = core::flush_lanes(state + damping * (x - state));
         core::store_lanes(frame + 4 * h, core::flush_lanes(state + feed));
       }
-      network_write_ = (write + 1) & mask;
+      write = (write + 1) & mask;
 
       const float tl = 0.5f * (v[0] - v[2] + v[4] - v[6]);
       const float tr = 0.5f * (v[1] - v[3] + v[5] - v[7]);
@@ -418,6 +427,8 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
       right[n] = mid - side;
     }
   }
+  network_write_ = write;
+  damping_state_ = {damping_state[0], damping_state[1]};
 }
 
 }  // namespace tonvel_dsp::effects::reverb
