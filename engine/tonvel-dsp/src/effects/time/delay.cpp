@@ -120,10 +120,14 @@ void Delay::process(std::span<float> left, std::span<float> right) {
   const core::Lanes high_a = {high_cut_left_.coefficient, high_cut_right_.coefficient, 0.0f, 0.0f};
   core::Lanes low = {low_cut_left_.state, low_cut_right_.state, 0.0f, 0.0f};
   core::Lanes high = {high_cut_left_.state, high_cut_right_.state, 0.0f, 0.0f};
+  // Locals for the loop: the lines' stores could alias the members.
+  Smoother glide = delay_samples_;
+  const float feedback = feedback_;
+  const bool ping_pong = ping_pong_;
   for (size_t i = 0; i < frames; ++i) {
     const float xl = left[i];
     const float xr = right[i];
-    const float d = core::at_most(core::at_least(delay_samples_.next(), 1.0f), max_delay);
+    const float d = core::at_most(core::at_least(glide.next(), 1.0f), max_delay);
     const float yl = left_.read_linear(d);
     const float yr = right_.read_linear(d);
     // Feedback path: 6 dB/octave high-pass (the read minus its low-pass),
@@ -133,16 +137,17 @@ void Delay::process(std::span<float> left, std::span<float> right) {
     high = core::flush_lanes(high + high_a * ((y - low) - high));
     const float l2 = high[0];
     const float r2 = high[1];
-    if (ping_pong_) {
-      left_.write(core::flush((xl + xr) * 0.5f + feedback_ * r2));
+    if (ping_pong) {
+      left_.write(core::flush((xl + xr) * 0.5f + feedback * r2));
       right_.write(core::flush(yl));
     } else {
-      left_.write(core::flush(xl + feedback_ * l2));
-      right_.write(core::flush(xr + feedback_ * r2));
+      left_.write(core::flush(xl + feedback * l2));
+      right_.write(core::flush(xr + feedback * r2));
     }
     left[i] = yl;
     right[i] = yr;
   }
+  delay_samples_ = glide;
   low_cut_left_.state = low[0];
   low_cut_right_.state = low[1];
   high_cut_left_.state = high[0];
