@@ -139,8 +139,10 @@ template <Filter::Mode M, bool TwoStage>
 void Filter::run(std::span<float> left, std::span<float> right, std::size_t n, float k) {
   filter::SvfLanes stages[2] = {stage_lanes(svf_[0], svf_[1]), stage_lanes(svf_[2], svf_[3])};
   for (filter::SvfLanes& s : stages) set_coefficients(s, svf_[0]);
+  // A local glide: the block's stores could alias the member.
+  Smoother glide = cutoff_;
   for (std::size_t i = 0; i < n; ++i) {
-    const float cutoff = cutoff_.next();
+    const float cutoff = glide.next();
     if (i % kCoefficientInterval == 0) {
       // The four filters share the rate, so one set gives every one's
       // coefficients.
@@ -159,6 +161,7 @@ void Filter::run(std::span<float> left, std::span<float> right, std::size_t n, f
     left[i] = y[0];
     right[i] = y[1];
   }
+  cutoff_ = glide;
   store_states(stages[0], svf_[0], svf_[1]);
   if constexpr (TwoStage) store_states(stages[1], svf_[2], svf_[3]);
 }
