@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "tonvel_dsp/core/lanes.hpp"
-
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
@@ -95,12 +94,12 @@ void Chorus::process(std::span<float> left, std::span<float> right) {
       const core::Lanes r = lines_.read_pairs(d);
       const float yl = (r[0] + r[1]) * 0.5f;
       const float yr = (r[2] + r[3]) * 0.5f;
-      float& l = left[start + i];
-      float& rr = right[start + i];
-      lines_.write(0, l, feedback_, yl);
-      lines_.write(1, rr, feedback_, yr);
-      l = yl;
-      rr = yr;
+      float& l_out = left[start + i];
+      float& r_out = right[start + i];
+      lines_.write(0, l_out, feedback_, yl);
+      lines_.write(1, r_out, feedback_, yr);
+      l_out = yl;
+      r_out = yr;
     }
   }
 }

@@ -16,7 +16,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-
 #include <vector>
 
 #include "tonvel_dsp/core/delay_line.hpp"
