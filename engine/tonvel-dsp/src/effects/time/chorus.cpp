@@ -83,24 +83,16 @@ void Chorus::process(std::span<float> left, std::span<float> right) {
   const core::Lanes centre_lanes = core::all_lanes(centre);
   const core::Lanes swing_lanes = core::all_lanes(swing);
   // The modulators' values of a stretch of frames, one frame's four side by
-  // side in the order of the reads (and of lfos_).
+  // side in the order of the reads (and of lfos_), then the read delays.
   constexpr size_t kStretch = 64;
   float mod[kStretch * 4];
   for (size_t start = 0; start < frames; start += kStretch) {
     const size_t n = std::min(kStretch, frames - start);
     for (size_t k = 0; k < lfos_.size(); ++k) lfos_[k].next_block(mod + k, n, lfos_.size());
     for (size_t i = 0; i < n; ++i) {
-      const core::Lanes d = centre_lanes + swing_lanes * core::load_lanes(mod + 4 * i);
-      const core::Lanes r = lines_.read_pairs(d);
-      const float yl = (r[0] + r[1]) * 0.5f;
-      const float yr = (r[2] + r[3]) * 0.5f;
-      float& l_out = left[start + i];
-      float& r_out = right[start + i];
-      lines_.write(0, l_out, feedback_, yl);
-      lines_.write(1, r_out, feedback_, yr);
-      l_out = yl;
-      r_out = yr;
+      core::store_lanes(mod + 4 * i, centre_lanes + swing_lanes * core::load_lanes(mod + 4 * i));
     }
+    lines_.process_pairs(mod, feedback_, left.data() + start, right.data() + start, n);
   }
 }
 

@@ -41,7 +41,8 @@ float ModulatedDelay::read(size_t c, float d) const {
   return lagrange4(d - whole, t[3], t[2], t[1], t[0]);
 }
 
-Lanes ModulatedDelay::read_pairs(Lanes d) const {
+// Inlined into the frame loop below.
+[[gnu::always_inline]] inline Lanes ModulatedDelay::read_pairs(Lanes d) const {
   const Lanes lo = core::all_lanes(kMinDelay);
   const Lanes hi = Lanes{lines_[0].length(), lines_[0].length(), lines_[1].length(),
                          lines_[1].length()} -
@@ -61,6 +62,25 @@ Lanes ModulatedDelay::read_pairs(Lanes d) const {
   // Row j now holds the taps at delay k + 2 − j of the four reads.
   analysis::fft::passes::transpose(taps);
   return lagrange4(d - whole, taps[3], taps[2], taps[1], taps[0]);
+}
+
+void ModulatedDelay::process_pairs(const float* delays, float feedback, float* left, float* right,
+                                   size_t count) {
+  // The previous outputs in locals: the lines' stores could alias them.
+  float last_left = last_[0];
+  float last_right = last_[1];
+  for (size_t i = 0; i < count; ++i) {
+    const Lanes r = read_pairs(core::load_lanes(delays + 4 * i));
+    const float yl = (r[0] + r[1]) * 0.5f;
+    const float yr = (r[2] + r[3]) * 0.5f;
+    lines_[0].write(core::flush(left[i] + feedback * last_left));
+    lines_[1].write(core::flush(right[i] + feedback * last_right));
+    last_left = yl;
+    last_right = yr;
+    left[i] = yl;
+    right[i] = yr;
+  }
+  last_ = {last_left, last_right};
 }
 
 }  // namespace tonvel_dsp::effects::time

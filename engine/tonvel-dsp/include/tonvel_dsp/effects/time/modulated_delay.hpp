@@ -43,9 +43,13 @@ class ModulatedDelay {
   // samples that wrapped around.
   float read(size_t c, float d) const;
 
-  // Four reads at once: lanes 0 and 1 from the left line, lanes 2 and 3
-  // from the right, each exactly as read(c, d[lane]).
-  core::Lanes read_pairs(core::Lanes d) const;
+  // Runs `count` frames of two voices per channel: frame i reads at the
+  // four delays delays[4i … 4i + 3] (two on the left line, then two on the
+  // right), each exactly as read does, outputs the mean
+  // (a + b) · 0.5 of each channel's pair in place of its input and writes
+  // as write does with that output.
+  void process_pairs(const float* delays, float feedback, float* left, float* right,
+                     size_t count);
 
   // Writes input + feedback · (the channel's previous output) to its line,
   // flushed, and keeps `output` as the previous output.
@@ -72,6 +76,10 @@ class ModulatedDelay {
     // The taps at delays k + 2, k + 1, k, k − 1, in that order.
     const float* taps(uint32_t k) const { return samples.data() + ((write_index - k - 2) & mask); }
   };
+
+  // Four reads at once: lanes 0 and 1 from the left line, lanes 2 and 3
+  // from the right, each exactly as read(c, d[lane]).
+  core::Lanes read_pairs(core::Lanes d) const;
 
   std::array<Line, 2> lines_{};
   std::array<float, 2> last_{0.0f, 0.0f};
