@@ -360,6 +360,7 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   const core::Lanes damping = core::all_lanes(damping_coefficient_);
   // Locals for the loop: the network's stores could alias the members.
   core::Lanes damping_state[2] = {damping_state_[0], damping_state_[1]};
+  std::array<filter::OnePole, 2> low_cut = low_cut_;
   float* const network = network_.data();
   const uint32_t mask = network_mask_;
   uint32_t write = network_write_;
@@ -419,8 +420,8 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
 
       const float tl = 0.5f * (v[0] - v[2] + v[4] - v[6]);
       const float tr = 0.5f * (v[1] - v[3] + v[5] - v[7]);
-      const float yl = tl - low_cut_[0].tick(tl);
-      const float yr = tr - low_cut_[1].tick(tr);
+      const float yl = tl - low_cut[0].tick(tl);
+      const float yr = tr - low_cut[1].tick(tr);
       const float mid = (yl + yr) * 0.5f;
       const float side = (yl - yr) * 0.5f * w;
       left[n] = mid + side;
@@ -429,6 +430,7 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   }
   network_write_ = write;
   damping_state_ = {damping_state[0], damping_state[1]};
+  low_cut_ = low_cut;
 }
 
 }  // namespace tonvel_dsp::effects::reverb
