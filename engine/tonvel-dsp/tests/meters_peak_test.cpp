@@ -10,7 +10,7 @@
 #include "tonvel_dsp/analysis/meters/true_peak.hpp"
 
 #include "analysis/meters/true_peak_scan.hpp"
-#include "core/simd_level.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstddef>
 
-#include "core/simd_level.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/analysis/meters/true_peak.hpp"
 
 namespace tonvel_dsp::analysis::meters {
