@@ -43,6 +43,20 @@ void BM_AdditiveBank(benchmark::State& state) {
 }
 BENCHMARK(BM_AdditiveBank)->Arg(16)->Arg(72)->ArgName("partials");
 
+// The same bank rendered a block at a time (several samples per pass).
+void BM_AdditiveBankRender(benchmark::State& state) {
+  const auto partials = static_cast<size_t>(state.range(0));
+  tonvel_dsp::osc::AdditiveBank bank(partials);
+  for (size_t k = 1; k <= partials; ++k) bank.push(55.0f * k, 1.0f / k, 1e9f, 48000.0f);
+  float out[kBlock];
+  for (auto _ : state) {
+    bank.render(out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_AdditiveBankRender)->Arg(16)->Arg(72)->ArgName("partials");
+
 void BM_WavetableRead(benchmark::State& state) {
   std::vector<float> amps(1023);
   for (size_t k = 0; k < amps.size(); ++k) amps[k] = 1.0f / (k + 1);

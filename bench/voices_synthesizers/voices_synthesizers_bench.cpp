@@ -67,11 +67,14 @@ void render_voices(benchmark::State& state, const InstrumentSpec& spec) {
 
 void BM_Synth(benchmark::State& state) { render_voices(state, engine_spec("synth")); }
 void BM_SynthUnisonPad(benchmark::State& state) { render_voices(state, engine_spec("synth", {{"preset", "pad"}})); }
+void BM_SynthLead(benchmark::State& state) { render_voices(state, engine_spec("synth", {{"preset", "lead"}})); }
 void BM_Fm(benchmark::State& state) { render_voices(state, engine_spec("fm", {{"preset", "organ"}})); }
 void BM_PatchTypical(benchmark::State& state) { render_voices(state, typical_patch()); }
 
 BENCHMARK(BM_Synth)->Arg(1)->Arg(16);
-BENCHMARK(BM_SynthUnisonPad)->Arg(16);
+// 6 and 9 voices: a group of eight lanes, and of sixteen, part empty.
+BENCHMARK(BM_SynthUnisonPad)->Arg(3)->Arg(6)->Arg(9)->Arg(16);
+BENCHMARK(BM_SynthLead)->Arg(2);
 BENCHMARK(BM_Fm)->Arg(1)->Arg(16);
 BENCHMARK(BM_PatchTypical)->Arg(1)->Arg(16);
 

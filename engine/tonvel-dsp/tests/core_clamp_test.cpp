@@ -49,13 +49,17 @@ TEST(CoreClamp, BoundsInTheWrongOrderGiveABoundAndNeverThrow) {
 TEST(CoreClamp, AtLeastAndAtMostGiveTheLibrarysBits) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
+  // Asked through pointers the optimiser cannot see through: folded at
+  // compile time, fmax and fmin may choose the other zero of ±0.
+  float (*volatile library_max)(float, float) = std::fmax;
+  float (*volatile library_min)(float, float) = std::fmin;
   const float values[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 0.02f, 0.49f, 0.5f, 1.0f, -1.0f, 5.0f,
                           123.0f, -inf, inf, nan};
   for (float bound : {0.0f, -0.0f, 0.02f, 0.49f, 1.0f, 2.0f, 5.0f, -3.0f}) {
     for (float v : values) {
-      EXPECT_EQ(std::bit_cast<uint32_t>(at_least(v, bound)), std::bit_cast<uint32_t>(std::fmax(v, bound)))
+      EXPECT_EQ(std::bit_cast<uint32_t>(at_least(v, bound)), std::bit_cast<uint32_t>(library_max(v, bound)))
           << v << " " << bound;
-      EXPECT_EQ(std::bit_cast<uint32_t>(at_most(v, bound)), std::bit_cast<uint32_t>(std::fmin(v, bound)))
+      EXPECT_EQ(std::bit_cast<uint32_t>(at_most(v, bound)), std::bit_cast<uint32_t>(library_min(v, bound)))
           << v << " " << bound;
     }
   }

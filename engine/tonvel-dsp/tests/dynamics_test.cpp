@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "effect_registry_support.hpp"
+#include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/core/noise.hpp"
 #include "tonvel_dsp/effects/level.hpp"
 
 namespace {
@@ -29,6 +33,66 @@ double compressor_settled_db(float level, float threshold, float ratio, float kn
   run(*fx, l, r);
   EXPECT_EQ(l.back(), -r.back()) << "both channels get the same gain";
   return to_db(l.back() / level);
+}
+
+// The compressor written the plain way, the level's logarithm taken for
+// every frame, over random settings (out-of-range ones too) and signals
+// that swell from silence through the knee to well above the threshold, so
+// that levels just below the knee, where the logarithm may be skipped, are
+// compared too.
+TEST(DynamicsCompressor, MatchesThePlainPerFrameFormBitForBit) {
+  uint32_t state = 31337;
+  const auto uniform = [&state](float lo, float hi) {
+    state = tonvel_dsp::core::xorshift32(state);
+    return lo + (hi - lo) * tonvel_dsp::core::unit_of(state);
+  };
+  for (int trial = 0; trial < 40; ++trial) {
+    const float threshold = trial % 10 == 9 ? 1e30f : uniform(-70.0f, 5.0f);
+    const float ratio = uniform(0.5f, 25.0f);
+    const float attack = uniform(0.0f, 0.05f);
+    const float release = uniform(0.001f, 0.5f);
+    const float knee = trial % 7 == 3 ? -4.0f : uniform(0.0f, 30.0f);
+    const float makeup = uniform(-12.0f, 36.0f);
+    auto fx = prepared("compressor");
+    const float settings[6] = {threshold, ratio, attack, release, knee, makeup};
+    for (uint32_t k = 0; k < 6; ++k) fx->set_param(k, settings[k]);
+    std::vector<float> l = noise(6000, 7u + static_cast<uint32_t>(trial));
+    std::vector<float> r = noise(6000, 70u + static_cast<uint32_t>(trial));
+    for (size_t i = 0; i < l.size(); ++i) {
+      const float swell = std::pow(10.0f, (-100.0f + 110.0f * static_cast<float>(i) / 6000.0f) / 20.0f);
+      l[i] *= swell;
+      r[i] *= (i % 1000 < 500 ? 0.0f : swell);
+    }
+    l[3000] = NAN;
+    std::vector<float> pl = l, pr = r;
+    run(*fx, l, r, 1 + static_cast<size_t>(trial) * 11);
+
+    const float a = tonvel_dsp::effects::time_coefficient(attack, 48000.0f);
+    const float rr = tonvel_dsp::effects::time_coefficient(release, 48000.0f);
+    const float slope = 1.0f / std::max(ratio, 1.0f) - 1.0f;
+    float g = 0.0f;
+    for (size_t i = 0; i < pl.size(); ++i) {
+      const float level =
+          20.0f * std::log10(std::max(std::max(std::fabs(pl[i]), std::fabs(pr[i])), 0.0000001f));
+      const float x = level - threshold;
+      float t;
+      if (2.0f * x < -knee) {
+        t = 0.0f;
+      } else if (knee > 0.0f && knee >= 2.0f * std::fabs(x)) {
+        const float over = x + knee / 2.0f;
+        t = slope * over * over / (2.0f * knee);
+      } else {
+        t = slope * x;
+      }
+      t = t + (g - t) * (t < g ? a : rr);
+      g = tonvel_dsp::core::flush(t > -0.000001f ? std::min(t, 0.0f) : t);
+      const float gain = db_to_gain(makeup + g);
+      pl[i] *= gain;
+      pr[i] *= gain;
+    }
+    EXPECT_TRUE(tonvel_dsp::testing::bit_equal(l, pl) && tonvel_dsp::testing::bit_equal(r, pr))
+        << "threshold " << threshold << " knee " << knee << " ratio " << ratio;
+  }
 }
 
 TEST(DynamicsCompressor, SettlesOnTheStaticCurve) {

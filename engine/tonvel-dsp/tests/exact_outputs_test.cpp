@@ -138,17 +138,21 @@ uint64_t hash_of(const std::vector<float>& l, const std::vector<float>& r) {
 struct ExactCase {
   std::string kind;
   std::vector<std::pair<uint32_t, float>> params;  // set before prepare
-  std::pair<uint32_t, uint32_t> choice;            // (parameter, choice), or index ~0u
+  std::vector<std::pair<uint32_t, uint32_t>> choices;  // (parameter, choice)
   std::pair<uint32_t, float> change;               // set halfway through
   size_t frames;
   uint64_t hash;
+  // Whether the output is the same whatever the block length; effects that
+  // update their coefficients or gains per block or per stretch counted
+  // from a block's start are checked at 64 frames only.
+  bool any_block = true;
 };
 
 // Runs a case in blocks of `block` frames and hashes both outputs.
 uint64_t run_case(const ExactCase& c, size_t block) {
   tonvel_dsp::effect::EffectPtr fx = tonvel_dsp::effect::create_effect(c.kind);
   for (const auto& [index, value] : c.params) fx->set_param(index, value);
-  if (c.choice.first != ~0u) fx->set_choice(c.choice.first, c.choice.second);
+  for (const auto& [index, choice] : c.choices) fx->set_choice(index, choice);
   fx->prepare(48000.0f, 64);
   fx->reset();
   std::vector<float> left = tonvel_dsp::testing::noise(c.frames, 11u, 0.7f);
@@ -168,19 +172,41 @@ uint64_t run_case(const ExactCase& c, size_t block) {
 
 TEST(EffectExact, OutputsKeepTheirRecordedHashes) {
   const std::vector<ExactCase> cases = {
-      {"distortion", {{0, 30.0f}}, {1, 0}, {0, 6.0f}, 4000, 0x70bf4c1203c720bfull},
-      {"distortion", {{0, 18.0f}, {2, 3000.0f}}, {1, 1}, {3, -12.0f}, 4000, 0x91d382c9ed34be16ull},
-      {"distortion", {{0, 24.0f}}, {1, 2}, {0, 40.0f}, 4000, 0x6ca04cf228f13f5eull},
-      {"distortion", {{0, 12.0f}}, {1, 3}, {0, 0.0f}, 4000, 0x1471785b9884af6dull},
-      {"saturation", {}, {~0u, 0}, {0, 20.0f}, 4000, 0x6b7ecb27cc602467ull},
-      {"saturation", {{0, 0.0f}}, {~0u, 0}, {0, 24.0f}, 4000, 0xb06a27f9173aaeceull},
-      {"convolution", {}, {~0u, 0}, {3, 200.0f}, 12000, 0xb65a07f8fc8e8cf6ull},
-      {"convolution", {{1, 0.25f}}, {0, 0}, {4, 5000.0f}, 6000, 0xf8a0cd5d5bf3635dull},
+      {"distortion", {{0, 30.0f}}, {{1, 0}}, {0, 6.0f}, 4000, 0x70bf4c1203c720bfull},
+      {"distortion", {{0, 18.0f}, {2, 3000.0f}}, {{1, 1}}, {3, -12.0f}, 4000, 0x91d382c9ed34be16ull},
+      {"distortion", {{0, 24.0f}}, {{1, 2}}, {0, 40.0f}, 4000, 0x6ca04cf228f13f5eull},
+      {"distortion", {{0, 12.0f}}, {{1, 3}}, {0, 0.0f}, 4000, 0x1471785b9884af6dull},
+      {"saturation", {}, {}, {0, 20.0f}, 4000, 0x6b7ecb27cc602467ull},
+      {"saturation", {{0, 0.0f}}, {}, {0, 24.0f}, 4000, 0xb06a27f9173aaeceull},
+      {"convolution", {}, {}, {3, 200.0f}, 12000, 0xb65a07f8fc8e8cf6ull},
+      {"convolution", {{1, 0.25f}}, {{0, 0}}, {4, 5000.0f}, 6000, 0xf8a0cd5d5bf3635dull},
+      // Modulated delays: deep and fed back, then a depth beyond the centre
+      // delay (reads pinned two samples behind the write).
+      {"chorus", {{0, 3.0f}, {1, 0.008f}, {3, 0.6f}}, {}, {2, 0.002f}, 8000, 0x4d6f9e8fdba02630ull},
+      {"chorus", {}, {}, {1, 0.02f}, 8000, 0x17a4f5d9e1f05114ull},
+      {"flanger", {{3, -0.9f}}, {}, {0, 7.0f}, 8000, 0x21ee11dc9136ca8aull},
+      // The network at its defaults with the predelay dropped below one
+      // sample halfway, a small dark narrow room whose predelay grows past
+      // its line, and a long huge hall that shrinks halfway.
+      {"reverb", {}, {}, {3, 0.0f}, 12000, 0x3443f128037c69c9ull},
+      {"reverb", {{1, 0.0f}, {2, 900.0f}, {4, 1.0f}, {6, 0.3f}}, {}, {3, 0.5f}, 12000, 0xd65db7c292d7b172ull},
+      {"reverb", {{0, 9.0f}, {1, 1.0f}, {5, 900.0f}}, {}, {1, 0.2f}, 12000, 0x1fcd7a399be7626ull},
+      {"delay", {{0, 0.01f}, {1, 0.9f}}, {}, {0, 0.003f}, 8000, 0xb866c5fe2f1dc550ull},
+      {"delay", {{0, 0.002f}, {3, 400.0f}, {4, 3000.0f}}, {{2, 1}}, {1, 0.95f}, 8000, 0xefcc57e278d7603eull},
+      {"filter", {{1, 300.0f}, {2, 8.0f}}, {}, {1, 12000.0f}, 4000, 0xa7078d0237675415ull, false},
+      {"filter", {{1, 3000.0f}}, {{0, 1}, {3, 1}}, {1, 50.0f}, 4000, 0x7d799814f82e35a8ull, false},
+      {"filter", {{1, 900.0f}, {2, 0.1f}}, {{0, 2}, {3, 1}}, {2, 20.0f}, 4000, 0x2c6e71a056f1fefeull, false},
+      {"filter", {{1, 2000.0f}}, {{0, 3}}, {1, 40000.0f}, 4000, 0xc474bbb7916e959ull, false},
+      {"compressor", {{0, -30.0f}, {2, 0.001f}, {5, 6.0f}}, {}, {4, 0.0f}, 8000, 0x299e3902ea28ff67ull},
+      {"compressor", {{1, 20.0f}, {4, 24.0f}}, {}, {0, -6.0f}, 8000, 0x725ee267c265bebull},
+      {"limiter", {{0, 12.0f}}, {}, {1, -6.0f}, 8000, 0xda42bbb7d4fdea5dull},
+      {"limiter", {{2, 0.001f}}, {}, {0, 24.0f}, 8000, 0x53e055ce1f04f034ull, false},
   };
   for (const ExactCase& c : cases) {
     const uint64_t got = run_case(c, 64);
-    EXPECT_EQ(got, c.hash) << c.kind << " choice " << c.choice.second << std::hex << " got 0x"
+    EXPECT_EQ(got, c.hash) << c.kind << " changing " << c.change.first << std::hex << " got 0x"
                            << got;
+    if (!c.any_block) continue;
     for (size_t block : {1, 37}) {
       EXPECT_EQ(run_case(c, block), got) << c.kind << " block " << block;
     }

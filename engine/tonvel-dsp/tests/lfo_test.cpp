@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/core/lfo.hpp"
@@ -52,6 +55,30 @@ TEST(Lfo, ShapeValuesOverOneCycle) {
     lfo.set_phase(c.phase);
     EXPECT_NEAR(lfo.next(), c.value, 1e-6f)
         << "shape " << static_cast<int>(c.shape) << " phase " << c.phase;
+  }
+}
+
+// A block of values is the sequence next() gives, for every shape (the
+// sine has its own loop), with the phase, wraps and held values left where
+// next() leaves them.
+TEST(Lfo, NextBlockGivesTheValuesOfNext) {
+  for (LfoShape shape : {LfoShape::Sine, LfoShape::Triangle, LfoShape::RisingSaw,
+                         LfoShape::FallingSaw, LfoShape::Square, LfoShape::SampleHold}) {
+    Lfo one, block;
+    for (Lfo* lfo : {&one, &block}) {
+      lfo->set_shape(shape);
+      lfo->set_increment(0.0137f);
+      lfo->set_phase(0.9f);
+    }
+    std::vector<float> expected(3 * 200, -7.0f), got(3 * 200, -7.0f);
+    for (size_t i = 0; i < 200; ++i) expected[3 * i + 1] = one.next();
+    block.next_block(got.data() + 1, 200, 3);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(expected[i]))
+          << static_cast<int>(shape) << " at " << i;
+    }
+    EXPECT_EQ(block.phase(), one.phase());
+    EXPECT_EQ(block.state(), one.state());
   }
 }
 

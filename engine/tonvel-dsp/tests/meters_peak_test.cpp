@@ -9,6 +9,9 @@
 #include "tonvel_dsp/analysis/meters/levels.hpp"
 #include "tonvel_dsp/analysis/meters/true_peak.hpp"
 
+#include "analysis/meters/true_peak_scan.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
+
 namespace {
 
 using namespace tonvel_dsp::analysis::meters;
@@ -78,6 +81,44 @@ TEST(MetersTruePeak, EveryPhaseSumsItsTapsInOrderOverTheLastSamples) {
       }
     }
     EXPECT_EQ(detector.peak(), expected) << pieces;
+  }
+}
+
+// The scan of each instruction set against the plain sums, over runs of
+// every length around the vector widths, with spikes, NaN and infinities so
+// that the largest value can sit in any lane or in the scalar tail.
+TEST(MetersTruePeak, EveryInstructionSetFindsThePlainPeak) {
+  using tonvel_dsp::core::SimdLevel;
+  const TruePeak detector(48000.0f);
+  const TruePeakTaps& taps = detector.taps();
+  uint32_t state = 777;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+  };
+  for (SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    for (size_t count = 0; count <= 40; ++count) {
+      for (int trial = 0; trial < 20; ++trial) {
+        std::vector<float> window(count + TruePeak::kTaps - 1);
+        for (float& v : window) v = next();
+        if (!window.empty()) {
+          const size_t at = static_cast<size_t>(next() * 1000.0f + 1000.0f) % window.size();
+          window[at] = trial % 5 == 0 ? NAN : trial % 7 == 0 ? -INFINITY : 8.0f * next();
+        }
+        const float start = trial % 3 == 0 ? 0.0f : 0.5f;
+        float expected = start;
+        for (size_t m = 0; m < count; ++m) {
+          for (const auto& phase : taps) {
+            float y = 0.0f;
+            for (size_t j = 0; j < phase.size(); ++j) y += phase[j] * window[m + TruePeak::kTaps - 1 - j];
+            if (std::fabs(y) > expected) expected = std::fabs(y);
+          }
+        }
+        EXPECT_EQ(true_peak_scan(window.data(), count, taps, start, level), expected)
+            << "level " << static_cast<int>(level) << ", " << count << " samples";
+      }
+    }
   }
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
+#include "tonvel_dsp/core/simd_level.hpp"
+#include "osc/additive_bank_render.hpp"
 #include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_dsp/osc/additive_bank.hpp"
 
@@ -80,6 +85,49 @@ TEST(OscAdditiveBank, SumsPartialsAndClearForgetsThem) {
   both.clear();
   EXPECT_EQ(both.tick(), 0.0f);
   EXPECT_EQ(counter.allocations(), 0u);
+}
+
+// A bank of `count` partials, most of them decaying, some inaudibly high
+// or never decaying, with amplitudes of both signs.
+AdditiveBank varied_bank(uint32_t count) {
+  AdditiveBank bank(80);
+  for (uint32_t k = 0; k < count; ++k) {
+    const float amp = (k % 3 == 0 ? -1.0f : 1.0f) / static_cast<float>(k + 1);
+    const float t60 = k % 5 == 4 ? INFINITY : 0.05f + 0.3f * static_cast<float>(k);
+    bank.push(97.0f * static_cast<float>(k + 1) * 1.0013f, amp, t60, 48000.0f);
+  }
+  return bank;
+}
+
+// The block render must give every sample and leave every partial exactly
+// as tick() does, at each instruction set the processor has, for partial
+// counts around the vector widths and blocks that end mid-vector.
+TEST(OscAdditiveBank, RenderMatchesTickBitForBitAtEveryLevel) {
+  using tonvel_dsp::core::SimdLevel;
+  const uint32_t counts[] = {0, 1, 3, 4, 5, 8, 9, 15, 16, 17, 72};
+  const size_t blocks[] = {1, 3, 4, 7, 8, 13, 64};
+  for (SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    for (uint32_t count : counts) {
+      AdditiveBank ticked = varied_bank(count);
+      AdditiveBank rendered = varied_bank(count);
+      std::vector<float> out;
+      // Several blocks in a row, so that state handed between them counts.
+      for (size_t block : blocks) {
+        out.assign(block, NAN);
+        tonvel_dsp::osc::render_additive(rendered, out, level);
+        for (size_t t = 0; t < block; ++t) {
+          ASSERT_EQ(std::bit_cast<uint32_t>(out[t]), std::bit_cast<uint32_t>(ticked.tick()))
+              << "level " << static_cast<int>(level) << " count " << count << " block " << block
+              << " t " << t;
+        }
+      }
+      for (uint32_t k = 0; k < count; ++k) {
+        ASSERT_EQ(rendered.re[k], ticked.re[k]) << count << " " << k;
+        ASSERT_EQ(rendered.im[k], ticked.im[k]) << count << " " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

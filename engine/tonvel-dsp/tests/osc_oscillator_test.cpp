@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "tonvel_dsp/filter/svf.hpp"
 #include "tonvel_dsp/osc/oscillator.hpp"
@@ -133,6 +134,27 @@ TEST(OscOscillator, LanesTickAsScalarOscillators) {
         ASSERT_EQ(std::bit_cast<uint32_t>(out[j]), std::bit_cast<uint32_t>(want))
             << "shape " << int{shape} << ", lane " << j << ", sample " << i;
       }
+    }
+  }
+}
+
+// increment_lanes gives set_freq's increment at each lane's rate: in range,
+// past the 0.49 limit, negative, NaN and infinite frequencies.
+TEST(OscOscillator, IncrementLanesMatchSetFreq) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float freqs[] = {0.0f,   -0.0f,  440.0f, 1234.567f, 23520.0f, 23520.004f, 30000.0f,
+                         -5.0f, -inf,   inf,    std::numeric_limits<float>::quiet_NaN(), 1e-40f};
+  const float rates[4] = {48000.0f, 44100.0f, 96000.0f, 8000.0f};
+  for (float f : freqs) {
+    const tonvel_dsp::core::Lanes inc =
+        tonvel_dsp::osc::increment_lanes(tonvel_dsp::core::all_lanes(f), tonvel_dsp::core::Lanes{
+            rates[0], rates[1], rates[2], rates[3]});
+    for (int j = 0; j < 4; ++j) {
+      Oscillator o;
+      o.sample_rate = rates[j];
+      o.set_freq(f);
+      EXPECT_EQ(std::bit_cast<uint32_t>(inc[j]), std::bit_cast<uint32_t>(o.increment))
+          << f << " Hz at " << rates[j];
     }
   }
 }

@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "effect_registry_support.hpp"
+#include "tonvel_base/pi.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_dsp/core/delay_line.hpp"
+#include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/core/noise.hpp"
+#include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/effects/reverb/reverb.hpp"
 
 namespace tonvel_dsp::effects::reverb {
@@ -297,6 +306,125 @@ TEST(Reverb, DecaysAndStaysFinite) {
   // Three seconds after the input stops a 0.5 s reverb is far below 60 dB.
   EXPECT_GT(early, 0.01f);
   EXPECT_LT(late, early * 1e-4f);
+}
+
+// The reverb written the plain way, one frame at a time with a delay line
+// per line, diffuser section and predelay, taking the line lengths and loop
+// gains from a reverb of the same settings.
+struct PlainReverb {
+  static constexpr float kDiffuserTimes[2][4] = {{0.00477f, 0.00359f, 0.01273f, 0.00931f},
+                                                 {0.00493f, 0.00371f, 0.01231f, 0.00967f}};
+  std::array<core::DelayLine, 8> lines;
+  std::array<core::DelayLine, 2> predelay;
+  std::array<std::array<core::DelayLine, 4>, 2> diffusers;
+  std::array<std::array<uint32_t, 4>, 2> delays{};
+  std::array<float, 8> lengths, gains;
+  std::array<filter::OnePole, 8> damping;
+  std::array<filter::OnePole, 2> low_cut;
+  std::array<float, 2> mod_phase{0.0f, 0.25f};
+  float fs, predelay_s, diffusion, width;
+
+  PlainReverb(const Reverb& shaped, float rate, const std::array<float, 7>& p)
+      : lengths(shaped.line_lengths()), gains(shaped.loop_gains()), fs(rate),
+        predelay_s(p[3]), diffusion(p[4]), width(p[6]) {
+    for (auto& line : lines) line = core::DelayLine(static_cast<size_t>(0.08772f * fs) + 64);
+    for (auto& line : predelay) line = core::DelayLine(static_cast<size_t>(0.25f * fs) + 8);
+    for (size_t c = 0; c < 2; ++c) {
+      for (size_t k = 0; k < 4; ++k) {
+        diffusers[c][k] = core::DelayLine(static_cast<size_t>(kDiffuserTimes[c][k] * fs) + 8);
+        delays[c][k] = std::max<uint32_t>(static_cast<uint32_t>(kDiffuserTimes[c][k] * fs), 1);
+      }
+    }
+    for (auto& f : damping) f = filter::OnePole(p[2], fs);
+    for (auto& f : low_cut) f = filter::OnePole(p[5], fs);
+  }
+
+  void process(std::vector<float>& left, std::vector<float>& right) {
+    const auto unit = [](float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); };
+    const float g_ap = 0.7f * unit(diffusion);
+    const float w = unit(width);
+    const float pre = predelay_s * fs;
+    const float pre_read =
+        std::fmin(std::fmax(pre, 1.0f), static_cast<float>(predelay[0].size()) - 2.0f);
+    const float rates[2] = {0.37f, 0.53f};
+    for (size_t n = 0; n < left.size(); ++n) {
+      const float in[2] = {left[n], right[n]};
+      float diffused[2];
+      for (size_t c = 0; c < 2; ++c) {
+        const float delayed = predelay[c].read_linear(pre_read);
+        predelay[c].write(in[c]);
+        float u = pre < 1.0f ? in[c] : delayed;
+        for (size_t k = 0; k < 4; ++k) {
+          const float v = diffusers[c][k].read(delays[c][k]);
+          const float s = u + g_ap * v;
+          diffusers[c][k].write(core::flush(s));
+          u = v - g_ap * s;
+        }
+        diffused[c] = u;
+      }
+      std::array<float, 8> v;
+      for (size_t k = 0; k < 2; ++k) {
+        mod_phase[k] += rates[k] / fs;
+        if (mod_phase[k] >= 1.0f) mod_phase[k] -= 1.0f;
+        const float d = core::at_least(
+            lengths[k] + 0.00025f * fs * std::sin(tonvel_base::f32::kTwoPi * mod_phase[k]), 1.0f);
+        v[k] = lines[k].read_linear(d);
+      }
+      for (size_t i = 2; i < 8; ++i) v[i] = lines[i].read(static_cast<uint32_t>(lengths[i]));
+      float sum = 0.0f;
+      for (float x : v) sum += x;
+      const float s = sum / 4.0f;
+      for (size_t i = 0; i < 8; ++i) {
+        const float state = damping[i].tick(gains[i] * (v[i] - s));
+        lines[i].write(core::flush(state + 0.5f * diffused[i % 2]));
+      }
+      const float tl = 0.5f * (v[0] - v[2] + v[4] - v[6]);
+      const float tr = 0.5f * (v[1] - v[3] + v[5] - v[7]);
+      const float yl = tl - low_cut[0].tick(tl);
+      const float yr = tr - low_cut[1].tick(tr);
+      const float mid = (yl + yr) * 0.5f;
+      const float side = (yl - yr) * 0.5f * w;
+      left[n] = mid + side;
+      right[n] = mid - side;
+    }
+  }
+};
+
+// The stretch-wise diffusers and the lanes of the network give the plain
+// reverb's floats, over random settings and block lengths: predelays of a
+// few samples (runs shorter than a vector), predelays past the line, low
+// rates whose diffuser delays are shorter than a stretch.
+TEST(Reverb, MatchesThePlainFrameByFrameFormBitForBit) {
+  uint32_t state = 99;
+  const auto uniform = [&state](float lo, float hi) {
+    state = core::xorshift32(state);
+    return lo + (hi - lo) * core::unit_of(state);
+  };
+  for (int trial = 0; trial < 18; ++trial) {
+    const float rate = trial % 3 == 0 ? 8000.0f : trial % 3 == 1 ? 48000.0f : 44100.0f;
+    const float predelay = trial % 4 == 0   ? uniform(0.0f, 80.0f / rate)
+                           : trial % 4 == 1 ? uniform(0.2f, 0.4f)
+                                            : uniform(0.0f, 0.05f);
+    const std::array<float, 7> params = {uniform(0.1f, 30.0f),  uniform(-0.1f, 1.1f),
+                                         uniform(500.0f, 20000.0f), predelay,
+                                         uniform(-0.1f, 1.2f), uniform(20.0f, 1000.0f),
+                                         uniform(-0.2f, 1.0f)};
+    Reverb fx;
+    for (uint32_t k = 0; k < params.size(); ++k) fx.set_param(k, params[k]);
+    fx.prepare(rate, 64);
+    fx.reset();
+    Reverb shaped = ready(rate);
+    for (uint32_t k = 0; k < params.size(); ++k) shaped.set_param(k, params[k]);
+    apply(shaped);
+    PlainReverb plain(shaped, rate, params);
+    std::vector<float> l = noise(5000, 5u + static_cast<uint32_t>(trial));
+    std::vector<float> r = noise(5000, 55u + static_cast<uint32_t>(trial), 0.5f);
+    std::vector<float> pl = l, pr = r;
+    run(fx, l, r, 1 + static_cast<size_t>(trial) * 29);
+    plain.process(pl, pr);
+    EXPECT_TRUE(testing::bit_equal(l, pl) && testing::bit_equal(r, pr))
+        << "trial " << trial << " rate " << rate << " predelay " << predelay;
+  }
 }
 
 TEST(Reverb, SameInputGivesBitIdenticalOutputAcrossRatesAndBlocks) {

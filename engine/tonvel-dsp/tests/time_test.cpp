@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "effect_registry_support.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_dsp/core/delay_line.hpp"
+#include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/core/lfo.hpp"
+#include "tonvel_dsp/core/noise.hpp"
+#include "tonvel_dsp/effects/level.hpp"
+#include "tonvel_dsp/effects/smoother.hpp"
+#include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/effects/time/chorus.hpp"
 #include "tonvel_dsp/effects/time/delay.hpp"
 #include "tonvel_dsp/effects/time/flanger.hpp"
@@ -223,6 +233,76 @@ TEST(Delay, ChangingTheTimeGlidesWithAFiftyMillisecondConstant) {
   EXPECT_NEAR(d[999], 240.0f, 0.01f);
 }
 
+// The delay written the plain way, each channel's filters ticked on their
+// own, over random times, feedback, filters and modes, with the time
+// changed mid-run so the glide is compared too.
+TEST(Delay, MatchesThePlainPerChannelFormBitForBit) {
+  uint32_t state = 4711;
+  const auto uniform = [&state](float lo, float hi) {
+    state = core::xorshift32(state);
+    return lo + (hi - lo) * core::unit_of(state);
+  };
+  for (int trial = 0; trial < 16; ++trial) {
+    const float time = uniform(0.0f, trial % 3 == 0 ? 0.003f : 0.2f);
+    const float later = uniform(0.0f, 0.1f);
+    const float feedback = uniform(0.0f, 1.0f);
+    const float low_cut = uniform(20.0f, 2000.0f);
+    const float high_cut = uniform(500.0f, 20000.0f);
+    const bool ping_pong = trial % 2 == 1;
+    auto fx = prepared("delay");
+    fx->set_param(0, time);
+    fx->set_param(1, feedback);
+    fx->set_param(3, low_cut);
+    fx->set_param(4, high_cut);
+    fx->set_choice(2, ping_pong ? 1 : 0);
+    fx->reset();
+
+    const float fb = std::fmin(std::fmax(feedback, 0.0f), 0.95f);
+    core::DelayLine lines[2] = {core::DelayLine(static_cast<size_t>(4.0f * kRate) + 8),
+                                core::DelayLine(static_cast<size_t>(4.0f * kRate) + 8)};
+    filter::OnePole low[2] = {filter::OnePole(low_cut, kRate), filter::OnePole(low_cut, kRate)};
+    filter::OnePole high[2] = {filter::OnePole(high_cut, kRate), filter::OnePole(high_cut, kRate)};
+    Smoother glide;
+    glide.coefficient = time_coefficient(0.05f, kRate);
+    glide.current = glide.target = std::fmin(std::fmax(time, 0.001f), 4.0f) * kRate;
+
+    std::vector<float> l = noise(9000, 3u + static_cast<uint32_t>(trial));
+    std::vector<float> r = noise(9000, 33u + static_cast<uint32_t>(trial), 0.25f);
+    std::vector<float> pl = l, pr = r;
+    const size_t half = 4500;
+    const size_t block = 1 + static_cast<size_t>(trial) * 17;
+    std::vector<float> l1(l.begin(), l.begin() + half), r1(r.begin(), r.begin() + half);
+    std::vector<float> l2(l.begin() + half, l.end()), r2(r.begin() + half, r.end());
+    run(*fx, l1, r1, block);
+    fx->set_param(0, later);
+    run(*fx, l2, r2, block);
+    l1.insert(l1.end(), l2.begin(), l2.end());
+    r1.insert(r1.end(), r2.begin(), r2.end());
+
+    const float max_delay = static_cast<float>(lines[0].size()) - 6.0f;
+    for (size_t i = 0; i < pl.size(); ++i) {
+      if (i == half) glide.target = std::fmin(std::fmax(later, 0.001f), 4.0f) * kRate;
+      const float xl = pl[i], xr = pr[i];
+      const float d = std::fmin(std::fmax(glide.next(), 1.0f), max_delay);
+      const float yl = lines[0].read_linear(d);
+      const float yr = lines[1].read_linear(d);
+      const float fl = high[0].tick(yl - low[0].tick(yl));
+      const float fr = high[1].tick(yr - low[1].tick(yr));
+      if (ping_pong) {
+        lines[0].write(core::flush((xl + xr) * 0.5f + fb * fr));
+        lines[1].write(core::flush(yl));
+      } else {
+        lines[0].write(core::flush(xl + fb * fl));
+        lines[1].write(core::flush(xr + fb * fr));
+      }
+      pl[i] = yl;
+      pr[i] = yr;
+    }
+    EXPECT_TRUE(bit_equal(l1, pl) && bit_equal(r1, pr))
+        << "trial " << trial << " time " << time << " feedback " << feedback;
+  }
+}
+
 TEST(Delay, FeedbackIsClampedAndFiltersShapeTheRepeats) {
   // Feedback above 0.95 behaves as 0.95.
   auto a = prepared("delay");
@@ -290,6 +370,86 @@ TEST(Chorus, VoicesStartInQuadratureAndFeedbackIsUnclamped) {
   run(*b, bl, br);
   EXPECT_NEAR(al.back(), 0.1f / (1.0f - 0.9f), 1e-3f);
   EXPECT_NEAR(bl.back(), 0.1f / (1.0f - 0.7f), 1e-4f);
+}
+
+// The chorus written the plain way, one frame and one voice at a time:
+// modulators read as they advance, cubic reads from plain delay lines.
+struct PlainChorus {
+  std::array<core::DelayLine, 2> lines;
+  std::array<core::Lfo, 4> lfos;
+  std::array<float, 2> last{0.0f, 0.0f};
+  float rate, depth, delay, feedback;
+
+  PlainChorus(float rate_, float depth_, float delay_, float feedback_)
+      : lines{core::DelayLine(static_cast<size_t>(0.07f * kRate) + 8),
+              core::DelayLine(static_cast<size_t>(0.07f * kRate) + 8)},
+        rate(rate_), depth(depth_), delay(delay_), feedback(feedback_) {
+    core::prepare_lfos(lfos, kRate);
+    const float phases[4] = {0.0f, 0.5f, 0.25f, 0.75f};
+    for (size_t k = 0; k < 4; ++k) {
+      lfos[k].set_phase(phases[k]);
+      lfos[k].set_rate(k % 2 == 0 ? rate : 1.31f * rate);
+    }
+  }
+
+  float read(size_t c, float d) const {
+    const core::DelayLine& line = lines[c];
+    d = core::at_most(core::at_least(d, 2.0f), static_cast<float>(line.size()) - 3.0f);
+    const float whole = std::trunc(d);
+    const uint32_t k = static_cast<uint32_t>(whole);
+    const float x = d - whole;
+    const float sm1 = line.read(k - 1), s0 = line.read(k), s1 = line.read(k + 1),
+                s2 = line.read(k + 2);
+    return -x * (x - 1.0f) * (x - 2.0f) / 6.0f * sm1 +
+           (x + 1.0f) * (x - 1.0f) * (x - 2.0f) / 2.0f * s0 -
+           (x + 1.0f) * x * (x - 2.0f) / 2.0f * s1 + (x + 1.0f) * x * (x - 1.0f) / 6.0f * s2;
+  }
+
+  void process(std::vector<float>& left, std::vector<float>& right) {
+    const float centre = kRate * delay;
+    const float swing = std::fmax(std::fmin(depth * kRate, centre - 2.0f), 0.0f);
+    std::vector<float>* io[2] = {&left, &right};
+    for (size_t i = 0; i < left.size(); ++i) {
+      for (size_t c = 0; c < 2; ++c) {
+        const float a = read(c, centre + swing * lfos[2 * c].next());
+        const float b = read(c, centre + swing * lfos[2 * c + 1].next());
+        const float y = (a + b) * 0.5f;
+        lines[c].write(core::flush((*io[c])[i] + feedback * last[c]));
+        last[c] = y;
+        (*io[c])[i] = y;
+      }
+    }
+  }
+};
+
+// The four voices read side by side give the plain chorus's floats, over
+// random settings (depths beyond the centre, centres beyond the line,
+// strong feedback) and block lengths.
+TEST(Chorus, MatchesThePlainPerVoiceFormBitForBit) {
+  uint32_t state = 2024;
+  const auto uniform = [&state](float lo, float hi) {
+    state = core::xorshift32(state);
+    return lo + (hi - lo) * core::unit_of(state);
+  };
+  for (int trial = 0; trial < 24; ++trial) {
+    const float rate = uniform(0.01f, 12.0f);
+    const float depth = uniform(0.0f, trial % 4 == 0 ? 0.05f : 0.01f);
+    const float delay = uniform(0.0005f, trial % 6 == 0 ? 0.2f : 0.05f);
+    const float feedback = uniform(0.0f, 0.95f);
+    auto fx = prepared("chorus");
+    fx->set_param(0, rate);
+    fx->set_param(1, depth);
+    fx->set_param(2, delay);
+    fx->set_param(3, feedback);
+    PlainChorus plain(rate, depth, delay, feedback);
+    std::vector<float> l = noise(6000, 31u + static_cast<uint32_t>(trial));
+    std::vector<float> r = noise(6000, 77u + static_cast<uint32_t>(trial), 0.5f);
+    std::vector<float> pl = l, pr = r;
+    run(*fx, l, r, 1 + static_cast<size_t>(trial) * 13);
+    plain.process(pl, pr);
+    EXPECT_TRUE(bit_equal(l, pl) && bit_equal(r, pr))
+        << "rate " << rate << " depth " << depth << " delay " << delay << " feedback " << feedback;
+  }
 }
 
 // ---- flanger -----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,6 +21,7 @@
 
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_instruments/instrument.hpp"
 #include "params/resolved.hpp"
 
@@ -233,7 +235,8 @@ class Poly final : public instrument::Instrument {
       std::span<float> mr(mix_right.data(), len);
       if constexpr (HasPost<E>) engine.post(ml, mr, sustain_down);
       bool bad = false;
-      for (size_t i = 0; i < len; ++i) {
+      size_t i = add_finite_mix(left.data() + offset, right.data() + offset, len);
+      for (; i < len; ++i) {
         const float l = ml[i];
         const float r = mr[i];
         if (!std::isfinite(l) || !std::isfinite(r)) {
@@ -303,6 +306,32 @@ class Poly final : public instrument::Instrument {
     return found;
   }
 
+  // Adds the clamped mix to left and right four samples at a time, as the
+  // sample loop of process does, up to the first group of four that holds a
+  // non-finite sample; returns how many samples it added.
+  size_t add_finite_mix(float* left, float* right, size_t len) const {
+    using tonvel_dsp::core::all_lanes;
+    using tonvel_dsp::core::Lanes;
+    using tonvel_dsp::core::load_lanes;
+    using tonvel_dsp::core::store_lanes;
+    constexpr size_t kWidth = tonvel_dsp::core::kLaneCount;
+    const Lanes lo = all_lanes(-kMixLimit);
+    const Lanes hi = all_lanes(kMixLimit);
+    const Lanes largest = all_lanes(std::numeric_limits<float>::max());
+    size_t i = 0;
+    for (; i + kWidth <= len; i += kWidth) {
+      const Lanes l = load_lanes(mix_left.data() + i);
+      const Lanes r = load_lanes(mix_right.data() + i);
+      // Finite: a magnitude no larger than the largest float (NaN fails).
+      const tonvel_dsp::core::LaneMask finite = (tonvel_dsp::core::abs_lanes(l) <= largest) &
+                                                (tonvel_dsp::core::abs_lanes(r) <= largest);
+      if (tonvel_dsp::core::any_lane(~finite)) break;
+      store_lanes(left + i, load_lanes(left + i) + (l < lo ? lo : (hi < l ? hi : l)));
+      store_lanes(right + i, load_lanes(right + i) + (r < lo ? lo : (hi < r ? hi : r)));
+    }
+    return i;
+  }
+
   // Shortens the sub-block so that every steal fade ends exactly on its
   // boundary and the waiting note starts on the right sample.
   size_t sub_block_length(size_t len) const {
@@ -362,9 +391,27 @@ class Poly final : public instrument::Instrument {
     }
     // The largest magnitude, a NaN passed over as std::fmax would, but
     // without a library call per sample: magnitudes are never -0, so a plain
-    // comparison picks the same value.
+    // comparison picks the same value, and the largest of a set is the same
+    // in any order: four lanes keep their own and meet at the end.
+    using tonvel_dsp::core::Lanes;
+    using tonvel_dsp::core::load_lanes;
+    using tonvel_dsp::core::store_lanes;
+    constexpr size_t kWidth = tonvel_dsp::core::kLaneCount;
+    Lanes peak{};
+    size_t i = 0;
+    for (; i + kWidth <= len; i += kWidth) {
+      const Lanes l = load_lanes(vl.data() + i);
+      const Lanes r = load_lanes(vr.data() + i);
+      store_lanes(mix_left.data() + i, load_lanes(mix_left.data() + i) + l);
+      store_lanes(mix_right.data() + i, load_lanes(mix_right.data() + i) + r);
+      const Lanes al = tonvel_dsp::core::abs_lanes(l);
+      const Lanes ar = tonvel_dsp::core::abs_lanes(r);
+      peak = al > peak ? al : peak;
+      peak = ar > peak ? ar : peak;
+    }
     float level = 0.0f;
-    for (size_t i = 0; i < len; ++i) {
+    for (size_t j = 0; j < kWidth; ++j) level = peak[j] > level ? peak[j] : level;
+    for (; i < len; ++i) {
       mix_left[i] += vl[i];
       mix_right[i] += vr[i];
       const float l = std::fabs(vl[i]);

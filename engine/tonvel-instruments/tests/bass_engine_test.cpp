@@ -206,6 +206,23 @@ TEST(Bass, PresetsRenderFiniteAndReproducibly) {
   }
 }
 
+// The electric string's read position is worked out once per call and the
+// amplifier runs in lanes per chunk: a render split anywhere gives the
+// samples of one call, while the pluck's excitation lasts (a low note's
+// period is longer than a block), after a bend retunes the string and in
+// the release.
+TEST(Bass, ElectricRenderInPiecesMatchesOneCall) {
+  auto f = bass({{"type", std::string("electric")}});
+  f.inst->note_on(note_at(1, 28));
+  for (int stage = 0; stage < 3; ++stage) {
+    testing::expect_pieces_render_as_one(f.engine(), f.voice(0), {1, 3, 64, 5, 131, 2, 90},
+                                         "stage " + std::to_string(stage));
+    render(*f.inst, 300);
+    if (stage == 0) f.inst->pitch_bend(1, -1.5f);
+    if (stage == 1) f.inst->note_off(1);
+  }
+}
+
 TEST(Bass, NonFiniteNoteIsAbsorbed) {
   testing::expect_nan_note_absorbed("bass");
   testing::expect_nan_note_absorbed("bass", kSynth);

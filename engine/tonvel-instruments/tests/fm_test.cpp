@@ -134,6 +134,27 @@ TEST(Fm, GoldenRenders) {
   }
 }
 
+// Each of the six routings, with feedback, two voices and a release,
+// renders its golden samples: the routing is chosen once per block, and
+// every routing must still do the operations of the per-sample choice.
+TEST(Fm, EveryRoutingRendersItsGolden) {
+  const uint64_t hashes[] = {0x89d00c412cceff6dull, 0x6f4e0ed4a85c1215ull, 0xfba7f66598a1e999ull,
+                             0xacf97dcd331c8a05ull, 0xf547b392ee4e5ff1ull, 0xbce405cab62f919dull};
+  for (int a = 1; a <= 6; ++a) {
+    auto inst = make(make_spec("fm", {{"algorithm", static_cast<double>(a)}, {"feedback", 0.4},
+                                      {"op2.level", 0.7}, {"op3.level", 0.5}, {"op4.level", 0.6}}),
+                     11);
+    inst->note_on(note(1, 220.0f));
+    inst->note_on(note(2, 331.0f, 0.4f));
+    auto out = render(*inst, 1500);
+    inst->note_off(1);
+    const auto rest = render(*inst, 1000);
+    out.left.insert(out.left.end(), rest.left.begin(), rest.left.end());
+    out.right.insert(out.right.end(), rest.right.begin(), rest.right.end());
+    EXPECT_EQ(hash_of(out), hashes[a - 1]) << "algorithm " << a << " 0x" << std::hex << hash_of(out);
+  }
+}
+
 TEST(Fm, AudioThreadCallsDoNotAllocate) {
   auto inst = make(make_spec("fm", {{"preset", "bell"}}));
   std::vector<float> l(64), r(64);

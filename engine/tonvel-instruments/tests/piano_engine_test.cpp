@@ -232,6 +232,68 @@ TEST(Piano, PresetsRenderFiniteAndReproducibly) {
   }
 }
 
+// The partials, knock, ramp and envelope are handed on from call to call:
+// a render split anywhere gives the samples of one call, for a low note of
+// many partials and a high one of few, while the knock sounds and in the
+// release.
+TEST(Piano, RenderInPiecesMatchesOneCall) {
+  auto f = piano({}, 3);
+  f.inst->note_on(note_at(1, 28, 1.0f));
+  f.inst->note_on(note_at(2, 100, 0.5f));
+  for (int stage = 0; stage < 2; ++stage) {
+    for (size_t slot : {size_t{0}, size_t{1}}) {
+      testing::expect_pieces_render_as_one(f.engine(), f.voice(slot), {1, 3, 64, 5, 131, 2, 90},
+                                           "stage " + std::to_string(stage) + " slot " +
+                                               std::to_string(slot));
+    }
+    render(*f.inst, 3000);
+    f.inst->note_off(1);
+    f.inst->note_off(2);
+  }
+}
+
+// The soundboard rung with its resonators side by side in lanes gives the
+// floats of the resonators rung one at a time (the reference loop below),
+// over blocks that end mid-vector and with states at the flush threshold.
+TEST(Piano, BoardInLanesMatchesResonatorsOneAtATime) {
+  auto f = piano({{"resonance", 0.8}});
+  Piano& engine = f.engine();
+  ASSERT_EQ(engine.board.size(), kBoardModes);
+  for (size_t k = 0; k < kBoardModes; ++k) {
+    auto& b = engine.board[k];
+    b.z1 = k % 3 == 0 ? 1e-20f : 0.01f * static_cast<float>(k);
+    b.z2 = k % 4 == 1 ? -1.5e-20f : -0.02f * static_cast<float>(k);
+  }
+  std::vector<tonvel_dsp::filter::Biquad> reference = engine.board;
+  const float r = 0.35f * 0.8f;
+  uint32_t seed = 12345;
+  for (const size_t frames : {size_t{64}, size_t{1}, size_t{3}, size_t{4}, size_t{7}, size_t{0},
+                              size_t{13}, size_t{64}}) {
+    std::vector<float> left(frames), right(frames);
+    for (size_t i = 0; i < frames; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      left[i] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+      right[i] = 0.3f * left[i] + (i % 5 == 0 ? 1e-21f : 0.0f);
+    }
+    std::vector<float> want_left = left, want_right = right;
+    for (size_t i = 0; i < frames; ++i) {
+      const float x = (want_left[i] + want_right[i]) * 0.5f;
+      float even = 0.0f;
+      float odd = 0.0f;
+      for (size_t k = 0; k < kBoardModes; ++k) (k % 2 == 0 ? even : odd) += reference[k].tick(x);
+      want_left[i] += r * (even + 0.4f * odd);
+      want_right[i] += r * (odd + 0.4f * even);
+    }
+    engine.post(left, right, false);
+    EXPECT_EQ(left, want_left) << frames;
+    EXPECT_EQ(right, want_right) << frames;
+    for (size_t k = 0; k < kBoardModes; ++k) {
+      EXPECT_EQ(engine.board[k].z1, reference[k].z1) << frames << " mode " << k;
+      EXPECT_EQ(engine.board[k].z2, reference[k].z2) << frames << " mode " << k;
+    }
+  }
+}
+
 TEST(Piano, NonFiniteNoteIsAbsorbed) { testing::expect_nan_note_absorbed("piano"); }
 
 TEST(Piano, AudioThreadCallsDoNotAllocate) {

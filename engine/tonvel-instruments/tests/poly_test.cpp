@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -165,6 +166,70 @@ TEST(Poly, StealsTheQuietestReleasedTailThenTheOlder) {
   q.note_on(note(4, 9));
   EXPECT_EQ(q.slots[1].state, SlotState::Stolen) << "equal levels: the older note";
   EXPECT_EQ(q.slots[2].state, SlotState::Released);
+}
+
+// A voice that plays a fixed stretch of samples, its own on each channel.
+struct PatternEngine : TestEngine {
+  std::vector<float> left, right;
+  bool render(Voice&, std::span<float> l, std::span<float> r) {
+    for (size_t i = 0; i < l.size(); ++i) {
+      l[i] = left[i % left.size()];
+      r[i] = right[i % right.size()];
+    }
+    return true;
+  }
+};
+
+// A slot's level is the largest magnitude of its sub-block on either
+// channel, wherever in the block it falls (blocks of whole vectors and with
+// a remainder), and a NaN sample is passed over.
+TEST(Poly, SlotLevelIsTheLargestMagnitudeAnywhereAndSkipsNan) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const size_t len : {size_t{3}, size_t{8}, size_t{11}}) {
+    for (size_t at = 0; at < len; ++at) {
+      for (const bool on_right : {false, true}) {
+        Poly<PatternEngine> p(PatternEngine{}, 0);
+        p.prepare(48000.0f, len, 1);
+        p.engine.left.assign(len, 0.25f);
+        p.engine.right.assign(len, -0.5f);
+        (on_right ? p.engine.right : p.engine.left)[at] = -3.0f;
+        (on_right ? p.engine.left : p.engine.right)[(at + 1) % len] = nan;
+        p.note_on(note(1, 60));
+        std::vector<float> l(len), r(len);
+        p.process(l, r);
+        EXPECT_EQ(p.slots[0].level, 3.0f) << len << " samples, peak at " << at;
+      }
+    }
+  }
+}
+
+// A non-finite sample on either channel keeps that sample out of both
+// outputs; the samples around it, before and after and in the same group
+// of four, are still added, clamped, and the instrument is then reset.
+TEST(Poly, NonFiniteMixSampleIsSkippedAndTheRestAdded) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  constexpr size_t kLen = 11;
+  for (const size_t at : {size_t{0}, size_t{3}, size_t{5}, size_t{9}}) {
+    for (const float bad : {nan, inf, -inf}) {
+      Poly<PatternEngine> p(PatternEngine{}, 0);
+      p.prepare(48000.0f, kLen, 1);
+      p.engine.left = {0.5f, -7.0f, 1.0f, 2.0f, 6.0f, -0.25f, 3.0f, 0.0f, -1.0f, 5.0f, 0.75f};
+      p.engine.right = p.engine.left;
+      for (float& x : p.engine.right) x = -x;
+      const std::vector<float> plain = p.engine.left;
+      (at % 2 == 0 ? p.engine.left : p.engine.right)[at] = bad;
+      p.note_on(note(1, 60));
+      std::vector<float> l(kLen, 1.0f), r(kLen, 1.0f);
+      p.process(l, r);
+      for (size_t i = 0; i < kLen; ++i) {
+        const float want = i == at ? 0.0f : std::clamp(plain[i], -4.0f, 4.0f);
+        EXPECT_EQ(l[i], 1.0f + want) << "bad sample at " << at << ", sample " << i;
+        EXPECT_EQ(r[i], 1.0f - want) << "bad sample at " << at << ", sample " << i;
+      }
+      EXPECT_EQ(p.engine.resets, 1);
+    }
+  }
 }
 
 TEST(Poly, AllStolenReplacesThePendingNoteOfTheOldest) {

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,6 +63,36 @@ inline uint64_t hash_of(const Stereo& s) {
     }
   }
   return h;
+}
+
+// Renders a copy of `voice` in one call and another copy in the given
+// pieces, one call each: the engine's block-wise passes must hand their
+// state on exactly, so both give the same samples bit for bit and the same
+// final result.
+template <typename E>
+void expect_pieces_render_as_one(const E& engine, const typename E::Voice& voice,
+                                 std::initializer_list<size_t> pieces, const std::string& what) {
+  size_t frames = 0;
+  for (size_t p : pieces) frames += p;
+  auto whole = voice;
+  auto split = voice;
+  Stereo a{std::vector<float>(frames), std::vector<float>(frames)};
+  Stereo b{std::vector<float>(frames), std::vector<float>(frames)};
+  const bool whole_ok = engine.render(whole, std::span(a.left), std::span(a.right));
+  bool split_ok = false;
+  size_t at = 0;
+  for (size_t p : pieces) {
+    split_ok = engine.render(split, std::span(b.left).subspan(at, p),
+                             std::span(b.right).subspan(at, p));
+    at += p;
+  }
+  EXPECT_EQ(whole_ok, split_ok) << what;
+  for (size_t i = 0; i < frames; ++i) {
+    ASSERT_EQ(std::bit_cast<uint32_t>(a.left[i]), std::bit_cast<uint32_t>(b.left[i]))
+        << what << " frame " << i;
+    ASSERT_EQ(std::bit_cast<uint32_t>(a.right[i]), std::bit_cast<uint32_t>(b.right[i]))
+        << what << " frame " << i;
+  }
 }
 
 inline float peak(const std::vector<float>& x) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <span>
 
 #include "tonvel_testing/alloc_counter.hpp"
 #include "engine_checks.hpp"
@@ -243,6 +245,58 @@ TEST(Synth, VoicesRenderedTogetherMatchEachRenderedAlone) {
         EXPECT_EQ(ok[k], p.engine.render(alone[k], left, right)) << filter << ", voice " << k;
         EXPECT_EQ(out[2 * k], left) << filter << ", voice " << k << ", " << frames;
         EXPECT_EQ(out[2 * k + 1], right) << filter << ", voice " << k << ", " << frames;
+      }
+    }
+  }
+}
+
+// The wider lanes (eight with AVX2, sixteen with AVX-512, where the
+// processor has them) give each voice exactly what it gets rendered alone:
+// groups that fill the lanes, leave some empty or spill into a further
+// group, every oscillator shape, control ticks of the voices on different
+// samples, and blocks shorter and longer than a control period.
+TEST(Synth, WideLanesMatchEachVoiceRenderedAlone) {
+  using tonvel_dsp::core::SimdLevel;
+  const tonvel_ir::music::ParamMap sounds[] = {
+      {{"preset", "pad"}, {"sub.level", 0.4}, {"noise.level", 0.1}, {"drive", 0.5},
+       {"filter.type", "bandpass"}},
+      {{"osc1.wave", "triangle"}, {"osc2.wave", "pulse"}, {"unison", 3.0}, {"filter.type", "highpass"},
+       {"mod.lfo_pulse_width", 0.3}, {"lfo.rate", 7.0}},
+      {{"osc1.wave", "sine"}, {"osc2.wave", "square"}, {"glide", 0.05}, {"mod.lfo_pitch", 0.5}},
+  };
+  for (const SimdLevel level : {SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    for (const auto& sound : sounds) {
+      for (const size_t count : {size_t{5}, size_t{8}, size_t{9}, size_t{16}, size_t{19}}) {
+        auto inst = make(make_spec("synth", sound), 9, 48000.0f, 20);
+        auto& p = poly_of<Synth>(*inst);
+        for (uint64_t id = 1; id <= count; ++id) {
+          const float step = static_cast<float>(id);
+          inst->note_on(note_at(id, 40.0f + 2.0f * step, 0.2f + 0.04f * step));
+          render(*inst, 5 + id);
+        }
+        p.engine.simd_level = level;
+        std::vector<Voice> together, alone;
+        for (size_t k = 0; k < count; ++k) together.push_back(p.slots[k].voice);
+        alone = together;
+        for (const size_t frames : {size_t{3}, size_t{16}, size_t{61}}) {
+          std::vector<std::vector<float>> out(2 * count, std::vector<float>(frames, 99.0f));
+          std::vector<Voice*> voices;
+          std::vector<float*> lefts, rights;
+          for (size_t k = 0; k < count; ++k) {
+            voices.push_back(&together[k]);
+            lefts.push_back(out[2 * k].data());
+            rights.push_back(out[2 * k + 1].data());
+          }
+          std::unique_ptr<bool[]> ok(new bool[count]());
+          p.engine.render_voices(voices, lefts, rights, frames, std::span(ok.get(), count));
+          for (size_t k = 0; k < count; ++k) {
+            std::vector<float> left(frames), right(frames);
+            EXPECT_EQ(ok[k], p.engine.render(alone[k], left, right)) << count << " voices, voice " << k;
+            EXPECT_EQ(out[2 * k], left) << count << " voices, voice " << k << ", " << frames;
+            EXPECT_EQ(out[2 * k + 1], right) << count << " voices, voice " << k << ", " << frames;
+          }
+        }
       }
     }
   }

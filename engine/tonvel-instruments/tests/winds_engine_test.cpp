@@ -194,6 +194,21 @@ TEST(Winds, GoldenRenders) {
   }
 }
 
+// The flute works a chunk out in passes (envelope, vibrato and noise; pitch
+// in lanes; jet phase; jet in lanes; tube): a render split anywhere, while
+// the vibrato fades in and after the release, gives the samples of one call.
+TEST(Winds, FluteRenderInPiecesMatchesOneCall) {
+  auto inst = make(make_spec("flute", {{"preset", "breathy"}, {"vibrato.delay", 0.01}}), 9);
+  auto& poly = poly_of<Flute>(*inst);
+  inst->note_on(note_at(1, 74));
+  for (int stage = 0; stage < 3; ++stage) {
+    testing::expect_pieces_render_as_one(poly.engine, poly.slots[0].voice,
+                                         {1, 3, 64, 5, 131, 2, 90}, "stage " + std::to_string(stage));
+    render(*inst, 700);
+    if (stage == 1) inst->note_off(1);
+  }
+}
+
 TEST(Winds, NanVelocityPlaysAsZero) {
   for (const char* model : {"flute", "clarinet", "brass"}) {
     testing::checks::expect_nan_velocity_plays_as_zero(model, 67.0f);

@@ -59,6 +59,17 @@ void Lfo::advance(float cycles) {
   }
 }
 
+void Lfo::next_block(float* out, std::size_t count, std::size_t stride) {
+  if (shape_ == LfoShape::Sine) {
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i * stride] = std::sin(kTwoPi * phase_);
+      advance(increment_);
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) out[i * stride] = next();
+}
+
 void Lfo::set_rate(float rate_hz) { set_increment(std::fmax(rate_hz, 0.0f) / sample_rate_); }
 
 void Lfo::set_increment(float cycles_per_sample) {

@@ -31,6 +31,8 @@ BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 inline constexpr size_t kMaxPartials = 36;
 inline constexpr size_t kBoardModes = 14;
+// Frames a voice's partials are rendered in at a time.
+inline constexpr size_t kRenderChunk = 64;
 // Notes from here up have no dampers: a release leaves them ringing.
 inline constexpr float kFirstUndamped = 90.0f;
 

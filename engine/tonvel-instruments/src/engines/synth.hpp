@@ -11,6 +11,7 @@
 #include <span>
 
 #include "tonvel_dsp/core/lfo.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/env/adsr.hpp"
 #include "tonvel_dsp/filter/svf.hpp"
 #include "tonvel_dsp/osc/oscillator.hpp"
@@ -109,13 +110,17 @@ class Synth {
   // Frequency of the most recently started note, over all voices; glide
   // starts from it.
   float last_freq = 0.0f;
+  // The widest instruction set render_voices may use; the processor's best
+  // unless a test narrows it. Every level gives the same output.
+  tonvel_dsp::core::SimdLevel simd_level = tonvel_dsp::core::best_simd_level();
 
   void prepare(float sample_rate) { rate = sample_rate; }
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed);
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
   // Renders `frames` frames of each voice into lefts[k] and rights[k],
-  // voices of one layout side by side in SIMD lanes; each voice's output is
+  // voices of one layout side by side in SIMD lanes (4, or 8 and 16 where
+  // simd_level allows and enough voices sound); each voice's output is
   // exactly what render gives it. ok[k] is render's result for voice k.
   void render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
                      std::span<float* const> rights, size_t frames, std::span<bool> ok) const;
@@ -127,13 +132,20 @@ class Synth {
 
  private:
   // Per-block values shared by the control ticks of one render.
-  struct Block;
-  struct VoiceLanes;
+  struct Block {
+    size_t n;
+    float r2;              // oscillator 2 ratio
+    float fc0;             // base cutoff, Hz
+    float k;               // filter damping
+    float lfo_step;        // LFO phase advance per control tick
+    float tremolo_depth;
+    float pw0, dpw;        // pulse width and its LFO depth
+    float env_pitch, lfo_pitch, env_amount, lfo_cutoff;
+  };
+  // The sample loop over voices in lanes (synth/lanes.cpp).
+  friend struct LaneRender;
   Block block_of(const Voice& v) const;
   void control_tick(Voice& v, const Block& b, float env_level) const;
-  // Up to four voices of one layout, one per lane; frames > 0.
-  void render_lanes(std::span<Voice* const> voices, std::span<float* const> lefts,
-                    std::span<float* const> rights, size_t frames) const;
 };
 
 }  // namespace tonvel_instruments::engines::synth

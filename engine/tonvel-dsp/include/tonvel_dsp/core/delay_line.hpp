@@ -12,6 +12,19 @@
 
 namespace tonvel_dsp::core {
 
+// The read of DelayLine::read_linear from a line whose samples lie `stride`
+// floats apart (several lines stored side by side), sample j at
+// samples[j · stride].
+inline float read_linear_strided(const float* samples, std::size_t stride, uint32_t mask,
+                                 uint32_t write_index, float d) {
+  const float fi = std::floor(d);
+  const uint32_t i = tonvel_base::saturating_cast<uint32_t>(fi);
+  const float f = d - fi;
+  const float a = samples[((write_index - i) & mask) * stride];
+  const float b = samples[((write_index - i - 1) & mask) * stride];
+  return a + f * (b - a);
+}
+
 struct DelayLine {
   std::vector<float> buffer;
   uint32_t mask = 0;
@@ -39,12 +52,7 @@ struct DelayLine {
 
   // Fractional delay d >= 1, linear between delays floor(d) and floor(d) + 1.
   float read_linear(float d) const {
-    const float fi = std::floor(d);
-    const uint32_t i = tonvel_base::saturating_cast<uint32_t>(fi);
-    const float f = d - fi;
-    const float a = buffer[(write_index - i) & mask];
-    const float b = buffer[(write_index - i - 1) & mask];
-    return a + f * (b - a);
+    return read_linear_strided(buffer.data(), 1, mask, write_index, d);
   }
 };
 

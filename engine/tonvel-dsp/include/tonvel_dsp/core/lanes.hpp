@@ -28,22 +28,112 @@ inline void store_lanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 // The result of comparing Lanes: all bits set in a lane where it holds.
 using LaneMask = int32_t __attribute__((vector_size(16)));
 
+// The helpers below are templates over the lane type V (Lanes, or Lanes8 and
+// Lanes16 further down) so that one definition serves every width. They are
+// always inlined and take and give vectors by reference, so that inside a
+// function built for a wider instruction set (simd_level.hpp) they are built
+// for it too and no vector crosses a call. The four-lane forms after them
+// are these for Lanes, by value.
+
+// Floats in the lane type V, and the type of a comparison of two V.
+template <class V>
+inline constexpr std::size_t kLanesOf = sizeof(V) / sizeof(float);
+template <class V>
+using MaskOf = decltype(V{} < V{});
+
 // Whether the mask holds in any lane.
-inline bool any_lane(LaneMask m) {
-  uint64_t halves[2];
-  std::memcpy(halves, &m, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+template <class M>
+[[gnu::always_inline]] inline bool any_lane_of(const M& m) {
+  uint64_t words[sizeof(M) / sizeof(uint64_t)];
+  std::memcpy(words, &m, sizeof words);
+  uint64_t any = 0;
+  for (uint64_t w : words) any |= w;
+  return any != 0;
 }
+
+// Whether a or b holds in any lane. Sixteen lanes test each on its own: GCC
+// 12 turns the OR of two AVX-512 comparisons that feeds a branch into
+// scalar code, lane by lane.
+template <class M>
+[[gnu::always_inline]] inline bool any_lane_of_either(const M& a, const M& b) {
+  if constexpr (sizeof(M) > 32) {
+    return any_lane_of(a) || any_lane_of(b);
+  } else {
+    return any_lane_of(a | b);
+  }
+}
+
+// Clears v in the lanes where m does not hold. A mask applied to bits, not
+// a second select: GCC 12 builds two selects in a row on AVX-512
+// comparisons lane by lane.
+template <class V>
+[[gnu::always_inline]] inline void keep_where(V& v, const MaskOf<V>& m) {
+  MaskOf<V> bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  bits &= m;
+  std::memcpy(&v, &bits, sizeof v);
+}
+
+// Every lane x. x − (+0) is x for every float, −0 included (x + 0 would
+// turn −0 into +0); lane by lane stores are slow to build for AVX-512.
+template <class V>
+[[gnu::always_inline]] inline void splat(V& v, float x) {
+  v = x - V{};
+}
+
+// std::fabs of each lane: the sign bit cleared.
+template <class V>
+[[gnu::always_inline]] inline void abs_of(V& out, const V& x) {
+  MaskOf<V> bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  bits &= MaskOf<V>{} + INT32_MAX;
+  std::memcpy(&out, &bits, sizeof out);
+}
+
+// std::floor of each lane, sign of zero, infinities and NaN included. Below
+// 2^23 a float may have a fraction: truncate through the integers and step
+// down where that rounded up; from 2^23 up every float is whole.
+template <class V>
+[[gnu::always_inline]] inline void floor_of(V& out, const V& x) {
+  using M = MaskOf<V>;
+  V a, whole, one;
+  abs_of(a, x);
+  splat(whole, 8388608.0f);
+  splat(one, 1.0f);
+  const M fractional = a < whole;
+  const V in_range = fractional ? x : V{};
+  const V t = __builtin_convertvector(__builtin_convertvector(in_range, M), V);
+  V r = t - (t > x ? one : V{});
+  // floor(-0) is -0: put x's sign back on a zero result.
+  M r_bits, x_bits;
+  std::memcpy(&r_bits, &r, sizeof r_bits);
+  std::memcpy(&x_bits, &x, sizeof x_bits);
+  r_bits |= x_bits & (M{} + INT32_MIN) & (r == V{});
+  std::memcpy(&r, &r_bits, sizeof r);
+  out = fractional ? r : x;
+}
+
+// flush of each lane: NaN, infinities and magnitudes at or below the
+// threshold become 0.
+template <class V>
+[[gnu::always_inline]] inline void flush_of(V& out, const V& x) {
+  V a, threshold, largest;
+  abs_of(a, x);
+  splat(threshold, kFlushThreshold);
+  splat(largest, FLT_MAX);
+  V kept = a <= largest ? x : V{};
+  keep_where(kept, a > threshold);
+  out = kept;
+}
+
+// Whether the mask holds in any lane.
+inline bool any_lane(LaneMask m) { return any_lane_of(m); }
 
 // Every lane x.
 inline Lanes all_lanes(float x) { return Lanes{x, x, x, x}; }
 
-// std::fabs of each lane: the sign bit cleared.
 inline Lanes abs_lanes(Lanes x) {
-  LaneMask bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  bits &= LaneMask{} + INT32_MAX;
-  std::memcpy(&x, &bits, sizeof x);
+  abs_of(x, x);
   return x;
 }
 
@@ -52,28 +142,14 @@ inline Lanes abs_lanes(Lanes x) {
 inline Lanes max_lanes(Lanes a, Lanes b) { return a < b ? b : a; }
 inline Lanes min_lanes(Lanes a, Lanes b) { return b < a ? b : a; }
 
-// std::floor of each lane, sign of zero, infinities and NaN included. Below
-// 2^23 a float may have a fraction: truncate through the integers and step
-// down where that rounded up; from 2^23 up every float is whole.
 inline Lanes floor_lanes(Lanes x) {
-  const LaneMask fractional = abs_lanes(x) < all_lanes(8388608.0f);
-  const Lanes in_range = fractional ? x : Lanes{};
-  const Lanes t = __builtin_convertvector(__builtin_convertvector(in_range, LaneMask), Lanes);
-  Lanes r = t - (t > x ? all_lanes(1.0f) : Lanes{});
-  // floor(-0) is -0: put x's sign back on a zero result.
-  LaneMask r_bits, x_bits;
-  std::memcpy(&r_bits, &r, sizeof r_bits);
-  std::memcpy(&x_bits, &x, sizeof x_bits);
-  r_bits |= x_bits & (LaneMask{} + INT32_MIN) & (r == Lanes{});
-  std::memcpy(&r, &r_bits, sizeof r);
-  return fractional ? r : x;
+  floor_of(x, x);
+  return x;
 }
 
-// flush of each lane: NaN, infinities and magnitudes at or below the
-// threshold become 0.
 inline Lanes flush_lanes(Lanes x) {
-  const Lanes a = abs_lanes(x);
-  return ((a > all_lanes(kFlushThreshold)) & (a <= all_lanes(FLT_MAX))) ? x : Lanes{};
+  flush_of(x, x);
+  return x;
 }
 
 // Eight floats: one AVX register in a function built for AVX2 (see

@@ -9,6 +9,7 @@
 // held value changes once per cycle.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -42,6 +43,11 @@ class Lfo {
 
   // The value at the current phase, in [-1, 1]; the phase does not move.
   float value() const;
+
+  // The next `count` values, as that many calls of next() give them, written
+  // `stride` floats apart from out[0]. One call per block spares the shape
+  // test of every sample.
+  void next_block(float* out, std::size_t count, std::size_t stride);
 
   // Moves the phase by `cycles` (the synthesizer advances several samples'
   // worth at once). On a wrap the phase keeps its fractional part and the

@@ -45,6 +45,17 @@ struct Svf {
     a3 = g * a2;
   }
 
+  // The coefficients of `other`, a filter at the same rate, as set would
+  // give them for its cutoff and damping; the states are kept. Saves the
+  // tangent when two channels share one cutoff.
+  void set_like(const Svf& other) {
+    g = other.g;
+    k = other.k;
+    a1 = other.a1;
+    a2 = other.a2;
+    a3 = other.a3;
+  }
+
   SvfOutput tick(float x) {
     const float e3 = x - ic2eq;
     const float e1 = a1 * ic1eq + a2 * e3;
@@ -55,25 +66,39 @@ struct Svf {
   }
 };
 
-// Four filters side by side, one per lane, each ticking exactly as Svf::tick.
-struct SvfLanesOutput {
-  core::Lanes low;
-  core::Lanes band;
-  core::Lanes high;
+// Filters side by side, one per lane, each ticking exactly as Svf::tick.
+// SvfLanesOf<V> works on any lane type of lanes.hpp, its vectors going in and
+// out by reference (see lanes.hpp); SvfLanes is the four-lane form.
+template <class V>
+struct SvfLanesOutputOf {
+  V low;
+  V band;
+  V high;
 };
 
-struct SvfLanes {
-  core::Lanes k{}, a1{}, a2{}, a3{};
-  core::Lanes ic1eq{}, ic2eq{};
+template <class V>
+struct SvfLanesOf {
+  V k{}, a1{}, a2{}, a3{};
+  V ic1eq{}, ic2eq{};
 
-  SvfLanesOutput tick(core::Lanes x) {
-    const core::Lanes e3 = x - ic2eq;
-    const core::Lanes e1 = a1 * ic1eq + a2 * e3;
-    const core::Lanes e2 = ic2eq + a2 * ic1eq + a3 * e3;
-    ic1eq = core::flush_lanes(2.0f * e1 - ic1eq);
-    ic2eq = core::flush_lanes(2.0f * e2 - ic2eq);
-    return {e2, e1, x - k * e1 - e2};
+  [[gnu::always_inline]] void tick(SvfLanesOutputOf<V>& out, const V& x) {
+    const V e3 = x - ic2eq;
+    const V e1 = a1 * ic1eq + a2 * e3;
+    const V e2 = ic2eq + a2 * ic1eq + a3 * e3;
+    core::flush_of(ic1eq, 2.0f * e1 - ic1eq);
+    core::flush_of(ic2eq, 2.0f * e2 - ic2eq);
+    out = {e2, e1, x - k * e1 - e2};
+  }
+
+  // The four-lane form returns its outputs.
+  SvfLanesOutputOf<V> tick(V x) {
+    SvfLanesOutputOf<V> out;
+    tick(out, x);
+    return out;
   }
 };
+
+using SvfLanesOutput = SvfLanesOutputOf<core::Lanes>;
+using SvfLanes = SvfLanesOf<core::Lanes>;
 
 }  // namespace tonvel_dsp::filter

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tonvel_dsp::osc {
@@ -41,6 +42,12 @@ struct AdditiveBank {
     }
     return sum;
   }
+
+  // out[t] = tick() for t = 0, 1, … in turn, with the same floats, but
+  // several samples at a time: the partials' rotations side by side in SIMD
+  // lanes and the sums of several samples formed together, each still in
+  // index order.
+  void render(std::span<float> out);
 };
 
 }  // namespace tonvel_dsp::osc

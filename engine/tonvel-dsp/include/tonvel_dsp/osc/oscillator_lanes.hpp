@@ -1,8 +1,13 @@
 #pragma once
-// Four oscillators of one shape side by side, one per lane: each lane does
+// Oscillators of one shape side by side, one per lane: each lane does
 // exactly the operations of Oscillator::tick_pm on its own phase, increment
 // and pulse width, so its output is that oscillator's, bit for bit. Both
 // branches of a polyBLEP are computed and the right one selected per lane.
+//
+// OscillatorLanesOf<V> works on any lane type of lanes.hpp; the wider ones
+// are only for functions built for their instruction set, and their vectors
+// go in and out by reference (see lanes.hpp). OscillatorLanes is the
+// four-lane form.
 
 #include <cmath>
 #include <cstdint>
@@ -14,77 +19,135 @@
 namespace tonvel_dsp::osc {
 
 // poly_blep of each lane.
-inline core::Lanes poly_blep_lanes(core::Lanes u, core::Lanes dt) {
-  using core::Lanes;
-  const core::LaneMask at_start = u < dt;
-  const core::LaneMask at_end = u > 1.0f - dt;
-  // Most samples are far from a step in every lane.
-  if (!core::any_lane(at_start | at_end)) return Lanes{};
-  const Lanes rising = u / dt;
-  const Lanes falling = (u - 1.0f) / dt;
-  const Lanes near_start = 2.0f * rising - rising * rising - 1.0f;
-  const Lanes near_end = falling * falling + 2.0f * falling + 1.0f;
-  return at_start ? near_start : (at_end ? near_end : Lanes{});
+template <class V>
+[[gnu::always_inline]] inline void poly_blep_of(V& out, const V& u, const V& dt) {
+  const V end = 1.0f - dt;
+  // Most samples are far from a step in every one of four or eight lanes,
+  // and skipping the division pays. In sixteen lanes some lane is near a
+  // step too often: the mispredicted branch costs more than the division.
+  if (core::kLanesOf<V> < 16 && !core::any_lane_of_either(u < dt, u > end)) {
+    out = V{};
+    return;
+  }
+  // A lane near the start uses u / dt, one near the end (u − 1) / dt: the
+  // numerator is chosen first, in the order of the choice of the result,
+  // so one division serves both.
+  const V x = (u < dt ? u : u - 1.0f) / dt;
+  const V near_start = 2.0f * x - x * x - 1.0f;
+  const V near_end = x * x + 2.0f * x + 1.0f;
+  out = u < dt ? near_start : (u > end ? near_end : V{});
 }
 
 // poly_blamp of each lane.
-inline core::Lanes poly_blamp_lanes(core::Lanes u, core::Lanes dt) {
-  using core::Lanes;
-  const core::LaneMask at_start = u < dt;
-  const core::LaneMask at_end = u > 1.0f - dt;
-  if (!core::any_lane(at_start | at_end)) return Lanes{};
-  const Lanes rising = 1.0f - u / dt;
-  const Lanes falling = (u - 1.0f) / dt + 1.0f;
-  const Lanes near_start = rising * rising * rising / 6.0f;
-  const Lanes near_end = falling * falling * falling / 6.0f;
-  return at_start ? near_start : (at_end ? near_end : Lanes{});
+template <class V>
+[[gnu::always_inline]] inline void poly_blamp_of(V& out, const V& u, const V& dt) {
+  const V end = 1.0f - dt;
+  if (core::kLanesOf<V> < 16 && !core::any_lane_of_either(u < dt, u > end)) {
+    out = V{};
+    return;
+  }
+  // One division per lane, as in poly_blep_of.
+  const V x = (u < dt ? u : u - 1.0f) / dt;
+  const V rising = 1.0f - x;
+  const V falling = x + 1.0f;
+  const V near_start = rising * rising * rising / 6.0f;
+  const V near_end = falling * falling * falling / 6.0f;
+  out = u < dt ? near_start : (u > end ? near_end : V{});
 }
 
-struct OscillatorLanes {
-  core::Lanes phase{};
-  core::Lanes increment{};
-  core::Lanes pulse_width{};
+inline core::Lanes poly_blep_lanes(core::Lanes u, core::Lanes dt) {
+  core::Lanes out;
+  poly_blep_of(out, u, dt);
+  return out;
+}
+
+inline core::Lanes poly_blamp_lanes(core::Lanes u, core::Lanes dt) {
+  core::Lanes out;
+  poly_blamp_of(out, u, dt);
+  return out;
+}
+
+// The increment Oscillator::set_freq gives each lane's frequency at each
+// lane's sample rate: the same division and limits.
+inline core::Lanes increment_lanes(core::Lanes freq, core::Lanes sample_rate) {
+  const core::Lanes ratio = freq / sample_rate;
+  const core::Lanes zero{};
+  const core::Lanes most = core::all_lanes(0.49f);
+  // core::at_least(x, 0) then core::at_most(x, 0.49), lane by lane.
+  const core::Lanes at_least = ratio > zero ? ratio : zero;
+  return at_least < most ? at_least : most;
+}
+
+template <class V>
+struct OscillatorLanesOf {
+  V phase{};
+  V increment{};
+  V pulse_width{};
   uint8_t shape = Oscillator::kSine;
 
   // Oscillator::tick_pm of each lane.
-  core::Lanes tick_pm() {
-    using core::all_lanes;
-    using core::Lanes;
-    const Lanes t = phase;
-    const Lanes dt = increment;
-    Lanes out;
+  [[gnu::always_inline]] void tick_pm(V& out) {
+    const V t = phase;
+    const V dt = increment;
+    V one;
+    core::splat(one, 1.0f);
     switch (shape) {
       case Oscillator::kSine: {
         // The library sine has no lane form: one call per lane.
-        alignas(16) float at[core::kLaneCount];
-        core::store_lanes(at, tonvel_base::f32::kTwoPi * t);
-        for (float& x : at) x = std::sin(x);
-        out = core::load_lanes(at);
+        float at[core::kLanesOf<V>];
+        const V x = tonvel_base::f32::kTwoPi * t;
+        std::memcpy(at, &x, sizeof at);
+        for (float& a : at) a = std::sin(a);
+        std::memcpy(&out, at, sizeof out);
         break;
       }
       case Oscillator::kTriangle: {
-        Lanes t2 = t + 0.5f;
-        t2 = t2 >= all_lanes(1.0f) ? t2 - 1.0f : t2;
-        out = 2.0f * core::abs_lanes(2.0f * t - 1.0f) - 1.0f - 8.0f * dt * poly_blamp_lanes(t, dt) +
-              8.0f * dt * poly_blamp_lanes(t2, dt);
+        V t2 = t + 0.5f;
+        t2 = t2 >= one ? t2 - 1.0f : t2;
+        V fold, blamp1, blamp2;
+        core::abs_of(fold, 2.0f * t - 1.0f);
+        poly_blamp_of(blamp1, t, dt);
+        poly_blamp_of(blamp2, t2, dt);
+        out = 2.0f * fold - 1.0f - 8.0f * dt * blamp1 + 8.0f * dt * blamp2;
         break;
       }
-      case Oscillator::kSaw:
-        out = (2.0f * t - 1.0f) - poly_blep_lanes(t, dt);
+      case Oscillator::kSaw: {
+        V blep;
+        poly_blep_of(blep, t, dt);
+        out = (2.0f * t - 1.0f) - blep;
         break;
+      }
       default: {
-        const Lanes w = shape == Oscillator::kSquare ? all_lanes(0.5f) : pulse_width;
-        const Lanes naive = t < w ? all_lanes(1.0f) : all_lanes(-1.0f);
-        Lanes t2 = t + 1.0f - w;
-        t2 = t2 >= all_lanes(1.0f) ? t2 - 1.0f : t2;
-        out = naive + poly_blep_lanes(t, dt) - poly_blep_lanes(t2, dt) - (2.0f * w - 1.0f);
+        V w;
+        if (shape == Oscillator::kSquare) {
+          core::splat(w, 0.5f);
+        } else {
+          w = pulse_width;
+        }
+        V minus_one;
+        core::splat(minus_one, -1.0f);
+        const V naive = t < w ? one : minus_one;
+        V t2 = t + 1.0f - w;
+        t2 = t2 >= one ? t2 - 1.0f : t2;
+        V blep1, blep2;
+        poly_blep_of(blep1, t, dt);
+        poly_blep_of(blep2, t2, dt);
+        out = naive + blep1 - blep2 - (2.0f * w - 1.0f);
         break;
       }
     }
     phase = phase + increment;
-    phase = phase >= all_lanes(1.0f) ? phase - 1.0f : phase;
+    phase = phase >= one ? phase - 1.0f : phase;
+  }
+
+  // The four-lane form returns its output.
+  V tick_pm() {
+    V out;
+    tick_pm(out);
     return out;
   }
 };
+
+using OscillatorLanes = OscillatorLanesOf<core::Lanes>;
 
 }  // namespace tonvel_dsp::osc

@@ -37,12 +37,7 @@ template <class V>
   std::memcpy(p, &v, sizeof v);
 }
 
-// Every lane x. Not `V{} + x`: that would turn a twiddle of −0 into +0.
-template <class V>
-[[gnu::always_inline]] inline void splat(V& v, float x) {
-#pragma GCC unroll 16
-  for (size_t i = 0; i < kLanes<V>; ++i) v[i] = x;
-}
+using core::splat;
 
 // One butterfly: t = w·x[b]; x[b] = x[a] − t; x[a] = x[a] + t. Every output
 // of the transform is a chain of these in a fixed order; the passes only

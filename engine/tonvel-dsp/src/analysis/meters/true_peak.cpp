@@ -1,6 +1,9 @@
 #include "tonvel_dsp/analysis/meters/true_peak.hpp"
 
+#include <algorithm>
 #include <cmath>
+
+#include "analysis/meters/true_peak_scan.hpp"
 
 #include "core/bessel_i0.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
@@ -30,20 +33,29 @@ TruePeak::TruePeak(float rate) : active_(rate < kMaxInterpolatedRate) {
 
 
 void TruePeak::process(std::span<const float> samples) {
-  for (float x : samples) {
-    peak_ = core::at_least(std::fabs(x), peak_);
-    if (!active_) continue;
-    history_[write_] = x;
-    history_[write_ + kTaps] = x;
-    const float* newest = history_.data() + write_ + kTaps;
-    write_ = write_ + 1 == kTaps ? 0 : write_ + 1;
-    // The four phases side by side, each summed in tap order.
-    std::array<float, kPhases> y{};
-    for (uint32_t j = 0; j < kTaps; ++j) {
-      for (uint32_t i = 0; i < kPhases; ++i) y[i] += taps_[i][j] * newest[-static_cast<int>(j)];
+  // The peak is the largest magnitude seen, whatever the order the samples
+  // and the interpolated values are compared in.
+  float peak = peak_;
+  for (float x : samples) peak = core::at_least(std::fabs(x), peak);
+  if (active_ && !samples.empty()) {
+    // The samples in stretches, each after the kTaps − 1 samples before it.
+    constexpr std::size_t kStretch = 256;
+    constexpr std::size_t kBefore = kTaps - 1;
+    float window[kBefore + kStretch];
+    for (std::size_t t = 0; t < kBefore; ++t) window[t] = history_[write_ + 1 + t];
+    const core::SimdLevel level = core::best_simd_level();
+    for (std::size_t first = 0; first < samples.size(); first += kStretch) {
+      const std::size_t n = std::min(kStretch, samples.size() - first);
+      std::copy_n(samples.data() + first, n, window + kBefore);
+      peak = true_peak_scan(window, n, taps_, peak, level);
+      std::copy_n(window + n, kBefore, window);
     }
-    for (float v : y) peak_ = core::at_least(std::fabs(v), peak_);
+    // The history again as a ring whose oldest slot is the next written.
+    write_ = 0;
+    history_[0] = history_[kTaps] = 0.0f;
+    for (std::size_t t = 0; t < kBefore; ++t) history_[1 + t] = history_[kTaps + 1 + t] = window[t];
   }
+  peak_ = peak;
 }
 
 float true_peak_dbtp(std::span<const float> samples, float rate) {

@@ -33,6 +33,23 @@ constexpr ParamRow kParams[] = {
 };
 static_assert(follows<P>(kParams));
 
+// A level below which the curve certainly gives no reduction: every peak
+// under it has 2 · (level_db(peak) − threshold) < −knee in float, so its
+// logarithm need not be taken. Found in double with a margin far above the
+// rounding of the float path (a few units in the last place of the largest
+// magnitude involved); 0 (never quiet) for settings that are not finite.
+float quiet_below(float threshold, float knee) {
+  const double t = threshold;
+  const double k = knee;
+  const double margin = 0.001 + 0.000001 * (std::fabs(t) + std::fabs(k));
+  const double db = t - k / 2.0 - margin;
+  if (!std::isfinite(db)) return 0.0f;
+  // Rounded down to a float, so the float compare stays below the bound.
+  const double linear = std::pow(10.0, db / 20.0);
+  const float below = static_cast<float>(linear);
+  return static_cast<double>(below) <= linear ? below : std::nextafter(below, 0.0f);
+}
+
 }  // namespace
 
 EffectDesc Compressor::desc() {
@@ -97,10 +114,12 @@ void Compressor::process(std::span<float> left, std::span<float> right) {
   const float slope = 1.0f / std::max(ratio_, 1.0f) - 1.0f;
   const float knee = knee_;
   float g = gain_db_;
+  const float quiet = quiet_below(threshold_, knee);
   for (std::size_t i = 0; i < n; ++i) {
-    const float x = level_db(std::max(std::fabs(left[i]), std::fabs(right[i]))) - threshold_;
+    const float peak = std::max(std::max(std::fabs(left[i]), std::fabs(right[i])), kLevelFloor);
+    const float x = peak < quiet ? 0.0f : level_db(peak) - threshold_;
     float t;
-    if (2.0f * x < -knee) {
+    if (peak < quiet || 2.0f * x < -knee) {
       t = 0.0f;
     } else if (knee > 0.0f && knee >= 2.0f * std::fabs(x)) {
       const float over = x + knee / 2.0f;

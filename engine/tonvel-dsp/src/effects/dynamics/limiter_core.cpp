@@ -14,6 +14,10 @@ float ceiling_gain(float ceiling_db) {
   return db_to_gain(std::min(std::max(ceiling_db, -60.0f), 0.0f));
 }
 
+// i mod n for an i below 2n: the ring positions here are an index below n
+// plus at most n, and a subtraction costs less than a division.
+std::size_t wrap(std::size_t i, std::size_t n) { return i >= n ? i - n : i; }
+
 float release_coefficient(float release_seconds, float sample_rate) {
   return std::exp(-1.0f / (std::max(sample_rate, 1.0f) * std::max(release_seconds, 0.001f)));
 }
@@ -65,6 +69,22 @@ void LimiterCore::process(std::span<float> left, std::span<float> right) {
   const float e = release_coefficient_;
   float smallest = 1.0f;
 
+  // Locals for the loop: the stores to the blocks and delays could alias
+  // the members.
+  std::size_t window_head = window_head_;
+  std::size_t window_length = window_length_;
+  uint64_t counter = counter_;
+  float gain = gain_;
+  std::size_t average_index = average_index_;
+  double average_sum = average_sum_;
+  std::size_t delay_index = delay_index_;
+  uint64_t* const window_stamps = window_stamps_.data();
+  float* const window_values = window_values_.data();
+  float* const average = average_.data();
+  float* const delay_left = delay_left_.data();
+  float* const delay_right = delay_right_.data();
+  float* const delay_gain = delay_gain_.data();
+
   for (std::size_t i = 0; i < frames; ++i) {
     const float l = left[i];
     const float r = right[i];
@@ -72,48 +92,55 @@ void LimiterCore::process(std::span<float> left, std::span<float> right) {
     const float required = peak > ceiling ? ceiling / peak : 1.0f;
 
     // Window minimum over the last t + 1 required gains.
-    while (window_length_ > 0) {
-      const std::size_t back = (window_head_ + window_length_ - 1) % ring;
-      if (window_values_[back] < required) break;
-      --window_length_;
+    while (window_length > 0) {
+      const std::size_t back = wrap(window_head + window_length - 1, ring);
+      if (window_values[back] < required) break;
+      --window_length;
     }
-    const std::size_t slot = (window_head_ + window_length_) % ring;
-    window_stamps_[slot] = counter_;
-    window_values_[slot] = required;
-    ++window_length_;
-    while (window_stamps_[window_head_] + t < counter_) {
-      window_head_ = (window_head_ + 1) % ring;
-      --window_length_;
+    const std::size_t slot = wrap(window_head + window_length, ring);
+    window_stamps[slot] = counter;
+    window_values[slot] = required;
+    ++window_length;
+    while (window_stamps[window_head] + t < counter) {
+      window_head = wrap(window_head + 1, ring);
+      --window_length;
     }
-    const float window_min = window_values_[window_head_];
+    const float window_min = window_values[window_head];
 
     // Instant attack to the window minimum, exponential release towards 1.
-    gain_ = std::min(window_min, 1.0f - e * (1.0f - gain_));
+    gain = std::min(window_min, 1.0f - e * (1.0f - gain));
 
     float out_l = l;
     float out_r = r;
-    float c = gain_;
+    float c = gain;
     if (t > 0) {
-      const float old = average_[average_index_];
-      average_[average_index_] = gain_;
-      average_sum_ += static_cast<double>(gain_) - static_cast<double>(old);
-      average_index_ = (average_index_ + 1) % t;
+      const float old = average[average_index];
+      average[average_index] = gain;
+      average_sum += static_cast<double>(gain) - static_cast<double>(old);
+      average_index = wrap(average_index + 1, t);
 
-      out_l = delay_left_[delay_index_];
-      out_r = delay_right_[delay_index_];
-      const float delayed_required = delay_gain_[delay_index_];
-      delay_left_[delay_index_] = l;
-      delay_right_[delay_index_] = r;
-      delay_gain_[delay_index_] = required;
-      delay_index_ = (delay_index_ + 1) % t;
+      out_l = delay_left[delay_index];
+      out_r = delay_right[delay_index];
+      const float delayed_required = delay_gain[delay_index];
+      delay_left[delay_index] = l;
+      delay_right[delay_index] = r;
+      delay_gain[delay_index] = required;
+      delay_index = wrap(delay_index + 1, t);
 
-      c = std::min(static_cast<float>(average_sum_ / static_cast<double>(t)), delayed_required);
+      c = std::min(static_cast<float>(average_sum / static_cast<double>(t)), delayed_required);
     }
     left[i] = core::clamp(out_l * c, -ceiling, ceiling);
     right[i] = core::clamp(out_r * c, -ceiling, ceiling);
-    ++counter_;
+    ++counter;
     smallest = std::min(smallest, c);
   }
+  window_head_ = window_head;
+  window_length_ = window_length;
+  counter_ = counter;
+  gain_ = gain;
+  average_index_ = average_index;
+  average_sum_ = average_sum;
+  delay_index_ = delay_index;
   last_reduction_db_ =
       smallest < 1.0f ? -20.0f * std::log10(std::max(smallest, 0.000000001f)) : 0.0f;
 }

@@ -97,31 +97,90 @@ void Filter::set_choice(uint32_t index, uint32_t choice) {
   }
 }
 
+namespace {
+
+using core::Lanes;
+
+// The response of `mode` from a filter's outputs; k is the damping.
+template <Filter::Mode M>
+Lanes pick(const filter::SvfLanesOutput& o, float k) {
+  if constexpr (M == Filter::Mode::LowPass) return o.low;
+  if constexpr (M == Filter::Mode::HighPass) return o.high;
+  if constexpr (M == Filter::Mode::BandPass) return o.band * k;  // unity gain at the centre
+  return o.low + o.high;
+}
+
+// Both channels of a stage tick together: left in lane 0, right in lane 1
+// (lanes 2 and 3 idle). Each lane computes exactly what Svf::tick does.
+filter::SvfLanes stage_lanes(const filter::Svf& left, const filter::Svf& right) {
+  filter::SvfLanes s;
+  s.ic1eq = Lanes{left.ic1eq, right.ic1eq, 0.0f, 0.0f};
+  s.ic2eq = Lanes{left.ic2eq, right.ic2eq, 0.0f, 0.0f};
+  return s;
+}
+
+void set_coefficients(filter::SvfLanes& s, const filter::Svf& from) {
+  s.k = core::all_lanes(from.k);
+  s.a1 = core::all_lanes(from.a1);
+  s.a2 = core::all_lanes(from.a2);
+  s.a3 = core::all_lanes(from.a3);
+}
+
+void store_states(const filter::SvfLanes& s, filter::Svf& left, filter::Svf& right) {
+  left.ic1eq = s.ic1eq[0];
+  right.ic1eq = s.ic1eq[1];
+  left.ic2eq = s.ic2eq[0];
+  right.ic2eq = s.ic2eq[1];
+}
+
+}  // namespace
+
+template <Filter::Mode M, bool TwoStage>
+void Filter::run(std::span<float> left, std::span<float> right, std::size_t n, float k) {
+  filter::SvfLanes stages[2] = {stage_lanes(svf_[0], svf_[1]), stage_lanes(svf_[2], svf_[3])};
+  for (filter::SvfLanes& s : stages) set_coefficients(s, svf_[0]);
+  // A local glide: the block's stores could alias the member.
+  Smoother glide = cutoff_;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float cutoff = glide.next();
+    if (i % kCoefficientInterval == 0) {
+      // The four filters share the rate, so one set gives every one's
+      // coefficients.
+      svf_[0].set(cutoff, k);
+      for (std::size_t j = 1; j < svf_.size(); ++j) {
+        svf_[j].g = svf_[0].g;
+        svf_[j].k = svf_[0].k;
+        svf_[j].a1 = svf_[0].a1;
+        svf_[j].a2 = svf_[0].a2;
+        svf_[j].a3 = svf_[0].a3;
+      }
+      for (filter::SvfLanes& s : stages) set_coefficients(s, svf_[0]);
+    }
+    Lanes y = pick<M>(stages[0].tick(Lanes{left[i], right[i], 0.0f, 0.0f}), k);
+    if constexpr (TwoStage) y = pick<M>(stages[1].tick(y), k);
+    left[i] = y[0];
+    right[i] = y[1];
+  }
+  cutoff_ = glide;
+  store_states(stages[0], svf_[0], svf_[1]);
+  if constexpr (TwoStage) store_states(stages[1], svf_[2], svf_[3]);
+}
+
 void Filter::process(std::span<float> left, std::span<float> right) {
   const std::size_t n = block_frames(left, right);
   const float k = 1.0f / std::fmax(resonance_, 0.3f);
-  const auto pick = [this, k](filter::SvfOutput o) {
-    switch (mode_) {
-      case Mode::LowPass: return o.low;
-      case Mode::HighPass: return o.high;
-      case Mode::BandPass: return o.band * k;  // unity gain at the centre
-      case Mode::Notch: break;
-    }
-    return o.low + o.high;
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    const float cutoff = cutoff_.next();
-    if (i % kCoefficientInterval == 0) {
-      for (filter::Svf& s : svf_) s.set(cutoff, k);
-    }
-    float l = pick(svf_[0].tick(left[i]));
-    float r = pick(svf_[1].tick(right[i]));
+  const auto run_mode = [&]<Mode M>() {
     if (two_stage_) {
-      l = pick(svf_[2].tick(l));
-      r = pick(svf_[3].tick(r));
+      run<M, true>(left, right, n, k);
+    } else {
+      run<M, false>(left, right, n, k);
     }
-    left[i] = l;
-    right[i] = r;
+  };
+  switch (mode_) {
+    case Mode::LowPass: run_mode.template operator()<Mode::LowPass>(); break;
+    case Mode::HighPass: run_mode.template operator()<Mode::HighPass>(); break;
+    case Mode::BandPass: run_mode.template operator()<Mode::BandPass>(); break;
+    case Mode::Notch: run_mode.template operator()<Mode::Notch>(); break;
   }
 }
 

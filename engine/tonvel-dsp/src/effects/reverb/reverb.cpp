@@ -132,6 +132,90 @@ float gain_for_t60(float length, float t60, float rate) {
   return std::pow(10.0f, -3.0f * length / (t60 * rate));
 }
 
+// The input stage runs a stretch of frames through one delay line at a
+// time. A run no longer than the line's shortest read delay only reads
+// samples from before it, so its reads and writes can go four frames at a
+// time and still give each frame exactly the sample the frame-by-frame
+// order gives. The frames of a run go in pieces that neither the write
+// index w nor the read index r wraps within: this many, at most count.
+size_t contiguous(uint32_t size, uint32_t w, uint32_t r, size_t count) {
+  return std::min<size_t>({count, size - w, size - r});
+}
+
+// Reads the predelay at `read` (linear, read >= 1, as read_linear) into
+// out and writes in; out is in itself where the predelay is bypassed.
+void predelay_run(core::DelayLine& line, float read, bool bypass, const float* in, float* out,
+                  size_t count) {
+  const float fi = std::floor(read);
+  const uint32_t whole = saturating_cast<uint32_t>(fi);
+  const float f = read - fi;
+  const core::Lanes fl = core::all_lanes(f);
+  const uint32_t mask = line.mask;
+  float* const samples = line.buffer.data();
+  for (size_t n = 0; n < count;) {
+    const size_t run = std::min<size_t>(count - n, std::max<uint32_t>(whole, 1));
+    for (size_t done = 0; done < run;) {
+      const uint32_t w = line.write_index;
+      const uint32_t ra = (w - whole) & mask;
+      const uint32_t rb = (w - whole - 1) & mask;
+      const size_t len = std::min(contiguous(mask + 1, w, ra, run - done), size_t{mask + 1 - rb});
+      const float* const x = in + n + done;
+      float* const y = out + n + done;
+      size_t j = 0;
+      for (; j + core::kLaneCount <= len; j += core::kLaneCount) {
+        const core::Lanes a = core::load_lanes(samples + ra + j);
+        const core::Lanes b = core::load_lanes(samples + rb + j);
+        const core::Lanes xv = core::load_lanes(x + j);
+        core::store_lanes(samples + w + j, xv);
+        core::store_lanes(y + j, bypass ? xv : a + fl * (b - a));
+      }
+      for (; j < len; ++j) {
+        const float a = samples[ra + j];
+        const float b = samples[rb + j];
+        const float xv = x[j];
+        samples[w + j] = xv;
+        y[j] = bypass ? xv : a + f * (b - a);
+      }
+      line.write_index = (w + static_cast<uint32_t>(len)) & mask;
+      done += len;
+    }
+    n += run;
+  }
+}
+
+// One all-pass section of the diffuser over u in place: per frame
+// v = line(delay), s = u + g·v, write flush(s), u = v − g·s.
+void allpass_run(core::DelayLine& line, uint32_t delay, float g, float* u, size_t count) {
+  const core::Lanes gl = core::all_lanes(g);
+  const uint32_t mask = line.mask;
+  float* const samples = line.buffer.data();
+  for (size_t n = 0; n < count;) {
+    const size_t run = std::min<size_t>(count - n, delay);
+    for (size_t done = 0; done < run;) {
+      const uint32_t w = line.write_index;
+      const uint32_t r = (w - delay) & mask;
+      const size_t len = contiguous(mask + 1, w, r, run - done);
+      float* const x = u + n + done;
+      size_t j = 0;
+      for (; j + core::kLaneCount <= len; j += core::kLaneCount) {
+        const core::Lanes v = core::load_lanes(samples + r + j);
+        const core::Lanes sv = core::load_lanes(x + j) + gl * v;
+        core::store_lanes(samples + w + j, core::flush_lanes(sv));
+        core::store_lanes(x + j, v - gl * sv);
+      }
+      for (; j < len; ++j) {
+        const float v = samples[r + j];
+        const float sv = x[j] + g * v;
+        samples[w + j] = core::flush(sv);
+        x[j] = v - g * sv;
+      }
+      line.write_index = (w + static_cast<uint32_t>(len)) & mask;
+      done += len;
+    }
+    n += run;
+  }
+}
+
 }  // namespace
 
 EffectDesc Reverb::desc() {
@@ -162,7 +246,8 @@ EffectDesc Reverb::desc() {
 }
 
 Reverb::Reverb() {
-  for (auto& line : lines_) line = core::DelayLine(16);
+  network_.assign(core::DelayLine::length_for(16) * kLines, 0.0f);
+  network_mask_ = static_cast<uint32_t>(core::DelayLine::length_for(16) - 1);
   for (auto& line : predelay_) line = core::DelayLine(16);
   for (auto& group : diffusers_)
     for (auto& line : group) line = core::DelayLine(16);
@@ -176,16 +261,18 @@ Reverb::Reverb() {
 }
 
 void Reverb::set_filter_coefficients() {
-  const float damping = filter::OnePole(damping_hz_, sample_rate_).coefficient;
-  for (auto& f : damping_) f.coefficient = damping;
+  damping_coefficient_ = filter::OnePole(damping_hz_, sample_rate_).coefficient;
   const float low_cut = filter::OnePole(low_cut_hz_, sample_rate_).coefficient;
   for (auto& f : low_cut_) f.coefficient = low_cut;
 }
 
 void Reverb::prepare(float sample_rate, uint32_t /*max_block*/) {
   sample_rate_ = sample_rate;
-  for (auto& line : lines_)
-    line = core::DelayLine(line_size(kNetworkLineSeconds, sample_rate) + kNetworkLinePad);
+  const size_t network_length =
+      core::DelayLine::length_for(line_size(kNetworkLineSeconds, sample_rate) + kNetworkLinePad);
+  network_.assign(network_length * kLines, 0.0f);
+  network_mask_ = static_cast<uint32_t>(network_length - 1);
+  network_write_ = 0;
   for (auto& line : predelay_) line = core::DelayLine(line_size(kMaxPredelay, sample_rate) + 8);
   for (size_t c = 0; c < 2; ++c) {
     for (size_t k = 0; k < kDiffusers; ++k) {
@@ -195,18 +282,18 @@ void Reverb::prepare(float sample_rate, uint32_t /*max_block*/) {
     }
   }
   set_filter_coefficients();
-  for (auto& f : damping_) f.state = 0.0f;
+  damping_state_ = {};
   for (auto& f : low_cut_) f.state = 0.0f;
   dirty_ = true;
   mod_phase_ = kModStartPhases;
 }
 
 void Reverb::reset() {
-  for (auto& line : lines_) line.clear();
+  std::fill(network_.begin(), network_.end(), 0.0f);
   for (auto& line : predelay_) line.clear();
   for (auto& group : diffusers_)
     for (auto& line : group) line.clear();
-  for (auto& f : damping_) f.state = 0.0f;
+  damping_state_ = {};
   for (auto& f : low_cut_) f.state = 0.0f;
   mod_phase_ = kModStartPhases;
 }
@@ -244,7 +331,7 @@ void Reverb::recompute() {
   // Spread over the lines, a circulating signal passes one damping filter
   // every total_length / kLines samples.
   const float passes = static_cast<float>(kLines) * fs / total_length;
-  const float damping_loss = band_loss(damping_[0].coefficient, passes, t60, fs);
+  const float damping_loss = band_loss(damping_coefficient_, passes, t60, fs);
   for (size_t i = 0; i < kLines; ++i) {
     // A signal in the 1 kHz octave circulating through line i (gain and
     // damping filter) falls by 60 dB in t60 seconds.
@@ -269,51 +356,81 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   const float mod_depth = kModDepth * fs;
   std::array<uint32_t, kLines> whole_lengths;
   for (size_t i = 0; i < kLines; ++i) whole_lengths[i] = saturating_cast<uint32_t>(lengths_[i]);
+  const core::Lanes gains[2] = {core::load_lanes(gains_.data()), core::load_lanes(gains_.data() + 4)};
+  const core::Lanes damping = core::all_lanes(damping_coefficient_);
+  // Locals for the loop: the network's stores could alias the members.
+  core::Lanes damping_state[2] = {damping_state_[0], damping_state_[1]};
+  std::array<filter::OnePole, 2> low_cut = low_cut_;
+  float* const network = network_.data();
+  const uint32_t mask = network_mask_;
+  uint32_t write = network_write_;
 
-  for (size_t n = 0; n < frames; ++n) {
-    const float in[2] = {left[n], right[n]};
-    float diffused[2];
+  // The diffused input of a stretch of frames, then the network frame by
+  // frame.
+  constexpr size_t kStretch = 64;
+  float diffused_run[2][kStretch];
+  for (size_t start = 0; start < frames; start += kStretch) {
+    const size_t count = std::min(kStretch, frames - start);
     for (size_t c = 0; c < 2; ++c) {
-      const float delayed = predelay_[c].read_linear(predelay_read);
-      predelay_[c].write(in[c]);
-      float u = bypass_predelay ? in[c] : delayed;
+      const float* in = (c == 0 ? left : right).data() + start;
+      predelay_run(predelay_[c], predelay_read, bypass_predelay, in, diffused_run[c], count);
       for (size_t k = 0; k < kDiffusers; ++k) {
-        core::DelayLine& m = diffusers_[c][k];
-        const float v = m.read(diffuser_delays_[c][k]);
-        const float s = u + g_ap * v;
-        m.write(core::flush(s));
-        u = v - g_ap * s;
+        allpass_run(diffusers_[c][k], diffuser_delays_[c][k], g_ap, diffused_run[c], count);
       }
-      diffused[c] = u;
     }
-
-    std::array<float, kLines> v;
+    // The modulated read delays of lines 0 and 1, which no signal affects.
+    float mod_delay[2][kStretch];
     for (size_t k = 0; k < 2; ++k) {
-      mod_phase_[k] += kModRates[k] / fs;
-      if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
-      const float d = core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
-      v[k] = lines_[k].read_linear(d);
+      for (size_t f = 0; f < count; ++f) {
+        mod_phase_[k] += kModRates[k] / fs;
+        if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
+        mod_delay[k][f] =
+            core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
+      }
     }
-    for (size_t i = 2; i < kLines; ++i) v[i] = lines_[i].read(whole_lengths[i]);
+    for (size_t f = 0; f < count; ++f) {
+      const size_t n = start + f;
+      const float diffused[2] = {diffused_run[0][f], diffused_run[1][f]};
 
-    // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
-    float sum = 0.0f;
-    for (float x : v) sum += x;
-    const float s = sum / 4.0f;
-    for (size_t i = 0; i < kLines; ++i) {
-      const float state = damping_[i].tick(gains_[i] * (v[i] - s));
-      lines_[i].write(core::flush(state + 0.5f * diffused[i % 2]));
+      // The lines' reads: 0 and 1 modulated, the others at their lengths.
+      std::array<float, kLines> v;
+      for (size_t k = 0; k < 2; ++k) {
+        v[k] = core::read_linear_strided(network + k, kLines, mask, write, mod_delay[k][f]);
+      }
+      for (size_t i = 2; i < kLines; ++i) {
+        v[i] = network[((write - whole_lengths[i]) & mask) * kLines + i];
+      }
+
+      // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
+      float sum = 0.0f;
+      for (float x : v) sum += x;
+      const float s = sum / 4.0f;
+      // Each line's loop gain and damping, then the input of its channel
+      // (left into the even lines, right into the odd ones).
+      const core::Lanes feed = {0.5f * diffused[0], 0.5f * diffused[1], 0.5f * diffused[0],
+                                0.5f * diffused[1]};
+      float* const frame = network + static_cast<size_t>(write) * kLines;
+      for (size_t h = 0; h < 2; ++h) {
+        const core::Lanes x = gains[h] * (core::load_lanes(v.data() + 4 * h) - s);
+        core::Lanes& state = damping_state[h];
+        state = core::flush_lanes(state + damping * (x - state));
+        core::store_lanes(frame + 4 * h, core::flush_lanes(state + feed));
+      }
+      write = (write + 1) & mask;
+
+      const float tl = 0.5f * (v[0] - v[2] + v[4] - v[6]);
+      const float tr = 0.5f * (v[1] - v[3] + v[5] - v[7]);
+      const float yl = tl - low_cut[0].tick(tl);
+      const float yr = tr - low_cut[1].tick(tr);
+      const float mid = (yl + yr) * 0.5f;
+      const float side = (yl - yr) * 0.5f * w;
+      left[n] = mid + side;
+      right[n] = mid - side;
     }
-
-    const float tl = 0.5f * (v[0] - v[2] + v[4] - v[6]);
-    const float tr = 0.5f * (v[1] - v[3] + v[5] - v[7]);
-    const float yl = tl - low_cut_[0].tick(tl);
-    const float yr = tr - low_cut_[1].tick(tr);
-    const float mid = (yl + yr) * 0.5f;
-    const float side = (yl - yr) * 0.5f * w;
-    left[n] = mid + side;
-    right[n] = mid - side;
   }
+  network_write_ = write;
+  damping_state_ = {damping_state[0], damping_state[1]};
+  low_cut_ = low_cut;
 }
 
 }  // namespace tonvel_dsp::effects::reverb

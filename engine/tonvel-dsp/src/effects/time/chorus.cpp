@@ -1,7 +1,9 @@
 #include "tonvel_dsp/effects/time/chorus.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/params/param_table.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
@@ -78,15 +80,19 @@ void Chorus::process(std::span<float> left, std::span<float> right) {
   // The swing never takes a read closer than the minimum delay to the write.
   const float swing =
       std::fmax(std::fmin(depth_ * sample_rate_, centre - ModulatedDelay::kMinDelay), 0.0f);
-  std::span<float> io[2] = {left, right};
-  for (size_t i = 0; i < frames; ++i) {
-    for (size_t c = 0; c < 2; ++c) {
-      const float a = lines_.read(c, centre + swing * lfos_[2 * c].next());
-      const float b = lines_.read(c, centre + swing * lfos_[2 * c + 1].next());
-      const float y = (a + b) * 0.5f;
-      lines_.write(c, io[c][i], feedback_, y);
-      io[c][i] = y;
+  const core::Lanes centre_lanes = core::all_lanes(centre);
+  const core::Lanes swing_lanes = core::all_lanes(swing);
+  // The modulators' values of a stretch of frames, one frame's four side by
+  // side in the order of the reads (and of lfos_), then the read delays.
+  constexpr size_t kStretch = 64;
+  float mod[kStretch * 4];
+  for (size_t start = 0; start < frames; start += kStretch) {
+    const size_t n = std::min(kStretch, frames - start);
+    for (size_t k = 0; k < lfos_.size(); ++k) lfos_[k].next_block(mod + k, n, lfos_.size());
+    for (size_t i = 0; i < n; ++i) {
+      core::store_lanes(mod + 4 * i, centre_lanes + swing_lanes * core::load_lanes(mod + 4 * i));
     }
+    lines_.process_pairs(mod, feedback_, left.data() + start, right.data() + start, n);
   }
 }
 

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/level.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
@@ -112,26 +114,44 @@ void Delay::process(std::span<float> left, std::span<float> right) {
   const size_t frames = block_frames(left, right);
   // Leaves room for the interpolation tap behind the longest delay.
   const float max_delay = static_cast<float>(left_.size()) - 6.0f;
+  // The feedback filters of both channels tick together, left in lane 0 and
+  // right in lane 1 (lanes 2 and 3 idle), each as OnePole::tick does.
+  const core::Lanes low_a = {low_cut_left_.coefficient, low_cut_right_.coefficient, 0.0f, 0.0f};
+  const core::Lanes high_a = {high_cut_left_.coefficient, high_cut_right_.coefficient, 0.0f, 0.0f};
+  core::Lanes low = {low_cut_left_.state, low_cut_right_.state, 0.0f, 0.0f};
+  core::Lanes high = {high_cut_left_.state, high_cut_right_.state, 0.0f, 0.0f};
+  // Locals for the loop: the lines' stores could alias the members.
+  Smoother glide = delay_samples_;
+  const float feedback = feedback_;
+  const bool ping_pong = ping_pong_;
   for (size_t i = 0; i < frames; ++i) {
     const float xl = left[i];
     const float xr = right[i];
-    const float d = std::fmin(std::fmax(delay_samples_.next(), 1.0f), max_delay);
+    const float d = core::at_most(core::at_least(glide.next(), 1.0f), max_delay);
     const float yl = left_.read_linear(d);
     const float yr = right_.read_linear(d);
     // Feedback path: 6 dB/octave high-pass (the read minus its low-pass),
     // then a 6 dB/octave low-pass.
-    const float l2 = high_cut_left_.tick(yl - low_cut_left_.tick(yl));
-    const float r2 = high_cut_right_.tick(yr - low_cut_right_.tick(yr));
-    if (ping_pong_) {
-      left_.write(core::flush((xl + xr) * 0.5f + feedback_ * r2));
+    const core::Lanes y = {yl, yr, 0.0f, 0.0f};
+    low = core::flush_lanes(low + low_a * (y - low));
+    high = core::flush_lanes(high + high_a * ((y - low) - high));
+    const float l2 = high[0];
+    const float r2 = high[1];
+    if (ping_pong) {
+      left_.write(core::flush((xl + xr) * 0.5f + feedback * r2));
       right_.write(core::flush(yl));
     } else {
-      left_.write(core::flush(xl + feedback_ * l2));
-      right_.write(core::flush(xr + feedback_ * r2));
+      left_.write(core::flush(xl + feedback * l2));
+      right_.write(core::flush(xr + feedback * r2));
     }
     left[i] = yl;
     right[i] = yr;
   }
+  delay_samples_ = glide;
+  low_cut_left_.state = low[0];
+  low_cut_right_.state = low[1];
+  high_cut_left_.state = high[0];
+  high_cut_right_.state = high[1];
 }
 
 void Delay::set_param(uint32_t index, float value) {

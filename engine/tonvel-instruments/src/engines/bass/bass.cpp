@@ -6,6 +6,7 @@
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "engines/common/decay.hpp"
 #include "engines/common/one_pole_coefficient.hpp"
 #include "engines/common/pluck_shape.hpp"
@@ -25,6 +26,14 @@ using tonvel_dsp::core::bounds;
 using tonvel_dsp::core::clamp;
 
 namespace {
+
+// Frames of the electric bass worked out per pass.
+constexpr size_t kChunk = 64;
+
+using tonvel_dsp::core::kLaneCount;
+using tonvel_dsp::core::Lanes;
+using tonvel_dsp::core::load_lanes;
+using tonvel_dsp::core::store_lanes;
 
 }  // namespace
 
@@ -129,24 +138,51 @@ void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> rig
   const float e_len = v.excitation_length;
   const float p = v.position;
   const float h = v.hardness;
+  const float excitation_gain = v.excitation_gain;
+  // Nothing in here retunes the string.
+  common::StringLoop::Run string = v.string.run();
+  // The small states in locals: the line writes would otherwise make the
+  // compiler reload them every sample.
+  uint32_t counter = v.counter;
+  auto excitation_lp = v.excitation_lp;
+  auto dc = v.dc;
+  auto tone_lp = v.tone_lp;
+  auto amp = v.amp;
   const size_t n = std::min(left.size(), right.size());
-  for (size_t i = 0; i < n; ++i) {
-    float e = 0.0f;
-    if (static_cast<float>(v.counter) < e_len) {
-      const float g = static_cast<float>(v.counter) / e_len;
-      const float e0 = common::pluck_shape(g, p, h);
-      v.counter += 1;
-      e = v.excitation_gain * v.excitation_lp.tick(e0);
+  // Per chunk: the string, comb and filters one frame at a time, then the
+  // amplifier in lanes.
+  for (size_t start = 0; start < n; start += kChunk) {
+    const size_t len = std::min(kChunk, n - start);
+    float tone[kChunk] = {};
+    float level[kChunk] = {};
+    for (size_t i = 0; i < len; ++i) {
+      float e = 0.0f;
+      if (static_cast<float>(counter) < e_len) {
+        const float g = static_cast<float>(counter) / e_len;
+        const float e0 = common::pluck_shape(g, p, h);
+        counter += 1;
+        e = excitation_gain * excitation_lp.tick(e0);
+      }
+      const float y = v.string.tick(e, string);
+      const float c = y - v.pickup.read_linear(pickup_delay);
+      v.pickup.write(y);
+      tone[i] = tone_lp.tick(dc.tick(c));
+      level[i] = amp.next();
     }
-    const float y = v.string.tick(e);
-    const float c = y - v.pickup.read_linear(pickup_delay);
-    v.pickup.write(y);
-    const float t = v.tone_lp.tick(v.dc.tick(c));
-    const float a = common::tanh_pade(0.5f * pre * t);
-    const float out = a * post * 0.6f * v.amp.next();
-    left[i] = out;
-    right[i] = out;
+    float out[kChunk];
+    for (size_t i = 0; i < len; i += kLaneCount) {
+      const Lanes a = common::tanh_pade_lanes(0.5f * pre * load_lanes(&tone[i]));
+      store_lanes(&out[i], a * post * 0.6f * load_lanes(&level[i]));
+    }
+    std::copy_n(out, len, left.data() + start);
+    std::copy_n(out, len, right.data() + start);
   }
+  v.string.keep(string);
+  v.counter = counter;
+  v.excitation_lp = excitation_lp;
+  v.dc = dc;
+  v.tone_lp = tone_lp;
+  v.amp = amp;
 }
 
 void Bass::render_synth(Voice& v, std::span<float> left, std::span<float> right) const {

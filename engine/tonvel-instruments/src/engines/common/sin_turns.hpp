@@ -27,16 +27,27 @@ inline float sin_turns(float p) {
                                                                       t2 * 2.7557319e-6f))));
 }
 
-// sin_turns of each lane, by the same operations.
+// sin_turns of each lane, by the same operations, for any lane type of
+// lanes.hpp (vectors by reference, as there).
+template <class V>
+[[gnu::always_inline]] inline void sin_turns_of(V& out, const V& p) {
+  V half, quarter, minus_half, minus_quarter, whole;
+  tonvel_dsp::core::splat(half, 0.5f);
+  tonvel_dsp::core::splat(quarter, 0.25f);
+  tonvel_dsp::core::splat(minus_half, -0.5f);
+  tonvel_dsp::core::splat(minus_quarter, -0.25f);
+  tonvel_dsp::core::floor_of(whole, p + half);
+  V x = p - whole;
+  x = x > quarter ? half - x : (x < minus_quarter ? minus_half - x : x);
+  const V t = tonvel_base::f32::kTwoPi * x;
+  const V t2 = t * t;
+  out = t * (1.0f + t2 * (-0.16666667f + t2 * (0.008333334f + t2 * (-0.0001984127f +
+                                                                     t2 * 2.7557319e-6f))));
+}
+
 inline tonvel_dsp::core::Lanes sin_turns_lanes(tonvel_dsp::core::Lanes p) {
-  using tonvel_dsp::core::all_lanes;
-  using tonvel_dsp::core::Lanes;
-  Lanes x = p - tonvel_dsp::core::floor_lanes(p + all_lanes(0.5f));
-  x = x > all_lanes(0.25f) ? all_lanes(0.5f) - x : (x < all_lanes(-0.25f) ? all_lanes(-0.5f) - x : x);
-  const Lanes t = tonvel_base::f32::kTwoPi * x;
-  const Lanes t2 = t * t;
-  return t * (1.0f + t2 * (-0.16666667f + t2 * (0.008333334f + t2 * (-0.0001984127f +
-                                                                      t2 * 2.7557319e-6f))));
+  sin_turns_of(p, p);
+  return p;
 }
 
 // tanh(x) by its 7/6 Padé approximant; the input is limited to where the
@@ -49,15 +60,25 @@ inline float tanh_pade(float x) {
   return tonvel_dsp::core::clamp(y, tonvel_dsp::core::bounds(-1.0f, 1.0f));
 }
 
-// tanh_pade of each lane, by the same operations.
+// tanh_pade of each lane, by the same operations, for any lane type of
+// lanes.hpp (vectors by reference, as there).
+template <class V>
+[[gnu::always_inline]] inline void tanh_pade_of(V& out, const V& in) {
+  V lo, hi, minus_one, one;
+  tonvel_dsp::core::splat(lo, -4.97f);
+  tonvel_dsp::core::splat(hi, 4.97f);
+  tonvel_dsp::core::splat(minus_one, -1.0f);
+  tonvel_dsp::core::splat(one, 1.0f);
+  const V x = in < lo ? lo : (hi < in ? hi : in);
+  const V u = x * x;
+  const V y = x * (((u + 378.0f) * u + 17325.0f) * u + 135135.0f) /
+              (((28.0f * u + 3150.0f) * u + 62370.0f) * u + 135135.0f);
+  out = y < minus_one ? minus_one : (one < y ? one : y);
+}
+
 inline tonvel_dsp::core::Lanes tanh_pade_lanes(tonvel_dsp::core::Lanes x) {
-  using tonvel_dsp::core::all_lanes;
-  using tonvel_dsp::core::Lanes;
-  x = x < all_lanes(-4.97f) ? all_lanes(-4.97f) : (all_lanes(4.97f) < x ? all_lanes(4.97f) : x);
-  const Lanes u = x * x;
-  const Lanes y = x * (((u + 378.0f) * u + 17325.0f) * u + 135135.0f) /
-                  (((28.0f * u + 3150.0f) * u + 62370.0f) * u + 135135.0f);
-  return y < all_lanes(-1.0f) ? all_lanes(-1.0f) : (all_lanes(1.0f) < y ? all_lanes(1.0f) : y);
+  tanh_pade_of(x, x);
+  return x;
 }
 
 }  // namespace tonvel_instruments::engines::common

@@ -55,18 +55,4 @@ void StringLoop::damp(float seconds) {
   solve();
 }
 
-float StringLoop::tick(float x) {
-  const float d_total = std::max(delay, 2.0f);
-  const float n = std::floor(d_total);
-  const auto k = tonvel_base::saturating_cast<uint32_t>(n);
-  const Lagrange3 h = Lagrange3::at(d_total - n);
-  const float y = h.h0 * line.read(k - 1) + h.h1 * line.read(k) + h.h2 * line.read(k + 1) +
-                  h.h3 * line.read(k + 2);
-  float z = (1.0f - loss) * y + loss * last;
-  last = y;
-  if (dispersion.a != 0.0f) z = dispersion.tick(z);
-  line.write(tonvel_dsp::core::flush(x + gain * z));
-  return y;
-}
-
 }  // namespace tonvel_instruments::engines::common

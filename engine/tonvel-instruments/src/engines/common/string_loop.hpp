@@ -6,9 +6,14 @@
 // the read delay plus both filters' phase delays at the fundamental make one
 // period, and the fundamental falls 60 dB in `t60` seconds.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/delay_line.hpp"
+#include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/filter/allpass1.hpp"
 
 namespace tonvel_instruments::engines::common {
@@ -63,9 +68,51 @@ struct StringLoop {
   // sets t60, then solves.
   void damp(float seconds);
 
+  // What tick works with besides the line, taken out for a run of samples
+  // in which nothing solves the loop again: where it reads the line (the
+  // tap delays and their weights, fixed by `delay`), the filter settings,
+  // and the small state, which in locals the line's writes cannot force
+  // back to memory every sample. `keep` puts the state back.
+  struct Run {
+    uint32_t k;  // delay of the second tap
+    Lagrange3 h;
+    float loss;
+    float gain;
+    float last;
+    tonvel_dsp::filter::Allpass1 dispersion;
+  };
+  Run run() const {
+    const float d_total = std::max(delay, 2.0f);
+    const float n = std::floor(d_total);
+    return {tonvel_base::saturating_cast<uint32_t>(n), Lagrange3::at(d_total - n), loss, gain, last,
+            dispersion};
+  }
+  void keep(const Run& r) {
+    last = r.last;
+    dispersion = r.dispersion;
+  }
+
   // One sample with excitation x; returns the interpolated read of this
   // tick, taken before the loss filter.
-  float tick(float x);
+  float tick(float x) {
+    Run r = run();
+    const float y = tick(x, r);
+    keep(r);
+    return y;
+  }
+
+  // tick within a run.
+  float tick(float x, Run& r) {
+    const Lagrange3& h = r.h;
+    const uint32_t k = r.k;
+    const float y = h.h0 * line.read(k - 1) + h.h1 * line.read(k) + h.h2 * line.read(k + 1) +
+                    h.h3 * line.read(k + 2);
+    float z = (1.0f - r.loss) * y + r.loss * r.last;
+    r.last = y;
+    if (r.dispersion.a != 0.0f) z = r.dispersion.tick(z);
+    line.write(tonvel_dsp::core::flush(x + r.gain * z));
+    return y;
+  }
 };
 
 }  // namespace tonvel_instruments::engines::common

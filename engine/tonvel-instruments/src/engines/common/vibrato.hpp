@@ -24,16 +24,37 @@ struct Vibrato {
     ramp_increment = 1.0f / (sample_rate * std::max(delay_seconds, 0.001f));
   }
 
-  // One sample; returns the pitch factor for `vibrato.depth` in semitones
-  // (exp(e) to third order, e being the deviation in natural-log units).
-  float step(float depth) {
+  // The phase and ramp of one sample: the first half of step.
+  void advance() {
     phase += increment;
     if (phase >= 1.0f) phase -= 1.0f;
     if (ramp < 1.0f) ramp = std::min(ramp + ramp_increment, 1.0f);
+  }
+
+  // The pitch factor for `vibrato.depth` in semitones at the current phase
+  // and ramp (exp(e) to third order, e being the deviation in natural-log
+  // units).
+  float factor(float depth) const {
     // ln 2 / 12: semitones to natural-log frequency units.
     const float e = sin_turns(phase) * amount * ramp * ramp * depth * 0.057762265f;
     return 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
   }
+
+  // One sample; returns its pitch factor.
+  float step(float depth) {
+    advance();
+    return factor(depth);
+  }
 };
+
+// Vibrato::factor of each lane, by the same operations, for lanes of phases
+// and ramps.
+inline tonvel_dsp::core::Lanes vibrato_factor_lanes(tonvel_dsp::core::Lanes phase,
+                                                    tonvel_dsp::core::Lanes ramp, float amount,
+                                                    float depth) {
+  using tonvel_dsp::core::Lanes;
+  const Lanes e = sin_turns_lanes(phase) * amount * ramp * ramp * depth * 0.057762265f;
+  return 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
+}
 
 }  // namespace tonvel_instruments::engines::common

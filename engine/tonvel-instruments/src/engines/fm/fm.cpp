@@ -68,81 +68,113 @@ void Fm::start(Voice& v, const instrument::NoteOn& note, uint64_t /*note_seed*/)
   common::start_envelope(v.master, env);
 }
 
+namespace {
+
+// A voice's operators while it renders, held in locals (the output stores
+// would otherwise make the compiler reload them every sample).
+struct Operators {
+  std::array<float, kOperators> phase;
+  std::array<float, kOperators> last;
+  std::array<float, kOperators> before;
+  std::array<float, kOperators> step;  // phase increment with the bend
+  std::array<tonvel_dsp::env::Adsr, kOperators> env;
+
+  float op(size_t i, float modulation) {
+    const float y = std::sin(kTwoPi * phase[i] + modulation);
+    before[i] = last[i];
+    last[i] = y;
+    phase[i] = phase[i] + step[i];
+    if (phase[i] >= 1.0f) phase[i] -= 1.0f;
+    return y;
+  }
+};
+
+struct Shape {
+  std::array<float, kOperators> level;
+  float beta;
+  float depth;
+  float gain;
+};
+
+// The samples of routing A (1 to 6), the routing chosen once per block.
+template <int A>
+void run(Operators& ops, tonvel_dsp::env::Adsr& master, const Shape& k, std::span<float> left,
+         std::span<float> right) {
+  const float depth = k.depth;
+  for (size_t n = 0; n < left.size(); ++n) {
+    std::array<float, kOperators> g{};
+    for (size_t i = 0; i < kOperators; ++i) g[i] = k.level[i] * ops.env[i].next();
+    const float y4 = ops.op(3, k.beta * (ops.last[3] + ops.before[3]) / 2.0f);
+    float s = 0.0f;
+    if constexpr (A == 1) {
+      const float y3 = ops.op(2, depth * (g[3] * y4));
+      const float y2 = ops.op(1, depth * (g[2] * y3));
+      s = g[0] * ops.op(0, depth * (g[1] * y2));
+    } else if constexpr (A == 2) {
+      const float y3 = ops.op(2, 0.0f);
+      const float y2 = ops.op(1, depth * (g[3] * y4 + g[2] * y3));
+      s = g[0] * ops.op(0, depth * (g[1] * y2));
+    } else if constexpr (A == 3) {
+      const float y3 = ops.op(2, depth * (g[3] * y4));
+      const float y2 = ops.op(1, 0.0f);
+      s = g[0] * ops.op(0, depth * (g[2] * y3 + g[1] * y2));
+    } else if constexpr (A == 4) {
+      const float y3 = ops.op(2, depth * (g[3] * y4));
+      const float y2 = ops.op(1, 0.0f);
+      const float y1 = ops.op(0, depth * (g[1] * y2));
+      s = g[0] * y1 + g[2] * y3;
+    } else if constexpr (A == 5) {
+      const float x = depth * (g[3] * y4);
+      const float y3 = ops.op(2, x);
+      const float y2 = ops.op(1, x);
+      const float y1 = ops.op(0, x);
+      s = g[0] * y1 + g[1] * y2 + g[2] * y3;
+    } else {
+      const float y3 = ops.op(2, 0.0f);
+      const float y2 = ops.op(1, 0.0f);
+      const float y1 = ops.op(0, 0.0f);
+      s = g[0] * y1 + g[1] * y2 + g[2] * y3 + g[3] * y4;
+    }
+    const float out = k.gain * s * master.next();
+    left[n] = out;
+    right[n] = out;
+  }
+}
+
+}  // namespace
+
 bool Fm::render(Voice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
   const int a = algorithm_of(val[index(P::Algorithm)]);
   if (!left.empty()) {
-    const float beta = 2.5f * val[index(P::Feedback)];
+    Shape k{};
+    k.beta = 2.5f * val[index(P::Feedback)];
     const float vti = val[index(P::VelocityToIndex)];
-    const float depth = kFourPi * (1.0f - vti + vti * v.velocity);
-    std::array<float, kOperators> level{};
+    k.depth = kFourPi * (1.0f - vti + vti * v.velocity);
+    auto& level = k.level;
     for (size_t i = 0; i < kOperators; ++i) level[i] = val[index(P::Op1Ratio) + kOperatorParams * i + kLevel];
     float carriers = 1.0f;
     if (a == 4) carriers = level[0] + level[2];
     if (a == 5) carriers = level[0] + level[1] + level[2];
     if (a == 6) carriers = level[0] + level[1] + level[2] + level[3];
-    const float gain = (0.8f * v.velocity + 0.2f) * 0.3f / std::max(carriers, 1.0f);
+    k.gain = (0.8f * v.velocity + 0.2f) * 0.3f / std::max(carriers, 1.0f);
 
-    auto op = [&](size_t i, float modulation) {
-      const float y = std::sin(kTwoPi * v.phase[i] + modulation);
-      v.before[i] = v.last[i];
-      v.last[i] = y;
-      v.phase[i] = v.phase[i] + v.bend * v.increment[i];
-      if (v.phase[i] >= 1.0f) v.phase[i] -= 1.0f;
-      return y;
-    };
-
-    for (size_t n = 0; n < left.size(); ++n) {
-      std::array<float, kOperators> g{};
-      for (size_t i = 0; i < kOperators; ++i) g[i] = level[i] * v.op_env[i].next();
-      const float y4 = op(3, beta * (v.last[3] + v.before[3]) / 2.0f);
-      float s = 0.0f;
-      switch (a) {
-        case 1: {
-          const float y3 = op(2, depth * (g[3] * y4));
-          const float y2 = op(1, depth * (g[2] * y3));
-          s = g[0] * op(0, depth * (g[1] * y2));
-          break;
-        }
-        case 2: {
-          const float y3 = op(2, 0.0f);
-          const float y2 = op(1, depth * (g[3] * y4 + g[2] * y3));
-          s = g[0] * op(0, depth * (g[1] * y2));
-          break;
-        }
-        case 3: {
-          const float y3 = op(2, depth * (g[3] * y4));
-          const float y2 = op(1, 0.0f);
-          s = g[0] * op(0, depth * (g[2] * y3 + g[1] * y2));
-          break;
-        }
-        case 4: {
-          const float y3 = op(2, depth * (g[3] * y4));
-          const float y2 = op(1, 0.0f);
-          const float y1 = op(0, depth * (g[1] * y2));
-          s = g[0] * y1 + g[2] * y3;
-          break;
-        }
-        case 5: {
-          const float x = depth * (g[3] * y4);
-          const float y3 = op(2, x);
-          const float y2 = op(1, x);
-          const float y1 = op(0, x);
-          s = g[0] * y1 + g[1] * y2 + g[2] * y3;
-          break;
-        }
-        default: {
-          const float y3 = op(2, 0.0f);
-          const float y2 = op(1, 0.0f);
-          const float y1 = op(0, 0.0f);
-          s = g[0] * y1 + g[1] * y2 + g[2] * y3 + g[3] * y4;
-          break;
-        }
-      }
-      const float out = gain * s * v.master.next();
-      left[n] = out;
-      right[n] = out;
+    Operators ops{v.phase, v.last, v.before, {}, v.op_env};
+    for (size_t i = 0; i < kOperators; ++i) ops.step[i] = v.bend * v.increment[i];
+    tonvel_dsp::env::Adsr master = v.master;
+    switch (a) {
+      case 1: run<1>(ops, master, k, left, right); break;
+      case 2: run<2>(ops, master, k, left, right); break;
+      case 3: run<3>(ops, master, k, left, right); break;
+      case 4: run<4>(ops, master, k, left, right); break;
+      case 5: run<5>(ops, master, k, left, right); break;
+      default: run<6>(ops, master, k, left, right); break;
     }
+    v.phase = ops.phase;
+    v.last = ops.last;
+    v.before = ops.before;
+    v.op_env = ops.env;
+    v.master = master;
   }
   if (v.master.idle()) return false;
   // A single carrier that has died away ends the voice even while the

@@ -12,6 +12,7 @@
 #include "engines/common/resonator_bank.hpp"
 #include "engines/common/start_envelope.hpp"
 #include "engines/common/velocity.hpp"
+#include "engines/piano/board_lanes.hpp"
 #include "engines/common/voice_start.hpp"
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/pi.hpp"
@@ -152,20 +153,44 @@ void Piano::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
 
 bool Piano::render(Voice& v, std::span<float> left, std::span<float> right) const {
   const size_t n = std::min(left.size(), right.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (v.ramp < 1.0f) v.ramp = std::min(v.ramp + v.ramp_increment, 1.0f);
-    float x = v.bank.tick() * v.ramp;
-    if (v.knock_level > 0.0001f) {
-      const float w = v.noise.bipolar();
-      const float l1 = v.knock1.tick(w);
-      const float l2 = v.knock2.tick(l1);
-      x += (l1 - l2) * v.knock_level * v.knock_amp;
-      v.knock_level = v.knock_level * v.knock_multiplier;
+  // The voice's state in locals: the stores to the output would otherwise
+  // make the compiler reload it every sample.
+  float ramp = v.ramp;
+  float knock_level = v.knock_level;
+  auto knock1 = v.knock1;
+  auto knock2 = v.knock2;
+  auto noise = v.noise;
+  auto amp = v.amp;
+  const float ramp_increment = v.ramp_increment;
+  const float knock_multiplier = v.knock_multiplier;
+  const float knock_amp = v.knock_amp;
+  const float gain_left = v.gain_left;
+  const float gain_right = v.gain_right;
+  std::array<float, kRenderChunk> partials;
+  for (size_t start = 0; start < n; start += kRenderChunk) {
+    const size_t len = std::min(kRenderChunk, n - start);
+    v.bank.render(std::span(partials.data(), len));
+    for (size_t i = 0; i < len; ++i) {
+      if (ramp < 1.0f) ramp = std::min(ramp + ramp_increment, 1.0f);
+      float x = partials[i] * ramp;
+      if (knock_level > 0.0001f) {
+        const float w = noise.bipolar();
+        const float l1 = knock1.tick(w);
+        const float l2 = knock2.tick(l1);
+        x += (l1 - l2) * knock_level * knock_amp;
+        knock_level = knock_level * knock_multiplier;
+      }
+      x = x * amp.next();
+      left[start + i] = gain_left * x;
+      right[start + i] = gain_right * x;
     }
-    x = x * v.amp.next();
-    left[i] = v.gain_left * x;
-    right[i] = v.gain_right * x;
   }
+  v.ramp = ramp;
+  v.knock_level = knock_level;
+  v.knock1 = knock1;
+  v.knock2 = knock2;
+  v.noise = noise;
+  v.amp = amp;
   return !v.amp.idle();
 }
 
@@ -178,7 +203,11 @@ void Piano::post(std::span<float> left, std::span<float> right, bool pedal_down)
   const float r = 0.35f * params.values[index(P::Resonance)];
   if (r <= 0.0f) return;
   const size_t n = std::min(left.size(), right.size());
-  for (size_t i = 0; i < n; ++i) {
+  // Whole groups of frames in lanes while the board holds still; the rest,
+  // and every frame of a pedal glide, one resonator at a time.
+  const size_t done =
+      board_lanes_fit(board) ? ring_board_lanes(board, r, left.data(), right.data(), n) : 0;
+  for (size_t i = done; i < n; ++i) {
     const float x = (left[i] + right[i]) * 0.5f;
     // Even modes lean left, odd modes right.
     float even = 0.0f;

@@ -27,6 +27,7 @@ using tonvel_dsp::core::clamp;
 namespace {
 
 using tonvel_base::f32::kPi;
+using tonvel_dsp::core::all_lanes;
 using tonvel_dsp::core::kLaneCount;
 using tonvel_dsp::core::Lanes;
 constexpr float kSqrt2 = 1.4142135f;
@@ -126,16 +127,6 @@ void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.counter = 0;
 }
 
-struct Synth::Block {
-  size_t n;
-  float r2;              // oscillator 2 ratio
-  float fc0;             // base cutoff, Hz
-  float k;               // filter damping
-  float lfo_step;        // LFO phase advance per control tick
-  float tremolo_depth;
-  float pw0, dpw;        // pulse width and its LFO depth
-  float env_pitch, lfo_pitch, env_amount, lfo_cutoff;
-};
 
 void Synth::control_tick(Voice& v, const Block& b, float e) const {
   const float g = v.lfo.value();
@@ -151,15 +142,34 @@ void Synth::control_tick(Voice& v, const Block& b, float e) const {
   v.tremolo = 1.0f - b.tremolo_depth * (g + 1.0f);
   const float pw = std::min(std::max(b.pw0 + b.dpw * g, 0.05f), 0.95f);
   const float f = v.pitch_mod * v.current_freq;
-  for (size_t k = 0; k < b.n; ++k) {
-    Copy& c = v.copies[k];
-    c.osc1.set_pulse_width(pw);
-    c.osc2.set_pulse_width(pw);
-    c.osc1.set_freq(f * c.ratio);
-    c.osc2.set_freq(f * c.ratio * b.r2);
+  // Oscillator::set_freq and set_pulse_width of every copy, the increments
+  // four copies at a time: their divisions cost more than the rest of the
+  // tick. Lanes past the copies divide 0 by 1 and are dropped.
+  tonvel_dsp::osc::Oscillator width_of;
+  width_of.set_pulse_width(pw);
+  for (size_t first = 0; first < b.n; first += kLaneCount) {
+    const size_t count = std::min(kLaneCount, b.n - first);
+    Lanes ratio{}, rate1 = all_lanes(1.0f), rate2 = all_lanes(1.0f);
+    for (size_t j = 0; j < count; ++j) {
+      const Copy& c = v.copies[first + j];
+      ratio[j] = c.ratio;
+      rate1[j] = c.osc1.sample_rate;
+      rate2[j] = c.osc2.sample_rate;
+    }
+    const Lanes f1 = f * ratio;
+    const Lanes f2 = f * ratio * b.r2;
+    const Lanes inc1 = tonvel_dsp::osc::increment_lanes(f1, rate1);
+    const Lanes inc2 = tonvel_dsp::osc::increment_lanes(f2, rate2);
+    for (size_t j = 0; j < count; ++j) {
+      Copy& c = v.copies[first + j];
+      c.osc1.pulse_width = width_of.pulse_width;
+      c.osc2.pulse_width = width_of.pulse_width;
+      c.osc1.increment = inc1[j];
+      c.osc2.increment = inc2[j];
+    }
   }
   v.filter_left.set(v.cutoff, b.k);
-  v.filter_right.set(v.cutoff, b.k);
+  v.filter_right.set_like(v.filter_left);
 }
 
 Synth::Block Synth::block_of(const Voice& v) const {
@@ -190,165 +200,6 @@ bool Synth::render(Voice& v, std::span<float> left, std::span<float> right) cons
   bool ok[1] = {false};
   render_voices(voices, lefts, rights, std::min(left.size(), right.size()), ok);
   return ok[0];
-}
-
-namespace {
-
-// Voices whose copies tick alike can share lanes: the same number of
-// copies, each oscillator of one shape.
-bool same_layout(const Voice& a, const Voice& b) {
-  return a.unison == b.unison && a.copies[0].osc1.shape == b.copies[0].osc1.shape &&
-         a.copies[0].osc2.shape == b.copies[0].osc2.shape;
-}
-
-}  // namespace
-
-void Synth::render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
-                          std::span<float* const> rights, size_t frames, std::span<bool> ok) const {
-  size_t first = 0;
-  while (first < voices.size()) {
-    size_t end = first + 1;
-    while (end < voices.size() && end - first < kLaneCount && same_layout(*voices[first], *voices[end])) {
-      end += 1;
-    }
-    if (frames > 0) {
-      render_lanes(voices.subspan(first, end - first), lefts.subspan(first, end - first),
-                   rights.subspan(first, end - first), frames);
-    }
-    first = end;
-  }
-  for (size_t k = 0; k < voices.size(); ++k) ok[k] = !voices[k]->amp.idle();
-}
-
-// What the sample loop needs of up to four voices of one layout, one voice
-// per lane; lanes past the group hold zeros and are never read back.
-struct Synth::VoiceLanes {
-  std::array<tonvel_dsp::osc::OscillatorLanes, kMaxUnison> osc1, osc2;
-  std::array<Lanes, kMaxUnison> gain_left{}, gain_right{};
-  tonvel_dsp::filter::SvfLanes filter_left, filter_right;
-  Lanes tremolo{}, pitch_mod{}, current_freq{}, sub_phase{}, gain{}, sqrt_n{};
-
-  // What a control tick sets in voice v, into lane j.
-  void load_controls(const Voice& v, size_t j) {
-    for (size_t k = 0; k < v.unison; ++k) {
-      osc1[k].increment[j] = v.copies[k].osc1.increment;
-      osc2[k].increment[j] = v.copies[k].osc2.increment;
-      osc1[k].pulse_width[j] = v.copies[k].osc1.pulse_width;
-      osc2[k].pulse_width[j] = v.copies[k].osc2.pulse_width;
-    }
-    for (auto [lanes, f] : {std::pair{&filter_left, &v.filter_left}, std::pair{&filter_right, &v.filter_right}}) {
-      lanes->k[j] = f->k;
-      lanes->a1[j] = f->a1;
-      lanes->a2[j] = f->a2;
-      lanes->a3[j] = f->a3;
-    }
-    tremolo[j] = v.tremolo;
-    pitch_mod[j] = v.pitch_mod;
-    current_freq[j] = v.current_freq;
-  }
-
-  void load(const Voice& v, size_t j, float voice_gain, float voice_sqrt_n) {
-    for (size_t k = 0; k < v.unison; ++k) {
-      osc1[k].shape = v.copies[k].osc1.shape;
-      osc2[k].shape = v.copies[k].osc2.shape;
-      osc1[k].phase[j] = v.copies[k].osc1.phase;
-      osc2[k].phase[j] = v.copies[k].osc2.phase;
-      gain_left[k][j] = v.copies[k].gain_left;
-      gain_right[k][j] = v.copies[k].gain_right;
-    }
-    filter_left.ic1eq[j] = v.filter_left.ic1eq;
-    filter_left.ic2eq[j] = v.filter_left.ic2eq;
-    filter_right.ic1eq[j] = v.filter_right.ic1eq;
-    filter_right.ic2eq[j] = v.filter_right.ic2eq;
-    sub_phase[j] = v.sub_phase;
-    gain[j] = voice_gain;
-    sqrt_n[j] = voice_sqrt_n;
-    load_controls(v, j);
-  }
-
-  // What the sample loop changes, back into voice v from lane j.
-  void store(Voice& v, size_t j) const {
-    for (size_t k = 0; k < v.unison; ++k) {
-      v.copies[k].osc1.phase = osc1[k].phase[j];
-      v.copies[k].osc2.phase = osc2[k].phase[j];
-    }
-    v.filter_left.ic1eq = filter_left.ic1eq[j];
-    v.filter_left.ic2eq = filter_left.ic2eq[j];
-    v.filter_right.ic1eq = filter_right.ic1eq[j];
-    v.filter_right.ic2eq = filter_right.ic2eq[j];
-    v.sub_phase = sub_phase[j];
-  }
-};
-
-void Synth::render_lanes(std::span<Voice* const> voices, std::span<float* const> lefts,
-                         std::span<float* const> rights, size_t frames) const {
-  const auto& val = params.values;
-  const size_t count = voices.size();
-  const size_t n = voices[0]->unison;
-  const float drive = val[index(P::Drive)];
-  const float pre_drive = 6.0f * drive + 1.0f;
-  const float level1 = val[index(P::Osc1Level)];
-  const float level2 = val[index(P::Osc2Level)];
-  const float sub_level = val[index(P::SubLevel)];
-  const float noise_level = val[index(P::NoiseLevel)];
-  const size_t type = params.choices[index(P::FilterType)];
-  std::array<Block, kLaneCount> blocks;
-  VoiceLanes lanes;
-  for (size_t j = 0; j < count; ++j) {
-    const Voice& v = *voices[j];
-    blocks[j] = block_of(v);
-    const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
-    const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
-    lanes.load(v, j, gain, sqrt_n);
-  }
-  for (size_t i = 0; i < frames; ++i) {
-    Lanes amp{};
-    for (size_t j = 0; j < count; ++j) {
-      Voice& v = *voices[j];
-      const float e = v.filter_env.next();
-      if (v.counter == 0) {
-        control_tick(v, blocks[j], e);
-        lanes.load_controls(v, j);
-      }
-      v.counter = (v.counter + 1) % kControlPeriod;
-      amp[j] = v.amp.next();
-    }
-    Lanes l{};
-    Lanes r{};
-    for (size_t k = 0; k < n; ++k) {
-      const Lanes s = level1 * lanes.osc1[k].tick_pm() + level2 * lanes.osc2[k].tick_pm();
-      l += lanes.gain_left[k] * s;
-      r += lanes.gain_right[k] * s;
-    }
-    Lanes m{};
-    if (sub_level > 0.0f) {
-      lanes.sub_phase += lanes.current_freq * 0.5f * lanes.pitch_mod / rate;
-      lanes.sub_phase = lanes.sub_phase >= 1.0f ? lanes.sub_phase - 1.0f : lanes.sub_phase;
-      m = lanes.sqrt_n * sub_level * common::sin_turns_lanes(lanes.sub_phase);
-    }
-    if (noise_level > 0.0f) {
-      Lanes noise{};
-      for (size_t j = 0; j < count; ++j) noise[j] = voices[j]->noise.bipolar();
-      m += lanes.sqrt_n * noise_level * noise;
-    }
-    l += m;
-    r += m;
-    const auto fl = lanes.filter_left.tick(l);
-    const auto fr = lanes.filter_right.tick(r);
-    Lanes yl = type == 0 ? fl.low : type == 1 ? fl.band : fl.high;
-    Lanes yr = type == 0 ? fr.low : type == 1 ? fr.band : fr.high;
-    if (drive > 0.0f) {
-      yl = common::tanh_pade_lanes(yl * pre_drive);
-      yr = common::tanh_pade_lanes(yr * pre_drive);
-    }
-    const Lanes out_left = lanes.gain * amp * lanes.tremolo * yl;
-    const Lanes out_right = lanes.gain * amp * lanes.tremolo * yr;
-    for (size_t j = 0; j < count; ++j) {
-      lefts[j][i] = out_left[j];
-      rights[j][i] = out_right[j];
-    }
-  }
-  for (size_t j = 0; j < count; ++j) lanes.store(*voices[j], j);
 }
 
 void Synth::release(Voice& v) const {

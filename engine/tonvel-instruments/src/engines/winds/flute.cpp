@@ -10,6 +10,7 @@
 
 #include "tonvel_base/fault.hpp"
 #include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "engines/common/build_with_envelope.hpp"
 #include "engines/common/sin_turns.hpp"
 #include "tonvel_base/fault.hpp"
@@ -28,6 +29,30 @@ using tonvel_base::f32::kTwoPi;
 // The tube holds one period down to 60 Hz.
 constexpr float kLowestHz = 60.0f;
 constexpr float kOutputGain = 0.085f;
+// Frames worked out per pass.
+constexpr size_t kChunk = 64;
+
+using tonvel_dsp::core::abs_lanes;
+using tonvel_dsp::core::all_lanes;
+using tonvel_dsp::core::kLaneCount;
+using tonvel_dsp::core::Lanes;
+using tonvel_dsp::core::load_lanes;
+using tonvel_dsp::core::max_lanes;
+using tonvel_dsp::core::min_lanes;
+using tonvel_dsp::core::store_lanes;
+
+// What a chunk's passes hand on, frame by frame; the lane passes read and
+// write whole vectors, past the end of a short chunk.
+struct FluteFrames {
+  float env[kChunk];
+  float vibrato_phase[kChunk];
+  float vibrato_ramp[kChunk];
+  float band[kChunk];  // breath noise, 500-7000 Hz
+  float step[kChunk];  // jet phase increment, turns
+  float delay[kChunk];  // tube read delay, samples
+  float jet_phase[kChunk];
+  float drive[kChunk];  // jet plus breath into the tube
+};
 
 }  // namespace
 
@@ -66,26 +91,60 @@ bool Flute::render(FluteVoice& v, std::span<float> left, std::span<float> right)
   const Reflection refl = Reflection::design(fc, kTwoPi * v.freq * v.bend / rate, rate);
   const float depth = val[vibrato_depth];
   const float top = 0.24f * rate;
-  for (size_t i = 0; i < left.size(); ++i) {
-    const float env_level = v.env.next();
-    const float m = v.vibrato.step(depth);
-    const float f = std::min(v.freq * v.bend * m, top);
-    v.jet_phase = v.jet_phase + f / rate;
-    if (v.jet_phase >= 1.0f) v.jet_phase -= 1.0f;
-    const float s = common::sin_turns(v.jet_phase);
-    // Breath noise band-limited to 500–7000 Hz.
-    const float n = v.noise.bipolar();
-    const float low7000 = v.low7000.tick(n);
-    const float band = low7000 - v.low500.tick(low7000);
-    const float y = v.tube.read_linear(std::max(rate / f - refl.phase_delay, 2.0f));
-    v.reflection = tonvel_dsp::core::flush(v.reflection + refl.t * (y - v.reflection));
-    const float r = v.reflection;
-    const float jet = env_level * env_level * l * (common::tanh_pade(g * (o + s)) - bias);
-    const float breath = (0.5f * std::fabs(s) + 0.5f) * env_level * l * 0.5f * noise * band;
-    v.tube.write(jet + breath + 0.93f * r);
-    const float out = tonvel_dsp::core::flush(v.dc.tick(y - 0.465f * r)) * kOutputGain;
-    left[i] = out;
-    right[i] = out;
+  const float pitch = v.freq * v.bend;
+  const float amount = v.vibrato.amount;
+  const size_t n = left.size();
+  // The chunk's passes: everything that does not hear the tube is worked
+  // out first, the recursions one frame at a time and the rest in lanes;
+  // then the tube loop runs on what they left.
+  for (size_t start = 0; start < n; start += kChunk) {
+    const size_t len = std::min(kChunk, n - start);
+    FluteFrames fr;
+    // The lanes past a short chunk's end compute on zeros, never read.
+    for (size_t i = len; i % kLaneCount != 0; ++i) {
+      fr.env[i] = fr.vibrato_phase[i] = fr.vibrato_ramp[i] = fr.band[i] = fr.jet_phase[i] = 0.0f;
+    }
+    for (size_t i = 0; i < len; ++i) {
+      fr.env[i] = v.env.next();
+      v.vibrato.advance();
+      fr.vibrato_phase[i] = v.vibrato.phase;
+      fr.vibrato_ramp[i] = v.vibrato.ramp;
+      // Breath noise band-limited to 500–7000 Hz.
+      const float low7000 = v.low7000.tick(v.noise.bipolar());
+      fr.band[i] = low7000 - v.low500.tick(low7000);
+    }
+    for (size_t i = 0; i < len; i += kLaneCount) {
+      const Lanes m = common::vibrato_factor_lanes(load_lanes(&fr.vibrato_phase[i]),
+                                                   load_lanes(&fr.vibrato_ramp[i]), amount, depth);
+      const Lanes f = min_lanes(pitch * m, all_lanes(top));
+      store_lanes(&fr.step[i], f / rate);
+      store_lanes(&fr.delay[i], max_lanes(rate / f - refl.phase_delay, all_lanes(2.0f)));
+    }
+    for (size_t i = 0; i < len; ++i) {
+      v.jet_phase = v.jet_phase + fr.step[i];
+      if (v.jet_phase >= 1.0f) v.jet_phase -= 1.0f;
+      fr.jet_phase[i] = v.jet_phase;
+    }
+    for (size_t i = 0; i < len; i += kLaneCount) {
+      const Lanes s = common::sin_turns_lanes(load_lanes(&fr.jet_phase[i]));
+      const Lanes e = load_lanes(&fr.env[i]);
+      const Lanes jet = e * e * l * (common::tanh_pade_lanes(g * (o + s)) - bias);
+      const Lanes breath =
+          (0.5f * abs_lanes(s) + 0.5f) * e * l * 0.5f * noise * load_lanes(&fr.band[i]);
+      store_lanes(&fr.drive[i], jet + breath);
+    }
+    float reflection = v.reflection;
+    common::DcBlocker dc = v.dc;
+    for (size_t i = 0; i < len; ++i) {
+      const float y = v.tube.read_linear(fr.delay[i]);
+      reflection = tonvel_dsp::core::flush(reflection + refl.t * (y - reflection));
+      v.tube.write(fr.drive[i] + 0.93f * reflection);
+      const float out = tonvel_dsp::core::flush(dc.tick(y - 0.465f * reflection)) * kOutputGain;
+      left[start + i] = out;
+      right[start + i] = out;
+    }
+    v.reflection = reflection;
+    v.dc = dc;
   }
   return !v.env.idle();
 }

@@ -34,6 +34,10 @@ class Filter final : public effect::Effect {
  private:
   static constexpr uint32_t kCoefficientInterval = 8;
 
+  // The block in one response and number of stages; k is the damping.
+  template <Mode M, bool TwoStage>
+  void run(std::span<float> left, std::span<float> right, std::size_t n, float k);
+
   Mode mode_ = Mode::LowPass;
   std::array<filter::Svf, 4> svf_{};  // stage 1 left, stage 1 right, stage 2 left, stage 2 right
   float sample_rate_ = 48000.0f;

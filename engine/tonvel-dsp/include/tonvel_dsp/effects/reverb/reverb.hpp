@@ -16,8 +16,10 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "tonvel_dsp/core/delay_line.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/effect.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_ir/registry.hpp"
@@ -50,14 +52,22 @@ class Reverb final : public effect::Effect {
   void recompute();
   void set_filter_coefficients();
 
-  std::array<core::DelayLine, kLines> lines_;
+  // The eight network lines side by side: the sample at position j of line
+  // i is network_[j · kLines + i]. Every line is written once per frame, so
+  // they share one write index, and a frame's writes are vector stores.
+  std::vector<float> network_;
+  uint32_t network_mask_ = 0;
+  uint32_t network_write_ = 0;
   std::array<core::DelayLine, 2> predelay_;
   std::array<std::array<core::DelayLine, kDiffusers>, 2> diffusers_;
   // Delay of each all-pass section in samples, at least 1.
   std::array<std::array<uint32_t, kDiffusers>, 2> diffuser_delays_{};
   std::array<float, kLines> lengths_;
   std::array<float, kLines> gains_;
-  std::array<filter::OnePole, kLines> damping_;
+  // The lines' damping low-passes, state += coefficient · (x − state): one
+  // coefficient, and the states of lines 0–3 and 4–7 as lanes.
+  float damping_coefficient_ = 1.0f;
+  std::array<core::Lanes, 2> damping_state_{};
   std::array<filter::OnePole, 2> low_cut_;
   std::array<float, 2> mod_phase_{0.0f, 0.25f};
   float sample_rate_ = 48000.0f;

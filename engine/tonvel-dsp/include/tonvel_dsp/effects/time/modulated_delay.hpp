@@ -7,26 +7,19 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "tonvel_base/saturate.hpp"
-#include "tonvel_dsp/core/clamp.hpp"
-#include "tonvel_dsp/core/delay_line.hpp"
 #include "tonvel_dsp/core/flush.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 
 namespace tonvel_dsp::effects::time {
 
-// The line's value at fractional delay d = D + x (D = trunc(d), d >= 2) from
-// the samples at delays D − 1 … D + 2. The delay is kept within the line so
-// an out-of-range parameter can never read samples that wrapped around.
-inline float read_cubic(const core::DelayLine& line, float d) {
-  d = core::at_most(d, static_cast<float>(line.size()) - 3.0f);
-  const float whole = std::trunc(d);
-  const uint32_t k = tonvel_base::saturating_cast<uint32_t>(whole);
-  const float x = d - whole;
-  const float sm1 = line.read(k - 1);
-  const float s0 = line.read(k);
-  const float s1 = line.read(k + 1);
-  const float s2 = line.read(k + 2);
+// The four-point Lagrange interpolation at x in [0, 1) between the taps at
+// delays D − 1, D, D + 1 and D + 2 (sm1, s0, s1, s2) of a fractional delay
+// D + x. One expression for a float and for Lanes, so that a read of four
+// voices at once computes each of them exactly as a single read does.
+template <class T>
+inline T lagrange4(T x, T sm1, T s0, T s1, T s2) {
   return -x * (x - 1.0f) * (x - 2.0f) / 6.0f * sm1 + (x + 1.0f) * (x - 1.0f) * (x - 2.0f) / 2.0f * s0 -
          (x + 1.0f) * x * (x - 2.0f) / 2.0f * s1 + (x + 1.0f) * x * (x - 1.0f) / 6.0f * s2;
 }
@@ -40,20 +33,23 @@ class ModulatedDelay {
 
   // Zeroed lines long enough for `seconds` at `sample_rate` plus the
   // interpolation taps, and no previous output. Allocates: prepare only.
-  void prepare(float seconds, float sample_rate) {
-    const size_t n = tonvel_base::saturating_cast<size_t>(seconds * sample_rate) + 8;
-    lines_ = {core::DelayLine(n), core::DelayLine(n)};
-    last_ = {0.0f, 0.0f};
-  }
+  void prepare(float seconds, float sample_rate);
 
   // Zeroes the lines and the previous outputs.
-  void reset() {
-    for (core::DelayLine& line : lines_) line.clear();
-    last_ = {0.0f, 0.0f};
-  }
+  void reset();
 
-  // Channel c's line at a delay of d samples, never less than kMinDelay.
-  float read(size_t c, float d) const { return read_cubic(lines_[c], core::at_least(d, kMinDelay)); }
+  // Channel c's line at a delay of d samples, never less than kMinDelay and
+  // never beyond the line, so an out-of-range parameter can never read
+  // samples that wrapped around.
+  float read(size_t c, float d) const;
+
+  // Runs `count` frames of two voices per channel: frame i reads at the
+  // four delays delays[4i … 4i + 3] (two on the left line, then two on the
+  // right), each exactly as read does, outputs the mean
+  // (a + b) · 0.5 of each channel's pair in place of its input and writes
+  // as write does with that output.
+  void process_pairs(const float* delays, float feedback, float* left, float* right,
+                     size_t count);
 
   // Writes input + feedback · (the channel's previous output) to its line,
   // flushed, and keeps `output` as the previous output.
@@ -63,7 +59,29 @@ class ModulatedDelay {
   }
 
  private:
-  std::array<core::DelayLine, 2> lines_{core::DelayLine(16), core::DelayLine(16)};
+  // A ring of a power-of-two length whose first kGuard samples are repeated
+  // after its end, so that the four taps of any read lie side by side.
+  struct Line {
+    static constexpr uint32_t kGuard = 4;
+    std::vector<float> samples = std::vector<float>(16 + kGuard, 0.0f);
+    uint32_t mask = 15;
+    uint32_t write_index = 0;
+
+    float length() const { return static_cast<float>(mask + 1); }
+    void write(float x) {
+      samples[write_index] = x;
+      if (write_index < kGuard) samples[write_index + mask + 1] = x;
+      write_index = (write_index + 1) & mask;
+    }
+    // The taps at delays k + 2, k + 1, k, k − 1, in that order.
+    const float* taps(uint32_t k) const { return samples.data() + ((write_index - k - 2) & mask); }
+  };
+
+  // Four reads at once: lanes 0 and 1 from the left line, lanes 2 and 3
+  // from the right, each exactly as read(c, d[lane]).
+  core::Lanes read_pairs(core::Lanes d) const;
+
+  std::array<Line, 2> lines_{};
   std::array<float, 2> last_{0.0f, 0.0f};
 };
 

@@ -1,0 +1,285 @@
+// The synthesizer's sample loop over several voices at once, one voice per
+// SIMD lane: four lanes (SSE), eight (AVX2) or sixteen (AVX-512), chosen at
+// run time by how many voices of one layout sound and what the processor
+// has. Every lane does the operations of a voice rendered alone, so the
+// width changes the speed, never the output.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engines/common/sin_turns.hpp"
+#include "engines/synth.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
+#include "tonvel_dsp/env/adsr.hpp"
+#include "tonvel_dsp/filter/svf.hpp"
+#include "tonvel_dsp/osc/oscillator_lanes.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
+
+namespace tonvel_instruments::engines::synth {
+
+namespace {
+
+using tonvel_dsp::core::kLanesOf;
+using tonvel_dsp::core::Lanes;
+using tonvel_dsp::core::Lanes16;
+using tonvel_dsp::core::Lanes8;
+using tonvel_dsp::core::SimdLevel;
+
+// Voices whose copies tick alike can share lanes: the same number of
+// copies, each oscillator of one shape.
+bool same_layout(const Voice& a, const Voice& b) {
+  return a.unison == b.unison && a.copies[0].osc1.shape == b.copies[0].osc1.shape &&
+         a.copies[0].osc2.shape == b.copies[0].osc2.shape;
+}
+
+// What the sample loop needs of a group of voices of one layout, one voice
+// per lane; lanes past the group hold zeros and are never read back.
+template <class V>
+struct VoiceLanes {
+  std::array<tonvel_dsp::osc::OscillatorLanesOf<V>, kMaxUnison> osc1, osc2;
+  std::array<V, kMaxUnison> gain_left{}, gain_right{};
+  tonvel_dsp::filter::SvfLanesOf<V> filter_left, filter_right;
+  V tremolo{}, pitch_mod{}, current_freq{}, sub_phase{}, gain{}, sqrt_n{};
+
+  // What a control tick sets in voice v, into lane j.
+  void load_controls(const Voice& v, size_t j) {
+    for (size_t k = 0; k < v.unison; ++k) {
+      osc1[k].increment[j] = v.copies[k].osc1.increment;
+      osc2[k].increment[j] = v.copies[k].osc2.increment;
+      osc1[k].pulse_width[j] = v.copies[k].osc1.pulse_width;
+      osc2[k].pulse_width[j] = v.copies[k].osc2.pulse_width;
+    }
+    for (auto [lanes, f] : {std::pair{&filter_left, &v.filter_left},
+                            std::pair{&filter_right, &v.filter_right}}) {
+      lanes->k[j] = f->k;
+      lanes->a1[j] = f->a1;
+      lanes->a2[j] = f->a2;
+      lanes->a3[j] = f->a3;
+    }
+    tremolo[j] = v.tremolo;
+    pitch_mod[j] = v.pitch_mod;
+    current_freq[j] = v.current_freq;
+  }
+
+  void load(const Voice& v, size_t j, float voice_gain, float voice_sqrt_n) {
+    for (size_t k = 0; k < v.unison; ++k) {
+      osc1[k].shape = v.copies[k].osc1.shape;
+      osc2[k].shape = v.copies[k].osc2.shape;
+      osc1[k].phase[j] = v.copies[k].osc1.phase;
+      osc2[k].phase[j] = v.copies[k].osc2.phase;
+      gain_left[k][j] = v.copies[k].gain_left;
+      gain_right[k][j] = v.copies[k].gain_right;
+    }
+    filter_left.ic1eq[j] = v.filter_left.ic1eq;
+    filter_left.ic2eq[j] = v.filter_left.ic2eq;
+    filter_right.ic1eq[j] = v.filter_right.ic1eq;
+    filter_right.ic2eq[j] = v.filter_right.ic2eq;
+    sub_phase[j] = v.sub_phase;
+    gain[j] = voice_gain;
+    sqrt_n[j] = voice_sqrt_n;
+    load_controls(v, j);
+  }
+
+  // What the sample loop changes, back into voice v from lane j.
+  void store(Voice& v, size_t j) const {
+    for (size_t k = 0; k < v.unison; ++k) {
+      v.copies[k].osc1.phase = osc1[k].phase[j];
+      v.copies[k].osc2.phase = osc2[k].phase[j];
+    }
+    v.filter_left.ic1eq = filter_left.ic1eq[j];
+    v.filter_left.ic2eq = filter_left.ic2eq[j];
+    v.filter_right.ic1eq = filter_right.ic1eq[j];
+    v.filter_right.ic2eq = filter_right.ic2eq[j];
+    v.sub_phase = sub_phase[j];
+  }
+};
+
+}  // namespace
+
+struct LaneRender {
+  // Up to kLanesOf<V> voices of one layout; frames > 0. The frames go by in
+  // steps of one control period, in which every voice has exactly one
+  // control tick (a shorter last step may have none): first each voice's
+  // envelopes and noise for the step are run on their own, one voice at a
+  // time, into per-sample rows of lanes, then the lanes run the step with
+  // each voice's control tick at its sample. The envelopes and the noise
+  // depend on nothing else a voice computes, and the tick on nothing the
+  // lanes change, so the order of the work per voice is that of render.
+  template <class V>
+  [[gnu::always_inline]] static void render_group(const Synth& synth, std::span<Voice* const> voices,
+                                                  std::span<float* const> lefts,
+                                                  std::span<float* const> rights, size_t frames) {
+    using P = Param;
+    using tonvel_dsp::params::index;
+    constexpr size_t kWidth = kLanesOf<V>;
+    constexpr size_t kStep = kControlPeriod;
+    const auto& val = synth.params.values;
+    const size_t count = voices.size();
+    const size_t n = voices[0]->unison;
+    const float drive = val[index(P::Drive)];
+    const float pre_drive = 6.0f * drive + 1.0f;
+    const float level1 = val[index(P::Osc1Level)];
+    const float level2 = val[index(P::Osc2Level)];
+    const float sub_level = val[index(P::SubLevel)];
+    const float noise_level = val[index(P::NoiseLevel)];
+    const float rate = synth.rate;
+    const size_t type = synth.params.choices[index(P::FilterType)];
+    std::array<Synth::Block, kWidth> blocks;
+    // The sample of each step at which voice j ticks.
+    std::array<uint32_t, kWidth> tick_at{};
+    std::array<float, kWidth> tick_env{};
+    VoiceLanes<V> lanes;
+    for (size_t j = 0; j < count; ++j) {
+      const Voice& v = *voices[j];
+      blocks[j] = synth.block_of(v);
+      const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
+      const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
+      lanes.load(v, j, gain, sqrt_n);
+      tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
+    }
+    // Rows of one step, one float per lane; lanes past the group stay 0.
+    float amp_rows[kStep][kWidth] = {};
+    float noise_rows[kStep][kWidth] = {};
+    float left_rows[kStep][kWidth];
+    float right_rows[kStep][kWidth];
+    V one;
+    tonvel_dsp::core::splat(one, 1.0f);
+    for (size_t first = 0; first < frames; first += kStep) {
+      const size_t len = std::min(kStep, frames - first);
+      // Which voices tick at each sample of the step, a bit per lane.
+      std::array<uint32_t, kStep> ticking{};
+      for (size_t j = 0; j < count; ++j) {
+        Voice& v = *voices[j];
+        // Local copies: the stores into the rows could otherwise be the
+        // envelopes' own floats, and every sample would go through memory.
+        tonvel_dsp::env::Adsr filter_env = v.filter_env;
+        tonvel_dsp::env::Adsr amp = v.amp;
+        for (size_t i = 0; i < len; ++i) {
+          const float e = filter_env.next();
+          if (i == tick_at[j]) tick_env[j] = e;
+          amp_rows[i][j] = amp.next();
+        }
+        // Field by field: a copy of the whole envelope would read back the
+        // bytes just written one by one, and wait for them.
+        for (auto [to, from] : {std::pair{&v.filter_env, &filter_env}, std::pair{&v.amp, &amp}}) {
+          to->level = from->level;
+          to->offset = from->offset;
+          to->stage = from->stage;
+        }
+        if (tick_at[j] < len) ticking[tick_at[j]] |= uint32_t{1} << j;
+        v.counter = static_cast<uint32_t>((v.counter + len) % kControlPeriod);
+        if (noise_level > 0.0f) {
+          for (size_t i = 0; i < len; ++i) noise_rows[i][j] = v.noise.bipolar();
+        }
+      }
+      for (size_t i = 0; i < len; ++i) {
+        for (uint32_t bits = ticking[i]; bits != 0; bits &= bits - 1) {
+          const size_t j = static_cast<size_t>(__builtin_ctz(bits));
+          Voice& v = *voices[j];
+          synth.control_tick(v, blocks[j], tick_env[j]);
+          lanes.load_controls(v, j);
+        }
+        V amp;
+        std::memcpy(&amp, amp_rows[i], sizeof amp);
+        V l{};
+        V r{};
+        for (size_t k = 0; k < n; ++k) {
+          V o1, o2;
+          lanes.osc1[k].tick_pm(o1);
+          lanes.osc2[k].tick_pm(o2);
+          const V s = level1 * o1 + level2 * o2;
+          l += lanes.gain_left[k] * s;
+          r += lanes.gain_right[k] * s;
+        }
+        V m{};
+        if (sub_level > 0.0f) {
+          lanes.sub_phase += lanes.current_freq * 0.5f * lanes.pitch_mod / rate;
+          lanes.sub_phase = lanes.sub_phase >= one ? lanes.sub_phase - 1.0f : lanes.sub_phase;
+          V sine;
+          common::sin_turns_of(sine, lanes.sub_phase);
+          m = lanes.sqrt_n * sub_level * sine;
+        }
+        if (noise_level > 0.0f) {
+          V noise;
+          std::memcpy(&noise, noise_rows[i], sizeof noise);
+          m += lanes.sqrt_n * noise_level * noise;
+        }
+        l += m;
+        r += m;
+        tonvel_dsp::filter::SvfLanesOutputOf<V> fl, fr;
+        lanes.filter_left.tick(fl, l);
+        lanes.filter_right.tick(fr, r);
+        V yl = type == 0 ? fl.low : type == 1 ? fl.band : fl.high;
+        V yr = type == 0 ? fr.low : type == 1 ? fr.band : fr.high;
+        if (drive > 0.0f) {
+          common::tanh_pade_of(yl, yl * pre_drive);
+          common::tanh_pade_of(yr, yr * pre_drive);
+        }
+        const V out_left = lanes.gain * amp * lanes.tremolo * yl;
+        const V out_right = lanes.gain * amp * lanes.tremolo * yr;
+        std::memcpy(left_rows[i], &out_left, sizeof out_left);
+        std::memcpy(right_rows[i], &out_right, sizeof out_right);
+      }
+      for (size_t j = 0; j < count; ++j) {
+        for (size_t i = 0; i < len; ++i) {
+          lefts[j][first + i] = left_rows[i][j];
+          rights[j][first + i] = right_rows[i][j];
+        }
+      }
+    }
+    for (size_t j = 0; j < count; ++j) lanes.store(*voices[j], j);
+  }
+
+  static void render4(const Synth& synth, std::span<Voice* const> voices,
+                      std::span<float* const> lefts, std::span<float* const> rights,
+                      size_t frames) {
+    render_group<Lanes>(synth, voices, lefts, rights, frames);
+  }
+
+  [[gnu::target("avx2")]] static void render8(const Synth& synth, std::span<Voice* const> voices,
+                                              std::span<float* const> lefts,
+                                              std::span<float* const> rights, size_t frames) {
+    render_group<Lanes8>(synth, voices, lefts, rights, frames);
+  }
+
+  [[gnu::target("avx512f")]] static void render16(const Synth& synth,
+                                                  std::span<Voice* const> voices,
+                                                  std::span<float* const> lefts,
+                                                  std::span<float* const> rights, size_t frames) {
+    render_group<Lanes16>(synth, voices, lefts, rights, frames);
+  }
+};
+
+void Synth::render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
+                          std::span<float* const> rights, size_t frames, std::span<bool> ok) const {
+  const size_t widest = simd_level >= SimdLevel::Avx512 ? 16 : simd_level >= SimdLevel::Avx2 ? 8 : 4;
+  size_t first = 0;
+  while (first < voices.size()) {
+    size_t end = first + 1;
+    while (end < voices.size() && end - first < widest && same_layout(*voices[first], *voices[end])) {
+      end += 1;
+    }
+    const size_t count = end - first;
+    if (frames > 0) {
+      const auto group = voices.subspan(first, count);
+      const auto group_lefts = lefts.subspan(first, count);
+      const auto group_rights = rights.subspan(first, count);
+      // The narrowest lanes that hold the group: empty lanes cost as much
+      // as full ones.
+      if (count > 8) {
+        LaneRender::render16(*this, group, group_lefts, group_rights, frames);
+      } else if (count > 4) {
+        LaneRender::render8(*this, group, group_lefts, group_rights, frames);
+      } else {
+        LaneRender::render4(*this, group, group_lefts, group_rights, frames);
+      }
+    }
+    first = end;
+  }
+  for (size_t k = 0; k < voices.size(); ++k) ok[k] = !voices[k]->amp.idle();
+}
+
+}  // namespace tonvel_instruments::engines::synth
