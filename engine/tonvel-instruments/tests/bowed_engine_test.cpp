@@ -25,6 +25,7 @@ using testing::make_spec;
 using testing::note_at;
 using testing::poly_of;
 using testing::render;
+using tonvel_dsp::core::SimdLevel;
 using tonvel_ir::music::ParamMap;
 
 constexpr float kRate = 48000.0f;
@@ -214,12 +215,46 @@ TEST(Bowed, PresetsRenderFiniteAndReproducibly) {
   }
 }
 
-// Voices rendered together, their strings sharing SIMD lanes across voices,
-// give each voice exactly what it gets rendered alone: sections of one to
-// four players, voices in different states (accented, tremolo, bent,
-// releasing) and block lengths that do not divide into the render's chunks.
+// Every section size, each player's strings in its own lane of the voice:
+// the unused lanes of one to three players must not leak into the sum, and
+// four players fill every lane. Wide, detuned and accented, so that every
+// player's pan, tuning and friction differ; the same bits from every
+// instruction set the processor has.
+TEST(Bowed, SectionsOfEverySizeRenderReproducibly) {
+  struct Case {
+    double players;
+    uint64_t hash;
+  };
+  const std::vector<Case> cases = {
+      {1.0, 0xc2636f27b25dc535ull},
+      {2.0, 0x468f030b2f3cd144ull},
+      {3.0, 0xd06b2bd7f235be84ull},
+      {4.0, 0x2527aa9aab67ac47ull},
+  };
+  for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    for (const auto& c : cases) {
+      auto f = bowed({{"preset", std::string("section")},
+                      {"players", c.players},
+                      {"players.detune", 0.4},
+                      {"width", 0.9}},
+                     11);
+      f.engine().simd = level;
+      const auto out = testing::golden_phrase(*f.inst, 43, 72, Articulation::Accent, 0.5f);
+      EXPECT_EQ(testing::hash_of(out), c.hash)
+          << c.players << " players, level " << static_cast<int>(level) << " 0x" << std::hex
+          << testing::hash_of(out);
+    }
+  }
+}
+
+// Voices rendered together in one call, solo and duet voices sharing SIMD
+// lanes, give each voice exactly what it gets rendered alone: sections of
+// one to four players, voices in different states (accented, tremolo, bent,
+// releasing), block lengths that do not divide into the render's chunks,
+// and three voices at a time, which leaves lanes without a voice.
 TEST(Bowed, VoicesRenderedTogetherMatchEachRenderedAlone) {
-  for (const double players : {1.0, 3.0, 4.0}) {
+  for (const double players : {1.0, 2.0, 3.0, 4.0}) {
     auto f = bowed({{"players", players}, {"preset", std::string("section")}}, 5);
     f.inst->note_on(note_at(1, 48));
     f.inst->note_on(note_at(2, 67, 0.4f, Articulation::Accent));
@@ -233,17 +268,18 @@ TEST(Bowed, VoicesRenderedTogetherMatchEachRenderedAlone) {
     alone = together;
     const Bowed& engine = f.engine();
     for (const size_t frames : {size_t{100}, size_t{1}, size_t{64}, size_t{131}}) {
+      const size_t count = frames % 2 == 0 ? 4 : 3;
       std::vector<std::vector<float>> out(8, std::vector<float>(frames, 99.0f));
       std::vector<Voice*> voices;
       std::vector<float*> lefts, rights;
-      for (size_t k = 0; k < 4; ++k) {
+      for (size_t k = 0; k < count; ++k) {
         voices.push_back(&together[k]);
         lefts.push_back(out[2 * k].data());
         rights.push_back(out[2 * k + 1].data());
       }
       bool ok[4] = {};
-      engine.render_voices(voices, lefts, rights, frames, ok);
-      for (size_t k = 0; k < 4; ++k) {
+      engine.render_voices(voices, lefts, rights, frames, std::span(ok, count));
+      for (size_t k = 0; k < count; ++k) {
         std::vector<float> left(frames), right(frames);
         const bool alone_ok = engine.render(alone[k], left, right);
         EXPECT_EQ(ok[k], alone_ok) << players << " players, voice " << k;

@@ -13,9 +13,10 @@
 #include <span>
 #include <vector>
 
-#include "tonvel_dsp/core/delay_line.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/env/adsr.hpp"
 #include "tonvel_dsp/filter/biquad.hpp"
+#include "engines/bowed/player_lines.hpp"
 #include "engines/build.hpp"
 #include "engines/common/env_settings.hpp"
 #include "engines/common/vibrato.hpp"
@@ -27,7 +28,6 @@ namespace tonvel_instruments::engines::bowed {
 tonvel_ir::registry::EngineDesc desc();
 BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
-inline constexpr size_t kMaxPlayers = 4;
 // Frames rendered per pass over a voice's strings.
 inline constexpr size_t kChunk = 64;
 
@@ -57,10 +57,6 @@ enum class Param : uint32_t {
 };
 
 struct Player {
-  // Round trip bow -> nut -> bow.
-  tonvel_dsp::core::DelayLine nut;
-  // Round trip bow -> bridge -> bow.
-  tonvel_dsp::core::DelayLine bridge;
   float loss = 0.0f;  // state of the one-pole bridge loss
   float period = 100.0f;  // nominal loop length, samples
   float loss_delay = 0.0f;  // phase delay of the loss filter, samples; per block
@@ -72,6 +68,11 @@ struct Player {
 
 struct Voice {
   std::array<Player, kMaxPlayers> players;
+  PlayerLines nut;
+  PlayerLines bridge;
+  // Samples written to the lines so far, wrapping: the write position of
+  // each line is written & mask.
+  uint32_t written = 0;
   tonvel_dsp::env::Adsr amp;
   float velocity = 0.0f;
   float bend = 1.0f;  // 2^(semitones / 12)
@@ -100,14 +101,18 @@ class Bowed {
   // Players per note, fixed at build.
   size_t players = 1;
   float rate = 48000.0f;
+  // The widest instruction set the strings and the body may be rendered
+  // with (the processor's own is checked too); every choice gives the same
+  // bits.
+  tonvel_dsp::core::SimdLevel simd = tonvel_dsp::core::SimdLevel::Avx512;
 
   void prepare(float sample_rate);
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
-  // Renders `frames` frames of each voice into lefts[k] and rights[k], the
-  // strings of all of them side by side in SIMD lanes; each voice's output
-  // is exactly what render gives it. ok[k] is render's result for voice k.
+  // Renders `frames` frames of each voice into lefts[k] and rights[k], each
+  // voice's players side by side in SIMD lanes; each voice's output is
+  // exactly what render gives it. ok[k] is render's result for voice k.
   void render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
                      std::span<float* const> rights, size_t frames, std::span<bool> ok) const;
   void release(Voice& v) const { v.amp.release(); }

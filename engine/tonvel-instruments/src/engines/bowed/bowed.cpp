@@ -8,6 +8,7 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "engines/common/articulation.hpp"
 #include "engines/common/noise.hpp"
 #include "engines/common/one_pole_coefficient.hpp"
@@ -58,20 +59,18 @@ using tonvel_dsp::core::Lanes;
 using tonvel_dsp::core::load_lanes;
 using tonvel_dsp::core::max_lanes;
 using tonvel_dsp::core::min_lanes;
+using tonvel_dsp::core::SimdLevel;
 using tonvel_dsp::core::store_lanes;
 
-// The strings (players) being rendered together, one per lane: its player,
-// its voice's place among the voices rendered, and the per-sample state it
-// carries, held in registers for the length of a chunk. Lanes past `count`
-// compute on zeros and are never read or written back.
+// The strings of G voices of N players each, player h of voice g in lane
+// g * N + h, and the per-sample state they carry, held in registers for the
+// length of a chunk. Lanes of players or voices not there compute on zeros
+// and are never written back.
 struct StringLanes {
-  std::array<Player*, kLaneCount> players{};
-  std::array<size_t, kLaneCount> voice{};
-  size_t count = 0;
   Lanes loss{}, period{}, loss_delay{}, gain_left{}, gain_right{};
   // common::Vibrato's fields.
   Lanes phase{}, increment{}, amount{}, ramp{}, ramp_increment{};
-  // Of the string's voice: its bend, bow speed and friction slope.
+  // Of the lane's voice: its bend, bow speed and friction slope.
   Lanes bend{}, bow{}, slope{};
 
   // common::Vibrato::step of each lane, by the same operations.
@@ -83,17 +82,25 @@ struct StringLanes {
     return 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
   }
 
-  void load(std::span<Voice* const> voices) {
+  // The first `count` of G voices.
+  template <size_t N, size_t G>
+  void load(Voice* const* voices, size_t count) {
     constexpr size_t kFields = 13;
     alignas(16) float at[kFields][kLaneCount] = {};
-    for (size_t j = 0; j < count; ++j) {
-      const Player& p = *players[j];
-      const Voice& v = *voices[voice[j]];
-      const float fields[kFields] = {p.loss,          p.period,          p.loss_delay,
-                                     p.gain_left,     p.gain_right,      p.vibrato.phase,
-                                     p.vibrato.increment, p.vibrato.amount, p.vibrato.ramp,
-                                     p.vibrato.ramp_increment, v.bend, v.bow, v.slope};
-      for (size_t f = 0; f < kFields; ++f) at[f][j] = fields[f];
+    // A lane with no string keeps a loop of 4 samples: zero period over a
+    // bend of 1 (a bend of 0 would make its delays NaN, and every read
+    // would take the slow path).
+    std::fill_n(at[10], kLaneCount, 1.0f);
+    for (size_t g = 0; g < count; ++g) {
+      const Voice& v = *voices[g];
+      for (size_t h = 0; h < N; ++h) {
+        const Player& p = v.players[h];
+        const float fields[kFields] = {p.loss,          p.period,          p.loss_delay,
+                                       p.gain_left,     p.gain_right,      p.vibrato.phase,
+                                       p.vibrato.increment, p.vibrato.amount, p.vibrato.ramp,
+                                       p.vibrato.ramp_increment, v.bend, v.bow, v.slope};
+        for (size_t f = 0; f < kFields; ++f) at[f][g * N + h] = fields[f];
+      }
     }
     // Field by field, so that no pointer to the lanes escapes and they can
     // stay in registers.
@@ -113,54 +120,86 @@ struct StringLanes {
   }
 
   // Writes back what a chunk changes: the loss filter and the vibrato.
-  void store() const {
+  template <size_t N>
+  void store(Voice* const* voices, size_t count) const {
     alignas(16) float l[kLaneCount], p[kLaneCount], r[kLaneCount];
     store_lanes(l, loss);
     store_lanes(p, phase);
     store_lanes(r, ramp);
-    for (size_t j = 0; j < count; ++j) {
-      players[j]->loss = l[j];
-      players[j]->vibrato.phase = p[j];
-      players[j]->vibrato.ramp = r[j];
+    for (size_t g = 0; g < count; ++g) {
+      for (size_t h = 0; h < N; ++h) {
+        Player& player = voices[g]->players[h];
+        player.loss = l[g * N + h];
+        player.vibrato.phase = p[g * N + h];
+        player.vibrato.ramp = r[g * N + h];
+      }
     }
   }
 };
+
+// 0 + x[from] + … + x[from + N - 1], in that order: the sum of a voice's
+// players.
+template <size_t N>
+inline float sum_players(Lanes x, size_t from) {
+  float r = 0.0f;
+  for (size_t h = 0; h < N; ++h) r += x[from + h];
+  return r;
+}
 
 // What every string of the instrument shares during a render.
 struct StringBlock {
   float position;  // bowing point, fraction of the string
   float depth;  // vibrato depth, semitones
   float alpha;  // coefficient of the bridge loss
+  float gain;  // of the sum of a voice's players
 };
 
-// Frames start … start + len − 1 of the strings in `lanes`, each string's
-// output added to its voice's.
-void render_strings(StringLanes lanes, std::span<Voice* const> voices, std::span<float* const> lefts,
-                    std::span<float* const> rights, size_t start, size_t len, const StringBlock& block) {
+// Frames start … start + len − 1 of the first `count` of G voices of N
+// strings each, rendered side by side, into lefts[g] and rights[g]: each
+// voice's players summed in player order, times the gain. Inlined into one
+// function per instruction set (see render_strings_for).
+template <size_t N, size_t G = kVoicesPerVector<N>>
+[[gnu::always_inline]] inline void render_strings(Voice* const* voices, size_t count,
+                                                  float* const* lefts, float* const* rights,
+                                                  size_t start, size_t len,
+                                                  const StringBlock& block) {
   const float position = block.position;
   const float depth = block.depth;
   const float alpha = block.alpha;
-  lanes.load(voices);
-  const size_t count = lanes.count;
+  const float gain = block.gain;
+  StringLanes lanes;
+  lanes.load<N, G>(voices, count);
+  // Lanes of voices not there read the first voice's lines and write none.
+  const PlayerLines* nut[G];
+  const PlayerLines* bridge[G];
+  const float* drive[G];
+  LaneIndex written{}, nut_mask{}, bridge_mask{};
+  for (size_t g = 0; g < G; ++g) {
+    const Voice& v = *voices[g < count ? g : 0];
+    nut[g] = &v.nut;
+    bridge[g] = &v.bridge;
+    drive[g] = v.drive.data();
+    for (size_t h = 0; h < N; ++h) {
+      written[g * N + h] = v.written;
+      nut_mask[g * N + h] = v.nut.mask;
+      bridge_mask[g * N + h] = v.bridge.mask;
+    }
+  }
   for (size_t i = 0; i < len; ++i) {
-    alignas(16) float drive_at[kLaneCount] = {};
-    for (size_t j = 0; j < count; ++j) drive_at[j] = voices[lanes.voice[j]]->drive[i];
-    const Lanes e = load_lanes(drive_at);
+    Lanes e;
+    if constexpr (G == 1) {
+      e = all_lanes(drive[0][i]);
+    } else {
+      e = Lanes{};
+      for (size_t l = 0; l < N * G; ++l) e[l] = drive[l / N][i];
+    }
     const Lanes mv = lanes.vibrato_step(depth);
     const Lanes loop = max_lanes(lanes.period / (lanes.bend * mv) - lanes.loss_delay, all_lanes(4.0f));
     const Lanes a = max_lanes(position * loop, all_lanes(1.0f));
     const Lanes b = max_lanes(loop - a, all_lanes(1.0f));
-    alignas(16) float a_at[kLaneCount], b_at[kLaneCount];
-    store_lanes(a_at, a);
-    store_lanes(b_at, b);
-    alignas(16) float bridge_at[kLaneCount] = {}, nut_at[kLaneCount] = {};
-    for (size_t j = 0; j < count; ++j) {
-      bridge_at[j] = lanes.players[j]->bridge.read_linear(a_at[j]);
-      nut_at[j] = lanes.players[j]->nut.read_linear(b_at[j]);
-    }
-    const Lanes from_bridge = load_lanes(bridge_at);
+    const Lanes from_bridge = read_voice_lines<N, G>(bridge, written, bridge_mask, a);
     // The nut inverts: the wave arriving from it is -from_nut.
-    const Lanes from_nut = load_lanes(nut_at);
+    const Lanes from_nut = read_voice_lines<N, G>(nut, written, nut_mask, b);
     lanes.loss = flush_lanes(lanes.loss + alpha * (from_bridge - lanes.loss));
     const Lanes reflected = -0.95f * lanes.loss;
     Lanes delta = lanes.bow * e - (reflected - from_nut);
@@ -168,20 +207,60 @@ void render_strings(StringLanes lanes, std::span<Voice* const> voices, std::span
     const Lanes q = abs_lanes(lanes.slope * (delta + 0.001f)) + 0.75f;
     const Lanes q2 = q * q;
     delta = delta * min_lanes(1.0f / (q2 * q2), all_lanes(1.0f));
-    alignas(16) float to_nut[kLaneCount], to_bridge[kLaneCount], out_left[kLaneCount],
-        out_right[kLaneCount];
-    store_lanes(to_nut, reflected + delta);
-    store_lanes(to_bridge, delta - from_nut);
-    store_lanes(out_left, lanes.gain_left * from_bridge);
-    store_lanes(out_right, lanes.gain_right * from_bridge);
-    for (size_t j = 0; j < count; ++j) {
-      lanes.players[j]->nut.write(to_nut[j]);
-      lanes.players[j]->bridge.write(to_bridge[j]);
-      lefts[lanes.voice[j]][start + i] += out_left[j];
-      rights[lanes.voice[j]][start + i] += out_right[j];
+    const Lanes to_nut = reflected + delta;
+    const Lanes to_bridge = delta - from_nut;
+    const Lanes out_left = lanes.gain_left * from_bridge;
+    const Lanes out_right = lanes.gain_right * from_bridge;
+    for (size_t g = 0; g < G; ++g) {
+      if (g >= count) break;
+      Voice& v = *voices[g];
+      v.nut.write<N>(written[g * N], to_nut, g * N);
+      v.bridge.write<N>(written[g * N], to_bridge, g * N);
+      lefts[g][start + i] = gain * sum_players<N>(out_left, g * N);
+      rights[g][start + i] = gain * sum_players<N>(out_right, g * N);
     }
+    written += 1;
   }
-  lanes.store();
+  for (size_t g = 0; g < count; ++g) voices[g]->written = written[g * N];
+  lanes.store<N>(voices, count);
+}
+
+using StringsFunction = void (*)(Voice* const*, size_t, float* const*, float* const*, size_t,
+                                 size_t, const StringBlock&);
+
+template <size_t N>
+void render_strings_baseline(Voice* const* voices, size_t count, float* const* lefts,
+                             float* const* rights, size_t start, size_t len,
+                             const StringBlock& block) {
+  render_strings<N>(voices, count, lefts, rights, start, len, block);
+}
+
+// The same operations with AVX2's three-operand encodings and SSE4.1's lane
+// inserts and extracts: about a third fewer instructions, the same bits.
+template <size_t N>
+[[gnu::target("avx2")]] void render_strings_avx2(Voice* const* voices, size_t count,
+                                                 float* const* lefts, float* const* rights,
+                                                 size_t start, size_t len,
+                                                 const StringBlock& block) {
+  render_strings<N>(voices, count, lefts, rights, start, len, block);
+}
+
+// The renderer of voices of `players` strings (1 to kMaxPlayers), up to
+// kVoicesPerVector at a time, for the widest instruction set up to `level`
+// that the processor has.
+StringsFunction render_strings_for(size_t players, SimdLevel level) {
+  const bool avx2 =
+      level >= SimdLevel::Avx2 && tonvel_dsp::core::simd_level_supported(SimdLevel::Avx2);
+  switch (players) {
+    case 1:
+      return avx2 ? render_strings_avx2<1> : render_strings_baseline<1>;
+    case 2:
+      return avx2 ? render_strings_avx2<2> : render_strings_baseline<2>;
+    case 3:
+      return avx2 ? render_strings_avx2<3> : render_strings_baseline<3>;
+    default:
+      return avx2 ? render_strings_avx2<4> : render_strings_baseline<4>;
+  }
 }
 
 }  // namespace
@@ -226,9 +305,9 @@ void Bowed::prepare(float sample_rate) {
 
 Voice Bowed::make_voice(float sample_rate) const {
   const size_t nut = tonvel_base::saturating_cast<size_t>(std::floor(sample_rate / 20.0f));
-  const Player player{.nut = tonvel_dsp::core::DelayLine(nut),
-                      .bridge = tonvel_dsp::core::DelayLine(nut / 2)};
-  return Voice{.players = {player, player, player, player},
+  return Voice{.players = {},
+               .nut = PlayerLines(nut, players),
+               .bridge = PlayerLines(nut / 2, players),
                .amp = tonvel_dsp::env::Adsr(sample_rate)};
 }
 
@@ -243,10 +322,10 @@ void Bowed::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   const float width = val[index(P::Width)];
   const float vib_rate = val[index(P::VibratoRate)];
   const float vib_ramp = 1.0f / (rate * std::max(val[index(P::VibratoDelay)], 0.001f));
+  v.nut.clear();
+  v.bridge.clear();
   for (size_t h = 0; h < n; ++h) {
     Player& p = v.players[h];
-    p.nut.clear();
-    p.bridge.clear();
     p.loss = 0.0f;
     // Position of the player in the section, -0.5 to 0.5.
     const float place = n == 1 ? 0.0f
@@ -317,65 +396,134 @@ void Bowed::render_voices(std::span<Voice* const> voices, std::span<float* const
                               : m / (1.0f - m);
     }
   }
+  const StringBlock block{position, depth, alpha, gain};
+  const StringsFunction strings = render_strings_for(n, simd);
+  const size_t together = n == 1 ? kVoicesPerVector<1> : n == 2 ? kVoicesPerVector<2> : 1;
   for (size_t start = 0; start < frames; start += kChunk) {
     const size_t len = std::min(kChunk, frames - start);
-    // The bow's drive of each voice: its envelope and tremolo.
-    for (size_t k = 0; k < count; ++k) {
-      Voice& v = *voices[k];
-      for (size_t i = 0; i < len; ++i) {
-        float e = v.amp.next();
-        if (v.tremolo) {
-          v.tremolo_phase += tremolo_step;
-          if (v.tremolo_phase >= 1.0f) v.tremolo_phase -= 1.0f;
-          e = e * (0.55f + 0.45f * common::sin_turns(v.tremolo_phase));
-        }
-        v.drive[i] = e;
-      }
-      std::fill_n(lefts[k] + start, len, 0.0f);
-      std::fill_n(rights[k] + start, len, 0.0f);
-    }
-    // Every string of every voice, four at a time in voice and player
-    // order, so that each voice's players are summed in their order.
-    StringLanes lanes;
-    for (size_t k = 0; k < count; ++k) {
-      for (size_t h = 0; h < n; ++h) {
-        lanes.players[lanes.count] = &voices[k]->players[h];
-        lanes.voice[lanes.count] = k;
-        lanes.count += 1;
-        const bool last = k + 1 == count && h + 1 == n;
-        if (lanes.count == kLaneCount || last) {
-          render_strings(lanes, voices, lefts, rights, start, len, {position, depth, alpha});
-          lanes.count = 0;
+    for (size_t k = 0; k < count; k += together) {
+      const size_t group = std::min(together, count - k);
+      for (size_t g = k; g < k + group; ++g) {
+        Voice& v = *voices[g];
+        // The bow's drive: the envelope and tremolo.
+        for (size_t i = 0; i < len; ++i) {
+          float e = v.amp.next();
+          if (v.tremolo) {
+            v.tremolo_phase += tremolo_step;
+            if (v.tremolo_phase >= 1.0f) v.tremolo_phase -= 1.0f;
+            e = e * (0.55f + 0.45f * common::sin_turns(v.tremolo_phase));
+          }
+          v.drive[i] = e;
         }
       }
-    }
-    for (size_t k = 0; k < count; ++k) {
-      for (size_t i = start; i < start + len; ++i) {
-        lefts[k][i] = gain * lefts[k][i];
-        rights[k][i] = gain * rights[k][i];
-      }
+      strings(voices.data() + k, group, lefts.data() + k, rights.data() + k, start, len, block);
     }
   }
   for (size_t k = 0; k < count; ++k) ok[k] = !voices[k]->amp.idle();
 }
+
+namespace {
+
+// The body's resonators side by side, resonator r in lane r % kLaneCount of
+// group r / kLaneCount; lanes past the bank's size stay zero. Each lane
+// ticks as Biquad::tick does with its coefficients at rest.
+struct BodyLanes {
+  static constexpr size_t kGroups = 2;
+  static constexpr size_t kMax = kGroups * kLaneCount;
+  Lanes b0[kGroups]{}, b1[kGroups]{}, b2[kGroups]{}, a1[kGroups]{}, a2[kGroups]{};
+  Lanes z1[kGroups]{}, z2[kGroups]{};
+
+  explicit BodyLanes(std::span<const tonvel_dsp::filter::Biquad> bank) {
+    for (size_t r = 0; r < bank.size(); ++r) {
+      const auto& b = bank[r];
+      const size_t g = r / kLaneCount, l = r % kLaneCount;
+      b0[g][l] = b.current.b0;
+      b1[g][l] = b.current.b1;
+      b2[g][l] = b.current.b2;
+      a1[g][l] = b.current.a1;
+      a2[g][l] = b.current.a2;
+      z1[g][l] = b.z1;
+      z2[g][l] = b.z2;
+    }
+  }
+
+  void store(std::span<tonvel_dsp::filter::Biquad> bank) const {
+    for (size_t r = 0; r < bank.size(); ++r) {
+      bank[r].z1 = z1[r / kLaneCount][r % kLaneCount];
+      bank[r].z2 = z2[r / kLaneCount][r % kLaneCount];
+    }
+  }
+};
+
+// Whether the bank can tick in lanes: it fits, and no resonator is gliding
+// to new coefficients (the body is tuned once, at prepare).
+bool body_fits_lanes(std::span<const tonvel_dsp::filter::Biquad> bank) {
+  return bank.size() <= BodyLanes::kMax &&
+         std::none_of(bank.begin(), bank.end(), [](const auto& b) { return b.ramp > 0; });
+}
+
+// The body's output mixed into the instrument's: every resonator's tick at
+// once, their outputs then summed in the bank's order as Bowed::post's
+// scalar loop sums them. Inlined into one function per instruction set.
+[[gnu::always_inline]] inline void mix_body(BodyLanes& bank, size_t m, float wet, float dry,
+                                            float* left, float* right, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const float x = (left[i] + right[i]) * 0.5f;
+    const Lanes xs = all_lanes(x);
+    alignas(16) float y[BodyLanes::kMax];
+    for (size_t g = 0; g < BodyLanes::kGroups; ++g) {
+      const Lanes yg = bank.z1[g] + bank.b0[g] * xs;
+      bank.z1[g] = flush_lanes(bank.z2[g] + (bank.b1[g] * xs - bank.a1[g] * yg));
+      bank.z2[g] = flush_lanes(bank.b2[g] * xs - bank.a2[g] * yg);
+      store_lanes(y + g * kLaneCount, yg);
+    }
+    float r = 0.0f;
+    for (size_t k = 0; k < m; ++k) r += y[k];
+    left[i] = wet * r + dry * left[i];
+    right[i] = wet * r + dry * right[i];
+  }
+}
+
+void mix_body_baseline(BodyLanes& bank, size_t m, float wet, float dry, float* left,
+                       float* right, size_t n) {
+  mix_body(bank, m, wet, dry, left, right, n);
+}
+
+[[gnu::target("avx2")]] void mix_body_avx2(BodyLanes& bank, size_t m, float wet, float dry,
+                                           float* left, float* right, size_t n) {
+  mix_body(bank, m, wet, dry, left, right, n);
+}
+
+}  // namespace
 
 void Bowed::post(std::span<float> left, std::span<float> right, bool /*pedal*/) {
   const float mix = params.values[index(P::BodyMix)];
   const float wet = 0.9f * mix;
   const float dry = 1.0f - 0.4f * mix;
   const size_t n = std::min(left.size(), right.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (body.empty()) {
+  if (body.empty()) {
+    for (size_t i = 0; i < n; ++i) {
       left[i] = dry * left[i];
       right[i] = dry * right[i];
-      continue;
     }
-    const float x = (left[i] + right[i]) * 0.5f;
-    float r = 0.0f;
-    for (auto& b : body) r += b.tick(x);
-    left[i] = wet * r + dry * left[i];
-    right[i] = wet * r + dry * right[i];
+    return;
   }
+  if (!body_fits_lanes(body)) {
+    for (size_t i = 0; i < n; ++i) {
+      const float x = (left[i] + right[i]) * 0.5f;
+      float r = 0.0f;
+      for (auto& b : body) r += b.tick(x);
+      left[i] = wet * r + dry * left[i];
+      right[i] = wet * r + dry * right[i];
+    }
+    return;
+  }
+  BodyLanes bank(body);
+  const bool avx2 =
+      simd >= SimdLevel::Avx2 && tonvel_dsp::core::simd_level_supported(SimdLevel::Avx2);
+  (avx2 ? mix_body_avx2 : mix_body_baseline)(bank, body.size(), wet, dry, left.data(),
+                                             right.data(), n);
+  bank.store(body);
 }
 
 void Bowed::reset() { common::silence(body); }

@@ -1,0 +1,134 @@
+#pragma once
+// The round-trip delay lines of a bowed voice's players (bow -> nut -> bow,
+// or bow -> bridge -> bow), one line per player, interleaved so that the
+// samples of one tick of all players sit side by side: position s of player
+// h is samples[s * stride + h]. The players of a voice advance together, so
+// a tick's write is one store and its reads are loads from one base.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tonvel_base/saturate.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
+
+namespace tonvel_instruments::engines::bowed {
+
+// Players (strings) per voice: one vector of lanes.
+inline constexpr size_t kMaxPlayers = 4;
+static_assert(tonvel_dsp::core::kLaneCount == kMaxPlayers);
+
+// Floats per position of the lines of N players: one or two players side by
+// side, and from three on a whole vector (the fourth float unused with
+// three), so that a tick's write is one vector store. Lines no wider than
+// the players keep a solo string's memory as small as one line's.
+template <size_t N>
+inline constexpr size_t kStride = N <= 2 ? N : kMaxPlayers;
+
+inline constexpr size_t stride_for(size_t players) {
+  return players <= 2 ? players : kMaxPlayers;
+}
+
+struct PlayerLines {
+  // Positions are a power of two, as tonvel_dsp::core::DelayLine sizes them;
+  // a position wraps with `mask`.
+  std::vector<float> samples;
+  uint32_t mask = 0;
+  uint32_t stride = kMaxPlayers;  // floats per position: stride_for(players)
+
+  // Lines of `players` players (1 to kMaxPlayers) that hold a delay of n
+  // samples plus the taps of an interpolating read.
+  PlayerLines(size_t n, size_t players);
+  PlayerLines() : PlayerLines(0, kMaxPlayers) {}
+
+  // Zeroes every player's samples.
+  void clear();
+
+  // Writes one sample of each of the N players the lines were made for at
+  // position `written` (wrapped): lanes from … from + N − 1 of x.
+  template <size_t N>
+  void write(uint32_t written, tonvel_dsp::core::Lanes x, size_t from = 0) {
+    float* at = samples.data() + (written & mask) * kStride<N>;
+    if constexpr (kStride<N> == kMaxPlayers) {
+      tonvel_dsp::core::store_lanes(at, x);
+    } else {
+      for (size_t h = 0; h < N; ++h) at[h] = x[from + h];
+    }
+  }
+
+  // Player h's read of fractional delay d >= 1 once `written` samples have
+  // been written: linear between delays floor(d) and floor(d) + 1, exactly
+  // as tonvel_dsp::core::DelayLine::read_linear reads.
+  float read_linear(uint32_t written, size_t h, float d) const {
+    const float fi = std::floor(d);
+    const uint32_t i = tonvel_base::saturating_cast<uint32_t>(fi);
+    const float f = d - fi;
+    const float a = samples[((written - i) & mask) * stride + h];
+    const float b = samples[((written - i - 1) & mask) * stride + h];
+    return a + f * (b - a);
+  }
+
+  // read_linear of players 0 … N − 1 at once, player h reading delay d[h];
+  // lanes from N on read zeros (read_voice_lines for one voice).
+  template <size_t N>
+  tonvel_dsp::core::Lanes read_lanes(uint32_t written, tonvel_dsp::core::Lanes d) const;
+};
+
+// Per lane of a string vector: the count of samples written to its voice's
+// lines, or their mask.
+using LaneIndex = uint32_t __attribute__((vector_size(16)));
+
+// Voices whose strings share one vector of lanes when each has N players:
+// four solo strings, two duets, or one voice of three or four.
+template <size_t N>
+inline constexpr size_t kVoicesPerVector = kMaxPlayers / N;
+
+// read_linear of G voices' lines at once, N players each (lines made for N
+// players): lane g * N + h reads player h of lines[g] at delay d[g * N + h],
+// with written[g * N + h] samples written to those lines and
+// mask[g * N + h] their mask; lanes from G * N on read zeros.
+//
+// From 1 up to 2^31 the floor of a delay is its conversion to an integer
+// (truncation, exact there) and back, the value std::floor and
+// saturating_cast give; the fraction and the interpolation are the same
+// float operations. A delay outside that range (only a degenerate note
+// gives one: too long, or NaN) is read by read_linear itself.
+// Always inlined, so that it is built with the instruction set of the
+// render it is part of.
+template <size_t N, size_t G>
+[[gnu::always_inline]] inline tonvel_dsp::core::Lanes read_voice_lines(const PlayerLines* const (&lines)[G], LaneIndex written,
+                                         LaneIndex mask, tonvel_dsp::core::Lanes d) {
+  using tonvel_dsp::core::all_lanes;
+  using tonvel_dsp::core::LaneMask;
+  using tonvel_dsp::core::Lanes;
+  static_assert(N >= 1 && G >= 1 && N * G <= kMaxPlayers);
+  const LaneMask in_range = (d >= all_lanes(1.0f)) & (d < all_lanes(2147483648.0f));
+  if (tonvel_dsp::core::any_lane(~in_range)) [[unlikely]] {
+    Lanes r{};
+    for (size_t l = 0; l < N * G; ++l) r[l] = lines[l / N]->read_linear(written[l], l % N, d[l]);
+    return r;
+  }
+  const LaneMask whole = __builtin_convertvector(d, LaneMask);
+  const Lanes f = d - __builtin_convertvector(whole, Lanes);
+  const LaneIndex i = __builtin_convertvector(whole, LaneIndex);
+  constexpr LaneIndex player = {0 % N, 1 % N, 2 % N, 3 % N};
+  constexpr uint32_t stride = kStride<N>;
+  const LaneIndex at_a = ((written - i) & mask) * stride + player;
+  const LaneIndex at_b = ((written - i - 1) & mask) * stride + player;
+  Lanes a{}, b{};
+  for (size_t l = 0; l < N * G; ++l) {
+    const float* s = lines[l / N]->samples.data();
+    a[l] = s[at_a[l]];
+    b[l] = s[at_b[l]];
+  }
+  return a + f * (b - a);
+}
+
+template <size_t N>
+tonvel_dsp::core::Lanes PlayerLines::read_lanes(uint32_t written, tonvel_dsp::core::Lanes d) const {
+  const PlayerLines* const lines[1] = {this};
+  return read_voice_lines<N, 1>(lines, LaneIndex{} + written, LaneIndex{} + mask, d);
+}
+
+}  // namespace tonvel_instruments::engines::bowed
