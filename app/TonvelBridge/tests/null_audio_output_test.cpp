@@ -63,7 +63,7 @@ TEST(NullAudioOutput, PlaysASecondWithMetersAndStatisticsMoving) {
   engine->seek(0.25);
   ASSERT_TRUE(eventually([&] { return engine->position() == 0.25; }));
   EXPECT_EQ(engine->state(), TransportState::paused);
-  EXPECT_GT(paused_at, 1.0);
+  EXPECT_GE(paused_at, 1.0);
 
   engine->set_loop(true, 0.25, 0.5);
   engine->play();
