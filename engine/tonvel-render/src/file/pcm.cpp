@@ -43,6 +43,17 @@ uint64_t load_word(const uint8_t* p, uint32_t bytes, bool big_endian) {
   return v;
 }
 
+// std::round without the library call, for the integers a sample becomes:
+// below 2^52 a double's whole part fits an int64 and its fraction y - t is
+// exact, so a tie goes away from zero as std::round takes it. A zero may
+// lose its sign, which no integer keeps.
+double round_to_whole(double y) {
+  if (!(std::fabs(y) < 0x1.0p52)) return std::round(y);
+  const double t = static_cast<double>(static_cast<int64_t>(y));
+  const double f = y - t;
+  return f >= 0.5 ? t + 1.0 : f <= -0.5 ? t - 1.0 : t;
+}
+
 void store_word(uint8_t* p, uint64_t v, uint32_t bytes, bool big_endian) {
   for (uint32_t i = 0; i < bytes; ++i) {
     p[big_endian ? bytes - 1 - i : i] = static_cast<uint8_t>(v >> (8 * i));
@@ -153,7 +164,7 @@ void SampleEncoder::quantise(uint32_t channel, std::span<const float> in, int32_
       state += 2 * kGolden;
       y += (u1 - 0.5) + (u2 - 0.5);
     }
-    double r = std::round(y);
+    double r = round_to_whole(y);
     if (r < lowest || r > highest) {
       ++clipped_;
       r = r < lowest ? lowest : highest;
