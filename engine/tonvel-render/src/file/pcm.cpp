@@ -60,6 +60,17 @@ void store_word(uint8_t* p, uint64_t v, uint32_t bytes, bool big_endian) {
   }
 }
 
+// Planar integers of `count` channels to interleaved words of `Bytes` bytes:
+// with the size known the word's bytes are stored without a loop.
+template <uint32_t Bytes>
+void store_frames(const int32_t* integers, size_t count, uint64_t frames, bool big_endian, uint8_t* p) {
+  for (uint64_t f = 0; f < frames; ++f) {
+    for (size_t c = 0; c < count; ++c, p += Bytes) {
+      store_word(p, static_cast<uint32_t>(integers[c * frames + f]), Bytes, big_endian);
+    }
+  }
+}
+
 }  // namespace
 
 uint32_t sample_bits(SampleFormat format) {
@@ -184,10 +195,10 @@ void SampleEncoder::interleave(std::span<const float* const> channels, uint64_t 
     for (size_t c = 0; c < count; ++c) {
       quantise(static_cast<uint32_t>(c), {channels[c], frames}, integers_.data() + c * frames);
     }
-    for (uint64_t f = 0; f < frames; ++f) {
-      for (size_t c = 0; c < count; ++c, p += bytes) {
-        store_word(p, static_cast<uint32_t>(integers_[c * frames + f]), bytes, big_endian);
-      }
+    switch (bytes) {
+      case 2: store_frames<2>(integers_.data(), count, frames, big_endian, p); break;
+      case 3: store_frames<3>(integers_.data(), count, frames, big_endian, p); break;
+      default: store_frames<4>(integers_.data(), count, frames, big_endian, p); break;
     }
     return;
   }

@@ -4,6 +4,7 @@
 
 #include "core/bessel_i0.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_base/pi.hpp"
 
 namespace tonvel_dsp::analysis::meters {
@@ -26,24 +27,35 @@ TruePeak::TruePeak(float rate) : active_(rate < kMaxInterpolatedRate) {
     // Each phase on its own has unity gain at 0 Hz.
     for (uint32_t j = 0; j < kTaps; ++j) taps_[i][j] = static_cast<float>(taps_[i][j] / sum);
   }
+  for (uint32_t i = 0; i < kPhases; ++i) {
+    for (uint32_t j = 0; j < kTaps; ++j) by_tap_[j][i] = taps_[i][j];
+  }
 }
 
 
 void TruePeak::process(std::span<const float> samples) {
+  static_assert(kPhases == core::kLaneCount, "one phase per lane");
+  if (!active_) {
+    for (float x : samples) peak_ = core::at_least(std::fabs(x), peak_);
+    return;
+  }
+  // The peak is the largest of its candidates whatever their order (a NaN
+  // never is one), so each lane keeps its own until the end.
+  core::Lanes peak = core::all_lanes(peak_);
+  core::Lanes taps[kTaps];
+  for (uint32_t j = 0; j < kTaps; ++j) taps[j] = core::load_lanes(by_tap_[j].data());
   for (float x : samples) {
-    peak_ = core::at_least(std::fabs(x), peak_);
-    if (!active_) continue;
+    peak = core::max_lanes(peak, core::abs_lanes(core::all_lanes(x)));
     history_[write_] = x;
     history_[write_ + kTaps] = x;
     const float* newest = history_.data() + write_ + kTaps;
     write_ = write_ + 1 == kTaps ? 0 : write_ + 1;
     // The four phases side by side, each summed in tap order.
-    std::array<float, kPhases> y{};
-    for (uint32_t j = 0; j < kTaps; ++j) {
-      for (uint32_t i = 0; i < kPhases; ++i) y[i] += taps_[i][j] * newest[-static_cast<int>(j)];
-    }
-    for (float v : y) peak_ = core::at_least(std::fabs(v), peak_);
+    core::Lanes y{};
+    for (uint32_t j = 0; j < kTaps; ++j) y += taps[j] * core::all_lanes(newest[-static_cast<int>(j)]);
+    peak = core::max_lanes(peak, core::abs_lanes(y));
   }
+  for (uint32_t i = 0; i < kPhases; ++i) peak_ = core::at_least(peak[i], peak_);
 }
 
 float true_peak_dbtp(std::span<const float> samples, float rate) {

@@ -28,6 +28,9 @@ class TruePeak {
 
  private:
   std::array<std::array<float, kTaps>, kPhases> taps_;
+  // The same taps tap by tap, the four phases side by side: the phases are
+  // summed together in one vector.
+  std::array<std::array<float, kPhases>, kTaps> by_tap_;
   // The last kTaps samples, each kept twice kTaps apart so that they always
   // lie side by side, newest last, ending at history_[write_ + kTaps].
   std::array<float, 2 * kTaps> history_{};
