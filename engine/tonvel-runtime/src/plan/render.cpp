@@ -188,7 +188,7 @@ void PreparedProgram::apply_lane(Lane& lane, std::uint64_t position, std::uint64
 void PreparedProgram::run_fader(StripState& strip, const float* in_left, const float* in_right,
                                 float* out_left, float* out_right, std::uint64_t frames,
                                 shared::Shared& shared) {
-  const StripGains target = strip.target_gains(any_solo);
+  const StripGains target = strip.remembered_target_gains(any_solo);
   const double l0 = strip.gain_left;
   const double r0 = strip.gain_right;
   double l1 = target.left;
