@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -118,6 +119,28 @@ void BM_DecodeFlac(benchmark::State& state) {
   const auto out = m.dir / "decoded-flac.wav";
   measure(state, "decode flac -d", {"flac", "-d", "-f", "-s", "-o", out.string(), m.ours.string()}, out);
 }
+
+// In memory, what an offline render's writer does to every file: floats
+// to dithered 24-bit words, frame by frame (a minute of stereo at 48 kHz).
+void BM_QuantiseWav24Dithered(benchmark::State& state) {
+  using file::EncodeOptions, file::encode_audio;
+  constexpr uint64_t kFrames = 60 * 48000;
+  AudioData audio;
+  audio.sample_rate = 48000;
+  audio.channels.assign(2, std::vector<float>(kFrames));
+  for (uint64_t i = 0; i < kFrames; ++i) {
+    audio.channels[0][i] = 0.5f * std::sin(0.0131f * static_cast<float>(i % 48000));
+    audio.channels[1][i] = 0.4f * std::sin(0.0173f * static_cast<float>(i % 48000));
+  }
+  EncodeOptions options;
+  options.dither = true;
+  for (auto _ : state) {
+    auto encoded = encode_audio(audio, options);
+    benchmark::DoNotOptimize(encoded);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kFrames));
+}
+BENCHMARK(BM_QuantiseWav24Dithered)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_EncodeOurs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EncodeFlac)->ArgName("level")->Arg(0)->Arg(2)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

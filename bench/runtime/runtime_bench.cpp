@@ -98,9 +98,12 @@ void BM_RenderOnThreads(benchmark::State& state) {
     const std::uint64_t frames = prepared->end_samples;
     auto node_threads = std::make_unique<plan::NodeThreads>(*prepared, threads);
     prepared->node_threads = node_threads.get();
+    // No meters, as in an offline render.
+    prepared->meters = false;
     engine::EngineConfig config;
     config.sample_rate = kRate;
     config.run_chunks = plan::NodeThreads::kRunBlocks;
+    config.meters = false;
     auto e = engine::engine(config);
     if (e.controller.load(std::move(prepared))) std::abort();
     e.controller.play();

@@ -143,4 +143,22 @@ TEST(MetersLevels, EmptyAndSimpleBuffers) {
   EXPECT_EQ(sample_peak(std::vector<float>{NAN}), 0.0f);
 }
 
+TEST(MetersLevels, SamplePeakIsFoundAtEveryPositionBesideNaN) {
+  // Wherever the loudest sample sits (any lane of a group of four, or the
+  // tail), and wherever a NaN sits beside it, the peak is its magnitude.
+  for (size_t n = 1; n <= 13; ++n) {
+    for (size_t at = 0; at < n; ++at) {
+      std::vector<float> x(n);
+      for (size_t i = 0; i < n; ++i) x[i] = 0.01f * static_cast<float>(i % 5) - 0.02f;
+      x[at] = -0.8f;
+      x[(at + 1) % n] = n > 1 ? NAN : x[at];
+      ASSERT_EQ(sample_peak(x), 0.8f) << n << " samples, peak at " << at;
+      x[(at + 2) % n] = INFINITY;
+      if (n > 2) {
+        ASSERT_EQ(sample_peak(x), INFINITY) << n << " samples, peak at " << at;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -246,11 +246,14 @@ std::expected<RenderStats, RenderError> render_to(
     threads = std::make_unique<tonvel_runtime::plan::NodeThreads>(*prepared, settings.threads);
     prepared->node_threads = threads.get();
   }
+  // Nobody reads the private engine's meters.
+  prepared->meters = false;
   tonvel_runtime::engine::EngineConfig config;
   config.command_capacity = kCommandCapacity;
   config.sample_rate = rate;
   config.swap_fade_seconds = kSwapFadeSeconds;
   config.run_chunks = kRunChunks;
+  config.meters = false;
   auto engine = tonvel_runtime::engine::engine(config);
   if (engine.controller.load(std::make_unique<PreparedProgram>(std::move(*prepared)))) {
     return std::unexpected(Message{"engine refused the program"});

@@ -43,9 +43,31 @@ uint64_t load_word(const uint8_t* p, uint32_t bytes, bool big_endian) {
   return v;
 }
 
+// std::round without the library call, for the integers a sample becomes:
+// below 2^52 a double's whole part fits an int64 and its fraction y - t is
+// exact, so a tie goes away from zero as std::round takes it. A zero may
+// lose its sign, which no integer keeps.
+double round_to_whole(double y) {
+  if (!(std::fabs(y) < 0x1.0p52)) return std::round(y);
+  const double t = static_cast<double>(static_cast<int64_t>(y));
+  const double f = y - t;
+  return f >= 0.5 ? t + 1.0 : f <= -0.5 ? t - 1.0 : t;
+}
+
 void store_word(uint8_t* p, uint64_t v, uint32_t bytes, bool big_endian) {
   for (uint32_t i = 0; i < bytes; ++i) {
     p[big_endian ? bytes - 1 - i : i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+}
+
+// Planar integers of `count` channels to interleaved words of `Bytes` bytes:
+// with the size known the word's bytes are stored without a loop.
+template <uint32_t Bytes>
+void store_frames(const int32_t* integers, size_t count, uint64_t frames, bool big_endian, uint8_t* p) {
+  for (uint64_t f = 0; f < frames; ++f) {
+    for (size_t c = 0; c < count; ++c, p += Bytes) {
+      store_word(p, static_cast<uint32_t>(integers[c * frames + f]), Bytes, big_endian);
+    }
   }
 }
 
@@ -153,7 +175,7 @@ void SampleEncoder::quantise(uint32_t channel, std::span<const float> in, int32_
       state += 2 * kGolden;
       y += (u1 - 0.5) + (u2 - 0.5);
     }
-    double r = std::round(y);
+    double r = round_to_whole(y);
     if (r < lowest || r > highest) {
       ++clipped_;
       r = r < lowest ? lowest : highest;
@@ -173,10 +195,10 @@ void SampleEncoder::interleave(std::span<const float* const> channels, uint64_t 
     for (size_t c = 0; c < count; ++c) {
       quantise(static_cast<uint32_t>(c), {channels[c], frames}, integers_.data() + c * frames);
     }
-    for (uint64_t f = 0; f < frames; ++f) {
-      for (size_t c = 0; c < count; ++c, p += bytes) {
-        store_word(p, static_cast<uint32_t>(integers_[c * frames + f]), bytes, big_endian);
-      }
+    switch (bytes) {
+      case 2: store_frames<2>(integers_.data(), count, frames, big_endian, p); break;
+      case 3: store_frames<3>(integers_.data(), count, frames, big_endian, p); break;
+      default: store_frames<4>(integers_.data(), count, frames, big_endian, p); break;
     }
     return;
   }

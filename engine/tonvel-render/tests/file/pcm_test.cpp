@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -32,6 +33,31 @@ TEST(Pcm, QuantisesRoundingHalfAwayAndCountsClipsAndNonFinite) {
   EXPECT_EQ(q32.channels[0][1], -2147483647 - 1);
 }
 
+
+TEST(Pcm, QuantisingAgreesWithStdRoundAtEveryDepth) {
+  // Ties on both sides of zero, the halves just beside them, the ends of
+  // each range and values far beyond it, plus a sweep of ordinary samples.
+  std::vector<float> samples = {0.0f, -0.0f, 1e-30f, -1e-30f, 1.0f, -1.0f, 4.0f, -4.0f, 3e38f, -3e38f};
+  for (int step = -40; step <= 40; ++step) {
+    const double half = 0.5 + step;
+    for (double scale : {32768.0, 8388608.0, 2147483648.0}) {
+      samples.push_back(static_cast<float>(half / scale));
+      samples.push_back(std::nextafter(static_cast<float>(half / scale), 0.0f));
+    }
+  }
+  for (int k = 0; k < 2000; ++k) samples.push_back(1.1f * std::sin(0.731f * static_cast<float>(k)));
+  AudioData audio;
+  audio.sample_rate = 48000;
+  audio.channels = {samples};
+  for (uint32_t bits : {16u, 24u, 32u}) {
+    const double scale = std::ldexp(1.0, static_cast<int>(bits) - 1);
+    const Quantised q = to_pcm(audio, bits, false, 0);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const double r = std::clamp(std::round(static_cast<double>(samples[i]) * scale), -scale, scale - 1.0);
+      ASSERT_EQ(q.channels[0][i], static_cast<int32_t>(r)) << bits << " bits, sample " << samples[i];
+    }
+  }
+}
 TEST(Pcm, DitherIsOneSplitMixStreamPerChannel) {
   // Values computed independently from the generator's definition, seed
   // 0x5EED, channel 0 and channel 1.

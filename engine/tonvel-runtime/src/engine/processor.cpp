@@ -47,6 +47,7 @@ Processor::Processor(const EngineConfig& config, std::shared_ptr<shared::Shared>
       retired_(std::move(retired)),
       clip_output_(config.clip_output),
       measure_timing_(config.measure_timing),
+      meters_(config.meters),
       sample_rate_(config.sample_rate) {
   const std::size_t run = std::max<std::size_t>(config.run_chunks, 1);
   run_audio_.resize(run);
@@ -325,6 +326,20 @@ void Processor::add_click() {
 void Processor::output_stage() {
   const std::uint64_t n = chunk_length_;
   std::uint64_t scrubbed = 0;
+  if (!meters_) {
+    for (std::uint64_t k = 0; k < n; ++k) {
+      float& l = chunk_.left[k];
+      float& r = chunk_.right[k];
+      if (!std::isfinite(l)) l = 0.0f, ++scrubbed;
+      if (!std::isfinite(r)) r = 0.0f, ++scrubbed;
+      if (clip_output_) {
+        l = std::clamp(l, -1.0f, 1.0f);
+        r = std::clamp(r, -1.0f, 1.0f);
+      }
+    }
+    if (scrubbed > 0) shared_->add_scrubbed(scrubbed);
+    return;
+  }
   std::uint32_t clips = 0;
   float peak_left = 0.0f;
   float peak_right = 0.0f;

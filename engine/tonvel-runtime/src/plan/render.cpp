@@ -3,10 +3,13 @@
 // here allocates, locks, frees or throws.
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <variant>
 
+#include "fader_block.hpp"
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_runtime/plan/node_threads.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
 #include "tonvel_runtime/shared/shared.hpp"
@@ -20,19 +23,45 @@ namespace {
 constexpr double kGainSnap = 1e-9;
 // Mean squares below this are stored as 0 (no denormal creep).
 constexpr double kMeterFloor = 1e-20;
-// A frame whose larger channel reaches full scale counts as clipped.
-constexpr float kFullScale = 1.0f;
 
 void clear(float* samples, std::uint64_t frames) {
   std::memset(samples, 0, frames * sizeof(float));
 }
 
-// True when both channels are finite over the block.
+// True when both channels are finite over the block. Almost every block
+// is, so it is checked four frames at a time without an early way out.
 bool all_finite(const float* left, const float* right, std::uint64_t frames) {
-  for (std::uint64_t i = 0; i < frames; ++i) {
+  using tonvel_dsp::core::abs_lanes, tonvel_dsp::core::all_lanes, tonvel_dsp::core::load_lanes;
+  using tonvel_dsp::core::kLaneCount, tonvel_dsp::core::LaneMask;
+  LaneMask beyond{};
+  std::uint64_t i = 0;
+  for (; i + kLaneCount <= frames; i += kLaneCount) {
+    // NaN compares false: it counts as beyond the largest float.
+    beyond |= ~(abs_lanes(load_lanes(left + i)) <= all_lanes(FLT_MAX));
+    beyond |= ~(abs_lanes(load_lanes(right + i)) <= all_lanes(FLT_MAX));
+  }
+  if (tonvel_dsp::core::any_lane(beyond)) return false;
+  for (; i < frames; ++i) {
     if (!std::isfinite(left[i]) || !std::isfinite(right[i])) return false;
   }
   return true;
+}
+
+// Moves `frames` samples through a circular line of `length` starting at
+// `at`: out gets what the line held, the line gets `in`. Returns the new
+// position.
+std::uint32_t through_line(float* line, std::size_t length, std::uint32_t at, const float* in,
+                           float* out, std::uint64_t frames) {
+  std::uint64_t done = 0;
+  while (done < frames) {
+    const std::uint64_t run = std::min<std::uint64_t>(frames - done, length - at);
+    std::memcpy(out + done, line + at, run * sizeof(float));
+    std::memcpy(line + at, in + done, run * sizeof(float));
+    done += run;
+    at += static_cast<std::uint32_t>(run);
+    if (at == length) at = 0;
+  }
+  return at;
 }
 
 // Clears a block that holds a non-finite sample; the block's frames are
@@ -159,7 +188,7 @@ void PreparedProgram::apply_lane(Lane& lane, std::uint64_t position, std::uint64
 void PreparedProgram::run_fader(StripState& strip, const float* in_left, const float* in_right,
                                 float* out_left, float* out_right, std::uint64_t frames,
                                 shared::Shared& shared) {
-  const StripGains target = strip.target_gains(any_solo);
+  const StripGains target = strip.remembered_target_gains(any_solo);
   const double l0 = strip.gain_left;
   const double r0 = strip.gain_right;
   double l1 = target.left;
@@ -169,44 +198,26 @@ void PreparedProgram::run_fader(StripState& strip, const float* in_left, const f
     l1 = l0 + (l1 - l0) * c;
     r1 = r0 + (r1 - r0) * c;
   }
-  // A linear ramp that reaches the end gains at the block's last frame.
-  const double n = static_cast<double>(frames);
-  float peak_l = 0.0f;
-  float peak_r = 0.0f;
-  double sum_l = 0.0;
-  double sum_r = 0.0;
-  std::uint32_t clipped = 0;
-  for (std::uint64_t k = 0; k < frames; ++k) {
-    const double t = static_cast<double>(k + 1) / n;
-    const float gl = static_cast<float>(l0 + (l1 - l0) * t);
-    const float gr = static_cast<float>(r0 + (r1 - r0) * t);
-    const float l = in_left[k] * gl;
-    const float r = in_right[k] * gr;
-    out_left[k] = l;
-    out_right[k] = r;
-    const float al = std::fabs(l);
-    const float ar = std::fabs(r);
-    peak_l = al > peak_l ? al : peak_l;
-    peak_r = ar > peak_r ? ar : peak_r;
-    clipped += (al >= kFullScale || ar >= kFullScale) ? 1 : 0;
-    sum_l += static_cast<double>(l) * l;
-    sum_r += static_cast<double>(r) * r;
-  }
+  apply_gain_ramp(in_left, out_left, l0, l1, frames);
+  apply_gain_ramp(in_right, out_right, r0, r1, frames);
   strip.gain_left = std::fabs(l1 - target.left) <= kGainSnap ? target.left : static_cast<float>(l1);
   strip.gain_right =
       std::fabs(r1 - target.right) <= kGainSnap ? target.right : static_cast<float>(r1);
+  if (!meters) return;
 
+  const BlockLevels levels = block_levels(out_left, out_right, frames);
+  const double n = static_cast<double>(frames);
   const double y = meter_retention[frames];
   auto smooth = [&](float m, double sum) {
     const double v = static_cast<double>(m) * y + (sum / n) * (1.0 - y);
     return v < kMeterFloor ? 0.0f : static_cast<float>(v);
   };
-  strip.mean_square_left = smooth(strip.mean_square_left, sum_l);
-  strip.mean_square_right = smooth(strip.mean_square_right, sum_r);
+  strip.mean_square_left = smooth(strip.mean_square_left, levels.sum_squares_left);
+  strip.mean_square_right = smooth(strip.mean_square_right, levels.sum_squares_right);
   if (strip.meter_slot) {
-    shared.update_meter(static_cast<std::uint32_t>(*strip.meter_slot), peak_l, peak_r,
-                        strip.mean_square_left,
-                        strip.mean_square_right, clipped);
+    shared.update_meter(static_cast<std::uint32_t>(*strip.meter_slot), levels.peak_left,
+                        levels.peak_right, strip.mean_square_left, strip.mean_square_right,
+                        levels.clipped);
   }
 }
 
@@ -217,8 +228,8 @@ std::uint64_t PreparedProgram::run_node(std::size_t index, std::uint64_t positio
   Node& node = nodes[index];
   StereoBuffer* const slot_buffers = buffers.data() + slot * slot_stride;
   if (std::holds_alternative<OutputExec>(node.exec)) return 0;
-  float* dry_left = scratch_buffer.left;
-  float* dry_right = scratch_buffer.right;
+  const float* dry_left = scratch_buffer.left;
+  const float* dry_right = scratch_buffer.right;
   float* out_left = slot_buffers[node.output].left;
   float* out_right = slot_buffers[node.output].right;
   // Graph validation guarantees an input for every kind that reads one.
@@ -238,19 +249,19 @@ std::uint64_t PreparedProgram::run_node(std::size_t index, std::uint64_t positio
     }
     scrub(out_left, out_right, frames, scrubbed);
   } else if (auto* fx = std::get_if<EffectExec>(&node.exec)) {
-    if (fx->latency == 0) {
-      std::memcpy(dry_left, in_left, frames * sizeof(float));
-      std::memcpy(dry_right, in_right, frames * sizeof(float));
+    if (fx->latency == 0 && in_left != out_left) {
+      // The input stays the dry signal while the effect works on its copy
+      // in the node's own buffer (buffer assignment never gives a node its
+      // input's buffer; the copy below is only a guard).
+      dry_left = in_left;
+      dry_right = in_right;
+    } else if (fx->latency == 0) {
+      std::memcpy(scratch_buffer.left, in_left, frames * sizeof(float));
+      std::memcpy(scratch_buffer.right, in_right, frames * sizeof(float));
     } else {
-      std::uint32_t at = fx->position;
-      for (std::uint64_t k = 0; k < frames; ++k) {
-        dry_left[k] = fx->dry_left[at];
-        dry_right[k] = fx->dry_right[at];
-        fx->dry_left[at] = in_left[k];
-        fx->dry_right[at] = in_right[k];
-        if (++at == fx->latency) at = 0;
-      }
-      fx->position = at;
+      through_line(fx->dry_left.data(), fx->latency, fx->position, in_left, scratch_buffer.left, frames);
+      fx->position = through_line(fx->dry_right.data(), fx->latency, fx->position, in_right,
+                                  scratch_buffer.right, frames);
     }
     if (fx->mix_current == 0.0f && fx->mix_target == 0.0f) {
       std::memcpy(out_left, dry_left, frames * sizeof(float));
@@ -288,10 +299,21 @@ std::uint64_t PreparedProgram::run_node(std::size_t index, std::uint64_t positio
       out_right[k] = in_right[k] * send->gain;
     }
   } else if (std::holds_alternative<SumExec>(node.exec)) {
-    clear(out_left, frames);
-    clear(out_right, frames);
-    for (std::uint32_t input : node.inputs) {
-      const StereoBuffer& b = slot_buffers[input];
+    if (node.inputs.empty()) {
+      clear(out_left, frames);
+      clear(out_right, frames);
+    }
+    // The sum starts from zero: the first input is added to it as it is
+    // written, not copied (0 + -0 is +0).
+    for (std::size_t i = 0; i < node.inputs.size(); ++i) {
+      const StereoBuffer& b = slot_buffers[node.inputs[i]];
+      if (i == 0) {
+        for (std::uint64_t k = 0; k < frames; ++k) {
+          out_left[k] = 0.0f + b.left[k];
+          out_right[k] = 0.0f + b.right[k];
+        }
+        continue;
+      }
       for (std::uint64_t k = 0; k < frames; ++k) {
         out_left[k] += b.left[k];
         out_right[k] += b.right[k];
@@ -303,15 +325,9 @@ std::uint64_t PreparedProgram::run_node(std::size_t index, std::uint64_t positio
       std::memcpy(out_left, in_left, frames * sizeof(float));
       std::memcpy(out_right, in_right, frames * sizeof(float));
     } else {
-      std::uint32_t at = delay->position;
-      for (std::uint64_t k = 0; k < frames; ++k) {
-        out_left[k] = delay->left[at];
-        out_right[k] = delay->right[at];
-        delay->left[at] = in_left[k];
-        delay->right[at] = in_right[k];
-        if (++at == length) at = 0;
-      }
-      delay->position = at;
+      through_line(delay->left.data(), length, delay->position, in_left, out_left, frames);
+      delay->position =
+          through_line(delay->right.data(), length, delay->position, in_right, out_right, frames);
     }
   } else if (auto* limiter = std::get_if<LimiterExec>(&node.exec)) {
     for (std::uint64_t k = 0; k < frames; ++k) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -145,6 +146,33 @@ TEST(RenderFader, FramesAtFullScaleAreCountedAsClips) {
   PreparedProgram& p = rig.prepare();
   p.render(0, 40, true, *rig.shared);
   EXPECT_EQ(rig.shared->meter(0, 0).clips, 40u);
+}
+
+TEST(RenderFader, MetersOffChangeNoSampleAndLeaveTheMetersAlone) {
+  // Two identical programs, one unmetered, through a gain glide and odd
+  // block lengths: the same samples, and the unmetered one touches no meter.
+  RenderRig metered(program_with({"synth", "synth"}));
+  RenderRig unmetered(program_with({"synth", "synth"}));
+  PreparedProgram& a = metered.prepare();
+  PreparedProgram& b = unmetered.prepare();
+  b.meters = false;
+  std::uint64_t pos = 0;
+  for (std::uint64_t frames : {64u, 7u, 33u, 64u, 1u, 64u}) {
+    if (pos == 64) a.strips[1].live_gain_db = b.strips[1].live_gain_db = -9.0f;
+    a.render(pos, frames, true, *metered.shared);
+    b.render(pos, frames, true, *unmetered.shared);
+    const auto [al, ar] = a.output(frames);
+    const auto [bl, br] = b.output(frames);
+    for (std::size_t k = 0; k < frames; ++k) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(al[k]), std::bit_cast<std::uint32_t>(bl[k])) << pos + k;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(ar[k]), std::bit_cast<std::uint32_t>(br[k])) << pos + k;
+    }
+    pos += frames;
+  }
+  EXPECT_EQ(a.strips[1].gain_left, b.strips[1].gain_left);
+  EXPECT_GT(metered.shared->meter(0, 1).peak_left, 0.0f);
+  EXPECT_EQ(unmetered.shared->meter(0, 1).peak_left, 0.0f);
+  EXPECT_EQ(b.strips[1].mean_square_left, 0.0f);
 }
 
 TEST(RenderEffect, DryPathIsDelayedByTheEffectLatency) {

@@ -42,6 +42,9 @@ struct EngineConfig {
   bool measure_timing = false;
   // Chunks `process_chunks` may render in one go (offline renders).
   std::size_t run_chunks = 1;
+  // Feed the master meter and the scope and tap rings from the output. An
+  // offline render's private engine has nobody reading them.
+  bool meters = true;
 };
 
 class Controller {
@@ -249,6 +252,7 @@ class Processor {
   float mean_square_right_ = 0.0f;
   bool clip_output_ = false;
   bool measure_timing_ = false;
+  bool meters_ = true;
   std::uint32_t sample_rate_ = 0;
 };
 

@@ -202,6 +202,10 @@ class PreparedProgram {
   std::uint32_t sample_rate = 0;
   std::uint32_t latency = 0;
   bool any_solo = false;
+  // Whether faders measure their blocks for the strip meters and the
+  // meters' smoothing; an offline render, which shows no meters, turns it
+  // off. The audio is the same either way.
+  bool meters = true;
   // Per block length (index = frames): the fader's share of the way to its
   // target (5 ms time constant) and the meter's retention (300 ms).
   std::array<double, kBlockFrames + 1> fader_approach{};

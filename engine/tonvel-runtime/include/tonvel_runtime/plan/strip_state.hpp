@@ -43,6 +43,18 @@ struct StripState {
   std::optional<bool> mute_override;
   std::optional<bool> solo_override;
 
+  // The last gains target_gains gave and the settings they came from (by
+  // their bits); the settings seldom change from one block to the next, and
+  // the gains cost a power, a sine and a cosine.
+  struct TargetMemo {
+    bool valid = false;
+    bool silent = false;
+    std::uint32_t gain_db_bits = 0;
+    std::uint32_t pan_bits = 0;
+    StripGains gains;
+  };
+  TargetMemo target_memo;
+
   bool muted() const { return mute_override.value_or(mute); }
   bool soloed() const { return solo_override.value_or(solo); }
 
@@ -66,6 +78,8 @@ struct StripState {
   // otherwise the gain (live, else lane, else program) under the
   // constant-power pan law, -3.01 dB per side at the centre.
   StripGains target_gains(bool any_solo) const;
+  // target_gains, computed again only when a setting it depends on changed.
+  StripGains remembered_target_gains(bool any_solo);
 };
 
 }  // namespace tonvel_runtime::plan
