@@ -102,27 +102,33 @@ TEST(BowedPlayerLines, LanesReadAsOneDelayLinePerPlayer) {
   expect_lanes_read_as_alone<4>();
 }
 
-// G voices side by side, N players each, every voice at its own write
-// position: lane g * N + h reads player h of voice g.
-template <size_t N, size_t G>
+// G voices side by side in lanes of type V, N players each, every voice at
+// its own write position: lane g * N + h reads player h of voice g, and the
+// lanes past the voices read zeros.
+template <size_t N, size_t G, class V = Lanes>
 void expect_voices_read_as_alone() {
+  constexpr size_t kWidth = tonvel_dsp::core::kLanesOf<V>;
   std::vector<Written<N>> voices;
   for (size_t g = 0; g < G; ++g) voices.emplace_back(5 + 11 * g);
   const PlayerLines* lines[G];
-  LaneIndex written{}, mask{};
+  IndexOf<V> written{}, mask{};
   for (size_t l = 0; l < N * G; ++l) {
     lines[l / N] = &voices[l / N].together;
     written[l] = voices[l / N].written;
     mask[l] = voices[l / N].together.mask;
   }
-  for (size_t k = 0; k < kDelays.size(); ++k) {
-    Lanes d;
-    for (size_t l = 0; l < kMaxPlayers; ++l) d[l] = kDelays[(k + 5 * l) % kDelays.size()];
-    const Lanes r = read_voice_lines<N, G>(lines, written, mask, d);
-    for (size_t l = 0; l < kMaxPlayers; ++l) {
+  // The ten delays a sounding string takes first, read without the slow
+  // path's help, then every delay mixed.
+  for (const size_t n : {size_t{10}, kDelays.size()}) for (size_t k = 0; k < n; ++k) {
+    V d;
+    for (size_t l = 0; l < kWidth; ++l) d[l] = kDelays[(k + 3 * l) % n];
+    V r;
+    read_voice_lines<N, G>(r, lines, written, mask, d);
+    for (size_t l = 0; l < kWidth; ++l) {
       const float expected = l < N * G ? voices[l / N].alone[l % N].read_linear(d[l]) : 0.0f;
       EXPECT_EQ(bits(r[l]), bits(expected))
-          << G << " voices of " << N << ", lane " << l << ", delay " << d[l];
+          << G << " voices of " << N << " in " << kWidth << " lanes, lane " << l << ", delay "
+          << d[l];
     }
   }
 }
@@ -131,6 +137,14 @@ TEST(BowedPlayerLines, VoicesSideBySideReadAsOneDelayLinePerPlayer) {
   expect_voices_read_as_alone<1, 4>();
   expect_voices_read_as_alone<1, 3>();
   expect_voices_read_as_alone<2, 2>();
+  using tonvel_dsp::core::Lanes16;
+  using tonvel_dsp::core::Lanes8;
+  expect_voices_read_as_alone<3, 2, Lanes8>();
+  expect_voices_read_as_alone<4, 2, Lanes8>();
+  expect_voices_read_as_alone<1, 7, Lanes8>();
+  expect_voices_read_as_alone<3, 5, Lanes16>();
+  expect_voices_read_as_alone<2, 6, Lanes16>();
+  expect_voices_read_as_alone<1, 16, Lanes16>();
 }
 
 TEST(BowedPlayerLines, ClearSilencesEveryPlayer) {
