@@ -1,12 +1,15 @@
 // The interleaved lines of a bowed voice's players read exactly as one
 // tonvel_dsp::core::DelayLine per player would, one player at a time, all
 // players at once and several voices side by side, over ordinary, wrapping,
-// saturating and non-finite delays.
+// saturating and non-finite delays; and the offsets a gather reads them by.
 
 #include "engines/bowed/player_lines.hpp"
 
+#include "engines/bowed/line_gather.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -152,6 +155,48 @@ TEST(BowedPlayerLines, ClearSilencesEveryPlayer) {
   w.together.clear();
   const Lanes r = w.together.read_lanes<4>(w.written, Lanes{1.5f, 2.0f, 7.25f, 30.0f});
   for (size_t h = 0; h < kMaxPlayers; ++h) EXPECT_EQ(bits(r[h]), 0u) << h;
+}
+
+// The offsets a gather reads the lines of several voices by: each lane the
+// distance of its voice's line from the base, in floats (negative ones
+// wrapped), empty lanes 0; lines beyond a signed 32-bit index of the base
+// are refused, so that those voices are read lane by lane.
+TEST(BowedPlayerLines, GatherOffsetsReachEveryLineOrRefuse) {
+  using tonvel_dsp::core::Lanes16;
+  const PlayerLines first(kLength, 3), second(kLength, 3);
+  const PlayerLines* lines[5] = {&first, &second, &second, &first, &second};
+  const float* base = second.samples.data();
+  const auto floats_from_base = [&](const PlayerLines& l) {
+    return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(l.samples.data()) -
+                                  reinterpret_cast<uintptr_t>(base)) /
+                                 sizeof(float));
+  };
+  IndexOf<Lanes16> offset;
+  ASSERT_TRUE((gather_offsets<3, 5>(offset, base, lines)));
+  for (size_t l = 0; l < 16; ++l) {
+    const uint32_t expected = l < 15 ? floats_from_base(*lines[l / 3]) : 0u;
+    EXPECT_EQ(offset[l], expected) << l;
+    if (l < 15) {
+      const int64_t bytes = int64_t{static_cast<int32_t>(offset[l])} * 4;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(bytes),
+                reinterpret_cast<uintptr_t>(lines[l / 3]->samples.data()));
+    }
+  }
+  // A base 2^31 floats below the lines, and one just within reach.
+  constexpr uintptr_t kReach = uintptr_t{1} << 31;
+  const uintptr_t low = std::min(reinterpret_cast<uintptr_t>(first.samples.data()),
+                                 reinterpret_cast<uintptr_t>(second.samples.data()));
+  if (low <= 2 * kReach * sizeof(float)) GTEST_SKIP() << "lines too low in memory";
+  const auto* far = reinterpret_cast<const float*>(low - kReach * sizeof(float));
+  EXPECT_FALSE((gather_offsets<3, 5>(offset, far, lines)));
+  const PlayerLines* one[1] = {&first};
+  const auto* near = reinterpret_cast<const float*>(
+      reinterpret_cast<uintptr_t>(first.samples.data()) -
+      (kReach - 1 - first.samples.size()) * sizeof(float));
+  EXPECT_TRUE((gather_offsets<1, 1>(offset, near, one)));
+  const auto* beyond = reinterpret_cast<const float*>(reinterpret_cast<uintptr_t>(near) -
+                                                      sizeof(float));
+  EXPECT_FALSE((gather_offsets<1, 1>(offset, beyond, one)));
 }
 
 }  // namespace

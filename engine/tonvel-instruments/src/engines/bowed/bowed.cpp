@@ -11,6 +11,7 @@
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/core/simd_level.hpp"
+#include "engines/bowed/line_gather.hpp"
 #include "engines/common/articulation.hpp"
 #include "engines/common/noise.hpp"
 #include "engines/common/one_pole_coefficient.hpp"
@@ -159,49 +160,22 @@ struct StringBlock {
   float gain;  // of the sum of a voice's players
 };
 
-// Frames start … start + len − 1 of the first `count` of the G voices of N
-// strings each that fit a vector of lane type V, rendered side by side, into
-// lefts[g] and rights[g]: each voice's players summed in player order from
-// 0, times the gain. Inlined into one function per instruction set and
-// width (see next_strings_group).
-template <size_t N, class V>
-[[gnu::always_inline]] inline void render_strings(Voice* const* voices, size_t count,
-                                                  float* const* lefts, float* const* rights,
-                                                  size_t start, size_t len,
-                                                  const StringBlock& block) {
+// The frames of a chunk of render_strings, the taps of the lines loaded by
+// NutTaps and BridgeTaps (lane by lane, or gathered).
+template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
+[[gnu::always_inline]] inline void string_frames(
+    StringLanes<V>& lanes, Voice* const* voices, size_t count, const PlayerLines* const (&nut)[G],
+    const PlayerLines* const (&bridge)[G], const NutTaps& nut_taps,
+    const BridgeTaps& bridge_taps, IndexOf<V>& written, const IndexOf<V>& nut_mask,
+    const IndexOf<V>& bridge_mask, const float (&drive)[kChunk][kLanesOf<V>],
+    float (&out_left)[kChunk][kLanesOf<V>], float (&out_right)[kChunk][kLanesOf<V>], size_t len,
+    const StringBlock& block) {
   constexpr size_t kWidth = kLanesOf<V>;
-  constexpr size_t G = kWidth / N;
   using I = IndexOf<V>;
-  // The line writes below copy kStride<N> lanes from lane g * N: the last
-  // voice's copy must stay inside the vector.
-  static_assert((G - 1) * N + kStride<N> <= kWidth);
   const float position = block.position;
   const float depth = block.depth;
   const float alpha = block.alpha;
   const float gain = block.gain;
-  StringLanes<V> lanes;
-  lanes.template load<N, G>(voices, count);
-  // Lanes of voices not there read the first voice's lines and write none.
-  const PlayerLines* nut[G];
-  const PlayerLines* bridge[G];
-  I written{}, nut_mask{}, bridge_mask{};
-  // The bow's drive of each frame in each lane (lanes past the voices: 0).
-  alignas(sizeof(V)) float drive[kChunk][kWidth];
-  for (size_t i = 0; i < len; ++i) std::fill(drive[i] + N * G, drive[i] + kWidth, 0.0f);
-  for (size_t g = 0; g < G; ++g) {
-    const Voice& v = *voices[g < count ? g : 0];
-    nut[g] = &v.nut;
-    bridge[g] = &v.bridge;
-    for (size_t h = 0; h < N; ++h) {
-      written[g * N + h] = v.written;
-      nut_mask[g * N + h] = v.nut.mask;
-      bridge_mask[g * N + h] = v.bridge.mask;
-      for (size_t i = 0; i < len; ++i) drive[i][g * N + h] = v.drive[i];
-    }
-  }
-  // Each voice's output of each frame, voice g in lane g.
-  alignas(sizeof(V)) float out_left[kChunk][kWidth];
-  alignas(sizeof(V)) float out_right[kChunk][kWidth];
   // pick[h] brings player h of each voice to the voice's own lane: lane g
   // takes lane g * N + h (the lanes past the voices take lane 0, unread).
   I pick[N];
@@ -223,9 +197,9 @@ template <size_t N, class V>
     const V rest = loop - a;
     const V b = rest < one ? one : rest;
     V from_bridge, from_nut;
-    read_voice_lines<N, G>(from_bridge, bridge, written, bridge_mask, a);
+    read_voice_lines<N, G>(from_bridge, bridge, written, bridge_mask, a, bridge_taps);
     // The nut inverts: the wave arriving from it is -from_nut.
-    read_voice_lines<N, G>(from_nut, nut, written, nut_mask, b);
+    read_voice_lines<N, G>(from_nut, nut, written, nut_mask, b, nut_taps);
     flush_of(lanes.loss, lanes.loss + alpha * (from_bridge - lanes.loss));
     const V reflected = -0.95f * lanes.loss;
     V delta = lanes.bow * e - (reflected - from_nut);
@@ -268,6 +242,64 @@ template <size_t N, class V>
     std::memcpy(out_right[i], &voice_right, sizeof voice_right);
     written += 1;
   }
+}
+
+// Frames start … start + len − 1 of the first `count` of the G voices of N
+// strings each that fit a vector of lane type V, rendered side by side, into
+// lefts[g] and rights[g]: each voice's players summed in player order from
+// 0, times the gain. Inlined into one function per instruction set and
+// width (see next_strings_group).
+template <size_t N, class V, bool kGather = false>
+[[gnu::always_inline]] inline void render_strings(Voice* const* voices, size_t count,
+                                                  float* const* lefts, float* const* rights,
+                                                  size_t start, size_t len,
+                                                  const StringBlock& block) {
+  constexpr size_t kWidth = kLanesOf<V>;
+  constexpr size_t G = kWidth / N;
+  using I = IndexOf<V>;
+  // The line writes below copy kStride<N> lanes from lane g * N: the last
+  // voice's copy must stay inside the vector.
+  static_assert((G - 1) * N + kStride<N> <= kWidth);
+  StringLanes<V> lanes;
+  lanes.template load<N, G>(voices, count);
+  // Lanes of voices not there read the first voice's lines and write none.
+  const PlayerLines* nut[G];
+  const PlayerLines* bridge[G];
+  I written{}, nut_mask{}, bridge_mask{};
+  // The bow's drive of each frame in each lane (lanes past the voices: 0).
+  alignas(sizeof(V)) float drive[kChunk][kWidth];
+  for (size_t i = 0; i < len; ++i) std::fill(drive[i] + N * G, drive[i] + kWidth, 0.0f);
+  for (size_t g = 0; g < G; ++g) {
+    const Voice& v = *voices[g < count ? g : 0];
+    nut[g] = &v.nut;
+    bridge[g] = &v.bridge;
+    for (size_t h = 0; h < N; ++h) {
+      written[g * N + h] = v.written;
+      nut_mask[g * N + h] = v.nut.mask;
+      bridge_mask[g * N + h] = v.bridge.mask;
+      for (size_t i = 0; i < len; ++i) drive[i][g * N + h] = v.drive[i];
+    }
+  }
+  // Each voice's output of each frame, voice g in lane g.
+  alignas(sizeof(V)) float out_left[kChunk][kWidth];
+  alignas(sizeof(V)) float out_right[kChunk][kWidth];
+  if constexpr (kGather) {
+    const float* base = nut[0]->samples.data();
+    GatherTaps<V> nut_taps{base, {}}, bridge_taps{base, {}};
+    if (gather_offsets<N, G>(nut_taps.offset, base, nut) &&
+        gather_offsets<N, G>(bridge_taps.offset, base, bridge)) [[likely]] {
+      string_frames<N, V>(lanes, voices, count, nut, bridge, nut_taps, bridge_taps, written,
+                          nut_mask, bridge_mask, drive, out_left, out_right, len, block);
+    } else {
+      string_frames<N, V>(lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut},
+                          LaneTaps<N, G>{bridge}, written, nut_mask, bridge_mask, drive,
+                          out_left, out_right, len, block);
+    }
+  } else {
+    string_frames<N, V>(lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut},
+                        LaneTaps<N, G>{bridge}, written, nut_mask, bridge_mask, drive, out_left,
+                        out_right, len, block);
+  }
   for (size_t g = 0; g < count; ++g) {
     for (size_t i = 0; i < len; ++i) {
       lefts[g][start + i] = out_left[i][g];
@@ -304,7 +336,7 @@ template <size_t N>
                                                    float* const* lefts, float* const* rights,
                                                    size_t start, size_t len,
                                                    const StringBlock& block) {
-  render_strings<N, Lanes8>(voices, count, lefts, rights, start, len, block);
+  render_strings<N, Lanes8, true>(voices, count, lefts, rights, start, len, block);
 }
 
 // Sixteen lanes: the players of up to sixteen voices in one AVX-512
@@ -314,7 +346,7 @@ template <size_t N>
                                                       float* const* lefts, float* const* rights,
                                                       size_t start, size_t len,
                                                       const StringBlock& block) {
-  render_strings<N, Lanes16>(voices, count, lefts, rights, start, len, block);
+  render_strings<N, Lanes16, true>(voices, count, lefts, rights, start, len, block);
 }
 
 // The renderers of voices of N strings for each width.

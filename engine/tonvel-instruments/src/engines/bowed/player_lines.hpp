@@ -113,10 +113,14 @@ inline constexpr size_t kVoicesPerVector = kMaxPlayers / N;
 // gives one: too long, or NaN) is read by read_linear itself.
 // Always inlined, so that it is built with the instruction set of the
 // render it is part of.
-template <size_t N, size_t G, class V = tonvel_dsp::core::Lanes>
+//
+// `taps` loads the two samples of every lane from the positions found:
+// LaneTaps one lane at a time, or a gather (line_gather.hpp).
+template <size_t N, size_t G, class V, class Taps>
 [[gnu::always_inline]] inline void read_voice_lines(V& out, const PlayerLines* const (&lines)[G],
                                                     const IndexOf<V>& written,
-                                                    const IndexOf<V>& mask, const V& d) {
+                                                    const IndexOf<V>& mask, const V& d,
+                                                    const Taps& taps) {
   using tonvel_dsp::core::MaskOf;
   using I = IndexOf<V>;
   using M = MaskOf<V>;
@@ -140,19 +144,40 @@ template <size_t N, size_t G, class V = tonvel_dsp::core::Lanes>
   for (size_t l = 0; l < kWidth; ++l) player[l] = static_cast<uint32_t>(l % N);
   const I at_a = ((written - i) & mask) * stride + player;
   const I at_b = ((written - i - 1) & mask) * stride + player;
-  alignas(sizeof(V)) uint32_t ia[kWidth], ib[kWidth];
-  std::memcpy(ia, &at_a, sizeof ia);
-  std::memcpy(ib, &at_b, sizeof ib);
-  alignas(sizeof(V)) float ra[kWidth] = {}, rb[kWidth] = {};
-  for (size_t l = 0; l < N * G; ++l) {
-    const float* s = lines[l / N]->samples.data();
-    ra[l] = s[ia[l]];
-    rb[l] = s[ib[l]];
-  }
   V a, b;
-  std::memcpy(&a, ra, sizeof a);
-  std::memcpy(&b, rb, sizeof b);
+  taps.load(a, b, at_a, at_b);
   out = a + f * (b - a);
+}
+
+// The taps of G voices' lines of N players, lane by lane: lane l loads
+// lines[l / N] at its positions; lanes from N * G on load zeros.
+template <size_t N, size_t G>
+struct LaneTaps {
+  const PlayerLines* const (&lines)[G];
+
+  template <class V>
+  [[gnu::always_inline]] void load(V& a, V& b, const IndexOf<V>& at_a,
+                                   const IndexOf<V>& at_b) const {
+    constexpr size_t kWidth = tonvel_dsp::core::kLanesOf<V>;
+    alignas(sizeof(V)) uint32_t ia[kWidth], ib[kWidth];
+    std::memcpy(ia, &at_a, sizeof ia);
+    std::memcpy(ib, &at_b, sizeof ib);
+    alignas(sizeof(V)) float ra[kWidth] = {}, rb[kWidth] = {};
+    for (size_t l = 0; l < N * G; ++l) {
+      const float* s = lines[l / N]->samples.data();
+      ra[l] = s[ia[l]];
+      rb[l] = s[ib[l]];
+    }
+    std::memcpy(&a, ra, sizeof a);
+    std::memcpy(&b, rb, sizeof b);
+  }
+};
+
+template <size_t N, size_t G, class V = tonvel_dsp::core::Lanes>
+[[gnu::always_inline]] inline void read_voice_lines(V& out, const PlayerLines* const (&lines)[G],
+                                                    const IndexOf<V>& written,
+                                                    const IndexOf<V>& mask, const V& d) {
+  read_voice_lines<N, G>(out, lines, written, mask, d, LaneTaps<N, G>{lines});
 }
 
 template <size_t N>
