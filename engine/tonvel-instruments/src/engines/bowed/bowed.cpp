@@ -160,6 +160,17 @@ struct StringBlock {
   float gain;  // of the sum of a voice's players
 };
 
+// Lane l of out is lane pick[l] of x: one permute with GCC; lane by lane
+// with clang, whose shuffle takes its lanes as constant arguments.
+template <class V>
+[[gnu::always_inline]] inline void pick_lanes(V& out, const V& x, const IndexOf<V>& pick) {
+#if defined(__clang__)
+  for (size_t l = 0; l < kLanesOf<V>; ++l) out[l] = x[pick[l]];
+#else
+  out = __builtin_shuffle(x, pick);
+#endif
+}
+
 // The frames of a chunk of render_strings, the taps of the lines loaded by
 // NutTaps and BridgeTaps (lane by lane, or gathered).
 template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
@@ -233,8 +244,11 @@ template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
     sum_left = sum_left + 0.0f;
     sum_right = sum_right + 0.0f;
     for (size_t h = 0; h < N; ++h) {
-      sum_left += __builtin_shuffle(each_left, pick[h]);
-      sum_right += __builtin_shuffle(each_right, pick[h]);
+      V left, right;
+      pick_lanes(left, each_left, pick[h]);
+      pick_lanes(right, each_right, pick[h]);
+      sum_left += left;
+      sum_right += right;
     }
     const V voice_left = gain * sum_left;
     const V voice_right = gain * sum_right;
