@@ -96,11 +96,6 @@ template <class V>
 using IndexOf = typename IndexVector<sizeof(V)>::type;
 using LaneIndex = IndexOf<tonvel_dsp::core::Lanes>;
 
-// Voices whose strings share one vector of lanes when each has N players:
-// four solo strings, two duets, or one voice of three or four.
-template <size_t N>
-inline constexpr size_t kVoicesPerVector = kMaxPlayers / N;
-
 // read_linear of G voices' lines at once, N players each (lines made for N
 // players), in a vector of lane type V: lane g * N + h reads player h of
 // lines[g] at delay d[g * N + h], with written[g * N + h] samples written to
