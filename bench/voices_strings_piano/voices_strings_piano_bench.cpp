@@ -54,8 +54,8 @@ void BM_BassFinger(benchmark::State& s) { render_voices(s, "bass", preset("finge
 void BM_BassAcid(benchmark::State& s) { render_voices(s, "bass", preset("acid")); }
 void BM_BowedViolin(benchmark::State& s) { render_voices(s, "bowed_string", preset("violin")); }
 void BM_BowedSection(benchmark::State& s) { render_voices(s, "bowed_string", preset("section")); }
-// Two and four players per note: duets share a vector between two voices,
-// four players fill one.
+// Two and four players per note: the players of several voices share one
+// vector of eight or sixteen lanes.
 void BM_BowedDuet(benchmark::State& s) {
   render_voices(s, "bowed_string", {{"preset", std::string("section")}, {"players", 2.0}});
 }
@@ -69,7 +69,9 @@ BENCHMARK(BM_PluckedDulcimer)->Arg(16);
 BENCHMARK(BM_BassFinger)->Arg(1)->Arg(16);
 BENCHMARK(BM_BassAcid)->Arg(16);
 BENCHMARK(BM_BowedViolin)->Arg(1)->Arg(16);
-BENCHMARK(BM_BowedSection)->Arg(3)->Arg(16);
+// Six and nine voices of three players: the chords of a string section,
+// five voices to a sixteen-lane vector.
+BENCHMARK(BM_BowedSection)->Arg(3)->Arg(6)->Arg(9)->Arg(16);
 BENCHMARK(BM_BowedDuet)->Arg(16);
 BENCHMARK(BM_BowedQuartet)->Arg(16);
 BENCHMARK(BM_PianoGrand)->Arg(1)->Arg(16);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -287,6 +288,91 @@ TEST(Bowed, VoicesRenderedTogetherMatchEachRenderedAlone) {
         EXPECT_EQ(out[2 * k + 1], right) << players << " players, voice " << k << ", " << frames;
       }
     }
+  }
+}
+
+// Many voices in one call fill eight and sixteen lanes, the players of
+// several voices side by side in one vector: each voice still gets exactly
+// what it gets rendered alone, at every instruction set the processor has.
+// The counts leave lanes empty (a voice of three players in sixteen lanes
+// always does), fill vectors exactly, and spill into a second, narrower
+// group; the voices differ in pitch, articulation, bend, release and how
+// long they have sounded (their line positions).
+TEST(Bowed, ManyVoicesInWideVectorsMatchEachRenderedAlone) {
+  constexpr size_t kVoices = 17;
+  const Articulation kinds[] = {Articulation::Normal, Articulation::Accent,
+                                Articulation::Tremolo, Articulation::Staccato};
+  for (const double players : {1.0, 2.0, 3.0, 4.0}) {
+    auto f = Fixture{make(make_spec("bowed_string", {{"players", players},
+                                                     {"preset", std::string("section")},
+                                                     {"players.detune", 0.3},
+                                                     {"width", 0.8}}),
+                          9, kRate, kVoices)};
+    for (size_t k = 0; k < kVoices; ++k) {
+      f.inst->note_on(note_at(k + 1, 40.0f + 3.0f * static_cast<float>(k),
+                              0.3f + 0.04f * static_cast<float>(k), kinds[k % 4]));
+      render(*f.inst, 37 * (k % 3));
+    }
+    render(*f.inst, 300);
+    f.inst->pitch_bend(3, -0.6f);
+    f.inst->note_off(5);
+    f.inst->note_off(12);
+    std::vector<Voice> start;
+    for (size_t k = 0; k < kVoices; ++k) start.push_back(f.voice(k));
+    for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+      if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+      f.engine().simd = level;
+      const Bowed& engine = f.engine();
+      std::vector<Voice> together = start, alone = start;
+      const std::vector<std::pair<size_t, size_t>> calls = {
+          {2, 100}, {3, 64}, {5, 131}, {6, 1}, {8, 70}, {9, 64}, {16, 129}, {17, 50}};
+      for (const auto& [count, frames] : calls) {
+        std::vector<std::vector<float>> out(2 * count, std::vector<float>(frames, 99.0f));
+        std::vector<Voice*> voices;
+        std::vector<float*> lefts, rights;
+        for (size_t k = 0; k < count; ++k) {
+          voices.push_back(&together[k]);
+          lefts.push_back(out[2 * k].data());
+          rights.push_back(out[2 * k + 1].data());
+        }
+        std::unique_ptr<bool[]> ok(new bool[count]);
+        engine.render_voices(voices, lefts, rights, frames, std::span(ok.get(), count));
+        for (size_t k = 0; k < count; ++k) {
+          std::vector<float> left(frames), right(frames);
+          const bool alone_ok = engine.render(alone[k], left, right);
+          const auto where = ::testing::Message()
+                             << players << " players, level " << static_cast<int>(level) << ", "
+                             << count << " voices, voice " << k << ", " << frames << " frames";
+          EXPECT_EQ(ok[k], alone_ok) << where;
+          EXPECT_EQ(out[2 * k], left) << where;
+          EXPECT_EQ(out[2 * k + 1], right) << where;
+        }
+      }
+    }
+  }
+}
+
+// A chord of a three-player section, as the strings of an ensemble play it:
+// the same bits with voices in four, eight or sixteen lanes.
+TEST(Bowed, ChordsOfASectionRenderReproduciblyAtEveryWidth) {
+  constexpr uint64_t kHash = 0xf09af208cc42d213ull;
+  for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    auto f = Fixture{make(make_spec("bowed_string", {{"preset", std::string("section")},
+                                                     {"players", 3.0},
+                                                     {"width", 0.9}}),
+                          3, kRate, 12)};
+    f.engine().simd = level;
+    for (size_t k = 0; k < 9; ++k) {
+      f.inst->note_on(note_at(k + 1, 48.0f + 4.0f * static_cast<float>(k), 0.7f));
+    }
+    auto out = render(*f.inst, 3000);
+    for (size_t k = 0; k < 9; k += 2) f.inst->note_off(k + 1);
+    const auto tail = render(*f.inst, 3000);
+    out.left.insert(out.left.end(), tail.left.begin(), tail.left.end());
+    out.right.insert(out.right.end(), tail.right.begin(), tail.right.end());
+    EXPECT_EQ(testing::hash_of(out), kHash)
+        << "level " << static_cast<int>(level) << " 0x" << std::hex << testing::hash_of(out);
   }
 }
 

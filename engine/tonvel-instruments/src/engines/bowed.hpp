@@ -110,9 +110,10 @@ class Bowed {
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
-  // Renders `frames` frames of each voice into lefts[k] and rights[k], each
-  // voice's players side by side in SIMD lanes; each voice's output is
-  // exactly what render gives it. ok[k] is render's result for voice k.
+  // Renders `frames` frames of each voice into lefts[k] and rights[k], the
+  // players of as many voices as fit side by side in SIMD lanes (4, 8 or 16
+  // by `simd` and the processor); each voice's output is exactly what render
+  // gives it. ok[k] is render's result for voice k.
   void render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
                      std::span<float* const> rights, size_t frames, std::span<bool> ok) const;
   void release(Voice& v) const { v.amp.release(); }

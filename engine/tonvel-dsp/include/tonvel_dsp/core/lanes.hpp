@@ -63,6 +63,27 @@ template <class M>
   }
 }
 
+// Whether the mask holds in every lane.
+template <class M>
+[[gnu::always_inline]] inline bool all_lanes_of(const M& m) {
+  uint64_t words[sizeof(M) / sizeof(uint64_t)];
+  std::memcpy(words, &m, sizeof words);
+  uint64_t all = ~uint64_t{0};
+  for (uint64_t w : words) all &= w;
+  return all == ~uint64_t{0};
+}
+
+// Whether a and b both hold in every lane; sixteen lanes test each on its
+// own, as any_lane_of_either does and for the same reason.
+template <class M>
+[[gnu::always_inline]] inline bool all_lanes_of_both(const M& a, const M& b) {
+  if constexpr (sizeof(M) > 32) {
+    return all_lanes_of(a) && all_lanes_of(b);
+  } else {
+    return all_lanes_of(a & b);
+  }
+}
+
 // Clears v in the lanes where m does not hold. A mask applied to bits, not
 // a second select: GCC 12 builds two selects in a row on AVX-512
 // comparisons lane by lane.

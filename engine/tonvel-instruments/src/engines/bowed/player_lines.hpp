@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "tonvel_base/saturate.hpp"
@@ -75,19 +76,30 @@ struct PlayerLines {
   tonvel_dsp::core::Lanes read_lanes(uint32_t written, tonvel_dsp::core::Lanes d) const;
 };
 
-// Per lane of a string vector: the count of samples written to its voice's
-// lines, or their mask.
-using LaneIndex = uint32_t __attribute__((vector_size(16)));
-
-// Voices whose strings share one vector of lanes when each has N players:
-// four solo strings, two duets, or one voice of three or four.
-template <size_t N>
-inline constexpr size_t kVoicesPerVector = kMaxPlayers / N;
+// Per lane of a string vector of lane type V (lanes.hpp): the count of
+// samples written to its voice's lines, or their mask.
+template <size_t Bytes>
+struct IndexVector;
+template <>
+struct IndexVector<16> {
+  using type = uint32_t __attribute__((vector_size(16)));
+};
+template <>
+struct IndexVector<32> {
+  using type = uint32_t __attribute__((vector_size(32)));
+};
+template <>
+struct IndexVector<64> {
+  using type = uint32_t __attribute__((vector_size(64)));
+};
+template <class V>
+using IndexOf = typename IndexVector<sizeof(V)>::type;
+using LaneIndex = IndexOf<tonvel_dsp::core::Lanes>;
 
 // read_linear of G voices' lines at once, N players each (lines made for N
-// players): lane g * N + h reads player h of lines[g] at delay d[g * N + h],
-// with written[g * N + h] samples written to those lines and
-// mask[g * N + h] their mask; lanes from G * N on read zeros.
+// players), in a vector of lane type V: lane g * N + h reads player h of
+// lines[g] at delay d[g * N + h], with written[g * N + h] samples written to
+// those lines and mask[g * N + h] their mask; lanes from G * N on read zeros.
 //
 // From 1 up to 2^31 the floor of a delay is its conversion to an integer
 // (truncation, exact there) and back, the value std::floor and
@@ -96,39 +108,79 @@ inline constexpr size_t kVoicesPerVector = kMaxPlayers / N;
 // gives one: too long, or NaN) is read by read_linear itself.
 // Always inlined, so that it is built with the instruction set of the
 // render it is part of.
-template <size_t N, size_t G>
-[[gnu::always_inline]] inline tonvel_dsp::core::Lanes read_voice_lines(const PlayerLines* const (&lines)[G], LaneIndex written,
-                                         LaneIndex mask, tonvel_dsp::core::Lanes d) {
-  using tonvel_dsp::core::all_lanes;
-  using tonvel_dsp::core::LaneMask;
-  using tonvel_dsp::core::Lanes;
-  static_assert(N >= 1 && G >= 1 && N * G <= kMaxPlayers);
-  const LaneMask in_range = (d >= all_lanes(1.0f)) & (d < all_lanes(2147483648.0f));
-  if (tonvel_dsp::core::any_lane(~in_range)) [[unlikely]] {
-    Lanes r{};
+//
+// `taps` loads the two samples of every lane from the positions found:
+// LaneTaps one lane at a time, or a gather (line_gather.hpp).
+template <size_t N, size_t G, class V, class Taps>
+[[gnu::always_inline]] inline void read_voice_lines(V& out, const PlayerLines* const (&lines)[G],
+                                                    const IndexOf<V>& written,
+                                                    const IndexOf<V>& mask, const V& d,
+                                                    const Taps& taps) {
+  using tonvel_dsp::core::MaskOf;
+  using I = IndexOf<V>;
+  using M = MaskOf<V>;
+  constexpr size_t kWidth = tonvel_dsp::core::kLanesOf<V>;
+  static_assert(N >= 1 && G >= 1 && N * G <= kWidth);
+  V one, limit;
+  tonvel_dsp::core::splat(one, 1.0f);
+  tonvel_dsp::core::splat(limit, 2147483648.0f);
+  // Below 1 or from 2^31 on, or NaN: every comparison with NaN fails.
+  if (!tonvel_dsp::core::all_lanes_of_both(d >= one, d < limit)) [[unlikely]] {
+    alignas(sizeof(V)) float r[kWidth] = {};
     for (size_t l = 0; l < N * G; ++l) r[l] = lines[l / N]->read_linear(written[l], l % N, d[l]);
-    return r;
+    std::memcpy(&out, r, sizeof out);
+    return;
   }
-  const LaneMask whole = __builtin_convertvector(d, LaneMask);
-  const Lanes f = d - __builtin_convertvector(whole, Lanes);
-  const LaneIndex i = __builtin_convertvector(whole, LaneIndex);
-  constexpr LaneIndex player = {0 % N, 1 % N, 2 % N, 3 % N};
+  const M whole = __builtin_convertvector(d, M);
+  const V f = d - __builtin_convertvector(whole, V);
+  const I i = __builtin_convertvector(whole, I);
   constexpr uint32_t stride = kStride<N>;
-  const LaneIndex at_a = ((written - i) & mask) * stride + player;
-  const LaneIndex at_b = ((written - i - 1) & mask) * stride + player;
-  Lanes a{}, b{};
-  for (size_t l = 0; l < N * G; ++l) {
-    const float* s = lines[l / N]->samples.data();
-    a[l] = s[at_a[l]];
-    b[l] = s[at_b[l]];
+  I player;
+  for (size_t l = 0; l < kWidth; ++l) player[l] = static_cast<uint32_t>(l % N);
+  const I at_a = ((written - i) & mask) * stride + player;
+  const I at_b = ((written - i - 1) & mask) * stride + player;
+  V a, b;
+  taps.load(a, b, at_a, at_b);
+  out = a + f * (b - a);
+}
+
+// The taps of G voices' lines of N players, lane by lane: lane l loads
+// lines[l / N] at its positions; lanes from N * G on load zeros.
+template <size_t N, size_t G>
+struct LaneTaps {
+  const PlayerLines* const (&lines)[G];
+
+  template <class V>
+  [[gnu::always_inline]] void load(V& a, V& b, const IndexOf<V>& at_a,
+                                   const IndexOf<V>& at_b) const {
+    constexpr size_t kWidth = tonvel_dsp::core::kLanesOf<V>;
+    alignas(sizeof(V)) uint32_t ia[kWidth], ib[kWidth];
+    std::memcpy(ia, &at_a, sizeof ia);
+    std::memcpy(ib, &at_b, sizeof ib);
+    alignas(sizeof(V)) float ra[kWidth] = {}, rb[kWidth] = {};
+    for (size_t l = 0; l < N * G; ++l) {
+      const float* s = lines[l / N]->samples.data();
+      ra[l] = s[ia[l]];
+      rb[l] = s[ib[l]];
+    }
+    std::memcpy(&a, ra, sizeof a);
+    std::memcpy(&b, rb, sizeof b);
   }
-  return a + f * (b - a);
+};
+
+template <size_t N, size_t G, class V = tonvel_dsp::core::Lanes>
+[[gnu::always_inline]] inline void read_voice_lines(V& out, const PlayerLines* const (&lines)[G],
+                                                    const IndexOf<V>& written,
+                                                    const IndexOf<V>& mask, const V& d) {
+  read_voice_lines<N, G>(out, lines, written, mask, d, LaneTaps<N, G>{lines});
 }
 
 template <size_t N>
 tonvel_dsp::core::Lanes PlayerLines::read_lanes(uint32_t written, tonvel_dsp::core::Lanes d) const {
   const PlayerLines* const lines[1] = {this};
-  return read_voice_lines<N, 1>(lines, LaneIndex{} + written, LaneIndex{} + mask, d);
+  tonvel_dsp::core::Lanes r;
+  read_voice_lines<N, 1>(r, lines, LaneIndex{} + written, LaneIndex{} + mask, d);
+  return r;
 }
 
 }  // namespace tonvel_instruments::engines::bowed
