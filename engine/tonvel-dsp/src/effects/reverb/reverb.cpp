@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
@@ -392,8 +393,9 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
         if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
         mod_delay[k][f] =
             core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
-        mod_nearest = std::fmin(mod_nearest, mod_delay[k][f]);
-        mod_farthest = std::fmax(mod_farthest, mod_delay[k][f]);
+        // Never NaN (at_least leaves 1 for it), so plain comparisons do.
+        mod_nearest = core::at_most(mod_nearest, mod_delay[k][f]);
+        mod_farthest = core::at_least(mod_farthest, mod_delay[k][f]);
       }
     }
     // The network goes through the stretch in pieces whose frames read only
