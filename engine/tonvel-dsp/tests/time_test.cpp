@@ -235,16 +235,19 @@ TEST(Delay, ChangingTheTimeGlidesWithAFiftyMillisecondConstant) {
 
 // The delay written the plain way, each channel's filters ticked on their
 // own, over random times, feedback, filters and modes, with the time
-// changed mid-run so the glide is compared too.
+// changed mid-run so the glide is compared too. From trial 16 on the time
+// moves by a hair, so the glide comes to rest a few ulps short of its
+// target, where each step gives back the same value.
 TEST(Delay, MatchesThePlainPerChannelFormBitForBit) {
   uint32_t state = 4711;
   const auto uniform = [&state](float lo, float hi) {
     state = core::xorshift32(state);
     return lo + (hi - lo) * core::unit_of(state);
   };
-  for (int trial = 0; trial < 16; ++trial) {
-    const float time = uniform(0.0f, trial % 3 == 0 ? 0.003f : 0.2f);
-    const float later = uniform(0.0f, 0.1f);
+  for (int trial = 0; trial < 20; ++trial) {
+    const float time = uniform(trial >= 16 ? 0.01f : 0.0f, trial % 3 == 0 ? 0.003f : 0.2f);
+    const float later = trial >= 16 ? std::nextafter(std::nextafter(time, 1.0f), 1.0f)
+                                    : uniform(0.0f, 0.1f);
     const float feedback = uniform(0.0f, 1.0f);
     const float low_cut = uniform(20.0f, 2000.0f);
     const float high_cut = uniform(500.0f, 20000.0f);
