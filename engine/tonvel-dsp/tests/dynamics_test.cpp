@@ -95,26 +95,6 @@ TEST(DynamicsCompressor, MatchesThePlainPerFrameFormBitForBit) {
   }
 }
 
-// A makeup changed between blocks while the reduction holds still (the
-// signal stays below the knee) applies from the next block's first frame,
-// back to an earlier value too; a NaN makeup gives NaN and is left again.
-TEST(DynamicsCompressor, MakeupChangesApplyWhileTheReductionHolds) {
-  auto fx = prepared("compressor");
-  fx->set_param(0, -10.0f);
-  const float makeups[] = {0.0f, 6.0f, 6.0f, -0.0f, -12.5f, NAN, 6.0f, 0.0f};
-  for (float makeup : makeups) {
-    fx->set_param(5, makeup);
-    std::vector<float> l(64, 0.01f), r(64, -0.02f);
-    fx->process(l, r);
-    const float gain = db_to_gain(makeup + 0.0f);
-    for (size_t i = 0; i < l.size(); ++i) {
-      ASSERT_TRUE(tonvel_dsp::testing::bit_equal(std::vector<float>{l[i], r[i]},
-                                                 std::vector<float>{0.01f * gain, -0.02f * gain}))
-          << "makeup " << makeup << ", frame " << i;
-    }
-  }
-}
-
 TEST(DynamicsCompressor, SettlesOnTheStaticCurve) {
   // 0 dBFS, threshold -18, ratio 4, hard knee: -18 + 18/4 dB out, a gain of
   // -13.5 dB. The float smoother stops a few ulps short of its target

@@ -2,8 +2,6 @@
 #include "tonvel_dsp/effects/dynamics/compressor.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cmath>
 
 #include "effects/dynamics/detector.hpp"
@@ -117,8 +115,6 @@ void Compressor::process(std::span<float> left, std::span<float> right) {
   const float knee = knee_;
   float g = gain_db_;
   const float quiet = quiet_below(threshold_, knee);
-  uint32_t gain_bits = last_db_bits_;
-  float gain = last_gain_;
   for (std::size_t i = 0; i < n; ++i) {
     const float peak = std::max(std::max(std::fabs(left[i]), std::fabs(right[i])), kLevelFloor);
     const float x = peak < quiet ? 0.0f : level_db(peak) - threshold_;
@@ -134,20 +130,11 @@ void Compressor::process(std::span<float> left, std::span<float> right) {
     t = t + (g - t) * (t < g ? a : r);
     // A non-finite level (or parameter) leaves no gain reduction behind.
     g = core::flush(t > -0.000001f ? std::min(t, 0.0f) : t);
-    // The gain in dB often holds still (no reduction, or a settled one):
-    // the same argument gives the same bits, so the exponential is only
-    // taken when the argument's bits change.
-    const float db = makeup_ + g;
-    if (std::bit_cast<uint32_t>(db) != gain_bits) {
-      gain_bits = std::bit_cast<uint32_t>(db);
-      gain = db_to_gain(db);
-    }
+    const float gain = db_to_gain(makeup_ + g);
     left[i] *= gain;
     right[i] *= gain;
   }
   gain_db_ = g;
-  last_db_bits_ = gain_bits;
-  last_gain_ = gain;
 }
 
 }  // namespace tonvel_dsp::effects::dynamics

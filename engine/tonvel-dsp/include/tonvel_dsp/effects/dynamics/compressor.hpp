@@ -35,10 +35,6 @@ class Compressor final : public effect::Effect {
   float makeup_ = 0.0f;   // dB
   float sample_rate_ = 48000.0f;
   float gain_db_ = 0.0f;
-  // The last gain in dB that was turned into a factor (its bits) and that
-  // factor: exp(0) is 1.
-  uint32_t last_db_bits_ = 0;
-  float last_gain_ = 1.0f;
 };
 
 }  // namespace tonvel_dsp::effects::dynamics
