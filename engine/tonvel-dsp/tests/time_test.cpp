@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -14,12 +15,14 @@
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/core/lfo.hpp"
 #include "tonvel_dsp/core/noise.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/effects/level.hpp"
 #include "tonvel_dsp/effects/smoother.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/effects/time/chorus.hpp"
 #include "tonvel_dsp/effects/time/delay.hpp"
 #include "tonvel_dsp/effects/time/flanger.hpp"
+#include "tonvel_dsp/effects/time/modulated_delay.hpp"
 #include "tonvel_dsp/effects/time/phaser.hpp"
 
 namespace tonvel_dsp::effects::time {
@@ -452,6 +455,58 @@ TEST(Chorus, MatchesThePlainPerVoiceFormBitForBit) {
     plain.process(pl, pr);
     EXPECT_TRUE(bit_equal(l, pl) && bit_equal(r, pr))
         << "rate " << rate << " depth " << depth << " delay " << delay << " feedback " << feedback;
+  }
+}
+
+// Every instruction-set level reads the pairs as the one-read-at-a-time
+// form does: read() four times, then write() per channel. The delays run
+// over the whole range a frame can ask for: right at the write (where two
+// frames cannot go together), in the middle of the line, past its end,
+// below the minimum, and NaN.
+TEST(ModulatedDelayPairs, EveryInstructionSetMatchesTheSingleReads) {
+  uint32_t state = 515;
+  const auto uniform = [&state](float lo, float hi) {
+    state = core::xorshift32(state);
+    return lo + (hi - lo) * core::unit_of(state);
+  };
+  for (core::SimdLevel level :
+       {core::SimdLevel::Baseline, core::SimdLevel::Avx2, core::SimdLevel::Avx512}) {
+    if (!core::simd_level_supported(level)) continue;
+    for (int trial = 0; trial < 12; ++trial) {
+      ModulatedDelay pairs, single;
+      pairs.prepare(0.002f, kRate);  // 96 samples: a 128-sample line
+      single.prepare(0.002f, kRate);
+      const float feedback = uniform(-0.9f, 0.9f);
+      const size_t frames = 700;
+      std::vector<float> delays(4 * frames);
+      for (size_t j = 0; j < delays.size(); ++j) {
+        const int kind = trial % 4 == 0 ? 0 : static_cast<int>(uniform(0.0f, 12.0f));
+        delays[j] = kind <= 3    ? uniform(1.5f, 4.5f)
+                    : kind == 4  ? uniform(100.0f, 200.0f)
+                    : kind == 5  ? (j % 7 == 0 ? NAN : -3.0f)
+                                 : uniform(2.0f, 127.0f);
+      }
+      std::vector<float> l = noise(frames, 9u + static_cast<uint32_t>(trial));
+      std::vector<float> r = noise(frames, 19u + static_cast<uint32_t>(trial), 0.5f);
+      std::vector<float> pl = l, pr = r;
+      for (size_t start = 0; start < frames;) {
+        const size_t n = std::min<size_t>(frames - start, 1 + (start * 7 + 3) % 64);
+        pairs.process_pairs(delays.data() + 4 * start, feedback, l.data() + start,
+                            r.data() + start, n, level);
+        start += n;
+      }
+      for (size_t i = 0; i < frames; ++i) {
+        const float* d = delays.data() + 4 * i;
+        const float yl = (single.read(0, d[0]) + single.read(0, d[1])) * 0.5f;
+        const float yr = (single.read(1, d[2]) + single.read(1, d[3])) * 0.5f;
+        single.write(0, pl[i], feedback, yl);
+        single.write(1, pr[i], feedback, yr);
+        pl[i] = yl;
+        pr[i] = yr;
+      }
+      EXPECT_TRUE(bit_equal(l, pl) && bit_equal(r, pr))
+          << "level " << static_cast<int>(level) << ", trial " << trial;
+    }
   }
 }
 
