@@ -1,6 +1,8 @@
 #include "tonvel_dsp/effects/eq/filter.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 
