@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "effect_registry_support.hpp"
+#include "tonvel_dsp/core/noise.hpp"
 #include "tonvel_dsp/effects/eq/eq.hpp"
 #include "tonvel_dsp/effects/eq/filter.hpp"
+#include "tonvel_dsp/effects/level.hpp"
+#include "tonvel_dsp/effects/smoother.hpp"
 #include "tonvel_dsp/filter/biquad.hpp"
+#include "tonvel_dsp/filter/svf.hpp"
 #include "tonvel_dsp/filter/biquad_coefs.hpp"
 
 namespace {
@@ -337,4 +341,80 @@ TEST(FilterEffect, CutoffGlidesInsteadOfJumping) {
   EXPECT_LT(late, 0.001);
 }
 
+
+// The filter written the plain way, one channel and one stage at a time,
+// the cutoff glided every frame and the design taken every eighth, over
+// every mode and slope. The cutoff changes mid-run: far (a glide through
+// the second half), or by a hair from trial 8 on, where the glide comes to
+// rest a few ulps short of its target.
+TEST(FilterEffect, MatchesThePlainPerChannelFormBitForBit) {
+  uint32_t state = 2024;
+  const auto uniform = [&state](float lo, float hi) {
+    state = tonvel_dsp::core::xorshift32(state);
+    return lo + (hi - lo) * tonvel_dsp::core::unit_of(state);
+  };
+  constexpr float kRate = 48000.0f;
+  for (int trial = 0; trial < 16; ++trial) {
+    const uint32_t mode = static_cast<uint32_t>(trial % 4);
+    const bool two_stage = (trial / 4) % 2 == 1;
+    const float cutoff = uniform(20.0f, 20000.0f);
+    const float resonance = uniform(0.1f, 10.0f);
+    const float later = trial >= 8 ? std::nextafter(std::nextafter(cutoff, 1e9f), 1e9f)
+                                   : uniform(20.0f, 20000.0f);
+    auto fx = prepared("filter", kRate);
+    fx->set_choice(kMode, mode);
+    fx->set_choice(kSlope, two_stage ? 1 : 0);
+    fx->set_param(kCutoff, cutoff);
+    fx->set_param(kResonance, resonance);
+    fx->reset();
+
+    std::vector<float> l = noise(6000, 8u + static_cast<uint32_t>(trial));
+    std::vector<float> r = noise(6000, 80u + static_cast<uint32_t>(trial), 0.5f);
+    std::vector<float> pl = l, pr = r;
+    const size_t half = 3000;
+    const size_t block = 1 + static_cast<size_t>(trial) * 13;
+    std::vector<float> l1(l.begin(), l.begin() + half), r1(r.begin(), r.begin() + half);
+    std::vector<float> l2(l.begin() + half, l.end()), r2(r.begin() + half, r.end());
+    run(*fx, l1, r1, block);
+    fx->set_param(kCutoff, later);
+    run(*fx, l2, r2, block);
+    l1.insert(l1.end(), l2.begin(), l2.end());
+    r1.insert(r1.end(), r2.begin(), r2.end());
+
+    const float k = 1.0f / std::fmax(resonance, 0.3f);
+    tonvel_dsp::effects::Smoother glide{tonvel_dsp::effects::time_coefficient(0.005f, kRate),
+                                        cutoff, cutoff};
+    std::vector<tonvel_dsp::filter::Svf> stages(4, tonvel_dsp::filter::Svf(kRate));
+    const auto response = [&](const tonvel_dsp::filter::SvfOutput& o) {
+      switch (mode) {
+        case 0: return o.low;
+        case 1: return o.high;
+        case 2: return o.band * k;
+        default: return o.low + o.high;
+      }
+    };
+    size_t since_block = 0;
+    for (size_t i = 0; i < pl.size(); ++i) {
+      if (i == half) {
+        glide.target = later;
+        since_block = 0;
+      }
+      // The design is taken at the start of each block and every eighth
+      // frame after.
+      const float c = glide.next();
+      if (since_block % block % 8 == 0) {
+        for (auto& s : stages) s.set(c, k);
+      }
+      since_block = (since_block + 1);
+      float* const x[2] = {&pl[i], &pr[i]};
+      for (size_t ch = 0; ch < 2; ++ch) {
+        float y = response(stages[ch].tick(*x[ch]));
+        if (two_stage) y = response(stages[2 + ch].tick(y));
+        *x[ch] = y;
+      }
+    }
+    EXPECT_TRUE(bit_equal(l1, pl) && bit_equal(r1, pr))
+        << "trial " << trial << " mode " << mode << " cutoff " << cutoff;
+  }
+}
 }  // namespace

@@ -400,8 +400,13 @@ TEST(Reverb, MatchesThePlainFrameByFrameFormBitForBit) {
     state = core::xorshift32(state);
     return lo + (hi - lo) * core::unit_of(state);
   };
-  for (int trial = 0; trial < 18; ++trial) {
-    const float rate = trial % 3 == 0 ? 8000.0f : trial % 3 == 1 ? 48000.0f : 44100.0f;
+  // From trial 18 on, rates so low that the network's delays are shorter
+  // than a stretch of frames.
+  for (int trial = 0; trial < 24; ++trial) {
+    const float rate = trial >= 18          ? (trial % 2 == 0 ? 400.0f : 1500.0f)
+                       : trial % 3 == 0 ? 8000.0f
+                       : trial % 3 == 1 ? 48000.0f
+                                        : 44100.0f;
     const float predelay = trial % 4 == 0   ? uniform(0.0f, 80.0f / rate)
                            : trial % 4 == 1 ? uniform(0.2f, 0.4f)
                                             : uniform(0.0f, 0.05f);

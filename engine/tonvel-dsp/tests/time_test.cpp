@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -14,12 +15,14 @@
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/core/lfo.hpp"
 #include "tonvel_dsp/core/noise.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/effects/level.hpp"
 #include "tonvel_dsp/effects/smoother.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/effects/time/chorus.hpp"
 #include "tonvel_dsp/effects/time/delay.hpp"
 #include "tonvel_dsp/effects/time/flanger.hpp"
+#include "tonvel_dsp/effects/time/modulated_delay.hpp"
 #include "tonvel_dsp/effects/time/phaser.hpp"
 
 namespace tonvel_dsp::effects::time {
@@ -235,16 +238,19 @@ TEST(Delay, ChangingTheTimeGlidesWithAFiftyMillisecondConstant) {
 
 // The delay written the plain way, each channel's filters ticked on their
 // own, over random times, feedback, filters and modes, with the time
-// changed mid-run so the glide is compared too.
+// changed mid-run so the glide is compared too. From trial 16 on the time
+// moves by a hair, so the glide comes to rest a few ulps short of its
+// target, where each step gives back the same value.
 TEST(Delay, MatchesThePlainPerChannelFormBitForBit) {
   uint32_t state = 4711;
   const auto uniform = [&state](float lo, float hi) {
     state = core::xorshift32(state);
     return lo + (hi - lo) * core::unit_of(state);
   };
-  for (int trial = 0; trial < 16; ++trial) {
-    const float time = uniform(0.0f, trial % 3 == 0 ? 0.003f : 0.2f);
-    const float later = uniform(0.0f, 0.1f);
+  for (int trial = 0; trial < 20; ++trial) {
+    const float time = uniform(trial >= 16 ? 0.01f : 0.0f, trial % 3 == 0 ? 0.003f : 0.2f);
+    const float later = trial >= 16 ? std::nextafter(std::nextafter(time, 1.0f), 1.0f)
+                                    : uniform(0.0f, 0.1f);
     const float feedback = uniform(0.0f, 1.0f);
     const float low_cut = uniform(20.0f, 2000.0f);
     const float high_cut = uniform(500.0f, 20000.0f);
@@ -449,6 +455,58 @@ TEST(Chorus, MatchesThePlainPerVoiceFormBitForBit) {
     plain.process(pl, pr);
     EXPECT_TRUE(bit_equal(l, pl) && bit_equal(r, pr))
         << "rate " << rate << " depth " << depth << " delay " << delay << " feedback " << feedback;
+  }
+}
+
+// Every instruction-set level reads the pairs as the one-read-at-a-time
+// form does: read() four times, then write() per channel. The delays run
+// over the whole range a frame can ask for: right at the write (where two
+// frames cannot go together), in the middle of the line, past its end,
+// below the minimum, and NaN.
+TEST(ModulatedDelayPairs, EveryInstructionSetMatchesTheSingleReads) {
+  uint32_t state = 515;
+  const auto uniform = [&state](float lo, float hi) {
+    state = core::xorshift32(state);
+    return lo + (hi - lo) * core::unit_of(state);
+  };
+  for (core::SimdLevel level :
+       {core::SimdLevel::Baseline, core::SimdLevel::Avx2, core::SimdLevel::Avx512}) {
+    if (!core::simd_level_supported(level)) continue;
+    for (int trial = 0; trial < 12; ++trial) {
+      ModulatedDelay pairs, single;
+      pairs.prepare(0.002f, kRate);  // 96 samples: a 128-sample line
+      single.prepare(0.002f, kRate);
+      const float feedback = uniform(-0.9f, 0.9f);
+      const size_t frames = 700;
+      std::vector<float> delays(4 * frames);
+      for (size_t j = 0; j < delays.size(); ++j) {
+        const int kind = trial % 4 == 0 ? 0 : static_cast<int>(uniform(0.0f, 12.0f));
+        delays[j] = kind <= 3    ? uniform(1.5f, 4.5f)
+                    : kind == 4  ? uniform(100.0f, 200.0f)
+                    : kind == 5  ? (j % 7 == 0 ? NAN : -3.0f)
+                                 : uniform(2.0f, 127.0f);
+      }
+      std::vector<float> l = noise(frames, 9u + static_cast<uint32_t>(trial));
+      std::vector<float> r = noise(frames, 19u + static_cast<uint32_t>(trial), 0.5f);
+      std::vector<float> pl = l, pr = r;
+      for (size_t start = 0; start < frames;) {
+        const size_t n = std::min<size_t>(frames - start, 1 + (start * 7 + 3) % 64);
+        pairs.process_pairs(delays.data() + 4 * start, feedback, l.data() + start,
+                            r.data() + start, n, level);
+        start += n;
+      }
+      for (size_t i = 0; i < frames; ++i) {
+        const float* d = delays.data() + 4 * i;
+        const float yl = (single.read(0, d[0]) + single.read(0, d[1])) * 0.5f;
+        const float yr = (single.read(1, d[2]) + single.read(1, d[3])) * 0.5f;
+        single.write(0, pl[i], feedback, yl);
+        single.write(1, pr[i], feedback, yr);
+        pl[i] = yl;
+        pr[i] = yr;
+      }
+      EXPECT_TRUE(bit_equal(l, pl) && bit_equal(r, pr))
+          << "level " << static_cast<int>(level) << ", trial " << trial;
+    }
   }
 }
 

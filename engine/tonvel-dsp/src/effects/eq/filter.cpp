@@ -1,6 +1,8 @@
 #include "tonvel_dsp/effects/eq/filter.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 
@@ -141,25 +143,32 @@ void Filter::run(std::span<float> left, std::span<float> right, std::size_t n, f
   for (filter::SvfLanes& s : stages) set_coefficients(s, svf_[0]);
   // A local glide: the block's stores could alias the member.
   Smoother glide = cutoff_;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float cutoff = glide.next();
-    if (i % kCoefficientInterval == 0) {
-      // The four filters share the rate, so one set gives every one's
-      // coefficients.
-      svf_[0].set(cutoff, k);
-      for (std::size_t j = 1; j < svf_.size(); ++j) {
-        svf_[j].g = svf_[0].g;
-        svf_[j].k = svf_[0].k;
-        svf_[j].a1 = svf_[0].a1;
-        svf_[j].a2 = svf_[0].a2;
-        svf_[j].a3 = svf_[0].a3;
-      }
-      for (filter::SvfLanes& s : stages) set_coefficients(s, svf_[0]);
-    }
+  // The four filters share the rate, so one set gives every one's
+  // coefficients.
+  const auto set_cutoff = [&](float cutoff) {
+    svf_[0].set(cutoff, k);
+    for (std::size_t j = 1; j < svf_.size(); ++j) svf_[j].set_like(svf_[0]);
+    for (filter::SvfLanes& s : stages) set_coefficients(s, svf_[0]);
+  };
+  const auto tick = [&](std::size_t i) {
     Lanes y = pick<M>(stages[0].tick(Lanes{left[i], right[i], 0.0f, 0.0f}), k);
     if constexpr (TwoStage) y = pick<M>(stages[1].tick(y), k);
     left[i] = y[0];
     right[i] = y[1];
+  };
+  // A glide at rest (its step gives back its own value) gives the same
+  // cutoff, and so the same coefficients, at every interval of the block:
+  // they are set once.
+  Smoother probe = glide;
+  if (std::bit_cast<uint32_t>(probe.next()) == std::bit_cast<uint32_t>(glide.current)) {
+    if (n > 0) set_cutoff(glide.current);
+    for (std::size_t i = 0; i < n; ++i) tick(i);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const float cutoff = glide.next();
+      if (i % kCoefficientInterval == 0) set_cutoff(cutoff);
+      tick(i);
+    }
   }
   cutoff_ = glide;
   store_states(stages[0], svf_[0], svf_[1]);

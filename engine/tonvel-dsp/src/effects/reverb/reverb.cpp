@@ -3,9 +3,11 @@
 #include "tonvel_dsp/effects/reverb/reverb.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
@@ -356,6 +358,9 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   const float mod_depth = kModDepth * fs;
   std::array<uint32_t, kLines> whole_lengths;
   for (size_t i = 0; i < kLines; ++i) whole_lengths[i] = saturating_cast<uint32_t>(lengths_[i]);
+  // The nearest and farthest read delays of the unmodulated lines.
+  const uint32_t whole_nearest = *std::min_element(whole_lengths.begin() + 2, whole_lengths.end());
+  const uint32_t whole_farthest = *std::max_element(whole_lengths.begin() + 2, whole_lengths.end());
   const core::Lanes gains[2] = {core::load_lanes(gains_.data()), core::load_lanes(gains_.data() + 4)};
   const core::Lanes damping = core::all_lanes(damping_coefficient_);
   // Locals for the loop: the network's stores could alias the members.
@@ -365,8 +370,7 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   const uint32_t mask = network_mask_;
   uint32_t write = network_write_;
 
-  // The diffused input of a stretch of frames, then the network frame by
-  // frame.
+  // The diffused input of a stretch of frames, then the network over it.
   constexpr size_t kStretch = 64;
   float diffused_run[2][kStretch];
   for (size_t start = 0; start < frames; start += kStretch) {
@@ -378,54 +382,83 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
         allpass_run(diffusers_[c][k], diffuser_delays_[c][k], g_ap, diffused_run[c], count);
       }
     }
-    // The modulated read delays of lines 0 and 1, which no signal affects.
+    // The modulated read delays of lines 0 and 1, which no signal affects,
+    // and the nearest and farthest sample they reach.
     float mod_delay[2][kStretch];
+    float mod_nearest = FLT_MAX;
+    float mod_farthest = 0.0f;
     for (size_t k = 0; k < 2; ++k) {
       for (size_t f = 0; f < count; ++f) {
         mod_phase_[k] += kModRates[k] / fs;
         if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
         mod_delay[k][f] =
             core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
+        // Never NaN (at_least leaves 1 for it), so plain comparisons do.
+        mod_nearest = core::at_most(mod_nearest, mod_delay[k][f]);
+        mod_farthest = core::at_least(mod_farthest, mod_delay[k][f]);
       }
     }
-    for (size_t f = 0; f < count; ++f) {
-      const size_t n = start + f;
-      const float diffused[2] = {diffused_run[0][f], diffused_run[1][f]};
-
-      // The lines' reads: 0 and 1 modulated, the others at their lengths.
-      std::array<float, kLines> v;
-      for (size_t k = 0; k < 2; ++k) {
-        v[k] = core::read_linear_strided(network + k, kLines, mask, write, mod_delay[k][f]);
+    // The network goes through the stretch in pieces whose frames read only
+    // rows written before the piece and never one the piece overwrites: no
+    // longer than the nearest read delay, and short enough that the farthest
+    // read (one row behind its delay) does not wrap onto the piece. Within a
+    // piece the reads, the sums and the taps of every frame come first, then
+    // the loops' filters and writes, then the output filters: each value
+    // from the same operations in the same order as frame by frame, with the
+    // long chain of the sum no longer stalling the filters' recurrences.
+    const uint32_t nearest = std::min(whole_nearest, saturating_cast<uint32_t>(mod_nearest));
+    const uint32_t farthest = std::max(whole_farthest, saturating_cast<uint32_t>(mod_farthest));
+    const size_t longest_piece =
+        std::max<size_t>(1, std::min<size_t>(nearest, mask > farthest ? mask - farthest : 1));
+    for (size_t first = 0; first < count;) {
+      const size_t piece = std::min(count - first, longest_piece);
+      alignas(16) float v[kStretch][kLines];
+      float quarter_sum[kStretch];
+      float taps[2][kStretch];
+      for (size_t f = 0; f < piece; ++f) {
+        const uint32_t at = write + static_cast<uint32_t>(f);
+        float* const vf = v[f];
+        // The lines' reads: 0 and 1 modulated, the others at their lengths.
+        for (size_t k = 0; k < 2; ++k) {
+          vf[k] = core::read_linear_strided(network + k, kLines, mask, at, mod_delay[k][first + f]);
+        }
+        for (size_t i = 2; i < kLines; ++i) {
+          vf[i] = network[((at - whole_lengths[i]) & mask) * kLines + i];
+        }
+        // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
+        float sum = 0.0f;
+        for (size_t i = 0; i < kLines; ++i) sum += vf[i];
+        quarter_sum[f] = sum / 4.0f;
+        taps[0][f] = 0.5f * (vf[0] - vf[2] + vf[4] - vf[6]);
+        taps[1][f] = 0.5f * (vf[1] - vf[3] + vf[5] - vf[7]);
       }
-      for (size_t i = 2; i < kLines; ++i) {
-        v[i] = network[((write - whole_lengths[i]) & mask) * kLines + i];
-      }
+      for (size_t f = 0; f < piece; ++f) {
+        const size_t n = start + first + f;
+        const float diffused[2] = {diffused_run[0][first + f], diffused_run[1][first + f]};
+        // Each line's loop gain and damping, then the input of its channel
+        // (left into the even lines, right into the odd ones).
+        const float s = quarter_sum[f];
+        const core::Lanes feed = {0.5f * diffused[0], 0.5f * diffused[1], 0.5f * diffused[0],
+                                  0.5f * diffused[1]};
+        float* const frame = network + static_cast<size_t>(write) * kLines;
+        for (size_t h = 0; h < 2; ++h) {
+          const core::Lanes x = gains[h] * (core::load_lanes(v[f] + 4 * h) - s);
+          core::Lanes& state = damping_state[h];
+          state = core::flush_lanes(state + damping * (x - state));
+          core::store_lanes(frame + 4 * h, core::flush_lanes(state + feed));
+        }
+        write = (write + 1) & mask;
 
-      // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
-      float sum = 0.0f;
-      for (float x : v) sum += x;
-      const float s = sum / 4.0f;
-      // Each line's loop gain and damping, then the input of its channel
-      // (left into the even lines, right into the odd ones).
-      const core::Lanes feed = {0.5f * diffused[0], 0.5f * diffused[1], 0.5f * diffused[0],
-                                0.5f * diffused[1]};
-      float* const frame = network + static_cast<size_t>(write) * kLines;
-      for (size_t h = 0; h < 2; ++h) {
-        const core::Lanes x = gains[h] * (core::load_lanes(v.data() + 4 * h) - s);
-        core::Lanes& state = damping_state[h];
-        state = core::flush_lanes(state + damping * (x - state));
-        core::store_lanes(frame + 4 * h, core::flush_lanes(state + feed));
+        const float tl = taps[0][f];
+        const float tr = taps[1][f];
+        const float yl = tl - low_cut[0].tick(tl);
+        const float yr = tr - low_cut[1].tick(tr);
+        const float mid = (yl + yr) * 0.5f;
+        const float side = (yl - yr) * 0.5f * w;
+        left[n] = mid + side;
+        right[n] = mid - side;
       }
-      write = (write + 1) & mask;
-
-      const float tl = 0.5f * (v[0] - v[2] + v[4] - v[6]);
-      const float tr = 0.5f * (v[1] - v[3] + v[5] - v[7]);
-      const float yl = tl - low_cut[0].tick(tl);
-      const float yr = tr - low_cut[1].tick(tr);
-      const float mid = (yl + yr) * 0.5f;
-      const float side = (yl - yr) * 0.5f * w;
-      left[n] = mid + side;
-      right[n] = mid - side;
+      first += piece;
     }
   }
   network_write_ = write;

@@ -92,7 +92,8 @@ void Chorus::process(std::span<float> left, std::span<float> right) {
     for (size_t i = 0; i < n; ++i) {
       core::store_lanes(mod + 4 * i, centre_lanes + swing_lanes * core::load_lanes(mod + 4 * i));
     }
-    lines_.process_pairs(mod, feedback_, left.data() + start, right.data() + start, n);
+    lines_.process_pairs(mod, feedback_, left.data() + start, right.data() + start, n,
+                         core::best_simd_level());
   }
 }
 

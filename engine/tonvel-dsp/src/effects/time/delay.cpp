@@ -1,6 +1,8 @@
 #include "tonvel_dsp/effects/time/delay.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "tonvel_base/saturate.hpp"
@@ -124,12 +126,8 @@ void Delay::process(std::span<float> left, std::span<float> right) {
   Smoother glide = delay_samples_;
   const float feedback = feedback_;
   const bool ping_pong = ping_pong_;
-  for (size_t i = 0; i < frames; ++i) {
-    const float xl = left[i];
-    const float xr = right[i];
-    const float d = core::at_most(core::at_least(glide.next(), 1.0f), max_delay);
-    const float yl = left_.read_linear(d);
-    const float yr = right_.read_linear(d);
+  // The feedback filters and the writes of one frame, given its reads.
+  const auto feed_back = [&](float xl, float xr, float yl, float yr, float* line_l, float* line_r) {
     // Feedback path: 6 dB/octave high-pass (the read minus its low-pass),
     // then a 6 dB/octave low-pass.
     const core::Lanes y = {yl, yr, 0.0f, 0.0f};
@@ -138,14 +136,55 @@ void Delay::process(std::span<float> left, std::span<float> right) {
     const float l2 = high[0];
     const float r2 = high[1];
     if (ping_pong) {
-      left_.write(core::flush((xl + xr) * 0.5f + feedback * r2));
-      right_.write(core::flush(yl));
+      *line_l = core::flush((xl + xr) * 0.5f + feedback * r2);
+      *line_r = core::flush(yl);
     } else {
-      left_.write(core::flush(xl + feedback * l2));
-      right_.write(core::flush(xr + feedback * r2));
+      *line_l = core::flush(xl + feedback * l2);
+      *line_r = core::flush(xr + feedback * r2);
     }
-    left[i] = yl;
-    right[i] = yr;
+  };
+  // A glide at rest (current on target) maps its value onto the same bits
+  // at every step, so the delay, its whole samples and its fraction hold for
+  // the block and are worked out once.
+  Smoother probe = glide;
+  if (std::bit_cast<uint32_t>(probe.next()) == std::bit_cast<uint32_t>(glide.current)) {
+    const float d = core::at_most(core::at_least(glide.current, 1.0f), max_delay);
+    const float fi = std::floor(d);
+    const uint32_t whole = tonvel_base::saturating_cast<uint32_t>(fi);
+    const float f = d - fi;
+    float* const line_l = left_.buffer.data();
+    float* const line_r = right_.buffer.data();
+    const uint32_t mask_l = left_.mask;
+    const uint32_t mask_r = right_.mask;
+    uint32_t write_l = left_.write_index;
+    uint32_t write_r = right_.write_index;
+    for (size_t i = 0; i < frames; ++i) {
+      const float al = line_l[(write_l - whole) & mask_l];
+      const float bl = line_l[(write_l - whole - 1) & mask_l];
+      const float ar = line_r[(write_r - whole) & mask_r];
+      const float br = line_r[(write_r - whole - 1) & mask_r];
+      const float yl = al + f * (bl - al);
+      const float yr = ar + f * (br - ar);
+      feed_back(left[i], right[i], yl, yr, line_l + write_l, line_r + write_r);
+      write_l = (write_l + 1) & mask_l;
+      write_r = (write_r + 1) & mask_r;
+      left[i] = yl;
+      right[i] = yr;
+    }
+    left_.write_index = write_l;
+    right_.write_index = write_r;
+  } else {
+    for (size_t i = 0; i < frames; ++i) {
+      const float d = core::at_most(core::at_least(glide.next(), 1.0f), max_delay);
+      const float yl = left_.read_linear(d);
+      const float yr = right_.read_linear(d);
+      feed_back(left[i], right[i], yl, yr, &left_.buffer[left_.write_index],
+                &right_.buffer[right_.write_index]);
+      left_.write_index = (left_.write_index + 1) & left_.mask;
+      right_.write_index = (right_.write_index + 1) & right_.mask;
+      left[i] = yl;
+      right[i] = yr;
+    }
   }
   delay_samples_ = glide;
   low_cut_left_.state = low[0];

@@ -3,6 +3,7 @@
 #include "tonvel_dsp/effects/time/modulated_delay.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "analysis/fft/passes.hpp"
 #include "tonvel_base/saturate.hpp"
@@ -65,7 +66,11 @@ float ModulatedDelay::read(size_t c, float d) const {
 }
 
 void ModulatedDelay::process_pairs(const float* delays, float feedback, float* left, float* right,
-                                   size_t count) {
+                                   size_t count, core::SimdLevel level) {
+  if (level != core::SimdLevel::Baseline) {
+    process_pairs_avx2(delays, feedback, left, right, count);
+    return;
+  }
   // The previous outputs in locals: the lines' stores could alias them.
   float last_left = last_[0];
   float last_right = last_[1];
@@ -79,6 +84,89 @@ void ModulatedDelay::process_pairs(const float* delays, float feedback, float* l
     last_right = yr;
     left[i] = yl;
     right[i] = yr;
+  }
+  last_ = {last_left, last_right};
+}
+
+// Two frames go together when every read of the pair is at least three
+// samples behind its frame's write: the taps of the second frame then reach
+// no nearer than the sample before the first frame's write, so reading them
+// before that write gives what reading them after it gives. Lanes 0–3 are
+// the first frame's reads, 4–7 the second's; the writes stay in frame order.
+void ModulatedDelay::process_pairs_avx2(const float* delays, float feedback, float* left,
+                                        float* right, size_t count) {
+  using core::Lanes8;
+  using Mask8 = core::MaskOf<Lanes8>;
+  Lanes8 lo, hi, three_whole;
+  core::splat(lo, kMinDelay);
+  const float hi_left = lines_[0].length() - 3.0f;
+  const float hi_right = lines_[1].length() - 3.0f;
+  hi = Lanes8{hi_left, hi_left, hi_right, hi_right, hi_left, hi_left, hi_right, hi_right};
+  core::splat(three_whole, 3.0f);
+  float last_left = last_[0];
+  float last_right = last_[1];
+  // One frame's outputs as process_pairs gives them, then its writes.
+  const auto finish = [&](const float* r, size_t i) {
+    const float yl = (r[0] + r[1]) * 0.5f;
+    const float yr = (r[2] + r[3]) * 0.5f;
+    lines_[0].write(core::flush(left[i] + feedback * last_left));
+    lines_[1].write(core::flush(right[i] + feedback * last_right));
+    last_left = yl;
+    last_right = yr;
+    left[i] = yl;
+    right[i] = yr;
+  };
+  for (size_t i = 0; i < count;) {
+    if (i + 2 <= count) {
+      Lanes8 d;
+      std::memcpy(&d, delays + 4 * i, sizeof d);
+      d = d > lo ? d : lo;
+      d = d < hi ? d : hi;
+      // Clamped as read_pairs clamps, so truncating through the integers is
+      // std::trunc.
+      const Mask8 k = __builtin_convertvector(d, Mask8);
+      const Lanes8 whole = __builtin_convertvector(k, Lanes8);
+      if (!core::any_lane_of(whole < three_whole)) {
+        const Line& l0 = lines_[0];
+        const Line& l1 = lines_[1];
+        const uint32_t w0 = l0.write_index;
+        const uint32_t w1 = l1.write_index;
+        // The taps of lane q and of lane 4 + q side by side in taps[q].
+        const float* rows[8] = {
+            l0.samples.data() + ((w0 - static_cast<uint32_t>(k[0]) - 2) & l0.mask),
+            l0.samples.data() + ((w0 - static_cast<uint32_t>(k[1]) - 2) & l0.mask),
+            l1.samples.data() + ((w1 - static_cast<uint32_t>(k[2]) - 2) & l1.mask),
+            l1.samples.data() + ((w1 - static_cast<uint32_t>(k[3]) - 2) & l1.mask),
+            l0.samples.data() + ((w0 + 1 - static_cast<uint32_t>(k[4]) - 2) & l0.mask),
+            l0.samples.data() + ((w0 + 1 - static_cast<uint32_t>(k[5]) - 2) & l0.mask),
+            l1.samples.data() + ((w1 + 1 - static_cast<uint32_t>(k[6]) - 2) & l1.mask),
+            l1.samples.data() + ((w1 + 1 - static_cast<uint32_t>(k[7]) - 2) & l1.mask),
+        };
+        Lanes8 taps[4];
+        for (size_t q = 0; q < 4; ++q) {
+          // Joined in registers: two halves stored and read back as one
+          // vector would stall the load behind the stores.
+          taps[q] = __builtin_shufflevector(core::load_lanes(rows[q]), core::load_lanes(rows[4 + q]),
+                                            0, 1, 2, 3, 4, 5, 6, 7);
+        }
+        // Row j now holds the taps at delay k + 2 − j of the eight reads.
+        analysis::fft::passes::transpose_blocks(taps);
+        const Lanes8 x = d - whole;
+        Lanes8 r;
+        lagrange4_of(r, x, taps[3], taps[2], taps[1], taps[0]);
+        float reads[8];
+        std::memcpy(reads, &r, sizeof reads);
+        finish(reads, i);
+        finish(reads + 4, i + 1);
+        i += 2;
+        continue;
+      }
+    }
+    const core::Lanes r = read_pairs(core::load_lanes(delays + 4 * i));
+    float reads[4];
+    std::memcpy(reads, &r, sizeof reads);
+    finish(reads, i);
+    ++i;
   }
   last_ = {last_left, last_right};
 }

@@ -11,6 +11,7 @@
 
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 
 namespace tonvel_dsp::effects::time {
 
@@ -18,10 +19,19 @@ namespace tonvel_dsp::effects::time {
 // delays D − 1, D, D + 1 and D + 2 (sm1, s0, s1, s2) of a fractional delay
 // D + x. One expression for a float and for Lanes, so that a read of four
 // voices at once computes each of them exactly as a single read does.
+// Vectors wider than an SSE register go by reference (lanes.hpp), hence
+// the form that stores its result.
+template <class T>
+[[gnu::always_inline]] inline void lagrange4_of(T& out, const T& x, const T& sm1, const T& s0,
+                                                const T& s1, const T& s2) {
+  out = -x * (x - 1.0f) * (x - 2.0f) / 6.0f * sm1 + (x + 1.0f) * (x - 1.0f) * (x - 2.0f) / 2.0f * s0 -
+        (x + 1.0f) * x * (x - 2.0f) / 2.0f * s1 + (x + 1.0f) * x * (x - 1.0f) / 6.0f * s2;
+}
 template <class T>
 inline T lagrange4(T x, T sm1, T s0, T s1, T s2) {
-  return -x * (x - 1.0f) * (x - 2.0f) / 6.0f * sm1 + (x + 1.0f) * (x - 1.0f) * (x - 2.0f) / 2.0f * s0 -
-         (x + 1.0f) * x * (x - 2.0f) / 2.0f * s1 + (x + 1.0f) * x * (x - 1.0f) / 6.0f * s2;
+  T out;
+  lagrange4_of(out, x, sm1, s0, s1, s2);
+  return out;
 }
 
 // Channel 0 is left, 1 is right. Per sample and channel: read the taps, then
@@ -47,9 +57,10 @@ class ModulatedDelay {
   // four delays delays[4i … 4i + 3] (two on the left line, then two on the
   // right), each exactly as read does, outputs the mean
   // (a + b) · 0.5 of each channel's pair in place of its input and writes
-  // as write does with that output.
+  // as write does with that output. Every instruction-set level gives the
+  // same floats.
   void process_pairs(const float* delays, float feedback, float* left, float* right,
-                     size_t count);
+                     size_t count, core::SimdLevel level);
 
   // Writes input + feedback · (the channel's previous output) to its line,
   // flushed, and keeps `output` as the previous output.
@@ -80,6 +91,10 @@ class ModulatedDelay {
   // Four reads at once: lanes 0 and 1 from the left line, lanes 2 and 3
   // from the right, each exactly as read(c, d[lane]).
   core::Lanes read_pairs(core::Lanes d) const;
+  // process_pairs built for AVX2: two frames' reads in one vector wherever
+  // the second frame reads nothing the first one writes.
+  [[gnu::target("avx2")]] void process_pairs_avx2(const float* delays, float feedback, float* left,
+                                                  float* right, size_t count);
 
   std::array<Line, 2> lines_{};
   std::array<float, 2> last_{0.0f, 0.0f};
