@@ -24,6 +24,8 @@ constexpr std::chrono::microseconds kPollFor{50};
 constexpr int kPollsPerClockRead = 64;
 // Blocks a chain's sources are ahead of it before it is worth starting.
 constexpr std::uint64_t kCatchUpBlocks = 8;
+// Blocks a thread renders of one chain before it next takes the lock.
+constexpr std::size_t kBatchBlocks = 4;
 
 // The chain of the node a lane drives: the chain of the strip's fader for
 // gain and pan, of the node itself otherwise.
@@ -305,22 +307,31 @@ void NodeThreads::take_chains(std::unique_lock<std::mutex>& lock, std::size_t th
       const std::uint64_t block = done_[chain];
       Run& run = runs_[run_of(block)];
       const std::size_t k = static_cast<std::size_t>(block - run.first);
-      const BlockPlan& plan = run.plans[k];
+      // The blocks the chain can render in a row without coming back for
+      // the lock: within its run, each with its inputs ready. Taken a block
+      // at a time, the lock and the clock cost a share of a short block.
+      const std::size_t limit = std::min<std::size_t>(kBatchBlocks, run.plans.size() - k);
+      std::size_t count = 1;
+      while (count < limit && inputs_ready(chain, block + count)) ++count;
       lock.unlock();
       const auto started = std::chrono::steady_clock::now();
-      const std::uint64_t scrubbed = run_block(chain, plan, run.first_slot + k);
+      std::uint64_t scrubbed = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        scrubbed += run_block(chain, run.plans[k + i], run.first_slot + k + i);
+      }
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
       lock.lock();
       spent_[chain] += took.count();
       times_[thread].working += took.count();
       run.scrubbed += scrubbed;
-      done_[chain] = block + 1;
+      done_[chain] = block + count;
       changes_.fetch_add(1, std::memory_order_release);
-      const bool through = k + 1 == run.plans.size();
+      const bool through = k + count == run.plans.size();
       if (through) --run.unfinished;
       // A reader may be worth starting now, or a run complete: wake whoever
       // sleeps.
-      if (idle_ > 0 && (through || (!chains_.readers[chain].empty() && (block + 1) % kCatchUpBlocks == 0))) {
+      const bool caught_up = (block + count) / kCatchUpBlocks != block / kCatchUpBlocks;
+      if (idle_ > 0 && (through || (!chains_.readers[chain].empty() && caught_up))) {
         changed_.notify_all();
       }
       if (done_[chain] == started_ || !inputs_ready(chain, done_[chain])) break;
