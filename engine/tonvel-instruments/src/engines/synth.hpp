@@ -144,6 +144,8 @@ class Synth {
   };
   // The sample loop over voices in lanes (synth/lanes.cpp).
   friend struct LaneRender;
+  // The sample loop with unison copies in lanes (synth/copy_lanes.cpp).
+  friend struct CopyLaneRender;
   Block block_of(const Voice& v) const;
   void control_tick(Voice& v, const Block& b, float env_level) const;
 };

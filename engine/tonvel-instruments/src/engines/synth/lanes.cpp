@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "engines/common/sin_turns.hpp"
+#include "engines/synth/copy_lanes.hpp"
+#include "engines/synth/step.hpp"
 #include "engines/synth.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/env/adsr.hpp"
@@ -141,8 +143,8 @@ struct LaneRender {
       tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
     }
     // Rows of one step, one float per lane; lanes past the group stay 0.
-    float amp_rows[kStep][kWidth] = {};
-    float noise_rows[kStep][kWidth] = {};
+    StepRows<kWidth> amp_rows = {};
+    StepRows<kWidth> noise_rows = {};
     float left_rows[kStep][kWidth];
     float right_rows[kStep][kWidth];
     V one;
@@ -151,30 +153,8 @@ struct LaneRender {
       const size_t len = std::min(kStep, frames - first);
       // Which voices tick at each sample of the step, a bit per lane.
       std::array<uint32_t, kStep> ticking{};
-      for (size_t j = 0; j < count; ++j) {
-        Voice& v = *voices[j];
-        // Local copies: the stores into the rows could otherwise be the
-        // envelopes' own floats, and every sample would go through memory.
-        tonvel_dsp::env::Adsr filter_env = v.filter_env;
-        tonvel_dsp::env::Adsr amp = v.amp;
-        for (size_t i = 0; i < len; ++i) {
-          const float e = filter_env.next();
-          if (i == tick_at[j]) tick_env[j] = e;
-          amp_rows[i][j] = amp.next();
-        }
-        // Field by field: a copy of the whole envelope would read back the
-        // bytes just written one by one, and wait for them.
-        for (auto [to, from] : {std::pair{&v.filter_env, &filter_env}, std::pair{&v.amp, &amp}}) {
-          to->level = from->level;
-          to->offset = from->offset;
-          to->stage = from->stage;
-        }
-        if (tick_at[j] < len) ticking[tick_at[j]] |= uint32_t{1} << j;
-        v.counter = static_cast<uint32_t>((v.counter + len) % kControlPeriod);
-        if (noise_level > 0.0f) {
-          for (size_t i = 0; i < len; ++i) noise_rows[i][j] = v.noise.bipolar();
-        }
-      }
+      run_step_alone<kWidth>(voices, len, noise_level > 0.0f, tick_at.data(), tick_env.data(),
+                             ticking, amp_rows, noise_rows);
       for (size_t i = 0; i < len; ++i) {
         for (uint32_t bits = ticking[i]; bits != 0; bits &= bits - 1) {
           const size_t j = static_cast<size_t>(__builtin_ctz(bits));
@@ -269,7 +249,9 @@ void Synth::render_voices(std::span<Voice* const> voices, std::span<float* const
       const auto group_rights = rights.subspan(first, count);
       // The narrowest lanes that hold the group: empty lanes cost as much
       // as full ones.
-      if (count > 8) {
+      if (render_copies_in_lanes(*this, group, group_lefts, group_rights, frames)) {
+        // One or two voices with unison copies: the copies filled the lanes.
+      } else if (count > 8) {
         LaneRender::render16(*this, group, group_lefts, group_rights, frames);
       } else if (count > 4) {
         LaneRender::render8(*this, group, group_lefts, group_rights, frames);
