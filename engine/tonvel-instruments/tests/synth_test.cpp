@@ -302,10 +302,10 @@ TEST(Synth, WideLanesMatchEachVoiceRenderedAlone) {
   }
 }
 
-// One or two voices with unison copies render with every copy in a lane of
+// Up to four voices with unison copies render with every copy in a lane of
 // its own; seven voices rendered together get a voice per lane at every
-// instruction-set level. Each voice of the seven, rendered in pairs and
-// alone, gives the same bits over consecutive blocks: copy counts that fill
+// instruction-set level. Each voice of the seven, rendered in groups of one
+// to four, gives the same bits over consecutive blocks: copy counts that fill
 // four or eight lanes or leave some empty, the sub oscillator, noise,
 // drive, each filter type, glide, pulse-width and pitch modulation, a bend,
 // and control ticks of the voices on different samples.
@@ -361,12 +361,15 @@ TEST(Synth, UnisonCopiesInLanesMatchAVoicePerLane) {
           bool want_ok[kVoices] = {}, got_ok[kVoices] = {};
           p.engine.render_voices(all, lefts(want_lr, 0, kVoices), rights(want_lr, 0, kVoices),
                                  frames, want_ok);
-          // Pairs, then the last voice alone.
-          for (size_t first = 0; first < kVoices; first += 2) {
-            const size_t count = std::min<size_t>(2, kVoices - first);
+          // Groups of one to four voices, which may put their copies in lanes.
+          const std::vector<size_t> groups = frames == 16 ? std::vector<size_t>{3, 4}
+                                                          : std::vector<size_t>{2, 2, 2, 1};
+          size_t first = 0;
+          for (const size_t count : groups) {
             p.engine.render_voices(std::span(each).subspan(first, count),
                                    lefts(got_lr, first, count), rights(got_lr, first, count),
                                    frames, std::span(got_ok + first, count));
+            first += count;
           }
           for (size_t k = 0; k < kVoices; ++k) {
             const auto where = ::testing::Message() << "level " << static_cast<int>(level)

@@ -3,10 +3,10 @@
 // tick each oscillator once per copy. Here copy k of voice j sits in lane
 // k·M + j of one vector (M voices of the group), so both oscillators tick
 // once per sample for all copies. The copies' stereo sums then go to a
-// second, four-lane vector holding voice j's left channel in lane j and its
-// right in lane M + j, where one filter tick serves both channels. Each sum
-// adds the copies in the order the voice-per-lane loop does, from +0, so
-// every lane computes what the voice rendered alone gives.
+// second vector holding voice j's left channel in lane j and its right in
+// lane M + j, where one filter tick serves both channels. Each sum adds the
+// copies in the order the voice-per-lane loop does, from +0, so every lane
+// computes what the voice rendered alone gives.
 
 #include "engines/synth/copy_lanes.hpp"
 
@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "engines/common/sin_turns.hpp"
@@ -29,17 +30,20 @@ namespace {
 
 using tonvel_dsp::core::kLanesOf;
 using tonvel_dsp::core::Lanes;
+using tonvel_dsp::core::Lanes16;
 using tonvel_dsp::core::Lanes8;
 using tonvel_dsp::core::SimdLevel;
 
-// The per-voice vector: voice j's left channel in lane j, its right in lane
-// M + j, for M ≤ 2 voices; a value both channels share sits in both.
-using Channels = Lanes;
-constexpr size_t kMaxVoices = kLanesOf<Channels> / 2;
-
-// Channels with `m` floats from `left` in lanes [0, m) and `m` from `right`
-// in lanes [m, 2m); the rest 0.
+// The per-voice vector of M voices: voice j's left channel in lane j, its
+// right in lane M + j; a value both channels share sits in both. Four lanes
+// hold two voices, eight (in functions built for AVX2 or wider) four.
 template <size_t M>
+using ChannelsOf = std::conditional_t<(M <= 2), Lanes, Lanes8>;
+constexpr size_t kMaxVoices = kLanesOf<Lanes8> / 2;
+
+// Channels with `M` floats from `left` in lanes [0, M) and `M` from `right`
+// in lanes [M, 2M); the rest 0.
+template <size_t M, class Channels>
 [[gnu::always_inline]] inline void channels_of(Channels& out, const float* left,
                                                const float* right) {
   float at[kLanesOf<Channels>] = {};
@@ -49,7 +53,7 @@ template <size_t M>
 }
 
 // Lane j and lane M + j of `lanes` set to x.
-template <size_t M>
+template <size_t M, class Channels>
 [[gnu::always_inline]] inline void set_both(Channels& lanes, size_t j, float x) {
   lanes[j] = x;
   lanes[M + j] = x;
@@ -57,6 +61,7 @@ template <size_t M>
 
 template <class V, size_t M>
 struct CopyLanes {
+  using Channels = ChannelsOf<M>;
   tonvel_dsp::osc::OscillatorLanesOf<V> osc1, osc2;
   V gain_left{}, gain_right{};
   tonvel_dsp::filter::SvfLanesOf<Channels> filter;
@@ -143,6 +148,7 @@ struct CopyLaneRender {
     std::array<Synth::Block, M> blocks;
     std::array<uint32_t, M> tick_at{};
     std::array<float, M> tick_env{};
+    using Channels = ChannelsOf<M>;
     CopyLanes<V, M> lanes;
     for (size_t j = 0; j < M; ++j) {
       const Voice& v = *voices[j];
@@ -226,6 +232,14 @@ struct CopyLaneRender {
                                               std::span<float* const> rights, size_t frames) {
     render_group<Lanes8, M>(synth, voices, lefts, rights, frames);
   }
+
+  template <size_t M>
+  [[gnu::target("avx512f")]] static void render16(const Synth& synth,
+                                                  std::span<Voice* const> voices,
+                                                  std::span<float* const> lefts,
+                                                  std::span<float* const> rights, size_t frames) {
+    render_group<Lanes16, M>(synth, voices, lefts, rights, frames);
+  }
 };
 
 bool render_copies_in_lanes(const Synth& synth, std::span<Voice* const> voices,
@@ -235,7 +249,7 @@ bool render_copies_in_lanes(const Synth& synth, std::span<Voice* const> voices,
   const size_t copies = count * voices[0]->unison;
   // A single copy per voice gains nothing over a voice per lane.
   if (voices[0]->unison < 2 || count > kMaxVoices) return false;
-  if (copies <= kLanesOf<Lanes>) {
+  if (copies <= kLanesOf<Lanes> && count <= 2) {
     if (count == 1) {
       CopyLaneRender::render4<1>(synth, voices, lefts, rights, frames);
     } else {
@@ -244,10 +258,20 @@ bool render_copies_in_lanes(const Synth& synth, std::span<Voice* const> voices,
     return true;
   }
   if (copies <= kLanesOf<Lanes8> && synth.simd_level >= SimdLevel::Avx2) {
-    if (count == 1) {
-      CopyLaneRender::render8<1>(synth, voices, lefts, rights, frames);
-    } else {
-      CopyLaneRender::render8<2>(synth, voices, lefts, rights, frames);
+    switch (count) {
+      case 1: CopyLaneRender::render8<1>(synth, voices, lefts, rights, frames); break;
+      case 2: CopyLaneRender::render8<2>(synth, voices, lefts, rights, frames); break;
+      case 3: CopyLaneRender::render8<3>(synth, voices, lefts, rights, frames); break;
+      default: CopyLaneRender::render8<4>(synth, voices, lefts, rights, frames); break;
+    }
+    return true;
+  }
+  if (copies <= kLanesOf<Lanes16> && synth.simd_level >= SimdLevel::Avx512) {
+    switch (count) {
+      case 1: CopyLaneRender::render16<1>(synth, voices, lefts, rights, frames); break;
+      case 2: CopyLaneRender::render16<2>(synth, voices, lefts, rights, frames); break;
+      case 3: CopyLaneRender::render16<3>(synth, voices, lefts, rights, frames); break;
+      default: CopyLaneRender::render16<4>(synth, voices, lefts, rights, frames); break;
     }
     return true;
   }

@@ -1,5 +1,5 @@
 #pragma once
-// The synthesizer's sample loop for one or two voices with unison copies:
+// The synthesizer's sample loop for up to four voices with unison copies:
 // every copy of every voice in a lane of its own, so that a lead of a few
 // voices fills a vector rather than a lane per voice (synth/lanes.cpp).
 
