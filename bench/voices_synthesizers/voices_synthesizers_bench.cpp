@@ -74,7 +74,8 @@ void BM_PatchTypical(benchmark::State& state) { render_voices(state, typical_pat
 BENCHMARK(BM_Synth)->Arg(1)->Arg(16);
 // 6 and 9 voices: a group of eight lanes, and of sixteen, part empty.
 BENCHMARK(BM_SynthUnisonPad)->Arg(3)->Arg(6)->Arg(9)->Arg(16);
-BENCHMARK(BM_SynthLead)->Arg(2);
+// A lead sounds one to three voices: a note and the releases before it.
+BENCHMARK(BM_SynthLead)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_Fm)->Arg(1)->Arg(16);
 BENCHMARK(BM_PatchTypical)->Arg(1)->Arg(16);
 

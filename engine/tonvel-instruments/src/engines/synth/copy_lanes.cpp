@@ -16,6 +16,7 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <utility>
 
 #include "engines/common/sin_turns.hpp"
 #include "engines/synth/step.hpp"
@@ -41,15 +42,40 @@ template <size_t M>
 using ChannelsOf = std::conditional_t<(M <= 2), Lanes, Lanes8>;
 constexpr size_t kMaxVoices = kLanesOf<Lanes8> / 2;
 
-// Channels with `M` floats from `left` in lanes [0, M) and `M` from `right`
-// in lanes [M, 2M); the rest 0.
-template <size_t M, class Channels>
-[[gnu::always_inline]] inline void channels_of(Channels& out, const float* left,
-                                               const float* right) {
-  float at[kLanesOf<Channels>] = {};
-  std::memcpy(at, left, M * sizeof(float));
-  std::memcpy(at + M, right, M * sizeof(float));
-  std::memcpy(&out, at, sizeof out);
+// Lane c of the channels built from copy K's lanes of `left` and `right`
+// (lanes of W floats): lanes [0, M) from left, [M, 2M) from right. Lanes
+// past 2M are never read; they take lane 0. So do the copies past the
+// voices' unison count, which are never built.
+template <size_t K, size_t M, size_t W>
+constexpr int copy_lane(size_t c) {
+  const size_t at = c < M ? K * M + c : c < 2 * M ? W + K * M + c - M : 0;
+  return at < 2 * W ? static_cast<int>(at) : 0;
+}
+
+// Copy K's products of every voice, as channels: one shuffle of vectors,
+// no trip through memory.
+template <size_t K, size_t M, class Channels, class V, size_t... C>
+[[gnu::always_inline]] inline void copy_channels(Channels& out, const V& left, const V& right,
+                                                 std::index_sequence<C...>) {
+  out = __builtin_shufflevector(left, right, copy_lane<K, M, kLanesOf<V>>(C)...);
+}
+
+// The sum over the first n copies, in copy order, from +0.
+template <class Channels, size_t M, class V, size_t... K>
+[[gnu::always_inline]] inline void sum_copies(Channels& sum, const V& left, const V& right,
+                                              size_t n, std::index_sequence<K...>) {
+  constexpr auto lanes = std::make_index_sequence<kLanesOf<Channels>>{};
+  sum = Channels{};
+  Channels copy;
+  ((K < n ? (copy_channels<K, M>(copy, left, right, lanes), (void)(sum += copy)) : (void)0), ...);
+}
+
+// A row of per-voice floats (voice j in lane j) in both halves of the
+// channels.
+template <size_t M, class Channels, size_t... C>
+[[gnu::always_inline]] inline void both_channels(Channels& out, const Channels& row,
+                                                 std::index_sequence<C...>) {
+  out = __builtin_shufflevector(row, row, static_cast<int>(C < M ? C : C < 2 * M ? C - M : C)...);
 }
 
 // Lane j and lane M + j of `lanes` set to x.
@@ -132,7 +158,6 @@ struct CopyLaneRender {
                                                   std::span<float* const> rights, size_t frames) {
     using P = Param;
     using tonvel_dsp::params::index;
-    constexpr size_t kWidth = kLanesOf<V>;
     constexpr size_t kStep = kControlPeriod;
     static_assert(M <= kMaxVoices);
     const auto& val = synth.params.values;
@@ -158,14 +183,17 @@ struct CopyLaneRender {
       lanes.load(v, j, gain, sqrt_n);
       tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
     }
-    StepRows<M> amp_rows = {};
-    StepRows<M> noise_rows = {};
+    // Rows as wide as the channels, so that one load takes a row.
+    constexpr size_t kColumns = kLanesOf<Channels>;
+    constexpr auto kChannelLanes = std::make_index_sequence<kColumns>{};
+    StepRows<kColumns> amp_rows = {};
+    StepRows<kColumns> noise_rows = {};
     Channels one;
     tonvel_dsp::core::splat(one, 1.0f);
     for (size_t first = 0; first < frames; first += kStep) {
       const size_t len = std::min(kStep, frames - first);
       std::array<uint32_t, kStep> ticking{};
-      run_step_alone<M>(voices, len, noise_level > 0.0f, tick_at.data(), tick_env.data(), ticking,
+      run_step_alone<kColumns>(voices, len, noise_level > 0.0f, tick_at.data(), tick_env.data(), ticking,
                         amp_rows, noise_rows);
       for (size_t i = 0; i < len; ++i) {
         for (uint32_t bits = ticking[i]; bits != 0; bits &= bits - 1) {
@@ -180,15 +208,8 @@ struct CopyLaneRender {
         const V s = level1 * o1 + level2 * o2;
         const V to_left = lanes.gain_left * s;
         const V to_right = lanes.gain_right * s;
-        float lefts_of[kWidth], rights_of[kWidth];
-        std::memcpy(lefts_of, &to_left, sizeof to_left);
-        std::memcpy(rights_of, &to_right, sizeof to_right);
-        Channels x{};
-        for (size_t k = 0; k < n; ++k) {
-          Channels copy;
-          channels_of<M>(copy, lefts_of + k * M, rights_of + k * M);
-          x += copy;
-        }
+        Channels x;
+        sum_copies<Channels, M>(x, to_left, to_right, n, std::make_index_sequence<kMaxUnison>{});
         Channels m{};
         if (sub_level > 0.0f) {
           lanes.sub_phase += lanes.current_freq * 0.5f * lanes.pitch_mod / rate;
@@ -199,7 +220,8 @@ struct CopyLaneRender {
         }
         if (noise_level > 0.0f) {
           Channels noise;
-          channels_of<M>(noise, noise_rows[i], noise_rows[i]);
+          std::memcpy(&noise, noise_rows[i], sizeof noise);
+          both_channels<M>(noise, noise, kChannelLanes);
           m += lanes.sqrt_n * noise_level * noise;
         }
         x += m;
@@ -208,7 +230,8 @@ struct CopyLaneRender {
         Channels y = type == 0 ? f.low : type == 1 ? f.band : f.high;
         if (drive > 0.0f) common::tanh_pade_of(y, y * pre_drive);
         Channels amp;
-        channels_of<M>(amp, amp_rows[i], amp_rows[i]);
+        std::memcpy(&amp, amp_rows[i], sizeof amp);
+        both_channels<M>(amp, amp, kChannelLanes);
         const Channels out = lanes.gain * amp * lanes.tremolo * y;
         for (size_t j = 0; j < M; ++j) {
           lefts[j][first + i] = out[j];
