@@ -66,6 +66,35 @@ struct VoiceLanes {
     current_freq[j] = v.current_freq;
   }
 
+  // The controls of `ticked` (filled by load_controls) in the lanes where m
+  // holds, as whole vectors: lanes written one float at a time and read
+  // back as a vector at once would wait for the stores. The pulse widths
+  // matter only to pulse oscillators, the pitch to the sub oscillator.
+  void take_controls(const VoiceLanes& ticked, const tonvel_dsp::core::MaskOf<V>& m, size_t n,
+                     bool pulse, bool sub) {
+    using tonvel_dsp::core::take_where;
+    for (size_t k = 0; k < n; ++k) {
+      take_where(osc1[k].increment, ticked.osc1[k].increment, m);
+      take_where(osc2[k].increment, ticked.osc2[k].increment, m);
+      if (pulse) {
+        take_where(osc1[k].pulse_width, ticked.osc1[k].pulse_width, m);
+        take_where(osc2[k].pulse_width, ticked.osc2[k].pulse_width, m);
+      }
+    }
+    for (auto [to, from] : {std::pair{&filter_left, &ticked.filter_left},
+                            std::pair{&filter_right, &ticked.filter_right}}) {
+      take_where(to->k, from->k, m);
+      take_where(to->a1, from->a1, m);
+      take_where(to->a2, from->a2, m);
+      take_where(to->a3, from->a3, m);
+    }
+    take_where(tremolo, ticked.tremolo, m);
+    if (sub) {
+      take_where(pitch_mod, ticked.pitch_mod, m);
+      take_where(current_freq, ticked.current_freq, m);
+    }
+  }
+
   void load(const Voice& v, size_t j, float voice_gain, float voice_sqrt_n) {
     for (size_t k = 0; k < v.unison; ++k) {
       osc1[k].shape = v.copies[k].osc1.shape;
@@ -149,18 +178,34 @@ struct LaneRender {
     float right_rows[kStep][kWidth];
     V one;
     tonvel_dsp::core::splat(one, 1.0f);
+    // Lane j's bit of a tick mask.
+    using M = tonvel_dsp::core::MaskOf<V>;
+    M lane_bits;
+    for (size_t j = 0; j < kWidth; ++j) lane_bits[j] = static_cast<int32_t>(uint32_t{1} << j);
+    VoiceLanes<V> ticked;
+    const bool pulse = lanes.osc1[0].shape >= tonvel_dsp::osc::Oscillator::kPulse ||
+                       lanes.osc2[0].shape >= tonvel_dsp::osc::Oscillator::kPulse;
     for (size_t first = 0; first < frames; first += kStep) {
       const size_t len = std::min(kStep, frames - first);
       // Which voices tick at each sample of the step, a bit per lane.
       std::array<uint32_t, kStep> ticking{};
       run_step_alone<kWidth>(voices, len, noise_level > 0.0f, tick_at.data(), tick_env.data(),
                              ticking, amp_rows, noise_rows);
+      // The step's control ticks, ahead of their samples: a tick reads
+      // nothing the lanes change. Their controls wait in `ticked` until
+      // each voice's tick sample.
+      uint32_t ticks = 0;
+      for (size_t i = 0; i < len; ++i) ticks |= ticking[i];
+      for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
+        const size_t j = static_cast<size_t>(__builtin_ctz(bits));
+        Voice& v = *voices[j];
+        synth.control_tick(v, blocks[j], tick_env[j]);
+        ticked.load_controls(v, j);
+      }
       for (size_t i = 0; i < len; ++i) {
-        for (uint32_t bits = ticking[i]; bits != 0; bits &= bits - 1) {
-          const size_t j = static_cast<size_t>(__builtin_ctz(bits));
-          Voice& v = *voices[j];
-          synth.control_tick(v, blocks[j], tick_env[j]);
-          lanes.load_controls(v, j);
+        if (ticking[i] != 0) {
+          const M m = ((M{} + static_cast<int32_t>(ticking[i])) & lane_bits) != M{};
+          lanes.take_controls(ticked, m, n, pulse, sub_level > 0.0f);
         }
         V amp;
         std::memcpy(&amp, amp_rows[i], sizeof amp);
