@@ -265,40 +265,63 @@ struct CopyLaneRender {
   }
 };
 
-bool render_copies_in_lanes(const Synth& synth, std::span<Voice* const> voices,
-                            std::span<float* const> lefts, std::span<float* const> rights,
-                            size_t frames) {
+namespace {
+
+// Renders voices whose copies fit one vector of the widest lanes allowed,
+// in the narrowest that holds them.
+void render_chunk(const Synth& synth, std::span<Voice* const> voices,
+                  std::span<float* const> lefts, std::span<float* const> rights, size_t frames) {
   const size_t count = voices.size();
   const size_t copies = count * voices[0]->unison;
-  // A single copy per voice gains nothing over a voice per lane.
-  if (voices[0]->unison < 2 || count > kMaxVoices) return false;
   if (copies <= kLanesOf<Lanes> && count <= 2) {
     if (count == 1) {
       CopyLaneRender::render4<1>(synth, voices, lefts, rights, frames);
     } else {
       CopyLaneRender::render4<2>(synth, voices, lefts, rights, frames);
     }
-    return true;
-  }
-  if (copies <= kLanesOf<Lanes8> && synth.simd_level >= SimdLevel::Avx2) {
+  } else if (copies <= kLanesOf<Lanes8>) {
     switch (count) {
       case 1: CopyLaneRender::render8<1>(synth, voices, lefts, rights, frames); break;
       case 2: CopyLaneRender::render8<2>(synth, voices, lefts, rights, frames); break;
       case 3: CopyLaneRender::render8<3>(synth, voices, lefts, rights, frames); break;
       default: CopyLaneRender::render8<4>(synth, voices, lefts, rights, frames); break;
     }
-    return true;
-  }
-  if (copies <= kLanesOf<Lanes16> && synth.simd_level >= SimdLevel::Avx512) {
+  } else {
     switch (count) {
       case 1: CopyLaneRender::render16<1>(synth, voices, lefts, rights, frames); break;
       case 2: CopyLaneRender::render16<2>(synth, voices, lefts, rights, frames); break;
       case 3: CopyLaneRender::render16<3>(synth, voices, lefts, rights, frames); break;
       default: CopyLaneRender::render16<4>(synth, voices, lefts, rights, frames); break;
     }
-    return true;
   }
-  return false;
+}
+
+}  // namespace
+
+bool render_copies_in_lanes(const Synth& synth, std::span<Voice* const> voices,
+                            std::span<float* const> lefts, std::span<float* const> rights,
+                            size_t frames) {
+  const size_t count = voices.size();
+  const size_t n = voices[0]->unison;
+  // A single copy per voice gains nothing over a voice per lane, and more
+  // voices than one vector of channels holds fill the voice lanes well.
+  if (n < 2 || count > kMaxVoices) return false;
+  const size_t widest = synth.simd_level >= SimdLevel::Avx512 ? kLanesOf<Lanes16>
+                        : synth.simd_level >= SimdLevel::Avx2 ? kLanesOf<Lanes8>
+                                                               : kLanesOf<Lanes>;
+  // Voices whose copies fit one vector; the group goes in chunks of them.
+  // A lane per voice ticks each oscillator n times per sample for up to
+  // four voices, the chunks once each: fewer chunks than copies pay.
+  const size_t per_chunk = std::min(kMaxVoices, widest / n);
+  if (per_chunk == 0) return false;
+  const size_t chunks = (count + per_chunk - 1) / per_chunk;
+  if (chunks >= n) return false;
+  for (size_t first = 0; first < count; first += per_chunk) {
+    const size_t size = std::min(per_chunk, count - first);
+    render_chunk(synth, voices.subspan(first, size), lefts.subspan(first, size),
+                 rights.subspan(first, size), frames);
+  }
+  return true;
 }
 
 }  // namespace tonvel_instruments::engines::synth

@@ -11,10 +11,11 @@
 namespace tonvel_instruments::engines::synth {
 
 // Renders `frames` (> 0) frames of a group of voices of one layout with
-// their copies in lanes, exactly as render gives each voice, when the group
-// is small enough for that to pay (its copies fill at most one vector of
-// the widest lanes synth.simd_level allows); returns false, having done
-// nothing, otherwise.
+// their copies in lanes, exactly as render gives each voice, when that
+// pays: up to four voices with unison copies, in chunks whose copies fill
+// one vector of the widest lanes synth.simd_level allows, fewer chunks
+// than each voice has copies. Returns false, having done nothing,
+// otherwise.
 bool render_copies_in_lanes(const Synth& synth, std::span<Voice* const> voices,
                             std::span<float* const> lefts, std::span<float* const> rights,
                             size_t frames);
