@@ -51,6 +51,13 @@ struct VoiceLanes {
     for (size_t k = 0; k < v.unison; ++k) {
       osc1[k].increment[j] = v.copies[k].osc1.increment;
       osc2[k].increment[j] = v.copies[k].osc2.increment;
+    }
+    load_shared_controls(v, j);
+  }
+
+  // What Synth::control_tick_shared sets in voice v, into lane j.
+  void load_shared_controls(const Voice& v, size_t j) {
+    for (size_t k = 0; k < v.unison; ++k) {
       osc1[k].pulse_width[j] = v.copies[k].osc1.pulse_width;
       osc2[k].pulse_width[j] = v.copies[k].osc2.pulse_width;
     }
@@ -119,6 +126,9 @@ struct VoiceLanes {
     for (size_t k = 0; k < v.unison; ++k) {
       v.copies[k].osc1.phase = osc1[k].phase[j];
       v.copies[k].osc2.phase = osc2[k].phase[j];
+      // The control ticks set the increments in the lanes only.
+      v.copies[k].osc1.increment = osc1[k].increment[j];
+      v.copies[k].osc2.increment = osc2[k].increment[j];
     }
     v.filter_left.ic1eq = filter_left.ic1eq[j];
     v.filter_left.ic2eq = filter_left.ic2eq[j];
@@ -171,6 +181,20 @@ struct LaneRender {
       lanes.load(v, j, gain, sqrt_n);
       tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
     }
+    // What the copies' increments follow, per copy, a voice per lane; lanes
+    // past the group divide 0 by 1.
+    std::array<V, kMaxUnison> ratio{}, rate1, rate2;
+    V r2{};
+    for (size_t k = 0; k < n; ++k) {
+      tonvel_dsp::core::splat(rate1[k], 1.0f);
+      tonvel_dsp::core::splat(rate2[k], 1.0f);
+      for (size_t j = 0; j < count; ++j) {
+        ratio[k][j] = voices[j]->copies[k].ratio;
+        rate1[k][j] = voices[j]->copies[k].osc1.sample_rate;
+        rate2[k][j] = voices[j]->copies[k].osc2.sample_rate;
+      }
+    }
+    for (size_t j = 0; j < count; ++j) r2[j] = blocks[j].r2;
     // Rows of one step, one float per lane; lanes past the group stay 0.
     StepRows<kWidth> amp_rows = {};
     StepRows<kWidth> noise_rows = {};
@@ -196,11 +220,23 @@ struct LaneRender {
       // each voice's tick sample.
       uint32_t ticks = 0;
       for (size_t i = 0; i < len; ++i) ticks |= ticking[i];
+      // The copies' increments of all the ticks at once, a voice per lane:
+      // Oscillator::set_freq's divisions as control_tick does them.
+      float freq_of[kWidth] = {};
       for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
         const size_t j = static_cast<size_t>(__builtin_ctz(bits));
         Voice& v = *voices[j];
-        synth.control_tick(v, blocks[j], tick_env[j]);
-        ticked.load_controls(v, j);
+        freq_of[j] = synth.control_tick_shared(v, blocks[j], tick_env[j]);
+        ticked.load_shared_controls(v, j);
+      }
+      if (ticks != 0) {
+        V freq;
+        std::memcpy(&freq, freq_of, sizeof freq);
+        for (size_t k = 0; k < n; ++k) {
+          const V f1 = freq * ratio[k];
+          tonvel_dsp::osc::increment_of(ticked.osc1[k].increment, f1, rate1[k]);
+          tonvel_dsp::osc::increment_of(ticked.osc2[k].increment, f1 * r2, rate2[k]);
+        }
       }
       for (size_t i = 0; i < len; ++i) {
         if (ticking[i] != 0) {
