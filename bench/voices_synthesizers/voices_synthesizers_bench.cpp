@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,8 +67,36 @@ void render_voices(benchmark::State& state, const InstrumentSpec& spec) {
   tonvel_bench::count_realtime_voices(state, voices);
 }
 
+// As render_voices, but the notes start five samples apart, so that their
+// control ticks fall on different samples, as they do in a piece.
+void render_staggered_voices(benchmark::State& state, const InstrumentSpec& spec) {
+  const auto voices = static_cast<size_t>(state.range(0));
+  auto made = tonvel_bench::prepared_instrument(state, spec, voices);
+  if (!made) return;
+  auto& inst = *made;
+  std::vector<float> left(kBlock), right(kBlock);
+  for (size_t i = 0; i < voices; ++i) {
+    const float pitch = 48.0f + static_cast<float>(i % 24);
+    inst.note_on({.id = i + 1,
+                  .pitch = pitch,
+                  .freq = 440.0f * std::exp2((pitch - 69.0f) / 12.0f),
+                  .velocity = 0.8f,
+                  .articulation = tonvel_ir::music::Articulation::Normal});
+    inst.process(std::span(left).first(5), std::span(right).first(5));
+  }
+  for (auto _ : state) {
+    inst.process(left, right);
+    benchmark::DoNotOptimize(left.data());
+  }
+  if (inst.active_voices() != voices) state.SkipWithError("voices ended during the run");
+  tonvel_bench::count_realtime_voices(state, voices);
+}
+
 void BM_Synth(benchmark::State& state) { render_voices(state, engine_spec("synth")); }
 void BM_SynthUnisonPad(benchmark::State& state) { render_voices(state, engine_spec("synth", {{"preset", "pad"}})); }
+void BM_SynthUnisonPadStaggered(benchmark::State& state) {
+  render_staggered_voices(state, engine_spec("synth", {{"preset", "pad"}}));
+}
 void BM_SynthLead(benchmark::State& state) { render_voices(state, engine_spec("synth", {{"preset", "lead"}})); }
 void BM_Fm(benchmark::State& state) { render_voices(state, engine_spec("fm", {{"preset", "organ"}})); }
 void BM_PatchTypical(benchmark::State& state) { render_voices(state, typical_patch()); }
@@ -74,7 +104,9 @@ void BM_PatchTypical(benchmark::State& state) { render_voices(state, typical_pat
 BENCHMARK(BM_Synth)->Arg(1)->Arg(16);
 // 6 and 9 voices: a group of eight lanes, and of sixteen, part empty.
 BENCHMARK(BM_SynthUnisonPad)->Arg(3)->Arg(6)->Arg(9)->Arg(16);
-BENCHMARK(BM_SynthLead)->Arg(2);
+BENCHMARK(BM_SynthUnisonPadStaggered)->Arg(16);
+// A lead sounds one to three voices: a note and the releases before it.
+BENCHMARK(BM_SynthLead)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_Fm)->Arg(1)->Arg(16);
 BENCHMARK(BM_PatchTypical)->Arg(1)->Arg(16);
 

@@ -66,4 +66,25 @@ TEST(Lanes, MaxAndMinKeepTheStandardNanAndZeroRules) {
   }
 }
 
+// take_where moves the bits of the chosen lanes, the awkward values
+// included (a select through float operations could quiet a NaN or mix up
+// the zeros), and leaves the other lanes as they were.
+TEST(Lanes, TakeWhereMovesTheChosenLanesBitForBit) {
+  using tonvel_dsp::core::LaneMask;
+  const auto& values = awkward_values();
+  const float signalling = std::bit_cast<float>(0x7FA00001u);
+  for (float x : values) {
+    for (const LaneMask m : {LaneMask{-1, 0, -1, 0}, LaneMask{0, -1, 0, -1}, LaneMask{}, ~LaneMask{}}) {
+      Lanes to{-0.0f, signalling, x, 1.0f};
+      const Lanes from{x, -0.0f, signalling, x};
+      const Lanes before = to;
+      tonvel_dsp::core::take_where(to, from, m);
+      for (size_t j = 0; j < 4; ++j) {
+        const float want = m[j] != 0 ? from[j] : before[j];
+        EXPECT_EQ(std::bit_cast<uint32_t>(to[j]), std::bit_cast<uint32_t>(want)) << x << ", lane " << j;
+      }
+    }
+  }
+}
+
 }  // namespace

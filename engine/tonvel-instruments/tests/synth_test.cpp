@@ -302,6 +302,89 @@ TEST(Synth, WideLanesMatchEachVoiceRenderedAlone) {
   }
 }
 
+// Up to four voices with unison copies render with every copy in a lane of
+// its own; seven voices rendered together get a voice per lane at every
+// instruction-set level. Each voice of the seven, rendered in groups of one
+// to four, gives the same bits over consecutive blocks: copy counts that fill
+// four or eight lanes or leave some empty, the sub oscillator, noise,
+// drive, each filter type, glide, pulse-width and pitch modulation, a bend,
+// and control ticks of the voices on different samples.
+TEST(Synth, UnisonCopiesInLanesMatchAVoicePerLane) {
+  using tonvel_dsp::core::SimdLevel;
+  const tonvel_ir::music::ParamMap sounds[] = {
+      {{"preset", "lead"}, {"sub.level", 0.4}, {"noise.level", 0.1}, {"drive", 0.5},
+       {"filter.type", "bandpass"}},
+      {{"osc1.wave", "triangle"}, {"osc2.wave", "pulse"}, {"filter.type", "highpass"},
+       {"mod.lfo_pulse_width", 0.3}, {"lfo.rate", 7.0}, {"unison.spread", 1.0}},
+      {{"osc1.wave", "sine"}, {"osc2.wave", "square"}, {"glide", 0.05}, {"mod.lfo_pitch", 0.5}},
+  };
+  constexpr size_t kVoices = 7;
+  for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    for (const auto& sound : sounds) {
+      for (const double unison : {2.0, 3.0, 4.0, 7.0}) {
+        auto params = sound;
+        params["unison"] = unison;
+        auto inst = make(make_spec("synth", params), 9);
+        auto& p = poly_of<Synth>(*inst);
+        for (uint64_t id = 1; id <= kVoices; ++id) {
+          const float step = static_cast<float>(id);
+          inst->note_on(note_at(id, 40.0f + 3.0f * step, 0.2f + 0.1f * step));
+          render(*inst, 5 + id);
+        }
+        inst->pitch_bend(2, 1.5f);
+        p.engine.simd_level = level;
+        std::vector<Voice> together, apart;
+        for (size_t k = 0; k < kVoices; ++k) together.push_back(p.slots[k].voice);
+        apart = together;
+        for (const size_t frames : {size_t{3}, size_t{16}, size_t{61}}) {
+          std::vector<std::vector<float>> want(2 * kVoices, std::vector<float>(frames, 99.0f));
+          std::vector<std::vector<float>> got = want;
+          std::vector<Voice*> all, each;
+          std::vector<float*> want_lr, got_lr;
+          for (size_t k = 0; k < kVoices; ++k) {
+            all.push_back(&together[k]);
+            each.push_back(&apart[k]);
+          }
+          for (auto& channel : want) want_lr.push_back(channel.data());
+          for (auto& channel : got) got_lr.push_back(channel.data());
+          const auto lefts = [](std::vector<float*>& lr, size_t first, size_t count) {
+            std::vector<float*> out;
+            for (size_t k = first; k < first + count; ++k) out.push_back(lr[2 * k]);
+            return out;
+          };
+          const auto rights = [](std::vector<float*>& lr, size_t first, size_t count) {
+            std::vector<float*> out;
+            for (size_t k = first; k < first + count; ++k) out.push_back(lr[2 * k + 1]);
+            return out;
+          };
+          bool want_ok[kVoices] = {}, got_ok[kVoices] = {};
+          p.engine.render_voices(all, lefts(want_lr, 0, kVoices), rights(want_lr, 0, kVoices),
+                                 frames, want_ok);
+          // Groups of one to four voices, which may put their copies in lanes.
+          const std::vector<size_t> groups = frames == 16 ? std::vector<size_t>{3, 4}
+                                                          : std::vector<size_t>{2, 2, 2, 1};
+          size_t first = 0;
+          for (const size_t count : groups) {
+            p.engine.render_voices(std::span(each).subspan(first, count),
+                                   lefts(got_lr, first, count), rights(got_lr, first, count),
+                                   frames, std::span(got_ok + first, count));
+            first += count;
+          }
+          for (size_t k = 0; k < kVoices; ++k) {
+            const auto where = ::testing::Message() << "level " << static_cast<int>(level)
+                                                    << ", unison " << unison << ", voice " << k
+                                                    << ", " << frames << " frames";
+            EXPECT_EQ(got_ok[k], want_ok[k]) << where;
+            EXPECT_EQ(got[2 * k], want[2 * k]) << where;
+            EXPECT_EQ(got[2 * k + 1], want[2 * k + 1]) << where;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Synth, AudioThreadCallsDoNotAllocate) {
   auto inst = make(make_spec("synth", {{"preset", "pad"}, {"noise.level", 0.2}, {"sub.level", 0.3}}));
   std::vector<float> l(64), r(64);

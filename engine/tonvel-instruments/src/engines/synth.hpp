@@ -144,8 +144,13 @@ class Synth {
   };
   // The sample loop over voices in lanes (synth/lanes.cpp).
   friend struct LaneRender;
+  // The sample loop with unison copies in lanes (synth/copy_lanes.cpp).
+  friend struct CopyLaneRender;
   Block block_of(const Voice& v) const;
   void control_tick(Voice& v, const Block& b, float env_level) const;
+  // control_tick without the copies' increments; returns the frequency
+  // they follow (before each copy's ratio).
+  float control_tick_shared(Voice& v, const Block& b, float env_level) const;
 };
 
 }  // namespace tonvel_instruments::engines::synth

@@ -95,6 +95,18 @@ template <class V>
   std::memcpy(&v, &bits, sizeof v);
 }
 
+// to = from in the lanes where m holds, to kept elsewhere: bits moved, no
+// float operation, and one blend of bits rather than a select, as in
+// keep_where.
+template <class V>
+[[gnu::always_inline]] inline void take_where(V& to, const V& from, const MaskOf<V>& m) {
+  MaskOf<V> kept, taken;
+  std::memcpy(&kept, &to, sizeof kept);
+  std::memcpy(&taken, &from, sizeof taken);
+  kept = (taken & m) | (kept & ~m);
+  std::memcpy(&to, &kept, sizeof to);
+}
+
 // Every lane x. x − (+0) is x for every float, −0 included (x + 0 would
 // turn −0 into +0); lane by lane stores are slow to build for AVX-512.
 template <class V>

@@ -69,13 +69,20 @@ inline core::Lanes poly_blamp_lanes(core::Lanes u, core::Lanes dt) {
 
 // The increment Oscillator::set_freq gives each lane's frequency at each
 // lane's sample rate: the same division and limits.
-inline core::Lanes increment_lanes(core::Lanes freq, core::Lanes sample_rate) {
-  const core::Lanes ratio = freq / sample_rate;
-  const core::Lanes zero{};
-  const core::Lanes most = core::all_lanes(0.49f);
+template <class V>
+[[gnu::always_inline]] inline void increment_of(V& out, const V& freq, const V& sample_rate) {
+  const V ratio = freq / sample_rate;
+  V most;
+  core::splat(most, 0.49f);
   // core::at_least(x, 0) then core::at_most(x, 0.49), lane by lane.
-  const core::Lanes at_least = ratio > zero ? ratio : zero;
-  return at_least < most ? at_least : most;
+  const V at_least = ratio > V{} ? ratio : V{};
+  out = at_least < most ? at_least : most;
+}
+
+inline core::Lanes increment_lanes(core::Lanes freq, core::Lanes sample_rate) {
+  core::Lanes out;
+  increment_of(out, freq, sample_rate);
+  return out;
 }
 
 template <class V>

@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "engines/common/sin_turns.hpp"
+#include "engines/synth/copy_lanes.hpp"
+#include "engines/synth/step.hpp"
 #include "engines/synth.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/env/adsr.hpp"
@@ -49,6 +51,13 @@ struct VoiceLanes {
     for (size_t k = 0; k < v.unison; ++k) {
       osc1[k].increment[j] = v.copies[k].osc1.increment;
       osc2[k].increment[j] = v.copies[k].osc2.increment;
+    }
+    load_shared_controls(v, j);
+  }
+
+  // What Synth::control_tick_shared sets in voice v, into lane j.
+  void load_shared_controls(const Voice& v, size_t j) {
+    for (size_t k = 0; k < v.unison; ++k) {
       osc1[k].pulse_width[j] = v.copies[k].osc1.pulse_width;
       osc2[k].pulse_width[j] = v.copies[k].osc2.pulse_width;
     }
@@ -62,6 +71,35 @@ struct VoiceLanes {
     tremolo[j] = v.tremolo;
     pitch_mod[j] = v.pitch_mod;
     current_freq[j] = v.current_freq;
+  }
+
+  // The controls of `ticked` (filled by load_controls) in the lanes where m
+  // holds, as whole vectors: lanes written one float at a time and read
+  // back as a vector at once would wait for the stores. The pulse widths
+  // matter only to pulse oscillators, the pitch to the sub oscillator.
+  void take_controls(const VoiceLanes& ticked, const tonvel_dsp::core::MaskOf<V>& m, size_t n,
+                     bool pulse, bool sub) {
+    using tonvel_dsp::core::take_where;
+    for (size_t k = 0; k < n; ++k) {
+      take_where(osc1[k].increment, ticked.osc1[k].increment, m);
+      take_where(osc2[k].increment, ticked.osc2[k].increment, m);
+      if (pulse) {
+        take_where(osc1[k].pulse_width, ticked.osc1[k].pulse_width, m);
+        take_where(osc2[k].pulse_width, ticked.osc2[k].pulse_width, m);
+      }
+    }
+    for (auto [to, from] : {std::pair{&filter_left, &ticked.filter_left},
+                            std::pair{&filter_right, &ticked.filter_right}}) {
+      take_where(to->k, from->k, m);
+      take_where(to->a1, from->a1, m);
+      take_where(to->a2, from->a2, m);
+      take_where(to->a3, from->a3, m);
+    }
+    take_where(tremolo, ticked.tremolo, m);
+    if (sub) {
+      take_where(pitch_mod, ticked.pitch_mod, m);
+      take_where(current_freq, ticked.current_freq, m);
+    }
   }
 
   void load(const Voice& v, size_t j, float voice_gain, float voice_sqrt_n) {
@@ -88,6 +126,9 @@ struct VoiceLanes {
     for (size_t k = 0; k < v.unison; ++k) {
       v.copies[k].osc1.phase = osc1[k].phase[j];
       v.copies[k].osc2.phase = osc2[k].phase[j];
+      // The control ticks set the increments in the lanes only.
+      v.copies[k].osc1.increment = osc1[k].increment[j];
+      v.copies[k].osc2.increment = osc2[k].increment[j];
     }
     v.filter_left.ic1eq = filter_left.ic1eq[j];
     v.filter_left.ic2eq = filter_left.ic2eq[j];
@@ -140,47 +181,67 @@ struct LaneRender {
       lanes.load(v, j, gain, sqrt_n);
       tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
     }
+    // What the copies' increments follow, per copy, a voice per lane; lanes
+    // past the group divide 0 by 1.
+    std::array<V, kMaxUnison> ratio{}, rate1, rate2;
+    V r2{};
+    for (size_t k = 0; k < n; ++k) {
+      tonvel_dsp::core::splat(rate1[k], 1.0f);
+      tonvel_dsp::core::splat(rate2[k], 1.0f);
+      for (size_t j = 0; j < count; ++j) {
+        ratio[k][j] = voices[j]->copies[k].ratio;
+        rate1[k][j] = voices[j]->copies[k].osc1.sample_rate;
+        rate2[k][j] = voices[j]->copies[k].osc2.sample_rate;
+      }
+    }
+    for (size_t j = 0; j < count; ++j) r2[j] = blocks[j].r2;
     // Rows of one step, one float per lane; lanes past the group stay 0.
-    float amp_rows[kStep][kWidth] = {};
-    float noise_rows[kStep][kWidth] = {};
+    StepRows<kWidth> amp_rows = {};
+    StepRows<kWidth> noise_rows = {};
     float left_rows[kStep][kWidth];
     float right_rows[kStep][kWidth];
     V one;
     tonvel_dsp::core::splat(one, 1.0f);
+    // Lane j's bit of a tick mask.
+    using M = tonvel_dsp::core::MaskOf<V>;
+    M lane_bits;
+    for (size_t j = 0; j < kWidth; ++j) lane_bits[j] = static_cast<int32_t>(uint32_t{1} << j);
+    VoiceLanes<V> ticked;
+    const bool pulse = lanes.osc1[0].shape >= tonvel_dsp::osc::Oscillator::kPulse ||
+                       lanes.osc2[0].shape >= tonvel_dsp::osc::Oscillator::kPulse;
     for (size_t first = 0; first < frames; first += kStep) {
       const size_t len = std::min(kStep, frames - first);
       // Which voices tick at each sample of the step, a bit per lane.
       std::array<uint32_t, kStep> ticking{};
-      for (size_t j = 0; j < count; ++j) {
+      run_step_alone<kWidth>(voices, len, noise_level > 0.0f, tick_at.data(), tick_env.data(),
+                             ticking, amp_rows, noise_rows);
+      // The step's control ticks, ahead of their samples: a tick reads
+      // nothing the lanes change. Their controls wait in `ticked` until
+      // each voice's tick sample.
+      uint32_t ticks = 0;
+      for (size_t i = 0; i < len; ++i) ticks |= ticking[i];
+      // The copies' increments of all the ticks at once, a voice per lane:
+      // Oscillator::set_freq's divisions as control_tick does them.
+      float freq_of[kWidth] = {};
+      for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
+        const size_t j = static_cast<size_t>(__builtin_ctz(bits));
         Voice& v = *voices[j];
-        // Local copies: the stores into the rows could otherwise be the
-        // envelopes' own floats, and every sample would go through memory.
-        tonvel_dsp::env::Adsr filter_env = v.filter_env;
-        tonvel_dsp::env::Adsr amp = v.amp;
-        for (size_t i = 0; i < len; ++i) {
-          const float e = filter_env.next();
-          if (i == tick_at[j]) tick_env[j] = e;
-          amp_rows[i][j] = amp.next();
-        }
-        // Field by field: a copy of the whole envelope would read back the
-        // bytes just written one by one, and wait for them.
-        for (auto [to, from] : {std::pair{&v.filter_env, &filter_env}, std::pair{&v.amp, &amp}}) {
-          to->level = from->level;
-          to->offset = from->offset;
-          to->stage = from->stage;
-        }
-        if (tick_at[j] < len) ticking[tick_at[j]] |= uint32_t{1} << j;
-        v.counter = static_cast<uint32_t>((v.counter + len) % kControlPeriod);
-        if (noise_level > 0.0f) {
-          for (size_t i = 0; i < len; ++i) noise_rows[i][j] = v.noise.bipolar();
+        freq_of[j] = synth.control_tick_shared(v, blocks[j], tick_env[j]);
+        ticked.load_shared_controls(v, j);
+      }
+      if (ticks != 0) {
+        V freq;
+        std::memcpy(&freq, freq_of, sizeof freq);
+        for (size_t k = 0; k < n; ++k) {
+          const V f1 = freq * ratio[k];
+          tonvel_dsp::osc::increment_of(ticked.osc1[k].increment, f1, rate1[k]);
+          tonvel_dsp::osc::increment_of(ticked.osc2[k].increment, f1 * r2, rate2[k]);
         }
       }
       for (size_t i = 0; i < len; ++i) {
-        for (uint32_t bits = ticking[i]; bits != 0; bits &= bits - 1) {
-          const size_t j = static_cast<size_t>(__builtin_ctz(bits));
-          Voice& v = *voices[j];
-          synth.control_tick(v, blocks[j], tick_env[j]);
-          lanes.load_controls(v, j);
+        if (ticking[i] != 0) {
+          const M m = ((M{} + static_cast<int32_t>(ticking[i])) & lane_bits) != M{};
+          lanes.take_controls(ticked, m, n, pulse, sub_level > 0.0f);
         }
         V amp;
         std::memcpy(&amp, amp_rows[i], sizeof amp);
@@ -269,7 +330,9 @@ void Synth::render_voices(std::span<Voice* const> voices, std::span<float* const
       const auto group_rights = rights.subspan(first, count);
       // The narrowest lanes that hold the group: empty lanes cost as much
       // as full ones.
-      if (count > 8) {
+      if (render_copies_in_lanes(*this, group, group_lefts, group_rights, frames)) {
+        // One or two voices with unison copies: the copies filled the lanes.
+      } else if (count > 8) {
         LaneRender::render16(*this, group, group_lefts, group_rights, frames);
       } else if (count > 4) {
         LaneRender::render8(*this, group, group_lefts, group_rights, frames);

@@ -128,7 +128,7 @@ void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
 }
 
 
-void Synth::control_tick(Voice& v, const Block& b, float e) const {
+float Synth::control_tick_shared(Voice& v, const Block& b, float e) const {
   const float g = v.lfo.value();
   v.lfo.advance(b.lfo_step);
   if (v.glide_coef > 0.0f) {
@@ -141,12 +141,22 @@ void Synth::control_tick(Voice& v, const Block& b, float e) const {
                       0.45f * rate);
   v.tremolo = 1.0f - b.tremolo_depth * (g + 1.0f);
   const float pw = std::min(std::max(b.pw0 + b.dpw * g, 0.05f), 0.95f);
-  const float f = v.pitch_mod * v.current_freq;
-  // Oscillator::set_freq and set_pulse_width of every copy, the increments
-  // four copies at a time: their divisions cost more than the rest of the
-  // tick. Lanes past the copies divide 0 by 1 and are dropped.
   tonvel_dsp::osc::Oscillator width_of;
   width_of.set_pulse_width(pw);
+  for (size_t k = 0; k < b.n; ++k) {
+    v.copies[k].osc1.pulse_width = width_of.pulse_width;
+    v.copies[k].osc2.pulse_width = width_of.pulse_width;
+  }
+  v.filter_left.set(v.cutoff, b.k);
+  v.filter_right.set_like(v.filter_left);
+  return v.pitch_mod * v.current_freq;
+}
+
+void Synth::control_tick(Voice& v, const Block& b, float e) const {
+  const float f = control_tick_shared(v, b, e);
+  // Oscillator::set_freq of every copy, four copies at a time: their
+  // divisions cost more than the rest of the tick. Lanes past the copies
+  // divide 0 by 1 and are dropped.
   for (size_t first = 0; first < b.n; first += kLaneCount) {
     const size_t count = std::min(kLaneCount, b.n - first);
     Lanes ratio{}, rate1 = all_lanes(1.0f), rate2 = all_lanes(1.0f);
@@ -162,14 +172,10 @@ void Synth::control_tick(Voice& v, const Block& b, float e) const {
     const Lanes inc2 = tonvel_dsp::osc::increment_lanes(f2, rate2);
     for (size_t j = 0; j < count; ++j) {
       Copy& c = v.copies[first + j];
-      c.osc1.pulse_width = width_of.pulse_width;
-      c.osc2.pulse_width = width_of.pulse_width;
       c.osc1.increment = inc1[j];
       c.osc2.increment = inc2[j];
     }
   }
-  v.filter_left.set(v.cutoff, b.k);
-  v.filter_right.set_like(v.filter_left);
 }
 
 Synth::Block Synth::block_of(const Voice& v) const {
