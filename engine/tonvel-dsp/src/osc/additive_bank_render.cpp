@@ -25,21 +25,14 @@ namespace {
 
 using core::Lanes, core::Lanes8, core::Lanes16, core::SimdLevel;
 using analysis::fft::passes::transpose;
+// Vectors move by reference: passing an eight-float vector by value would
+// depend on the instruction set of the function it crosses (lanes.hpp).
+using analysis::fft::passes::load;
+using analysis::fft::passes::store;
 
 // Groups of partials stepped side by side (see add_groups).
 constexpr uint32_t kGroupsAtOnce = 3;
 
-// Vectors move by reference: passing an eight-float vector by value would
-// depend on the instruction set of the function it crosses (lanes.hpp).
-template <class V>
-[[gnu::always_inline]] inline void load(V& v, const float* p) {
-  std::memcpy(&v, p, sizeof v);
-}
-
-template <class V>
-[[gnu::always_inline]] inline void store(float* p, const V& v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 // G groups of W = lanes of V partials from partial i, for W samples: each
 // group's sines added to `sum` in partial order. A step of a partial's

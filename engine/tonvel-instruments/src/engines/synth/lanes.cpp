@@ -153,21 +153,12 @@ struct LaneRender {
   [[gnu::always_inline]] static void render_group(const Synth& synth, std::span<Voice* const> voices,
                                                   std::span<float* const> lefts,
                                                   std::span<float* const> rights, size_t frames) {
-    using P = Param;
-    using tonvel_dsp::params::index;
     constexpr size_t kWidth = kLanesOf<V>;
     constexpr size_t kStep = kControlPeriod;
-    const auto& val = synth.params.values;
     const size_t count = voices.size();
     const size_t n = voices[0]->unison;
-    const float drive = val[index(P::Drive)];
-    const float pre_drive = 6.0f * drive + 1.0f;
-    const float level1 = val[index(P::Osc1Level)];
-    const float level2 = val[index(P::Osc2Level)];
-    const float sub_level = val[index(P::SubLevel)];
-    const float noise_level = val[index(P::NoiseLevel)];
-    const float rate = synth.rate;
-    const size_t type = synth.params.choices[index(P::FilterType)];
+    const auto [drive, pre_drive, level1, level2, sub_level, noise_level, rate, type] =
+        group_settings(synth);
     std::array<Synth::Block, kWidth> blocks;
     // The sample of each step at which voice j ticks.
     std::array<uint32_t, kWidth> tick_at{};

@@ -12,8 +12,29 @@
 
 #include "engines/synth.hpp"
 #include "tonvel_dsp/env/adsr.hpp"
+#include "tonvel_dsp/params/param_table.hpp"
 
 namespace tonvel_instruments::engines::synth {
+
+// What every voice of a lane group shares during a render.
+struct GroupSettings {
+  float drive, pre_drive, level1, level2, sub_level, noise_level, rate;
+  size_t type;  // the filter type
+};
+
+inline GroupSettings group_settings(const Synth& synth) {
+  using tonvel_dsp::params::index;
+  const auto& val = synth.params.values;
+  const float drive = val[index(Param::Drive)];
+  return {.drive = drive,
+          .pre_drive = 6.0f * drive + 1.0f,
+          .level1 = val[index(Param::Osc1Level)],
+          .level2 = val[index(Param::Osc2Level)],
+          .sub_level = val[index(Param::SubLevel)],
+          .noise_level = val[index(Param::NoiseLevel)],
+          .rate = synth.rate,
+          .type = synth.params.choices[index(Param::FilterType)]};
+}
 
 // Rows of one control period, one float per voice: voices[j] in column j.
 template <size_t kColumns>
