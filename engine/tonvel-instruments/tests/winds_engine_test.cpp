@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,57 @@ TEST(Winds, ReflectionPhaseDelay) {
   EXPECT_NEAR(r.phase_delay, expected, 1e-5);
   // At w = 0 the group delay a / (1 − a).
   EXPECT_FLOAT_EQ(Reflection::design(1500.0f, 0.0f, 48000.0f).phase_delay, r.a / (1.0f - r.a));
+}
+
+// The cached design is the design of the inputs asked for, whichever of
+// them changed since the last call, back to earlier inputs included.
+TEST(Winds, ReflectionCacheGivesTheDesignOfItsInputs) {
+  struct Inputs {
+    float fc, w, rate;
+  };
+  const float w = 2.0f * 3.1415927f * 440.0f / 48000.0f;
+  ReflectionCache cache;
+  for (const Inputs in : {Inputs{1500.0f, w, 48000.0f}, Inputs{1500.0f, w, 48000.0f},
+                          Inputs{1500.0f, 1.01f * w, 48000.0f}, Inputs{2200.0f, 1.01f * w, 48000.0f},
+                          Inputs{2200.0f, 1.01f * w, 44100.0f}, Inputs{1500.0f, w, 48000.0f},
+                          Inputs{1500.0f, 0.0f, 48000.0f}, Inputs{1500.0f, -0.0f, 48000.0f}}) {
+    const Reflection want = Reflection::design(in.fc, in.w, in.rate);
+    const Reflection got = cache.design(in.fc, in.w, in.rate);
+    EXPECT_EQ(std::bit_cast<uint32_t>(got.a), std::bit_cast<uint32_t>(want.a)) << in.fc << " " << in.w;
+    EXPECT_EQ(std::bit_cast<uint32_t>(got.t), std::bit_cast<uint32_t>(want.t)) << in.fc << " " << in.w;
+    EXPECT_EQ(std::bit_cast<uint32_t>(got.phase_delay), std::bit_cast<uint32_t>(want.phase_delay))
+        << in.fc << " " << in.w;
+  }
+}
+
+// A bend between blocks retunes the end reflection: a voice that keeps its
+// design from block to block sounds as one that works it out afresh.
+template <typename E>
+void expect_bends_match_fresh_designs(const std::string& model) {
+  auto inst = make(make_spec(model, {{"vibrato.depth", 0.0}}), 3);
+  auto& poly = poly_of<E>(*inst);
+  inst->note_on(note_at(1, 67.0f));
+  render(*inst, 256);
+  auto kept = poly.slots[0].voice;
+  auto fresh = kept;
+  std::vector<float> kl(64), kr(64), fl(64), fr(64);
+  for (const float ratio : {1.0f, 1.05f, 1.05f, 0.9f, 1.0f, 1.0f}) {
+    poly.engine.bend(kept, ratio);
+    poly.engine.bend(fresh, ratio);
+    fresh.reflection_design = ReflectionCache{};
+    poly.engine.render(kept, std::span(kl), std::span(kr));
+    poly.engine.render(fresh, std::span(fl), std::span(fr));
+    for (size_t i = 0; i < kl.size(); ++i) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(kl[i]), std::bit_cast<uint32_t>(fl[i]))
+          << model << " ratio " << ratio << " frame " << i;
+    }
+  }
+}
+
+TEST(Winds, BendsMatchFreshReflectionDesigns) {
+  expect_bends_match_fresh_designs<Flute>("flute");
+  expect_bends_match_fresh_designs<Clarinet>("clarinet");
+  expect_bends_match_fresh_designs<Brass>("brass");
 }
 
 // A centred jet is odd in the jet signal: odd harmonics only.

@@ -86,11 +86,29 @@ struct Reflection {
   static Reflection design(float fc, float w, float rate);
 };
 
+// Reflection::design of the inputs a voice last asked for. The design hangs
+// on the cutoff and the fundamental alone, which move only with a parameter
+// or a bend, so most blocks reuse the one before and skip its exp, atan2,
+// sin and cos. Inputs are matched by their bits: equal bits give the same
+// design.
+class ReflectionCache {
+ public:
+  const Reflection& design(float fc, float w, float rate);
+
+ private:
+  uint32_t fc_bits_ = 0;
+  uint32_t w_bits_ = 0;
+  uint32_t rate_bits_ = 0;
+  bool valid_ = false;
+  Reflection design_{};
+};
+
 // What every wind voice has.
 struct WindVoice {
   tonvel_dsp::core::DelayLine tube;
   tonvel_dsp::env::Adsr env;
   float reflection = 0.0f;  // state of the far-end low-pass
+  ReflectionCache reflection_design;
   common::DcBlocker dc;  // 20 Hz; the engines flush its output
   common::Vibrato vibrato;
   common::Noise noise;

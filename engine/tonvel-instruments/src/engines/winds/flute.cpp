@@ -88,7 +88,7 @@ bool Flute::render(FluteVoice& v, std::span<float> left, std::span<float> right)
   const float bias = common::tanh_pade(g * o);
   const float noise = val[index(P::Noise)];
   const float fc = clamp(val[index(P::Brightness)] * 7000.0f + 1200.0f, 1.0f, 0.49f * rate);
-  const Reflection refl = Reflection::design(fc, kTwoPi * v.freq * v.bend / rate, rate);
+  const Reflection refl = v.reflection_design.design(fc, kTwoPi * v.freq * v.bend / rate, rate);
   const float depth = val[vibrato_depth];
   const float top = 0.24f * rate;
   const float pitch = v.freq * v.bend;
