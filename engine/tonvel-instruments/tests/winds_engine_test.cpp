@@ -5,12 +5,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine_checks.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "render_util.hpp"
 
 namespace tonvel_instruments::engines::winds {
@@ -246,20 +248,91 @@ TEST(Winds, GoldenRenders) {
     EXPECT_EQ(testing::hash_of(out), c.hash)
         << c.model << " " << c.preset << " 0x" << std::hex << testing::hash_of(out);
   }
+  // The flute's lane passes give the same bits in vectors of every width.
+  using tonvel_dsp::core::SimdLevel;
+  for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    auto inst = make(make_spec("flute", {{"preset", "breathy"}}), 5);
+    poly_of<Flute>(*inst).engine.simd = level;
+    const auto out = testing::checks::play_phrase(*inst, 62.0f);
+    EXPECT_EQ(testing::hash_of(out), 0xe5bc5515d8d019b5ull) << "level " << static_cast<int>(level);
+  }
 }
 
-// The flute works a chunk out in passes (envelope, vibrato and noise; pitch
-// in lanes; jet phase; jet in lanes; tube): a render split anywhere, while
-// the vibrato fades in and after the release, gives the samples of one call.
+// The flute works a chunk out in passes (envelope and vibrato; noise;
+// pitch in lanes; jet phase; jet in lanes; tube): a render split anywhere,
+// while the vibrato fades in and after the release, gives the samples of
+// one call, with the lane passes in vectors of each width.
 TEST(Winds, FluteRenderInPiecesMatchesOneCall) {
-  auto inst = make(make_spec("flute", {{"preset", "breathy"}, {"vibrato.delay", 0.01}}), 9);
-  auto& poly = poly_of<Flute>(*inst);
-  inst->note_on(note_at(1, 74));
-  for (int stage = 0; stage < 3; ++stage) {
-    testing::expect_pieces_render_as_one(poly.engine, poly.slots[0].voice,
-                                         {1, 3, 64, 5, 131, 2, 90}, "stage " + std::to_string(stage));
-    render(*inst, 700);
-    if (stage == 1) inst->note_off(1);
+  using tonvel_dsp::core::SimdLevel;
+  for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    auto inst = make(make_spec("flute", {{"preset", "breathy"}, {"vibrato.delay", 0.01}}), 9);
+    auto& poly = poly_of<Flute>(*inst);
+    poly.engine.simd = level;
+    inst->note_on(note_at(1, 74));
+    for (int stage = 0; stage < 3; ++stage) {
+      testing::expect_pieces_render_as_one(
+          poly.engine, poly.slots[0].voice, {1, 3, 64, 5, 131, 2, 90},
+          "level " + std::to_string(static_cast<int>(level)) + " stage " + std::to_string(stage));
+      render(*inst, 700);
+      if (stage == 1) inst->note_off(1);
+    }
+  }
+}
+
+// Flute voices rendered together, their tubes and breath noise side by side
+// in lanes, give each voice exactly what it gets rendered alone: voices in
+// different states (bent, released, quiet), groups that fill the lanes and
+// groups that leave lanes without a voice, block lengths that do not divide
+// into the chunks, at each vector width of the lane passes.
+TEST(Winds, FluteVoicesRenderedTogetherMatchEachRenderedAlone) {
+  using tonvel_dsp::core::SimdLevel;
+  for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    auto inst = make(make_spec("flute", {{"preset", "breathy"}, {"vibrato.delay", 0.05}}), 4);
+    auto& poly = poly_of<Flute>(*inst);
+    poly.engine.simd = level;
+    for (int k = 0; k < 6; ++k) {
+      inst->note_on(note_at(static_cast<uint64_t>(k + 1), 62.0f + 3.0f * static_cast<float>(k),
+                            0.3f + 0.12f * static_cast<float>(k)));
+    }
+    render(*inst, 500);
+    inst->pitch_bend(2, 0.6f);
+    inst->note_off(4);
+    std::vector<FluteVoice> together;
+    for (const auto& slot : poly.slots) {
+      if (slot.state != poly::SlotState::Free) together.push_back(slot.voice);
+    }
+    ASSERT_EQ(together.size(), 6u);
+    auto alone = together;
+    const Flute& engine = poly.engine;
+    for (const size_t frames : {size_t{64}, size_t{37}, size_t{1}, size_t{200}}) {
+      for (const size_t count : {size_t{6}, size_t{4}, size_t{3}, size_t{1}}) {
+        std::vector<std::vector<float>> out(2 * count, std::vector<float>(frames, 99.0f));
+        std::vector<FluteVoice*> voices;
+        std::vector<float*> lefts, rights;
+        for (size_t k = 0; k < count; ++k) {
+          voices.push_back(&together[k]);
+          lefts.push_back(out[2 * k].data());
+          rights.push_back(out[2 * k + 1].data());
+        }
+        auto ok = std::make_unique<bool[]>(count);
+        engine.render_voices(voices, lefts, rights, frames, std::span(ok.get(), count));
+        for (size_t k = 0; k < count; ++k) {
+          std::vector<float> l(frames), r(frames);
+          const bool alone_ok = engine.render(alone[k], l, r);
+          EXPECT_EQ(ok[k], alone_ok) << "voice " << k;
+          for (size_t i = 0; i < frames; ++i) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(out[2 * k][i]), std::bit_cast<uint32_t>(l[i]))
+                << "level " << static_cast<int>(level) << " frames " << frames << " count "
+                << count << " voice " << k << " frame " << i;
+            ASSERT_EQ(std::bit_cast<uint32_t>(out[2 * k + 1][i]), std::bit_cast<uint32_t>(r[i]))
+                << "level " << static_cast<int>(level) << " voice " << k << " frame " << i;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "tonvel_dsp/core/delay_line.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/env/adsr.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "engines/build.hpp"
@@ -171,9 +172,19 @@ class Flute : public WindSettings {
 
   Flute(params::Resolved resolved, common::EnvSettings env);
 
+  // The widest instruction set the lane passes may use (the processor's own
+  // is checked too); every choice gives the same bits.
+  tonvel_dsp::core::SimdLevel simd = tonvel_dsp::core::SimdLevel::Avx512;
+
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
+  // Renders `frames` frames of each voice into lefts[k] and rights[k], the
+  // tubes of up to four voices side by side in SIMD lanes; each voice's
+  // output is exactly what render gives it. ok[k] is render's result for
+  // voice k.
+  void render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
+                     std::span<float* const> rights, size_t frames, std::span<bool> ok) const;
 };
 
 class Clarinet : public WindSettings {
