@@ -56,11 +56,11 @@ struct FluteFrames {
   float env[kChunk];
   float vibrato_phase[kChunk];
   float vibrato_ramp[kChunk];
-  float band[kChunk];  // breath noise, 500-7000 Hz
   float step[kChunk];  // jet phase increment, turns
   float delay[kChunk];  // tube read delay, samples
   float jet_phase[kChunk];
-  float drive[kChunk];  // jet plus breath into the tube
+  float jet[kChunk];  // the jet's flow into the tube
+  float breath[kChunk];  // gain of the breath noise into the tube
 };
 
 }  // namespace
@@ -126,55 +126,26 @@ FluteBlock block_of(const Flute& f, FluteVoice& v) {
 
 // A chunk's passes up to the tube: everything that does not hear the tube,
 // the recursions one frame at a time and the rest in lanes, leaving the
-// tube's read delays and drive in fr. First the envelope and vibrato; then
-// the breath noise (band_of, or band_lanes for several voices); then the
-// rest (drive_of).
+// tube's read delays, jet and breath gain in fr. First the envelope and
+// vibrato, then the rest (drive_of). The breath noise is made in the tube
+// loop.
 void envelope_of(FluteVoice& v, FluteFrames& fr, size_t len) {
   // The lanes past a short chunk's end compute on zeros, never read.
   for (size_t i = len; i % kWidest != 0; ++i) {
-    fr.env[i] = fr.vibrato_phase[i] = fr.vibrato_ramp[i] = fr.band[i] = fr.jet_phase[i] = 0.0f;
+    fr.env[i] = fr.vibrato_phase[i] = fr.vibrato_ramp[i] = fr.jet_phase[i] = 0.0f;
   }
+  // The states in locals: the stores to fr would otherwise make the
+  // compiler store and reload them every frame.
+  auto env = v.env;
+  auto vibrato = v.vibrato;
   for (size_t i = 0; i < len; ++i) {
-    fr.env[i] = v.env.next();
-    v.vibrato.advance();
-    fr.vibrato_phase[i] = v.vibrato.phase;
-    fr.vibrato_ramp[i] = v.vibrato.ramp;
+    fr.env[i] = env.next();
+    vibrato.advance();
+    fr.vibrato_phase[i] = vibrato.phase;
+    fr.vibrato_ramp[i] = vibrato.ramp;
   }
-}
-
-// Breath noise band-limited to 500–7000 Hz.
-void band_of(FluteVoice& v, FluteFrames& fr, size_t len) {
-  for (size_t i = 0; i < len; ++i) {
-    const float low7000 = v.low7000.tick(v.noise.bipolar());
-    fr.band[i] = low7000 - v.low500.tick(low7000);
-  }
-}
-
-// band_of of G voices side by side, voice j in lane j: the noise drawn one
-// voice at a time, the two low-passes in lanes with one voice's operations
-// each.
-template <size_t G>
-void band_lanes(FluteVoice* const* voices, FluteFrames* fr, size_t len) {
-  static_assert(G >= 2 && G <= kLaneCount);
-  Lanes c7000{}, c500{}, s7000{}, s500{};
-  for (size_t j = 0; j < G; ++j) {
-    c7000[j] = voices[j]->low7000.coefficient;
-    c500[j] = voices[j]->low500.coefficient;
-    s7000[j] = voices[j]->low7000.state;
-    s500[j] = voices[j]->low500.state;
-  }
-  for (size_t i = 0; i < len; ++i) {
-    Lanes w{};
-    for (size_t j = 0; j < G; ++j) w[j] = voices[j]->noise.bipolar();
-    s7000 = flush_lanes(s7000 + c7000 * (w - s7000));
-    s500 = flush_lanes(s500 + c500 * (s7000 - s500));
-    const Lanes band = s7000 - s500;
-    for (size_t j = 0; j < G; ++j) fr[j].band[i] = band[j];
-  }
-  for (size_t j = 0; j < G; ++j) {
-    voices[j]->low7000.state = s7000[j];
-    voices[j]->low500.state = s500[j];
-  }
+  v.env = env;
+  v.vibrato = vibrato;
 }
 
 // The pitch pass of drive_of in vectors V of lanes.hpp: the jet's phase
@@ -202,24 +173,23 @@ template <class V>
   }
 }
 
-// The jet pass of drive_of in vectors V: the jet and the breath noise into
-// the tube, W frames at a time.
+// The jet pass of drive_of in vectors V: the jet and the gain of the breath
+// noise into the tube, W frames at a time.
 template <class V>
 [[gnu::always_inline]] inline void jet_pass(const FluteBlock& b, FluteFrames& fr, size_t len) {
   constexpr size_t W = sizeof(V) / sizeof(float);
   const float l = b.l;
   for (size_t i = 0; i < len; i += W) {
-    V phase, e, band, s, edge, a;
+    V phase, e, s, edge, a;
     std::memcpy(&phase, &fr.jet_phase[i], sizeof phase);
     std::memcpy(&e, &fr.env[i], sizeof e);
-    std::memcpy(&band, &fr.band[i], sizeof band);
     common::sin_turns_of(s, phase);
     common::tanh_pade_of(edge, b.g * (b.o + s));
     const V jet = e * e * l * (edge - b.bias);
     abs_of(a, s);
-    const V breath = (0.5f * a + 0.5f) * e * l * 0.5f * b.noise * band;
-    const V drive = jet + breath;
-    std::memcpy(&fr.drive[i], &drive, sizeof drive);
+    const V breath = (0.5f * a + 0.5f) * e * l * 0.5f * b.noise;
+    std::memcpy(&fr.jet[i], &jet, sizeof jet);
+    std::memcpy(&fr.breath[i], &breath, sizeof breath);
   }
 }
 
@@ -256,11 +226,13 @@ void drive_of(const FluteBlock& b, float rate, SimdLevel level, FluteVoice& v, F
   } else {
     pitch_pass_baseline(b, rate, fr, len);
   }
+  float jet_phase = v.jet_phase;
   for (size_t i = 0; i < len; ++i) {
-    v.jet_phase = v.jet_phase + fr.step[i];
-    if (v.jet_phase >= 1.0f) v.jet_phase -= 1.0f;
-    fr.jet_phase[i] = v.jet_phase;
+    jet_phase = jet_phase + fr.step[i];
+    if (jet_phase >= 1.0f) jet_phase -= 1.0f;
+    fr.jet_phase[i] = jet_phase;
   }
+  v.jet_phase = jet_phase;
   if (level >= SimdLevel::Avx512) {
     jet_pass_avx512(b, fr, len);
   } else if (level >= SimdLevel::Avx2) {
@@ -270,27 +242,38 @@ void drive_of(const FluteBlock& b, float rate, SimdLevel level, FluteVoice& v, F
   }
 }
 
-// The tube loop of one voice.
+// The tube loop of one voice, with its breath noise band-limited to
+// 500–7000 Hz: the noise filters' recursions and the tube's wait on
+// nothing of each other, so the processor overlaps them.
 void tube(FluteVoice& v, const FluteBlock& b, const FluteFrames& fr, size_t len, float* left,
           float* right) {
   float reflection = v.reflection;
   common::DcBlocker dc = v.dc;
+  auto noise = v.noise;
+  auto low7000 = v.low7000;
+  auto low500 = v.low500;
   for (size_t i = 0; i < len; ++i) {
+    const float high = low7000.tick(noise.bipolar());
+    const float band = high - low500.tick(high);
     const float y = v.tube.read_linear(fr.delay[i]);
     reflection = tonvel_dsp::core::flush(reflection + b.refl.t * (y - reflection));
-    v.tube.write(fr.drive[i] + 0.93f * reflection);
+    v.tube.write((fr.jet[i] + fr.breath[i] * band) + 0.93f * reflection);
     const float out = tonvel_dsp::core::flush(dc.tick(y - 0.465f * reflection)) * kOutputGain;
     left[i] = out;
     right[i] = out;
   }
   v.reflection = reflection;
   v.dc = dc;
+  v.noise = noise;
+  v.low7000 = low7000;
+  v.low500 = low500;
 }
 
-// The tube loop of G voices side by side, voice j in lane j: its reads and
-// writes one voice at a time, the reflection and DC blocker in lanes. Each
-// lane does the operations of one voice's own loop, in its order; the
-// voices' recursions overlap instead of waiting on each other.
+// The tube loop of G voices side by side, voice j in lane j: its noise,
+// reads and writes one voice at a time, the noise filters, reflection and
+// DC blocker in lanes. Each lane does the operations of one voice's own
+// loop, in its order; the voices' recursions overlap instead of waiting on
+// each other.
 template <size_t G>
 void tube_lanes(FluteVoice* const* voices, const FluteBlock* blocks, const FluteFrames* fr,
                 size_t len, float* const* lefts, float* const* rights, size_t start) {
@@ -303,8 +286,15 @@ void tube_lanes(FluteVoice* const* voices, const FluteBlock* blocks, const Flute
   float* line[G];
   uint32_t mask[G];
   uint32_t at[G];
+  Lanes c7000{}, c500{}, s7000{}, s500{};
+  decltype(FluteVoice::noise) noise[G];
   for (size_t j = 0; j < G; ++j) {
     FluteVoice& v = *voices[j];
+    noise[j] = v.noise;
+    c7000[j] = v.low7000.coefficient;
+    c500[j] = v.low500.coefficient;
+    s7000[j] = v.low7000.state;
+    s500[j] = v.low500.state;
     t[j] = blocks[j].refl.t;
     state[j] = v.reflection;
     x_prev[j] = v.dc.x_prev;
@@ -322,12 +312,16 @@ void tube_lanes(FluteVoice* const* voices, const FluteBlock* blocks, const Flute
   for (size_t i = 0; i < len; ++i) {
     // Lanes filled in registers: a vector load of scalar stores would wait
     // for them to reach the cache.
-    Lanes y{};
-    Lanes drive{};
+    Lanes w{}, y{}, jet{}, breath{};
     for (size_t j = 0; j < G; ++j) {
+      w[j] = noise[j].bipolar();
       y[j] = tonvel_dsp::core::read_linear_strided(line[j], 1, mask[j], at[j], fr[j].delay[i]);
-      drive[j] = fr[j].drive[i];
+      jet[j] = fr[j].jet[i];
+      breath[j] = fr[j].breath[i];
     }
+    s7000 = flush_lanes(s7000 + c7000 * (w - s7000));
+    s500 = flush_lanes(s500 + c500 * (s7000 - s500));
+    const Lanes drive = jet + breath * (s7000 - s500);
     reflection = flush_lanes(reflection + tl * (y - reflection));
     const Lanes into = drive + 0.93f * reflection;
     // The DC blocker keeps its output flushed; the output is flushed too.
@@ -348,19 +342,13 @@ void tube_lanes(FluteVoice* const* voices, const FluteBlock* blocks, const Flute
   store_lanes(y_prev, yp);
   for (size_t j = 0; j < G; ++j) {
     FluteVoice& v = *voices[j];
+    v.noise = noise[j];
+    v.low7000.state = s7000[j];
+    v.low500.state = s500[j];
     v.reflection = state[j];
     v.dc.x_prev = x_prev[j];
     v.dc.y_prev = y_prev[j];
     v.tube.write_index = at[j];
-  }
-}
-
-void band_group(size_t count, FluteVoice* const* voices, FluteFrames* fr, size_t len) {
-  switch (count) {
-    case 1: band_of(*voices[0], fr[0], len); break;
-    case 2: band_lanes<2>(voices, fr, len); break;
-    case 3: band_lanes<3>(voices, fr, len); break;
-    default: band_lanes<4>(voices, fr, len); break;
   }
 }
 
@@ -385,7 +373,6 @@ bool Flute::render(FluteVoice& v, std::span<float> left, std::span<float> right)
     const size_t len = std::min(kChunk, n - start);
     FluteFrames fr;
     envelope_of(v, fr, len);
-    band_of(v, fr, len);
     drive_of(b, rate, level, v, fr, len);
     tube(v, b, fr, len, left.data() + start, right.data() + start);
   }
@@ -405,7 +392,6 @@ void Flute::render_voices(std::span<FluteVoice* const> voices, std::span<float* 
       const size_t len = std::min(kChunk, frames - start);
       FluteFrames fr[kLaneCount];
       for (size_t j = 0; j < count; ++j) envelope_of(*group[j], fr[j], len);
-      band_group(count, group, fr, len);
       for (size_t j = 0; j < count; ++j) drive_of(blocks[j], rate, level, *group[j], fr[j], len);
       tube_group(count, group, blocks, fr, len, lefts.data() + first, rights.data() + first, start);
     }
