@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <numbers>
 #include <span>
 #include <string>
@@ -306,31 +305,12 @@ TEST(Winds, FluteVoicesRenderedTogetherMatchEachRenderedAlone) {
     }
     ASSERT_EQ(together.size(), 6u);
     auto alone = together;
-    const Flute& engine = poly.engine;
     for (const size_t frames : {size_t{64}, size_t{37}, size_t{1}, size_t{200}}) {
       for (const size_t count : {size_t{6}, size_t{4}, size_t{3}, size_t{1}}) {
-        std::vector<std::vector<float>> out(2 * count, std::vector<float>(frames, 99.0f));
-        std::vector<FluteVoice*> voices;
-        std::vector<float*> lefts, rights;
-        for (size_t k = 0; k < count; ++k) {
-          voices.push_back(&together[k]);
-          lefts.push_back(out[2 * k].data());
-          rights.push_back(out[2 * k + 1].data());
-        }
-        auto ok = std::make_unique<bool[]>(count);
-        engine.render_voices(voices, lefts, rights, frames, std::span(ok.get(), count));
-        for (size_t k = 0; k < count; ++k) {
-          std::vector<float> l(frames), r(frames);
-          const bool alone_ok = engine.render(alone[k], l, r);
-          EXPECT_EQ(ok[k], alone_ok) << "voice " << k;
-          for (size_t i = 0; i < frames; ++i) {
-            ASSERT_EQ(std::bit_cast<uint32_t>(out[2 * k][i]), std::bit_cast<uint32_t>(l[i]))
-                << "level " << static_cast<int>(level) << " frames " << frames << " count "
-                << count << " voice " << k << " frame " << i;
-            ASSERT_EQ(std::bit_cast<uint32_t>(out[2 * k + 1][i]), std::bit_cast<uint32_t>(r[i]))
-                << "level " << static_cast<int>(level) << " voice " << k << " frame " << i;
-          }
-        }
+        testing::expect_together_renders_as_alone(
+            poly.engine, together, alone, count, frames,
+            "level " + std::to_string(static_cast<int>(level)) + " frames " +
+                std::to_string(frames) + " count " + std::to_string(count));
       }
     }
   }
