@@ -212,6 +212,15 @@ void electric_lanes(const Bass& bass, Voice* const* voices, float* const* lefts,
   float pickup_delay[G];
   Lanes loss{}, keep{}, gain{}, last{}, a{}, ap_x1{}, ap_y1{};
   Lanes dc_r{}, dc_x{}, dc_y{}, tone_c{}, tone_s{};
+  Lanes h0{}, h1{}, h2{}, h3{};
+  // The lines in locals: the lanes' stores would otherwise make the
+  // compiler reload their pointers and write positions every frame.
+  float* string_line[G];
+  uint32_t string_mask[G];
+  uint32_t string_at[G];
+  float* pickup_line[G];
+  uint32_t pickup_mask[G];
+  uint32_t pickup_at[G];
   for (size_t j = 0; j < G; ++j) {
     Voice& v = *voices[j];
     v.tone_lp.coefficient = coefficient;
@@ -230,6 +239,16 @@ void electric_lanes(const Bass& bass, Voice* const* voices, float* const* lefts,
     dc_y[j] = v.dc.y_prev;
     tone_c[j] = v.tone_lp.coefficient;
     tone_s[j] = v.tone_lp.state;
+    h0[j] = runs[j].h.h0;
+    h1[j] = runs[j].h.h1;
+    h2[j] = runs[j].h.h2;
+    h3[j] = runs[j].h.h3;
+    string_line[j] = v.string.line.buffer.data();
+    string_mask[j] = v.string.line.mask;
+    string_at[j] = v.string.line.write_index;
+    pickup_line[j] = v.pickup.buffer.data();
+    pickup_mask[j] = v.pickup.mask;
+    pickup_at[j] = v.pickup.write_index;
   }
   // Lanes whose string has no dispersion all-pass skip it.
   const auto dispersive = a != Lanes{};
@@ -262,18 +281,16 @@ void electric_lanes(const Bass& bass, Voice* const* voices, float* const* lefts,
     for (size_t i = 0; i < len; ++i) {
       // Lanes filled in registers: a vector load of scalar stores would
       // wait for them to reach the cache.
-      Lanes r0{}, r1{}, r2{}, r3{}, h0{}, h1{}, h2{}, h3{}, x{};
+      Lanes r0{}, r1{}, r2{}, r3{}, x{};
       for (size_t j = 0; j < G; ++j) {
-        const auto& line = voices[j]->string.line;
-        const uint32_t k = runs[j].k;
-        r0[j] = line.read(k - 1);
-        r1[j] = line.read(k);
-        r2[j] = line.read(k + 1);
-        r3[j] = line.read(k + 2);
-        h0[j] = runs[j].h.h0;
-        h1[j] = runs[j].h.h1;
-        h2[j] = runs[j].h.h2;
-        h3[j] = runs[j].h.h3;
+        // DelayLine::read of delays k - 1 to k + 2.
+        const float* line = string_line[j];
+        const uint32_t at = string_at[j] - runs[j].k;
+        const uint32_t mask = string_mask[j];
+        r0[j] = line[(at + 1) & mask];
+        r1[j] = line[at & mask];
+        r2[j] = line[(at - 1) & mask];
+        r3[j] = line[(at - 2) & mask];
         x[j] = excitation[j][i];
       }
       const Lanes y = h0 * r0 + h1 * r1 + h2 * r2 + h3 * r3;
@@ -286,10 +303,12 @@ void electric_lanes(const Bass& bass, Voice* const* voices, float* const* lefts,
       const Lanes into = flush_lanes(x + gain * z);
       Lanes comb{};
       for (size_t j = 0; j < G; ++j) {
-        Voice& v = *voices[j];
-        v.string.line.write(into[j]);
-        comb[j] = y[j] - v.pickup.read_linear(pickup_delay[j]);
-        v.pickup.write(y[j]);
+        string_line[j][string_at[j]] = into[j];
+        string_at[j] = (string_at[j] + 1) & string_mask[j];
+        comb[j] = y[j] - tonvel_dsp::core::read_linear_strided(pickup_line[j], 1, pickup_mask[j],
+                                                               pickup_at[j], pickup_delay[j]);
+        pickup_line[j][pickup_at[j]] = y[j];
+        pickup_at[j] = (pickup_at[j] + 1) & pickup_mask[j];
       }
       const Lanes d = comb - dc_x + dc_r * dc_y;
       dc_x = comb;
@@ -307,6 +326,8 @@ void electric_lanes(const Bass& bass, Voice* const* voices, float* const* lefts,
     runs[j].dispersion.x1 = ap_x1[j];
     runs[j].dispersion.y1 = ap_y1[j];
     v.string.keep(runs[j]);
+    v.string.line.write_index = string_at[j];
+    v.pickup.write_index = pickup_at[j];
     v.dc.x_prev = dc_x[j];
     v.dc.y_prev = dc_y[j];
     v.tone_lp.state = tone_s[j];
