@@ -78,7 +78,7 @@ BENCHMARK(BM_ModalVibraphone)->Arg(16);
 BENCHMARK(BM_Organ)->Arg(1)->Arg(16);
 BENCHMARK(BM_OrganFull)->Arg(16);
 BENCHMARK(BM_OrganPrincipal)->Arg(16);
-BENCHMARK(BM_Flute)->Arg(1)->Arg(16);
+BENCHMARK(BM_Flute)->Arg(1)->Arg(2)->Arg(16);
 BENCHMARK(BM_Clarinet)->Arg(1)->Arg(16);
 BENCHMARK(BM_Brass)->Arg(1)->Arg(16);
 BENCHMARK(BM_BrassGrowl)->Arg(16);

@@ -66,7 +66,7 @@ void BM_PianoGrand(benchmark::State& s) { render_voices(s, "piano", preset("gran
 
 BENCHMARK(BM_PluckedNylon)->Arg(1)->Arg(16);
 BENCHMARK(BM_PluckedDulcimer)->Arg(16);
-BENCHMARK(BM_BassFinger)->Arg(1)->Arg(16);
+BENCHMARK(BM_BassFinger)->Arg(1)->Arg(2)->Arg(16);
 BENCHMARK(BM_BassAcid)->Arg(16);
 BENCHMARK(BM_BowedViolin)->Arg(1)->Arg(16);
 // Six and nine voices of three players: the chords of a string section,

@@ -223,6 +223,42 @@ TEST(Bass, ElectricRenderInPiecesMatchesOneCall) {
   }
 }
 
+// Electric voices rendered together, their strings side by side in lanes,
+// give each voice exactly what it gets rendered alone: while the plucks'
+// excitations last and after, bent and released, groups that fill the
+// lanes and groups that leave lanes without a voice, block lengths that do
+// not divide into the chunks. Synth voices render one at a time.
+TEST(Bass, VoicesRenderedTogetherMatchEachRenderedAlone) {
+  for (const char* type : {"electric", "synth"}) {
+    auto f = bass({{"type", std::string(type)}}, 6);
+    for (int k = 0; k < 6; ++k) {
+      f.inst->note_on(note_at(static_cast<uint64_t>(k + 1), 28.0f + 5.0f * static_cast<float>(k),
+                              0.3f + 0.12f * static_cast<float>(k)));
+    }
+    for (const int stage : {0, 1}) {
+      if (stage == 1) {
+        render(*f.inst, 3000);
+        f.inst->pitch_bend(2, -1.5f);
+        f.inst->note_off(4);
+      }
+      std::vector<Voice> together;
+      for (size_t k = 0; k < 6; ++k) {
+        ASSERT_NE(f.poly().slots[k].state, poly::SlotState::Free) << type << " slot " << k;
+        together.push_back(f.voice(k));
+      }
+      auto alone = together;
+      for (const size_t frames : {size_t{64}, size_t{37}, size_t{1}, size_t{200}}) {
+        for (const size_t count : {size_t{6}, size_t{4}, size_t{3}, size_t{1}}) {
+          testing::expect_together_renders_as_alone(
+              f.engine(), together, alone, count, frames,
+              std::string(type) + " stage " + std::to_string(stage) + " frames " +
+                  std::to_string(frames) + " count " + std::to_string(count));
+        }
+      }
+    }
+  }
+}
+
 TEST(Bass, NonFiniteNoteIsAbsorbed) {
   testing::expect_nan_note_absorbed("bass");
   testing::expect_nan_note_absorbed("bass", kSynth);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -92,6 +93,36 @@ void expect_pieces_render_as_one(const E& engine, const typename E::Voice& voice
         << what << " frame " << i;
     ASSERT_EQ(std::bit_cast<uint32_t>(a.right[i]), std::bit_cast<uint32_t>(b.right[i]))
         << what << " frame " << i;
+  }
+}
+
+// Renders the first `count` of `together` in one render_voices call and
+// each of the same voices of `alone` by itself: voices that share SIMD
+// lanes must each give what they give alone, bit for bit, with the same
+// result. Both sets of voices move on by `frames`.
+template <typename E>
+void expect_together_renders_as_alone(const E& engine, std::vector<typename E::Voice>& together,
+                                      std::vector<typename E::Voice>& alone, size_t count,
+                                      size_t frames, const std::string& what) {
+  std::vector<std::vector<float>> out(2 * count, std::vector<float>(frames, 99.0f));
+  std::vector<typename E::Voice*> voices;
+  std::vector<float*> lefts, rights;
+  for (size_t k = 0; k < count; ++k) {
+    voices.push_back(&together[k]);
+    lefts.push_back(out[2 * k].data());
+    rights.push_back(out[2 * k + 1].data());
+  }
+  const auto ok = std::make_unique<bool[]>(count);
+  engine.render_voices(voices, lefts, rights, frames, std::span(ok.get(), count));
+  for (size_t k = 0; k < count; ++k) {
+    std::vector<float> l(frames), r(frames);
+    EXPECT_EQ(ok[k], engine.render(alone[k], l, r)) << what << " voice " << k;
+    for (size_t i = 0; i < frames; ++i) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(out[2 * k][i]), std::bit_cast<uint32_t>(l[i]))
+          << what << " voice " << k << " frame " << i;
+      ASSERT_EQ(std::bit_cast<uint32_t>(out[2 * k + 1][i]), std::bit_cast<uint32_t>(r[i]))
+          << what << " voice " << k << " frame " << i;
+    }
   }
 }
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine_checks.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "render_util.hpp"
 
 namespace tonvel_instruments::engines::winds {
@@ -114,6 +118,57 @@ TEST(Winds, ReflectionPhaseDelay) {
   EXPECT_FLOAT_EQ(Reflection::design(1500.0f, 0.0f, 48000.0f).phase_delay, r.a / (1.0f - r.a));
 }
 
+// The cached design is the design of the inputs asked for, whichever of
+// them changed since the last call, back to earlier inputs included.
+TEST(Winds, ReflectionCacheGivesTheDesignOfItsInputs) {
+  struct Inputs {
+    float fc, w, rate;
+  };
+  const float w = 2.0f * 3.1415927f * 440.0f / 48000.0f;
+  ReflectionCache cache;
+  for (const Inputs in : {Inputs{1500.0f, w, 48000.0f}, Inputs{1500.0f, w, 48000.0f},
+                          Inputs{1500.0f, 1.01f * w, 48000.0f}, Inputs{2200.0f, 1.01f * w, 48000.0f},
+                          Inputs{2200.0f, 1.01f * w, 44100.0f}, Inputs{1500.0f, w, 48000.0f},
+                          Inputs{1500.0f, 0.0f, 48000.0f}, Inputs{1500.0f, -0.0f, 48000.0f}}) {
+    const Reflection want = Reflection::design(in.fc, in.w, in.rate);
+    const Reflection got = cache.design(in.fc, in.w, in.rate);
+    EXPECT_EQ(std::bit_cast<uint32_t>(got.a), std::bit_cast<uint32_t>(want.a)) << in.fc << " " << in.w;
+    EXPECT_EQ(std::bit_cast<uint32_t>(got.t), std::bit_cast<uint32_t>(want.t)) << in.fc << " " << in.w;
+    EXPECT_EQ(std::bit_cast<uint32_t>(got.phase_delay), std::bit_cast<uint32_t>(want.phase_delay))
+        << in.fc << " " << in.w;
+  }
+}
+
+// A bend between blocks retunes the end reflection: a voice that keeps its
+// design from block to block sounds as one that works it out afresh.
+template <typename E>
+void expect_bends_match_fresh_designs(const std::string& model) {
+  auto inst = make(make_spec(model, {{"vibrato.depth", 0.0}}), 3);
+  auto& poly = poly_of<E>(*inst);
+  inst->note_on(note_at(1, 67.0f));
+  render(*inst, 256);
+  auto kept = poly.slots[0].voice;
+  auto fresh = kept;
+  std::vector<float> kl(64), kr(64), fl(64), fr(64);
+  for (const float ratio : {1.0f, 1.05f, 1.05f, 0.9f, 1.0f, 1.0f}) {
+    poly.engine.bend(kept, ratio);
+    poly.engine.bend(fresh, ratio);
+    fresh.reflection_design = ReflectionCache{};
+    poly.engine.render(kept, std::span(kl), std::span(kr));
+    poly.engine.render(fresh, std::span(fl), std::span(fr));
+    for (size_t i = 0; i < kl.size(); ++i) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(kl[i]), std::bit_cast<uint32_t>(fl[i]))
+          << model << " ratio " << ratio << " frame " << i;
+    }
+  }
+}
+
+TEST(Winds, BendsMatchFreshReflectionDesigns) {
+  expect_bends_match_fresh_designs<Flute>("flute");
+  expect_bends_match_fresh_designs<Clarinet>("clarinet");
+  expect_bends_match_fresh_designs<Brass>("brass");
+}
+
 // A centred jet is odd in the jet signal: odd harmonics only.
 TEST(Winds, CentredJetGivesOddHarmonics) {
   const auto centred = steady("flute", {{"jet.offset", 0.0}, {"noise", 0.0}, {"vibrato.depth", 0.0}});
@@ -192,20 +247,72 @@ TEST(Winds, GoldenRenders) {
     EXPECT_EQ(testing::hash_of(out), c.hash)
         << c.model << " " << c.preset << " 0x" << std::hex << testing::hash_of(out);
   }
+  // The flute's lane passes give the same bits in vectors of every width.
+  using tonvel_dsp::core::SimdLevel;
+  for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    auto inst = make(make_spec("flute", {{"preset", "breathy"}}), 5);
+    poly_of<Flute>(*inst).engine.simd = level;
+    const auto out = testing::checks::play_phrase(*inst, 62.0f);
+    EXPECT_EQ(testing::hash_of(out), 0xe5bc5515d8d019b5ull) << "level " << static_cast<int>(level);
+  }
 }
 
-// The flute works a chunk out in passes (envelope, vibrato and noise; pitch
-// in lanes; jet phase; jet in lanes; tube): a render split anywhere, while
-// the vibrato fades in and after the release, gives the samples of one call.
+// The flute works a chunk out in passes (envelope and vibrato; noise;
+// pitch in lanes; jet phase; jet in lanes; tube): a render split anywhere,
+// while the vibrato fades in and after the release, gives the samples of
+// one call, with the lane passes in vectors of each width.
 TEST(Winds, FluteRenderInPiecesMatchesOneCall) {
-  auto inst = make(make_spec("flute", {{"preset", "breathy"}, {"vibrato.delay", 0.01}}), 9);
-  auto& poly = poly_of<Flute>(*inst);
-  inst->note_on(note_at(1, 74));
-  for (int stage = 0; stage < 3; ++stage) {
-    testing::expect_pieces_render_as_one(poly.engine, poly.slots[0].voice,
-                                         {1, 3, 64, 5, 131, 2, 90}, "stage " + std::to_string(stage));
-    render(*inst, 700);
-    if (stage == 1) inst->note_off(1);
+  using tonvel_dsp::core::SimdLevel;
+  for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    auto inst = make(make_spec("flute", {{"preset", "breathy"}, {"vibrato.delay", 0.01}}), 9);
+    auto& poly = poly_of<Flute>(*inst);
+    poly.engine.simd = level;
+    inst->note_on(note_at(1, 74));
+    for (int stage = 0; stage < 3; ++stage) {
+      testing::expect_pieces_render_as_one(
+          poly.engine, poly.slots[0].voice, {1, 3, 64, 5, 131, 2, 90},
+          "level " + std::to_string(static_cast<int>(level)) + " stage " + std::to_string(stage));
+      render(*inst, 700);
+      if (stage == 1) inst->note_off(1);
+    }
+  }
+}
+
+// Flute voices rendered together, their tubes and breath noise side by side
+// in lanes, give each voice exactly what it gets rendered alone: voices in
+// different states (bent, released, quiet), groups that fill the lanes and
+// groups that leave lanes without a voice, block lengths that do not divide
+// into the chunks, at each vector width of the lane passes.
+TEST(Winds, FluteVoicesRenderedTogetherMatchEachRenderedAlone) {
+  using tonvel_dsp::core::SimdLevel;
+  for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    auto inst = make(make_spec("flute", {{"preset", "breathy"}, {"vibrato.delay", 0.05}}), 4);
+    auto& poly = poly_of<Flute>(*inst);
+    poly.engine.simd = level;
+    for (int k = 0; k < 6; ++k) {
+      inst->note_on(note_at(static_cast<uint64_t>(k + 1), 62.0f + 3.0f * static_cast<float>(k),
+                            0.3f + 0.12f * static_cast<float>(k)));
+    }
+    render(*inst, 500);
+    inst->pitch_bend(2, 0.6f);
+    inst->note_off(4);
+    std::vector<FluteVoice> together;
+    for (const auto& slot : poly.slots) {
+      if (slot.state != poly::SlotState::Free) together.push_back(slot.voice);
+    }
+    ASSERT_EQ(together.size(), 6u);
+    auto alone = together;
+    for (const size_t frames : {size_t{64}, size_t{37}, size_t{1}, size_t{200}}) {
+      for (const size_t count : {size_t{6}, size_t{4}, size_t{3}, size_t{1}}) {
+        testing::expect_together_renders_as_alone(
+            poly.engine, together, alone, count, frames,
+            "level " + std::to_string(static_cast<int>(level)) + " frames " +
+                std::to_string(frames) + " count " + std::to_string(count));
+      }
+    }
   }
 }
 

@@ -109,6 +109,12 @@ class Bass {
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
+  // Renders `frames` frames of each voice into lefts[k] and rights[k], the
+  // strings of up to four electric voices side by side in SIMD lanes; each
+  // voice's output is exactly what render gives it. ok[k] is render's
+  // result for voice k.
+  void render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
+                     std::span<float* const> rights, size_t frames, std::span<bool> ok) const;
   void release(Voice& v) const;
   void bend(Voice& v, float ratio) const;
   void reset() {}

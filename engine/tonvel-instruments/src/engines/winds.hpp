@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "tonvel_dsp/core/delay_line.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/env/adsr.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "engines/build.hpp"
@@ -86,11 +87,29 @@ struct Reflection {
   static Reflection design(float fc, float w, float rate);
 };
 
+// Reflection::design of the inputs a voice last asked for. The design hangs
+// on the cutoff and the fundamental alone, which move only with a parameter
+// or a bend, so most blocks reuse the one before and skip its exp, atan2,
+// sin and cos. Inputs are matched by their bits: equal bits give the same
+// design.
+class ReflectionCache {
+ public:
+  const Reflection& design(float fc, float w, float rate);
+
+ private:
+  uint32_t fc_bits_ = 0;
+  uint32_t w_bits_ = 0;
+  uint32_t rate_bits_ = 0;
+  bool valid_ = false;
+  Reflection design_{};
+};
+
 // What every wind voice has.
 struct WindVoice {
   tonvel_dsp::core::DelayLine tube;
   tonvel_dsp::env::Adsr env;
   float reflection = 0.0f;  // state of the far-end low-pass
+  ReflectionCache reflection_design;
   common::DcBlocker dc;  // 20 Hz; the engines flush its output
   common::Vibrato vibrato;
   common::Noise noise;
@@ -153,9 +172,19 @@ class Flute : public WindSettings {
 
   Flute(params::Resolved resolved, common::EnvSettings env);
 
+  // The widest instruction set the lane passes may use (the processor's own
+  // is checked too); every choice gives the same bits.
+  tonvel_dsp::core::SimdLevel simd = tonvel_dsp::core::SimdLevel::Avx512;
+
   Voice make_voice(float sample_rate) const;
   void start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) const;
   bool render(Voice& v, std::span<float> left, std::span<float> right) const;
+  // Renders `frames` frames of each voice into lefts[k] and rights[k], the
+  // tubes of up to four voices side by side in SIMD lanes; each voice's
+  // output is exactly what render gives it. ok[k] is render's result for
+  // voice k.
+  void render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
+                     std::span<float* const> rights, size_t frames, std::span<bool> ok) const;
 };
 
 class Clarinet : public WindSettings {

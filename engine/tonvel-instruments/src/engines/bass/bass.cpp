@@ -30,10 +30,24 @@ namespace {
 // Frames of the electric bass worked out per pass.
 constexpr size_t kChunk = 64;
 
+using tonvel_dsp::core::flush_lanes;
 using tonvel_dsp::core::kLaneCount;
 using tonvel_dsp::core::Lanes;
 using tonvel_dsp::core::load_lanes;
 using tonvel_dsp::core::store_lanes;
+
+// The amplifier of a chunk: the soft clip in lanes, into both outputs.
+[[gnu::always_inline]] inline void amplify(const AmpGains& gains, const float* tone,
+                                           const float* level, size_t len, float* left,
+                                           float* right) {
+  float out[kChunk];
+  for (size_t i = 0; i < len; i += kLaneCount) {
+    const Lanes a = common::tanh_pade_lanes(0.5f * gains.pre * load_lanes(&tone[i]));
+    store_lanes(&out[i], a * gains.post * 0.6f * load_lanes(&level[i]));
+  }
+  std::copy_n(out, len, left);
+  std::copy_n(out, len, right);
+}
 
 }  // namespace
 
@@ -129,8 +143,7 @@ bool Bass::render(Voice& v, std::span<float> left, std::span<float> right) const
 
 void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> right) const {
   const auto& val = params.values;
-  const float drive = val[index(P::Drive)];
-  const auto [pre, post] = AmpGains::of(drive);
+  const AmpGains gains = AmpGains::of(val[index(P::Drive)]);
   const float cutoff = tone_cutoff(val[index(P::Tone)], rate);
   v.tone_lp.coefficient = common::one_pole_coefficient(cutoff, rate);
   // The pickup's distance from the bridge in samples of the comb.
@@ -169,13 +182,7 @@ void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> rig
       tone[i] = tone_lp.tick(dc.tick(c));
       level[i] = amp.next();
     }
-    float out[kChunk];
-    for (size_t i = 0; i < len; i += kLaneCount) {
-      const Lanes a = common::tanh_pade_lanes(0.5f * pre * load_lanes(&tone[i]));
-      store_lanes(&out[i], a * post * 0.6f * load_lanes(&level[i]));
-    }
-    std::copy_n(out, len, left.data() + start);
-    std::copy_n(out, len, right.data() + start);
+    amplify(gains, tone, level, len, left.data() + start, right.data() + start);
   }
   v.string.keep(string);
   v.counter = counter;
@@ -183,6 +190,177 @@ void Bass::render_electric(Voice& v, std::span<float> left, std::span<float> rig
   v.dc = dc;
   v.tone_lp = tone_lp;
   v.amp = amp;
+}
+
+namespace {
+
+// The electric voices of G notes side by side, voice j in lane j: the
+// excitation and amplifier envelope of each voice first, then the strings,
+// pickups and filters, whose recursions each wait only on themselves, a
+// frame of every voice at a time: the line reads and writes one voice at a
+// time, the arithmetic in lanes with one voice's operations each, in its
+// order. The processor overlaps the voices instead of waiting on each.
+template <size_t G>
+void electric_lanes(const Bass& bass, Voice* const* voices, float* const* lefts,
+                    float* const* rights, size_t frames) {
+  static_assert(G >= 2 && G <= kLaneCount);
+  const auto& val = bass.params.values;
+  const float rate = bass.rate;
+  const AmpGains gains = AmpGains::of(val[index(P::Drive)]);
+  const float coefficient = common::one_pole_coefficient(tone_cutoff(val[index(P::Tone)], rate), rate);
+  common::StringLoop::Run runs[G];
+  float pickup_delay[G];
+  Lanes loss{}, keep{}, gain{}, last{}, a{}, ap_x1{}, ap_y1{};
+  Lanes dc_r{}, dc_x{}, dc_y{}, tone_c{}, tone_s{};
+  Lanes h0{}, h1{}, h2{}, h3{};
+  // The lines in locals: the lanes' stores would otherwise make the
+  // compiler reload their pointers and write positions every frame.
+  float* string_line[G];
+  uint32_t string_mask[G];
+  uint32_t string_at[G];
+  float* pickup_line[G];
+  uint32_t pickup_mask[G];
+  uint32_t pickup_at[G];
+  for (size_t j = 0; j < G; ++j) {
+    Voice& v = *voices[j];
+    v.tone_lp.coefficient = coefficient;
+    pickup_delay[j] =
+        std::max(v.excitation_length * val[index(P::PickupPosition)] / v.bend, 1.0f);
+    runs[j] = v.string.run();
+    loss[j] = runs[j].loss;
+    keep[j] = 1.0f - runs[j].loss;
+    gain[j] = runs[j].gain;
+    last[j] = runs[j].last;
+    a[j] = runs[j].dispersion.a;
+    ap_x1[j] = runs[j].dispersion.x1;
+    ap_y1[j] = runs[j].dispersion.y1;
+    dc_r[j] = v.dc.r;
+    dc_x[j] = v.dc.x_prev;
+    dc_y[j] = v.dc.y_prev;
+    tone_c[j] = v.tone_lp.coefficient;
+    tone_s[j] = v.tone_lp.state;
+    h0[j] = runs[j].h.h0;
+    h1[j] = runs[j].h.h1;
+    h2[j] = runs[j].h.h2;
+    h3[j] = runs[j].h.h3;
+    string_line[j] = v.string.line.buffer.data();
+    string_mask[j] = v.string.line.mask;
+    string_at[j] = v.string.line.write_index;
+    pickup_line[j] = v.pickup.buffer.data();
+    pickup_mask[j] = v.pickup.mask;
+    pickup_at[j] = v.pickup.write_index;
+  }
+  // Lanes whose string has no dispersion all-pass skip it.
+  const auto dispersive = a != Lanes{};
+  for (size_t start = 0; start < frames; start += kChunk) {
+    const size_t len = std::min(kChunk, frames - start);
+    float excitation[G][kChunk];
+    float level[G][kChunk];
+    for (size_t j = 0; j < G; ++j) {
+      Voice& v = *voices[j];
+      const float e_len = v.excitation_length;
+      uint32_t counter = v.counter;
+      auto excitation_lp = v.excitation_lp;
+      auto amp = v.amp;
+      for (size_t i = 0; i < len; ++i) {
+        float e = 0.0f;
+        if (static_cast<float>(counter) < e_len) {
+          const float g = static_cast<float>(counter) / e_len;
+          const float e0 = common::pluck_shape(g, v.position, v.hardness);
+          counter += 1;
+          e = v.excitation_gain * excitation_lp.tick(e0);
+        }
+        excitation[j][i] = e;
+        level[j][i] = amp.next();
+      }
+      v.counter = counter;
+      v.excitation_lp = excitation_lp;
+      v.amp = amp;
+    }
+    float tone[G][kChunk] = {};
+    for (size_t i = 0; i < len; ++i) {
+      // Lanes filled in registers: a vector load of scalar stores would
+      // wait for them to reach the cache.
+      Lanes r0{}, r1{}, r2{}, r3{}, x{};
+      for (size_t j = 0; j < G; ++j) {
+        // DelayLine::read of delays k - 1 to k + 2.
+        const float* line = string_line[j];
+        const uint32_t at = string_at[j] - runs[j].k;
+        const uint32_t mask = string_mask[j];
+        r0[j] = line[(at + 1) & mask];
+        r1[j] = line[at & mask];
+        r2[j] = line[(at - 1) & mask];
+        r3[j] = line[(at - 2) & mask];
+        x[j] = excitation[j][i];
+      }
+      const Lanes y = h0 * r0 + h1 * r1 + h2 * r2 + h3 * r3;
+      Lanes z = keep * y + loss * last;
+      last = y;
+      const Lanes ap = ap_x1 + a * (z - ap_y1);
+      ap_x1 = dispersive ? z : ap_x1;
+      ap_y1 = dispersive ? flush_lanes(ap) : ap_y1;
+      z = dispersive ? ap : z;
+      const Lanes into = flush_lanes(x + gain * z);
+      Lanes comb{};
+      for (size_t j = 0; j < G; ++j) {
+        string_line[j][string_at[j]] = into[j];
+        string_at[j] = (string_at[j] + 1) & string_mask[j];
+        comb[j] = y[j] - tonvel_dsp::core::read_linear_strided(pickup_line[j], 1, pickup_mask[j],
+                                                               pickup_at[j], pickup_delay[j]);
+        pickup_line[j][pickup_at[j]] = y[j];
+        pickup_at[j] = (pickup_at[j] + 1) & pickup_mask[j];
+      }
+      const Lanes d = comb - dc_x + dc_r * dc_y;
+      dc_x = comb;
+      dc_y = flush_lanes(d);
+      tone_s = flush_lanes(tone_s + tone_c * (d - tone_s));
+      for (size_t j = 0; j < G; ++j) tone[j][i] = tone_s[j];
+    }
+    for (size_t j = 0; j < G; ++j) {
+      amplify(gains, tone[j], level[j], len, lefts[j] + start, rights[j] + start);
+    }
+  }
+  for (size_t j = 0; j < G; ++j) {
+    Voice& v = *voices[j];
+    runs[j].last = last[j];
+    runs[j].dispersion.x1 = ap_x1[j];
+    runs[j].dispersion.y1 = ap_y1[j];
+    v.string.keep(runs[j]);
+    v.string.line.write_index = string_at[j];
+    v.pickup.write_index = pickup_at[j];
+    v.dc.x_prev = dc_x[j];
+    v.dc.y_prev = dc_y[j];
+    v.tone_lp.state = tone_s[j];
+  }
+}
+
+}  // namespace
+
+void Bass::render_voices(std::span<Voice* const> voices, std::span<float* const> lefts,
+                         std::span<float* const> rights, size_t frames,
+                         std::span<bool> ok) const {
+  size_t k = 0;
+  while (k < voices.size()) {
+    const size_t count = synth ? 1 : std::min(kLaneCount, voices.size() - k);
+    Voice* const* group = voices.data() + k;
+    switch (count) {
+      case 1: {
+        const std::span<float> left(lefts[k], frames);
+        const std::span<float> right(rights[k], frames);
+        if (synth) {
+          render_synth(*group[0], left, right);
+        } else {
+          render_electric(*group[0], left, right);
+        }
+        break;
+      }
+      case 2: electric_lanes<2>(*this, group, lefts.data() + k, rights.data() + k, frames); break;
+      case 3: electric_lanes<3>(*this, group, lefts.data() + k, rights.data() + k, frames); break;
+      default: electric_lanes<4>(*this, group, lefts.data() + k, rights.data() + k, frames); break;
+    }
+    for (size_t j = 0; j < count; ++j) ok[k + j] = !group[j]->amp.idle();
+    k += count;
+  }
 }
 
 void Bass::render_synth(Voice& v, std::span<float> left, std::span<float> right) const {

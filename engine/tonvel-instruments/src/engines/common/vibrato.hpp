@@ -48,13 +48,14 @@ struct Vibrato {
 };
 
 // Vibrato::factor of each lane, by the same operations, for lanes of phases
-// and ramps.
-inline tonvel_dsp::core::Lanes vibrato_factor_lanes(tonvel_dsp::core::Lanes phase,
-                                                    tonvel_dsp::core::Lanes ramp, float amount,
-                                                    float depth) {
-  using tonvel_dsp::core::Lanes;
-  const Lanes e = sin_turns_lanes(phase) * amount * ramp * ramp * depth * 0.057762265f;
-  return 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
+// and ramps of any lane type of lanes.hpp (vectors by reference, as there).
+template <class V>
+[[gnu::always_inline]] inline void vibrato_factor_of(V& out, const V& phase, const V& ramp,
+                                                     float amount, float depth) {
+  V s;
+  sin_turns_of(s, phase);
+  const V e = s * amount * ramp * ramp * depth * 0.057762265f;
+  out = 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
 }
 
 }  // namespace tonvel_instruments::engines::common

@@ -65,7 +65,7 @@ bool Brass::render(BrassVoice& v, std::span<float> left, std::span<float> right)
   // The bell's cutoff rises slowly with the note.
   const float fc = clamp(std::pow(v.freq / 233.0f, 0.35f) * (val[index(P::Brightness)] * 2600.0f + 500.0f), 1.0f, 0.49f * rate);
   const Reflection refl =
-      Reflection::design(fc, kTwoPi * v.freq * v.bend * tube_factor / rate, rate);
+      v.reflection_design.design(fc, kTwoPi * v.freq * v.bend * tube_factor / rate, rate);
   const float depth = val[vibrato_depth];
   const float top = 0.24f * rate;
   const float longest = static_cast<float>(v.tube.size()) - kTubeMargin;

@@ -58,7 +58,7 @@ bool Clarinet::render(ClarinetVoice& v, std::span<float> left, std::span<float> 
   const float gain = (k / -0.36f) * 0.55f * (0.7f * v.velocity + 0.3f) * (0.45f * breath + 0.55f);
   const float q = 0.2f * val[index(P::Noise)];
   const float fc = clamp(val[index(P::Brightness)] * 7000.0f + 1500.0f, 1.0f, 0.49f * rate);
-  const Reflection refl = Reflection::design(fc, kTwoPi * v.bend / v.period, rate);
+  const Reflection refl = v.reflection_design.design(fc, kTwoPi * v.bend / v.period, rate);
   const float depth = val[vibrato_depth];
   for (size_t i = 0; i < left.size(); ++i) {
     const float env_level = v.env.next();

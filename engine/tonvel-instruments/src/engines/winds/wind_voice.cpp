@@ -5,6 +5,7 @@
 #include "engines/winds.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "tonvel_base/saturate.hpp"
@@ -27,6 +28,20 @@ Reflection Reflection::design(float fc, float w, float rate) {
   const float a = std::exp(-kTwoPi * fc / rate);
   const float c = w > 0.0f ? std::atan2(a * std::sin(w), 1.0f - a * std::cos(w)) / w : a / (1.0f - a);
   return {a, 1.0f - a, c};
+}
+
+const Reflection& ReflectionCache::design(float fc, float w, float rate) {
+  const auto fc_bits = std::bit_cast<uint32_t>(fc);
+  const auto w_bits = std::bit_cast<uint32_t>(w);
+  const auto rate_bits = std::bit_cast<uint32_t>(rate);
+  if (!valid_ || fc_bits != fc_bits_ || w_bits != w_bits_ || rate_bits != rate_bits_) {
+    design_ = Reflection::design(fc, w, rate);
+    fc_bits_ = fc_bits;
+    w_bits_ = w_bits;
+    rate_bits_ = rate_bits;
+    valid_ = true;
+  }
+  return design_;
 }
 
 void WindSettings::make_common(WindVoice& v, float sample_rate, float lowest_hz) {
