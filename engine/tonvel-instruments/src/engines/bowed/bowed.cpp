@@ -1,6 +1,7 @@
 #include "engines/bowed.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -193,6 +194,16 @@ template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
   for (size_t h = 0; h < N; ++h) {
     for (size_t l = 0; l < kWidth; ++l) pick[h][l] = static_cast<uint32_t>(l < G ? l * N + h : 0);
   }
+  // Where each voice's lines are written, taken once for the chunk.
+  float* nut_at[G] = {};
+  float* bridge_at[G] = {};
+  uint32_t nut_wrap[G] = {}, bridge_wrap[G] = {};
+  for (size_t g = 0; g < G && g < count; ++g) {
+    nut_at[g] = voices[g]->nut.samples.data();
+    bridge_at[g] = voices[g]->bridge.samples.data();
+    nut_wrap[g] = voices[g]->nut.mask;
+    bridge_wrap[g] = voices[g]->bridge.mask;
+  }
   V one, four;
   splat(one, 1.0f);
   splat(four, 4.0f);
@@ -230,14 +241,13 @@ template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
     std::memcpy(bridge_in, &to_bridge, sizeof to_bridge);
     for (size_t g = 0; g < G; ++g) {
       if (g >= count) break;
-      Voice& v = *voices[g];
       // With three players the fourth float of a position is unused: the
       // lane copied into it is the next voice's or an empty one.
       const uint32_t w = written[g * N];
-      std::memcpy(v.nut.samples.data() + (w & v.nut.mask) * kStride<N>, nut_in + g * N,
+      std::memcpy(nut_at[g] + (w & nut_wrap[g]) * kStride<N>, nut_in + g * N,
                   kStride<N> * sizeof(float));
-      std::memcpy(v.bridge.samples.data() + (w & v.bridge.mask) * kStride<N>,
-                  bridge_in + g * N, kStride<N> * sizeof(float));
+      std::memcpy(bridge_at[g] + (w & bridge_wrap[g]) * kStride<N>, bridge_in + g * N,
+                  kStride<N> * sizeof(float));
     }
     // 0 + player 0 + player 1 + …, for every voice at once.
     V sum_left{}, sum_right{};
@@ -258,18 +268,19 @@ template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
   }
 }
 
-// Frames start … start + len − 1 of the first `count` of the G voices of N
-// strings each that fit a vector of lane type V, rendered side by side, into
-// lefts[g] and rights[g]: each voice's players summed in player order from
-// 0, times the gain. Inlined into one function per instruction set and
-// width (see next_strings_group).
-template <size_t N, class V, bool kGather = false>
+// Frames start … start + len − 1 of the first `count` of G voices of N
+// strings each (by default as many as fit a vector of lane type V), rendered
+// side by side, into lefts[g] and rights[g]: each voice's players summed in
+// player order from 0, times the gain. A G below the vector's fill leaves
+// lanes idle that no line is read for. Inlined into one function per
+// instruction set, width and G (see next_strings_group).
+template <size_t N, class V, bool kGather = false, size_t G = kLanesOf<V> / N>
 [[gnu::always_inline]] inline void render_strings(Voice* const* voices, size_t count,
                                                   float* const* lefts, float* const* rights,
                                                   size_t start, size_t len,
                                                   const StringBlock& block) {
   constexpr size_t kWidth = kLanesOf<V>;
-  constexpr size_t G = kWidth / N;
+  static_assert(G >= 1 && G * N <= kWidth);
   using I = IndexOf<V>;
   // The line writes below copy kStride<N> lanes from lane g * N: the last
   // voice's copy must stay inside the vector.
@@ -327,21 +338,23 @@ template <size_t N, class V, bool kGather = false>
 using StringsFunction = void (*)(Voice* const*, size_t, float* const*, float* const*, size_t,
                                  size_t, const StringBlock&);
 
-template <size_t N>
+// Four lanes hold up to 4 / N voices; G of them are read and written (the
+// lines are loaded lane by lane, so idle lanes would cost loads).
+template <size_t N, size_t G>
 void render_strings_baseline(Voice* const* voices, size_t count, float* const* lefts,
                              float* const* rights, size_t start, size_t len,
                              const StringBlock& block) {
-  render_strings<N, Lanes>(voices, count, lefts, rights, start, len, block);
+  render_strings<N, Lanes, false, G>(voices, count, lefts, rights, start, len, block);
 }
 
 // The same operations with AVX2's three-operand encodings and SSE4.1's lane
 // inserts and extracts: about a third fewer instructions, the same bits.
-template <size_t N>
+template <size_t N, size_t G>
 [[gnu::target("avx2")]] void render_strings_avx2(Voice* const* voices, size_t count,
                                                  float* const* lefts, float* const* rights,
                                                  size_t start, size_t len,
                                                  const StringBlock& block) {
-  render_strings<N, Lanes>(voices, count, lefts, rights, start, len, block);
+  render_strings<N, Lanes, false, G>(voices, count, lefts, rights, start, len, block);
 }
 
 // Eight lanes: the players of two to eight voices in one AVX register.
@@ -363,12 +376,21 @@ template <size_t N>
   render_strings<N, Lanes16, true>(voices, count, lefts, rights, start, len, block);
 }
 
-// The renderers of voices of N strings for each width.
+// The renderers of voices of N strings for each width; in four lanes, one
+// for each count of voices (kBaseline[g - 1] renders g voices).
 template <size_t N>
 struct StringsRenderers {
   static constexpr size_t kPer4 = 4 / N, kPer8 = 8 / N, kPer16 = 16 / N;
-  static constexpr StringsFunction kBaseline = render_strings_baseline<N>;
-  static constexpr StringsFunction kAvx2 = render_strings_avx2<N>;
+  template <size_t... G>
+  static constexpr std::array<StringsFunction, kPer4> baseline(std::index_sequence<G...>) {
+    return {render_strings_baseline<N, G + 1>...};
+  }
+  template <size_t... G>
+  static constexpr std::array<StringsFunction, kPer4> avx2(std::index_sequence<G...>) {
+    return {render_strings_avx2<N, G + 1>...};
+  }
+  static constexpr auto kBaseline = baseline(std::make_index_sequence<kPer4>{});
+  static constexpr auto kAvx2 = avx2(std::make_index_sequence<kPer4>{});
   static constexpr StringsFunction kAvx2Wide = render_strings_avx2_8<N>;
   static constexpr StringsFunction kAvx512 = render_strings_avx512<N>;
 };
@@ -382,7 +404,8 @@ struct StringsGroup {
 
 // The next group out of `remaining` voices of N strings: the narrowest
 // vector that holds them all, else the widest that the level allows and the
-// processor has (empty lanes cost as much as full ones).
+// processor has (empty lanes cost as much as full ones, but for the loads of
+// the four-lane renderers, which have one for each count).
 template <size_t N>
 StringsGroup next_strings_group(size_t remaining, SimdLevel level) {
   using R = StringsRenderers<N>;
@@ -390,7 +413,8 @@ StringsGroup next_strings_group(size_t remaining, SimdLevel level) {
   const bool avx512 = level >= SimdLevel::Avx512 && simd_level_supported(SimdLevel::Avx512);
   if (avx512 && remaining > R::kPer8) return {std::min(remaining, R::kPer16), R::kAvx512};
   if (avx2 && remaining > R::kPer4) return {std::min(remaining, R::kPer8), R::kAvx2Wide};
-  return {std::min(remaining, R::kPer4), avx2 ? R::kAvx2 : R::kBaseline};
+  const size_t voices = std::min(remaining, R::kPer4);
+  return {voices, (avx2 ? R::kAvx2 : R::kBaseline)[voices - 1]};
 }
 
 StringsGroup next_strings_group(size_t players, size_t remaining, SimdLevel level) {
