@@ -56,8 +56,6 @@ constexpr BodyMode kBodyModes[] = {{278, 0.12f}, {455, 0.10f}, {540, 0.08f},
                                    {712, 0.07f}, {1090, 0.05f}, {2420, 0.03f}};
 
 using tonvel_dsp::core::abs_of;
-using tonvel_dsp::core::all_lanes;
-using tonvel_dsp::core::flush_lanes;
 using tonvel_dsp::core::flush_of;
 using tonvel_dsp::core::kLaneCount;
 using tonvel_dsp::core::kLanesOf;
@@ -67,7 +65,6 @@ using tonvel_dsp::core::Lanes8;
 using tonvel_dsp::core::SimdLevel;
 using tonvel_dsp::core::simd_level_supported;
 using tonvel_dsp::core::splat;
-using tonvel_dsp::core::store_lanes;
 
 // The strings of G voices of N players each in a vector of lane type V,
 // player h of voice g in lane g * N + h, and the per-sample state they
@@ -194,11 +191,24 @@ template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
   for (size_t h = 0; h < N; ++h) {
     for (size_t l = 0; l < kWidth; ++l) pick[h][l] = static_cast<uint32_t>(l < G ? l * N + h : 0);
   }
+  // voice_lanes[g] brings lanes g * N … g * N + kStride<N> − 1 (voice g's
+  // players) to lanes 0 … kStride<N> − 1 (the lanes past the vector's
+  // last are never stored: the static_assert in render_strings).
+  I voice_lanes[G];
+  for (size_t g = 0; g < G; ++g) {
+    for (size_t l = 0; l < kWidth; ++l) {
+      voice_lanes[g][l] = static_cast<uint32_t>(std::min(g * N + l, kWidth - 1));
+    }
+  }
   // Where each voice's lines are written, taken once for the chunk.
   float* nut_at[G] = {};
   float* bridge_at[G] = {};
   uint32_t nut_wrap[G] = {}, bridge_wrap[G] = {};
+  // The count written before the chunk, in a scalar: frame i writes at
+  // first_written[g] + i without taking a lane out of `written`.
+  uint32_t first_written[G] = {};
   for (size_t g = 0; g < G && g < count; ++g) {
+    first_written[g] = written[g * N];
     nut_at[g] = voices[g]->nut.samples.data();
     bridge_at[g] = voices[g]->bridge.samples.data();
     nut_wrap[g] = voices[g]->nut.mask;
@@ -236,17 +246,35 @@ template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
     const V to_bridge = delta - from_nut;
     const V each_left = lanes.gain_left * from_bridge;
     const V each_right = lanes.gain_right * from_bridge;
+    // A voice's players start at lane g * N. Where that is a whole number
+    // of positions (one, two or four players) they are copied out of an
+    // array of the vector; with three, at an offset of 12 bytes, that copy
+    // is a slow unaligned one, and a shuffle brings them to lane 0 instead.
+    // With three players the fourth float of a position is unused: the
+    // lane copied into it is the next voice's or an empty one.
+    constexpr bool kShuffle = N % kStride<N> != 0;
     alignas(sizeof(V)) float nut_in[kWidth], bridge_in[kWidth];
-    std::memcpy(nut_in, &to_nut, sizeof to_nut);
-    std::memcpy(bridge_in, &to_bridge, sizeof to_bridge);
+    if constexpr (!kShuffle) {
+      std::memcpy(nut_in, &to_nut, sizeof to_nut);
+      std::memcpy(bridge_in, &to_bridge, sizeof to_bridge);
+    }
     for (size_t g = 0; g < G; ++g) {
       if (g >= count) break;
-      // With three players the fourth float of a position is unused: the
-      // lane copied into it is the next voice's or an empty one.
-      const uint32_t w = written[g * N];
-      std::memcpy(nut_at[g] + (w & nut_wrap[g]) * kStride<N>, nut_in + g * N,
+      const float* nut_from = nut_in + g * N;
+      const float* bridge_from = bridge_in + g * N;
+      V nut_part = to_nut, bridge_part = to_bridge;
+      if constexpr (kShuffle) {
+        if (g > 0) {
+          pick_lanes(nut_part, to_nut, voice_lanes[g]);
+          pick_lanes(bridge_part, to_bridge, voice_lanes[g]);
+        }
+        nut_from = reinterpret_cast<const float*>(&nut_part);
+        bridge_from = reinterpret_cast<const float*>(&bridge_part);
+      }
+      const uint32_t w = first_written[g] + static_cast<uint32_t>(i);
+      std::memcpy(nut_at[g] + (w & nut_wrap[g]) * kStride<N>, nut_from,
                   kStride<N> * sizeof(float));
-      std::memcpy(bridge_at[g] + (w & bridge_wrap[g]) * kStride<N>, bridge_in + g * N,
+      std::memcpy(bridge_at[g] + (w & bridge_wrap[g]) * kStride<N>, bridge_from,
                   kStride<N> * sizeof(float));
     }
     // 0 + player 0 + player 1 + …, for every voice at once.
@@ -631,34 +659,53 @@ bool body_fits_lanes(std::span<const tonvel_dsp::filter::Biquad> bank) {
 
 // The body's output mixed into the instrument's: every resonator's tick at
 // once, their outputs then summed in the bank's order as Bowed::post's
-// scalar loop sums them. Inlined into one function per instruction set.
+// scalar loop sums them. The coefficients and the state are copied into
+// vectors of lane type V (four lanes: two groups; eight: one) that stay in
+// registers for the block, so that a frame's state does not go through
+// memory on its way to the next. Inlined into one function per instruction
+// set.
+template <class V>
 [[gnu::always_inline]] inline void mix_body(BodyLanes& bank, size_t m, float wet, float dry,
                                             float* left, float* right, size_t n) {
+  constexpr size_t kWidth = kLanesOf<V>;
+  constexpr size_t kGroups = BodyLanes::kMax / kWidth;
+  static_assert(kGroups * kWidth == BodyLanes::kMax);
+  V b0[kGroups], b1[kGroups], b2[kGroups], a1[kGroups], a2[kGroups], z1[kGroups], z2[kGroups];
+  std::memcpy(b0, bank.b0, sizeof b0);
+  std::memcpy(b1, bank.b1, sizeof b1);
+  std::memcpy(b2, bank.b2, sizeof b2);
+  std::memcpy(a1, bank.a1, sizeof a1);
+  std::memcpy(a2, bank.a2, sizeof a2);
+  std::memcpy(z1, bank.z1, sizeof z1);
+  std::memcpy(z2, bank.z2, sizeof z2);
   for (size_t i = 0; i < n; ++i) {
     const float x = (left[i] + right[i]) * 0.5f;
-    const Lanes xs = all_lanes(x);
-    alignas(16) float y[BodyLanes::kMax];
-    for (size_t g = 0; g < BodyLanes::kGroups; ++g) {
-      const Lanes yg = bank.z1[g] + bank.b0[g] * xs;
-      bank.z1[g] = flush_lanes(bank.z2[g] + (bank.b1[g] * xs - bank.a1[g] * yg));
-      bank.z2[g] = flush_lanes(bank.b2[g] * xs - bank.a2[g] * yg);
-      store_lanes(y + g * kLaneCount, yg);
+    V xs;
+    splat(xs, x);
+    alignas(sizeof(V)) float y[BodyLanes::kMax];
+    for (size_t g = 0; g < kGroups; ++g) {
+      const V yg = z1[g] + b0[g] * xs;
+      flush_of(z1[g], z2[g] + (b1[g] * xs - a1[g] * yg));
+      flush_of(z2[g], b2[g] * xs - a2[g] * yg);
+      std::memcpy(y + g * kWidth, &yg, sizeof yg);
     }
     float r = 0.0f;
     for (size_t k = 0; k < m; ++k) r += y[k];
     left[i] = wet * r + dry * left[i];
     right[i] = wet * r + dry * right[i];
   }
+  std::memcpy(bank.z1, z1, sizeof z1);
+  std::memcpy(bank.z2, z2, sizeof z2);
 }
 
 void mix_body_baseline(BodyLanes& bank, size_t m, float wet, float dry, float* left,
                        float* right, size_t n) {
-  mix_body(bank, m, wet, dry, left, right, n);
+  mix_body<Lanes>(bank, m, wet, dry, left, right, n);
 }
 
 [[gnu::target("avx2")]] void mix_body_avx2(BodyLanes& bank, size_t m, float wet, float dry,
                                            float* left, float* right, size_t n) {
-  mix_body(bank, m, wet, dry, left, right, n);
+  mix_body<Lanes8>(bank, m, wet, dry, left, right, n);
 }
 
 }  // namespace
