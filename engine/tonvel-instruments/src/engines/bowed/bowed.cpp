@@ -598,16 +598,22 @@ void Bowed::render_voices(std::span<Voice* const> voices, std::span<float* const
       const StringsGroup group = next_strings_group(n, count - k, simd);
       for (size_t g = k; g < k + group.voices; ++g) {
         Voice& v = *voices[g];
-        // The bow's drive: the envelope and tremolo.
+        // The bow's drive: the envelope and tremolo, stepped in locals (a
+        // store to the drive could be one to the voice's envelope, as far
+        // as the compiler knows, and each step would go through memory).
+        tonvel_dsp::env::Adsr amp = v.amp;
+        float tremolo_phase = v.tremolo_phase;
         for (size_t i = 0; i < len; ++i) {
-          float e = v.amp.next();
+          float e = amp.next();
           if (v.tremolo) {
-            v.tremolo_phase += tremolo_step;
-            if (v.tremolo_phase >= 1.0f) v.tremolo_phase -= 1.0f;
-            e = e * (0.55f + 0.45f * common::sin_turns(v.tremolo_phase));
+            tremolo_phase += tremolo_step;
+            if (tremolo_phase >= 1.0f) tremolo_phase -= 1.0f;
+            e = e * (0.55f + 0.45f * common::sin_turns(tremolo_phase));
           }
           v.drive[i] = e;
         }
+        v.amp = amp;
+        v.tremolo_phase = tremolo_phase;
       }
       group.render(voices.data() + k, group.voices, lefts.data() + k, rights.data() + k, start,
                    len, block);
