@@ -353,6 +353,32 @@ TEST(Bowed, ManyVoicesInWideVectorsMatchEachRenderedAlone) {
   }
 }
 
+// The loss filter's delay is kept from block to block while the note's
+// pitch and the brightness stay put: after a bend or a change of
+// brightness, a voice that kept it renders exactly as a copy that computes
+// it afresh.
+TEST(Bowed, LossDelayFollowsBendAndBrightness) {
+  for (const bool bend : {true, false}) {
+    auto f = bowed({{"players", 3.0}, {"preset", std::string("section")}}, 7);
+    f.inst->note_on(note_at(1, 62));
+    render(*f.inst, 300);
+    Bowed& engine = f.engine();
+    Voice kept = f.voice(0);
+    if (bend) {
+      engine.bend(kept, 0.8f);
+    } else {
+      engine.params.values[tonvel_dsp::params::index(Param::Brightness)] = 0.1f;
+    }
+    Voice fresh = kept;
+    for (Player& p : fresh.players) p.loss_delay_set = false;
+    std::vector<float> kept_left(200), kept_right(200), fresh_left(200), fresh_right(200);
+    engine.render(kept, kept_left, kept_right);
+    engine.render(fresh, fresh_left, fresh_right);
+    EXPECT_EQ(kept_left, fresh_left) << (bend ? "bend" : "brightness");
+    EXPECT_EQ(kept_right, fresh_right) << (bend ? "bend" : "brightness");
+  }
+}
+
 // A chord of a three-player section, as the strings of an ensemble play it:
 // the same bits with voices in four, eight or sixteen lanes.
 TEST(Bowed, ChordsOfASectionRenderReproduciblyAtEveryWidth) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -587,8 +588,17 @@ void Bowed::render_voices(std::span<Voice* const> voices, std::span<float* const
     for (size_t h = 0; h < n; ++h) {
       Player& p = v.players[h];
       const float w = kTwoPi * v.bend / p.period;
+      // The same w and m give the same delay: the library calls are made
+      // again only when one of them has changed (a note, a bend, the
+      // brightness).
+      const uint32_t w_bits = std::bit_cast<uint32_t>(w);
+      const uint32_t m_bits = std::bit_cast<uint32_t>(m);
+      if (p.loss_delay_set && p.loss_delay_w == w_bits && p.loss_delay_m == m_bits) continue;
       p.loss_delay = w > 0.0f ? std::atan2(m * std::sin(w), 1.0f - m * std::cos(w)) / w
                               : m / (1.0f - m);
+      p.loss_delay_w = w_bits;
+      p.loss_delay_m = m_bits;
+      p.loss_delay_set = true;
     }
   }
   const StringBlock block{position, depth, alpha, gain};
