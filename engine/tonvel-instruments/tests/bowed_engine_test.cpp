@@ -296,7 +296,8 @@ TEST(Bowed, VoicesRenderedTogetherMatchEachRenderedAlone) {
 // what it gets rendered alone, at every instruction set the processor has.
 // The counts leave lanes empty (a voice of three players in sixteen lanes
 // always does), fill vectors exactly, and spill into a second, narrower
-// group; in four lanes, each count of voices has its own renderer; the voices differ in pitch, articulation, bend, release and how
+// group; in four and sixteen lanes, each count of voices has its own
+// renderer; the voices differ in pitch, articulation, bend, release and how
 // long they have sounded (their line positions).
 TEST(Bowed, ManyVoicesInWideVectorsMatchEachRenderedAlone) {
   constexpr size_t kVoices = 17;
@@ -325,8 +326,8 @@ TEST(Bowed, ManyVoicesInWideVectorsMatchEachRenderedAlone) {
       const Bowed& engine = f.engine();
       std::vector<Voice> together = start, alone = start;
       const std::vector<std::pair<size_t, size_t>> calls = {
-          {1, 77}, {2, 100}, {3, 64}, {4, 64}, {5, 131}, {6, 1},
-          {8, 70}, {9, 64}, {16, 129}, {17, 50}};
+          {1, 77},  {2, 100}, {3, 64},  {4, 64},  {5, 131}, {6, 1},   {7, 90},  {8, 70},  {9, 64},
+          {10, 64}, {11, 33}, {12, 64}, {13, 64}, {14, 20}, {15, 64}, {16, 129}, {17, 50}};
       for (const auto& [count, frames] : calls) {
         std::vector<std::vector<float>> out(2 * count, std::vector<float>(frames, 99.0f));
         std::vector<Voice*> voices;

@@ -396,17 +396,20 @@ template <size_t N>
 }
 
 // Sixteen lanes: the players of up to sixteen voices in one AVX-512
-// register.
-template <size_t N>
+// register, G of them. The taps are loaded lane by lane, only the G voices'
+// lanes: on the processors this runs on, a sixteen-lane gather costs no
+// less than its loads one by one.
+template <size_t N, size_t G>
 [[gnu::target("avx512f")]] void render_strings_avx512(Voice* const* voices, size_t count,
                                                       float* const* lefts, float* const* rights,
                                                       size_t start, size_t len,
                                                       const StringBlock& block) {
-  render_strings<N, Lanes16, true>(voices, count, lefts, rights, start, len, block);
+  render_strings<N, Lanes16, false, G>(voices, count, lefts, rights, start, len, block);
 }
 
 // The renderers of voices of N strings for each width; in four lanes, one
-// for each count of voices (kBaseline[g - 1] renders g voices).
+// for each count of voices (kBaseline[g - 1] renders g voices), and in
+// sixteen one for each count that needs them (kAvx512[g - kPer8 - 1]).
 template <size_t N>
 struct StringsRenderers {
   static constexpr size_t kPer4 = 4 / N, kPer8 = 8 / N, kPer16 = 16 / N;
@@ -418,10 +421,14 @@ struct StringsRenderers {
   static constexpr std::array<StringsFunction, kPer4> avx2(std::index_sequence<G...>) {
     return {render_strings_avx2<N, G + 1>...};
   }
+  template <size_t... G>
+  static constexpr std::array<StringsFunction, kPer16 - kPer8> avx512(std::index_sequence<G...>) {
+    return {render_strings_avx512<N, kPer8 + G + 1>...};
+  }
   static constexpr auto kBaseline = baseline(std::make_index_sequence<kPer4>{});
   static constexpr auto kAvx2 = avx2(std::make_index_sequence<kPer4>{});
   static constexpr StringsFunction kAvx2Wide = render_strings_avx2_8<N>;
-  static constexpr StringsFunction kAvx512 = render_strings_avx512<N>;
+  static constexpr auto kAvx512 = avx512(std::make_index_sequence<kPer16 - kPer8>{});
 };
 
 // How a run of voices of one instrument is split into vectors: the voices
@@ -440,7 +447,10 @@ StringsGroup next_strings_group(size_t remaining, SimdLevel level) {
   using R = StringsRenderers<N>;
   const bool avx2 = level >= SimdLevel::Avx2 && simd_level_supported(SimdLevel::Avx2);
   const bool avx512 = level >= SimdLevel::Avx512 && simd_level_supported(SimdLevel::Avx512);
-  if (avx512 && remaining > R::kPer8) return {std::min(remaining, R::kPer16), R::kAvx512};
+  if (avx512 && remaining > R::kPer8) {
+    const size_t voices = std::min(remaining, R::kPer16);
+    return {voices, R::kAvx512[voices - R::kPer8 - 1]};
+  }
   if (avx2 && remaining > R::kPer4) return {std::min(remaining, R::kPer8), R::kAvx2Wide};
   const size_t voices = std::min(remaining, R::kPer4);
   return {voices, (avx2 ? R::kAvx2 : R::kBaseline)[voices - 1]};
