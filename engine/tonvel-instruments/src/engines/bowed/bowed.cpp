@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <numeric>
+#include <type_traits>
 #include <utility>
 
 #include "tonvel_base/fault.hpp"
@@ -67,6 +69,35 @@ using tonvel_dsp::core::SimdLevel;
 using tonvel_dsp::core::simd_level_supported;
 using tonvel_dsp::core::splat;
 
+// The pitch factor of common::Vibrato::step at a phase and ramp, lane by
+// lane, in any vector type W.
+template <class W>
+[[gnu::always_inline]] inline void vibrato_of(W& out, const W& phase, const W& amount,
+                                              const W& ramp, float depth) {
+  W sine;
+  common::sin_turns_of(sine, phase);
+  const W e = sine * amount * ramp * ramp * depth * 0.057762265f;
+  out = 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
+}
+
+// The delays of a frame's reads, lane by lane: from the bow to the bridge
+// (a) and to the nut (b), the loop stretched by the vibrato and the bend,
+// less the loss filter's delay, at least 4 samples long.
+template <class W>
+[[gnu::always_inline]] inline void delays_of(W& a, W& b, const W& mv, const W& period,
+                                             const W& bend, const W& loss_delay,
+                                             float position) {
+  W one, four;
+  splat(one, 1.0f);
+  splat(four, 4.0f);
+  const W stretched = period / (bend * mv) - loss_delay;
+  const W loop = stretched < four ? four : stretched;
+  const W at_bow = position * loop;
+  a = at_bow < one ? one : at_bow;
+  const W rest = loop - a;
+  b = rest < one ? one : rest;
+}
+
 // The strings of G voices of N players each in a vector of lane type V,
 // player h of voice g in lane g * N + h, and the per-sample state they
 // carry, held in registers for the length of a chunk. Lanes of players or
@@ -80,8 +111,9 @@ struct StringLanes {
   // Of the lane's voice: its bend, bow speed and friction slope.
   V bend{}, bow{}, slope{};
 
-  // common::Vibrato::step of each lane, by the same operations.
-  void vibrato_step(V& out, float depth) {
+  // common::Vibrato::step of each lane, by the same operations: the
+  // phase and the ramp advance, then the pitch factor from them.
+  void vibrato_advance() {
     V one;
     splat(one, 1.0f);
     phase += increment;
@@ -90,10 +122,10 @@ struct StringLanes {
     const V next = ramp + ramp_increment;
     const V capped = one < next ? one : next;
     ramp = ramp < one ? capped : ramp;
-    V sine;
-    common::sin_turns_of(sine, phase);
-    const V e = sine * amount * ramp * ramp * depth * 0.057762265f;
-    out = 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
+  }
+  void vibrato_step(V& out, float depth) {
+    vibrato_advance();
+    vibrato_of(out, phase, amount, ramp, depth);
   }
 
   // The first `count` of G voices.
@@ -170,9 +202,79 @@ template <class V>
 #endif
 }
 
+// Whether a chunk's delays are computed ahead of its frames, packed: when a
+// quarter or more of the lanes would idle, the vibrato and delays of all
+// the frames, only the live lanes of each, are computed in fewer, fuller
+// vectors (of eight lanes at least). The frames then load them.
+template <size_t N, size_t G, class V>
+inline constexpr bool kPackedDelays = N * G * 4 <= kLanesOf<V> * 3;
+
+// The vector type the packed delays are computed in.
+template <class V>
+using PackedOf = std::conditional_t<(kLanesOf<V> < 8), Lanes8, V>;
+
+// Floats of the packed delays of a chunk: the frames' live lanes, the last
+// vector's rest, and room for a frame's load of a whole vector from the
+// last frame's lanes.
+template <size_t N, size_t G, class V>
+inline constexpr size_t kPackedFloats = kChunk * N * G + kLanesOf<PackedOf<V>> + kLanesOf<V>;
+
+// The delays of the `len` frames of a chunk for the N * G live lanes of a
+// string vector, frame i's lanes at (i * N * G) of delay_a and delay_b,
+// each value by the operations the frame itself would do (the vibrato's
+// phase and ramp advance frame by frame in `lanes`, as they would). Every
+// float past the frames' holds a valid delay (1), so that a frame's load
+// of a whole vector reads no garbage into its idle lanes.
+template <size_t N, size_t G, class V>
+[[gnu::always_inline]] inline void packed_delays(StringLanes<V>& lanes, size_t len, float depth,
+                                                 float position, float* delay_a,
+                                                 float* delay_b) {
+  using W = PackedOf<V>;
+  constexpr size_t kLive = N * G;
+  constexpr size_t kW = kLanesOf<W>;
+  // The lanes' constants repeat in the packed order every kRepeat floats, a
+  // whole number of vectors.
+  constexpr size_t kRepeat = std::lcm(kLive, kW);
+  alignas(64) float phase[kChunk * kLive + kW], ramp[kChunk * kLive + kW];
+  for (size_t i = 0; i < len; ++i) {
+    lanes.vibrato_advance();
+    std::memcpy(phase + i * kLive, &lanes.phase, kLive * sizeof(float));
+    std::memcpy(ramp + i * kLive, &lanes.ramp, kLive * sizeof(float));
+  }
+  const size_t total = len * kLive;
+  std::fill_n(phase + total, kW, 0.0f);
+  std::fill_n(ramp + total, kW, 0.0f);
+  alignas(64) float period[kRepeat], bend[kRepeat], loss_delay[kRepeat], amount[kRepeat];
+  for (size_t k = 0; k < kRepeat; ++k) {
+    const size_t l = k % kLive;
+    period[k] = lanes.period[l];
+    bend[k] = lanes.bend[l];
+    loss_delay[k] = lanes.loss_delay[l];
+    amount[k] = lanes.amount[l];
+  }
+  size_t k = 0;
+  for (size_t r = 0; k < total; k += kW, r = r + kW == kRepeat ? 0 : r + kW) {
+    W ph, rp, p, be, ld, am;
+    std::memcpy(&ph, phase + k, sizeof ph);
+    std::memcpy(&rp, ramp + k, sizeof rp);
+    std::memcpy(&p, period + r, sizeof p);
+    std::memcpy(&be, bend + r, sizeof be);
+    std::memcpy(&ld, loss_delay + r, sizeof ld);
+    std::memcpy(&am, amount + r, sizeof am);
+    W mv, a, b;
+    vibrato_of(mv, ph, am, rp, depth);
+    delays_of(a, b, mv, p, be, ld, position);
+    std::memcpy(delay_a + k, &a, sizeof a);
+    std::memcpy(delay_b + k, &b, sizeof b);
+  }
+  std::fill_n(delay_a + k, kLanesOf<V>, 1.0f);
+  std::fill_n(delay_b + k, kLanesOf<V>, 1.0f);
+}
+
 // The frames of a chunk of render_strings, the taps of the lines loaded by
-// NutTaps and BridgeTaps (lane by lane, or gathered).
-template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
+// NutTaps and BridgeTaps (lane by lane, or gathered); with kPacked, the
+// delays come from packed_delays.
+template <size_t N, class V, size_t G, bool kPacked = false, class NutTaps, class BridgeTaps>
 [[gnu::always_inline]] inline void string_frames(
     StringLanes<V>& lanes, Voice* const* voices, size_t count, const PlayerLines* const (&nut)[G],
     const PlayerLines* const (&bridge)[G], const NutTaps& nut_taps,
@@ -186,6 +288,9 @@ template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
   const float depth = block.depth;
   const float alpha = block.alpha;
   const float gain = block.gain;
+  alignas(64) float delay_a[kPacked ? kPackedFloats<N, G, V> : 1];
+  alignas(64) float delay_b[kPacked ? kPackedFloats<N, G, V> : 1];
+  if constexpr (kPacked) packed_delays<N, G>(lanes, len, depth, position, delay_a, delay_b);
   // pick[h] brings player h of each voice to the voice's own lane: lane g
   // takes lane g * N + h (the lanes past the voices take lane 0, unread).
   I pick[N];
@@ -215,20 +320,20 @@ template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
     nut_wrap[g] = voices[g]->nut.mask;
     bridge_wrap[g] = voices[g]->bridge.mask;
   }
-  V one, four;
+  V one;
   splat(one, 1.0f);
-  splat(four, 4.0f);
   for (size_t i = 0; i < len; ++i) {
     V e;
     std::memcpy(&e, drive[i], sizeof e);
-    V mv;
-    lanes.vibrato_step(mv, depth);
-    const V stretched = lanes.period / (lanes.bend * mv) - lanes.loss_delay;
-    const V loop = stretched < four ? four : stretched;
-    const V at_bow = position * loop;
-    const V a = at_bow < one ? one : at_bow;
-    const V rest = loop - a;
-    const V b = rest < one ? one : rest;
+    V a, b;
+    if constexpr (kPacked) {
+      std::memcpy(&a, delay_a + i * N * G, sizeof a);
+      std::memcpy(&b, delay_b + i * N * G, sizeof b);
+    } else {
+      V mv;
+      lanes.vibrato_step(mv, depth);
+      delays_of(a, b, mv, lanes.period, lanes.bend, lanes.loss_delay, position);
+    }
     V from_bridge, from_nut;
     read_voice_lines<N, G>(from_bridge, bridge, written, bridge_mask, a, bridge_taps);
     // The nut inverts: the wave arriving from it is -from_nut.
@@ -350,9 +455,9 @@ template <size_t N, class V, bool kGather = false, size_t G = kLanesOf<V> / N>
                           out_left, out_right, len, block);
     }
   } else {
-    string_frames<N, V>(lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut},
-                        LaneTaps<N, G>{bridge}, written, nut_mask, bridge_mask, drive, out_left,
-                        out_right, len, block);
+    string_frames<N, V, G, kPackedDelays<N, G, V>>(
+        lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut}, LaneTaps<N, G>{bridge}, written,
+        nut_mask, bridge_mask, drive, out_left, out_right, len, block);
   }
   for (size_t g = 0; g < count; ++g) {
     for (size_t i = 0; i < len; ++i) {
