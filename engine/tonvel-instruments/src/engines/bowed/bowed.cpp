@@ -202,38 +202,45 @@ template <class V>
 #endif
 }
 
-// Whether a chunk's delays are computed ahead of its frames, packed: when a
-// quarter or more of the lanes would idle, the vibrato and delays of all
-// the frames, only the live lanes of each, are computed in fewer, fuller
-// vectors (of eight lanes at least). The frames then load them.
+// A chunk's vibrato and read delays are computed ahead of its frames, in a
+// loop of their own (the frame loop is then short enough for its state to
+// stay in registers), and the frames load them. When a quarter or more of
+// the lanes would idle, only each frame's live lanes are computed, packed
+// into fewer, fuller vectors (of eight lanes at least).
 template <size_t N, size_t G, class V>
 inline constexpr bool kPackedDelays = N * G * 4 <= kLanesOf<V> * 3;
 
-// The vector type the packed delays are computed in.
+// The lanes of each frame that chunk_delays computes: the live ones when
+// packed, else the whole vector.
+template <size_t N, size_t G, class V>
+inline constexpr size_t kDelayLanes = kPackedDelays<N, G, V> ? N * G : kLanesOf<V>;
+
+// The vector type the delays are computed in.
 template <class V>
 using PackedOf = std::conditional_t<(kLanesOf<V> < 8), Lanes8, V>;
 
-// Floats of the packed delays of a chunk: the frames' live lanes, the last
-// vector's rest, and room for a frame's load of a whole vector from the
-// last frame's lanes.
+// Floats of the delays of a chunk: the frames' lanes, the last vector's
+// rest, and room for a frame's load of a whole vector from the last
+// frame's lanes.
 template <size_t N, size_t G, class V>
-inline constexpr size_t kPackedFloats = kChunk * N * G + kLanesOf<PackedOf<V>> + kLanesOf<V>;
+inline constexpr size_t kDelayFloats =
+    kChunk * kDelayLanes<N, G, V> + kLanesOf<PackedOf<V>> + kLanesOf<V>;
 
-// The delays of the `len` frames of a chunk for the N * G live lanes of a
-// string vector, frame i's lanes at (i * N * G) of delay_a and delay_b,
+// The delays of the `len` frames of a chunk for the first kDelayLanes lanes
+// of a string vector, frame i's at i * kDelayLanes of delay_a and delay_b,
 // each value by the operations the frame itself would do (the vibrato's
 // phase and ramp advance frame by frame in `lanes`, as they would). Every
 // float past the frames' holds a valid delay (1), so that a frame's load
 // of a whole vector reads no garbage into its idle lanes.
 template <size_t N, size_t G, class V>
-[[gnu::always_inline]] inline void packed_delays(StringLanes<V>& lanes, size_t len, float depth,
+[[gnu::always_inline]] inline void chunk_delays(StringLanes<V>& lanes, size_t len, float depth,
                                                  float position, float* delay_a,
                                                  float* delay_b) {
   using W = PackedOf<V>;
-  constexpr size_t kLive = N * G;
+  constexpr size_t kLive = kDelayLanes<N, G, V>;
   constexpr size_t kW = kLanesOf<W>;
-  // The lanes' constants repeat in the packed order every kRepeat floats, a
-  // whole number of vectors.
+  // The lanes' constants repeat every kRepeat floats, a whole number of
+  // vectors.
   constexpr size_t kRepeat = std::lcm(kLive, kW);
   alignas(64) float phase[kChunk * kLive + kW], ramp[kChunk * kLive + kW];
   for (size_t i = 0; i < len; ++i) {
@@ -272,9 +279,9 @@ template <size_t N, size_t G, class V>
 }
 
 // The frames of a chunk of render_strings, the taps of the lines loaded by
-// NutTaps and BridgeTaps (lane by lane, or gathered); with kPacked, the
-// delays come from packed_delays.
-template <size_t N, class V, size_t G, bool kPacked = false, class NutTaps, class BridgeTaps>
+// NutTaps and BridgeTaps (lane by lane, or gathered); with kAhead, the
+// delays come from chunk_delays, else each frame computes its own.
+template <size_t N, class V, size_t G, bool kAhead = false, class NutTaps, class BridgeTaps>
 [[gnu::always_inline]] inline void string_frames(
     StringLanes<V>& lanes, Voice* const* voices, size_t count, const PlayerLines* const (&nut)[G],
     const PlayerLines* const (&bridge)[G], const NutTaps& nut_taps,
@@ -288,9 +295,9 @@ template <size_t N, class V, size_t G, bool kPacked = false, class NutTaps, clas
   const float depth = block.depth;
   const float alpha = block.alpha;
   const float gain = block.gain;
-  alignas(64) float delay_a[kPacked ? kPackedFloats<N, G, V> : 1];
-  alignas(64) float delay_b[kPacked ? kPackedFloats<N, G, V> : 1];
-  if constexpr (kPacked) packed_delays<N, G>(lanes, len, depth, position, delay_a, delay_b);
+  alignas(64) float delay_a[kAhead ? kDelayFloats<N, G, V> : 1];
+  alignas(64) float delay_b[kAhead ? kDelayFloats<N, G, V> : 1];
+  if constexpr (kAhead) chunk_delays<N, G>(lanes, len, depth, position, delay_a, delay_b);
   // pick[h] brings player h of each voice to the voice's own lane: lane g
   // takes lane g * N + h (the lanes past the voices take lane 0, unread).
   I pick[N];
@@ -326,9 +333,9 @@ template <size_t N, class V, size_t G, bool kPacked = false, class NutTaps, clas
     V e;
     std::memcpy(&e, drive[i], sizeof e);
     V a, b;
-    if constexpr (kPacked) {
-      std::memcpy(&a, delay_a + i * N * G, sizeof a);
-      std::memcpy(&b, delay_b + i * N * G, sizeof b);
+    if constexpr (kAhead) {
+      std::memcpy(&a, delay_a + i * kDelayLanes<N, G, V>, sizeof a);
+      std::memcpy(&b, delay_b + i * kDelayLanes<N, G, V>, sizeof b);
     } else {
       V mv;
       lanes.vibrato_step(mv, depth);
@@ -455,7 +462,7 @@ template <size_t N, class V, bool kGather = false, size_t G = kLanesOf<V> / N>
                           out_left, out_right, len, block);
     }
   } else {
-    string_frames<N, V, G, kPackedDelays<N, G, V>>(
+    string_frames<N, V, G, true>(
         lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut}, LaneTaps<N, G>{bridge}, written,
         nut_mask, bridge_mask, drive, out_left, out_right, len, block);
   }
