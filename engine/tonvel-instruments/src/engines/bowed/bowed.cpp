@@ -454,12 +454,13 @@ template <size_t N, class V, bool kGather = false, size_t G = kLanesOf<V> / N>
     GatherTaps<V> nut_taps{base, {}}, bridge_taps{base, {}};
     if (gather_offsets<N, G>(nut_taps.offset, base, nut) &&
         gather_offsets<N, G>(bridge_taps.offset, base, bridge)) [[likely]] {
-      string_frames<N, V>(lanes, voices, count, nut, bridge, nut_taps, bridge_taps, written,
-                          nut_mask, bridge_mask, drive, out_left, out_right, len, block);
+      string_frames<N, V, G, true>(lanes, voices, count, nut, bridge, nut_taps, bridge_taps,
+                                   written, nut_mask, bridge_mask, drive, out_left, out_right,
+                                   len, block);
     } else {
-      string_frames<N, V>(lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut},
-                          LaneTaps<N, G>{bridge}, written, nut_mask, bridge_mask, drive,
-                          out_left, out_right, len, block);
+      string_frames<N, V, G, true>(lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut},
+                                   LaneTaps<N, G>{bridge}, written, nut_mask, bridge_mask, drive,
+                                   out_left, out_right, len, block);
     }
   } else {
     string_frames<N, V, G, true>(
@@ -508,15 +509,15 @@ template <size_t N>
 }
 
 // Sixteen lanes: the players of up to sixteen voices in one AVX-512
-// register, G of them. The taps are loaded lane by lane, only the G voices'
-// lanes: on the processors this runs on, a sixteen-lane gather costs no
-// less than its loads one by one.
+// register, G of them. A vector mostly full gathers its taps; one with a
+// quarter or more of its lanes idle loads the live lanes' taps one by one,
+// which costs less than gathering all sixteen.
 template <size_t N, size_t G>
 [[gnu::target("avx512f")]] void render_strings_avx512(Voice* const* voices, size_t count,
                                                       float* const* lefts, float* const* rights,
                                                       size_t start, size_t len,
                                                       const StringBlock& block) {
-  render_strings<N, Lanes16, false, G>(voices, count, lefts, rights, start, len, block);
+  render_strings<N, Lanes16, !kPackedDelays<N, G, Lanes16>, G>(voices, count, lefts, rights, start, len, block);
 }
 
 // The renderers of voices of N strings for each width; in four lanes, one

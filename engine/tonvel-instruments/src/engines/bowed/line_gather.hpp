@@ -38,11 +38,11 @@ bool gather_offsets(I& offset, const float* base, const PlayerLines* const (&lin
 template <class V>
 struct GatherTaps;
 
-// load is built for the instruction set of the gather (AVX2, eight lanes;
-// sixteen lanes load lane by lane, which costs no more there) and may only
-// be called inside a render built for it, where the compiler inlines it
-// once the helpers around it are inlined (the helpers are built for the
-// baseline, and an always-inlined AVX2 function can't go into them).
+// load is built for the instruction set of the gather (AVX2 for eight
+// lanes, AVX-512 for sixteen) and may only be called inside a render built
+// for it, where the compiler inlines it once the helpers around it are
+// inlined (the helpers are built for the baseline, and an always-inlined
+// AVX-512 function can't go into them).
 
 template <>
 struct GatherTaps<tonvel_dsp::core::Lanes8> {
@@ -58,6 +58,25 @@ struct GatherTaps<tonvel_dsp::core::Lanes8> {
     const __m256 ra = _mm256_i32gather_ps(base, i, 4);
     std::memcpy(&i, &ib, sizeof i);
     const __m256 rb = _mm256_i32gather_ps(base, i, 4);
+    std::memcpy(&a, &ra, sizeof a);
+    std::memcpy(&b, &rb, sizeof b);
+  }
+};
+
+template <>
+struct GatherTaps<tonvel_dsp::core::Lanes16> {
+  using V = tonvel_dsp::core::Lanes16;
+  const float* base;
+  IndexOf<V> offset;
+
+  [[gnu::target("avx512f")]] void load(V& a, V& b, const IndexOf<V>& at_a,
+                                       const IndexOf<V>& at_b) const {
+    const IndexOf<V> ia = offset + at_a, ib = offset + at_b;
+    __m512i i;
+    std::memcpy(&i, &ia, sizeof i);
+    const __m512 ra = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, i, base, 4);
+    std::memcpy(&i, &ib, sizeof i);
+    const __m512 rb = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, i, base, 4);
     std::memcpy(&a, &ra, sizeof a);
     std::memcpy(&b, &rb, sizeof b);
   }
