@@ -111,8 +111,8 @@ struct StringLanes {
   // Of the lane's voice: its bend, bow speed and friction slope.
   V bend{}, bow{}, slope{};
 
-  // common::Vibrato::step of each lane, by the same operations: the
-  // phase and the ramp advance, then the pitch factor from them.
+  // The advance of common::Vibrato::step in each lane, by the same
+  // operations (vibrato_of then gives the pitch factor).
   void vibrato_advance() {
     V one;
     splat(one, 1.0f);
@@ -122,10 +122,6 @@ struct StringLanes {
     const V next = ramp + ramp_increment;
     const V capped = one < next ? one : next;
     ramp = ramp < one ? capped : ramp;
-  }
-  void vibrato_step(V& out, float depth) {
-    vibrato_advance();
-    vibrato_of(out, phase, amount, ramp, depth);
   }
 
   // The first `count` of G voices.
@@ -279,9 +275,9 @@ template <size_t N, size_t G, class V>
 }
 
 // The frames of a chunk of render_strings, the taps of the lines loaded by
-// NutTaps and BridgeTaps (lane by lane, or gathered); with kAhead, the
-// delays come from chunk_delays, else each frame computes its own.
-template <size_t N, class V, size_t G, bool kAhead = false, class NutTaps, class BridgeTaps>
+// NutTaps and BridgeTaps (lane by lane, or gathered), the delays computed
+// ahead by chunk_delays.
+template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
 [[gnu::always_inline]] inline void string_frames(
     StringLanes<V>& lanes, Voice* const* voices, size_t count, const PlayerLines* const (&nut)[G],
     const PlayerLines* const (&bridge)[G], const NutTaps& nut_taps,
@@ -291,13 +287,11 @@ template <size_t N, class V, size_t G, bool kAhead = false, class NutTaps, class
     const StringBlock& block) {
   constexpr size_t kWidth = kLanesOf<V>;
   using I = IndexOf<V>;
-  const float position = block.position;
-  const float depth = block.depth;
   const float alpha = block.alpha;
   const float gain = block.gain;
-  alignas(64) float delay_a[kAhead ? kDelayFloats<N, G, V> : 1];
-  alignas(64) float delay_b[kAhead ? kDelayFloats<N, G, V> : 1];
-  if constexpr (kAhead) chunk_delays<N, G>(lanes, len, depth, position, delay_a, delay_b);
+  alignas(64) float delay_a[kDelayFloats<N, G, V>];
+  alignas(64) float delay_b[kDelayFloats<N, G, V>];
+  chunk_delays<N, G>(lanes, len, block.depth, block.position, delay_a, delay_b);
   // pick[h] brings player h of each voice to the voice's own lane: lane g
   // takes lane g * N + h (the lanes past the voices take lane 0, unread).
   I pick[N];
@@ -333,14 +327,8 @@ template <size_t N, class V, size_t G, bool kAhead = false, class NutTaps, class
     V e;
     std::memcpy(&e, drive[i], sizeof e);
     V a, b;
-    if constexpr (kAhead) {
-      std::memcpy(&a, delay_a + i * kDelayLanes<N, G, V>, sizeof a);
-      std::memcpy(&b, delay_b + i * kDelayLanes<N, G, V>, sizeof b);
-    } else {
-      V mv;
-      lanes.vibrato_step(mv, depth);
-      delays_of(a, b, mv, lanes.period, lanes.bend, lanes.loss_delay, position);
-    }
+    std::memcpy(&a, delay_a + i * kDelayLanes<N, G, V>, sizeof a);
+    std::memcpy(&b, delay_b + i * kDelayLanes<N, G, V>, sizeof b);
     V from_bridge, from_nut;
     read_voice_lines<N, G>(from_bridge, bridge, written, bridge_mask, a, bridge_taps);
     // The nut inverts: the wave arriving from it is -from_nut.
@@ -454,18 +442,17 @@ template <size_t N, class V, bool kGather = false, size_t G = kLanesOf<V> / N>
     GatherTaps<V> nut_taps{base, {}}, bridge_taps{base, {}};
     if (gather_offsets<N, G>(nut_taps.offset, base, nut) &&
         gather_offsets<N, G>(bridge_taps.offset, base, bridge)) [[likely]] {
-      string_frames<N, V, G, true>(lanes, voices, count, nut, bridge, nut_taps, bridge_taps,
-                                   written, nut_mask, bridge_mask, drive, out_left, out_right,
-                                   len, block);
+      string_frames<N, V, G>(lanes, voices, count, nut, bridge, nut_taps, bridge_taps, written,
+                             nut_mask, bridge_mask, drive, out_left, out_right, len, block);
     } else {
-      string_frames<N, V, G, true>(lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut},
-                                   LaneTaps<N, G>{bridge}, written, nut_mask, bridge_mask, drive,
-                                   out_left, out_right, len, block);
+      string_frames<N, V, G>(lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut},
+                             LaneTaps<N, G>{bridge}, written, nut_mask, bridge_mask, drive,
+                             out_left, out_right, len, block);
     }
   } else {
-    string_frames<N, V, G, true>(
-        lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut}, LaneTaps<N, G>{bridge}, written,
-        nut_mask, bridge_mask, drive, out_left, out_right, len, block);
+    string_frames<N, V, G>(lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut},
+                           LaneTaps<N, G>{bridge}, written, nut_mask, bridge_mask, drive, out_left,
+                           out_right, len, block);
   }
   for (size_t g = 0; g < count; ++g) {
     for (size_t i = 0; i < len; ++i) {
