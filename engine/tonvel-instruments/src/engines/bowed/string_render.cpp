@@ -240,11 +240,14 @@ template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
   alignas(64) float delay_a[kDelayFloats<N, G, V>];
   alignas(64) float delay_b[kDelayFloats<N, G, V>];
   chunk_delays<N, G>(lanes, len, block.depth, block.position, delay_a, delay_b);
-  // pick[h] brings player h of each voice to the voice's own lane: lane g
-  // takes lane g * N + h (the lanes past the voices take lane 0, unread).
+  // pick[h] brings player h of each voice to the lane of its player 0:
+  // lane l takes lane l + h (the lanes past the last take lane 0, unread).
+  // Player 0 is in place already.
   I pick[N];
   for (size_t h = 0; h < N; ++h) {
-    for (size_t l = 0; l < kWidth; ++l) pick[h][l] = static_cast<uint32_t>(l < G ? l * N + h : 0);
+    for (size_t l = 0; l < kWidth; ++l) {
+      pick[h][l] = static_cast<uint32_t>(l + h < kWidth ? l + h : 0);
+    }
   }
   // voice_lanes[g] brings lanes g * N … g * N + kStride<N> − 1 (voice g's
   // players) to lanes 0 … kStride<N> − 1 (the lanes past the vector's
@@ -326,11 +329,12 @@ template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
       std::memcpy(bridge_at[g] + (w & bridge_wrap[g]) * kStride<N>, bridge_from,
                   kStride<N> * sizeof(float));
     }
-    // 0 + player 0 + player 1 + …, for every voice at once.
+    // 0 + player 0 + player 1 + …, for every voice at once, in the lane
+    // of the voice's player 0.
     V sum_left{}, sum_right{};
-    sum_left = sum_left + 0.0f;
-    sum_right = sum_right + 0.0f;
-    for (size_t h = 0; h < N; ++h) {
+    sum_left = sum_left + 0.0f + each_left;
+    sum_right = sum_right + 0.0f + each_right;
+    for (size_t h = 1; h < N; ++h) {
       V left, right;
       pick_lanes(left, each_left, pick[h]);
       pick_lanes(right, each_right, pick[h]);
@@ -382,7 +386,7 @@ template <size_t N, class V, bool kGather = false, size_t G = kLanesOf<V> / N>
       for (size_t i = 0; i < len; ++i) drive[i][g * N + h] = v.drive[i];
     }
   }
-  // Each voice's output of each frame, voice g in lane g.
+  // Each voice's output of each frame, voice g in lane g * N.
   alignas(sizeof(V)) float out_left[kChunk][kWidth];
   alignas(sizeof(V)) float out_right[kChunk][kWidth];
   if constexpr (kGather) {
@@ -404,8 +408,8 @@ template <size_t N, class V, bool kGather = false, size_t G = kLanesOf<V> / N>
   }
   for (size_t g = 0; g < count; ++g) {
     for (size_t i = 0; i < len; ++i) {
-      lefts[g][start + i] = out_left[i][g];
-      rights[g][start + i] = out_right[i][g];
+      lefts[g][start + i] = out_left[i][g * N];
+      rights[g][start + i] = out_right[i][g * N];
     }
     voices[g]->written = written[g * N];
   }
