@@ -52,6 +52,7 @@ void BM_PluckedNylon(benchmark::State& s) { render_voices(s, "plucked_string", p
 void BM_PluckedDulcimer(benchmark::State& s) { render_voices(s, "plucked_string", preset("dulcimer")); }
 void BM_BassFinger(benchmark::State& s) { render_voices(s, "bass", preset("finger")); }
 void BM_BassAcid(benchmark::State& s) { render_voices(s, "bass", preset("acid")); }
+// One or two voices: a solo line whose notes overlap in their release.
 void BM_BowedViolin(benchmark::State& s) { render_voices(s, "bowed_string", preset("violin")); }
 void BM_BowedSection(benchmark::State& s) { render_voices(s, "bowed_string", preset("section")); }
 // Two and four players per note: the players of several voices share one
@@ -68,7 +69,7 @@ BENCHMARK(BM_PluckedNylon)->Arg(1)->Arg(16);
 BENCHMARK(BM_PluckedDulcimer)->Arg(16);
 BENCHMARK(BM_BassFinger)->Arg(1)->Arg(2)->Arg(16);
 BENCHMARK(BM_BassAcid)->Arg(16);
-BENCHMARK(BM_BowedViolin)->Arg(1)->Arg(16);
+BENCHMARK(BM_BowedViolin)->Arg(1)->Arg(2)->Arg(16);
 // Six and nine voices of three players: the chords of a string section,
 // five voices to a sixteen-lane vector.
 BENCHMARK(BM_BowedSection)->Arg(3)->Arg(6)->Arg(9)->Arg(16);

@@ -296,7 +296,8 @@ TEST(Bowed, VoicesRenderedTogetherMatchEachRenderedAlone) {
 // what it gets rendered alone, at every instruction set the processor has.
 // The counts leave lanes empty (a voice of three players in sixteen lanes
 // always does), fill vectors exactly, and spill into a second, narrower
-// group; the voices differ in pitch, articulation, bend, release and how
+// group; in four and sixteen lanes, each count of voices has its own
+// renderer; the voices differ in pitch, articulation, bend, release and how
 // long they have sounded (their line positions).
 TEST(Bowed, ManyVoicesInWideVectorsMatchEachRenderedAlone) {
   constexpr size_t kVoices = 17;
@@ -325,7 +326,8 @@ TEST(Bowed, ManyVoicesInWideVectorsMatchEachRenderedAlone) {
       const Bowed& engine = f.engine();
       std::vector<Voice> together = start, alone = start;
       const std::vector<std::pair<size_t, size_t>> calls = {
-          {2, 100}, {3, 64}, {5, 131}, {6, 1}, {8, 70}, {9, 64}, {16, 129}, {17, 50}};
+          {1, 77},  {2, 100}, {3, 64},  {4, 64},  {5, 131}, {6, 1},   {7, 90},  {8, 70},  {9, 64},
+          {10, 64}, {11, 33}, {12, 64}, {13, 64}, {14, 20}, {15, 64}, {16, 129}, {17, 50}};
       for (const auto& [count, frames] : calls) {
         std::vector<std::vector<float>> out(2 * count, std::vector<float>(frames, 99.0f));
         std::vector<Voice*> voices;
@@ -349,6 +351,32 @@ TEST(Bowed, ManyVoicesInWideVectorsMatchEachRenderedAlone) {
         }
       }
     }
+  }
+}
+
+// The loss filter's delay is kept from block to block while the note's
+// pitch and the brightness stay put: after a bend or a change of
+// brightness, a voice that kept it renders exactly as a copy that computes
+// it afresh.
+TEST(Bowed, LossDelayFollowsBendAndBrightness) {
+  for (const bool bend : {true, false}) {
+    auto f = bowed({{"players", 3.0}, {"preset", std::string("section")}}, 7);
+    f.inst->note_on(note_at(1, 62));
+    render(*f.inst, 300);
+    Bowed& engine = f.engine();
+    Voice kept = f.voice(0);
+    if (bend) {
+      engine.bend(kept, 0.8f);
+    } else {
+      engine.params.values[tonvel_dsp::params::index(Param::Brightness)] = 0.1f;
+    }
+    Voice fresh = kept;
+    for (Player& p : fresh.players) p.loss_delay_set = false;
+    std::vector<float> kept_left(200), kept_right(200), fresh_left(200), fresh_right(200);
+    engine.render(kept, kept_left, kept_right);
+    engine.render(fresh, fresh_left, fresh_right);
+    EXPECT_EQ(kept_left, fresh_left) << (bend ? "bend" : "brightness");
+    EXPECT_EQ(kept_right, fresh_right) << (bend ? "bend" : "brightness");
   }
 }
 

@@ -60,6 +60,11 @@ struct Player {
   float loss = 0.0f;  // state of the one-pole bridge loss
   float period = 100.0f;  // nominal loop length, samples
   float loss_delay = 0.0f;  // phase delay of the loss filter, samples; per block
+  // The bits of the radians per sample and of the loss's pole that
+  // loss_delay was computed from: a block with the same ones keeps it.
+  uint32_t loss_delay_w = 0;
+  uint32_t loss_delay_m = 0;
+  bool loss_delay_set = false;
   float detune = 1.0f;  // ratio
   common::Vibrato vibrato{0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
   float gain_left = 1.0f;

@@ -1,6 +1,7 @@
 #include "engines/bowed.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -11,7 +12,7 @@
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/core/simd_level.hpp"
-#include "engines/bowed/line_gather.hpp"
+#include "engines/bowed/string_render.hpp"
 #include "engines/common/articulation.hpp"
 #include "engines/common/noise.hpp"
 #include "engines/common/one_pole_coefficient.hpp"
@@ -54,357 +55,13 @@ struct BodyMode {
 constexpr BodyMode kBodyModes[] = {{278, 0.12f}, {455, 0.10f}, {540, 0.08f},
                                    {712, 0.07f}, {1090, 0.05f}, {2420, 0.03f}};
 
-using tonvel_dsp::core::abs_of;
-using tonvel_dsp::core::all_lanes;
-using tonvel_dsp::core::flush_lanes;
 using tonvel_dsp::core::flush_of;
 using tonvel_dsp::core::kLaneCount;
 using tonvel_dsp::core::kLanesOf;
 using tonvel_dsp::core::Lanes;
-using tonvel_dsp::core::Lanes16;
 using tonvel_dsp::core::Lanes8;
 using tonvel_dsp::core::SimdLevel;
-using tonvel_dsp::core::simd_level_supported;
 using tonvel_dsp::core::splat;
-using tonvel_dsp::core::store_lanes;
-
-// The strings of G voices of N players each in a vector of lane type V,
-// player h of voice g in lane g * N + h, and the per-sample state they
-// carry, held in registers for the length of a chunk. Lanes of players or
-// voices not there compute on zeros and are never written back.
-template <class V>
-struct StringLanes {
-  static constexpr size_t kWidth = kLanesOf<V>;
-  V loss{}, period{}, loss_delay{}, gain_left{}, gain_right{};
-  // common::Vibrato's fields.
-  V phase{}, increment{}, amount{}, ramp{}, ramp_increment{};
-  // Of the lane's voice: its bend, bow speed and friction slope.
-  V bend{}, bow{}, slope{};
-
-  // common::Vibrato::step of each lane, by the same operations.
-  void vibrato_step(V& out, float depth) {
-    V one;
-    splat(one, 1.0f);
-    phase += increment;
-    phase = phase >= one ? phase - 1.0f : phase;
-    // std::min(ramp + increment, 1), where the ramp is still below 1.
-    const V next = ramp + ramp_increment;
-    const V capped = one < next ? one : next;
-    ramp = ramp < one ? capped : ramp;
-    V sine;
-    common::sin_turns_of(sine, phase);
-    const V e = sine * amount * ramp * ramp * depth * 0.057762265f;
-    out = 1.0f + e + e * e / 2.0f + e * e * e / 6.0f;
-  }
-
-  // The first `count` of G voices.
-  template <size_t N, size_t G>
-  void load(Voice* const* voices, size_t count) {
-    constexpr size_t kFields = 13;
-    alignas(sizeof(V)) float at[kFields][kWidth] = {};
-    // A lane with no string keeps a loop of 4 samples: zero period over a
-    // bend of 1 (a bend of 0 would make its delays NaN, and every read
-    // would take the slow path).
-    std::fill_n(at[10], kWidth, 1.0f);
-    for (size_t g = 0; g < count; ++g) {
-      const Voice& v = *voices[g];
-      for (size_t h = 0; h < N; ++h) {
-        const Player& p = v.players[h];
-        const float fields[kFields] = {p.loss,          p.period,          p.loss_delay,
-                                       p.gain_left,     p.gain_right,      p.vibrato.phase,
-                                       p.vibrato.increment, p.vibrato.amount, p.vibrato.ramp,
-                                       p.vibrato.ramp_increment, v.bend, v.bow, v.slope};
-        for (size_t f = 0; f < kFields; ++f) at[f][g * N + h] = fields[f];
-      }
-    }
-    // Field by field, so that no pointer to the lanes escapes and they can
-    // stay in registers.
-    std::memcpy(&loss, at[0], sizeof(V));
-    std::memcpy(&period, at[1], sizeof(V));
-    std::memcpy(&loss_delay, at[2], sizeof(V));
-    std::memcpy(&gain_left, at[3], sizeof(V));
-    std::memcpy(&gain_right, at[4], sizeof(V));
-    std::memcpy(&phase, at[5], sizeof(V));
-    std::memcpy(&increment, at[6], sizeof(V));
-    std::memcpy(&amount, at[7], sizeof(V));
-    std::memcpy(&ramp, at[8], sizeof(V));
-    std::memcpy(&ramp_increment, at[9], sizeof(V));
-    std::memcpy(&bend, at[10], sizeof(V));
-    std::memcpy(&bow, at[11], sizeof(V));
-    std::memcpy(&slope, at[12], sizeof(V));
-  }
-
-  // Writes back what a chunk changes: the loss filter and the vibrato.
-  template <size_t N>
-  void store(Voice* const* voices, size_t count) const {
-    alignas(sizeof(V)) float l[kWidth], p[kWidth], r[kWidth];
-    std::memcpy(l, &loss, sizeof(V));
-    std::memcpy(p, &phase, sizeof(V));
-    std::memcpy(r, &ramp, sizeof(V));
-    for (size_t g = 0; g < count; ++g) {
-      for (size_t h = 0; h < N; ++h) {
-        Player& player = voices[g]->players[h];
-        player.loss = l[g * N + h];
-        player.vibrato.phase = p[g * N + h];
-        player.vibrato.ramp = r[g * N + h];
-      }
-    }
-  }
-};
-
-// What every string of the instrument shares during a render.
-struct StringBlock {
-  float position;  // bowing point, fraction of the string
-  float depth;  // vibrato depth, semitones
-  float alpha;  // coefficient of the bridge loss
-  float gain;  // of the sum of a voice's players
-};
-
-// Lane l of out is lane pick[l] of x: one permute with GCC; lane by lane
-// with clang, whose shuffle takes its lanes as constant arguments.
-template <class V>
-[[gnu::always_inline]] inline void pick_lanes(V& out, const V& x, const IndexOf<V>& pick) {
-#if defined(__clang__)
-  for (size_t l = 0; l < kLanesOf<V>; ++l) out[l] = x[pick[l]];
-#else
-  out = __builtin_shuffle(x, pick);
-#endif
-}
-
-// The frames of a chunk of render_strings, the taps of the lines loaded by
-// NutTaps and BridgeTaps (lane by lane, or gathered).
-template <size_t N, class V, size_t G, class NutTaps, class BridgeTaps>
-[[gnu::always_inline]] inline void string_frames(
-    StringLanes<V>& lanes, Voice* const* voices, size_t count, const PlayerLines* const (&nut)[G],
-    const PlayerLines* const (&bridge)[G], const NutTaps& nut_taps,
-    const BridgeTaps& bridge_taps, IndexOf<V>& written, const IndexOf<V>& nut_mask,
-    const IndexOf<V>& bridge_mask, const float (&drive)[kChunk][kLanesOf<V>],
-    float (&out_left)[kChunk][kLanesOf<V>], float (&out_right)[kChunk][kLanesOf<V>], size_t len,
-    const StringBlock& block) {
-  constexpr size_t kWidth = kLanesOf<V>;
-  using I = IndexOf<V>;
-  const float position = block.position;
-  const float depth = block.depth;
-  const float alpha = block.alpha;
-  const float gain = block.gain;
-  // pick[h] brings player h of each voice to the voice's own lane: lane g
-  // takes lane g * N + h (the lanes past the voices take lane 0, unread).
-  I pick[N];
-  for (size_t h = 0; h < N; ++h) {
-    for (size_t l = 0; l < kWidth; ++l) pick[h][l] = static_cast<uint32_t>(l < G ? l * N + h : 0);
-  }
-  V one, four;
-  splat(one, 1.0f);
-  splat(four, 4.0f);
-  for (size_t i = 0; i < len; ++i) {
-    V e;
-    std::memcpy(&e, drive[i], sizeof e);
-    V mv;
-    lanes.vibrato_step(mv, depth);
-    const V stretched = lanes.period / (lanes.bend * mv) - lanes.loss_delay;
-    const V loop = stretched < four ? four : stretched;
-    const V at_bow = position * loop;
-    const V a = at_bow < one ? one : at_bow;
-    const V rest = loop - a;
-    const V b = rest < one ? one : rest;
-    V from_bridge, from_nut;
-    read_voice_lines<N, G>(from_bridge, bridge, written, bridge_mask, a, bridge_taps);
-    // The nut inverts: the wave arriving from it is -from_nut.
-    read_voice_lines<N, G>(from_nut, nut, written, nut_mask, b, nut_taps);
-    flush_of(lanes.loss, lanes.loss + alpha * (from_bridge - lanes.loss));
-    const V reflected = -0.95f * lanes.loss;
-    V delta = lanes.bow * e - (reflected - from_nut);
-    // Stick-slip friction as a function of the velocity difference.
-    V q;
-    abs_of(q, lanes.slope * (delta + 0.001f));
-    q = q + 0.75f;
-    const V q2 = q * q;
-    const V damping = 1.0f / (q2 * q2);
-    delta = delta * (one < damping ? one : damping);
-    const V to_nut = reflected + delta;
-    const V to_bridge = delta - from_nut;
-    const V each_left = lanes.gain_left * from_bridge;
-    const V each_right = lanes.gain_right * from_bridge;
-    alignas(sizeof(V)) float nut_in[kWidth], bridge_in[kWidth];
-    std::memcpy(nut_in, &to_nut, sizeof to_nut);
-    std::memcpy(bridge_in, &to_bridge, sizeof to_bridge);
-    for (size_t g = 0; g < G; ++g) {
-      if (g >= count) break;
-      Voice& v = *voices[g];
-      // With three players the fourth float of a position is unused: the
-      // lane copied into it is the next voice's or an empty one.
-      const uint32_t w = written[g * N];
-      std::memcpy(v.nut.samples.data() + (w & v.nut.mask) * kStride<N>, nut_in + g * N,
-                  kStride<N> * sizeof(float));
-      std::memcpy(v.bridge.samples.data() + (w & v.bridge.mask) * kStride<N>,
-                  bridge_in + g * N, kStride<N> * sizeof(float));
-    }
-    // 0 + player 0 + player 1 + …, for every voice at once.
-    V sum_left{}, sum_right{};
-    sum_left = sum_left + 0.0f;
-    sum_right = sum_right + 0.0f;
-    for (size_t h = 0; h < N; ++h) {
-      V left, right;
-      pick_lanes(left, each_left, pick[h]);
-      pick_lanes(right, each_right, pick[h]);
-      sum_left += left;
-      sum_right += right;
-    }
-    const V voice_left = gain * sum_left;
-    const V voice_right = gain * sum_right;
-    std::memcpy(out_left[i], &voice_left, sizeof voice_left);
-    std::memcpy(out_right[i], &voice_right, sizeof voice_right);
-    written += 1;
-  }
-}
-
-// Frames start … start + len − 1 of the first `count` of the G voices of N
-// strings each that fit a vector of lane type V, rendered side by side, into
-// lefts[g] and rights[g]: each voice's players summed in player order from
-// 0, times the gain. Inlined into one function per instruction set and
-// width (see next_strings_group).
-template <size_t N, class V, bool kGather = false>
-[[gnu::always_inline]] inline void render_strings(Voice* const* voices, size_t count,
-                                                  float* const* lefts, float* const* rights,
-                                                  size_t start, size_t len,
-                                                  const StringBlock& block) {
-  constexpr size_t kWidth = kLanesOf<V>;
-  constexpr size_t G = kWidth / N;
-  using I = IndexOf<V>;
-  // The line writes below copy kStride<N> lanes from lane g * N: the last
-  // voice's copy must stay inside the vector.
-  static_assert((G - 1) * N + kStride<N> <= kWidth);
-  StringLanes<V> lanes;
-  lanes.template load<N, G>(voices, count);
-  // Lanes of voices not there read the first voice's lines and write none.
-  const PlayerLines* nut[G];
-  const PlayerLines* bridge[G];
-  I written{}, nut_mask{}, bridge_mask{};
-  // The bow's drive of each frame in each lane (lanes past the voices: 0).
-  alignas(sizeof(V)) float drive[kChunk][kWidth];
-  for (size_t i = 0; i < len; ++i) std::fill(drive[i] + N * G, drive[i] + kWidth, 0.0f);
-  for (size_t g = 0; g < G; ++g) {
-    const Voice& v = *voices[g < count ? g : 0];
-    nut[g] = &v.nut;
-    bridge[g] = &v.bridge;
-    for (size_t h = 0; h < N; ++h) {
-      written[g * N + h] = v.written;
-      nut_mask[g * N + h] = v.nut.mask;
-      bridge_mask[g * N + h] = v.bridge.mask;
-      for (size_t i = 0; i < len; ++i) drive[i][g * N + h] = v.drive[i];
-    }
-  }
-  // Each voice's output of each frame, voice g in lane g.
-  alignas(sizeof(V)) float out_left[kChunk][kWidth];
-  alignas(sizeof(V)) float out_right[kChunk][kWidth];
-  if constexpr (kGather) {
-    const float* base = nut[0]->samples.data();
-    GatherTaps<V> nut_taps{base, {}}, bridge_taps{base, {}};
-    if (gather_offsets<N, G>(nut_taps.offset, base, nut) &&
-        gather_offsets<N, G>(bridge_taps.offset, base, bridge)) [[likely]] {
-      string_frames<N, V>(lanes, voices, count, nut, bridge, nut_taps, bridge_taps, written,
-                          nut_mask, bridge_mask, drive, out_left, out_right, len, block);
-    } else {
-      string_frames<N, V>(lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut},
-                          LaneTaps<N, G>{bridge}, written, nut_mask, bridge_mask, drive,
-                          out_left, out_right, len, block);
-    }
-  } else {
-    string_frames<N, V>(lanes, voices, count, nut, bridge, LaneTaps<N, G>{nut},
-                        LaneTaps<N, G>{bridge}, written, nut_mask, bridge_mask, drive, out_left,
-                        out_right, len, block);
-  }
-  for (size_t g = 0; g < count; ++g) {
-    for (size_t i = 0; i < len; ++i) {
-      lefts[g][start + i] = out_left[i][g];
-      rights[g][start + i] = out_right[i][g];
-    }
-    voices[g]->written = written[g * N];
-  }
-  lanes.template store<N>(voices, count);
-}
-
-using StringsFunction = void (*)(Voice* const*, size_t, float* const*, float* const*, size_t,
-                                 size_t, const StringBlock&);
-
-template <size_t N>
-void render_strings_baseline(Voice* const* voices, size_t count, float* const* lefts,
-                             float* const* rights, size_t start, size_t len,
-                             const StringBlock& block) {
-  render_strings<N, Lanes>(voices, count, lefts, rights, start, len, block);
-}
-
-// The same operations with AVX2's three-operand encodings and SSE4.1's lane
-// inserts and extracts: about a third fewer instructions, the same bits.
-template <size_t N>
-[[gnu::target("avx2")]] void render_strings_avx2(Voice* const* voices, size_t count,
-                                                 float* const* lefts, float* const* rights,
-                                                 size_t start, size_t len,
-                                                 const StringBlock& block) {
-  render_strings<N, Lanes>(voices, count, lefts, rights, start, len, block);
-}
-
-// Eight lanes: the players of two to eight voices in one AVX register.
-template <size_t N>
-[[gnu::target("avx2")]] void render_strings_avx2_8(Voice* const* voices, size_t count,
-                                                   float* const* lefts, float* const* rights,
-                                                   size_t start, size_t len,
-                                                   const StringBlock& block) {
-  render_strings<N, Lanes8, true>(voices, count, lefts, rights, start, len, block);
-}
-
-// Sixteen lanes: the players of up to sixteen voices in one AVX-512
-// register.
-template <size_t N>
-[[gnu::target("avx512f")]] void render_strings_avx512(Voice* const* voices, size_t count,
-                                                      float* const* lefts, float* const* rights,
-                                                      size_t start, size_t len,
-                                                      const StringBlock& block) {
-  render_strings<N, Lanes16, true>(voices, count, lefts, rights, start, len, block);
-}
-
-// The renderers of voices of N strings for each width.
-template <size_t N>
-struct StringsRenderers {
-  static constexpr size_t kPer4 = 4 / N, kPer8 = 8 / N, kPer16 = 16 / N;
-  static constexpr StringsFunction kBaseline = render_strings_baseline<N>;
-  static constexpr StringsFunction kAvx2 = render_strings_avx2<N>;
-  static constexpr StringsFunction kAvx2Wide = render_strings_avx2_8<N>;
-  static constexpr StringsFunction kAvx512 = render_strings_avx512<N>;
-};
-
-// How a run of voices of one instrument is split into vectors: the voices
-// that go into the next vector and the renderer for them.
-struct StringsGroup {
-  size_t voices;
-  StringsFunction render;
-};
-
-// The next group out of `remaining` voices of N strings: the narrowest
-// vector that holds them all, else the widest that the level allows and the
-// processor has (empty lanes cost as much as full ones).
-template <size_t N>
-StringsGroup next_strings_group(size_t remaining, SimdLevel level) {
-  using R = StringsRenderers<N>;
-  const bool avx2 = level >= SimdLevel::Avx2 && simd_level_supported(SimdLevel::Avx2);
-  const bool avx512 = level >= SimdLevel::Avx512 && simd_level_supported(SimdLevel::Avx512);
-  if (avx512 && remaining > R::kPer8) return {std::min(remaining, R::kPer16), R::kAvx512};
-  if (avx2 && remaining > R::kPer4) return {std::min(remaining, R::kPer8), R::kAvx2Wide};
-  return {std::min(remaining, R::kPer4), avx2 ? R::kAvx2 : R::kBaseline};
-}
-
-StringsGroup next_strings_group(size_t players, size_t remaining, SimdLevel level) {
-  switch (players) {
-    case 1:
-      return next_strings_group<1>(remaining, level);
-    case 2:
-      return next_strings_group<2>(remaining, level);
-    case 3:
-      return next_strings_group<3>(remaining, level);
-    default:
-      return next_strings_group<4>(remaining, level);
-  }
-}
 
 }  // namespace
 
@@ -535,8 +192,17 @@ void Bowed::render_voices(std::span<Voice* const> voices, std::span<float* const
     for (size_t h = 0; h < n; ++h) {
       Player& p = v.players[h];
       const float w = kTwoPi * v.bend / p.period;
+      // The same w and m give the same delay: the library calls are made
+      // again only when one of them has changed (a note, a bend, the
+      // brightness).
+      const uint32_t w_bits = std::bit_cast<uint32_t>(w);
+      const uint32_t m_bits = std::bit_cast<uint32_t>(m);
+      if (p.loss_delay_set && p.loss_delay_w == w_bits && p.loss_delay_m == m_bits) continue;
       p.loss_delay = w > 0.0f ? std::atan2(m * std::sin(w), 1.0f - m * std::cos(w)) / w
                               : m / (1.0f - m);
+      p.loss_delay_w = w_bits;
+      p.loss_delay_m = m_bits;
+      p.loss_delay_set = true;
     }
   }
   const StringBlock block{position, depth, alpha, gain};
@@ -546,16 +212,22 @@ void Bowed::render_voices(std::span<Voice* const> voices, std::span<float* const
       const StringsGroup group = next_strings_group(n, count - k, simd);
       for (size_t g = k; g < k + group.voices; ++g) {
         Voice& v = *voices[g];
-        // The bow's drive: the envelope and tremolo.
+        // The bow's drive: the envelope and tremolo, stepped in locals (a
+        // store to the drive could be one to the voice's envelope, as far
+        // as the compiler knows, and each step would go through memory).
+        tonvel_dsp::env::Adsr amp = v.amp;
+        float tremolo_phase = v.tremolo_phase;
         for (size_t i = 0; i < len; ++i) {
-          float e = v.amp.next();
+          float e = amp.next();
           if (v.tremolo) {
-            v.tremolo_phase += tremolo_step;
-            if (v.tremolo_phase >= 1.0f) v.tremolo_phase -= 1.0f;
-            e = e * (0.55f + 0.45f * common::sin_turns(v.tremolo_phase));
+            tremolo_phase += tremolo_step;
+            if (tremolo_phase >= 1.0f) tremolo_phase -= 1.0f;
+            e = e * (0.55f + 0.45f * common::sin_turns(tremolo_phase));
           }
           v.drive[i] = e;
         }
+        v.amp = amp;
+        v.tremolo_phase = tremolo_phase;
       }
       group.render(voices.data() + k, group.voices, lefts.data() + k, rights.data() + k, start,
                    len, block);
@@ -607,34 +279,53 @@ bool body_fits_lanes(std::span<const tonvel_dsp::filter::Biquad> bank) {
 
 // The body's output mixed into the instrument's: every resonator's tick at
 // once, their outputs then summed in the bank's order as Bowed::post's
-// scalar loop sums them. Inlined into one function per instruction set.
+// scalar loop sums them. The coefficients and the state are copied into
+// vectors of lane type V (four lanes: two groups; eight: one) that stay in
+// registers for the block, so that a frame's state does not go through
+// memory on its way to the next. Inlined into one function per instruction
+// set.
+template <class V>
 [[gnu::always_inline]] inline void mix_body(BodyLanes& bank, size_t m, float wet, float dry,
                                             float* left, float* right, size_t n) {
+  constexpr size_t kWidth = kLanesOf<V>;
+  constexpr size_t kGroups = BodyLanes::kMax / kWidth;
+  static_assert(kGroups * kWidth == BodyLanes::kMax);
+  V b0[kGroups], b1[kGroups], b2[kGroups], a1[kGroups], a2[kGroups], z1[kGroups], z2[kGroups];
+  std::memcpy(b0, bank.b0, sizeof b0);
+  std::memcpy(b1, bank.b1, sizeof b1);
+  std::memcpy(b2, bank.b2, sizeof b2);
+  std::memcpy(a1, bank.a1, sizeof a1);
+  std::memcpy(a2, bank.a2, sizeof a2);
+  std::memcpy(z1, bank.z1, sizeof z1);
+  std::memcpy(z2, bank.z2, sizeof z2);
   for (size_t i = 0; i < n; ++i) {
     const float x = (left[i] + right[i]) * 0.5f;
-    const Lanes xs = all_lanes(x);
-    alignas(16) float y[BodyLanes::kMax];
-    for (size_t g = 0; g < BodyLanes::kGroups; ++g) {
-      const Lanes yg = bank.z1[g] + bank.b0[g] * xs;
-      bank.z1[g] = flush_lanes(bank.z2[g] + (bank.b1[g] * xs - bank.a1[g] * yg));
-      bank.z2[g] = flush_lanes(bank.b2[g] * xs - bank.a2[g] * yg);
-      store_lanes(y + g * kLaneCount, yg);
+    V xs;
+    splat(xs, x);
+    alignas(sizeof(V)) float y[BodyLanes::kMax];
+    for (size_t g = 0; g < kGroups; ++g) {
+      const V yg = z1[g] + b0[g] * xs;
+      flush_of(z1[g], z2[g] + (b1[g] * xs - a1[g] * yg));
+      flush_of(z2[g], b2[g] * xs - a2[g] * yg);
+      std::memcpy(y + g * kWidth, &yg, sizeof yg);
     }
     float r = 0.0f;
     for (size_t k = 0; k < m; ++k) r += y[k];
     left[i] = wet * r + dry * left[i];
     right[i] = wet * r + dry * right[i];
   }
+  std::memcpy(bank.z1, z1, sizeof z1);
+  std::memcpy(bank.z2, z2, sizeof z2);
 }
 
 void mix_body_baseline(BodyLanes& bank, size_t m, float wet, float dry, float* left,
                        float* right, size_t n) {
-  mix_body(bank, m, wet, dry, left, right, n);
+  mix_body<Lanes>(bank, m, wet, dry, left, right, n);
 }
 
 [[gnu::target("avx2")]] void mix_body_avx2(BodyLanes& bank, size_t m, float wet, float dry,
                                            float* left, float* right, size_t n) {
-  mix_body(bank, m, wet, dry, left, right, n);
+  mix_body<Lanes8>(bank, m, wet, dry, left, right, n);
 }
 
 }  // namespace

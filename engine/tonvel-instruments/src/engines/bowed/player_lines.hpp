@@ -145,26 +145,29 @@ template <size_t N, size_t G, class V, class Taps>
 }
 
 // The taps of G voices' lines of N players, lane by lane: lane l loads
-// lines[l / N] at its positions; lanes from N * G on load zeros.
+// lines[l / N] at its positions; lanes from N * G on load zeros. The
+// samples' addresses are taken once, not reloaded by every read.
 template <size_t N, size_t G>
 struct LaneTaps {
-  const PlayerLines* const (&lines)[G];
+  const float* samples[G];
+
+  explicit LaneTaps(const PlayerLines* const (&lines)[G]) {
+    for (size_t g = 0; g < G; ++g) samples[g] = lines[g]->samples.data();
+  }
 
   template <class V>
   [[gnu::always_inline]] void load(V& a, V& b, const IndexOf<V>& at_a,
                                    const IndexOf<V>& at_b) const {
-    constexpr size_t kWidth = tonvel_dsp::core::kLanesOf<V>;
-    alignas(sizeof(V)) uint32_t ia[kWidth], ib[kWidth];
-    std::memcpy(ia, &at_a, sizeof ia);
-    std::memcpy(ib, &at_b, sizeof ib);
-    alignas(sizeof(V)) float ra[kWidth] = {}, rb[kWidth] = {};
+    // Lane by lane into the vectors themselves, not through an array: a
+    // vector load of floats stored one by one can't be forwarded from the
+    // stores and waits for them to retire.
+    a = V{};
+    b = V{};
     for (size_t l = 0; l < N * G; ++l) {
-      const float* s = lines[l / N]->samples.data();
-      ra[l] = s[ia[l]];
-      rb[l] = s[ib[l]];
+      const float* s = samples[l / N];
+      a[l] = s[at_a[l]];
+      b[l] = s[at_b[l]];
     }
-    std::memcpy(&a, ra, sizeof a);
-    std::memcpy(&b, rb, sizeof b);
   }
 };
 
