@@ -16,9 +16,7 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
-#include <utility>
 
-#include "engines/common/sin_turns.hpp"
 #include "engines/synth/step.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/filter/svf.hpp"
@@ -70,14 +68,6 @@ template <class Channels, size_t M, class V, size_t... K>
   ((K < n ? (copy_channels<K, M>(copy, left, right, lanes), (void)(sum += copy)) : (void)0), ...);
 }
 
-// A row of per-voice floats (voice j in lane j) in both halves of the
-// channels.
-template <size_t M, class Channels, size_t... C>
-[[gnu::always_inline]] inline void both_channels(Channels& out, const Channels& row,
-                                                 std::index_sequence<C...>) {
-  out = __builtin_shufflevector(row, row, static_cast<int>(C < M ? C : C < 2 * M ? C - M : C)...);
-}
-
 // Lane j and lane M + j of `lanes` set to x.
 template <size_t M, class Channels>
 [[gnu::always_inline]] inline void set_both(Channels& lanes, size_t j, float x) {
@@ -91,7 +81,8 @@ struct CopyLanes {
   tonvel_dsp::osc::OscillatorLanesOf<V> osc1, osc2;
   V gain_left{}, gain_right{};
   tonvel_dsp::filter::SvfLanesOf<Channels> filter;
-  Channels tremolo{}, pitch_mod{}, current_freq{}, sub_phase{}, gain{}, sqrt_n{};
+  Channels tremolo{}, gain{};
+  SubLanes<Channels> sub;
 
   static size_t lane(size_t copy, size_t j) { return copy * M + j; }
 
@@ -110,8 +101,8 @@ struct CopyLanes {
       filter.a3[at] = f->a3;
     }
     set_both<M>(tremolo, j, v.tremolo);
-    set_both<M>(pitch_mod, j, v.pitch_mod);
-    set_both<M>(current_freq, j, v.current_freq);
+    set_both<M>(sub.pitch_mod, j, v.pitch_mod);
+    set_both<M>(sub.current_freq, j, v.current_freq);
   }
 
   void load(const Voice& v, size_t j, float voice_gain, float voice_sqrt_n) {
@@ -127,9 +118,9 @@ struct CopyLanes {
     filter.ic2eq[j] = v.filter_left.ic2eq;
     filter.ic1eq[M + j] = v.filter_right.ic1eq;
     filter.ic2eq[M + j] = v.filter_right.ic2eq;
-    set_both<M>(sub_phase, j, v.sub_phase);
+    set_both<M>(sub.phase, j, v.sub_phase);
+    set_both<M>(sub.sqrt_n, j, voice_sqrt_n);
     set_both<M>(gain, j, voice_gain);
-    set_both<M>(sqrt_n, j, voice_sqrt_n);
     load_controls(v, j);
   }
 
@@ -143,7 +134,7 @@ struct CopyLanes {
     v.filter_left.ic2eq = filter.ic2eq[j];
     v.filter_right.ic1eq = filter.ic1eq[M + j];
     v.filter_right.ic2eq = filter.ic2eq[M + j];
-    v.sub_phase = sub_phase[j];
+    v.sub_phase = sub.phase[j];
   }
 };
 
@@ -159,38 +150,39 @@ struct CopyLaneRender {
     constexpr size_t kStep = kControlPeriod;
     static_assert(M <= kMaxVoices);
     const size_t n = voices[0]->unison;
-    const auto [drive, pre_drive, level1, level2, sub_level, noise_level, rate, type] =
-        group_settings(synth);
+    const GroupSettings settings = group_settings(synth);
+    const auto [drive, pre_drive, level1, level2, sub_level, noise_level, rate, type] = settings;
     std::array<Synth::Block, M> blocks;
     std::array<uint32_t, M> tick_at{};
-    std::array<float, M> tick_env{};
     using Channels = ChannelsOf<M>;
     CopyLanes<V, M> lanes;
+    // Each voice's envelopes and noise in both its channels' lanes, so that
+    // a row of them is a row of channels.
+    AloneLanes<Channels> alone;
     for (size_t j = 0; j < M; ++j) {
       const Voice& v = *voices[j];
       blocks[j] = synth.block_of(v);
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
       const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
       lanes.load(v, j, gain, sqrt_n);
+      alone.load(v, j);
+      alone.load(v, M + j);
       tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
     }
-    // Rows as wide as the channels, so that one load takes a row.
     constexpr size_t kColumns = kLanesOf<Channels>;
-    constexpr auto kChannelLanes = std::make_index_sequence<kColumns>{};
-    StepRows<kColumns> amp_rows = {};
-    StepRows<kColumns> noise_rows = {};
-    Channels one;
-    tonvel_dsp::core::splat(one, 1.0f);
+    StepRows<kColumns> env_rows, amp_rows, noise_rows;
     for (size_t first = 0; first < frames; first += kStep) {
       const size_t len = std::min(kStep, frames - first);
       std::array<uint32_t, kStep> ticking{};
-      run_step_alone<kColumns>(voices, len, noise_level > 0.0f, tick_at.data(), tick_env.data(), ticking,
-                        amp_rows, noise_rows);
+      alone.run(len, noise_level > 0.0f, env_rows, amp_rows, noise_rows);
+      for (size_t j = 0; j < M; ++j) {
+        if (tick_at[j] < len) ticking[tick_at[j]] |= uint32_t{1} << j;
+      }
       for (size_t i = 0; i < len; ++i) {
         for (uint32_t bits = ticking[i]; bits != 0; bits &= bits - 1) {
           const size_t j = static_cast<size_t>(__builtin_ctz(bits));
           Voice& v = *voices[j];
-          synth.control_tick(v, blocks[j], tick_env[j]);
+          synth.control_tick(v, blocks[j], env_rows[i][j]);
           lanes.load_controls(v, j);
         }
         V o1, o2;
@@ -201,20 +193,10 @@ struct CopyLaneRender {
         const V to_right = lanes.gain_right * s;
         Channels x;
         sum_copies<Channels, M>(x, to_left, to_right, n, std::make_index_sequence<kMaxUnison>{});
-        Channels m{};
-        if (sub_level > 0.0f) {
-          lanes.sub_phase += lanes.current_freq * 0.5f * lanes.pitch_mod / rate;
-          lanes.sub_phase = lanes.sub_phase >= one ? lanes.sub_phase - 1.0f : lanes.sub_phase;
-          Channels sine;
-          common::sin_turns_of(sine, lanes.sub_phase);
-          m = lanes.sqrt_n * sub_level * sine;
-        }
-        if (noise_level > 0.0f) {
-          Channels noise;
+        Channels m;
+        lanes.sub.step(m, settings, [&](Channels& noise) {
           std::memcpy(&noise, noise_rows[i], sizeof noise);
-          both_channels<M>(noise, noise, kChannelLanes);
-          m += lanes.sqrt_n * noise_level * noise;
-        }
+        });
         x += m;
         tonvel_dsp::filter::SvfLanesOutputOf<Channels> f;
         lanes.filter.tick(f, x);
@@ -222,7 +204,6 @@ struct CopyLaneRender {
         if (drive > 0.0f) common::tanh_pade_of(y, y * pre_drive);
         Channels amp;
         std::memcpy(&amp, amp_rows[i], sizeof amp);
-        both_channels<M>(amp, amp, kChannelLanes);
         const Channels out = lanes.gain * amp * lanes.tremolo * y;
         for (size_t j = 0; j < M; ++j) {
           lefts[j][first + i] = out[j];
@@ -230,7 +211,12 @@ struct CopyLaneRender {
         }
       }
     }
-    for (size_t j = 0; j < M; ++j) lanes.store(*voices[j], j);
+    for (size_t j = 0; j < M; ++j) {
+      Voice& v = *voices[j];
+      lanes.store(v, j);
+      alone.store(v, j);
+      v.counter = static_cast<uint32_t>((v.counter + frames) % kControlPeriod);
+    }
   }
 
   template <size_t M>

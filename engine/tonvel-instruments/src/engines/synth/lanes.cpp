@@ -44,7 +44,8 @@ struct VoiceLanes {
   std::array<tonvel_dsp::osc::OscillatorLanesOf<V>, kMaxUnison> osc1, osc2;
   std::array<V, kMaxUnison> gain_left{}, gain_right{};
   tonvel_dsp::filter::SvfLanesOf<V> filter_left, filter_right;
-  V tremolo{}, pitch_mod{}, current_freq{}, sub_phase{}, gain{}, sqrt_n{};
+  V tremolo{}, gain{};
+  SubLanes<V> sub;
 
   // What a control tick sets in voice v, into lane j.
   void load_controls(const Voice& v, size_t j) {
@@ -69,8 +70,8 @@ struct VoiceLanes {
       lanes->a3[j] = f->a3;
     }
     tremolo[j] = v.tremolo;
-    pitch_mod[j] = v.pitch_mod;
-    current_freq[j] = v.current_freq;
+    sub.pitch_mod[j] = v.pitch_mod;
+    sub.current_freq[j] = v.current_freq;
   }
 
   // The controls of `ticked` (filled by load_controls) in the lanes where m
@@ -78,7 +79,7 @@ struct VoiceLanes {
   // back as a vector at once would wait for the stores. The pulse widths
   // matter only to pulse oscillators, the pitch to the sub oscillator.
   void take_controls(const VoiceLanes& ticked, const tonvel_dsp::core::MaskOf<V>& m, size_t n,
-                     bool pulse, bool sub) {
+                     bool pulse, bool with_sub) {
     using tonvel_dsp::core::take_where;
     for (size_t k = 0; k < n; ++k) {
       take_where(osc1[k].increment, ticked.osc1[k].increment, m);
@@ -96,9 +97,9 @@ struct VoiceLanes {
       take_where(to->a3, from->a3, m);
     }
     take_where(tremolo, ticked.tremolo, m);
-    if (sub) {
-      take_where(pitch_mod, ticked.pitch_mod, m);
-      take_where(current_freq, ticked.current_freq, m);
+    if (with_sub) {
+      take_where(sub.pitch_mod, ticked.sub.pitch_mod, m);
+      take_where(sub.current_freq, ticked.sub.current_freq, m);
     }
   }
 
@@ -115,9 +116,9 @@ struct VoiceLanes {
     filter_left.ic2eq[j] = v.filter_left.ic2eq;
     filter_right.ic1eq[j] = v.filter_right.ic1eq;
     filter_right.ic2eq[j] = v.filter_right.ic2eq;
-    sub_phase[j] = v.sub_phase;
+    sub.phase[j] = v.sub_phase;
+    sub.sqrt_n[j] = voice_sqrt_n;
     gain[j] = voice_gain;
-    sqrt_n[j] = voice_sqrt_n;
     load_controls(v, j);
   }
 
@@ -134,7 +135,7 @@ struct VoiceLanes {
     v.filter_left.ic2eq = filter_left.ic2eq[j];
     v.filter_right.ic1eq = filter_right.ic1eq[j];
     v.filter_right.ic2eq = filter_right.ic2eq[j];
-    v.sub_phase = sub_phase[j];
+    v.sub_phase = sub.phase[j];
   }
 };
 
@@ -143,12 +144,12 @@ struct VoiceLanes {
 struct LaneRender {
   // Up to kLanesOf<V> voices of one layout; frames > 0. The frames go by in
   // steps of one control period, in which every voice has exactly one
-  // control tick (a shorter last step may have none): first each voice's
-  // envelopes and noise for the step are run on their own, one voice at a
-  // time, into per-sample rows of lanes, then the lanes run the step with
-  // each voice's control tick at its sample. The envelopes and the noise
-  // depend on nothing else a voice computes, and the tick on nothing the
-  // lanes change, so the order of the work per voice is that of render.
+  // control tick (a shorter last step may have none): first the voices'
+  // envelopes and noise for the step are run into per-sample rows of lanes,
+  // then the lanes run the step with each voice's control tick at its
+  // sample. The envelopes and the noise depend on nothing else a voice
+  // computes, and the tick on nothing the lanes change, so the order of the
+  // work per voice is that of render.
   template <class V>
   [[gnu::always_inline]] static void render_group(const Synth& synth, std::span<Voice* const> voices,
                                                   std::span<float* const> lefts,
@@ -157,19 +158,20 @@ struct LaneRender {
     constexpr size_t kStep = kControlPeriod;
     const size_t count = voices.size();
     const size_t n = voices[0]->unison;
-    const auto [drive, pre_drive, level1, level2, sub_level, noise_level, rate, type] =
-        group_settings(synth);
+    const GroupSettings settings = group_settings(synth);
+    const auto [drive, pre_drive, level1, level2, sub_level, noise_level, rate, type] = settings;
     std::array<Synth::Block, kWidth> blocks;
     // The sample of each step at which voice j ticks.
     std::array<uint32_t, kWidth> tick_at{};
-    std::array<float, kWidth> tick_env{};
     VoiceLanes<V> lanes;
+    AloneLanes<V> alone;
     for (size_t j = 0; j < count; ++j) {
       const Voice& v = *voices[j];
       blocks[j] = synth.block_of(v);
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
       const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
       lanes.load(v, j, gain, sqrt_n);
+      alone.load(v, j);
       tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
     }
     // What the copies' increments follow, per copy, a voice per lane; lanes
@@ -186,13 +188,10 @@ struct LaneRender {
       }
     }
     for (size_t j = 0; j < count; ++j) r2[j] = blocks[j].r2;
-    // Rows of one step, one float per lane; lanes past the group stay 0.
-    StepRows<kWidth> amp_rows = {};
-    StepRows<kWidth> noise_rows = {};
+    // Rows of one step, one float per lane.
+    StepRows<kWidth> env_rows, amp_rows, noise_rows;
     float left_rows[kStep][kWidth];
     float right_rows[kStep][kWidth];
-    V one;
-    tonvel_dsp::core::splat(one, 1.0f);
     // Lane j's bit of a tick mask.
     using M = tonvel_dsp::core::MaskOf<V>;
     M lane_bits;
@@ -204,8 +203,10 @@ struct LaneRender {
       const size_t len = std::min(kStep, frames - first);
       // Which voices tick at each sample of the step, a bit per lane.
       std::array<uint32_t, kStep> ticking{};
-      run_step_alone<kWidth>(voices, len, noise_level > 0.0f, tick_at.data(), tick_env.data(),
-                             ticking, amp_rows, noise_rows);
+      alone.run(len, noise_level > 0.0f, env_rows, amp_rows, noise_rows);
+      for (size_t j = 0; j < count; ++j) {
+        if (tick_at[j] < len) ticking[tick_at[j]] |= uint32_t{1} << j;
+      }
       // The step's control ticks, ahead of their samples: a tick reads
       // nothing the lanes change. Their controls wait in `ticked` until
       // each voice's tick sample.
@@ -217,7 +218,7 @@ struct LaneRender {
       for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
         const size_t j = static_cast<size_t>(__builtin_ctz(bits));
         Voice& v = *voices[j];
-        freq_of[j] = synth.control_tick_shared(v, blocks[j], tick_env[j]);
+        freq_of[j] = synth.control_tick_shared(v, blocks[j], env_rows[tick_at[j]][j]);
         ticked.load_shared_controls(v, j);
       }
       if (ticks != 0) {
@@ -246,19 +247,9 @@ struct LaneRender {
           l += lanes.gain_left[k] * s;
           r += lanes.gain_right[k] * s;
         }
-        V m{};
-        if (sub_level > 0.0f) {
-          lanes.sub_phase += lanes.current_freq * 0.5f * lanes.pitch_mod / rate;
-          lanes.sub_phase = lanes.sub_phase >= one ? lanes.sub_phase - 1.0f : lanes.sub_phase;
-          V sine;
-          common::sin_turns_of(sine, lanes.sub_phase);
-          m = lanes.sqrt_n * sub_level * sine;
-        }
-        if (noise_level > 0.0f) {
-          V noise;
-          std::memcpy(&noise, noise_rows[i], sizeof noise);
-          m += lanes.sqrt_n * noise_level * noise;
-        }
+        V m;
+        lanes.sub.step(m, settings,
+                       [&](V& noise) { std::memcpy(&noise, noise_rows[i], sizeof noise); });
         l += m;
         r += m;
         tonvel_dsp::filter::SvfLanesOutputOf<V> fl, fr;
@@ -282,7 +273,12 @@ struct LaneRender {
         }
       }
     }
-    for (size_t j = 0; j < count; ++j) lanes.store(*voices[j], j);
+    for (size_t j = 0; j < count; ++j) {
+      Voice& v = *voices[j];
+      lanes.store(v, j);
+      alone.store(v, j);
+      v.counter = static_cast<uint32_t>((v.counter + frames) % kControlPeriod);
+    }
   }
 
   static void render4(const Synth& synth, std::span<Voice* const> voices,
