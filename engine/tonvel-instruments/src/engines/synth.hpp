@@ -75,6 +75,13 @@ struct Copy {
   float gain_right = 0.0f;
 };
 
+// A library call's last argument (its bits) and result, so that a control
+// tick with the same argument takes the result again instead of calling.
+struct LastCall {
+  uint32_t arg_bits = 0;
+  float value = 0.0f;
+};
+
 struct Voice {
   std::array<Copy, kMaxUnison> copies;
   size_t unison = 1;  // copies in use, fixed at note start
@@ -95,6 +102,9 @@ struct Voice {
   float velocity = 0.0f;
   float cutoff = 0.0f;
   float tremolo = 1.0f;
+  // The control tick's exp2 of the pitch and of the cutoff, and the
+  // filter's tan (set at note start).
+  LastCall pitch_exp2, cutoff_exp2, filter_tan;
 };
 
 class Synth {
@@ -146,11 +156,13 @@ class Synth {
   friend struct LaneRender;
   // The sample loop with unison copies in lanes (synth/copy_lanes.cpp).
   friend struct CopyLaneRender;
+  // The control ticks of voices in lanes (synth/control_lanes.hpp).
+  template <class V>
+  friend class ControlLanes;
   Block block_of(const Voice& v) const;
-  void control_tick(Voice& v, const Block& b, float env_level) const;
-  // control_tick without the copies' increments; returns the frequency
-  // they follow (before each copy's ratio).
-  float control_tick_shared(Voice& v, const Block& b, float env_level) const;
+  // Oscillator::set_freq of every copy of v for the frequency `freq` the
+  // copies follow (before each copy's ratio).
+  void copy_increments(Voice& v, const Block& b, float freq) const;
 };
 
 }  // namespace tonvel_instruments::engines::synth

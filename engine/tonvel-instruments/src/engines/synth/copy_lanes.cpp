@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engines/synth/control_lanes.hpp"
 #include "engines/synth/step.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/filter/svf.hpp"
@@ -156,12 +157,16 @@ struct CopyLaneRender {
     std::array<uint32_t, M> tick_at{};
     using Channels = ChannelsOf<M>;
     CopyLanes<V, M> lanes;
+    // The voices' control ticks, a voice per lane.
+    ControlLanes<Lanes> controls;
+    TickedLanes<Lanes> ticked;
     // Each voice's envelopes and noise in both its channels' lanes, so that
     // a row of them is a row of channels.
     AloneLanes<Channels> alone;
     for (size_t j = 0; j < M; ++j) {
       const Voice& v = *voices[j];
       blocks[j] = synth.block_of(v);
+      controls.load(blocks[j], j);
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
       const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
       lanes.load(v, j, gain, sqrt_n);
@@ -175,15 +180,28 @@ struct CopyLaneRender {
       const size_t len = std::min(kStep, frames - first);
       std::array<uint32_t, kStep> ticking{};
       alone.run(len, noise_level > 0.0f, env_rows, amp_rows, noise_rows);
+      uint32_t ticks = 0;
+      float env_at[kLanesOf<Lanes>] = {};
       for (size_t j = 0; j < M; ++j) {
-        if (tick_at[j] < len) ticking[tick_at[j]] |= uint32_t{1} << j;
+        if (tick_at[j] >= len) continue;
+        ticking[tick_at[j]] |= uint32_t{1} << j;
+        ticks |= uint32_t{1} << j;
+        env_at[j] = env_rows[tick_at[j]][j];
+      }
+      // The step's control ticks, ahead of their samples, into the voices:
+      // a tick reads nothing the lanes change. Each voice's controls go to
+      // the lanes at its tick sample.
+      if (ticks != 0) {
+        controls.tick(synth, voices, ticks, env_at, ticked);
+        for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
+          const size_t j = static_cast<size_t>(__builtin_ctz(bits));
+          synth.copy_increments(*voices[j], blocks[j], ticked.freq[j]);
+        }
       }
       for (size_t i = 0; i < len; ++i) {
         for (uint32_t bits = ticking[i]; bits != 0; bits &= bits - 1) {
           const size_t j = static_cast<size_t>(__builtin_ctz(bits));
-          Voice& v = *voices[j];
-          synth.control_tick(v, blocks[j], env_rows[i][j]);
-          lanes.load_controls(v, j);
+          lanes.load_controls(*voices[j], j);
         }
         V o1, o2;
         lanes.osc1.tick_pm(o1);

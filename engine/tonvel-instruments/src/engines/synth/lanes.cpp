@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engines/common/sin_turns.hpp"
+#include "engines/synth/control_lanes.hpp"
 #include "engines/synth/copy_lanes.hpp"
 #include "engines/synth/step.hpp"
 #include "engines/synth.hpp"
@@ -52,13 +53,7 @@ struct VoiceLanes {
     for (size_t k = 0; k < v.unison; ++k) {
       osc1[k].increment[j] = v.copies[k].osc1.increment;
       osc2[k].increment[j] = v.copies[k].osc2.increment;
-    }
-    load_shared_controls(v, j);
-  }
 
-  // What Synth::control_tick_shared sets in voice v, into lane j.
-  void load_shared_controls(const Voice& v, size_t j) {
-    for (size_t k = 0; k < v.unison; ++k) {
       osc1[k].pulse_width[j] = v.copies[k].osc1.pulse_width;
       osc2[k].pulse_width[j] = v.copies[k].osc2.pulse_width;
     }
@@ -74,32 +69,34 @@ struct VoiceLanes {
     sub.current_freq[j] = v.current_freq;
   }
 
-  // The controls of `ticked` (filled by load_controls) in the lanes where m
-  // holds, as whole vectors: lanes written one float at a time and read
-  // back as a vector at once would wait for the stores. The pulse widths
-  // matter only to pulse oscillators, the pitch to the sub oscillator.
-  void take_controls(const VoiceLanes& ticked, const tonvel_dsp::core::MaskOf<V>& m, size_t n,
-                     bool pulse, bool with_sub) {
+  // The controls of the ticks `ticked` (and the copies' increments inc1
+  // and inc2) in the lanes where m holds. The pulse widths matter only to
+  // pulse oscillators, the pitch to the sub oscillator.
+  [[gnu::always_inline]] void take_controls(const TickedLanes<V>& ticked,
+                                            const std::array<V, kMaxUnison>& inc1,
+                                            const std::array<V, kMaxUnison>& inc2,
+                                            const tonvel_dsp::core::MaskOf<V>& m, size_t n,
+                                            bool pulse, bool with_sub) {
     using tonvel_dsp::core::take_where;
     for (size_t k = 0; k < n; ++k) {
-      take_where(osc1[k].increment, ticked.osc1[k].increment, m);
-      take_where(osc2[k].increment, ticked.osc2[k].increment, m);
+      take_where(osc1[k].increment, inc1[k], m);
+      take_where(osc2[k].increment, inc2[k], m);
       if (pulse) {
-        take_where(osc1[k].pulse_width, ticked.osc1[k].pulse_width, m);
-        take_where(osc2[k].pulse_width, ticked.osc2[k].pulse_width, m);
+        take_where(osc1[k].pulse_width, ticked.pulse_width, m);
+        take_where(osc2[k].pulse_width, ticked.pulse_width, m);
       }
     }
-    for (auto [to, from] : {std::pair{&filter_left, &ticked.filter_left},
-                            std::pair{&filter_right, &ticked.filter_right}}) {
-      take_where(to->k, from->k, m);
-      take_where(to->a1, from->a1, m);
-      take_where(to->a2, from->a2, m);
-      take_where(to->a3, from->a3, m);
+    // Both channels' filters share the cutoff.
+    for (auto* to : {&filter_left, &filter_right}) {
+      take_where(to->k, ticked.k, m);
+      take_where(to->a1, ticked.a1, m);
+      take_where(to->a2, ticked.a2, m);
+      take_where(to->a3, ticked.a3, m);
     }
     take_where(tremolo, ticked.tremolo, m);
     if (with_sub) {
-      take_where(sub.pitch_mod, ticked.sub.pitch_mod, m);
-      take_where(sub.current_freq, ticked.sub.current_freq, m);
+      take_where(sub.pitch_mod, ticked.pitch_mod, m);
+      take_where(sub.current_freq, ticked.current_freq, m);
     }
   }
 
@@ -165,9 +162,11 @@ struct LaneRender {
     std::array<uint32_t, kWidth> tick_at{};
     VoiceLanes<V> lanes;
     AloneLanes<V> alone;
+    ControlLanes<V> controls;
     for (size_t j = 0; j < count; ++j) {
       const Voice& v = *voices[j];
       blocks[j] = synth.block_of(v);
+      controls.load(blocks[j], j);
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
       const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
       lanes.load(v, j, gain, sqrt_n);
@@ -196,7 +195,8 @@ struct LaneRender {
     using M = tonvel_dsp::core::MaskOf<V>;
     M lane_bits;
     for (size_t j = 0; j < kWidth; ++j) lane_bits[j] = static_cast<int32_t>(uint32_t{1} << j);
-    VoiceLanes<V> ticked;
+    TickedLanes<V> ticked;
+    std::array<V, kMaxUnison> inc1, inc2;
     const bool pulse = lanes.osc1[0].shape >= tonvel_dsp::osc::Oscillator::kPulse ||
                        lanes.osc2[0].shape >= tonvel_dsp::osc::Oscillator::kPulse;
     for (size_t first = 0; first < frames; first += kStep) {
@@ -212,28 +212,25 @@ struct LaneRender {
       // each voice's tick sample.
       uint32_t ticks = 0;
       for (size_t i = 0; i < len; ++i) ticks |= ticking[i];
-      // The copies' increments of all the ticks at once, a voice per lane:
-      // Oscillator::set_freq's divisions as control_tick does them.
-      float freq_of[kWidth] = {};
-      for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
-        const size_t j = static_cast<size_t>(__builtin_ctz(bits));
-        Voice& v = *voices[j];
-        freq_of[j] = synth.control_tick_shared(v, blocks[j], env_rows[tick_at[j]][j]);
-        ticked.load_shared_controls(v, j);
-      }
       if (ticks != 0) {
-        V freq;
-        std::memcpy(&freq, freq_of, sizeof freq);
+        float env_at[kWidth] = {};
+        for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
+          const size_t j = static_cast<size_t>(__builtin_ctz(bits));
+          env_at[j] = env_rows[tick_at[j]][j];
+        }
+        controls.tick(synth, voices, ticks, env_at, ticked);
+        // The copies' increments of all the ticks at once: Oscillator::
+        // set_freq's divisions as Synth::copy_increments does them.
         for (size_t k = 0; k < n; ++k) {
-          const V f1 = freq * ratio[k];
-          tonvel_dsp::osc::increment_of(ticked.osc1[k].increment, f1, rate1[k]);
-          tonvel_dsp::osc::increment_of(ticked.osc2[k].increment, f1 * r2, rate2[k]);
+          const V f1 = ticked.freq * ratio[k];
+          tonvel_dsp::osc::increment_of(inc1[k], f1, rate1[k]);
+          tonvel_dsp::osc::increment_of(inc2[k], f1 * r2, rate2[k]);
         }
       }
       for (size_t i = 0; i < len; ++i) {
         if (ticking[i] != 0) {
           const M m = ((M{} + static_cast<int32_t>(ticking[i])) & lane_bits) != M{};
-          lanes.take_controls(ticked, m, n, pulse, sub_level > 0.0f);
+          lanes.take_controls(ticked, inc1, inc2, m, n, pulse, sub_level > 0.0f);
         }
         V amp;
         std::memcpy(&amp, amp_rows[i], sizeof amp);
