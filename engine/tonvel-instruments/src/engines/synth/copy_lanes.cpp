@@ -175,7 +175,7 @@ struct CopyLaneRender {
       tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
     }
     constexpr size_t kColumns = kLanesOf<Channels>;
-    StepRows<kColumns> env_rows, amp_rows, noise_rows;
+    StepRows<kColumns> env_rows, amp_rows, noise_rows, out_rows;
     for (size_t first = 0; first < frames; first += kStep) {
       const size_t len = std::min(kStep, frames - first);
       std::array<uint32_t, kStep> ticking{};
@@ -223,9 +223,25 @@ struct CopyLaneRender {
         Channels amp;
         std::memcpy(&amp, amp_rows[i], sizeof amp);
         const Channels out = lanes.gain * amp * lanes.tremolo * y;
+        std::memcpy(out_rows[i], &out, sizeof out);
+      }
+      if (len == kStep) {
+        // Each square of rows turned into a vector of samples per channel.
+        for (size_t at = 0; at < kStep; at += kColumns) {
+          Channels square[kColumns];
+          std::memcpy(square, out_rows[at], sizeof square);
+          tonvel_dsp::core::transpose_of(square);
+          for (size_t j = 0; j < M; ++j) {
+            std::memcpy(lefts[j] + first + at, &square[j], sizeof square[j]);
+            std::memcpy(rights[j] + first + at, &square[M + j], sizeof square[j]);
+          }
+        }
+      } else {
         for (size_t j = 0; j < M; ++j) {
-          lefts[j][first + i] = out[j];
-          rights[j][first + i] = out[M + j];
+          for (size_t i = 0; i < len; ++i) {
+            lefts[j][first + i] = out_rows[i][j];
+            rights[j][first + i] = out_rows[i][M + j];
+          }
         }
       }
     }

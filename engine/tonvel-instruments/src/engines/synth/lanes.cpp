@@ -263,10 +263,24 @@ struct LaneRender {
         std::memcpy(left_rows[i], &out_left, sizeof out_left);
         std::memcpy(right_rows[i], &out_right, sizeof out_right);
       }
-      for (size_t j = 0; j < count; ++j) {
-        for (size_t i = 0; i < len; ++i) {
-          lefts[j][first + i] = left_rows[i][j];
-          rights[j][first + i] = right_rows[i][j];
+      if (len == kStep) {
+        // Each square of rows turned into a vector of samples per voice.
+        for (size_t at = 0; at < kStep; at += kWidth) {
+          for (auto [rows, outs] : {std::pair{&left_rows, lefts}, std::pair{&right_rows, rights}}) {
+            V square[kWidth];
+            std::memcpy(square, (*rows)[at], sizeof square);
+            tonvel_dsp::core::transpose_of(square);
+            for (size_t j = 0; j < count; ++j) {
+              std::memcpy(outs[j] + first + at, &square[j], sizeof square[j]);
+            }
+          }
+        }
+      } else {
+        for (size_t j = 0; j < count; ++j) {
+          for (size_t i = 0; i < len; ++i) {
+            lefts[j][first + i] = left_rows[i][j];
+            rights[j][first + i] = right_rows[i][j];
+          }
         }
       }
     }
