@@ -160,9 +160,6 @@ struct CopyLaneRender {
     // The voices' control ticks, a voice per lane.
     ControlLanes<Lanes> controls;
     TickedLanes<Lanes> ticked;
-    // Each voice's envelopes and noise in both its channels' lanes, so that
-    // a row of them is a row of channels.
-    AloneLanes<Channels> alone;
     for (size_t j = 0; j < M; ++j) {
       const Voice& v = *voices[j];
       blocks[j] = synth.block_of(v);
@@ -170,16 +167,17 @@ struct CopyLaneRender {
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
       const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
       lanes.load(v, j, gain, sqrt_n);
-      alone.load(v, j);
-      alone.load(v, M + j);
       tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
     }
     constexpr size_t kColumns = kLanesOf<Channels>;
-    StepRows<kColumns> env_rows, amp_rows, noise_rows, out_rows;
+    // Each voice's envelopes and noise in both its channels' lanes, so that
+    // a row of them is a row of channels; lanes past the voices stay 0.
+    StepRows<kColumns> env_rows = {}, amp_rows = {}, noise_rows = {};
+    StepRows<kColumns> out_rows;
     for (size_t first = 0; first < frames; first += kStep) {
       const size_t len = std::min(kStep, frames - first);
       std::array<uint32_t, kStep> ticking{};
-      alone.run(len, noise_level > 0.0f, env_rows, amp_rows, noise_rows);
+      run_voices_alone<M>(voices, len, noise_level > 0.0f, env_rows, amp_rows, noise_rows);
       uint32_t ticks = 0;
       float env_at[kLanesOf<Lanes>] = {};
       for (size_t j = 0; j < M; ++j) {
@@ -248,7 +246,6 @@ struct CopyLaneRender {
     for (size_t j = 0; j < M; ++j) {
       Voice& v = *voices[j];
       lanes.store(v, j);
-      alone.store(v, j);
       v.counter = static_cast<uint32_t>((v.counter + frames) % kControlPeriod);
     }
   }

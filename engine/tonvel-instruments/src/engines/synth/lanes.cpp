@@ -162,6 +162,7 @@ struct LaneRender {
     std::array<uint32_t, kWidth> tick_at{};
     VoiceLanes<V> lanes;
     AloneLanes<V> alone;
+    const bool few = count <= kMostVoicesAlone;
     ControlLanes<V> controls;
     for (size_t j = 0; j < count; ++j) {
       const Voice& v = *voices[j];
@@ -170,7 +171,7 @@ struct LaneRender {
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
       const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
       lanes.load(v, j, gain, sqrt_n);
-      alone.load(v, j);
+      if (!few) alone.load(v, j);
       tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
     }
     // What the copies' increments follow, per copy, a voice per lane; lanes
@@ -187,8 +188,8 @@ struct LaneRender {
       }
     }
     for (size_t j = 0; j < count; ++j) r2[j] = blocks[j].r2;
-    // Rows of one step, one float per lane.
-    StepRows<kWidth> env_rows, amp_rows, noise_rows;
+    // Rows of one step, one float per lane; lanes past the group hold 0.
+    StepRows<kWidth> env_rows = {}, amp_rows = {}, noise_rows = {};
     float left_rows[kStep][kWidth];
     float right_rows[kStep][kWidth];
     // Lane j's bit of a tick mask.
@@ -203,7 +204,11 @@ struct LaneRender {
       const size_t len = std::min(kStep, frames - first);
       // Which voices tick at each sample of the step, a bit per lane.
       std::array<uint32_t, kStep> ticking{};
-      alone.run(len, noise_level > 0.0f, env_rows, amp_rows, noise_rows);
+      if (few) {
+        run_voices_alone<0>(voices, len, noise_level > 0.0f, env_rows, amp_rows, noise_rows);
+      } else {
+        alone.run(len, noise_level > 0.0f, env_rows, amp_rows, noise_rows);
+      }
       for (size_t j = 0; j < count; ++j) {
         if (tick_at[j] < len) ticking[tick_at[j]] |= uint32_t{1} << j;
       }
@@ -263,8 +268,9 @@ struct LaneRender {
         std::memcpy(left_rows[i], &out_left, sizeof out_left);
         std::memcpy(right_rows[i], &out_right, sizeof out_right);
       }
-      if (len == kStep) {
-        // Each square of rows turned into a vector of samples per voice.
+      if (len == kStep && count > 1) {
+        // Each square of rows turned into a vector of samples per voice (for
+        // one voice the floats one by one cost less).
         for (size_t at = 0; at < kStep; at += kWidth) {
           for (auto [rows, outs] : {std::pair{&left_rows, lefts}, std::pair{&right_rows, rights}}) {
             V square[kWidth];
@@ -287,7 +293,7 @@ struct LaneRender {
     for (size_t j = 0; j < count; ++j) {
       Voice& v = *voices[j];
       lanes.store(v, j);
-      alone.store(v, j);
+      if (!few) alone.store(v, j);
       v.counter = static_cast<uint32_t>((v.counter + frames) % kControlPeriod);
     }
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "engines/common/sin_turns.hpp"
 #include "engines/synth.hpp"
@@ -85,6 +86,48 @@ struct AloneLanes {
     }
   }
 };
+
+// Groups of up to this many voices run their envelopes and noise one voice
+// at a time (run_voices_alone), as does the copy layout, of at most four
+// voices: each voice's own branch on its stage costs less for so few than
+// the lanes' pass, which computes every stage in every lane.
+inline constexpr size_t kMostVoicesAlone = 2;
+
+// The envelopes and noise of a few voices for `len` samples, one voice at a
+// time, into the rows as AloneLanes::run gives them: voice j's into lane j,
+// and into lane j + kAlso too when kAlso is not 0.
+template <size_t kAlso, size_t kColumns>
+[[gnu::always_inline]] inline void run_voices_alone(std::span<Voice* const> voices, size_t len,
+                                                    bool with_noise, StepRows<kColumns>& env_rows,
+                                                    StepRows<kColumns>& amp_rows,
+                                                    StepRows<kColumns>& noise_rows) {
+  static_assert(kAlso < kColumns);
+  const auto put = [](StepRows<kColumns>& rows, size_t i, size_t j, float x) {
+    rows[i][j] = x;
+    if constexpr (kAlso != 0) rows[i][j + kAlso] = x;
+  };
+  for (size_t j = 0; j < voices.size(); ++j) {
+    Voice& v = *voices[j];
+    // Local copies: the stores into the rows could otherwise be the
+    // envelopes' own floats, and every sample would go through memory.
+    tonvel_dsp::env::Adsr filter_env = v.filter_env;
+    tonvel_dsp::env::Adsr amp = v.amp;
+    for (size_t i = 0; i < len; ++i) {
+      put(env_rows, i, j, filter_env.next());
+      put(amp_rows, i, j, amp.next());
+    }
+    // Field by field: a copy of the whole envelope would read back the
+    // bytes just written one by one, and wait for them.
+    for (auto [to, from] : {std::pair{&v.filter_env, &filter_env}, std::pair{&v.amp, &amp}}) {
+      to->level = from->level;
+      to->offset = from->offset;
+      to->stage = from->stage;
+    }
+    if (with_noise) {
+      for (size_t i = 0; i < len; ++i) put(noise_rows, i, j, v.noise.bipolar());
+    }
+  }
+}
 
 // The sub oscillator's state of a group, a voice's values in its lanes.
 template <class V>
