@@ -163,7 +163,7 @@ struct CopyLaneRender {
     for (size_t j = 0; j < M; ++j) {
       const Voice& v = *voices[j];
       blocks[j] = synth.block_of(v);
-      controls.load(blocks[j], j);
+      controls.load(blocks[j], v, j);
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
       const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
       lanes.load(v, j, gain, sqrt_n);
@@ -190,7 +190,7 @@ struct CopyLaneRender {
       // a tick reads nothing the lanes change. Each voice's controls go to
       // the lanes at its tick sample.
       if (ticks != 0) {
-        controls.tick(synth, voices, ticks, env_at, ticked);
+        controls.template tick<true>(synth, voices, ticks, env_at, ticked);
         for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
           const size_t j = static_cast<size_t>(__builtin_ctz(bits));
           synth.copy_increments(*voices[j], blocks[j], ticked.freq[j]);

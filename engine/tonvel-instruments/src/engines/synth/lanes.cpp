@@ -167,7 +167,7 @@ struct LaneRender {
     for (size_t j = 0; j < count; ++j) {
       const Voice& v = *voices[j];
       blocks[j] = synth.block_of(v);
-      controls.load(blocks[j], j);
+      controls.load(blocks[j], v, j);
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
       const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
       lanes.load(v, j, gain, sqrt_n);
@@ -223,7 +223,7 @@ struct LaneRender {
           const size_t j = static_cast<size_t>(__builtin_ctz(bits));
           env_at[j] = env_rows[tick_at[j]][j];
         }
-        controls.tick(synth, voices, ticks, env_at, ticked);
+        controls.template tick<false>(synth, voices, ticks, env_at, ticked);
         // The copies' increments of all the ticks at once: Oscillator::
         // set_freq's divisions as Synth::copy_increments does them.
         for (size_t k = 0; k < n; ++k) {
@@ -294,6 +294,7 @@ struct LaneRender {
       Voice& v = *voices[j];
       lanes.store(v, j);
       if (!few) alone.store(v, j);
+      controls.store(v, j);
       v.counter = static_cast<uint32_t>((v.counter + frames) % kControlPeriod);
     }
   }
