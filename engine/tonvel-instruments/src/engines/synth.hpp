@@ -6,6 +6,7 @@
 // envelope. Modulation is computed every 16 samples (a control tick).
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -75,11 +76,20 @@ struct Copy {
   float gain_right = 0.0f;
 };
 
-// A library call's last argument (its bits) and result, so that a control
-// tick with the same argument takes the result again instead of calling.
+// A library call's last argument (its bits) and result, so that a render
+// or control tick with the same argument takes the result again instead of
+// calling. A voice sets its own at note start.
 struct LastCall {
   uint32_t arg_bits = 0;
   float value = 0.0f;
+
+  // f(x), from the last call when its argument was x (bit for bit).
+  template <class F>
+  float operator()(float x, F f) {
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    if (bits != arg_bits) *this = {bits, f(x)};
+    return value;
+  }
 };
 
 struct Voice {
@@ -102,9 +112,10 @@ struct Voice {
   float velocity = 0.0f;
   float cutoff = 0.0f;
   float tremolo = 1.0f;
-  // The control tick's exp2 of the pitch and of the cutoff, and the
-  // filter's tan (set at note start).
-  LastCall pitch_exp2, cutoff_exp2, filter_tan;
+  // The control tick's exp2 of the pitch and of the cutoff, the filter's
+  // tan, and the render's exp2 of oscillator 2's ratio and of the cutoff's
+  // key and velocity tracking.
+  LastCall pitch_exp2, cutoff_exp2, filter_tan, osc2_exp2, tracking_exp2;
 };
 
 class Synth {
@@ -159,7 +170,8 @@ class Synth {
   // The control ticks of voices in lanes (synth/control_lanes.hpp).
   template <class V>
   friend class ControlLanes;
-  Block block_of(const Voice& v) const;
+  // The block values of v's render (v keeps its last exp2 calls).
+  Block block_of(Voice& v) const;
   // Oscillator::set_freq of every copy of v for the frequency `freq` the
   // copies follow (before each copy's ratio).
   void copy_increments(Voice& v, const Block& b, float freq) const;

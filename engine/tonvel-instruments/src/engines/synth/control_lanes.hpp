@@ -8,7 +8,6 @@
 // in lanes, in the same operations per value, with the divisions of all the
 // voices at once.
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -86,8 +85,8 @@ class ControlLanes {
     for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
       const size_t j = static_cast<size_t>(__builtin_ctz(bits));
       Voice& v = *voices[j];
-      x1[j] = call(v.pitch_exp2, x1[j], [](float x) { return std::exp2(x); });
-      x2[j] = call(v.cutoff_exp2, x2[j], [](float x) { return std::exp2(x); });
+      x1[j] = v.pitch_exp2(x1[j], [](float x) { return std::exp2(x); });
+      x2[j] = v.cutoff_exp2(x2[j], [](float x) { return std::exp2(x); });
     }
     V pitch_power, cutoff_power;
     from_row(pitch_power, x1);
@@ -127,7 +126,7 @@ class ControlLanes {
     to_row(x3, tonvel_base::f32::kPi * fc / filter_rate_);
     for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
       const size_t j = static_cast<size_t>(__builtin_ctz(bits));
-      x3[j] = call(voices[j]->filter_tan, x3[j], [](float x) { return std::tan(x); });
+      x3[j] = voices[j]->filter_tan(x3[j], [](float x) { return std::tan(x); });
     }
     from_row(out.tan_g, x3);
     out.k = k_;
@@ -199,14 +198,6 @@ class ControlLanes {
     std::memcpy(&v, p, sizeof v);
   }
   [[gnu::always_inline]] static void to_row(float* p, const V& v) { std::memcpy(p, &v, sizeof v); }
-
-  // f(x), from `last` when its argument was x (bit for bit).
-  template <class F>
-  static float call(LastCall& last, float x, F f) {
-    const uint32_t bits = std::bit_cast<uint32_t>(x);
-    if (bits != last.arg_bits) last = {bits, f(x)};
-    return last.value;
-  }
 };
 
 }  // namespace tonvel_instruments::engines::synth

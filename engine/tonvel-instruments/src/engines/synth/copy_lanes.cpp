@@ -161,7 +161,7 @@ struct CopyLaneRender {
     ControlLanes<Lanes> controls;
     TickedLanes<Lanes> ticked;
     for (size_t j = 0; j < M; ++j) {
-      const Voice& v = *voices[j];
+      Voice& v = *voices[j];
       blocks[j] = synth.block_of(v);
       controls.load(blocks[j], v, j);
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));

@@ -165,7 +165,7 @@ struct LaneRender {
     const bool few = count <= kMostVoicesAlone;
     ControlLanes<V> controls;
     for (size_t j = 0; j < count; ++j) {
-      const Voice& v = *voices[j];
+      Voice& v = *voices[j];
       blocks[j] = synth.block_of(v);
       controls.load(blocks[j], v, j);
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));

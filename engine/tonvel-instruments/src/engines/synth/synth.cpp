@@ -125,8 +125,9 @@ void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.filter_env.trigger();
   common::start_envelope(v.amp, env);
   v.counter = 0;
-  v.pitch_exp2 = {0, std::exp2(0.0f)};
-  v.cutoff_exp2 = {0, std::exp2(0.0f)};
+  for (LastCall* c : {&v.pitch_exp2, &v.cutoff_exp2, &v.osc2_exp2, &v.tracking_exp2}) {
+    *c = {0, std::exp2(0.0f)};
+  }
   v.filter_tan = {0, std::tan(0.0f)};
 }
 
@@ -155,15 +156,17 @@ void Synth::copy_increments(Voice& v, const Block& b, float freq) const {
   }
 }
 
-Synth::Block Synth::block_of(const Voice& v) const {
+Synth::Block Synth::block_of(Voice& v) const {
   const auto& val = params.values;
   const float resonance = val[index(P::FilterResonance)];
+  const auto exp2 = [](float x) { return std::exp2(x); };
   return Block{
       .n = v.unison,
-      .r2 = std::exp2(val[index(P::Osc2Detune)] / 12.0f),
+      .r2 = v.osc2_exp2(val[index(P::Osc2Detune)] / 12.0f, exp2),
       .fc0 = val[index(P::FilterCutoff)] *
-             std::exp2(val[index(P::FilterKeytrack)] * (v.note - 60.0f) / 12.0f +
-                       val[index(P::ModVelocityCutoff)] * (v.velocity - 0.5f)),
+             v.tracking_exp2(val[index(P::FilterKeytrack)] * (v.note - 60.0f) / 12.0f +
+                                 val[index(P::ModVelocityCutoff)] * (v.velocity - 0.5f),
+                             exp2),
       .k = 1.0f / std::max(19.5f * resonance * resonance + 0.5f, 0.3f),
       .lfo_step = static_cast<float>(kControlPeriod) * (std::max(val[index(P::LfoRate)], 0.0f) / rate),
       .tremolo_depth = val[index(P::ModLfoAmp)] / 2.0f,
