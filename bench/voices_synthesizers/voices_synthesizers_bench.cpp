@@ -92,6 +92,40 @@ void render_staggered_voices(benchmark::State& state, const InstrumentSpec& spec
   tonvel_bench::count_realtime_voices(state, voices);
 }
 
+// Three-note chords of the pad preset, a new one every half second while
+// the last ones ring out in their release, as a pad part plays: twelve
+// voices whose envelopes are in different stages and whose control ticks
+// fall on different samples.
+void BM_SynthPadChords(benchmark::State& state) {
+  constexpr size_t kVoices = 12;
+  constexpr size_t kBlocksPerChord = 375;  // half a second of 64-frame blocks
+  auto made = tonvel_bench::prepared_instrument(state, engine_spec("synth", {{"preset", "pad"}}),
+                                                kVoices);
+  if (!made) return;
+  auto& inst = *made;
+  std::vector<float> left(kBlock), right(kBlock);
+  uint64_t id = 0;
+  size_t block = 0;
+  for (auto _ : state) {
+    if (block % kBlocksPerChord == 0) {
+      for (uint64_t k = 0; k < 3; ++k) {
+        if (id >= 3) inst.note_off(id - 2);
+        const float pitch = 60.0f + static_cast<float>((id * 4 + k * 3) % 12);
+        id += 1;
+        inst.note_on({.id = id,
+                      .pitch = pitch,
+                      .freq = 440.0f * std::exp2((pitch - 69.0f) / 12.0f),
+                      .velocity = 0.8f,
+                      .articulation = tonvel_ir::music::Articulation::Normal});
+      }
+    }
+    block += 1;
+    inst.process(left, right);
+    benchmark::DoNotOptimize(left.data());
+  }
+  tonvel_bench::count_realtime_voices(state, kVoices);
+}
+
 void BM_Synth(benchmark::State& state) { render_voices(state, engine_spec("synth")); }
 void BM_SynthUnisonPad(benchmark::State& state) { render_voices(state, engine_spec("synth", {{"preset", "pad"}})); }
 void BM_SynthUnisonPadStaggered(benchmark::State& state) {
@@ -105,6 +139,7 @@ BENCHMARK(BM_Synth)->Arg(1)->Arg(16);
 // 6 and 9 voices: a group of eight lanes, and of sixteen, part empty.
 BENCHMARK(BM_SynthUnisonPad)->Arg(3)->Arg(6)->Arg(9)->Arg(16);
 BENCHMARK(BM_SynthUnisonPadStaggered)->Arg(16);
+BENCHMARK(BM_SynthPadChords);
 // A lead sounds one to three voices: a note and the releases before it.
 BENCHMARK(BM_SynthLead)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_Fm)->Arg(1)->Arg(16);

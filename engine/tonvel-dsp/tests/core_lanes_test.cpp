@@ -88,3 +88,36 @@ TEST(Lanes, TakeWhereMovesTheChosenLanesBitForBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every lane of a square of rows lands in its mirrored place, its bits
+// untouched (a NaN payload and -0 included), at every width.
+template <class V>
+void expect_transposed() {
+  constexpr size_t kWidth = tonvel_dsp::core::kLanesOf<V>;
+  V rows[kWidth];
+  const auto value = [](size_t i, size_t j) {
+    return std::bit_cast<float>(static_cast<uint32_t>(0x7FC00000u + i * 64 + j));
+  };
+  for (size_t i = 0; i < kWidth; ++i) {
+    for (size_t j = 0; j < kWidth; ++j) rows[i][j] = value(i, j);
+  }
+  rows[1][0] = -0.0f;
+  tonvel_dsp::core::transpose_of(rows);
+  for (size_t i = 0; i < kWidth; ++i) {
+    for (size_t j = 0; j < kWidth; ++j) {
+      const float want = i == 0 && j == 1 ? -0.0f : value(j, i);
+      EXPECT_EQ(std::bit_cast<uint32_t>(rows[i][j]), std::bit_cast<uint32_t>(want))
+          << kWidth << " lanes, row " << i << ", lane " << j;
+    }
+  }
+}
+
+TEST(CoreLanes, TransposeMirrorsASquareOfRows) {
+  expect_transposed<tonvel_dsp::core::Lanes>();
+  expect_transposed<tonvel_dsp::core::Lanes8>();
+  expect_transposed<tonvel_dsp::core::Lanes16>();
+}
+
+}  // namespace

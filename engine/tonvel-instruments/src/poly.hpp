@@ -12,6 +12,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_instruments/instrument.hpp"
 #include "params/resolved.hpp"
 
@@ -119,6 +121,8 @@ class Poly final : public instrument::Instrument {
   // Silent samples after which a voice counts as over: 50 ms.
   uint32_t silence_hold = 1;
   bool sustain_down = false;
+  // Whether a voice's sub-block goes into the mix eight samples at a time.
+  bool mix_avx2 = tonvel_dsp::core::simd_level_supported(tonvel_dsp::core::SimdLevel::Avx2);
 
   void prepare(float rate, size_t max_block, size_t voices) override {
     sample_rate = rate;
@@ -389,36 +393,8 @@ class Poly final : public instrument::Instrument {
         vr[i] *= s.fade;
       }
     }
-    // The largest magnitude, a NaN passed over as std::fmax would, but
-    // without a library call per sample: magnitudes are never -0, so a plain
-    // comparison picks the same value, and the largest of a set is the same
-    // in any order: four lanes keep their own and meet at the end.
-    using tonvel_dsp::core::Lanes;
-    using tonvel_dsp::core::load_lanes;
-    using tonvel_dsp::core::store_lanes;
-    constexpr size_t kWidth = tonvel_dsp::core::kLaneCount;
-    Lanes peak{};
-    size_t i = 0;
-    for (; i + kWidth <= len; i += kWidth) {
-      const Lanes l = load_lanes(vl.data() + i);
-      const Lanes r = load_lanes(vr.data() + i);
-      store_lanes(mix_left.data() + i, load_lanes(mix_left.data() + i) + l);
-      store_lanes(mix_right.data() + i, load_lanes(mix_right.data() + i) + r);
-      const Lanes al = tonvel_dsp::core::abs_lanes(l);
-      const Lanes ar = tonvel_dsp::core::abs_lanes(r);
-      peak = al > peak ? al : peak;
-      peak = ar > peak ? ar : peak;
-    }
-    float level = 0.0f;
-    for (size_t j = 0; j < kWidth; ++j) level = peak[j] > level ? peak[j] : level;
-    for (; i < len; ++i) {
-      mix_left[i] += vl[i];
-      mix_right[i] += vr[i];
-      const float l = std::fabs(vl[i]);
-      const float r = std::fabs(vr[i]);
-      level = l > level ? l : level;
-      level = r > level ? r : level;
-    }
+    const float level = mix_avx2 ? mix_voice_avx2(vl.data(), vr.data(), len)
+                                 : mix_voice<tonvel_dsp::core::Lanes>(vl.data(), vr.data(), len);
     s.level = level;
     if (level < kSilenceLevel) {
       s.silent += static_cast<uint32_t>(len);
@@ -440,6 +416,52 @@ class Poly final : public instrument::Instrument {
         break;
     }
     return false;
+  }
+
+  // Adds a voice's sub-block to the mix and returns its largest magnitude,
+  // a NaN passed over as std::fmax would, but without a library call per
+  // sample: magnitudes are never -0, so a plain comparison picks the same
+  // value, and the largest of a set is the same in any order: the lanes
+  // keep their own and meet at the end. Each mix sample gets the one sum it
+  // gets alone, so the width changes nothing but the speed.
+  template <class V>
+  [[gnu::always_inline]] float mix_voice(const float* vl, const float* vr, size_t len) {
+    constexpr size_t kWidth = tonvel_dsp::core::kLanesOf<V>;
+    float* const to_left = mix_left.data();
+    float* const to_right = mix_right.data();
+    V peak{};
+    size_t i = 0;
+    for (; i + kWidth <= len; i += kWidth) {
+      V l, r, ml, mr;
+      std::memcpy(&l, vl + i, sizeof l);
+      std::memcpy(&r, vr + i, sizeof r);
+      std::memcpy(&ml, to_left + i, sizeof ml);
+      std::memcpy(&mr, to_right + i, sizeof mr);
+      ml += l;
+      mr += r;
+      std::memcpy(to_left + i, &ml, sizeof ml);
+      std::memcpy(to_right + i, &mr, sizeof mr);
+      V al, ar;
+      tonvel_dsp::core::abs_of(al, l);
+      tonvel_dsp::core::abs_of(ar, r);
+      peak = al > peak ? al : peak;
+      peak = ar > peak ? ar : peak;
+    }
+    float level = 0.0f;
+    for (size_t j = 0; j < kWidth; ++j) level = peak[j] > level ? peak[j] : level;
+    for (; i < len; ++i) {
+      to_left[i] += vl[i];
+      to_right[i] += vr[i];
+      const float l = std::fabs(vl[i]);
+      const float r = std::fabs(vr[i]);
+      level = l > level ? l : level;
+      level = r > level ? r : level;
+    }
+    return level;
+  }
+
+  [[gnu::target("avx2")]] float mix_voice_avx2(const float* vl, const float* vr, size_t len) {
+    return mix_voice<tonvel_dsp::core::Lanes8>(vl, vr, len);
   }
 
   static void free(Slot<Voice>& s) {

@@ -181,23 +181,29 @@ struct PatternEngine : TestEngine {
 };
 
 // A slot's level is the largest magnitude of its sub-block on either
-// channel, wherever in the block it falls (blocks of whole vectors and with
-// a remainder), and a NaN sample is passed over.
+// channel, wherever in the block it falls (blocks of whole vectors of four
+// or eight and with a remainder), and a NaN sample is passed over; the
+// sample goes into the mix.
 TEST(Poly, SlotLevelIsTheLargestMagnitudeAnywhereAndSkipsNan) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const size_t len : {size_t{3}, size_t{8}, size_t{11}}) {
-    for (size_t at = 0; at < len; ++at) {
-      for (const bool on_right : {false, true}) {
-        Poly<PatternEngine> p(PatternEngine{}, 0);
-        p.prepare(48000.0f, len, 1);
-        p.engine.left.assign(len, 0.25f);
-        p.engine.right.assign(len, -0.5f);
-        (on_right ? p.engine.right : p.engine.left)[at] = -3.0f;
-        (on_right ? p.engine.left : p.engine.right)[(at + 1) % len] = nan;
-        p.note_on(note(1, 60));
-        std::vector<float> l(len), r(len);
-        p.process(l, r);
-        EXPECT_EQ(p.slots[0].level, 3.0f) << len << " samples, peak at " << at;
+  for (const bool avx2 : {false, true}) {
+    if (avx2 && !tonvel_dsp::core::simd_level_supported(tonvel_dsp::core::SimdLevel::Avx2)) continue;
+    for (const size_t len : {size_t{3}, size_t{8}, size_t{11}, size_t{19}}) {
+      for (size_t at = 0; at < len; ++at) {
+        for (const bool on_right : {false, true}) {
+          Poly<PatternEngine> p(PatternEngine{}, 0);
+          p.mix_avx2 = avx2;
+          p.prepare(48000.0f, len, 1);
+          p.engine.left.assign(len, 0.25f);
+          p.engine.right.assign(len, -0.5f);
+          (on_right ? p.engine.right : p.engine.left)[at] = -3.0f;
+          (on_right ? p.engine.left : p.engine.right)[(at + 1) % len] = nan;
+          p.note_on(note(1, 60));
+          std::vector<float> l(len), r(len);
+          p.process(l, r);
+          EXPECT_EQ(p.slots[0].level, 3.0f) << len << " samples, peak at " << at;
+          EXPECT_EQ(l[at], on_right ? 0.25f : -3.0f) << len << " samples, avx2 " << avx2;
+        }
       }
     }
   }

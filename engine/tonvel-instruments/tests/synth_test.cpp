@@ -254,7 +254,8 @@ TEST(Synth, VoicesRenderedTogetherMatchEachRenderedAlone) {
 // processor has them) give each voice exactly what it gets rendered alone:
 // groups that fill the lanes, leave some empty or spill into a further
 // group, every oscillator shape, control ticks of the voices on different
-// samples, and blocks shorter and longer than a control period.
+// samples, envelopes of the voices in different stages (some released),
+// and blocks shorter and longer than a control period.
 TEST(Synth, WideLanesMatchEachVoiceRenderedAlone) {
   using tonvel_dsp::core::SimdLevel;
   const tonvel_ir::music::ParamMap sounds[] = {
@@ -275,6 +276,8 @@ TEST(Synth, WideLanesMatchEachVoiceRenderedAlone) {
           inst->note_on(note_at(id, 40.0f + 2.0f * step, 0.2f + 0.04f * step));
           render(*inst, 5 + id);
         }
+        inst->note_off(2);
+        inst->note_off(count - 1);
         p.engine.simd_level = level;
         std::vector<Voice> together, alone;
         for (size_t k = 0; k < count; ++k) together.push_back(p.slots[k].voice);
@@ -308,7 +311,7 @@ TEST(Synth, WideLanesMatchEachVoiceRenderedAlone) {
 // to four, gives the same bits over consecutive blocks: copy counts that fill
 // four or eight lanes or leave some empty, the sub oscillator, noise,
 // drive, each filter type, glide, pulse-width and pitch modulation, a bend,
-// and control ticks of the voices on different samples.
+// a released voice, and control ticks of the voices on different samples.
 TEST(Synth, UnisonCopiesInLanesMatchAVoicePerLane) {
   using tonvel_dsp::core::SimdLevel;
   const tonvel_ir::music::ParamMap sounds[] = {
@@ -333,6 +336,7 @@ TEST(Synth, UnisonCopiesInLanesMatchAVoicePerLane) {
           render(*inst, 5 + id);
         }
         inst->pitch_bend(2, 1.5f);
+        inst->note_off(4);
         p.engine.simd_level = level;
         std::vector<Voice> together, apart;
         for (size_t k = 0; k < kVoices; ++k) together.push_back(p.slots[k].voice);

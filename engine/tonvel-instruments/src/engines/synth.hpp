@@ -6,6 +6,7 @@
 // envelope. Modulation is computed every 16 samples (a control tick).
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -75,6 +76,22 @@ struct Copy {
   float gain_right = 0.0f;
 };
 
+// A library call's last argument (its bits) and result, so that a render
+// or control tick with the same argument takes the result again instead of
+// calling. A voice sets its own at note start.
+struct LastCall {
+  uint32_t arg_bits = 0;
+  float value = 0.0f;
+
+  // f(x), from the last call when its argument was x (bit for bit).
+  template <class F>
+  float operator()(float x, F f) {
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    if (bits != arg_bits) *this = {bits, f(x)};
+    return value;
+  }
+};
+
 struct Voice {
   std::array<Copy, kMaxUnison> copies;
   size_t unison = 1;  // copies in use, fixed at note start
@@ -95,6 +112,10 @@ struct Voice {
   float velocity = 0.0f;
   float cutoff = 0.0f;
   float tremolo = 1.0f;
+  // The control tick's exp2 of the pitch and of the cutoff, the filter's
+  // tan, and the render's exp2 of oscillator 2's ratio and of the cutoff's
+  // key and velocity tracking.
+  LastCall pitch_exp2, cutoff_exp2, filter_tan, osc2_exp2, tracking_exp2;
 };
 
 class Synth {
@@ -146,11 +167,14 @@ class Synth {
   friend struct LaneRender;
   // The sample loop with unison copies in lanes (synth/copy_lanes.cpp).
   friend struct CopyLaneRender;
-  Block block_of(const Voice& v) const;
-  void control_tick(Voice& v, const Block& b, float env_level) const;
-  // control_tick without the copies' increments; returns the frequency
-  // they follow (before each copy's ratio).
-  float control_tick_shared(Voice& v, const Block& b, float env_level) const;
+  // The control ticks of voices in lanes (synth/control_lanes.hpp).
+  template <class V>
+  friend class ControlLanes;
+  // The block values of v's render (v keeps its last exp2 calls).
+  Block block_of(Voice& v) const;
+  // Oscillator::set_freq of every copy of v for the frequency `freq` the
+  // copies follow (before each copy's ratio).
+  void copy_increments(Voice& v, const Block& b, float freq) const;
 };
 
 }  // namespace tonvel_instruments::engines::synth

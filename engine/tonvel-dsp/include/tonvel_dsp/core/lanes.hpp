@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "tonvel_dsp/core/flush.hpp"
 
@@ -157,6 +158,35 @@ template <class V>
   V kept = a <= largest ? x : V{};
   keep_where(kept, a > threshold);
   out = kept;
+}
+
+// Lanes a0 b0 a1 b1 … of the low halves of a and b (kHigh false) or of
+// their high halves (kHigh true).
+template <bool kHigh, class V, std::size_t... K>
+[[gnu::always_inline]] inline void interleave_of(V& out, const V& a, const V& b,
+                                                 std::index_sequence<K...>) {
+  constexpr std::size_t kWidth = kLanesOf<V>;
+  constexpr std::size_t kFrom = kHigh ? kWidth / 2 : 0;
+  out = __builtin_shufflevector(
+      a, b, static_cast<int>(K % 2 == 0 ? kFrom + K / 2 : kWidth + kFrom + K / 2)...);
+}
+
+// The square of kLanesOf<V> rows transposed in place: lane j of row i goes
+// to lane i of row j. Each round interleaves row i with row i + W/2 into
+// rows 2i and 2i + 1; log2(W) rounds transpose. Bits move, no float
+// operation.
+template <class V>
+[[gnu::always_inline]] inline void transpose_of(V (&rows)[kLanesOf<V>]) {
+  constexpr std::size_t kWidth = kLanesOf<V>;
+  constexpr auto kAll = std::make_index_sequence<kWidth>{};
+  for (std::size_t round = 1; round < kWidth; round *= 2) {
+    V out[kWidth];
+    for (std::size_t i = 0; i < kWidth / 2; ++i) {
+      interleave_of<false>(out[2 * i], rows[i], rows[i + kWidth / 2], kAll);
+      interleave_of<true>(out[2 * i + 1], rows[i], rows[i + kWidth / 2], kAll);
+    }
+    for (std::size_t i = 0; i < kWidth; ++i) rows[i] = out[i];
+  }
 }
 
 // Whether the mask holds in any lane.

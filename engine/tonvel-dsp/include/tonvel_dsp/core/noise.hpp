@@ -5,7 +5,10 @@
 // same stream on every machine. The Lfo's sample-and-hold steps the same
 // generator.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "tonvel_dsp/core/lanes.hpp"
 
 namespace tonvel_dsp::core {
 
@@ -42,6 +45,29 @@ struct Noise {
   }
   // Draws once; the result is in [-1, 1).
   float bipolar() { return 2.0f * unit() - 1.0f; }
+};
+
+// Generators side by side, one per lane of any lane type V of lanes.hpp,
+// each drawing exactly as Noise::bipolar. A lane holding state 0 (loaded with
+// nothing) stays at 0 and draws -1.
+// The states sit in signed lanes (the lane types have no unsigned form), so a
+// right shift, which copies the sign bit there, clears the bits it brought in.
+template <class V>
+struct NoiseLanesOf {
+  MaskOf<V> state{};
+
+  void load(const Noise& n, std::size_t j) { state[j] = static_cast<int32_t>(n.state); }
+  void store(Noise& n, std::size_t j) const { n.state = static_cast<uint32_t>(state[j]); }
+
+  [[gnu::always_inline]] void bipolar(V& out) {
+    state ^= state << 13;
+    state ^= (state >> 17) & 0x7FFF;
+    state ^= state << 5;
+    // The top 24 bits, a whole number below 2^24: its conversion is exact.
+    const MaskOf<V> top = (state >> 8) & 0xFFFFFF;
+    const V unit = __builtin_convertvector(top, V) * (1.0f / 16777216.0f);
+    out = 2.0f * unit - 1.0f;
+  }
 };
 
 }  // namespace tonvel_dsp::core

@@ -16,9 +16,8 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
-#include <utility>
 
-#include "engines/common/sin_turns.hpp"
+#include "engines/synth/control_lanes.hpp"
 #include "engines/synth/step.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/filter/svf.hpp"
@@ -70,14 +69,6 @@ template <class Channels, size_t M, class V, size_t... K>
   ((K < n ? (copy_channels<K, M>(copy, left, right, lanes), (void)(sum += copy)) : (void)0), ...);
 }
 
-// A row of per-voice floats (voice j in lane j) in both halves of the
-// channels.
-template <size_t M, class Channels, size_t... C>
-[[gnu::always_inline]] inline void both_channels(Channels& out, const Channels& row,
-                                                 std::index_sequence<C...>) {
-  out = __builtin_shufflevector(row, row, static_cast<int>(C < M ? C : C < 2 * M ? C - M : C)...);
-}
-
 // Lane j and lane M + j of `lanes` set to x.
 template <size_t M, class Channels>
 [[gnu::always_inline]] inline void set_both(Channels& lanes, size_t j, float x) {
@@ -91,7 +82,8 @@ struct CopyLanes {
   tonvel_dsp::osc::OscillatorLanesOf<V> osc1, osc2;
   V gain_left{}, gain_right{};
   tonvel_dsp::filter::SvfLanesOf<Channels> filter;
-  Channels tremolo{}, pitch_mod{}, current_freq{}, sub_phase{}, gain{}, sqrt_n{};
+  Channels tremolo{}, gain{};
+  SubLanes<Channels> sub;
 
   static size_t lane(size_t copy, size_t j) { return copy * M + j; }
 
@@ -110,8 +102,8 @@ struct CopyLanes {
       filter.a3[at] = f->a3;
     }
     set_both<M>(tremolo, j, v.tremolo);
-    set_both<M>(pitch_mod, j, v.pitch_mod);
-    set_both<M>(current_freq, j, v.current_freq);
+    set_both<M>(sub.pitch_mod, j, v.pitch_mod);
+    set_both<M>(sub.current_freq, j, v.current_freq);
   }
 
   void load(const Voice& v, size_t j, float voice_gain, float voice_sqrt_n) {
@@ -127,9 +119,9 @@ struct CopyLanes {
     filter.ic2eq[j] = v.filter_left.ic2eq;
     filter.ic1eq[M + j] = v.filter_right.ic1eq;
     filter.ic2eq[M + j] = v.filter_right.ic2eq;
-    set_both<M>(sub_phase, j, v.sub_phase);
+    set_both<M>(sub.phase, j, v.sub_phase);
+    set_both<M>(sub.sqrt_n, j, voice_sqrt_n);
     set_both<M>(gain, j, voice_gain);
-    set_both<M>(sqrt_n, j, voice_sqrt_n);
     load_controls(v, j);
   }
 
@@ -143,7 +135,7 @@ struct CopyLanes {
     v.filter_left.ic2eq = filter.ic2eq[j];
     v.filter_right.ic1eq = filter.ic1eq[M + j];
     v.filter_right.ic2eq = filter.ic2eq[M + j];
-    v.sub_phase = sub_phase[j];
+    v.sub_phase = sub.phase[j];
   }
 };
 
@@ -159,39 +151,55 @@ struct CopyLaneRender {
     constexpr size_t kStep = kControlPeriod;
     static_assert(M <= kMaxVoices);
     const size_t n = voices[0]->unison;
-    const auto [drive, pre_drive, level1, level2, sub_level, noise_level, rate, type] =
-        group_settings(synth);
+    const GroupSettings settings = group_settings(synth);
+    const auto [drive, pre_drive, level1, level2, sub_level, noise_level, rate, type] = settings;
     std::array<Synth::Block, M> blocks;
     std::array<uint32_t, M> tick_at{};
-    std::array<float, M> tick_env{};
     using Channels = ChannelsOf<M>;
     CopyLanes<V, M> lanes;
+    // The voices' control ticks, a voice per lane.
+    ControlLanes<Lanes> controls;
+    TickedLanes<Lanes> ticked;
     for (size_t j = 0; j < M; ++j) {
-      const Voice& v = *voices[j];
+      Voice& v = *voices[j];
       blocks[j] = synth.block_of(v);
+      controls.load(blocks[j], v, j);
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
       const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
       lanes.load(v, j, gain, sqrt_n);
       tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
     }
-    // Rows as wide as the channels, so that one load takes a row.
     constexpr size_t kColumns = kLanesOf<Channels>;
-    constexpr auto kChannelLanes = std::make_index_sequence<kColumns>{};
-    StepRows<kColumns> amp_rows = {};
-    StepRows<kColumns> noise_rows = {};
-    Channels one;
-    tonvel_dsp::core::splat(one, 1.0f);
+    // Each voice's envelopes and noise in both its channels' lanes, so that
+    // a row of them is a row of channels; lanes past the voices stay 0.
+    StepRows<kColumns> env_rows = {}, amp_rows = {}, noise_rows = {};
+    StepRows<kColumns> out_rows;
     for (size_t first = 0; first < frames; first += kStep) {
       const size_t len = std::min(kStep, frames - first);
       std::array<uint32_t, kStep> ticking{};
-      run_step_alone<kColumns>(voices, len, noise_level > 0.0f, tick_at.data(), tick_env.data(), ticking,
-                        amp_rows, noise_rows);
+      run_voices_alone<M>(voices, len, noise_level > 0.0f, env_rows, amp_rows, noise_rows);
+      uint32_t ticks = 0;
+      float env_at[kLanesOf<Lanes>] = {};
+      for (size_t j = 0; j < M; ++j) {
+        if (tick_at[j] >= len) continue;
+        ticking[tick_at[j]] |= uint32_t{1} << j;
+        ticks |= uint32_t{1} << j;
+        env_at[j] = env_rows[tick_at[j]][j];
+      }
+      // The step's control ticks, ahead of their samples, into the voices:
+      // a tick reads nothing the lanes change. Each voice's controls go to
+      // the lanes at its tick sample.
+      if (ticks != 0) {
+        controls.template tick<true>(synth, voices, ticks, env_at, ticked);
+        for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
+          const size_t j = static_cast<size_t>(__builtin_ctz(bits));
+          synth.copy_increments(*voices[j], blocks[j], ticked.freq[j]);
+        }
+      }
       for (size_t i = 0; i < len; ++i) {
         for (uint32_t bits = ticking[i]; bits != 0; bits &= bits - 1) {
           const size_t j = static_cast<size_t>(__builtin_ctz(bits));
-          Voice& v = *voices[j];
-          synth.control_tick(v, blocks[j], tick_env[j]);
-          lanes.load_controls(v, j);
+          lanes.load_controls(*voices[j], j);
         }
         V o1, o2;
         lanes.osc1.tick_pm(o1);
@@ -201,20 +209,10 @@ struct CopyLaneRender {
         const V to_right = lanes.gain_right * s;
         Channels x;
         sum_copies<Channels, M>(x, to_left, to_right, n, std::make_index_sequence<kMaxUnison>{});
-        Channels m{};
-        if (sub_level > 0.0f) {
-          lanes.sub_phase += lanes.current_freq * 0.5f * lanes.pitch_mod / rate;
-          lanes.sub_phase = lanes.sub_phase >= one ? lanes.sub_phase - 1.0f : lanes.sub_phase;
-          Channels sine;
-          common::sin_turns_of(sine, lanes.sub_phase);
-          m = lanes.sqrt_n * sub_level * sine;
-        }
-        if (noise_level > 0.0f) {
-          Channels noise;
+        Channels m;
+        lanes.sub.step(m, settings, [&](Channels& noise) {
           std::memcpy(&noise, noise_rows[i], sizeof noise);
-          both_channels<M>(noise, noise, kChannelLanes);
-          m += lanes.sqrt_n * noise_level * noise;
-        }
+        });
         x += m;
         tonvel_dsp::filter::SvfLanesOutputOf<Channels> f;
         lanes.filter.tick(f, x);
@@ -222,15 +220,34 @@ struct CopyLaneRender {
         if (drive > 0.0f) common::tanh_pade_of(y, y * pre_drive);
         Channels amp;
         std::memcpy(&amp, amp_rows[i], sizeof amp);
-        both_channels<M>(amp, amp, kChannelLanes);
         const Channels out = lanes.gain * amp * lanes.tremolo * y;
+        std::memcpy(out_rows[i], &out, sizeof out);
+      }
+      if (len == kStep) {
+        // Each square of rows turned into a vector of samples per channel.
+        for (size_t at = 0; at < kStep; at += kColumns) {
+          Channels square[kColumns];
+          std::memcpy(square, out_rows[at], sizeof square);
+          tonvel_dsp::core::transpose_of(square);
+          for (size_t j = 0; j < M; ++j) {
+            std::memcpy(lefts[j] + first + at, &square[j], sizeof square[j]);
+            std::memcpy(rights[j] + first + at, &square[M + j], sizeof square[j]);
+          }
+        }
+      } else {
         for (size_t j = 0; j < M; ++j) {
-          lefts[j][first + i] = out[j];
-          rights[j][first + i] = out[M + j];
+          for (size_t i = 0; i < len; ++i) {
+            lefts[j][first + i] = out_rows[i][j];
+            rights[j][first + i] = out_rows[i][M + j];
+          }
         }
       }
     }
-    for (size_t j = 0; j < M; ++j) lanes.store(*voices[j], j);
+    for (size_t j = 0; j < M; ++j) {
+      Voice& v = *voices[j];
+      lanes.store(v, j);
+      v.counter = static_cast<uint32_t>((v.counter + frames) % kControlPeriod);
+    }
   }
 
   template <size_t M>

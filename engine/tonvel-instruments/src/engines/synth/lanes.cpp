@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engines/common/sin_turns.hpp"
+#include "engines/synth/control_lanes.hpp"
 #include "engines/synth/copy_lanes.hpp"
 #include "engines/synth/step.hpp"
 #include "engines/synth.hpp"
@@ -44,20 +45,15 @@ struct VoiceLanes {
   std::array<tonvel_dsp::osc::OscillatorLanesOf<V>, kMaxUnison> osc1, osc2;
   std::array<V, kMaxUnison> gain_left{}, gain_right{};
   tonvel_dsp::filter::SvfLanesOf<V> filter_left, filter_right;
-  V tremolo{}, pitch_mod{}, current_freq{}, sub_phase{}, gain{}, sqrt_n{};
+  V tremolo{}, gain{};
+  SubLanes<V> sub;
 
   // What a control tick sets in voice v, into lane j.
   void load_controls(const Voice& v, size_t j) {
     for (size_t k = 0; k < v.unison; ++k) {
       osc1[k].increment[j] = v.copies[k].osc1.increment;
       osc2[k].increment[j] = v.copies[k].osc2.increment;
-    }
-    load_shared_controls(v, j);
-  }
 
-  // What Synth::control_tick_shared sets in voice v, into lane j.
-  void load_shared_controls(const Voice& v, size_t j) {
-    for (size_t k = 0; k < v.unison; ++k) {
       osc1[k].pulse_width[j] = v.copies[k].osc1.pulse_width;
       osc2[k].pulse_width[j] = v.copies[k].osc2.pulse_width;
     }
@@ -69,36 +65,38 @@ struct VoiceLanes {
       lanes->a3[j] = f->a3;
     }
     tremolo[j] = v.tremolo;
-    pitch_mod[j] = v.pitch_mod;
-    current_freq[j] = v.current_freq;
+    sub.pitch_mod[j] = v.pitch_mod;
+    sub.current_freq[j] = v.current_freq;
   }
 
-  // The controls of `ticked` (filled by load_controls) in the lanes where m
-  // holds, as whole vectors: lanes written one float at a time and read
-  // back as a vector at once would wait for the stores. The pulse widths
-  // matter only to pulse oscillators, the pitch to the sub oscillator.
-  void take_controls(const VoiceLanes& ticked, const tonvel_dsp::core::MaskOf<V>& m, size_t n,
-                     bool pulse, bool sub) {
+  // The controls of the ticks `ticked` (and the copies' increments inc1
+  // and inc2) in the lanes where m holds. The pulse widths matter only to
+  // pulse oscillators, the pitch to the sub oscillator.
+  [[gnu::always_inline]] void take_controls(const TickedLanes<V>& ticked,
+                                            const std::array<V, kMaxUnison>& inc1,
+                                            const std::array<V, kMaxUnison>& inc2,
+                                            const tonvel_dsp::core::MaskOf<V>& m, size_t n,
+                                            bool pulse, bool with_sub) {
     using tonvel_dsp::core::take_where;
     for (size_t k = 0; k < n; ++k) {
-      take_where(osc1[k].increment, ticked.osc1[k].increment, m);
-      take_where(osc2[k].increment, ticked.osc2[k].increment, m);
+      take_where(osc1[k].increment, inc1[k], m);
+      take_where(osc2[k].increment, inc2[k], m);
       if (pulse) {
-        take_where(osc1[k].pulse_width, ticked.osc1[k].pulse_width, m);
-        take_where(osc2[k].pulse_width, ticked.osc2[k].pulse_width, m);
+        take_where(osc1[k].pulse_width, ticked.pulse_width, m);
+        take_where(osc2[k].pulse_width, ticked.pulse_width, m);
       }
     }
-    for (auto [to, from] : {std::pair{&filter_left, &ticked.filter_left},
-                            std::pair{&filter_right, &ticked.filter_right}}) {
-      take_where(to->k, from->k, m);
-      take_where(to->a1, from->a1, m);
-      take_where(to->a2, from->a2, m);
-      take_where(to->a3, from->a3, m);
+    // Both channels' filters share the cutoff.
+    for (auto* to : {&filter_left, &filter_right}) {
+      take_where(to->k, ticked.k, m);
+      take_where(to->a1, ticked.a1, m);
+      take_where(to->a2, ticked.a2, m);
+      take_where(to->a3, ticked.a3, m);
     }
     take_where(tremolo, ticked.tremolo, m);
-    if (sub) {
-      take_where(pitch_mod, ticked.pitch_mod, m);
-      take_where(current_freq, ticked.current_freq, m);
+    if (with_sub) {
+      take_where(sub.pitch_mod, ticked.pitch_mod, m);
+      take_where(sub.current_freq, ticked.current_freq, m);
     }
   }
 
@@ -115,9 +113,9 @@ struct VoiceLanes {
     filter_left.ic2eq[j] = v.filter_left.ic2eq;
     filter_right.ic1eq[j] = v.filter_right.ic1eq;
     filter_right.ic2eq[j] = v.filter_right.ic2eq;
-    sub_phase[j] = v.sub_phase;
+    sub.phase[j] = v.sub_phase;
+    sub.sqrt_n[j] = voice_sqrt_n;
     gain[j] = voice_gain;
-    sqrt_n[j] = voice_sqrt_n;
     load_controls(v, j);
   }
 
@@ -134,7 +132,7 @@ struct VoiceLanes {
     v.filter_left.ic2eq = filter_left.ic2eq[j];
     v.filter_right.ic1eq = filter_right.ic1eq[j];
     v.filter_right.ic2eq = filter_right.ic2eq[j];
-    v.sub_phase = sub_phase[j];
+    v.sub_phase = sub.phase[j];
   }
 };
 
@@ -143,12 +141,12 @@ struct VoiceLanes {
 struct LaneRender {
   // Up to kLanesOf<V> voices of one layout; frames > 0. The frames go by in
   // steps of one control period, in which every voice has exactly one
-  // control tick (a shorter last step may have none): first each voice's
-  // envelopes and noise for the step are run on their own, one voice at a
-  // time, into per-sample rows of lanes, then the lanes run the step with
-  // each voice's control tick at its sample. The envelopes and the noise
-  // depend on nothing else a voice computes, and the tick on nothing the
-  // lanes change, so the order of the work per voice is that of render.
+  // control tick (a shorter last step may have none): first the voices'
+  // envelopes and noise for the step are run into per-sample rows of lanes,
+  // then the lanes run the step with each voice's control tick at its
+  // sample. The envelopes and the noise depend on nothing else a voice
+  // computes, and the tick on nothing the lanes change, so the order of the
+  // work per voice is that of render.
   template <class V>
   [[gnu::always_inline]] static void render_group(const Synth& synth, std::span<Voice* const> voices,
                                                   std::span<float* const> lefts,
@@ -157,19 +155,23 @@ struct LaneRender {
     constexpr size_t kStep = kControlPeriod;
     const size_t count = voices.size();
     const size_t n = voices[0]->unison;
-    const auto [drive, pre_drive, level1, level2, sub_level, noise_level, rate, type] =
-        group_settings(synth);
+    const GroupSettings settings = group_settings(synth);
+    const auto [drive, pre_drive, level1, level2, sub_level, noise_level, rate, type] = settings;
     std::array<Synth::Block, kWidth> blocks;
     // The sample of each step at which voice j ticks.
     std::array<uint32_t, kWidth> tick_at{};
-    std::array<float, kWidth> tick_env{};
     VoiceLanes<V> lanes;
+    AloneLanes<V> alone;
+    const bool few = count <= kMostVoicesAlone;
+    ControlLanes<V> controls;
     for (size_t j = 0; j < count; ++j) {
-      const Voice& v = *voices[j];
+      Voice& v = *voices[j];
       blocks[j] = synth.block_of(v);
+      controls.load(blocks[j], v, j);
       const float sqrt_n = std::sqrt(static_cast<float>(v.unison));
       const float gain = (0.75f * v.velocity + 0.25f) * 0.22f / sqrt_n / (2.0f * drive + 1.0f);
       lanes.load(v, j, gain, sqrt_n);
+      if (!few) alone.load(v, j);
       tick_at[j] = (kControlPeriod - v.counter) % kControlPeriod;
     }
     // What the copies' increments follow, per copy, a voice per lane; lanes
@@ -186,53 +188,54 @@ struct LaneRender {
       }
     }
     for (size_t j = 0; j < count; ++j) r2[j] = blocks[j].r2;
-    // Rows of one step, one float per lane; lanes past the group stay 0.
-    StepRows<kWidth> amp_rows = {};
-    StepRows<kWidth> noise_rows = {};
+    // Rows of one step, one float per lane; lanes past the group hold 0.
+    StepRows<kWidth> env_rows = {}, amp_rows = {}, noise_rows = {};
     float left_rows[kStep][kWidth];
     float right_rows[kStep][kWidth];
-    V one;
-    tonvel_dsp::core::splat(one, 1.0f);
     // Lane j's bit of a tick mask.
     using M = tonvel_dsp::core::MaskOf<V>;
     M lane_bits;
     for (size_t j = 0; j < kWidth; ++j) lane_bits[j] = static_cast<int32_t>(uint32_t{1} << j);
-    VoiceLanes<V> ticked;
+    TickedLanes<V> ticked;
+    std::array<V, kMaxUnison> inc1, inc2;
     const bool pulse = lanes.osc1[0].shape >= tonvel_dsp::osc::Oscillator::kPulse ||
                        lanes.osc2[0].shape >= tonvel_dsp::osc::Oscillator::kPulse;
     for (size_t first = 0; first < frames; first += kStep) {
       const size_t len = std::min(kStep, frames - first);
       // Which voices tick at each sample of the step, a bit per lane.
       std::array<uint32_t, kStep> ticking{};
-      run_step_alone<kWidth>(voices, len, noise_level > 0.0f, tick_at.data(), tick_env.data(),
-                             ticking, amp_rows, noise_rows);
+      if (few) {
+        run_voices_alone<0>(voices, len, noise_level > 0.0f, env_rows, amp_rows, noise_rows);
+      } else {
+        alone.run(len, noise_level > 0.0f, env_rows, amp_rows, noise_rows);
+      }
+      for (size_t j = 0; j < count; ++j) {
+        if (tick_at[j] < len) ticking[tick_at[j]] |= uint32_t{1} << j;
+      }
       // The step's control ticks, ahead of their samples: a tick reads
       // nothing the lanes change. Their controls wait in `ticked` until
       // each voice's tick sample.
       uint32_t ticks = 0;
       for (size_t i = 0; i < len; ++i) ticks |= ticking[i];
-      // The copies' increments of all the ticks at once, a voice per lane:
-      // Oscillator::set_freq's divisions as control_tick does them.
-      float freq_of[kWidth] = {};
-      for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
-        const size_t j = static_cast<size_t>(__builtin_ctz(bits));
-        Voice& v = *voices[j];
-        freq_of[j] = synth.control_tick_shared(v, blocks[j], tick_env[j]);
-        ticked.load_shared_controls(v, j);
-      }
       if (ticks != 0) {
-        V freq;
-        std::memcpy(&freq, freq_of, sizeof freq);
+        float env_at[kWidth] = {};
+        for (uint32_t bits = ticks; bits != 0; bits &= bits - 1) {
+          const size_t j = static_cast<size_t>(__builtin_ctz(bits));
+          env_at[j] = env_rows[tick_at[j]][j];
+        }
+        controls.template tick<false>(synth, voices, ticks, env_at, ticked);
+        // The copies' increments of all the ticks at once: Oscillator::
+        // set_freq's divisions as Synth::copy_increments does them.
         for (size_t k = 0; k < n; ++k) {
-          const V f1 = freq * ratio[k];
-          tonvel_dsp::osc::increment_of(ticked.osc1[k].increment, f1, rate1[k]);
-          tonvel_dsp::osc::increment_of(ticked.osc2[k].increment, f1 * r2, rate2[k]);
+          const V f1 = ticked.freq * ratio[k];
+          tonvel_dsp::osc::increment_of(inc1[k], f1, rate1[k]);
+          tonvel_dsp::osc::increment_of(inc2[k], f1 * r2, rate2[k]);
         }
       }
       for (size_t i = 0; i < len; ++i) {
         if (ticking[i] != 0) {
           const M m = ((M{} + static_cast<int32_t>(ticking[i])) & lane_bits) != M{};
-          lanes.take_controls(ticked, m, n, pulse, sub_level > 0.0f);
+          lanes.take_controls(ticked, inc1, inc2, m, n, pulse, sub_level > 0.0f);
         }
         V amp;
         std::memcpy(&amp, amp_rows[i], sizeof amp);
@@ -246,19 +249,9 @@ struct LaneRender {
           l += lanes.gain_left[k] * s;
           r += lanes.gain_right[k] * s;
         }
-        V m{};
-        if (sub_level > 0.0f) {
-          lanes.sub_phase += lanes.current_freq * 0.5f * lanes.pitch_mod / rate;
-          lanes.sub_phase = lanes.sub_phase >= one ? lanes.sub_phase - 1.0f : lanes.sub_phase;
-          V sine;
-          common::sin_turns_of(sine, lanes.sub_phase);
-          m = lanes.sqrt_n * sub_level * sine;
-        }
-        if (noise_level > 0.0f) {
-          V noise;
-          std::memcpy(&noise, noise_rows[i], sizeof noise);
-          m += lanes.sqrt_n * noise_level * noise;
-        }
+        V m;
+        lanes.sub.step(m, settings,
+                       [&](V& noise) { std::memcpy(&noise, noise_rows[i], sizeof noise); });
         l += m;
         r += m;
         tonvel_dsp::filter::SvfLanesOutputOf<V> fl, fr;
@@ -275,14 +268,35 @@ struct LaneRender {
         std::memcpy(left_rows[i], &out_left, sizeof out_left);
         std::memcpy(right_rows[i], &out_right, sizeof out_right);
       }
-      for (size_t j = 0; j < count; ++j) {
-        for (size_t i = 0; i < len; ++i) {
-          lefts[j][first + i] = left_rows[i][j];
-          rights[j][first + i] = right_rows[i][j];
+      if (len == kStep && count > 1) {
+        // Each square of rows turned into a vector of samples per voice (for
+        // one voice the floats one by one cost less).
+        for (size_t at = 0; at < kStep; at += kWidth) {
+          for (auto [rows, outs] : {std::pair{&left_rows, lefts}, std::pair{&right_rows, rights}}) {
+            V square[kWidth];
+            std::memcpy(square, (*rows)[at], sizeof square);
+            tonvel_dsp::core::transpose_of(square);
+            for (size_t j = 0; j < count; ++j) {
+              std::memcpy(outs[j] + first + at, &square[j], sizeof square[j]);
+            }
+          }
+        }
+      } else {
+        for (size_t j = 0; j < count; ++j) {
+          for (size_t i = 0; i < len; ++i) {
+            lefts[j][first + i] = left_rows[i][j];
+            rights[j][first + i] = right_rows[i][j];
+          }
         }
       }
     }
-    for (size_t j = 0; j < count; ++j) lanes.store(*voices[j], j);
+    for (size_t j = 0; j < count; ++j) {
+      Voice& v = *voices[j];
+      lanes.store(v, j);
+      if (!few) alone.store(v, j);
+      controls.store(v, j);
+      v.counter = static_cast<uint32_t>((v.counter + frames) % kControlPeriod);
+    }
   }
 
   static void render4(const Synth& synth, std::span<Voice* const> voices,

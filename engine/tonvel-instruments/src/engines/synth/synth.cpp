@@ -125,38 +125,16 @@ void Synth::start(Voice& v, const instrument::NoteOn& note, uint64_t note_seed) 
   v.filter_env.trigger();
   common::start_envelope(v.amp, env);
   v.counter = 0;
+  for (LastCall* c : {&v.pitch_exp2, &v.cutoff_exp2, &v.osc2_exp2, &v.tracking_exp2}) {
+    *c = {0, std::exp2(0.0f)};
+  }
+  v.filter_tan = {0, std::tan(0.0f)};
 }
 
 
-float Synth::control_tick_shared(Voice& v, const Block& b, float e) const {
-  const float g = v.lfo.value();
-  v.lfo.advance(b.lfo_step);
-  if (v.glide_coef > 0.0f) {
-    v.current_freq = v.target_freq + v.glide_coef * (v.current_freq - v.target_freq);
-  } else {
-    v.current_freq = v.target_freq;
-  }
-  v.pitch_mod = std::exp2((b.env_pitch * e + b.lfo_pitch * g) / 12.0f) * v.bend;
-  v.cutoff = std::min(std::max(b.fc0 * std::exp2(b.env_amount * e + b.lfo_cutoff * g), 20.0f),
-                      0.45f * rate);
-  v.tremolo = 1.0f - b.tremolo_depth * (g + 1.0f);
-  const float pw = std::min(std::max(b.pw0 + b.dpw * g, 0.05f), 0.95f);
-  tonvel_dsp::osc::Oscillator width_of;
-  width_of.set_pulse_width(pw);
-  for (size_t k = 0; k < b.n; ++k) {
-    v.copies[k].osc1.pulse_width = width_of.pulse_width;
-    v.copies[k].osc2.pulse_width = width_of.pulse_width;
-  }
-  v.filter_left.set(v.cutoff, b.k);
-  v.filter_right.set_like(v.filter_left);
-  return v.pitch_mod * v.current_freq;
-}
-
-void Synth::control_tick(Voice& v, const Block& b, float e) const {
-  const float f = control_tick_shared(v, b, e);
-  // Oscillator::set_freq of every copy, four copies at a time: their
-  // divisions cost more than the rest of the tick. Lanes past the copies
-  // divide 0 by 1 and are dropped.
+void Synth::copy_increments(Voice& v, const Block& b, float freq) const {
+  // Four copies at a time: their divisions cost more than the rest of the
+  // tick. Lanes past the copies divide 0 by 1 and are dropped.
   for (size_t first = 0; first < b.n; first += kLaneCount) {
     const size_t count = std::min(kLaneCount, b.n - first);
     Lanes ratio{}, rate1 = all_lanes(1.0f), rate2 = all_lanes(1.0f);
@@ -166,8 +144,8 @@ void Synth::control_tick(Voice& v, const Block& b, float e) const {
       rate1[j] = c.osc1.sample_rate;
       rate2[j] = c.osc2.sample_rate;
     }
-    const Lanes f1 = f * ratio;
-    const Lanes f2 = f * ratio * b.r2;
+    const Lanes f1 = freq * ratio;
+    const Lanes f2 = freq * ratio * b.r2;
     const Lanes inc1 = tonvel_dsp::osc::increment_lanes(f1, rate1);
     const Lanes inc2 = tonvel_dsp::osc::increment_lanes(f2, rate2);
     for (size_t j = 0; j < count; ++j) {
@@ -178,15 +156,17 @@ void Synth::control_tick(Voice& v, const Block& b, float e) const {
   }
 }
 
-Synth::Block Synth::block_of(const Voice& v) const {
+Synth::Block Synth::block_of(Voice& v) const {
   const auto& val = params.values;
   const float resonance = val[index(P::FilterResonance)];
+  const auto exp2 = [](float x) { return std::exp2(x); };
   return Block{
       .n = v.unison,
-      .r2 = std::exp2(val[index(P::Osc2Detune)] / 12.0f),
+      .r2 = v.osc2_exp2(val[index(P::Osc2Detune)] / 12.0f, exp2),
       .fc0 = val[index(P::FilterCutoff)] *
-             std::exp2(val[index(P::FilterKeytrack)] * (v.note - 60.0f) / 12.0f +
-                       val[index(P::ModVelocityCutoff)] * (v.velocity - 0.5f)),
+             v.tracking_exp2(val[index(P::FilterKeytrack)] * (v.note - 60.0f) / 12.0f +
+                                 val[index(P::ModVelocityCutoff)] * (v.velocity - 0.5f),
+                             exp2),
       .k = 1.0f / std::max(19.5f * resonance * resonance + 0.5f, 0.3f),
       .lfo_step = static_cast<float>(kControlPeriod) * (std::max(val[index(P::LfoRate)], 0.0f) / rate),
       .tremolo_depth = val[index(P::ModLfoAmp)] / 2.0f,
