@@ -382,20 +382,38 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
         allpass_run(diffusers_[c][k], diffuser_delays_[c][k], g_ap, diffused_run[c], count);
       }
     }
-    // The modulated read delays of lines 0 and 1, which no signal affects,
-    // and the nearest and farthest sample they reach.
-    float mod_delay[2][kStretch];
+    // The modulated read delays of lines 0 and 1, which no signal affects:
+    // the phases first, then the sines in a loop of calls alone (nothing
+    // else lives across them), then each delay's whole samples and
+    // fraction for the reads, and the nearest and farthest sample they
+    // reach.
+    float mod_sine[2][kStretch];
+    for (size_t k = 0; k < 2; ++k) {
+      float phase = mod_phase_[k];
+      for (size_t f = 0; f < count; ++f) {
+        phase += kModRates[k] / fs;
+        if (phase >= 1.0f) phase -= 1.0f;
+        mod_sine[k][f] = kTwoPi * phase;
+      }
+      mod_phase_[k] = phase;
+    }
+    for (size_t k = 0; k < 2; ++k) {
+      for (size_t f = 0; f < count; ++f) mod_sine[k][f] = std::sin(mod_sine[k][f]);
+    }
+    uint32_t mod_whole[2][kStretch];
+    float mod_fraction[2][kStretch];
     float mod_nearest = FLT_MAX;
     float mod_farthest = 0.0f;
     for (size_t k = 0; k < 2; ++k) {
       for (size_t f = 0; f < count; ++f) {
-        mod_phase_[k] += kModRates[k] / fs;
-        if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
-        mod_delay[k][f] =
-            core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
+        const float d = core::at_least(lengths_[k] + mod_depth * mod_sine[k][f], 1.0f);
         // Never NaN (at_least leaves 1 for it), so plain comparisons do.
-        mod_nearest = core::at_most(mod_nearest, mod_delay[k][f]);
-        mod_farthest = core::at_least(mod_farthest, mod_delay[k][f]);
+        mod_nearest = core::at_most(mod_nearest, d);
+        mod_farthest = core::at_least(mod_farthest, d);
+        // As read_linear_strided splits it.
+        const float fi = std::floor(d);
+        mod_whole[k][f] = saturating_cast<uint32_t>(fi);
+        mod_fraction[k][f] = d - fi;
       }
     }
     // The network goes through the stretch in pieces whose frames read only
@@ -411,20 +429,30 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
     const size_t longest_piece =
         std::max<size_t>(1, std::min<size_t>(nearest, mask > farthest ? mask - farthest : 1));
     for (size_t first = 0; first < count;) {
-      const size_t piece = std::min(count - first, longest_piece);
+      size_t piece = std::min(count - first, longest_piece);
+      // A piece also ends where the read position of an unmodulated line
+      // wraps, so that each of their reads is one row after the last.
+      const float* rows[kLines] = {};
+      for (size_t i = 2; i < kLines; ++i) {
+        const uint32_t row = (write - whole_lengths[i]) & mask;
+        piece = std::min<size_t>(piece, mask + 1 - row);
+        rows[i] = network + static_cast<size_t>(row) * kLines + i;
+      }
       alignas(16) float v[kStretch][kLines];
       float quarter_sum[kStretch];
       float taps[2][kStretch];
       for (size_t f = 0; f < piece; ++f) {
         const uint32_t at = write + static_cast<uint32_t>(f);
         float* const vf = v[f];
-        // The lines' reads: 0 and 1 modulated, the others at their lengths.
+        // The lines' reads: 0 and 1 modulated, linear between two rows as
+        // read_linear_strided reads, the others at their lengths.
         for (size_t k = 0; k < 2; ++k) {
-          vf[k] = core::read_linear_strided(network + k, kLines, mask, at, mod_delay[k][first + f]);
+          const uint32_t whole = mod_whole[k][first + f];
+          const float a = network[((at - whole) & mask) * kLines + k];
+          const float b = network[((at - whole - 1) & mask) * kLines + k];
+          vf[k] = a + mod_fraction[k][first + f] * (b - a);
         }
-        for (size_t i = 2; i < kLines; ++i) {
-          vf[i] = network[((at - whole_lengths[i]) & mask) * kLines + i];
-        }
+        for (size_t i = 2; i < kLines; ++i) vf[i] = rows[i][f * kLines];
         // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
         float sum = 0.0f;
         for (size_t i = 0; i < kLines; ++i) sum += vf[i];
