@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
@@ -218,6 +219,47 @@ void allpass_run(core::DelayLine& line, uint32_t delay, float g, float* u, size_
   }
 }
 
+// The modulated read delays d = max(length + depth · sine, 1) of `count`
+// frames of one line, split into whole samples and fraction as
+// read_linear_strided splits them; nearest and farthest take in every d.
+// Every d is at least 1 and, while length + |depth| is below 2^31, below
+// 2^31 too: there truncating through the integers is both std::floor and
+// the saturating cast, and four frames go at a time.
+void split_mod_delays(const float* sine, float length, float depth, size_t count, uint32_t* whole,
+                      float* fraction, float& nearest, float& farthest) {
+  size_t f = 0;
+  if (length + std::fabs(depth) < 2147483648.0f) {
+    const core::Lanes lengths = core::all_lanes(length);
+    const core::Lanes depths = core::all_lanes(depth);
+    const core::Lanes one = core::all_lanes(1.0f);
+    core::Lanes near = core::all_lanes(nearest);
+    core::Lanes far = core::all_lanes(farthest);
+    for (; f + core::kLaneCount <= count; f += core::kLaneCount) {
+      core::Lanes d = lengths + depths * core::load_lanes(sine + f);
+      d = d > one ? d : one;
+      // Never NaN, so the order of the comparisons does not matter.
+      near = d < near ? d : near;
+      far = d > far ? d : far;
+      const core::LaneMask k = __builtin_convertvector(d, core::LaneMask);
+      std::memcpy(whole + f, &k, sizeof k);
+      core::store_lanes(fraction + f, d - __builtin_convertvector(k, core::Lanes));
+    }
+    for (size_t q = 0; q < core::kLaneCount; ++q) {
+      nearest = core::at_most(nearest, near[q]);
+      farthest = core::at_least(farthest, far[q]);
+    }
+  }
+  for (; f < count; ++f) {
+    const float d = core::at_least(length + depth * sine[f], 1.0f);
+    // Never NaN (at_least leaves 1 for it), so plain comparisons do.
+    nearest = core::at_most(nearest, d);
+    farthest = core::at_least(farthest, d);
+    const float fi = std::floor(d);
+    whole[f] = saturating_cast<uint32_t>(fi);
+    fraction[f] = d - fi;
+  }
+}
+
 }  // namespace
 
 EffectDesc Reverb::desc() {
@@ -405,16 +447,8 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
     float mod_nearest = FLT_MAX;
     float mod_farthest = 0.0f;
     for (size_t k = 0; k < 2; ++k) {
-      for (size_t f = 0; f < count; ++f) {
-        const float d = core::at_least(lengths_[k] + mod_depth * mod_sine[k][f], 1.0f);
-        // Never NaN (at_least leaves 1 for it), so plain comparisons do.
-        mod_nearest = core::at_most(mod_nearest, d);
-        mod_farthest = core::at_least(mod_farthest, d);
-        // As read_linear_strided splits it.
-        const float fi = std::floor(d);
-        mod_whole[k][f] = saturating_cast<uint32_t>(fi);
-        mod_fraction[k][f] = d - fi;
-      }
+      split_mod_delays(mod_sine[k], lengths_[k], mod_depth, count, mod_whole[k], mod_fraction[k],
+                       mod_nearest, mod_farthest);
     }
     // The network goes through the stretch in pieces whose frames read only
     // rows written before the piece and never one the piece overwrites: no
