@@ -79,6 +79,22 @@ TEST(Lfo, NextBlockGivesTheValuesOfNext) {
     }
     EXPECT_EQ(block.phase(), one.phase());
     EXPECT_EQ(block.state(), one.state());
+    EXPECT_EQ(block.held(), one.held());
+  }
+  // A held value an owner set stays through a block without a wrap and is
+  // replaced by the generator's on the first wrap, as with next().
+  for (size_t count : {5u, 9u}) {
+    Lfo one, block;
+    for (Lfo* lfo : {&one, &block}) {
+      lfo->set_increment(0.1f);
+      lfo->set_phase(0.25f);
+      lfo->set_held(0.5f);
+    }
+    std::vector<float> got(count);
+    for (size_t i = 0; i < count; ++i) one.next();
+    block.next_block(got.data(), count, 1);
+    EXPECT_EQ(block.held(), one.held()) << count;
+    EXPECT_EQ(block.held() == 0.5f, count == 5u) << count;
   }
 }
 

@@ -61,10 +61,26 @@ void Lfo::advance(float cycles) {
 
 void Lfo::next_block(float* out, std::size_t count, std::size_t stride) {
   if (shape_ == LfoShape::Sine) {
+    // The phases first, in locals (the stores to out could alias the
+    // members), as advance moves them; then the sines, in a loop of calls
+    // with nothing else to keep across them.
+    float phase = phase_;
+    const float increment = increment_;
+    std::uint32_t state = state_;
+    bool wrapped = false;
     for (std::size_t i = 0; i < count; ++i) {
-      out[i * stride] = std::sin(kTwoPi * phase_);
-      advance(increment_);
+      out[i * stride] = kTwoPi * phase;
+      phase += increment;
+      if (phase >= 1.0f) {
+        phase -= std::floor(phase);
+        state = xorshift32(state);
+        wrapped = true;
+      }
     }
+    phase_ = phase;
+    state_ = state;
+    if (wrapped) held_ = held_from(state);
+    for (std::size_t i = 0; i < count; ++i) out[i * stride] = std::sin(out[i * stride]);
     return;
   }
   for (std::size_t i = 0; i < count; ++i) out[i * stride] = next();
