@@ -98,6 +98,49 @@ TEST(Lfo, NextBlockGivesTheValuesOfNext) {
   }
 }
 
+// Several Lfos' blocks side by side give what each one's block gives, for
+// four sines (one lane each, wrapping at different frames, one at rest) and
+// for counts or shapes that go one Lfo at a time.
+TEST(Lfo, NextBlocksGiveEachLfosBlock) {
+  struct Case {
+    std::vector<LfoShape> shapes;
+    size_t count;
+  };
+  const Case cases[] = {
+      {{LfoShape::Sine, LfoShape::Sine, LfoShape::Sine, LfoShape::Sine}, 300},
+      {{LfoShape::Sine, LfoShape::Sine, LfoShape::Sine, LfoShape::Sine}, 1},
+      {{LfoShape::Sine, LfoShape::SampleHold, LfoShape::Sine, LfoShape::Triangle}, 150},
+      {{LfoShape::Sine, LfoShape::Sine}, 150},
+  };
+  const float increments[] = {0.0137f, 0.31f, 0.0f, 0.0501f};
+  const float phases[] = {0.9f, 0.2f, 0.5f, 0.999f};
+  for (const Case& c : cases) {
+    const size_t n = c.shapes.size();
+    std::vector<Lfo> each(n), together(n);
+    for (size_t k = 0; k < n; ++k) {
+      for (Lfo* lfo : {&each[k], &together[k]}) {
+        lfo->seed(Lfo::kSeeds[k]);
+        lfo->set_shape(c.shapes[k]);
+        lfo->set_increment(increments[k]);
+        lfo->set_phase(phases[k]);
+        lfo->set_held(0.5f);
+      }
+    }
+    std::vector<float> expected(n * c.count), got(n * c.count);
+    for (size_t k = 0; k < n; ++k) each[k].next_block(expected.data() + k, c.count, n);
+    Lfo::next_blocks(together, got.data(), c.count);
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(expected[i]))
+          << n << " Lfos, " << c.count << " frames, at " << i;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      EXPECT_EQ(together[k].phase(), each[k].phase()) << k;
+      EXPECT_EQ(together[k].state(), each[k].state()) << k;
+      EXPECT_EQ(together[k].held(), each[k].held()) << k;
+    }
+  }
+}
+
 TEST(Lfo, SeedsGiveTheirHeldValues) {
   // held = (s >> 8) / 2^24 · 2 − 1 for the four owner seeds.
   const float expected[] = {0.13945532f, -0.50331688f, 0.41769505f, 0.98617315f};
