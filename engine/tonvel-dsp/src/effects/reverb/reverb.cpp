@@ -260,6 +260,110 @@ void split_mod_delays(const float* sine, float length, float depth, size_t count
   }
 }
 
+// Frames go through the input stage and the network this many at a time.
+constexpr size_t kStretch = 64;
+
+// A piece of frames of the network and the state it carries from piece to
+// piece: the lines, the damping and low-cut filters.
+struct NetworkPiece {
+  float* network = nullptr;
+  uint32_t mask = 0;
+  uint32_t write = 0;
+  // Where the unmodulated lines (2 to 7) read the piece's first frame; each
+  // later frame reads the row after (the piece never reaches a wrap).
+  std::array<const float*, Reverb::kLines> rows{};
+  // Per frame of the piece: the modulated lines' delays, split, and the
+  // diffused input of each channel.
+  std::array<const uint32_t*, 2> mod_whole{};
+  std::array<const float*, 2> mod_fraction{};
+  std::array<const float*, 2> diffused{};
+  size_t frames = 0;
+  std::array<float, Reverb::kLines> gains{};
+  float damping = 1.0f;
+  std::array<float, Reverb::kLines> damping_state{};
+  std::array<filter::OnePole, 2> low_cut{};
+  float width = 1.0f;
+  float* left = nullptr;
+  float* right = nullptr;
+};
+
+// One piece: the reads, the sums and the taps of every frame come first,
+// then the loops' filters and writes with the output filters: each value
+// from the same operations in the same order as frame by frame, with the
+// long chain of the sum no longer stalling the filters' recurrences. The
+// eight lines' filters and writes of a frame are one eight-lane vector
+// (two SSE registers, or one AVX register where the caller is built for
+// AVX2).
+[[gnu::always_inline]] inline void run_piece_of(NetworkPiece& p) {
+  using core::Lanes8;
+  constexpr size_t kLines = Reverb::kLines;
+  float* const network = p.network;
+  const uint32_t mask = p.mask;
+  const size_t frames = p.frames;
+  alignas(32) float v[kStretch][kLines];
+  float quarter_sum[kStretch];
+  float taps[2][kStretch];
+  for (size_t f = 0; f < frames; ++f) {
+    const uint32_t at = p.write + static_cast<uint32_t>(f);
+    float* const vf = v[f];
+    // The lines' reads: 0 and 1 modulated, linear between two rows as
+    // read_linear_strided reads, the others at their lengths.
+    for (size_t k = 0; k < 2; ++k) {
+      const uint32_t whole = p.mod_whole[k][f];
+      const float a = network[((at - whole) & mask) * kLines + k];
+      const float b = network[((at - whole - 1) & mask) * kLines + k];
+      vf[k] = a + p.mod_fraction[k][f] * (b - a);
+    }
+    for (size_t i = 2; i < kLines; ++i) vf[i] = p.rows[i][f * kLines];
+    // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
+    float sum = 0.0f;
+    for (size_t i = 0; i < kLines; ++i) sum += vf[i];
+    quarter_sum[f] = sum / 4.0f;
+    taps[0][f] = 0.5f * (vf[0] - vf[2] + vf[4] - vf[6]);
+    taps[1][f] = 0.5f * (vf[1] - vf[3] + vf[5] - vf[7]);
+  }
+  Lanes8 gains, damping, state;
+  std::memcpy(&gains, p.gains.data(), sizeof gains);
+  core::splat(damping, p.damping);
+  std::memcpy(&state, p.damping_state.data(), sizeof state);
+  std::array<filter::OnePole, 2> low_cut = p.low_cut;
+  const float w = p.width;
+  uint32_t write = p.write;
+  for (size_t f = 0; f < frames; ++f) {
+    // Each line's loop gain and damping, then the input of its channel
+    // (left into the even lines, right into the odd ones).
+    Lanes8 row, s;
+    std::memcpy(&row, v[f], sizeof row);
+    core::splat(s, quarter_sum[f]);
+    const Lanes8 x = gains * (row - s);
+    core::flush_of(state, state + damping * (x - state));
+    const float half_left = 0.5f * p.diffused[0][f];
+    const float half_right = 0.5f * p.diffused[1][f];
+    const Lanes8 feed = {half_left, half_right, half_left, half_right,
+                         half_left, half_right, half_left, half_right};
+    Lanes8 written;
+    core::flush_of(written, state + feed);
+    std::memcpy(network + static_cast<size_t>(write) * kLines, &written, sizeof written);
+    write = (write + 1) & mask;
+
+    const float tl = taps[0][f];
+    const float tr = taps[1][f];
+    const float yl = tl - low_cut[0].tick(tl);
+    const float yr = tr - low_cut[1].tick(tr);
+    const float mid = (yl + yr) * 0.5f;
+    const float side = (yl - yr) * 0.5f * w;
+    p.left[f] = mid + side;
+    p.right[f] = mid - side;
+  }
+  p.write = write;
+  std::memcpy(p.damping_state.data(), &state, sizeof state);
+  p.low_cut = low_cut;
+}
+
+void run_piece_baseline(NetworkPiece& p) { run_piece_of(p); }
+
+[[gnu::target("avx2")]] void run_piece_avx2(NetworkPiece& p) { run_piece_of(p); }
+
 }  // namespace
 
 EffectDesc Reverb::desc() {
@@ -390,7 +494,6 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   const size_t frames = block_frames(left, right);
   const float fs = sample_rate_;
   const float g_ap = kDiffusionGain * unit_clamp(diffusion_);
-  const float w = unit_clamp(width_);
   const float predelay = predelay_s_ * fs;
   // Never beyond the line, so an out-of-range predelay cannot read samples
   // that wrapped around.
@@ -403,17 +506,20 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   // The nearest and farthest read delays of the unmodulated lines.
   const uint32_t whole_nearest = *std::min_element(whole_lengths.begin() + 2, whole_lengths.end());
   const uint32_t whole_farthest = *std::max_element(whole_lengths.begin() + 2, whole_lengths.end());
-  const core::Lanes gains[2] = {core::load_lanes(gains_.data()), core::load_lanes(gains_.data() + 4)};
-  const core::Lanes damping = core::all_lanes(damping_coefficient_);
-  // Locals for the loop: the network's stores could alias the members.
-  core::Lanes damping_state[2] = {damping_state_[0], damping_state_[1]};
-  std::array<filter::OnePole, 2> low_cut = low_cut_;
-  float* const network = network_.data();
-  const uint32_t mask = network_mask_;
-  uint32_t write = network_write_;
+  // Locals for the loops: the network's stores could alias the members.
+  NetworkPiece piece;
+  piece.network = network_.data();
+  piece.mask = network_mask_;
+  piece.write = network_write_;
+  piece.gains = gains_;
+  piece.damping = damping_coefficient_;
+  std::memcpy(piece.damping_state.data(), damping_state_.data(), sizeof piece.damping_state);
+  piece.low_cut = low_cut_;
+  piece.width = unit_clamp(width_);
+  const auto run_piece = level_ == core::SimdLevel::Baseline ? run_piece_baseline : run_piece_avx2;
+  const uint32_t mask = piece.mask;
 
   // The diffused input of a stretch of frames, then the network over it.
-  constexpr size_t kStretch = 64;
   float diffused_run[2][kStretch];
   for (size_t start = 0; start < frames; start += kStretch) {
     const size_t count = std::min(kStretch, frames - start);
@@ -425,20 +531,20 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
       }
     }
     // The modulated read delays of lines 0 and 1, which no signal affects:
-    // the phases first, then the sines in a loop of calls alone (nothing
-    // else lives across them), then each delay's whole samples and
-    // fraction for the reads, and the nearest and farthest sample they
-    // reach.
+    // the phases first (both lines' chains of additions side by side),
+    // then the sines in a loop of calls alone (nothing else lives across
+    // them), then each delay's whole samples and fraction for the reads,
+    // and the nearest and farthest sample they reach.
     float mod_sine[2][kStretch];
-    for (size_t k = 0; k < 2; ++k) {
-      float phase = mod_phase_[k];
-      for (size_t f = 0; f < count; ++f) {
-        phase += kModRates[k] / fs;
-        if (phase >= 1.0f) phase -= 1.0f;
-        mod_sine[k][f] = kTwoPi * phase;
+    float phase[2] = {mod_phase_[0], mod_phase_[1]};
+    for (size_t f = 0; f < count; ++f) {
+      for (size_t k = 0; k < 2; ++k) {
+        phase[k] += kModRates[k] / fs;
+        if (phase[k] >= 1.0f) phase[k] -= 1.0f;
+        mod_sine[k][f] = kTwoPi * phase[k];
       }
-      mod_phase_[k] = phase;
     }
+    mod_phase_ = {phase[0], phase[1]};
     for (size_t k = 0; k < 2; ++k) {
       for (size_t f = 0; f < count; ++f) mod_sine[k][f] = std::sin(mod_sine[k][f]);
     }
@@ -453,79 +559,35 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
     // The network goes through the stretch in pieces whose frames read only
     // rows written before the piece and never one the piece overwrites: no
     // longer than the nearest read delay, and short enough that the farthest
-    // read (one row behind its delay) does not wrap onto the piece. Within a
-    // piece the reads, the sums and the taps of every frame come first, then
-    // the loops' filters and writes, then the output filters: each value
-    // from the same operations in the same order as frame by frame, with the
-    // long chain of the sum no longer stalling the filters' recurrences.
+    // read (one row behind its delay) does not wrap onto the piece.
     const uint32_t nearest = std::min(whole_nearest, saturating_cast<uint32_t>(mod_nearest));
     const uint32_t farthest = std::max(whole_farthest, saturating_cast<uint32_t>(mod_farthest));
     const size_t longest_piece =
         std::max<size_t>(1, std::min<size_t>(nearest, mask > farthest ? mask - farthest : 1));
     for (size_t first = 0; first < count;) {
-      size_t piece = std::min(count - first, longest_piece);
+      size_t length = std::min(count - first, longest_piece);
       // A piece also ends where the read position of an unmodulated line
       // wraps, so that each of their reads is one row after the last.
-      const float* rows[kLines] = {};
       for (size_t i = 2; i < kLines; ++i) {
-        const uint32_t row = (write - whole_lengths[i]) & mask;
-        piece = std::min<size_t>(piece, mask + 1 - row);
-        rows[i] = network + static_cast<size_t>(row) * kLines + i;
+        const uint32_t row = (piece.write - whole_lengths[i]) & mask;
+        length = std::min<size_t>(length, mask + 1 - row);
+        piece.rows[i] = piece.network + static_cast<size_t>(row) * kLines + i;
       }
-      alignas(16) float v[kStretch][kLines];
-      float quarter_sum[kStretch];
-      float taps[2][kStretch];
-      for (size_t f = 0; f < piece; ++f) {
-        const uint32_t at = write + static_cast<uint32_t>(f);
-        float* const vf = v[f];
-        // The lines' reads: 0 and 1 modulated, linear between two rows as
-        // read_linear_strided reads, the others at their lengths.
-        for (size_t k = 0; k < 2; ++k) {
-          const uint32_t whole = mod_whole[k][first + f];
-          const float a = network[((at - whole) & mask) * kLines + k];
-          const float b = network[((at - whole - 1) & mask) * kLines + k];
-          vf[k] = a + mod_fraction[k][first + f] * (b - a);
-        }
-        for (size_t i = 2; i < kLines; ++i) vf[i] = rows[i][f * kLines];
-        // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
-        float sum = 0.0f;
-        for (size_t i = 0; i < kLines; ++i) sum += vf[i];
-        quarter_sum[f] = sum / 4.0f;
-        taps[0][f] = 0.5f * (vf[0] - vf[2] + vf[4] - vf[6]);
-        taps[1][f] = 0.5f * (vf[1] - vf[3] + vf[5] - vf[7]);
+      piece.frames = length;
+      for (size_t k = 0; k < 2; ++k) {
+        piece.mod_whole[k] = mod_whole[k] + first;
+        piece.mod_fraction[k] = mod_fraction[k] + first;
+        piece.diffused[k] = diffused_run[k] + first;
       }
-      for (size_t f = 0; f < piece; ++f) {
-        const size_t n = start + first + f;
-        const float diffused[2] = {diffused_run[0][first + f], diffused_run[1][first + f]};
-        // Each line's loop gain and damping, then the input of its channel
-        // (left into the even lines, right into the odd ones).
-        const float s = quarter_sum[f];
-        const core::Lanes feed = {0.5f * diffused[0], 0.5f * diffused[1], 0.5f * diffused[0],
-                                  0.5f * diffused[1]};
-        float* const frame = network + static_cast<size_t>(write) * kLines;
-        for (size_t h = 0; h < 2; ++h) {
-          const core::Lanes x = gains[h] * (core::load_lanes(v[f] + 4 * h) - s);
-          core::Lanes& state = damping_state[h];
-          state = core::flush_lanes(state + damping * (x - state));
-          core::store_lanes(frame + 4 * h, core::flush_lanes(state + feed));
-        }
-        write = (write + 1) & mask;
-
-        const float tl = taps[0][f];
-        const float tr = taps[1][f];
-        const float yl = tl - low_cut[0].tick(tl);
-        const float yr = tr - low_cut[1].tick(tr);
-        const float mid = (yl + yr) * 0.5f;
-        const float side = (yl - yr) * 0.5f * w;
-        left[n] = mid + side;
-        right[n] = mid - side;
-      }
-      first += piece;
+      piece.left = left.data() + start + first;
+      piece.right = right.data() + start + first;
+      run_piece(piece);
+      first += length;
     }
   }
-  network_write_ = write;
-  damping_state_ = {damping_state[0], damping_state[1]};
-  low_cut_ = low_cut;
+  network_write_ = piece.write;
+  std::memcpy(damping_state_.data(), piece.damping_state.data(), sizeof piece.damping_state);
+  low_cut_ = piece.low_cut;
 }
 
 }  // namespace tonvel_dsp::effects::reverb
