@@ -154,10 +154,26 @@ void ModulatedDelay::process_pairs_avx2(const float* delays, float feedback, flo
         const Lanes8 x = d - whole;
         Lanes8 r;
         lagrange4_of(r, x, taps[3], taps[2], taps[1], taps[0]);
-        float reads[8];
-        std::memcpy(reads, &r, sizeof reads);
-        finish(reads, i);
-        finish(reads + 4, i + 1);
+        // Both frames' outputs and writes as finish gives them, in four
+        // lanes (left and right of the first frame, then of the second):
+        // the mean of each pair of reads, and the writes, whose previous
+        // outputs for the second frame are the first frame's.
+        const Lanes8 swapped = __builtin_shufflevector(r, r, 1, 0, 3, 2, 5, 4, 7, 6);
+        const Lanes8 sums = r + swapped;
+        const Lanes y = __builtin_shufflevector(sums, sums, 0, 2, 4, 6) * 0.5f;
+        const Lanes in = {left[i], right[i], left[i + 1], right[i + 1]};
+        const Lanes last = {last_left, last_right, y[0], y[1]};
+        const Lanes written = core::flush_lanes(in + feedback * last);
+        lines_[0].write(written[0]);
+        lines_[1].write(written[1]);
+        lines_[0].write(written[2]);
+        lines_[1].write(written[3]);
+        left[i] = y[0];
+        right[i] = y[1];
+        left[i + 1] = y[2];
+        right[i + 1] = y[3];
+        last_left = y[2];
+        last_right = y[3];
         i += 2;
         continue;
       }
