@@ -137,22 +137,35 @@ float gain_for_t60(float length, float t60, float rate) {
 
 // The input stage runs a stretch of frames through one delay line at a
 // time. A run no longer than the line's shortest read delay only reads
-// samples from before it, so its reads and writes can go four frames at a
-// time and still give each frame exactly the sample the frame-by-frame
+// samples from before it, so its reads and writes can go several frames at
+// a time and still give each frame exactly the sample the frame-by-frame
 // order gives. The frames of a run go in pieces that neither the write
 // index w nor the read index r wraps within: this many, at most count.
 size_t contiguous(uint32_t size, uint32_t w, uint32_t r, size_t count) {
   return std::min<size_t>({count, size - w, size - r});
 }
 
+// Loads and stores of the lane type V, and V's width, for the input stage.
+template <class V>
+[[gnu::always_inline]] inline void load_of(V& v, const float* p) {
+  std::memcpy(&v, p, sizeof v);
+}
+template <class V>
+[[gnu::always_inline]] inline void store_of(float* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
 // Reads the predelay at `read` (linear, read >= 1, as read_linear) into
 // out and writes in; out is in itself where the predelay is bypassed.
-void predelay_run(core::DelayLine& line, float read, bool bypass, const float* in, float* out,
-                  size_t count) {
+template <class V>
+[[gnu::always_inline]] inline void predelay_run(core::DelayLine& line, float read, bool bypass,
+                                                const float* in, float* out, size_t count) {
+  constexpr size_t kWidth = core::kLanesOf<V>;
   const float fi = std::floor(read);
   const uint32_t whole = saturating_cast<uint32_t>(fi);
   const float f = read - fi;
-  const core::Lanes fl = core::all_lanes(f);
+  V fl;
+  core::splat(fl, f);
   const uint32_t mask = line.mask;
   float* const samples = line.buffer.data();
   for (size_t n = 0; n < count;) {
@@ -165,12 +178,13 @@ void predelay_run(core::DelayLine& line, float read, bool bypass, const float* i
       const float* const x = in + n + done;
       float* const y = out + n + done;
       size_t j = 0;
-      for (; j + core::kLaneCount <= len; j += core::kLaneCount) {
-        const core::Lanes a = core::load_lanes(samples + ra + j);
-        const core::Lanes b = core::load_lanes(samples + rb + j);
-        const core::Lanes xv = core::load_lanes(x + j);
-        core::store_lanes(samples + w + j, xv);
-        core::store_lanes(y + j, bypass ? xv : a + fl * (b - a));
+      for (; j + kWidth <= len; j += kWidth) {
+        V a, b, xv;
+        load_of(a, samples + ra + j);
+        load_of(b, samples + rb + j);
+        load_of(xv, x + j);
+        store_of(samples + w + j, xv);
+        store_of(y + j, bypass ? xv : a + fl * (b - a));
       }
       for (; j < len; ++j) {
         const float a = samples[ra + j];
@@ -188,8 +202,12 @@ void predelay_run(core::DelayLine& line, float read, bool bypass, const float* i
 
 // One all-pass section of the diffuser over u in place: per frame
 // v = line(delay), s = u + g·v, write flush(s), u = v − g·s.
-void allpass_run(core::DelayLine& line, uint32_t delay, float g, float* u, size_t count) {
-  const core::Lanes gl = core::all_lanes(g);
+template <class V>
+[[gnu::always_inline]] inline void allpass_run(core::DelayLine& line, uint32_t delay, float g,
+                                               float* u, size_t count) {
+  constexpr size_t kWidth = core::kLanesOf<V>;
+  V gl;
+  core::splat(gl, g);
   const uint32_t mask = line.mask;
   float* const samples = line.buffer.data();
   for (size_t n = 0; n < count;) {
@@ -200,11 +218,14 @@ void allpass_run(core::DelayLine& line, uint32_t delay, float g, float* u, size_
       const size_t len = contiguous(mask + 1, w, r, run - done);
       float* const x = u + n + done;
       size_t j = 0;
-      for (; j + core::kLaneCount <= len; j += core::kLaneCount) {
-        const core::Lanes v = core::load_lanes(samples + r + j);
-        const core::Lanes sv = core::load_lanes(x + j) + gl * v;
-        core::store_lanes(samples + w + j, core::flush_lanes(sv));
-        core::store_lanes(x + j, v - gl * sv);
+      for (; j + kWidth <= len; j += kWidth) {
+        V v, xv, flushed;
+        load_of(v, samples + r + j);
+        load_of(xv, x + j);
+        const V sv = xv + gl * v;
+        core::flush_of(flushed, sv);
+        store_of(samples + w + j, flushed);
+        store_of(x + j, v - gl * sv);
       }
       for (; j < len; ++j) {
         const float v = samples[r + j];
@@ -217,6 +238,36 @@ void allpass_run(core::DelayLine& line, uint32_t delay, float g, float* u, size_
     }
     n += run;
   }
+}
+
+// The input stage of one channel over a stretch of frames: the predelay,
+// then the diffuser's sections one after another, each over the whole
+// stretch.
+struct InputStage {
+  core::DelayLine* predelay;
+  float predelay_read;
+  bool bypass_predelay;
+  std::array<core::DelayLine, Reverb::kDiffusers>* diffusers;
+  const std::array<uint32_t, Reverb::kDiffusers>* delays;
+  float gain;
+};
+
+template <class V>
+[[gnu::always_inline]] inline void diffuse_of(const InputStage& st, const float* in, float* out,
+                                              size_t count) {
+  predelay_run<V>(*st.predelay, st.predelay_read, st.bypass_predelay, in, out, count);
+  for (size_t k = 0; k < Reverb::kDiffusers; ++k) {
+    allpass_run<V>((*st.diffusers)[k], (*st.delays)[k], st.gain, out, count);
+  }
+}
+
+void diffuse_baseline(const InputStage& st, const float* in, float* out, size_t count) {
+  diffuse_of<core::Lanes>(st, in, out, count);
+}
+
+[[gnu::target("avx2")]] void diffuse_avx2(const InputStage& st, const float* in, float* out,
+                                          size_t count) {
+  diffuse_of<core::Lanes8>(st, in, out, count);
 }
 
 // The modulated read delays d = max(length + depth · sine, 1) of `count`
@@ -516,7 +567,9 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   std::memcpy(piece.damping_state.data(), damping_state_.data(), sizeof piece.damping_state);
   piece.low_cut = low_cut_;
   piece.width = unit_clamp(width_);
-  const auto run_piece = level_ == core::SimdLevel::Baseline ? run_piece_baseline : run_piece_avx2;
+  const bool baseline = level_ == core::SimdLevel::Baseline;
+  const auto run_piece = baseline ? run_piece_baseline : run_piece_avx2;
+  const auto diffuse = baseline ? diffuse_baseline : diffuse_avx2;
   const uint32_t mask = piece.mask;
 
   // The diffused input of a stretch of frames, then the network over it.
@@ -524,11 +577,9 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   for (size_t start = 0; start < frames; start += kStretch) {
     const size_t count = std::min(kStretch, frames - start);
     for (size_t c = 0; c < 2; ++c) {
-      const float* in = (c == 0 ? left : right).data() + start;
-      predelay_run(predelay_[c], predelay_read, bypass_predelay, in, diffused_run[c], count);
-      for (size_t k = 0; k < kDiffusers; ++k) {
-        allpass_run(diffusers_[c][k], diffuser_delays_[c][k], g_ap, diffused_run[c], count);
-      }
+      const InputStage stage{&predelay_[c], predelay_read, bypass_predelay, &diffusers_[c],
+                             &diffuser_delays_[c], g_ap};
+      diffuse(stage, (c == 0 ? left : right).data() + start, diffused_run[c], count);
     }
     // The modulated read delays of lines 0 and 1, which no signal affects:
     // the phases first (both lines' chains of additions side by side),

@@ -49,7 +49,7 @@ class Reverb final : public effect::Effect {
   const std::array<float, kLines>& line_lengths() const { return lengths_; }
   const std::array<float, kLines>& loop_gains() const { return gains_; }
 
-  // The instruction set the network runs with: the widest supported one
+  // The instruction set the reverb runs with: the widest supported one
   // unless a test or benchmark picks another. Every level gives the same
   // floats.
   void use_simd_level(core::SimdLevel level) { level_ = level; }
