@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/fft/passes.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_dsp/core/flush.hpp"
@@ -344,7 +345,9 @@ struct NetworkPiece {
 // long chain of the sum no longer stalling the filters' recurrences. The
 // eight lines' filters and writes of a frame are one eight-lane vector
 // (two SSE registers, or one AVX register where the caller is built for
-// AVX2).
+// AVX2). Wide (AVX2) pieces also take the sums and taps of eight frames at
+// a time, their reads turned from rows of lines into rows of frames.
+template <bool Wide>
 [[gnu::always_inline]] inline void run_piece_of(NetworkPiece& p) {
   using core::Lanes8;
   constexpr size_t kLines = Reverb::kLines;
@@ -352,8 +355,18 @@ struct NetworkPiece {
   const uint32_t mask = p.mask;
   const size_t frames = p.frames;
   alignas(32) float v[kStretch][kLines];
-  float quarter_sum[kStretch];
-  float taps[2][kStretch];
+  alignas(32) float quarter_sum[kStretch];
+  alignas(32) float taps[2][kStretch];
+  // Householder reflection I − (2/8)·J: a quarter of the sum is taken
+  // from every line.
+  const auto sum_and_taps = [&](size_t f) {
+    const float* const vf = v[f];
+    float sum = 0.0f;
+    for (size_t i = 0; i < kLines; ++i) sum += vf[i];
+    quarter_sum[f] = sum / 4.0f;
+    taps[0][f] = 0.5f * (vf[0] - vf[2] + vf[4] - vf[6]);
+    taps[1][f] = 0.5f * (vf[1] - vf[3] + vf[5] - vf[7]);
+  };
   for (size_t f = 0; f < frames; ++f) {
     const uint32_t at = p.write + static_cast<uint32_t>(f);
     float* const vf = v[f];
@@ -366,12 +379,25 @@ struct NetworkPiece {
       vf[k] = a + p.mod_fraction[k][f] * (b - a);
     }
     for (size_t i = 2; i < kLines; ++i) vf[i] = p.rows[i][f * kLines];
-    // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
-    float sum = 0.0f;
-    for (size_t i = 0; i < kLines; ++i) sum += vf[i];
-    quarter_sum[f] = sum / 4.0f;
-    taps[0][f] = 0.5f * (vf[0] - vf[2] + vf[4] - vf[6]);
-    taps[1][f] = 0.5f * (vf[1] - vf[3] + vf[5] - vf[7]);
+    if constexpr (!Wide) sum_and_taps(f);
+  }
+  if constexpr (Wide) {
+    size_t f = 0;
+    for (; f + 8 <= frames; f += 8) {
+      // Row i: line i's reads of the eight frames.
+      Lanes8 x[8];
+      for (size_t r = 0; r < 8; ++r) std::memcpy(&x[r], v[f + r], sizeof x[r]);
+      analysis::fft::passes::transpose(x);
+      Lanes8 sum{};
+      for (size_t i = 0; i < kLines; ++i) sum += x[i];
+      const Lanes8 quarter = sum / 4.0f;
+      const Lanes8 left_taps = 0.5f * (x[0] - x[2] + x[4] - x[6]);
+      const Lanes8 right_taps = 0.5f * (x[1] - x[3] + x[5] - x[7]);
+      std::memcpy(quarter_sum + f, &quarter, sizeof quarter);
+      std::memcpy(taps[0] + f, &left_taps, sizeof left_taps);
+      std::memcpy(taps[1] + f, &right_taps, sizeof right_taps);
+    }
+    for (; f < frames; ++f) sum_and_taps(f);
   }
   Lanes8 gains, damping, state;
   std::memcpy(&gains, p.gains.data(), sizeof gains);
@@ -411,9 +437,9 @@ struct NetworkPiece {
   p.low_cut = low_cut;
 }
 
-void run_piece_baseline(NetworkPiece& p) { run_piece_of(p); }
+void run_piece_baseline(NetworkPiece& p) { run_piece_of<false>(p); }
 
-[[gnu::target("avx2")]] void run_piece_avx2(NetworkPiece& p) { run_piece_of(p); }
+[[gnu::target("avx2")]] void run_piece_avx2(NetworkPiece& p) { run_piece_of<true>(p); }
 
 }  // namespace
 
