@@ -171,7 +171,28 @@ void Delay::process(std::span<float> left, std::span<float> right) {
     alignas(16) float reads[2 * kStretch + 2];
     for (size_t start = 0; start < frames; start += stretch) {
       const size_t n = std::min(stretch, frames - start);
-      for (size_t i = 0; i < n; ++i) {
+      // Where no tap of either channel wraps within the stretch, each tap's
+      // samples lie side by side: four frames' reads to a vector.
+      const uint32_t first_al = (write_l - whole) & mask_l;
+      const uint32_t first_bl = (write_l - whole - 1) & mask_l;
+      const uint32_t first_ar = (write_r - whole) & mask_r;
+      const uint32_t first_br = (write_r - whole - 1) & mask_r;
+      size_t i = 0;
+      if (std::max(first_al, first_bl) + n <= mask_l + size_t{1} &&
+          std::max(first_ar, first_br) + n <= mask_r + size_t{1}) {
+        const core::Lanes fl = core::all_lanes(f);
+        for (; i + core::kLaneCount <= n; i += core::kLaneCount) {
+          const core::Lanes al = core::load_lanes(line_l + first_al + i);
+          const core::Lanes bl = core::load_lanes(line_l + first_bl + i);
+          const core::Lanes ar = core::load_lanes(line_r + first_ar + i);
+          const core::Lanes br = core::load_lanes(line_r + first_br + i);
+          const core::Lanes yl = al + fl * (bl - al);
+          const core::Lanes yr = ar + fl * (br - ar);
+          core::store_lanes(reads + 2 * i, __builtin_shufflevector(yl, yr, 0, 4, 1, 5));
+          core::store_lanes(reads + 2 * i + 4, __builtin_shufflevector(yl, yr, 2, 6, 3, 7));
+        }
+      }
+      for (; i < n; ++i) {
         const uint32_t wl = write_l + static_cast<uint32_t>(i);
         const uint32_t wr = write_r + static_cast<uint32_t>(i);
         const float al = line_l[(wl - whole) & mask_l];
