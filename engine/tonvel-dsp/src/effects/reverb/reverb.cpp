@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "analysis/fft/passes.hpp"
+#include "effects/reverb/input_stage.hpp"
+#include "effects/reverb/network_piece.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
-#include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_base/pi.hpp"
@@ -135,311 +135,6 @@ float band_loss(float a, float passes, float t60, float rate) {
 float gain_for_t60(float length, float t60, float rate) {
   return std::pow(10.0f, -3.0f * length / (t60 * rate));
 }
-
-// The input stage runs a stretch of frames through one delay line at a
-// time. A run no longer than the line's shortest read delay only reads
-// samples from before it, so its reads and writes can go several frames at
-// a time and still give each frame exactly the sample the frame-by-frame
-// order gives. The frames of a run go in pieces that neither the write
-// index w nor the read index r wraps within: this many, at most count.
-size_t contiguous(uint32_t size, uint32_t w, uint32_t r, size_t count) {
-  return std::min<size_t>({count, size - w, size - r});
-}
-
-// Loads and stores of the lane type V, and V's width, for the input stage.
-template <class V>
-[[gnu::always_inline]] inline void load_of(V& v, const float* p) {
-  std::memcpy(&v, p, sizeof v);
-}
-template <class V>
-[[gnu::always_inline]] inline void store_of(float* p, const V& v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
-// Reads the predelay at `read` (linear, read >= 1, as read_linear) into
-// out and writes in; out is in itself where the predelay is bypassed.
-template <class V>
-[[gnu::always_inline]] inline void predelay_run(core::DelayLine& line, float read, bool bypass,
-                                                const float* in, float* out, size_t count) {
-  constexpr size_t kWidth = core::kLanesOf<V>;
-  const float fi = std::floor(read);
-  const uint32_t whole = saturating_cast<uint32_t>(fi);
-  const float f = read - fi;
-  V fl;
-  core::splat(fl, f);
-  const uint32_t mask = line.mask;
-  float* const samples = line.buffer.data();
-  for (size_t n = 0; n < count;) {
-    const size_t run = std::min<size_t>(count - n, std::max<uint32_t>(whole, 1));
-    for (size_t done = 0; done < run;) {
-      const uint32_t w = line.write_index;
-      const uint32_t ra = (w - whole) & mask;
-      const uint32_t rb = (w - whole - 1) & mask;
-      const size_t len = std::min(contiguous(mask + 1, w, ra, run - done), size_t{mask + 1 - rb});
-      const float* const x = in + n + done;
-      float* const y = out + n + done;
-      size_t j = 0;
-      for (; j + kWidth <= len; j += kWidth) {
-        V a, b, xv;
-        load_of(a, samples + ra + j);
-        load_of(b, samples + rb + j);
-        load_of(xv, x + j);
-        store_of(samples + w + j, xv);
-        store_of(y + j, bypass ? xv : a + fl * (b - a));
-      }
-      for (; j < len; ++j) {
-        const float a = samples[ra + j];
-        const float b = samples[rb + j];
-        const float xv = x[j];
-        samples[w + j] = xv;
-        y[j] = bypass ? xv : a + f * (b - a);
-      }
-      line.write_index = (w + static_cast<uint32_t>(len)) & mask;
-      done += len;
-    }
-    n += run;
-  }
-}
-
-// One all-pass section of the diffuser over u in place: per frame
-// v = line(delay), s = u + g·v, write flush(s), u = v − g·s.
-template <class V>
-[[gnu::always_inline]] inline void allpass_run(core::DelayLine& line, uint32_t delay, float g,
-                                               float* u, size_t count) {
-  constexpr size_t kWidth = core::kLanesOf<V>;
-  V gl;
-  core::splat(gl, g);
-  const uint32_t mask = line.mask;
-  float* const samples = line.buffer.data();
-  for (size_t n = 0; n < count;) {
-    const size_t run = std::min<size_t>(count - n, delay);
-    for (size_t done = 0; done < run;) {
-      const uint32_t w = line.write_index;
-      const uint32_t r = (w - delay) & mask;
-      const size_t len = contiguous(mask + 1, w, r, run - done);
-      float* const x = u + n + done;
-      size_t j = 0;
-      for (; j + kWidth <= len; j += kWidth) {
-        V v, xv, flushed;
-        load_of(v, samples + r + j);
-        load_of(xv, x + j);
-        const V sv = xv + gl * v;
-        core::flush_of(flushed, sv);
-        store_of(samples + w + j, flushed);
-        store_of(x + j, v - gl * sv);
-      }
-      for (; j < len; ++j) {
-        const float v = samples[r + j];
-        const float sv = x[j] + g * v;
-        samples[w + j] = core::flush(sv);
-        x[j] = v - g * sv;
-      }
-      line.write_index = (w + static_cast<uint32_t>(len)) & mask;
-      done += len;
-    }
-    n += run;
-  }
-}
-
-// The input stage of one channel over a stretch of frames: the predelay,
-// then the diffuser's sections one after another, each over the whole
-// stretch.
-struct InputStage {
-  core::DelayLine* predelay;
-  float predelay_read;
-  bool bypass_predelay;
-  std::array<core::DelayLine, Reverb::kDiffusers>* diffusers;
-  const std::array<uint32_t, Reverb::kDiffusers>* delays;
-  float gain;
-};
-
-template <class V>
-[[gnu::always_inline]] inline void diffuse_of(const InputStage& st, const float* in, float* out,
-                                              size_t count) {
-  predelay_run<V>(*st.predelay, st.predelay_read, st.bypass_predelay, in, out, count);
-  for (size_t k = 0; k < Reverb::kDiffusers; ++k) {
-    allpass_run<V>((*st.diffusers)[k], (*st.delays)[k], st.gain, out, count);
-  }
-}
-
-void diffuse_baseline(const InputStage& st, const float* in, float* out, size_t count) {
-  diffuse_of<core::Lanes>(st, in, out, count);
-}
-
-[[gnu::target("avx2")]] void diffuse_avx2(const InputStage& st, const float* in, float* out,
-                                          size_t count) {
-  diffuse_of<core::Lanes8>(st, in, out, count);
-}
-
-// The modulated read delays d = max(length + depth · sine, 1) of `count`
-// frames of one line, split into whole samples and fraction as
-// read_linear_strided splits them; nearest and farthest take in every d.
-// Every d is at least 1 and, while length + |depth| is below 2^31, below
-// 2^31 too: there truncating through the integers is both std::floor and
-// the saturating cast, and four frames go at a time.
-void split_mod_delays(const float* sine, float length, float depth, size_t count, uint32_t* whole,
-                      float* fraction, float& nearest, float& farthest) {
-  size_t f = 0;
-  if (length + std::fabs(depth) < 2147483648.0f) {
-    const core::Lanes lengths = core::all_lanes(length);
-    const core::Lanes depths = core::all_lanes(depth);
-    const core::Lanes one = core::all_lanes(1.0f);
-    core::Lanes near = core::all_lanes(nearest);
-    core::Lanes far = core::all_lanes(farthest);
-    for (; f + core::kLaneCount <= count; f += core::kLaneCount) {
-      core::Lanes d = lengths + depths * core::load_lanes(sine + f);
-      d = d > one ? d : one;
-      // Never NaN, so the order of the comparisons does not matter.
-      near = d < near ? d : near;
-      far = d > far ? d : far;
-      const core::LaneMask k = __builtin_convertvector(d, core::LaneMask);
-      std::memcpy(whole + f, &k, sizeof k);
-      core::store_lanes(fraction + f, d - __builtin_convertvector(k, core::Lanes));
-    }
-    for (size_t q = 0; q < core::kLaneCount; ++q) {
-      nearest = core::at_most(nearest, near[q]);
-      farthest = core::at_least(farthest, far[q]);
-    }
-  }
-  for (; f < count; ++f) {
-    const float d = core::at_least(length + depth * sine[f], 1.0f);
-    // Never NaN (at_least leaves 1 for it), so plain comparisons do.
-    nearest = core::at_most(nearest, d);
-    farthest = core::at_least(farthest, d);
-    const float fi = std::floor(d);
-    whole[f] = saturating_cast<uint32_t>(fi);
-    fraction[f] = d - fi;
-  }
-}
-
-// Frames go through the input stage and the network this many at a time.
-constexpr size_t kStretch = 64;
-
-// A piece of frames of the network and the state it carries from piece to
-// piece: the lines, the damping and low-cut filters.
-struct NetworkPiece {
-  float* network = nullptr;
-  uint32_t mask = 0;
-  uint32_t write = 0;
-  // Where the unmodulated lines (2 to 7) read the piece's first frame; each
-  // later frame reads the row after (the piece never reaches a wrap).
-  std::array<const float*, Reverb::kLines> rows{};
-  // Per frame of the piece: the modulated lines' delays, split, and the
-  // diffused input of each channel.
-  std::array<const uint32_t*, 2> mod_whole{};
-  std::array<const float*, 2> mod_fraction{};
-  std::array<const float*, 2> diffused{};
-  size_t frames = 0;
-  std::array<float, Reverb::kLines> gains{};
-  float damping = 1.0f;
-  std::array<float, Reverb::kLines> damping_state{};
-  std::array<filter::OnePole, 2> low_cut{};
-  float width = 1.0f;
-  float* left = nullptr;
-  float* right = nullptr;
-};
-
-// One piece: the reads, the sums and the taps of every frame come first,
-// then the loops' filters and writes with the output filters: each value
-// from the same operations in the same order as frame by frame, with the
-// long chain of the sum no longer stalling the filters' recurrences. The
-// eight lines' filters and writes of a frame are one eight-lane vector
-// (two SSE registers, or one AVX register where the caller is built for
-// AVX2). Wide (AVX2) pieces also take the sums and taps of eight frames at
-// a time, their reads turned from rows of lines into rows of frames.
-template <bool Wide>
-[[gnu::always_inline]] inline void run_piece_of(NetworkPiece& p) {
-  using core::Lanes8;
-  constexpr size_t kLines = Reverb::kLines;
-  float* const network = p.network;
-  const uint32_t mask = p.mask;
-  const size_t frames = p.frames;
-  alignas(32) float v[kStretch][kLines];
-  alignas(32) float quarter_sum[kStretch];
-  alignas(32) float taps[2][kStretch];
-  // Householder reflection I − (2/8)·J: a quarter of the sum is taken
-  // from every line.
-  const auto sum_and_taps = [&](size_t f) {
-    const float* const vf = v[f];
-    float sum = 0.0f;
-    for (size_t i = 0; i < kLines; ++i) sum += vf[i];
-    quarter_sum[f] = sum / 4.0f;
-    taps[0][f] = 0.5f * (vf[0] - vf[2] + vf[4] - vf[6]);
-    taps[1][f] = 0.5f * (vf[1] - vf[3] + vf[5] - vf[7]);
-  };
-  for (size_t f = 0; f < frames; ++f) {
-    const uint32_t at = p.write + static_cast<uint32_t>(f);
-    float* const vf = v[f];
-    // The lines' reads: 0 and 1 modulated, linear between two rows as
-    // read_linear_strided reads, the others at their lengths.
-    for (size_t k = 0; k < 2; ++k) {
-      const uint32_t whole = p.mod_whole[k][f];
-      const float a = network[((at - whole) & mask) * kLines + k];
-      const float b = network[((at - whole - 1) & mask) * kLines + k];
-      vf[k] = a + p.mod_fraction[k][f] * (b - a);
-    }
-    for (size_t i = 2; i < kLines; ++i) vf[i] = p.rows[i][f * kLines];
-    if constexpr (!Wide) sum_and_taps(f);
-  }
-  if constexpr (Wide) {
-    size_t f = 0;
-    for (; f + 8 <= frames; f += 8) {
-      // Row i: line i's reads of the eight frames.
-      Lanes8 x[8];
-      for (size_t r = 0; r < 8; ++r) std::memcpy(&x[r], v[f + r], sizeof x[r]);
-      analysis::fft::passes::transpose(x);
-      Lanes8 sum{};
-      for (size_t i = 0; i < kLines; ++i) sum += x[i];
-      const Lanes8 quarter = sum / 4.0f;
-      const Lanes8 left_taps = 0.5f * (x[0] - x[2] + x[4] - x[6]);
-      const Lanes8 right_taps = 0.5f * (x[1] - x[3] + x[5] - x[7]);
-      std::memcpy(quarter_sum + f, &quarter, sizeof quarter);
-      std::memcpy(taps[0] + f, &left_taps, sizeof left_taps);
-      std::memcpy(taps[1] + f, &right_taps, sizeof right_taps);
-    }
-    for (; f < frames; ++f) sum_and_taps(f);
-  }
-  Lanes8 gains, damping, state;
-  std::memcpy(&gains, p.gains.data(), sizeof gains);
-  core::splat(damping, p.damping);
-  std::memcpy(&state, p.damping_state.data(), sizeof state);
-  std::array<filter::OnePole, 2> low_cut = p.low_cut;
-  const float w = p.width;
-  uint32_t write = p.write;
-  for (size_t f = 0; f < frames; ++f) {
-    // Each line's loop gain and damping, then the input of its channel
-    // (left into the even lines, right into the odd ones).
-    Lanes8 row, s;
-    std::memcpy(&row, v[f], sizeof row);
-    core::splat(s, quarter_sum[f]);
-    const Lanes8 x = gains * (row - s);
-    core::flush_of(state, state + damping * (x - state));
-    const float half_left = 0.5f * p.diffused[0][f];
-    const float half_right = 0.5f * p.diffused[1][f];
-    const Lanes8 feed = {half_left, half_right, half_left, half_right,
-                         half_left, half_right, half_left, half_right};
-    Lanes8 written;
-    core::flush_of(written, state + feed);
-    std::memcpy(network + static_cast<size_t>(write) * kLines, &written, sizeof written);
-    write = (write + 1) & mask;
-
-    const float tl = taps[0][f];
-    const float tr = taps[1][f];
-    const float yl = tl - low_cut[0].tick(tl);
-    const float yr = tr - low_cut[1].tick(tr);
-    const float mid = (yl + yr) * 0.5f;
-    const float side = (yl - yr) * 0.5f * w;
-    p.left[f] = mid + side;
-    p.right[f] = mid - side;
-  }
-  p.write = write;
-  std::memcpy(p.damping_state.data(), &state, sizeof state);
-  p.low_cut = low_cut;
-}
-
-void run_piece_baseline(NetworkPiece& p) { run_piece_of<false>(p); }
-
-[[gnu::target("avx2")]] void run_piece_avx2(NetworkPiece& p) { run_piece_of<true>(p); }
 
 }  // namespace
 
@@ -593,9 +288,6 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   std::memcpy(piece.damping_state.data(), damping_state_.data(), sizeof piece.damping_state);
   piece.low_cut = low_cut_;
   piece.width = unit_clamp(width_);
-  const bool baseline = level_ == core::SimdLevel::Baseline;
-  const auto run_piece = baseline ? run_piece_baseline : run_piece_avx2;
-  const auto diffuse = baseline ? diffuse_baseline : diffuse_avx2;
   const uint32_t mask = piece.mask;
 
   // The diffused input of a stretch of frames, then the network over it.
@@ -605,7 +297,7 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
     for (size_t c = 0; c < 2; ++c) {
       const InputStage stage{&predelay_[c], predelay_read, bypass_predelay, &diffusers_[c],
                              &diffuser_delays_[c], g_ap};
-      diffuse(stage, (c == 0 ? left : right).data() + start, diffused_run[c], count);
+      diffuse(stage, (c == 0 ? left : right).data() + start, diffused_run[c], count, level_);
     }
     // The modulated read delays of lines 0 and 1, which no signal affects:
     // the phases first (both lines' chains of additions side by side),
@@ -658,7 +350,7 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
       }
       piece.left = left.data() + start + first;
       piece.right = right.data() + start + first;
-      run_piece(piece);
+      run_piece(piece, level_);
       first += length;
     }
   }
