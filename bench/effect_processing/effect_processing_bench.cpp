@@ -73,6 +73,12 @@ const bool registered = [] {
   benchmark::RegisterBenchmark("effect/eq_all_bands", [all_bands](benchmark::State& s) {
     run_effect(s, "eq", all_bands);
   });
+  // A compressor whose threshold the test signal stays well below: no
+  // reduction and no logarithms, the gain's recurrence and exponential
+  // alone.
+  benchmark::RegisterBenchmark("effect/compressor_quiet", [](benchmark::State& s) {
+    run_effect(s, "compressor", {{0, 0.0f}});
+  });
   return true;
 }();
 

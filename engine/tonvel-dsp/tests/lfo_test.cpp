@@ -79,6 +79,65 @@ TEST(Lfo, NextBlockGivesTheValuesOfNext) {
     }
     EXPECT_EQ(block.phase(), one.phase());
     EXPECT_EQ(block.state(), one.state());
+    EXPECT_EQ(block.held(), one.held());
+  }
+  // A held value an owner set stays through a block without a wrap and is
+  // replaced by the generator's on the first wrap, as with next().
+  for (size_t count : {5u, 9u}) {
+    Lfo one, block;
+    for (Lfo* lfo : {&one, &block}) {
+      lfo->set_increment(0.1f);
+      lfo->set_phase(0.25f);
+      lfo->set_held(0.5f);
+    }
+    std::vector<float> got(count);
+    for (size_t i = 0; i < count; ++i) one.next();
+    block.next_block(got.data(), count, 1);
+    EXPECT_EQ(block.held(), one.held()) << count;
+    EXPECT_EQ(block.held() == 0.5f, count == 5u) << count;
+  }
+}
+
+// Several Lfos' blocks side by side give what each one's block gives, for
+// four sines (one lane each, wrapping at different frames, one at rest) and
+// for counts or shapes that go one Lfo at a time.
+TEST(Lfo, NextBlocksGiveEachLfosBlock) {
+  struct Case {
+    std::vector<LfoShape> shapes;
+    size_t count;
+  };
+  const Case cases[] = {
+      {{LfoShape::Sine, LfoShape::Sine, LfoShape::Sine, LfoShape::Sine}, 300},
+      {{LfoShape::Sine, LfoShape::Sine, LfoShape::Sine, LfoShape::Sine}, 1},
+      {{LfoShape::Sine, LfoShape::SampleHold, LfoShape::Sine, LfoShape::Triangle}, 150},
+      {{LfoShape::Sine, LfoShape::Sine}, 150},
+  };
+  const float increments[] = {0.0137f, 0.31f, 0.0f, 0.0501f};
+  const float phases[] = {0.9f, 0.2f, 0.5f, 0.999f};
+  for (const Case& c : cases) {
+    const size_t n = c.shapes.size();
+    std::vector<Lfo> each(n), together(n);
+    for (size_t k = 0; k < n; ++k) {
+      for (Lfo* lfo : {&each[k], &together[k]}) {
+        lfo->seed(Lfo::kSeeds[k]);
+        lfo->set_shape(c.shapes[k]);
+        lfo->set_increment(increments[k]);
+        lfo->set_phase(phases[k]);
+        lfo->set_held(0.5f);
+      }
+    }
+    std::vector<float> expected(n * c.count), got(n * c.count);
+    for (size_t k = 0; k < n; ++k) each[k].next_block(expected.data() + k, c.count, n);
+    Lfo::next_blocks(together, got.data(), c.count);
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(expected[i]))
+          << n << " Lfos, " << c.count << " frames, at " << i;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      EXPECT_EQ(together[k].phase(), each[k].phase()) << k;
+      EXPECT_EQ(together[k].state(), each[k].state()) << k;
+      EXPECT_EQ(together[k].held(), each[k].held()) << k;
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
 #include <vector>
 
 #include "tonvel_testing/alloc_counter.hpp"
@@ -161,6 +164,89 @@ TEST(LimiterCoreTest, GainRampsInOverTheLookAheadAndRecovers) {
   EXPECT_GE(l[1241], 0.25f);
   EXPECT_NEAR(l[3999], 0.5f, 1e-3);
   EXPECT_EQ(l[999], 0.5f);
+}
+
+// The limiter written the plain way, one frame at a time: the window's
+// minimum searched over the last t + 1 required gains, the average kept as
+// the same running double sum.
+struct PlainLimiter {
+  std::size_t t;
+  float ceiling, e;
+  std::vector<float> required_history;  // newest last
+  std::vector<float> averaged, delay_l, delay_r, delay_required;
+  std::size_t at = 0;
+  double sum;
+  float gain = 1.0f;
+
+  PlainLimiter(std::size_t lookahead, float ceiling_gain, float release)
+      : t(lookahead), ceiling(ceiling_gain), e(release), averaged(lookahead, 1.0f),
+        delay_l(lookahead, 0.0f), delay_r(lookahead, 0.0f), delay_required(lookahead, 1.0f),
+        sum(static_cast<double>(lookahead)) {}
+
+  void process(std::vector<float>& left, std::vector<float>& right, std::size_t from,
+               std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const float l = left[i], r = right[i];
+      const float peak = std::max(std::fabs(l), std::fabs(r));
+      const float required = peak > ceiling ? ceiling / peak : 1.0f;
+      required_history.push_back(required);
+      float window_min = 1.0f;
+      const std::size_t n = required_history.size();
+      for (std::size_t k = n - std::min(n, t + 1); k < n; ++k) {
+        window_min = std::min(window_min, required_history[k]);
+      }
+      gain = std::min(window_min, 1.0f - e * (1.0f - gain));
+      sum += static_cast<double>(gain) - static_cast<double>(averaged[at]);
+      averaged[at] = gain;
+      const float out_l = delay_l[at], out_r = delay_r[at], late = delay_required[at];
+      delay_l[at] = l;
+      delay_r[at] = r;
+      delay_required[at] = required;
+      at = (at + 1) % t;
+      const float c = std::min(static_cast<float>(sum / static_cast<double>(t)), late);
+      left[i] = std::clamp(out_l * c, -ceiling, ceiling);
+      right[i] = std::clamp(out_r * c, -ceiling, ceiling);
+    }
+  }
+};
+
+// Passages under the ceiling long enough for the gain to settle at 1 (and
+// one with a NaN sample), loud bursts, silence, a ceiling and a release
+// changed halfway: the block-wise limiter gives the plain one's floats.
+TEST(LimiterCoreTest, MatchesThePlainPerFrameFormBitForBit) {
+  for (const std::size_t lookahead : {1u, 2u, 17u, 240u}) {
+    const std::size_t frames = 30000;
+    std::vector<float> l = noise(frames, 21, 0.3f), r = noise(frames, 22, 0.2f);
+    for (std::size_t i = 0; i < frames; ++i) {
+      const std::size_t phase = i % 6000;
+      // Bursts that start loud on the right alone.
+      if (phase >= 3000 && phase < 3400) {
+        l[i] *= phase < 3010 ? 0.1f : 8.0f;
+        r[i] = (phase < 3010 ? 2.0f : 0.0f) + 12.0f * r[i];
+      }
+      if (phase >= 5000 && phase < 5500) l[i] = r[i] = 0.0f;
+    }
+    l[2000] = std::numeric_limits<float>::quiet_NaN();
+    LimiterCore core(static_cast<uint32_t>(lookahead), 48000.0f, 0.004f, -1.0f);
+    PlainLimiter plain(lookahead, db_to_gain(-1.0f), std::exp(-1.0f / (48000.0f * 0.004f)));
+    std::vector<float> pl = l, pr = r;
+    const std::size_t half = frames / 2;
+    for (std::size_t i = 0, k = 0; i < frames; ++k) {
+      if (i == half) {
+        core.set_ceiling_db(-6.0f);
+        core.set_release(0.002f, 48000.0f);
+      }
+      const std::size_t n = std::min(1 + (k * 37) % 300, (i < half ? half : frames) - i);
+      core.process(std::span<float>(l).subspan(i, n), std::span<float>(r).subspan(i, n));
+      i += n;
+    }
+    plain.process(pl, pr, 0, half);
+    plain.ceiling = db_to_gain(-6.0f);
+    plain.e = std::exp(-1.0f / (48000.0f * 0.002f));
+    plain.process(pl, pr, half, frames);
+    EXPECT_TRUE(tonvel_dsp::testing::bit_equal(l, pl) && tonvel_dsp::testing::bit_equal(r, pr))
+        << "look-ahead " << lookahead;
+  }
 }
 
 TEST(LimiterCoreTest, ResetRestartsFromSilenceWithoutAllocating) {

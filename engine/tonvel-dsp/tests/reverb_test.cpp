@@ -17,6 +17,7 @@
 #include "tonvel_dsp/core/delay_line.hpp"
 #include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/core/noise.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_dsp/effects/reverb/reverb.hpp"
 
@@ -391,44 +392,50 @@ struct PlainReverb {
 };
 
 // The stretch-wise diffusers and the lanes of the network give the plain
-// reverb's floats, over random settings and block lengths: predelays of a
-// few samples (runs shorter than a vector), predelays past the line, low
-// rates whose diffuser delays are shorter than a stretch.
+// reverb's floats at every instruction-set level, over random settings and
+// block lengths: predelays of a few samples (runs shorter than a vector),
+// predelays past the line, low rates whose diffuser delays are shorter than
+// a stretch.
 TEST(Reverb, MatchesThePlainFrameByFrameFormBitForBit) {
-  uint32_t state = 99;
-  const auto uniform = [&state](float lo, float hi) {
-    state = core::xorshift32(state);
-    return lo + (hi - lo) * core::unit_of(state);
-  };
-  // From trial 18 on, rates so low that the network's delays are shorter
-  // than a stretch of frames.
-  for (int trial = 0; trial < 24; ++trial) {
-    const float rate = trial >= 18          ? (trial % 2 == 0 ? 400.0f : 1500.0f)
-                       : trial % 3 == 0 ? 8000.0f
-                       : trial % 3 == 1 ? 48000.0f
-                                        : 44100.0f;
-    const float predelay = trial % 4 == 0   ? uniform(0.0f, 80.0f / rate)
-                           : trial % 4 == 1 ? uniform(0.2f, 0.4f)
-                                            : uniform(0.0f, 0.05f);
-    const std::array<float, 7> params = {uniform(0.1f, 30.0f),  uniform(-0.1f, 1.1f),
-                                         uniform(500.0f, 20000.0f), predelay,
-                                         uniform(-0.1f, 1.2f), uniform(20.0f, 1000.0f),
-                                         uniform(-0.2f, 1.0f)};
-    Reverb fx;
-    for (uint32_t k = 0; k < params.size(); ++k) fx.set_param(k, params[k]);
-    fx.prepare(rate, 64);
-    fx.reset();
-    Reverb shaped = ready(rate);
-    for (uint32_t k = 0; k < params.size(); ++k) shaped.set_param(k, params[k]);
-    apply(shaped);
-    PlainReverb plain(shaped, rate, params);
-    std::vector<float> l = noise(5000, 5u + static_cast<uint32_t>(trial));
-    std::vector<float> r = noise(5000, 55u + static_cast<uint32_t>(trial), 0.5f);
-    std::vector<float> pl = l, pr = r;
-    run(fx, l, r, 1 + static_cast<size_t>(trial) * 29);
-    plain.process(pl, pr);
-    EXPECT_TRUE(testing::bit_equal(l, pl) && testing::bit_equal(r, pr))
-        << "trial " << trial << " rate " << rate << " predelay " << predelay;
+  for (core::SimdLevel level : {core::SimdLevel::Baseline, core::SimdLevel::Avx2}) {
+    if (!core::simd_level_supported(level)) continue;
+    SCOPED_TRACE(::testing::Message() << "level " << static_cast<int>(level));
+    uint32_t state = 99;
+    const auto uniform = [&state](float lo, float hi) {
+      state = core::xorshift32(state);
+      return lo + (hi - lo) * core::unit_of(state);
+    };
+    // From trial 18 on, rates so low that the network's delays are shorter
+    // than a stretch of frames.
+    for (int trial = 0; trial < 24; ++trial) {
+      const float rate = trial >= 18          ? (trial % 2 == 0 ? 400.0f : 1500.0f)
+                         : trial % 3 == 0 ? 8000.0f
+                         : trial % 3 == 1 ? 48000.0f
+                                          : 44100.0f;
+      const float predelay = trial % 4 == 0   ? uniform(0.0f, 80.0f / rate)
+                             : trial % 4 == 1 ? uniform(0.2f, 0.4f)
+                                              : uniform(0.0f, 0.05f);
+      const std::array<float, 7> params = {uniform(0.1f, 30.0f),  uniform(-0.1f, 1.1f),
+                                           uniform(500.0f, 20000.0f), predelay,
+                                           uniform(-0.1f, 1.2f), uniform(20.0f, 1000.0f),
+                                           uniform(-0.2f, 1.0f)};
+      Reverb fx;
+      fx.use_simd_level(level);
+      for (uint32_t k = 0; k < params.size(); ++k) fx.set_param(k, params[k]);
+      fx.prepare(rate, 64);
+      fx.reset();
+      Reverb shaped = ready(rate);
+      for (uint32_t k = 0; k < params.size(); ++k) shaped.set_param(k, params[k]);
+      apply(shaped);
+      PlainReverb plain(shaped, rate, params);
+      std::vector<float> l = noise(5000, 5u + static_cast<uint32_t>(trial));
+      std::vector<float> r = noise(5000, 55u + static_cast<uint32_t>(trial), 0.5f);
+      std::vector<float> pl = l, pr = r;
+      run(fx, l, r, 1 + static_cast<size_t>(trial) * 29);
+      plain.process(pl, pr);
+      EXPECT_TRUE(testing::bit_equal(l, pl) && testing::bit_equal(r, pr))
+          << "trial " << trial << " rate " << rate << " predelay " << predelay;
+    }
   }
 }
 

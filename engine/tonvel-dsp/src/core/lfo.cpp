@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "tonvel_dsp/core/lanes.hpp"
 #include "tonvel_dsp/core/noise.hpp"
 #include "tonvel_base/pi.hpp"
 
@@ -68,6 +69,47 @@ void Lfo::next_block(float* out, std::size_t count, std::size_t stride) {
     return;
   }
   for (std::size_t i = 0; i < count; ++i) out[i * stride] = next();
+}
+
+void Lfo::next_blocks(std::span<Lfo> lfos, float* out, std::size_t count) {
+  const bool sines = std::all_of(lfos.begin(), lfos.end(),
+                                 [](const Lfo& lfo) { return lfo.shape_ == LfoShape::Sine; });
+  if (lfos.size() != kLaneCount || !sines) {
+    for (std::size_t k = 0; k < lfos.size(); ++k) lfos[k].next_block(out + k, count, lfos.size());
+    return;
+  }
+  // One lane per Lfo: each lane's phase moves as advance moves it, and a
+  // wrap in any lane is finished lane by lane. Then the sines of every
+  // value, in a loop of calls alone.
+  Lanes phase, increment;
+  std::array<std::uint32_t, kLaneCount> state;
+  for (std::size_t k = 0; k < kLaneCount; ++k) {
+    phase[k] = lfos[k].phase_;
+    increment[k] = lfos[k].increment_;
+    state[k] = lfos[k].state_;
+  }
+  std::array<bool, kLaneCount> wrapped{};
+  const Lanes one = all_lanes(1.0f);
+  const Lanes two_pi = all_lanes(kTwoPi);
+  for (std::size_t i = 0; i < count; ++i) {
+    store_lanes(out + kLaneCount * i, two_pi * phase);
+    phase += increment;
+    if (any_lane(phase >= one)) {
+      for (std::size_t k = 0; k < kLaneCount; ++k) {
+        if (phase[k] >= 1.0f) {
+          phase[k] -= std::floor(phase[k]);
+          state[k] = xorshift32(state[k]);
+          wrapped[k] = true;
+        }
+      }
+    }
+  }
+  for (std::size_t k = 0; k < kLaneCount; ++k) {
+    lfos[k].phase_ = phase[k];
+    lfos[k].state_ = state[k];
+    if (wrapped[k]) lfos[k].held_ = held_from(state[k]);
+  }
+  for (std::size_t j = 0; j < kLaneCount * count; ++j) out[j] = std::sin(out[j]);
 }
 
 void Lfo::set_rate(float rate_hz) { set_increment(std::fmax(rate_hz, 0.0f) / sample_rate_); }

@@ -49,6 +49,12 @@ class Lfo {
   // test of every sample.
   void next_block(float* out, std::size_t count, std::size_t stride);
 
+  // The next `count` values of each of the Lfos, frame by frame: value i of
+  // lfos[k] at out[i · lfos.size() + k], as next_block of each with a stride
+  // of lfos.size() gives them. Four sines (the chorus's voices) advance
+  // side by side.
+  static void next_blocks(std::span<Lfo> lfos, float* out, std::size_t count);
+
   // Moves the phase by `cycles` (the synthesizer advances several samples'
   // worth at once). On a wrap the phase keeps its fractional part and the
   // generator steps to a new held value.

@@ -115,24 +115,45 @@ void Compressor::process(std::span<float> left, std::span<float> right) {
   const float knee = knee_;
   float g = gain_db_;
   const float quiet = quiet_below(threshold_, knee);
-  for (std::size_t i = 0; i < n; ++i) {
-    const float peak = std::max(std::max(std::fabs(left[i]), std::fabs(right[i])), kLevelFloor);
-    const float x = peak < quiet ? 0.0f : level_db(peak) - threshold_;
-    float t;
-    if (peak < quiet || 2.0f * x < -knee) {
-      t = 0.0f;
-    } else if (knee > 0.0f && knee >= 2.0f * std::fabs(x)) {
-      const float over = x + knee / 2.0f;
-      t = slope * over * over / (2.0f * knee);
-    } else {
-      t = slope * x;
+  const float threshold = threshold_;
+  const float makeup = makeup_;
+  // A stretch of frames goes in three loops: the levels (logarithms), the
+  // gain's recurrence, then the gains (exponentials) applied. The library
+  // calls run in loops of their own, with nothing else to keep across them.
+  constexpr std::size_t kStretch = 64;
+  float peaks[kStretch];
+  float levels[kStretch];
+  for (std::size_t start = 0; start < n; start += kStretch) {
+    const std::size_t count = std::min(kStretch, n - start);
+    float* const out_l = left.data() + start;
+    float* const out_r = right.data() + start;
+    for (std::size_t i = 0; i < count; ++i) {
+      const float peak = std::max(std::max(std::fabs(out_l[i]), std::fabs(out_r[i])), kLevelFloor);
+      peaks[i] = peak;
+      levels[i] = peak < quiet ? 0.0f : level_db(peak) - threshold;
     }
-    t = t + (g - t) * (t < g ? a : r);
-    // A non-finite level (or parameter) leaves no gain reduction behind.
-    g = core::flush(t > -0.000001f ? std::min(t, 0.0f) : t);
-    const float gain = db_to_gain(makeup_ + g);
-    left[i] *= gain;
-    right[i] *= gain;
+    // levels[i] becomes the frame's gain in dB.
+    for (std::size_t i = 0; i < count; ++i) {
+      const float x = levels[i];
+      float t;
+      if (peaks[i] < quiet || 2.0f * x < -knee) {
+        t = 0.0f;
+      } else if (knee > 0.0f && knee >= 2.0f * std::fabs(x)) {
+        const float over = x + knee / 2.0f;
+        t = slope * over * over / (2.0f * knee);
+      } else {
+        t = slope * x;
+      }
+      t = t + (g - t) * (t < g ? a : r);
+      // A non-finite level (or parameter) leaves no gain reduction behind.
+      g = core::flush(t > -0.000001f ? std::min(t, 0.0f) : t);
+      levels[i] = makeup + g;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const float gain = db_to_gain(levels[i]);
+      out_l[i] *= gain;
+      out_r[i] *= gain;
+    }
   }
   gain_db_ = g;
 }

@@ -53,6 +53,7 @@ void LimiterCore::reset() {
   counter_ = 0;
   gain_ = 1.0f;
   last_reduction_db_ = 0.0f;
+  quiet_frames_ = 0;
 }
 
 void LimiterCore::set_ceiling_db(float ceiling_db) { ceiling_ = ceiling_gain(ceiling_db); }
@@ -85,7 +86,41 @@ void LimiterCore::process(std::span<float> left, std::span<float> right) {
   float* const delay_right = delay_right_.data();
   float* const delay_gain = delay_gain_.data();
 
-  for (std::size_t i = 0; i < frames; ++i) {
+  uint64_t quiet = quiet_frames_;
+  for (std::size_t i = 0; i < frames;) {
+    // Once the last t + 1 frames needed no reduction and the gain is back
+    // at 1, the window holds one entry of 1 (at its head), the averaged
+    // gains and the delayed required gains are all 1 and the sum stays
+    // as it is: every frame under the ceiling that follows only delays
+    // the signal and scales it by the same factor, and leaves all that
+    // as it was but for the indices and the entry's stamp.
+    if (t > 0 && quiet > t) {
+      const float c = std::min(static_cast<float>(average_sum / static_cast<double>(t)), 1.0f);
+      std::size_t j = i;
+      for (; j < frames; ++j) {
+        const float l = left[j];
+        const float r = right[j];
+        if (std::max(std::fabs(l), std::fabs(r)) > ceiling) break;
+        const float out_l = delay_left[delay_index];
+        const float out_r = delay_right[delay_index];
+        delay_left[delay_index] = l;
+        delay_right[delay_index] = r;
+        delay_gain[delay_index] = 1.0f;
+        delay_index = wrap(delay_index + 1, t);
+        left[j] = core::clamp(out_l * c, -ceiling, ceiling);
+        right[j] = core::clamp(out_r * c, -ceiling, ceiling);
+      }
+      const std::size_t run = j - i;
+      if (run > 0) {
+        average_index = (average_index + run) % t;
+        counter += run;
+        window_stamps[window_head] = counter - 1;
+        quiet += run;
+        smallest = std::min(smallest, c);
+        i = j;
+        if (i == frames) break;
+      }
+    }
     const float l = left[i];
     const float r = right[i];
     const float peak = std::max(std::fabs(l), std::fabs(r));
@@ -133,6 +168,8 @@ void LimiterCore::process(std::span<float> left, std::span<float> right) {
     right[i] = core::clamp(out_r * c, -ceiling, ceiling);
     ++counter;
     smallest = std::min(smallest, c);
+    quiet = required == 1.0f && gain == 1.0f ? quiet + 1 : 0;
+    ++i;
   }
   window_head_ = window_head;
   window_length_ = window_length;
@@ -141,6 +178,7 @@ void LimiterCore::process(std::span<float> left, std::span<float> right) {
   average_index_ = average_index;
   average_sum_ = average_sum;
   delay_index_ = delay_index;
+  quiet_frames_ = quiet;
   last_reduction_db_ =
       smallest < 1.0f ? -20.0f * std::log10(std::max(smallest, 0.000000001f)) : 0.0f;
 }

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
+#include "effects/reverb/input_stage.hpp"
+#include "effects/reverb/network_piece.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
-#include "tonvel_dsp/core/flush.hpp"
 #include "tonvel_dsp/effects/block.hpp"
 #include "tonvel_dsp/effects/registry.hpp"
 #include "tonvel_base/pi.hpp"
@@ -132,90 +134,6 @@ float band_loss(float a, float passes, float t60, float rate) {
 // signal fall by 60 dB in `t60` seconds.
 float gain_for_t60(float length, float t60, float rate) {
   return std::pow(10.0f, -3.0f * length / (t60 * rate));
-}
-
-// The input stage runs a stretch of frames through one delay line at a
-// time. A run no longer than the line's shortest read delay only reads
-// samples from before it, so its reads and writes can go four frames at a
-// time and still give each frame exactly the sample the frame-by-frame
-// order gives. The frames of a run go in pieces that neither the write
-// index w nor the read index r wraps within: this many, at most count.
-size_t contiguous(uint32_t size, uint32_t w, uint32_t r, size_t count) {
-  return std::min<size_t>({count, size - w, size - r});
-}
-
-// Reads the predelay at `read` (linear, read >= 1, as read_linear) into
-// out and writes in; out is in itself where the predelay is bypassed.
-void predelay_run(core::DelayLine& line, float read, bool bypass, const float* in, float* out,
-                  size_t count) {
-  const float fi = std::floor(read);
-  const uint32_t whole = saturating_cast<uint32_t>(fi);
-  const float f = read - fi;
-  const core::Lanes fl = core::all_lanes(f);
-  const uint32_t mask = line.mask;
-  float* const samples = line.buffer.data();
-  for (size_t n = 0; n < count;) {
-    const size_t run = std::min<size_t>(count - n, std::max<uint32_t>(whole, 1));
-    for (size_t done = 0; done < run;) {
-      const uint32_t w = line.write_index;
-      const uint32_t ra = (w - whole) & mask;
-      const uint32_t rb = (w - whole - 1) & mask;
-      const size_t len = std::min(contiguous(mask + 1, w, ra, run - done), size_t{mask + 1 - rb});
-      const float* const x = in + n + done;
-      float* const y = out + n + done;
-      size_t j = 0;
-      for (; j + core::kLaneCount <= len; j += core::kLaneCount) {
-        const core::Lanes a = core::load_lanes(samples + ra + j);
-        const core::Lanes b = core::load_lanes(samples + rb + j);
-        const core::Lanes xv = core::load_lanes(x + j);
-        core::store_lanes(samples + w + j, xv);
-        core::store_lanes(y + j, bypass ? xv : a + fl * (b - a));
-      }
-      for (; j < len; ++j) {
-        const float a = samples[ra + j];
-        const float b = samples[rb + j];
-        const float xv = x[j];
-        samples[w + j] = xv;
-        y[j] = bypass ? xv : a + f * (b - a);
-      }
-      line.write_index = (w + static_cast<uint32_t>(len)) & mask;
-      done += len;
-    }
-    n += run;
-  }
-}
-
-// One all-pass section of the diffuser over u in place: per frame
-// v = line(delay), s = u + g·v, write flush(s), u = v − g·s.
-void allpass_run(core::DelayLine& line, uint32_t delay, float g, float* u, size_t count) {
-  const core::Lanes gl = core::all_lanes(g);
-  const uint32_t mask = line.mask;
-  float* const samples = line.buffer.data();
-  for (size_t n = 0; n < count;) {
-    const size_t run = std::min<size_t>(count - n, delay);
-    for (size_t done = 0; done < run;) {
-      const uint32_t w = line.write_index;
-      const uint32_t r = (w - delay) & mask;
-      const size_t len = contiguous(mask + 1, w, r, run - done);
-      float* const x = u + n + done;
-      size_t j = 0;
-      for (; j + core::kLaneCount <= len; j += core::kLaneCount) {
-        const core::Lanes v = core::load_lanes(samples + r + j);
-        const core::Lanes sv = core::load_lanes(x + j) + gl * v;
-        core::store_lanes(samples + w + j, core::flush_lanes(sv));
-        core::store_lanes(x + j, v - gl * sv);
-      }
-      for (; j < len; ++j) {
-        const float v = samples[r + j];
-        const float sv = x[j] + g * v;
-        samples[w + j] = core::flush(sv);
-        x[j] = v - g * sv;
-      }
-      line.write_index = (w + static_cast<uint32_t>(len)) & mask;
-      done += len;
-    }
-    n += run;
-  }
 }
 
 }  // namespace
@@ -348,7 +266,6 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   const size_t frames = block_frames(left, right);
   const float fs = sample_rate_;
   const float g_ap = kDiffusionGain * unit_clamp(diffusion_);
-  const float w = unit_clamp(width_);
   const float predelay = predelay_s_ * fs;
   // Never beyond the line, so an out-of-range predelay cannot read samples
   // that wrapped around.
@@ -361,109 +278,85 @@ void Reverb::process(std::span<float> left, std::span<float> right) {
   // The nearest and farthest read delays of the unmodulated lines.
   const uint32_t whole_nearest = *std::min_element(whole_lengths.begin() + 2, whole_lengths.end());
   const uint32_t whole_farthest = *std::max_element(whole_lengths.begin() + 2, whole_lengths.end());
-  const core::Lanes gains[2] = {core::load_lanes(gains_.data()), core::load_lanes(gains_.data() + 4)};
-  const core::Lanes damping = core::all_lanes(damping_coefficient_);
-  // Locals for the loop: the network's stores could alias the members.
-  core::Lanes damping_state[2] = {damping_state_[0], damping_state_[1]};
-  std::array<filter::OnePole, 2> low_cut = low_cut_;
-  float* const network = network_.data();
-  const uint32_t mask = network_mask_;
-  uint32_t write = network_write_;
+  // Locals for the loops: the network's stores could alias the members.
+  NetworkPiece piece;
+  piece.network = network_.data();
+  piece.mask = network_mask_;
+  piece.write = network_write_;
+  piece.gains = gains_;
+  piece.damping = damping_coefficient_;
+  std::memcpy(piece.damping_state.data(), damping_state_.data(), sizeof piece.damping_state);
+  piece.low_cut = low_cut_;
+  piece.width = unit_clamp(width_);
+  const uint32_t mask = piece.mask;
 
   // The diffused input of a stretch of frames, then the network over it.
-  constexpr size_t kStretch = 64;
   float diffused_run[2][kStretch];
   for (size_t start = 0; start < frames; start += kStretch) {
     const size_t count = std::min(kStretch, frames - start);
     for (size_t c = 0; c < 2; ++c) {
-      const float* in = (c == 0 ? left : right).data() + start;
-      predelay_run(predelay_[c], predelay_read, bypass_predelay, in, diffused_run[c], count);
-      for (size_t k = 0; k < kDiffusers; ++k) {
-        allpass_run(diffusers_[c][k], diffuser_delays_[c][k], g_ap, diffused_run[c], count);
+      const InputStage stage{&predelay_[c], predelay_read, bypass_predelay, &diffusers_[c],
+                             &diffuser_delays_[c], g_ap};
+      diffuse(stage, (c == 0 ? left : right).data() + start, diffused_run[c], count, level_);
+    }
+    // The modulated read delays of lines 0 and 1, which no signal affects:
+    // the phases first (both lines' chains of additions side by side),
+    // then the sines in a loop of calls alone (nothing else lives across
+    // them), then each delay's whole samples and fraction for the reads,
+    // and the nearest and farthest sample they reach.
+    float mod_sine[2][kStretch];
+    float phase[2] = {mod_phase_[0], mod_phase_[1]};
+    for (size_t f = 0; f < count; ++f) {
+      for (size_t k = 0; k < 2; ++k) {
+        phase[k] += kModRates[k] / fs;
+        if (phase[k] >= 1.0f) phase[k] -= 1.0f;
+        mod_sine[k][f] = kTwoPi * phase[k];
       }
     }
-    // The modulated read delays of lines 0 and 1, which no signal affects,
-    // and the nearest and farthest sample they reach.
-    float mod_delay[2][kStretch];
+    mod_phase_ = {phase[0], phase[1]};
+    for (size_t k = 0; k < 2; ++k) {
+      for (size_t f = 0; f < count; ++f) mod_sine[k][f] = std::sin(mod_sine[k][f]);
+    }
+    uint32_t mod_whole[2][kStretch];
+    float mod_fraction[2][kStretch];
     float mod_nearest = FLT_MAX;
     float mod_farthest = 0.0f;
     for (size_t k = 0; k < 2; ++k) {
-      for (size_t f = 0; f < count; ++f) {
-        mod_phase_[k] += kModRates[k] / fs;
-        if (mod_phase_[k] >= 1.0f) mod_phase_[k] -= 1.0f;
-        mod_delay[k][f] =
-            core::at_least(lengths_[k] + mod_depth * std::sin(kTwoPi * mod_phase_[k]), 1.0f);
-        // Never NaN (at_least leaves 1 for it), so plain comparisons do.
-        mod_nearest = core::at_most(mod_nearest, mod_delay[k][f]);
-        mod_farthest = core::at_least(mod_farthest, mod_delay[k][f]);
-      }
+      split_mod_delays(mod_sine[k], lengths_[k], mod_depth, count, mod_whole[k], mod_fraction[k],
+                       mod_nearest, mod_farthest);
     }
     // The network goes through the stretch in pieces whose frames read only
     // rows written before the piece and never one the piece overwrites: no
     // longer than the nearest read delay, and short enough that the farthest
-    // read (one row behind its delay) does not wrap onto the piece. Within a
-    // piece the reads, the sums and the taps of every frame come first, then
-    // the loops' filters and writes, then the output filters: each value
-    // from the same operations in the same order as frame by frame, with the
-    // long chain of the sum no longer stalling the filters' recurrences.
+    // read (one row behind its delay) does not wrap onto the piece.
     const uint32_t nearest = std::min(whole_nearest, saturating_cast<uint32_t>(mod_nearest));
     const uint32_t farthest = std::max(whole_farthest, saturating_cast<uint32_t>(mod_farthest));
     const size_t longest_piece =
         std::max<size_t>(1, std::min<size_t>(nearest, mask > farthest ? mask - farthest : 1));
     for (size_t first = 0; first < count;) {
-      const size_t piece = std::min(count - first, longest_piece);
-      alignas(16) float v[kStretch][kLines];
-      float quarter_sum[kStretch];
-      float taps[2][kStretch];
-      for (size_t f = 0; f < piece; ++f) {
-        const uint32_t at = write + static_cast<uint32_t>(f);
-        float* const vf = v[f];
-        // The lines' reads: 0 and 1 modulated, the others at their lengths.
-        for (size_t k = 0; k < 2; ++k) {
-          vf[k] = core::read_linear_strided(network + k, kLines, mask, at, mod_delay[k][first + f]);
-        }
-        for (size_t i = 2; i < kLines; ++i) {
-          vf[i] = network[((at - whole_lengths[i]) & mask) * kLines + i];
-        }
-        // Householder reflection I − (2/8)·J: subtract a quarter of the sum.
-        float sum = 0.0f;
-        for (size_t i = 0; i < kLines; ++i) sum += vf[i];
-        quarter_sum[f] = sum / 4.0f;
-        taps[0][f] = 0.5f * (vf[0] - vf[2] + vf[4] - vf[6]);
-        taps[1][f] = 0.5f * (vf[1] - vf[3] + vf[5] - vf[7]);
+      size_t length = std::min(count - first, longest_piece);
+      // A piece also ends where the read position of an unmodulated line
+      // wraps, so that each of their reads is one row after the last.
+      for (size_t i = 2; i < kLines; ++i) {
+        const uint32_t row = (piece.write - whole_lengths[i]) & mask;
+        length = std::min<size_t>(length, mask + 1 - row);
+        piece.rows[i] = piece.network + static_cast<size_t>(row) * kLines + i;
       }
-      for (size_t f = 0; f < piece; ++f) {
-        const size_t n = start + first + f;
-        const float diffused[2] = {diffused_run[0][first + f], diffused_run[1][first + f]};
-        // Each line's loop gain and damping, then the input of its channel
-        // (left into the even lines, right into the odd ones).
-        const float s = quarter_sum[f];
-        const core::Lanes feed = {0.5f * diffused[0], 0.5f * diffused[1], 0.5f * diffused[0],
-                                  0.5f * diffused[1]};
-        float* const frame = network + static_cast<size_t>(write) * kLines;
-        for (size_t h = 0; h < 2; ++h) {
-          const core::Lanes x = gains[h] * (core::load_lanes(v[f] + 4 * h) - s);
-          core::Lanes& state = damping_state[h];
-          state = core::flush_lanes(state + damping * (x - state));
-          core::store_lanes(frame + 4 * h, core::flush_lanes(state + feed));
-        }
-        write = (write + 1) & mask;
-
-        const float tl = taps[0][f];
-        const float tr = taps[1][f];
-        const float yl = tl - low_cut[0].tick(tl);
-        const float yr = tr - low_cut[1].tick(tr);
-        const float mid = (yl + yr) * 0.5f;
-        const float side = (yl - yr) * 0.5f * w;
-        left[n] = mid + side;
-        right[n] = mid - side;
+      piece.frames = length;
+      for (size_t k = 0; k < 2; ++k) {
+        piece.mod_whole[k] = mod_whole[k] + first;
+        piece.mod_fraction[k] = mod_fraction[k] + first;
+        piece.diffused[k] = diffused_run[k] + first;
       }
-      first += piece;
+      piece.left = left.data() + start + first;
+      piece.right = right.data() + start + first;
+      run_piece(piece, level_);
+      first += length;
     }
   }
-  network_write_ = write;
-  damping_state_ = {damping_state[0], damping_state[1]};
-  low_cut_ = low_cut;
+  network_write_ = piece.write;
+  std::memcpy(damping_state_.data(), piece.damping_state.data(), sizeof piece.damping_state);
+  low_cut_ = piece.low_cut;
 }
 
 }  // namespace tonvel_dsp::effects::reverb

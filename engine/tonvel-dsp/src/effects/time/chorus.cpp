@@ -88,7 +88,7 @@ void Chorus::process(std::span<float> left, std::span<float> right) {
   float mod[kStretch * 4];
   for (size_t start = 0; start < frames; start += kStretch) {
     const size_t n = std::min(kStretch, frames - start);
-    for (size_t k = 0; k < lfos_.size(); ++k) lfos_[k].next_block(mod + k, n, lfos_.size());
+    core::Lfo::next_blocks(lfos_, mod, n);
     for (size_t i = 0; i < n; ++i) {
       core::store_lanes(mod + 4 * i, centre_lanes + swing_lanes * core::load_lanes(mod + 4 * i));
     }

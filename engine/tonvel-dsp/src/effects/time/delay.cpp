@@ -1,5 +1,6 @@
 #include "tonvel_dsp/effects/time/delay.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -158,18 +159,79 @@ void Delay::process(std::span<float> left, std::span<float> right) {
     const uint32_t mask_r = right_.mask;
     uint32_t write_l = left_.write_index;
     uint32_t write_r = right_.write_index;
-    for (size_t i = 0; i < frames; ++i) {
-      const float al = line_l[(write_l - whole) & mask_l];
-      const float bl = line_l[(write_l - whole - 1) & mask_l];
-      const float ar = line_r[(write_r - whole) & mask_r];
-      const float br = line_r[(write_r - whole - 1) & mask_r];
-      const float yl = al + f * (bl - al);
-      const float yr = ar + f * (br - ar);
-      feed_back(left[i], right[i], yl, yr, line_l + write_l, line_r + write_r);
-      write_l = (write_l + 1) & mask_l;
-      write_r = (write_r + 1) & mask_r;
-      left[i] = yl;
-      right[i] = yr;
+    const core::Lanes feedback_lanes = core::all_lanes(feedback);
+    // Stretches of frames whose reads all lie before the stretch's first
+    // write (the delay is at least the stretch long) read first, each
+    // channel's read beside the other's; then the filters and writes go
+    // frame by frame with a read pair as one load. The stereo writes
+    // x + feedback · (filtered read) of both channels are lanes too, each
+    // lane the scalar write's operations.
+    constexpr size_t kStretch = 64;
+    const size_t stretch = std::min<size_t>(kStretch, std::max<uint32_t>(whole, 1));
+    alignas(16) float reads[2 * kStretch + 2];
+    for (size_t start = 0; start < frames; start += stretch) {
+      const size_t n = std::min(stretch, frames - start);
+      // Where no tap of either channel wraps within the stretch, each tap's
+      // samples lie side by side: four frames' reads to a vector.
+      const uint32_t first_al = (write_l - whole) & mask_l;
+      const uint32_t first_bl = (write_l - whole - 1) & mask_l;
+      const uint32_t first_ar = (write_r - whole) & mask_r;
+      const uint32_t first_br = (write_r - whole - 1) & mask_r;
+      size_t i = 0;
+      if (std::max(first_al, first_bl) + n <= mask_l + size_t{1} &&
+          std::max(first_ar, first_br) + n <= mask_r + size_t{1}) {
+        const core::Lanes fl = core::all_lanes(f);
+        for (; i + core::kLaneCount <= n; i += core::kLaneCount) {
+          const core::Lanes al = core::load_lanes(line_l + first_al + i);
+          const core::Lanes bl = core::load_lanes(line_l + first_bl + i);
+          const core::Lanes ar = core::load_lanes(line_r + first_ar + i);
+          const core::Lanes br = core::load_lanes(line_r + first_br + i);
+          const core::Lanes yl = al + fl * (bl - al);
+          const core::Lanes yr = ar + fl * (br - ar);
+          core::store_lanes(reads + 2 * i, __builtin_shufflevector(yl, yr, 0, 4, 1, 5));
+          core::store_lanes(reads + 2 * i + 4, __builtin_shufflevector(yl, yr, 2, 6, 3, 7));
+        }
+      }
+      for (; i < n; ++i) {
+        const uint32_t wl = write_l + static_cast<uint32_t>(i);
+        const uint32_t wr = write_r + static_cast<uint32_t>(i);
+        const float al = line_l[(wl - whole) & mask_l];
+        const float bl = line_l[(wl - whole - 1) & mask_l];
+        const float ar = line_r[(wr - whole) & mask_r];
+        const float br = line_r[(wr - whole - 1) & mask_r];
+        reads[2 * i] = al + f * (bl - al);
+        reads[2 * i + 1] = ar + f * (br - ar);
+      }
+      reads[2 * n] = reads[2 * n + 1] = 0.0f;
+      float* const out_l = left.data() + start;
+      float* const out_r = right.data() + start;
+      if (ping_pong) {
+        for (size_t i = 0; i < n; ++i) {
+          const float yl = reads[2 * i];
+          const float yr = reads[2 * i + 1];
+          feed_back(out_l[i], out_r[i], yl, yr, line_l + write_l, line_r + write_r);
+          write_l = (write_l + 1) & mask_l;
+          write_r = (write_r + 1) & mask_r;
+          out_l[i] = yl;
+          out_r[i] = yr;
+        }
+        continue;
+      }
+      for (size_t i = 0; i < n; ++i) {
+        // Lanes 2 and 3 hold the next frame's reads, which only run
+        // through idle lanes.
+        const core::Lanes y = core::load_lanes(reads + 2 * i);
+        low = core::flush_lanes(low + low_a * (y - low));
+        high = core::flush_lanes(high + high_a * ((y - low) - high));
+        const core::Lanes x = {out_l[i], out_r[i], 0.0f, 0.0f};
+        const core::Lanes written = core::flush_lanes(x + feedback_lanes * high);
+        line_l[write_l] = written[0];
+        line_r[write_r] = written[1];
+        write_l = (write_l + 1) & mask_l;
+        write_r = (write_r + 1) & mask_r;
+        out_l[i] = y[0];
+        out_r[i] = y[1];
+      }
     }
     left_.write_index = write_l;
     right_.write_index = write_r;

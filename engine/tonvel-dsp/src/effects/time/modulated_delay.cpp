@@ -131,16 +131,18 @@ void ModulatedDelay::process_pairs_avx2(const float* delays, float feedback, flo
         const Line& l1 = lines_[1];
         const uint32_t w0 = l0.write_index;
         const uint32_t w1 = l1.write_index;
+        // Each read's first tap, (write − k − 2) masked, the second frame's
+        // write one further on, for the eight reads at once.
+        using Index8 = uint32_t __attribute__((vector_size(32)));
+        const Index8 firsts = Index8{w0, w0, w1, w1, w0 + 1, w0 + 1, w1 + 1, w1 + 1} - 2u -
+                              __builtin_convertvector(k, Index8);
+        const Index8 at = firsts & Index8{l0.mask, l0.mask, l1.mask, l1.mask,
+                                          l0.mask, l0.mask, l1.mask, l1.mask};
         // The taps of lane q and of lane 4 + q side by side in taps[q].
         const float* rows[8] = {
-            l0.samples.data() + ((w0 - static_cast<uint32_t>(k[0]) - 2) & l0.mask),
-            l0.samples.data() + ((w0 - static_cast<uint32_t>(k[1]) - 2) & l0.mask),
-            l1.samples.data() + ((w1 - static_cast<uint32_t>(k[2]) - 2) & l1.mask),
-            l1.samples.data() + ((w1 - static_cast<uint32_t>(k[3]) - 2) & l1.mask),
-            l0.samples.data() + ((w0 + 1 - static_cast<uint32_t>(k[4]) - 2) & l0.mask),
-            l0.samples.data() + ((w0 + 1 - static_cast<uint32_t>(k[5]) - 2) & l0.mask),
-            l1.samples.data() + ((w1 + 1 - static_cast<uint32_t>(k[6]) - 2) & l1.mask),
-            l1.samples.data() + ((w1 + 1 - static_cast<uint32_t>(k[7]) - 2) & l1.mask),
+            l0.samples.data() + at[0], l0.samples.data() + at[1], l1.samples.data() + at[2],
+            l1.samples.data() + at[3], l0.samples.data() + at[4], l0.samples.data() + at[5],
+            l1.samples.data() + at[6], l1.samples.data() + at[7],
         };
         Lanes8 taps[4];
         for (size_t q = 0; q < 4; ++q) {
@@ -154,10 +156,26 @@ void ModulatedDelay::process_pairs_avx2(const float* delays, float feedback, flo
         const Lanes8 x = d - whole;
         Lanes8 r;
         lagrange4_of(r, x, taps[3], taps[2], taps[1], taps[0]);
-        float reads[8];
-        std::memcpy(reads, &r, sizeof reads);
-        finish(reads, i);
-        finish(reads + 4, i + 1);
+        // Both frames' outputs and writes as finish gives them, in four
+        // lanes (left and right of the first frame, then of the second):
+        // the mean of each pair of reads, and the writes, whose previous
+        // outputs for the second frame are the first frame's.
+        const Lanes8 swapped = __builtin_shufflevector(r, r, 1, 0, 3, 2, 5, 4, 7, 6);
+        const Lanes8 sums = r + swapped;
+        const Lanes y = __builtin_shufflevector(sums, sums, 0, 2, 4, 6) * 0.5f;
+        const Lanes in = {left[i], right[i], left[i + 1], right[i + 1]};
+        const Lanes last = {last_left, last_right, y[0], y[1]};
+        const Lanes written = core::flush_lanes(in + feedback * last);
+        lines_[0].write(written[0]);
+        lines_[1].write(written[1]);
+        lines_[0].write(written[2]);
+        lines_[1].write(written[3]);
+        left[i] = y[0];
+        right[i] = y[1];
+        left[i + 1] = y[2];
+        right[i + 1] = y[3];
+        last_left = y[2];
+        last_right = y[3];
         i += 2;
         continue;
       }

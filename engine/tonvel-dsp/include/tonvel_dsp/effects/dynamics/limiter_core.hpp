@@ -58,6 +58,9 @@ class LimiterCore {
   std::size_t delay_index_ = 0;
   uint64_t counter_ = 0;
 
+  // How many of the latest frames in a row needed no reduction and left
+  // the gain at 1.
+  uint64_t quiet_frames_ = 0;
   float gain_ = 1.0f;
   float release_coefficient_ = 0.0f;
   float ceiling_ = 1.0f;

@@ -20,6 +20,7 @@
 
 #include "tonvel_dsp/core/delay_line.hpp"
 #include "tonvel_dsp/core/lanes.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_dsp/effect.hpp"
 #include "tonvel_dsp/filter/one_pole.hpp"
 #include "tonvel_ir/registry.hpp"
@@ -47,6 +48,11 @@ class Reverb final : public effect::Effect {
   // applied the parameters).
   const std::array<float, kLines>& line_lengths() const { return lengths_; }
   const std::array<float, kLines>& loop_gains() const { return gains_; }
+
+  // The instruction set the reverb runs with: the widest supported one
+  // unless a test or benchmark picks another. Every level gives the same
+  // floats.
+  void use_simd_level(core::SimdLevel level) { level_ = level; }
 
  private:
   void recompute();
@@ -79,6 +85,7 @@ class Reverb final : public effect::Effect {
   float low_cut_hz_ = 100.0f;
   float width_ = 1.0f;
   bool dirty_ = true;
+  core::SimdLevel level_ = core::best_simd_level();
 };
 
 }  // namespace tonvel_dsp::effects::reverb
