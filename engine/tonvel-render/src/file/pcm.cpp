@@ -16,18 +16,6 @@ constexpr uint64_t kMaxReadRate = 768000;
 constexpr uint64_t kMaxWriteChannels = 8;
 constexpr uint32_t kMaxWriteRate = 768000;
 
-// SplitMix64's increment (the golden ratio in 64 bits) and its output mix.
-constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
-
-uint64_t mix(uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-// A uniform number in [0, 1) from the top 53 bits.
-double uniform(uint64_t z) { return static_cast<double>(mix(z) >> 11) * 0x1.0p-53; }
-
 float pcm_sample(const uint8_t* p, uint32_t bytes, bool big_endian) {
   uint32_t word = 0;
   for (uint32_t i = 0; i < bytes; ++i) {
@@ -41,17 +29,6 @@ uint64_t load_word(const uint8_t* p, uint32_t bytes, bool big_endian) {
   uint64_t v = 0;
   for (uint32_t i = 0; i < bytes; ++i) v = (v << 8) | p[big_endian ? i : bytes - 1 - i];
   return v;
-}
-
-// std::round without the library call, for the integers a sample becomes:
-// below 2^52 a double's whole part fits an int64 and its fraction y - t is
-// exact, so a tie goes away from zero as std::round takes it. A zero may
-// lose its sign, which no integer keeps.
-double round_to_whole(double y) {
-  if (!(std::fabs(y) < 0x1.0p52)) return std::round(y);
-  const double t = static_cast<double>(static_cast<int64_t>(y));
-  const double f = y - t;
-  return f >= 0.5 ? t + 1.0 : f <= -0.5 ? t - 1.0 : t;
 }
 
 void store_word(uint8_t* p, uint64_t v, uint32_t bytes, bool big_endian) {
@@ -152,37 +129,22 @@ std::expected<std::vector<std::vector<float>>, std::string> deinterleave(
 }
 
 SampleEncoder::SampleEncoder(uint32_t channels, SampleFormat format, bool dither, uint64_t seed)
-    : format_(format), dither_(dither && !is_float_format(format)), states_(channels) {
-  for (uint32_t k = 0; k < channels; ++k) states_[k] = seed ^ ((uint64_t{k} + 1) * kGolden);
+    : format_(format),
+      dither_(dither && !is_float_format(format)),
+      level_(tonvel_dsp::core::best_simd_level()),
+      states_(channels) {
+  for (uint32_t k = 0; k < channels; ++k) states_[k] = seed ^ ((uint64_t{k} + 1) * kDitherStep);
 }
 
 void SampleEncoder::quantise(uint32_t channel, std::span<const float> in, int32_t* out) {
-  const double scale = std::ldexp(1.0, static_cast<int>(sample_bits(format_)) - 1);
-  const double lowest = -scale;
-  const double highest = scale - 1.0;
-  uint64_t state = states_[channel];
-  for (size_t i = 0; i < in.size(); ++i) {
-    const float x = in[i];
-    if (!std::isfinite(x)) {
-      ++nonfinite_;
-      out[i] = 0;
-      continue;
-    }
-    double y = static_cast<double>(x) * scale;
-    if (dither_) {
-      const double u1 = uniform(state + kGolden);
-      const double u2 = uniform(state + 2 * kGolden);
-      state += 2 * kGolden;
-      y += (u1 - 0.5) + (u2 - 0.5);
-    }
-    double r = round_to_whole(y);
-    if (r < lowest || r > highest) {
-      ++clipped_;
-      r = r < lowest ? lowest : highest;
-    }
-    out[i] = static_cast<int32_t>(r);
-  }
-  states_[channel] = state;
+  QuantiseRun run;
+  run.scale = std::ldexp(1.0, static_cast<int>(sample_bits(format_)) - 1);
+  run.dither = dither_;
+  run.state = states_[channel];
+  quantise_run(in, out, run, level_);
+  states_[channel] = run.state;
+  clipped_ += run.clipped;
+  nonfinite_ += run.nonfinite;
 }
 
 void SampleEncoder::interleave(std::span<const float* const> channels, uint64_t frames,
