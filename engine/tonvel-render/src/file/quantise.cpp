@@ -154,6 +154,8 @@ template <class L>
   const bool dither = run.dither;
   uint64_t state = run.state;
   M clips{};
+  const M one = M{} + 1;
+  const M zero{};
   size_t i = 0;
   for (; i + N <= count; i += N) {
     F x;
@@ -185,11 +187,12 @@ template <class L>
     L::truncate(t);
     const D f = y - t;
     D r = f >= 0.5 ? t + 1.0 : f <= -0.5 ? t - 1.0 : t;
-    const M below = r < lowest;
-    const M above = r > highest;
-    clips -= below | above;
-    r = below ? lowest : r;
-    r = above ? highest : r;
+    // Counted and clamped by selects: GCC 12 builds a comparison kept as
+    // a vector of 64-bit masks lane by lane in scalar code for AVX-512.
+    clips += r < lowest ? one : zero;
+    clips += r > highest ? one : zero;
+    r = r < lowest ? lowest : r;
+    r = r > highest ? highest : r;
     const I whole = __builtin_convertvector(r, I);
     std::memcpy(out + i, &whole, sizeof whole);
   }
