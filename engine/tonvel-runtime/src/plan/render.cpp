@@ -24,8 +24,23 @@ constexpr double kGainSnap = 1e-9;
 // Mean squares below this are stored as 0 (no denormal creep).
 constexpr double kMeterFloor = 1e-20;
 
-void clear(float* samples, std::uint64_t frames) {
-  std::memset(samples, 0, frames * sizeof(float));
+// Clearing and copying a block. A whole block, as almost every one is, has
+// a size the compiler knows, so it writes the vector stores in place rather
+// than calling the library for a few hundred bytes.
+[[gnu::always_inline]] inline void clear(float* samples, std::uint64_t frames) {
+  if (frames == kBlockFrames) {
+    std::memset(samples, 0, kBlockFrames * sizeof(float));
+  } else {
+    std::memset(samples, 0, frames * sizeof(float));
+  }
+}
+
+[[gnu::always_inline]] inline void copy(float* to, const float* from, std::uint64_t frames) {
+  if (frames == kBlockFrames) {
+    std::memcpy(to, from, kBlockFrames * sizeof(float));
+  } else {
+    std::memcpy(to, from, frames * sizeof(float));
+  }
 }
 
 // True when both channels are finite over the block. Almost every block
@@ -271,19 +286,19 @@ struct PreparedProgram::NodeRun {
         dry_left = in_left;
         dry_right = in_right;
       } else if (fx->latency == 0) {
-        std::memcpy(scratch_buffer.left, in_left, frames * sizeof(float));
-        std::memcpy(scratch_buffer.right, in_right, frames * sizeof(float));
+        copy(scratch_buffer.left, in_left, frames);
+        copy(scratch_buffer.right, in_right, frames);
       } else {
         through_line(fx->dry_left.data(), fx->latency, fx->position, in_left, scratch_buffer.left, frames);
         fx->position = through_line(fx->dry_right.data(), fx->latency, fx->position, in_right,
                                     scratch_buffer.right, frames);
       }
       if (fx->mix_current == 0.0f && fx->mix_target == 0.0f) {
-        std::memcpy(out_left, dry_left, frames * sizeof(float));
-        std::memcpy(out_right, dry_right, frames * sizeof(float));
+        copy(out_left, dry_left, frames);
+        copy(out_right, dry_right, frames);
       } else {
-        std::memcpy(out_left, in_left, frames * sizeof(float));
-        std::memcpy(out_right, in_right, frames * sizeof(float));
+        copy(out_left, in_left, frames);
+        copy(out_right, in_right, frames);
         fx->effect->process({out_left, frames}, {out_right, frames});
         if (scrub<V>(out_left, out_right, frames, scrubbed)) fx->effect->reset();
         const float from = fx->mix_current;
@@ -337,8 +352,8 @@ struct PreparedProgram::NodeRun {
     } else if (auto* delay = std::get_if<DelayExec>(&node.exec)) {
       const std::size_t length = delay->left.size();
       if (length == 0) {
-        std::memcpy(out_left, in_left, frames * sizeof(float));
-        std::memcpy(out_right, in_right, frames * sizeof(float));
+        copy(out_left, in_left, frames);
+        copy(out_right, in_right, frames);
       } else {
         through_line(delay->left.data(), length, delay->position, in_left, out_left, frames);
         delay->position =
