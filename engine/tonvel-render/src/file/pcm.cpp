@@ -37,14 +37,34 @@ void store_word(uint8_t* p, uint64_t v, uint32_t bytes, bool big_endian) {
   }
 }
 
-// Planar integers of `count` channels to interleaved words of `Bytes` bytes:
-// with the size known the word's bytes are stored without a loop.
-template <uint32_t Bytes>
-void store_frames(const int32_t* integers, size_t count, uint64_t frames, bool big_endian, uint8_t* p) {
+// Planar integers of `count` channels to interleaved words of `Bytes` bytes
+// in the given order. The word is put in the order of the file's bytes in
+// a 32-bit register and stored whole: a three-byte word's fourth byte lands
+// where the next word then goes, except for the last word, stored byte by
+// byte so that nothing is written past the end.
+template <uint32_t Bytes, bool BigEndian>
+void store_frames(const int32_t* integers, size_t count, uint64_t frames, uint8_t* p) {
+  static_assert(Bytes >= 2 && Bytes <= 4);
+  uint8_t* const end = p + frames * count * Bytes;
   for (uint64_t f = 0; f < frames; ++f) {
     for (size_t c = 0; c < count; ++c, p += Bytes) {
-      store_word(p, static_cast<uint32_t>(integers[c * frames + f]), Bytes, big_endian);
+      const auto v = static_cast<uint32_t>(integers[c * frames + f]);
+      if (Bytes == 3 && end - p < 4) {
+        store_word(p, v, Bytes, BigEndian);
+        continue;
+      }
+      const uint32_t word = BigEndian ? __builtin_bswap32(v << (32 - 8 * Bytes)) : v;
+      std::memcpy(p, &word, Bytes == 3 ? 4 : Bytes);
     }
+  }
+}
+
+template <uint32_t Bytes>
+void store_frames(const int32_t* integers, size_t count, uint64_t frames, bool big_endian, uint8_t* p) {
+  if (big_endian) {
+    store_frames<Bytes, true>(integers, count, frames, p);
+  } else {
+    store_frames<Bytes, false>(integers, count, frames, p);
   }
 }
 
