@@ -1,6 +1,5 @@
 #include "fader_block.hpp"
 
-#include <bit>
 #include <cmath>
 
 #include "tonvel_dsp/core/lanes.hpp"
@@ -13,8 +12,6 @@ using tonvel_dsp::core::Lanes, tonvel_dsp::core::LaneMask, tonvel_dsp::core::kLa
 
 // A frame whose larger channel reaches full scale counts as clipped.
 constexpr float kFullScale = 1.0f;
-// The longest ramp counted in int32 (the count k + 1 must fit).
-constexpr std::uint64_t kLongestExactBlock = std::uint64_t{1} << 30;
 
 // The largest lane, by the rule of the scalar loop (a lane replaces the
 // peak only when it is greater).
@@ -24,35 +21,6 @@ float widest(Lanes v, float peak) {
 }
 
 }  // namespace
-
-void apply_gain_ramp(const float* in, float* out, double g0, double g1, std::uint64_t frames) {
-  const double step = g1 - g0;
-  if (step == 0.0) {
-    // A zero step times any t in (0, 1] is the step itself: every frame
-    // gets the same gain, computed once.
-    const float g = static_cast<float>(g0 + step);
-    for (std::uint64_t k = 0; k < frames; ++k) out[k] = in[k] * g;
-    return;
-  }
-  const double n = static_cast<double>(frames);
-  if (std::has_single_bit(frames) && frames <= kLongestExactBlock) {
-    // A power-of-two length, as every whole block is: (k + 1) / n is exact,
-    // and so is (k + 1) times 1 / n, which gives the same doubles without a
-    // division per frame. Counting in int32 lets the loop convert the
-    // counts in vectors.
-    const double reciprocal = 1.0 / n;
-    const auto count = static_cast<std::int32_t>(frames);
-    for (std::int32_t k = 0; k < count; ++k) {
-      const double t = static_cast<double>(k + 1) * reciprocal;
-      out[k] = in[k] * static_cast<float>(g0 + step * t);
-    }
-    return;
-  }
-  for (std::uint64_t k = 0; k < frames; ++k) {
-    const double t = static_cast<double>(k + 1) / n;
-    out[k] = in[k] * static_cast<float>(g0 + step * t);
-  }
-}
 
 BlockLevels block_levels(const float* left, const float* right, std::uint64_t frames) {
   using tonvel_dsp::core::abs_lanes, tonvel_dsp::core::all_lanes, tonvel_dsp::core::load_lanes,
