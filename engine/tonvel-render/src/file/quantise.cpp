@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "tonvel_dsp/core/lanes.hpp"
+
 namespace tonvel_render::file {
 namespace {
 
@@ -63,8 +65,8 @@ void quantise_scalar(const float* in, size_t count, int32_t* out, QuantiseRun& r
 }
 
 // The vector types of N consecutive samples: the floats read, their bits,
-// the integers written, and the states, doubles and comparisons of the
-// doubles they become; and the whole part of each double (rounded toward
+// the integers written, the dither states, the doubles the samples become
+// and a 64-bit count per lane; and the whole part of each double (rounded toward
 // zero), built for the instruction set of its width. That may only be
 // called inside a loop built for it, where the compiler inlines it once
 // quantise_lanes is inlined (an always-inlined AVX function can't go into
@@ -148,7 +150,6 @@ template <class L>
     second[j] = (2 * j + 2) * kDitherStep;
   }
 
-
   // Locals, so that the stores of the integers need not be taken to reach
   // them.
   const bool dither = run.dither;
@@ -162,12 +163,7 @@ template <class L>
     std::memcpy(&x, in + i, sizeof x);
     W bits;
     copy_bits(x, bits);
-    const W nonfinite = (bits & 0x7F800000u) == 0x7F800000u;
-    uint64_t words[sizeof(W) / sizeof(uint64_t)];
-    std::memcpy(words, &nonfinite, sizeof words);
-    uint64_t any = 0;
-    for (uint64_t w : words) any |= w;
-    if (any != 0) {
+    if (tonvel_dsp::core::any_lane_of((bits & 0x7F800000u) == 0x7F800000u)) {
       run.state = state;
       quantise_scalar(in + i, N, out + i, run);
       state = run.state;

@@ -30,6 +30,7 @@ struct QuantiseRun {
   uint64_t nonfinite = 0;  // NaN or infinite samples, added to
 };
 
-void quantise_run(std::span<const float> in, int32_t* out, QuantiseRun& run, tonvel_dsp::core::SimdLevel level);
+void quantise_run(std::span<const float> in, int32_t* out, QuantiseRun& run,
+                  tonvel_dsp::core::SimdLevel level);
 
 }  // namespace tonvel_render::file

@@ -3,7 +3,6 @@
 // here allocates, locks, frees or throws.
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <variant>
@@ -210,9 +209,10 @@ void PreparedProgram::apply_lane(Lane& lane, std::uint64_t position, std::uint64
 }
 
 // Always inlined into each instruction set's node loop, with the gain ramps.
-[[gnu::always_inline]] inline void PreparedProgram::run_fader(StripState& strip, const float* in_left, const float* in_right,
-                                float* out_left, float* out_right, std::uint64_t frames,
-                                shared::Shared& shared) {
+[[gnu::always_inline]] inline void PreparedProgram::run_fader(StripState& strip, const float* in_left,
+                                                               const float* in_right, float* out_left,
+                                                               float* out_right, std::uint64_t frames,
+                                                               shared::Shared& shared) {
   const StripGains target = strip.remembered_target_gains(any_solo);
   const double l0 = strip.gain_left;
   const double r0 = strip.gain_right;
