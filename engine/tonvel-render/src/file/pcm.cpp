@@ -37,26 +37,39 @@ void store_word(uint8_t* p, uint64_t v, uint32_t bytes, bool big_endian) {
   }
 }
 
+// One word of `Bytes` bytes in the given order, put in the order of the
+// file's bytes in a 32-bit register and stored whole: a three-byte word's
+// fourth byte is written too, where the next word then goes.
+template <uint32_t Bytes, bool BigEndian>
+[[gnu::always_inline]] inline void store_whole(uint8_t* p, int32_t integer) {
+  const auto v = static_cast<uint32_t>(integer);
+  const uint32_t word = BigEndian ? __builtin_bswap32(v << (32 - 8 * Bytes)) : v;
+  std::memcpy(p, &word, Bytes == 3 ? 4 : Bytes);
+}
+
 // Planar integers of `count` channels to interleaved words of `Bytes` bytes
-// in the given order. The word is put in the order of the file's bytes in
-// a 32-bit register and stored whole: a three-byte word's fourth byte lands
-// where the next word then goes, except for the last word, stored byte by
-// byte so that nothing is written past the end.
+// in the given order, stereo with both channels in one step. The last
+// frame's last word is stored byte by byte, so that nothing is written past
+// the samples.
 template <uint32_t Bytes, bool BigEndian>
 void store_frames(const int32_t* integers, size_t count, uint64_t frames, uint8_t* p) {
   static_assert(Bytes >= 2 && Bytes <= 4);
-  uint8_t* const end = p + frames * count * Bytes;
-  for (uint64_t f = 0; f < frames; ++f) {
-    for (size_t c = 0; c < count; ++c, p += Bytes) {
-      const auto v = static_cast<uint32_t>(integers[c * frames + f]);
-      if (Bytes == 3 && end - p < 4) {
-        store_word(p, v, Bytes, BigEndian);
-        continue;
-      }
-      const uint32_t word = BigEndian ? __builtin_bswap32(v << (32 - 8 * Bytes)) : v;
-      std::memcpy(p, &word, Bytes == 3 ? 4 : Bytes);
+  if (frames == 0 || count == 0) return;
+  const uint64_t whole = frames - 1;
+  if (count == 2) {
+    const int32_t* left = integers;
+    const int32_t* right = integers + frames;
+    for (uint64_t f = 0; f < whole; ++f, p += 2 * Bytes) {
+      store_whole<Bytes, BigEndian>(p, left[f]);
+      store_whole<Bytes, BigEndian>(p + Bytes, right[f]);
+    }
+  } else {
+    for (uint64_t f = 0; f < whole; ++f) {
+      for (size_t c = 0; c < count; ++c, p += Bytes) store_whole<Bytes, BigEndian>(p, integers[c * frames + f]);
     }
   }
+  for (size_t c = 0; c + 1 < count; ++c, p += Bytes) store_whole<Bytes, BigEndian>(p, integers[c * frames + whole]);
+  store_word(p, static_cast<uint32_t>(integers[(count - 1) * frames + whole]), Bytes, BigEndian);
 }
 
 template <uint32_t Bytes>
