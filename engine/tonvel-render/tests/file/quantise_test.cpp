@@ -71,7 +71,7 @@ TEST(Quantise, EveryLevelAndEverySplitGivesTheScalarResult) {
         if (!tonvel_dsp::core::simd_level_supported(level)) continue;
         for (const std::vector<size_t>& pieces :
              {std::vector<size_t>{}, {1, 7, 9, 300}, {64, 64, 3}}) {
-          SCOPED_TRACE(testing::Message() << bits << " bits, dither " << dither << ", level "
+          SCOPED_TRACE(::testing::Message() << bits << " bits, dither " << dither << ", level "
                                           << static_cast<int>(level) << ", " << pieces.size()
                                           << " pieces");
           const Outcome got = quantise_in_pieces(x, start, level, pieces);
