@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/run_program.hpp"
+#include "file/quantise.hpp"
 #include "common/timed_process.hpp"
 #include "support/music_like.hpp"
 #include "tonvel_render/file.hpp"
@@ -141,6 +142,28 @@ void BM_QuantiseWav24Dithered(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kFrames));
 }
 BENCHMARK(BM_QuantiseWav24Dithered)->Unit(benchmark::kMillisecond);
+
+// The quantiser alone at each instruction set (0 the scalar loop, 1 AVX2,
+// 2 AVX-512): a second of one channel to dithered 24-bit integers.
+void BM_QuantiseRunAtLevel(benchmark::State& state) {
+  const auto level = static_cast<tonvel_dsp::core::SimdLevel>(state.range(0));
+  if (!tonvel_dsp::core::simd_level_supported(level)) {
+    state.SkipWithError("instruction set not supported here");
+    return;
+  }
+  std::vector<float> in(48000);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = 0.5f * std::sin(0.0131f * static_cast<float>(i));
+  std::vector<int32_t> out(in.size());
+  file::QuantiseRun run;
+  run.scale = 8388608.0;
+  run.dither = true;
+  for (auto _ : state) {
+    file::quantise_run(in, out.data(), run, level);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+BENCHMARK(BM_QuantiseRunAtLevel)->ArgName("level")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_EncodeOurs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EncodeFlac)->ArgName("level")->Arg(0)->Arg(2)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

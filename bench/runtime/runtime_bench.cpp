@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/ten_minute_piece.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_runtime/engine/engine.hpp"
 #include "tonvel_runtime/plan/node_threads.hpp"
 #include "tonvel_runtime/plan/prepared_program.hpp"
@@ -72,6 +73,37 @@ void BM_RenderTenMinutes(benchmark::State& state) {
   state.counters["realtime_x"] = audio_seconds / render_seconds;
 }
 BENCHMARK(BM_RenderTenMinutes)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The block loops of the nodes (mixing, sums, sends, effect mixes, the
+// non-finite check) at each instruction set (0 the baseline, 1 AVX2,
+// 2 AVX-512): the first minute of the piece without its notes, so that the
+// idle instruments cost little and the effects the same at every level.
+void BM_MixBlocksAtLevel(benchmark::State& state) {
+  const auto level = static_cast<tonvel_dsp::core::SimdLevel>(state.range(0));
+  if (!tonvel_dsp::core::simd_level_supported(level)) {
+    state.SkipWithError("instruction set not supported here");
+    return;
+  }
+  static const Piece first_minute = tonvel_bench::compiled_piece(tonvel_bench::ten_minute_composition(30));
+  tonvel_ir::music::Program silent = *first_minute.program;
+  for (auto& track : silent.tracks) track.notes.clear();
+  silent.refresh_stats();
+  NoAssets assets;
+  auto prepared = PreparedProgram::prepare(silent, *first_minute.graph, kRate, 64, assets, {});
+  if (!prepared) std::abort();
+  prepared->simd_level = level;
+  prepared->meters = false;
+  auto shared = std::make_unique<tonvel_runtime::shared::Shared>(kRate);
+  const std::uint64_t frames = 60 * kRate;
+  std::uint64_t pos = 0;
+  for (auto _ : state) {
+    for (std::uint64_t end = pos + kRate; pos < end; pos += 64) prepared->render(pos, 64, true, *shared);
+    benchmark::DoNotOptimize(prepared->buffers.data());
+    if (pos >= frames) pos = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRate);
+}
+BENCHMARK(BM_MixBlocksAtLevel)->ArgName("level")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The piece's body rendered as an offline render runs it: runs of blocks
 // through the engine's processor on `threads` node threads. Besides

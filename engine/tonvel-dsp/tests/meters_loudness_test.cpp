@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "tonvel_dsp/analysis/meters/loudness_meter.hpp"
@@ -103,6 +105,43 @@ TEST(MetersLoudness, ValuesNeedEnoughBlocks) {
   LoudnessMeter b(48000, 1);
   b.process(x3, {});
   EXPECT_GT(b.short_term(), -20.0);
+}
+
+TEST(MetersLoudness, BlockHistoryIsEachChannelFilteredSampleBySample) {
+  // The history against the definition, one filter step at a time: per
+  // frame the left square, then the right one, added to the block's sum.
+  // Different signals on the two sides, fed in uneven pieces, for a mono
+  // and a stereo meter.
+  constexpr uint32_t kRate = 8000;
+  const auto left = loudness_sine(440.0, 0.7, 1.3, kRate);
+  const auto right = loudness_sine(3100.0, 0.2, 1.3, kRate);
+  for (uint32_t channels : {1u, 2u}) {
+    std::array<std::array<tonvel_dsp::analysis::meters::KStage, 2>, 2> k = {k_weighting(kRate), k_weighting(kRate)};
+    std::vector<double> want;
+    double sum = 0.0;
+    uint32_t count = 0;
+    for (size_t i = 0; i < left.size(); ++i) {
+      const double l = k[0][1].tick(k[0][0].tick(left[i]));
+      sum += l * l;
+      if (channels == 2) {
+        const double r = k[1][1].tick(k[1][0].tick(right[i]));
+        sum += r * r;
+      }
+      if (++count == kRate / 10) {
+        want.push_back(sum / (kRate / 10));
+        sum = 0.0;
+        count = 0;
+      }
+    }
+    LoudnessMeter m(kRate, channels);
+    size_t at = 0;
+    for (size_t piece : {size_t{1}, size_t{799}, size_t{801}, size_t{3000}}) {
+      m.process(std::span<const float>(left).subspan(at, piece), std::span<const float>(right).subspan(at, piece));
+      at += piece;
+    }
+    m.process(std::span<const float>(left).subspan(at), std::span<const float>(right).subspan(at));
+    EXPECT_EQ(m.history(), want) << channels << " channels";
+  }
 }
 
 TEST(MetersLoudness, ShortRightSliceCountsAsZeros) {

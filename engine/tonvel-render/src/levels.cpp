@@ -55,11 +55,31 @@ LevelMeter& LevelMeter::operator=(LevelMeter&&) noexcept = default;
 LevelMeter::~LevelMeter() = default;
 
 void LevelMeter::add(std::span<const float* const> channels, std::uint64_t frames) {
-  for (std::size_t c = 0; c < state_->channels.size(); ++c) {
+  const std::size_t count = state_->channels.size();
+  // Each channel's squares are summed frame after frame, two channels in
+  // one loop so that their chains of additions overlap.
+  std::size_t c = 0;
+  for (; c + 1 < count; c += 2) {
+    double first = state_->channels[c].sum_squares;
+    double second = state_->channels[c + 1].sum_squares;
+    const float* a = channels[c];
+    const float* b = channels[c + 1];
+    for (std::uint64_t i = 0; i < frames; ++i) {
+      first += static_cast<double>(a[i]) * a[i];
+      second += static_cast<double>(b[i]) * b[i];
+    }
+    state_->channels[c].sum_squares = first;
+    state_->channels[c + 1].sum_squares = second;
+  }
+  if (c < count) {
+    double sum = state_->channels[c].sum_squares;
+    for (std::uint64_t i = 0; i < frames; ++i) sum += static_cast<double>(channels[c][i]) * channels[c][i];
+    state_->channels[c].sum_squares = sum;
+  }
+  for (c = 0; c < count; ++c) {
     State::Channel& ch = state_->channels[c];
     const std::span<const float> samples(channels[c], frames);
     ch.peak = std::fmax(ch.peak, meters::sample_peak(samples));
-    for (float x : samples) ch.sum_squares += static_cast<double>(x) * x;
     ch.true_peak.process(samples);
   }
   if (state_->loudness) {

@@ -16,18 +16,6 @@ constexpr uint64_t kMaxReadRate = 768000;
 constexpr uint64_t kMaxWriteChannels = 8;
 constexpr uint32_t kMaxWriteRate = 768000;
 
-// SplitMix64's increment (the golden ratio in 64 bits) and its output mix.
-constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
-
-uint64_t mix(uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-// A uniform number in [0, 1) from the top 53 bits.
-double uniform(uint64_t z) { return static_cast<double>(mix(z) >> 11) * 0x1.0p-53; }
-
 float pcm_sample(const uint8_t* p, uint32_t bytes, bool big_endian) {
   uint32_t word = 0;
   for (uint32_t i = 0; i < bytes; ++i) {
@@ -43,31 +31,53 @@ uint64_t load_word(const uint8_t* p, uint32_t bytes, bool big_endian) {
   return v;
 }
 
-// std::round without the library call, for the integers a sample becomes:
-// below 2^52 a double's whole part fits an int64 and its fraction y - t is
-// exact, so a tie goes away from zero as std::round takes it. A zero may
-// lose its sign, which no integer keeps.
-double round_to_whole(double y) {
-  if (!(std::fabs(y) < 0x1.0p52)) return std::round(y);
-  const double t = static_cast<double>(static_cast<int64_t>(y));
-  const double f = y - t;
-  return f >= 0.5 ? t + 1.0 : f <= -0.5 ? t - 1.0 : t;
-}
-
 void store_word(uint8_t* p, uint64_t v, uint32_t bytes, bool big_endian) {
   for (uint32_t i = 0; i < bytes; ++i) {
     p[big_endian ? bytes - 1 - i : i] = static_cast<uint8_t>(v >> (8 * i));
   }
 }
 
-// Planar integers of `count` channels to interleaved words of `Bytes` bytes:
-// with the size known the word's bytes are stored without a loop.
+// One word of `Bytes` bytes in the given order, put in the order of the
+// file's bytes in a 32-bit register and stored whole: a three-byte word's
+// fourth byte is written too, where the next word then goes.
+template <uint32_t Bytes, bool BigEndian>
+[[gnu::always_inline]] inline void store_whole(uint8_t* p, int32_t integer) {
+  const auto v = static_cast<uint32_t>(integer);
+  const uint32_t word = BigEndian ? __builtin_bswap32(v << (32 - 8 * Bytes)) : v;
+  std::memcpy(p, &word, Bytes == 3 ? 4 : Bytes);
+}
+
+// Planar integers of `count` channels to interleaved words of `Bytes` bytes
+// in the given order, stereo with both channels in one step. The last
+// frame's last word is stored byte by byte, so that nothing is written past
+// the samples.
+template <uint32_t Bytes, bool BigEndian>
+void store_frames(const int32_t* integers, size_t count, uint64_t frames, uint8_t* p) {
+  static_assert(Bytes >= 2 && Bytes <= 4);
+  if (frames == 0 || count == 0) return;
+  const uint64_t whole = frames - 1;
+  if (count == 2) {
+    const int32_t* left = integers;
+    const int32_t* right = integers + frames;
+    for (uint64_t f = 0; f < whole; ++f, p += 2 * Bytes) {
+      store_whole<Bytes, BigEndian>(p, left[f]);
+      store_whole<Bytes, BigEndian>(p + Bytes, right[f]);
+    }
+  } else {
+    for (uint64_t f = 0; f < whole; ++f) {
+      for (size_t c = 0; c < count; ++c, p += Bytes) store_whole<Bytes, BigEndian>(p, integers[c * frames + f]);
+    }
+  }
+  for (size_t c = 0; c + 1 < count; ++c, p += Bytes) store_whole<Bytes, BigEndian>(p, integers[c * frames + whole]);
+  store_word(p, static_cast<uint32_t>(integers[(count - 1) * frames + whole]), Bytes, BigEndian);
+}
+
 template <uint32_t Bytes>
 void store_frames(const int32_t* integers, size_t count, uint64_t frames, bool big_endian, uint8_t* p) {
-  for (uint64_t f = 0; f < frames; ++f) {
-    for (size_t c = 0; c < count; ++c, p += Bytes) {
-      store_word(p, static_cast<uint32_t>(integers[c * frames + f]), Bytes, big_endian);
-    }
+  if (big_endian) {
+    store_frames<Bytes, true>(integers, count, frames, p);
+  } else {
+    store_frames<Bytes, false>(integers, count, frames, p);
   }
 }
 
@@ -152,37 +162,22 @@ std::expected<std::vector<std::vector<float>>, std::string> deinterleave(
 }
 
 SampleEncoder::SampleEncoder(uint32_t channels, SampleFormat format, bool dither, uint64_t seed)
-    : format_(format), dither_(dither && !is_float_format(format)), states_(channels) {
-  for (uint32_t k = 0; k < channels; ++k) states_[k] = seed ^ ((uint64_t{k} + 1) * kGolden);
+    : format_(format),
+      dither_(dither && !is_float_format(format)),
+      level_(tonvel_dsp::core::best_simd_level()),
+      states_(channels) {
+  for (uint32_t k = 0; k < channels; ++k) states_[k] = seed ^ ((uint64_t{k} + 1) * kDitherStep);
 }
 
 void SampleEncoder::quantise(uint32_t channel, std::span<const float> in, int32_t* out) {
-  const double scale = std::ldexp(1.0, static_cast<int>(sample_bits(format_)) - 1);
-  const double lowest = -scale;
-  const double highest = scale - 1.0;
-  uint64_t state = states_[channel];
-  for (size_t i = 0; i < in.size(); ++i) {
-    const float x = in[i];
-    if (!std::isfinite(x)) {
-      ++nonfinite_;
-      out[i] = 0;
-      continue;
-    }
-    double y = static_cast<double>(x) * scale;
-    if (dither_) {
-      const double u1 = uniform(state + kGolden);
-      const double u2 = uniform(state + 2 * kGolden);
-      state += 2 * kGolden;
-      y += (u1 - 0.5) + (u2 - 0.5);
-    }
-    double r = round_to_whole(y);
-    if (r < lowest || r > highest) {
-      ++clipped_;
-      r = r < lowest ? lowest : highest;
-    }
-    out[i] = static_cast<int32_t>(r);
-  }
-  states_[channel] = state;
+  QuantiseRun run;
+  run.scale = std::ldexp(1.0, static_cast<int>(sample_bits(format_)) - 1);
+  run.dither = dither_;
+  run.state = states_[channel];
+  quantise_run(in, out, run, level_);
+  states_[channel] = run.state;
+  clipped_ += run.clipped;
+  nonfinite_ += run.nonfinite;
 }
 
 void SampleEncoder::interleave(std::span<const float* const> channels, uint64_t frames,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "file/quantise.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_render/file.hpp"
 
 namespace tonvel_render::file {
@@ -53,6 +55,7 @@ class SampleEncoder {
  private:
   SampleFormat format_;
   bool dither_;
+  tonvel_dsp::core::SimdLevel level_;
   std::vector<uint64_t> states_;  // per channel
   std::vector<int32_t> integers_;
   uint64_t clipped_ = 0;

@@ -132,5 +132,44 @@ TEST(Pcm, DeinterleavesEveryLayout) {
   EXPECT_EQ(refused.error(), "file holds 2 frames, more than the limit of 1");
 }
 
+TEST(Pcm, InterleavesEveryIntegerSizeInBothByteOrdersWithinItsBytes) {
+  // One to three channels of three frames, written into a larger buffer
+  // whose bytes after the samples must stay as they were.
+  const std::vector<std::vector<float>> signals = {
+      {0.5f, -0.25f, -1.0f}, {0.123456f, 0.99999f, -0.0001f}, {-0.75f, 0.0f, 0.333f}};
+  struct Case {
+    SampleFormat format;
+    bool big_endian;
+  };
+  const Case cases[] = {{SampleFormat::Pcm16, false}, {SampleFormat::Pcm16, true},
+                        {SampleFormat::Pcm24, false}, {SampleFormat::Pcm24, true},
+                        {SampleFormat::Pcm32, false}, {SampleFormat::Pcm32, true}};
+  for (std::size_t count = 1; count <= signals.size(); ++count) {
+    const std::vector<std::vector<float>> audio(signals.begin(), signals.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<const float*> channels;
+    for (const std::vector<float>& channel : audio) channels.push_back(channel.data());
+    for (const Case& c : cases) {
+      const uint32_t bytes = sample_bytes(c.format);
+      const Quantised q = to_pcm(AudioData{audio, 48000}, sample_bits(c.format), false, 0);
+      std::vector<uint8_t> want;
+      for (std::size_t f = 0; f < 3; ++f) {
+        for (std::size_t ch = 0; ch < count; ++ch) {
+          const auto v = static_cast<uint32_t>(q.channels[ch][f]);
+          for (uint32_t b = 0; b < bytes; ++b) {
+            const uint32_t shift = 8 * (c.big_endian ? bytes - 1 - b : b);
+            want.push_back(static_cast<uint8_t>(v >> shift));
+          }
+        }
+      }
+      std::vector<uint8_t> got(want.size() + 4, 0xA5);
+      SampleEncoder encoder(static_cast<uint32_t>(count), c.format, false, 0);
+      encoder.interleave(channels, 3, c.big_endian, got.data());
+      EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(want.size())), want)
+          << count << " channels, " << bytes << " bytes, big endian " << c.big_endian;
+      EXPECT_EQ(std::vector<uint8_t>(got.end() - 4, got.end()), std::vector<uint8_t>(4, 0xA5));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tonvel_render::file

@@ -22,22 +22,6 @@ float widest(Lanes v, float peak) {
 
 }  // namespace
 
-void apply_gain_ramp(const float* in, float* out, double g0, double g1, std::uint64_t frames) {
-  const double step = g1 - g0;
-  if (step == 0.0) {
-    // A zero step times any t in (0, 1] is the step itself: every frame
-    // gets the same gain, computed once.
-    const float g = static_cast<float>(g0 + step);
-    for (std::uint64_t k = 0; k < frames; ++k) out[k] = in[k] * g;
-    return;
-  }
-  const double n = static_cast<double>(frames);
-  for (std::uint64_t k = 0; k < frames; ++k) {
-    const double t = static_cast<double>(k + 1) / n;
-    out[k] = in[k] * static_cast<float>(g0 + step * t);
-  }
-}
-
 BlockLevels block_levels(const float* left, const float* right, std::uint64_t frames) {
   using tonvel_dsp::core::abs_lanes, tonvel_dsp::core::all_lanes, tonvel_dsp::core::load_lanes,
       tonvel_dsp::core::max_lanes;

@@ -3,7 +3,6 @@
 // here allocates, locks, frees or throws.
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <variant>
@@ -24,23 +23,45 @@ constexpr double kGainSnap = 1e-9;
 // Mean squares below this are stored as 0 (no denormal creep).
 constexpr double kMeterFloor = 1e-20;
 
-void clear(float* samples, std::uint64_t frames) {
-  std::memset(samples, 0, frames * sizeof(float));
+// Clearing and copying a block. A whole block, as almost every one is, has
+// a size the compiler knows, so it writes the vector stores in place rather
+// than calling the library for a few hundred bytes.
+[[gnu::always_inline]] inline void clear(float* samples, std::uint64_t frames) {
+  if (frames == kBlockFrames) {
+    std::memset(samples, 0, kBlockFrames * sizeof(float));
+  } else {
+    std::memset(samples, 0, frames * sizeof(float));
+  }
+}
+
+[[gnu::always_inline]] inline void copy(float* to, const float* from, std::uint64_t frames) {
+  if (frames == kBlockFrames) {
+    std::memcpy(to, from, kBlockFrames * sizeof(float));
+  } else {
+    std::memcpy(to, from, frames * sizeof(float));
+  }
 }
 
 // True when both channels are finite over the block. Almost every block
-// is, so it is checked four frames at a time without an early way out.
-bool all_finite(const float* left, const float* right, std::uint64_t frames) {
-  using tonvel_dsp::core::abs_lanes, tonvel_dsp::core::all_lanes, tonvel_dsp::core::load_lanes;
-  using tonvel_dsp::core::kLaneCount, tonvel_dsp::core::LaneMask;
-  LaneMask beyond{};
+// is, so it is checked a vector of frames at a time without an early way
+// out: x − x is +0 for every finite x and NaN for an infinity or a NaN, and
+// a NaN once added stays. V is the lane type of the instruction set the
+// caller is built for.
+template <class V>
+[[gnu::always_inline]] inline bool all_finite(const float* left, const float* right,
+                                              std::uint64_t frames) {
+  constexpr std::size_t kWidth = tonvel_dsp::core::kLanesOf<V>;
+  V sum{};
   std::uint64_t i = 0;
-  for (; i + kLaneCount <= frames; i += kLaneCount) {
-    // NaN compares false: it counts as beyond the largest float.
-    beyond |= ~(abs_lanes(load_lanes(left + i)) <= all_lanes(FLT_MAX));
-    beyond |= ~(abs_lanes(load_lanes(right + i)) <= all_lanes(FLT_MAX));
+  for (; i + kWidth <= frames; i += kWidth) {
+    V l;
+    V r;
+    std::memcpy(&l, left + i, sizeof l);
+    std::memcpy(&r, right + i, sizeof r);
+    sum += l - l;
+    sum += r - r;
   }
-  if (tonvel_dsp::core::any_lane(beyond)) return false;
+  if (tonvel_dsp::core::any_lane_of(sum != sum)) return false;
   for (; i < frames; ++i) {
     if (!std::isfinite(left[i]) || !std::isfinite(right[i])) return false;
   }
@@ -66,8 +87,10 @@ std::uint32_t through_line(float* line, std::size_t length, std::uint32_t at, co
 
 // Clears a block that holds a non-finite sample; the block's frames are
 // counted as scrubbed.
-bool scrub(float* left, float* right, std::uint64_t frames, std::uint64_t& scrubbed) {
-  if (all_finite(left, right, frames)) return false;
+template <class V>
+[[gnu::always_inline]] inline bool scrub(float* left, float* right, std::uint64_t frames,
+                                         std::uint64_t& scrubbed) {
+  if (all_finite<V>(left, right, frames)) return false;
   clear(left, frames);
   clear(right, frames);
   scrubbed += frames;
@@ -185,9 +208,11 @@ void PreparedProgram::apply_lane(Lane& lane, std::uint64_t position, std::uint64
   }
 }
 
-void PreparedProgram::run_fader(StripState& strip, const float* in_left, const float* in_right,
-                                float* out_left, float* out_right, std::uint64_t frames,
-                                shared::Shared& shared) {
+// Always inlined into each instruction set's node loop, with the gain ramps.
+[[gnu::always_inline]] inline void PreparedProgram::run_fader(StripState& strip, const float* in_left,
+                                                               const float* in_right, float* out_left,
+                                                               float* out_right, std::uint64_t frames,
+                                                               shared::Shared& shared) {
   const StripGains target = strip.remembered_target_gains(any_solo);
   const double l0 = strip.gain_left;
   const double r0 = strip.gain_right;
@@ -221,135 +246,177 @@ void PreparedProgram::run_fader(StripState& strip, const float* in_left, const f
   }
 }
 
+// run_node's body, built once per instruction set: V is its lane type,
+// and the compiler vectorises the block loops for the same set. Every
+// loop computes each sample on its own, so the set changes no result.
+struct PreparedProgram::NodeRun {
+  template <class V>
+  [[gnu::always_inline]] static std::uint64_t run(PreparedProgram& p, std::size_t index,
+                                                  std::uint64_t position, std::uint64_t frames,
+                                                  bool playing, shared::Shared& shared,
+                                                  StereoBuffer& scratch_buffer, std::size_t slot) {
+    std::uint64_t scrubbed = 0;
+    Node& node = p.nodes[index];
+    StereoBuffer* const slot_buffers = p.buffers.data() + slot * p.slot_stride;
+    if (std::holds_alternative<OutputExec>(node.exec)) return 0;
+    const float* dry_left = scratch_buffer.left;
+    const float* dry_right = scratch_buffer.right;
+    float* out_left = slot_buffers[node.output].left;
+    float* out_right = slot_buffers[node.output].right;
+    // Graph validation guarantees an input for every kind that reads one.
+    const float* in_left = node.inputs.empty() ? nullptr : slot_buffers[node.inputs[0]].left;
+    const float* in_right = node.inputs.empty() ? nullptr : slot_buffers[node.inputs[0]].right;
+
+    if (auto* in = std::get_if<InstrumentExec>(&node.exec)) {
+      clear(out_left, frames);
+      clear(out_right, frames);
+      in->instrument->process({out_left, frames}, {out_right, frames});
+      if (scrub<V>(out_left, out_right, frames, scrubbed)) in->instrument->reset();
+    } else if (auto* clips = std::get_if<ClipsExec>(&node.exec)) {
+      clear(out_left, frames);
+      clear(out_right, frames);
+      if (playing) {
+        for (const ClipExec& clip : clips->clips) add_clip(clip, position, frames, out_left, out_right);
+      }
+      scrub<V>(out_left, out_right, frames, scrubbed);
+    } else if (auto* fx = std::get_if<EffectExec>(&node.exec)) {
+      if (fx->latency == 0 && in_left != out_left) {
+        // The input stays the dry signal while the effect works on its copy
+        // in the node's own buffer (buffer assignment never gives a node its
+        // input's buffer; the copy below is only a guard).
+        dry_left = in_left;
+        dry_right = in_right;
+      } else if (fx->latency == 0) {
+        copy(scratch_buffer.left, in_left, frames);
+        copy(scratch_buffer.right, in_right, frames);
+      } else {
+        through_line(fx->dry_left.data(), fx->latency, fx->position, in_left, scratch_buffer.left, frames);
+        fx->position = through_line(fx->dry_right.data(), fx->latency, fx->position, in_right,
+                                    scratch_buffer.right, frames);
+      }
+      if (fx->mix_current == 0.0f && fx->mix_target == 0.0f) {
+        copy(out_left, dry_left, frames);
+        copy(out_right, dry_right, frames);
+      } else {
+        copy(out_left, in_left, frames);
+        copy(out_right, in_right, frames);
+        fx->effect->process({out_left, frames}, {out_right, frames});
+        if (scrub<V>(out_left, out_right, frames, scrubbed)) fx->effect->reset();
+        const float from = fx->mix_current;
+        const float span = fx->mix_target - from;
+        const float n = static_cast<float>(frames);
+        if (span == 0.0f) {
+          // A steady mix: every step of the ramp below adds a zero of the
+          // span's sign, which is the span itself.
+          const float m = from + span;
+          for (std::uint64_t k = 0; k < frames; ++k) {
+            out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
+            out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
+          }
+        } else {
+          for (std::uint64_t k = 0; k < frames; ++k) {
+            const float m = from + static_cast<float>(k + 1) * span / n;
+            out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
+            out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
+          }
+        }
+        fx->mix_current = fx->mix_target;
+      }
+    } else if (auto* fader = std::get_if<FaderExec>(&node.exec)) {
+      p.run_fader(p.strips[fader->strip], in_left, in_right, out_left, out_right, frames, shared);
+    } else if (auto* send = std::get_if<SendExec>(&node.exec)) {
+      for (std::uint64_t k = 0; k < frames; ++k) {
+        out_left[k] = in_left[k] * send->gain;
+        out_right[k] = in_right[k] * send->gain;
+      }
+    } else if (std::holds_alternative<SumExec>(node.exec)) {
+      if (node.inputs.empty()) {
+        clear(out_left, frames);
+        clear(out_right, frames);
+      }
+      // The sum starts from zero: the first input is added to it as it is
+      // written, not copied (0 + -0 is +0).
+      for (std::size_t i = 0; i < node.inputs.size(); ++i) {
+        const StereoBuffer& b = slot_buffers[node.inputs[i]];
+        if (i == 0) {
+          for (std::uint64_t k = 0; k < frames; ++k) {
+            out_left[k] = 0.0f + b.left[k];
+            out_right[k] = 0.0f + b.right[k];
+          }
+          continue;
+        }
+        for (std::uint64_t k = 0; k < frames; ++k) {
+          out_left[k] += b.left[k];
+          out_right[k] += b.right[k];
+        }
+      }
+    } else if (auto* delay = std::get_if<DelayExec>(&node.exec)) {
+      const std::size_t length = delay->left.size();
+      if (length == 0) {
+        copy(out_left, in_left, frames);
+        copy(out_right, in_right, frames);
+      } else {
+        through_line(delay->left.data(), length, delay->position, in_left, out_left, frames);
+        delay->position =
+            through_line(delay->right.data(), length, delay->position, in_right, out_right, frames);
+      }
+    } else if (auto* limiter = std::get_if<LimiterExec>(&node.exec)) {
+      for (std::uint64_t k = 0; k < frames; ++k) {
+        float l = in_left[k];
+        float r = in_right[k];
+        if (!std::isfinite(l)) {
+          l = 0.0f;
+          ++scrubbed;
+        }
+        if (!std::isfinite(r)) {
+          r = 0.0f;
+          ++scrubbed;
+        }
+        out_left[k] = l;
+        out_right[k] = r;
+      }
+      limiter->limiter->process({out_left, frames}, {out_right, frames});
+    }
+    if (p.tap_node && *p.tap_node == index) {
+      shared.tap.append({out_left, frames}, {out_right, frames});
+    }
+    return scrubbed;
+  }
+
+  static std::uint64_t run_baseline(PreparedProgram& p, std::size_t index, std::uint64_t position,
+                                    std::uint64_t frames, bool playing, shared::Shared& shared,
+                                    StereoBuffer& scratch_buffer, std::size_t slot) {
+    return run<tonvel_dsp::core::Lanes>(p, index, position, frames, playing, shared, scratch_buffer, slot);
+  }
+
+  [[gnu::target("avx2")]] static std::uint64_t run_avx2(PreparedProgram& p, std::size_t index,
+                                                        std::uint64_t position, std::uint64_t frames,
+                                                        bool playing, shared::Shared& shared,
+                                                        StereoBuffer& scratch_buffer, std::size_t slot) {
+    return run<tonvel_dsp::core::Lanes8>(p, index, position, frames, playing, shared, scratch_buffer, slot);
+  }
+
+  [[gnu::target("avx512f")]] static std::uint64_t run_avx512(PreparedProgram& p, std::size_t index,
+                                                             std::uint64_t position, std::uint64_t frames,
+                                                             bool playing, shared::Shared& shared,
+                                                             StereoBuffer& scratch_buffer,
+                                                             std::size_t slot) {
+    return run<tonvel_dsp::core::Lanes16>(p, index, position, frames, playing, shared, scratch_buffer,
+                                          slot);
+  }
+};
+
 std::uint64_t PreparedProgram::run_node(std::size_t index, std::uint64_t position, std::uint64_t frames,
                                         bool playing, shared::Shared& shared, StereoBuffer& scratch_buffer,
                                         std::size_t slot) {
-  std::uint64_t scrubbed = 0;
-  Node& node = nodes[index];
-  StereoBuffer* const slot_buffers = buffers.data() + slot * slot_stride;
-  if (std::holds_alternative<OutputExec>(node.exec)) return 0;
-  const float* dry_left = scratch_buffer.left;
-  const float* dry_right = scratch_buffer.right;
-  float* out_left = slot_buffers[node.output].left;
-  float* out_right = slot_buffers[node.output].right;
-  // Graph validation guarantees an input for every kind that reads one.
-  const float* in_left = node.inputs.empty() ? nullptr : slot_buffers[node.inputs[0]].left;
-  const float* in_right = node.inputs.empty() ? nullptr : slot_buffers[node.inputs[0]].right;
-
-  if (auto* in = std::get_if<InstrumentExec>(&node.exec)) {
-    clear(out_left, frames);
-    clear(out_right, frames);
-    in->instrument->process({out_left, frames}, {out_right, frames});
-    if (scrub(out_left, out_right, frames, scrubbed)) in->instrument->reset();
-  } else if (auto* clips = std::get_if<ClipsExec>(&node.exec)) {
-    clear(out_left, frames);
-    clear(out_right, frames);
-    if (playing) {
-      for (const ClipExec& clip : clips->clips) add_clip(clip, position, frames, out_left, out_right);
-    }
-    scrub(out_left, out_right, frames, scrubbed);
-  } else if (auto* fx = std::get_if<EffectExec>(&node.exec)) {
-    if (fx->latency == 0 && in_left != out_left) {
-      // The input stays the dry signal while the effect works on its copy
-      // in the node's own buffer (buffer assignment never gives a node its
-      // input's buffer; the copy below is only a guard).
-      dry_left = in_left;
-      dry_right = in_right;
-    } else if (fx->latency == 0) {
-      std::memcpy(scratch_buffer.left, in_left, frames * sizeof(float));
-      std::memcpy(scratch_buffer.right, in_right, frames * sizeof(float));
-    } else {
-      through_line(fx->dry_left.data(), fx->latency, fx->position, in_left, scratch_buffer.left, frames);
-      fx->position = through_line(fx->dry_right.data(), fx->latency, fx->position, in_right,
-                                  scratch_buffer.right, frames);
-    }
-    if (fx->mix_current == 0.0f && fx->mix_target == 0.0f) {
-      std::memcpy(out_left, dry_left, frames * sizeof(float));
-      std::memcpy(out_right, dry_right, frames * sizeof(float));
-    } else {
-      std::memcpy(out_left, in_left, frames * sizeof(float));
-      std::memcpy(out_right, in_right, frames * sizeof(float));
-      fx->effect->process({out_left, frames}, {out_right, frames});
-      if (scrub(out_left, out_right, frames, scrubbed)) fx->effect->reset();
-      const float from = fx->mix_current;
-      const float span = fx->mix_target - from;
-      const float n = static_cast<float>(frames);
-      if (span == 0.0f) {
-        // A steady mix: every step of the ramp below adds a zero of the
-        // span's sign, which is the span itself.
-        const float m = from + span;
-        for (std::uint64_t k = 0; k < frames; ++k) {
-          out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
-          out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
-        }
-      } else {
-        for (std::uint64_t k = 0; k < frames; ++k) {
-          const float m = from + static_cast<float>(k + 1) * span / n;
-          out_left[k] = dry_left[k] + m * (out_left[k] - dry_left[k]);
-          out_right[k] = dry_right[k] + m * (out_right[k] - dry_right[k]);
-        }
-      }
-      fx->mix_current = fx->mix_target;
-    }
-  } else if (auto* fader = std::get_if<FaderExec>(&node.exec)) {
-    run_fader(strips[fader->strip], in_left, in_right, out_left, out_right, frames, shared);
-  } else if (auto* send = std::get_if<SendExec>(&node.exec)) {
-    for (std::uint64_t k = 0; k < frames; ++k) {
-      out_left[k] = in_left[k] * send->gain;
-      out_right[k] = in_right[k] * send->gain;
-    }
-  } else if (std::holds_alternative<SumExec>(node.exec)) {
-    if (node.inputs.empty()) {
-      clear(out_left, frames);
-      clear(out_right, frames);
-    }
-    // The sum starts from zero: the first input is added to it as it is
-    // written, not copied (0 + -0 is +0).
-    for (std::size_t i = 0; i < node.inputs.size(); ++i) {
-      const StereoBuffer& b = slot_buffers[node.inputs[i]];
-      if (i == 0) {
-        for (std::uint64_t k = 0; k < frames; ++k) {
-          out_left[k] = 0.0f + b.left[k];
-          out_right[k] = 0.0f + b.right[k];
-        }
-        continue;
-      }
-      for (std::uint64_t k = 0; k < frames; ++k) {
-        out_left[k] += b.left[k];
-        out_right[k] += b.right[k];
-      }
-    }
-  } else if (auto* delay = std::get_if<DelayExec>(&node.exec)) {
-    const std::size_t length = delay->left.size();
-    if (length == 0) {
-      std::memcpy(out_left, in_left, frames * sizeof(float));
-      std::memcpy(out_right, in_right, frames * sizeof(float));
-    } else {
-      through_line(delay->left.data(), length, delay->position, in_left, out_left, frames);
-      delay->position =
-          through_line(delay->right.data(), length, delay->position, in_right, out_right, frames);
-    }
-  } else if (auto* limiter = std::get_if<LimiterExec>(&node.exec)) {
-    for (std::uint64_t k = 0; k < frames; ++k) {
-      float l = in_left[k];
-      float r = in_right[k];
-      if (!std::isfinite(l)) {
-        l = 0.0f;
-        ++scrubbed;
-      }
-      if (!std::isfinite(r)) {
-        r = 0.0f;
-        ++scrubbed;
-      }
-      out_left[k] = l;
-      out_right[k] = r;
-    }
-    limiter->limiter->process({out_left, frames}, {out_right, frames});
+  switch (simd_level) {
+    case tonvel_dsp::core::SimdLevel::Avx512:
+      return NodeRun::run_avx512(*this, index, position, frames, playing, shared, scratch_buffer, slot);
+    case tonvel_dsp::core::SimdLevel::Avx2:
+      return NodeRun::run_avx2(*this, index, position, frames, playing, shared, scratch_buffer, slot);
+    case tonvel_dsp::core::SimdLevel::Baseline: break;
   }
-  if (tap_node && *tap_node == index) {
-    shared.tap.append({out_left, frames}, {out_right, frames});
-  }
-  return scrubbed;
+  return NodeRun::run_baseline(*this, index, position, frames, playing, shared, scratch_buffer, slot);
 }
 
 std::uint64_t PreparedProgram::render_nodes(std::uint64_t position, std::uint64_t frames,

@@ -41,7 +41,7 @@ TEST(FaderBlock, GainRampMatchesThePerFrameRampBitForBit) {
   const Gains cases[] = {{0.70710678118, 0.70710678118}, {0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0},
                          {0.25, 0.9},                    {1.3, 0.0}, {0.5, 0.5000000001}};
   for (const Gains& g : cases) {
-    for (std::size_t frames : {1u, 3u, 4u, 17u, 64u}) {
+    for (std::size_t frames : {1u, 3u, 4u, 17u, 32u, 63u, 64u}) {
       std::vector<float> in = signal(frames, 0.8f);
       in[0] = -0.0f;
       const std::vector<float> want = reference_ramp(in, g.from, g.to);

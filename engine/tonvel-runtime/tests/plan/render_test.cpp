@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "support/fixture.hpp"
@@ -247,6 +248,38 @@ TEST(RenderScrub, NonFiniteInstrumentBlockIsSilencedCountedAndReset) {
   EXPECT_EQ(rig.shared->scrubbed_samples(), 48u);
   for (float v : rig.left(48)) ASSERT_EQ(v, 0.0f);
   EXPECT_EQ(rig.factory.log->back(), "reset");
+}
+
+TEST(RenderScrub, EveryInstructionSetFindsAnyBadSampleAndPassesHugeOnes) {
+  // A block of 47 frames: whole vectors of every width and a tail. Huge
+  // finite samples are no reason to scrub.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  constexpr std::uint64_t kFrames = 47;
+  using tonvel_dsp::core::SimdLevel;
+  for (SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!tonvel_dsp::core::simd_level_supported(level)) continue;
+    for (float bad : {nan, inf, -inf, std::numeric_limits<float>::max(), -3e38f}) {
+      for (std::size_t frame : {std::size_t{0}, std::size_t{15}, std::size_t{46}}) {
+        for (bool right : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << "level " << static_cast<int>(level) << ", value " << bad
+                                            << ", frame " << frame << ", right " << right);
+          RenderRig rig(program_with({"synth"}));
+          PreparedProgram& p = rig.prepare();
+          p.simd_level = level;
+          LogInstrument& instrument = *rig.factory.made[0];
+          instrument.nan_in = 0;
+          instrument.bad_value = bad;
+          instrument.bad_frame = frame;
+          instrument.bad_on_right = right;
+          p.render(0, kFrames, true, *rig.shared);
+          const bool finite = std::isfinite(bad);
+          EXPECT_EQ(rig.shared->scrubbed_samples(), finite ? 0u : kFrames);
+          EXPECT_EQ(rig.factory.log->empty() || rig.factory.log->back() != "reset", finite);
+        }
+      }
+    }
+  }
 }
 
 TEST(RenderScrub, LimiterZeroesEachNonFiniteSample) {

@@ -77,7 +77,10 @@ void LogInstrument::process(std::span<float> left, std::span<float> right) {
     left[i] += level_;
     right[i] += level_;
   }
-  if (nan_in >= 0 && nan_in-- == 0) left[left.size() / 2] = std::numeric_limits<float>::quiet_NaN();
+  if (nan_in >= 0 && nan_in-- == 0) {
+    std::span<float> side = bad_on_right ? right : left;
+    side[bad_frame < side.size() ? bad_frame : side.size() / 2] = bad_value;
+  }
 }
 
 std::expected<tonvel_instruments::instrument::InstrumentPtr, std::string> TestFactory::instrument(

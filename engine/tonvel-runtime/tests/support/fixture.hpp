@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,8 +51,13 @@ class LogInstrument : public tonvel_instruments::instrument::Instrument {
   void all_notes_off() override;
   void reset() override;
 
-  // Process calls left before one sample comes out NaN; negative: never.
+  // Process calls left before one sample comes out bad; negative: never.
   int nan_in = -1;
+  // The bad sample: its value, its frame (past the block's end: the middle
+  // frame) and its channel.
+  float bad_value = std::numeric_limits<float>::quiet_NaN();
+  size_t bad_frame = SIZE_MAX;
+  bool bad_on_right = false;
   // Sound `level` once, in the first frame of the first process call.
   bool impulse = false;
   size_t voices_ = 0;

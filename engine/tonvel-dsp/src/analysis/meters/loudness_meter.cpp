@@ -52,20 +52,43 @@ LoudnessMeter::LoudnessMeter(uint32_t rate, uint32_t channels)
 }
 
 void LoudnessMeter::process(std::span<const float> left, std::span<const float> right) {
+  // Both channels' filters run side by side in the lanes of one vector
+  // (both use the coefficients the constructor gave them, the same for
+  // each), their states and the block's sum held in registers: kept in the
+  // meter, every step of a filter's recursion would wait for a store and a
+  // load of its state. Each channel gets the operations of KStage::tick in
+  // their order, and its squares are added as before, left then right. A
+  // one-channel meter's right lane filters zeros, which leaves its state 0.
+  using Pair = double __attribute__((vector_size(16)));
+  const KStage shelf = filters_[0][0];
+  const KStage high_pass = filters_[0][1];
+  Pair shelf1 = {filters_[0][0].s1, filters_[1][0].s1};
+  Pair shelf2 = {filters_[0][0].s2, filters_[1][0].s2};
+  Pair high1 = {filters_[0][1].s1, filters_[1][1].s1};
+  Pair high2 = {filters_[0][1].s2, filters_[1][1].s2};
+  double sum = block_sum_;
+  uint32_t count = block_count_;
+  const bool stereo = channels_ == 2;
   for (size_t i = 0; i < left.size(); ++i) {
-    const double l = filters_[0][1].tick(filters_[0][0].tick(left[i]));
-    block_sum_ += l * l;
-    if (channels_ == 2) {
-      const double x = i < right.size() ? right[i] : 0.0;
-      const double r = filters_[1][1].tick(filters_[1][0].tick(x));
-      block_sum_ += r * r;
-    }
-    if (++block_count_ == block_length_) {
-      history_.push_back(block_sum_ / block_length_);
-      block_sum_ = 0.0;
-      block_count_ = 0;
+    const double r = stereo && i < right.size() ? right[i] : 0.0;
+    const Pair x = {static_cast<double>(left[i]), r};
+    const Pair y = high_pass.step(shelf.step(x, shelf1, shelf2), high1, high2);
+    sum += y[0] * y[0];
+    if (stereo) sum += y[1] * y[1];
+    if (++count == block_length_) {
+      history_.push_back(sum / block_length_);
+      sum = 0.0;
+      count = 0;
     }
   }
+  for (size_t c = 0; c < 2; ++c) {
+    filters_[c][0].s1 = shelf1[c];
+    filters_[c][0].s2 = shelf2[c];
+    filters_[c][1].s1 = high1[c];
+    filters_[c][1].s2 = high2[c];
+  }
+  block_sum_ = sum;
+  block_count_ = count;
 }
 
 double LoudnessMeter::mean_of_last(size_t blocks) const {

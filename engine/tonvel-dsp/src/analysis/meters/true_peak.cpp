@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/meters/true_peak_scan.hpp"
+#include "tonvel_dsp/analysis/meters/levels.hpp"
 
 #include "core/bessel_i0.hpp"
 #include "tonvel_dsp/core/clamp.hpp"
@@ -35,8 +36,7 @@ TruePeak::TruePeak(float rate) : active_(rate < kMaxInterpolatedRate) {
 void TruePeak::process(std::span<const float> samples) {
   // The peak is the largest magnitude seen, whatever the order the samples
   // and the interpolated values are compared in.
-  float peak = peak_;
-  for (float x : samples) peak = core::at_least(std::fabs(x), peak);
+  float peak = core::at_least(sample_peak(samples), peak_);
   if (active_ && !samples.empty()) {
     // The samples in stretches, each after the kTaps − 1 samples before it.
     constexpr std::size_t kStretch = 256;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tonvel_ir/graph/dsp_graph.hpp"
+#include "tonvel_dsp/core/simd_level.hpp"
 #include "tonvel_ir/music/program.hpp"
 #include "tonvel_runtime/plan/asset.hpp"
 #include "tonvel_runtime/plan/beat_grid.hpp"
@@ -210,10 +211,13 @@ class PreparedProgram {
   // target (5 ms time constant) and the meter's retention (300 ms).
   std::array<double, kBlockFrames + 1> fader_approach{};
   std::array<double, kBlockFrames + 1> meter_retention{};
+  // The instruction set run_node's block loops are built for.
+  tonvel_dsp::core::SimdLevel simd_level = tonvel_dsp::core::best_simd_level();
 
  private:
   struct Preparation;
   friend struct Preparation;
+  struct NodeRun;
 
   std::uint64_t render_nodes(std::uint64_t position, std::uint64_t frames, bool playing,
                              shared::Shared& shared);

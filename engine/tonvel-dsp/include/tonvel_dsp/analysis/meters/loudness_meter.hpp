@@ -18,10 +18,16 @@ struct KStage {
   double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
   double s1 = 0.0, s2 = 0.0;
 
-  double tick(double x) {
-    const double y = b0 * x + s1;
-    s1 = s2 + b1 * x - a1 * y;
-    s2 = b2 * x - a2 * y;
+  double tick(double x) { return step(x, s1, s2); }
+
+  // One step of these coefficients on the state (s1, s2) of type T: a
+  // double, or a vector of doubles running several filters side by side
+  // with the same operations in each lane.
+  template <class T>
+  T step(T x, T& state1, T& state2) const {
+    const T y = b0 * x + state1;
+    state1 = state2 + b1 * x - a1 * y;
+    state2 = b2 * x - a2 * y;
     return y;
   }
 };
