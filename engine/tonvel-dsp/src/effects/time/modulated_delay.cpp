@@ -71,19 +71,11 @@ void ModulatedDelay::process_pairs(const float* delays, float feedback, float* l
     process_pairs_avx2(delays, feedback, left, right, count);
     return;
   }
-  // The previous outputs in locals: the lines' stores could alias them.
   float last_left = last_[0];
   float last_right = last_[1];
   for (size_t i = 0; i < count; ++i) {
-    const Lanes r = read_pairs(core::load_lanes(delays + 4 * i));
-    const float yl = (r[0] + r[1]) * 0.5f;
-    const float yr = (r[2] + r[3]) * 0.5f;
-    lines_[0].write(core::flush(left[i] + feedback * last_left));
-    lines_[1].write(core::flush(right[i] + feedback * last_right));
-    last_left = yl;
-    last_right = yr;
-    left[i] = yl;
-    right[i] = yr;
+    finish_frame(read_pairs(core::load_lanes(delays + 4 * i)), feedback, left[i], right[i],
+                 last_left, last_right);
   }
   last_ = {last_left, last_right};
 }
@@ -105,17 +97,6 @@ void ModulatedDelay::process_pairs_avx2(const float* delays, float feedback, flo
   core::splat(three_whole, 3.0f);
   float last_left = last_[0];
   float last_right = last_[1];
-  // One frame's outputs as process_pairs gives them, then its writes.
-  const auto finish = [&](const float* r, size_t i) {
-    const float yl = (r[0] + r[1]) * 0.5f;
-    const float yr = (r[2] + r[3]) * 0.5f;
-    lines_[0].write(core::flush(left[i] + feedback * last_left));
-    lines_[1].write(core::flush(right[i] + feedback * last_right));
-    last_left = yl;
-    last_right = yr;
-    left[i] = yl;
-    right[i] = yr;
-  };
   for (size_t i = 0; i < count;) {
     if (i + 2 <= count) {
       Lanes8 d;
@@ -156,7 +137,7 @@ void ModulatedDelay::process_pairs_avx2(const float* delays, float feedback, flo
         const Lanes8 x = d - whole;
         Lanes8 r;
         lagrange4_of(r, x, taps[3], taps[2], taps[1], taps[0]);
-        // Both frames' outputs and writes as finish gives them, in four
+        // Both frames' outputs and writes as finish_frame gives them, in four
         // lanes (left and right of the first frame, then of the second):
         // the mean of each pair of reads, and the writes, whose previous
         // outputs for the second frame are the first frame's.
@@ -180,10 +161,8 @@ void ModulatedDelay::process_pairs_avx2(const float* delays, float feedback, flo
         continue;
       }
     }
-    const core::Lanes r = read_pairs(core::load_lanes(delays + 4 * i));
-    float reads[4];
-    std::memcpy(reads, &r, sizeof reads);
-    finish(reads, i);
+    finish_frame(read_pairs(core::load_lanes(delays + 4 * i)), feedback, left[i], right[i],
+                 last_left, last_right);
     ++i;
   }
   last_ = {last_left, last_right};

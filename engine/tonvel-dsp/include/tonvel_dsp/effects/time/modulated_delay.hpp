@@ -91,6 +91,21 @@ class ModulatedDelay {
   // Four reads at once: lanes 0 and 1 from the left line, lanes 2 and 3
   // from the right, each exactly as read(c, d[lane]).
   core::Lanes read_pairs(core::Lanes d) const;
+  // One frame of process_pairs after its four reads r: each channel's output
+  // is the mean of its pair, and its line takes the input fed back from the
+  // previous output (kept by the caller in locals, which the lines' stores
+  // could otherwise alias).
+  [[gnu::always_inline]] void finish_frame(core::Lanes r, float feedback, float& left,
+                                           float& right, float& last_left, float& last_right) {
+    const float yl = (r[0] + r[1]) * 0.5f;
+    const float yr = (r[2] + r[3]) * 0.5f;
+    lines_[0].write(core::flush(left + feedback * last_left));
+    lines_[1].write(core::flush(right + feedback * last_right));
+    last_left = yl;
+    last_right = yr;
+    left = yl;
+    right = yr;
+  }
   // process_pairs built for AVX2: two frames' reads in one vector wherever
   // the second frame reads nothing the first one writes.
   [[gnu::target("avx2")]] void process_pairs_avx2(const float* delays, float feedback, float* left,
