@@ -38,6 +38,9 @@ std::string reference_markdown(std::string_view text) {
   return out;
 }
 
+// The start of a chapter: the note on how it is written, and its title.
+std::string chapter_start(std::string_view title) { return fmt::format("{}# {}\n\n", kGeneratedNote, title); }
+
 std::string reference_number(double v) { return tonvel_base::message_number_text(v); }
 
 // The unit of a parameter or port as the tables name it.
@@ -98,8 +101,7 @@ std::string presets_list(const std::vector<PresetDescription>& presets) {
 }
 
 std::string engines_chapter(const std::vector<EngineDescription>& engines) {
-  std::string out(kGeneratedNote);
-  out += "# Instrument engines\n\n";
+  std::string out = chapter_start("Instrument engines");
   out += fmt::format(
       "Every instrument plays on one of these {} engines. Name an engine with `model` in an instrument definition, "
       "or directly after a track's colon; the [standard instruments](std-instruments.md) are engines with one of "
@@ -129,8 +131,7 @@ std::string engines_chapter(const std::vector<EngineDescription>& engines) {
 }
 
 std::string effects_chapter(const std::vector<EffectDescription>& effects) {
-  std::string out(kGeneratedNote);
-  out += "# Effects\n\n";
+  std::string out = chapter_start("Effects");
   out += fmt::format(
       "These {} effects go in the `effects` block of a track, a bus or the master, in the order the signal passes "
       "them: the effect's name, an optional preset and named arguments, as in `reverb hall(mix: 0.2)` ([Effects, "
@@ -159,8 +160,7 @@ std::string port_row(const PatchPortDescription& p) {
 }
 
 std::string nodes_chapter(const std::vector<PatchNodeDescription>& nodes) {
-  std::string out(kGeneratedNote);
-  out += "# Patch nodes\n\n";
+  std::string out = chapter_start("Patch nodes");
   out += fmt::format(
       "The graph of a `patch` instrument is built from these {} kinds of node ([Patch "
       "instruments](../guide/patches.md)). Each `node` line calls a kind with values for its ports, by name or in "
@@ -181,8 +181,7 @@ std::string nodes_chapter(const std::vector<PatchNodeDescription>& nodes) {
 
 std::string instruments_chapter(const tonvel_bridge::TonvelRegistry& registry,
                                 const std::vector<core::StdInstrument>& instruments) {
-  std::string out(kGeneratedNote);
-  out += "# Standard instruments\n\n";
+  std::string out = chapter_start("Standard instruments");
   out += fmt::format(
       "The module `std.instruments` names {} instruments, always loaded, each an engine with one of its presets; no "
       "two give the same sound. Play one by naming it after a track's colon, `instrument lead: Flute {{ … }}`, or "
