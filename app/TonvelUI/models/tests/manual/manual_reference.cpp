@@ -25,14 +25,20 @@ constexpr std::string_view kGeneratedNote =
     "after changing an engine, an effect, a patch node or a standard instrument, run it with "
     "TONVEL_UPDATE_GOLDENS=1 and review the change. -->\n\n";
 
-// Registry text in a Markdown run: outside code spans, the marks the manual's
-// reader would take for markup are escaped; code spans stay as written.
+// Registry text in a Markdown run. Outside code spans, the marks the
+// manual's reader would take for markup are escaped: a "*" that could open
+// emphasis, a "[" that could open a link, and every "|" and "\\" (tables
+// split cells at "|"); code spans stay as written.
 std::string reference_markdown(std::string_view text) {
   std::string out;
   bool in_code = false;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '`') in_code = !in_code;
-    if (!in_code && (c == '\\' || c == '*' || c == '[' || c == ']' || c == '|')) out += '\\';
+    const bool opens_emphasis = c == '*' && i + 1 < text.size() && text[i + 1] != ' ' &&
+                                text.find('*', i + 1) != std::string_view::npos;
+    const bool opens_link = c == '[' && text.find("](", i) != std::string_view::npos;
+    if (!in_code && (c == '\\' || c == '|' || opens_emphasis || opens_link)) out += '\\';
     out += c;
   }
   return out;
