@@ -10,9 +10,8 @@
 
 #include <QTest>
 #include <algorithm>
-#include <functional>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
