@@ -2,6 +2,7 @@
 // Unicode text helpers the views' rules share: characters (extended grapheme
 // clusters), upper-casing and canonical composition, all on UTF-8.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,25 @@ std::string upper_case(std::string_view text);
 // Canonical composition (NFC); the text unchanged when it cannot be
 // normalised.
 std::string nfc(std::string_view text);
+
+// Whether two texts are canonically equivalent: equal after NFC ("é" as one
+// scalar equals "e" with a combining acute).
+bool same_text(std::string_view a, std::string_view b);
+
+// The number of bytes the first `count` characters of `text` take; the
+// whole size when the text has no more characters than that. Reading stops
+// at the last character counted, so cutting a long text costs only what is
+// kept.
+std::size_t character_prefix_size(std::string_view text, std::size_t count);
+
+// The first `count` characters of `text` (all of it when it has fewer).
+inline std::string_view first_characters(std::string_view text, std::size_t count) {
+  return text.substr(0, character_prefix_size(text, count));
+}
+
+// The text without White_Space at either end: spaces, tabs, line breaks and
+// the other Unicode white space (what "trimmed of white space and line
+// breaks" means wherever user input is trimmed).
+std::string_view trim_white_space(std::string_view text);
 
 }  // namespace tonvel_ui::core
