@@ -123,7 +123,7 @@ std::size_t character_prefix_size(std::string_view text, std::size_t count) {
   return pos;
 }
 
-std::string_view trim_white_space(std::string_view text) {
+std::string_view trim_scalars(std::string_view text, bool (*trimmed)(char32_t)) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), std::numeric_limits<int32_t>::max()));
   int32_t begin = 0;
@@ -131,7 +131,7 @@ std::string_view trim_white_space(std::string_view text) {
     int32_t next = begin;
     UChar32 c = 0;
     U8_NEXT(bytes, next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    if (c < 0 || !trimmed(static_cast<char32_t>(c))) break;
     begin = next;
   }
   int32_t end = length;
@@ -139,10 +139,14 @@ std::string_view trim_white_space(std::string_view text) {
     int32_t previous = end;
     UChar32 c = 0;
     U8_PREV(bytes, begin, previous, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    if (c < 0 || !trimmed(static_cast<char32_t>(c))) break;
     end = previous;
   }
   return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  return trim_scalars(text, [](char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; });
 }
 
 std::string upper_case(std::string_view text) {

@@ -36,6 +36,10 @@ inline std::string_view first_characters(std::string_view text, std::size_t coun
   return text.substr(0, character_prefix_size(text, count));
 }
 
+// The text without the scalars `trimmed` accepts at either end; an invalid
+// byte ends the trim.
+std::string_view trim_scalars(std::string_view text, bool (*trimmed)(char32_t));
+
 // The text without White_Space at either end: spaces, tabs, line breaks and
 // the other Unicode white space (what "trimmed of white space and line
 // breaks" means wherever user input is trimmed).
