@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace tonvel_ui::core {
@@ -33,6 +34,26 @@ TEST(UnicodeText, CharacterPrefixCountsGraphemeClusters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(character_prefix_size(c.text, c.count), c.bytes);
+  }
+}
+
+// The quick path for ASCII must cut exactly where the breaker would: texts
+// mixing ASCII with what extends or joins characters, cut at every count.
+TEST(UnicodeText, CharacterPrefixAgreesWithTheBreaker) {
+  const std::string pieces[] = {"a", " ", "\r", "\n", "\xCC\x81", "\xE2\x80\x8D", "\xF0\x9F\x91\xA9",
+                                "\xF0\x9F\x87\xAB", "\xE1\x84\x80", "\xE1\x85\xA1", "\xEF\xB8\x8F",
+                                "\xFF", "\xC3\xA9", "\xE0\xA4\x95", "\xE0\xA5\x8D"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 24);
+    for (int i = 0; i < length; ++i) text += pieces[random() % std::size(pieces)];
+    const std::vector<std::string_view> chars = characters(text);
+    std::size_t bytes = 0;
+    for (std::size_t count = 0; count <= chars.size() + 1; ++count) {
+      ASSERT_EQ(character_prefix_size(text, count), bytes) << "round " << round << ", count " << count;
+      if (count < chars.size()) bytes += chars[count].size();
+    }
   }
 }
 
