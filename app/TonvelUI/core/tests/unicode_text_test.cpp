@@ -15,7 +15,7 @@ TEST(UnicodeText, CharacterPrefixCountsGraphemeClusters) {
     std::size_t count;
     std::size_t bytes;
   };
-  const std::string acute = "\xCC\x81";                 // U+0301, combines with what precedes it
+  const std::string acute = "\xCC\x81";  // U+0301, combines with what precedes it
   const std::string flags = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";  // FR DE
   const std::string family = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
   const Case cases[] = {
@@ -29,7 +29,10 @@ TEST(UnicodeText, CharacterPrefixCountsGraphemeClusters) {
       {"mark after ascii, then ascii", "ab" + acute + "cd", 3, 5},
       {"regional indicator pairs", flags, 1, 8},
       {"zwj sequence", family + "x", 1, family.size()},
-      {"invalid byte", "\xFF" "ab", 1, 1},
+      {"invalid byte",
+       "\xFF"
+       "ab",
+       1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -40,9 +43,21 @@ TEST(UnicodeText, CharacterPrefixCountsGraphemeClusters) {
 // The quick path for ASCII must cut exactly where the breaker would: texts
 // mixing ASCII with what extends or joins characters, cut at every count.
 TEST(UnicodeText, CharacterPrefixAgreesWithTheBreaker) {
-  const std::string pieces[] = {"a", " ", "\r", "\n", "\xCC\x81", "\xE2\x80\x8D", "\xF0\x9F\x91\xA9",
-                                "\xF0\x9F\x87\xAB", "\xE1\x84\x80", "\xE1\x85\xA1", "\xEF\xB8\x8F",
-                                "\xFF", "\xC3\xA9", "\xE0\xA4\x95", "\xE0\xA5\x8D"};
+  const std::string pieces[] = {"a",
+                                " ",
+                                "\r",
+                                "\n",
+                                "\xCC\x81",
+                                "\xE2\x80\x8D",
+                                "\xF0\x9F\x91\xA9",
+                                "\xF0\x9F\x87\xAB",
+                                "\xE1\x84\x80",
+                                "\xE1\x85\xA1",
+                                "\xEF\xB8\x8F",
+                                "\xFF",
+                                "\xC3\xA9",
+                                "\xE0\xA4\x95",
+                                "\xE0\xA5\x8D"};
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
     std::string text;
@@ -59,7 +74,10 @@ TEST(UnicodeText, CharacterPrefixAgreesWithTheBreaker) {
 
 TEST(UnicodeText, TrimWhiteSpaceTakesLineBreaksAndUnicodeSpaces) {
   EXPECT_EQ(trim_white_space(" \t\r\n a b \xC2\xA0\xE2\x80\x83\xC2\x85\n"), "a b");
-  EXPECT_EQ(trim_white_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // U+200B is not white space
+  EXPECT_EQ(trim_white_space("\xE2\x80\x8B"
+                             "x"),
+            "\xE2\x80\x8B"
+            "x");  // U+200B is not white space
   EXPECT_EQ(trim_white_space(" \n "), "");
 }
 

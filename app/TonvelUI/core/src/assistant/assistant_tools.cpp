@@ -42,7 +42,8 @@ constexpr ToolProperty kSpectrumProperties[] = {
 
 // One row per tool, in the enum's order.
 constexpr ToolRow kToolRows[] = {
-    {AssistantTool::ReadProject, "read_project",
+    {AssistantTool::ReadProject,
+     "read_project",
      "Returns every Tonvel source file of the open project with its path. Call this before proposing changes.",
      {}},
     {AssistantTool::ListInstruments, "list_instruments",
@@ -58,7 +59,8 @@ constexpr ToolRow kToolRows[] = {
      "Proposes replacing the full text of one source file. The change is shown to the user as a diff and is "
      "applied only if the user accepts it. Check the new text with `check` first.",
      kPatchProperties},
-    {AssistantTool::RenderPreview, "render_preview",
+    {AssistantTool::RenderPreview,
+     "render_preview",
      "Renders the project's current composition offline and returns measured facts: duration, sample peak and "
      "true peak in dBFS, integrated loudness in LUFS, and the render speed. No audio is returned or sent "
      "anywhere.",

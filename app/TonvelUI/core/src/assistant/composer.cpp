@@ -131,7 +131,8 @@ std::string Composer::repair_message(const std::vector<tonvel_bridge::TonvelDiag
 
 std::string Composer::level_message(double peak_db, std::optional<double> lufs) {
   using tonvel_design::core::fixed_text;
-  std::string text = "The program compiles. Rendered offline it measures: sample peak " + fixed_text(peak_db, 1) + " dBFS";
+  std::string text =
+      "The program compiles. Rendered offline it measures: sample peak " + fixed_text(peak_db, 1) + " dBFS";
   if (lufs) text.append(", integrated loudness ").append(fixed_text(*lufs, 1)).append(" LUFS");
   return text.append(
       ". That is too quiet to listen to comfortably. Raise the track gains (and velocities if needed) so the "
@@ -139,8 +140,7 @@ std::string Composer::level_message(double peak_db, std::optional<double> lufs) 
       "notes. Send the complete program in one `tonvel` block.");
 }
 
-tonvel_bridge::RenderOptions Composer::measurement_options(const std::filesystem::path& folder, int run,
-                                                           int attempt) {
+tonvel_bridge::RenderOptions Composer::measurement_options(const std::filesystem::path& folder, int run, int attempt) {
   tonvel_bridge::RenderOptions options((folder / fmt::format("composed-{}-{}.wav", run, attempt)).string());
   options.bit_depth = 32;
   options.floating_point = true;

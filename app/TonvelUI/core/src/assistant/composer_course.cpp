@@ -55,7 +55,8 @@ ComposerCourse::ReplyStep ComposerCourse::take_reply(const AssistantReply& reply
   if (!program) {
     if (kept_) return Finish{kept_at_current_attempt()};
     if (reply.stop.is<StopKind::MaxTokens>()) return Fail{ComposerError{ComposerError::Truncated{}}};
-    if (attempt_ >= Composer::kMaxAttempts || previous_had_program_) return Fail{ComposerError{ComposerError::NoCode{}}};
+    if (attempt_ >= Composer::kMaxAttempts || previous_had_program_)
+      return Fail{ComposerError{ComposerError::NoCode{}}};
     answer(std::string(Composer::kReminder));
     previous_had_program_ = false;
     ++attempt_;

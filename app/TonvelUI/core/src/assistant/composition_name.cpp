@@ -1,9 +1,8 @@
 #include "tonvel_ui/core/assistant/composition_name.hpp"
 
+#include <fmt/format.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
-
-#include <fmt/format.h>
 
 #include "tonvel_ui/core/source_names.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"

@@ -1,9 +1,9 @@
 #include "tonvel_ui/core/assistant/line_diff.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <unordered_map>
-
-#include <fmt/format.h>
 
 #include "tonvel_ui/core/assistant/assistant_records.hpp"
 

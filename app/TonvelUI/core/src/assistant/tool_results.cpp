@@ -1,9 +1,9 @@
 #include "tonvel_ui/core/assistant/tool_results.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
@@ -141,9 +141,8 @@ ToolResult list_instruments_result(const std::vector<std::string>& instrument_la
                                 {"presets", preset_names(effect.presets)},
                                 {"parameters", parameter_texts(effect.params)}});
   }
-  const JSONValue result(Object{{"standard_instruments", std::move(labels)},
-                                {"engines", std::move(engines)},
-                                {"effects", std::move(effects)}});
+  const JSONValue result(Object{
+      {"standard_instruments", std::move(labels)}, {"engines", std::move(engines)}, {"effects", std::move(effects)}});
   return {AssistantTools::clip(result.text()), false};
 }
 
@@ -267,8 +266,8 @@ ToolResult preview_result(const tonvel_bridge::RenderResult& result) {
       {"sample_peak_dbfs", finite_or_null(file.peak_db)},
       {"true_peak_dbtp", finite_or_null(file.true_peak_db)},
       {"integrated_lufs", finite_or_null(file.lufs)},
-      {"render_speed_x_realtime", static_cast<double>(
-                                      tonvel_base::saturating_cast<std::int64_t>(std::round(result.realtime_factor)))},
+      {"render_speed_x_realtime",
+       static_cast<double>(tonvel_base::saturating_cast<std::int64_t>(std::round(result.realtime_factor)))},
   });
   return {facts.text(), false};
 }

@@ -23,7 +23,8 @@ TEST(AssistantTools, SystemPromptIsFixed) {
   const std::string prompt = AssistantTools::agent_system_prompt("KNOWLEDGE");
   EXPECT_EQ(AssistantTools::kKnowledgeJoin.size(), 87u);
   EXPECT_EQ(prompt.size(), 1354u + 9u);
-  EXPECT_EQ(prompt, std::string(AssistantTools::kSystemPrompt) + std::string(AssistantTools::kKnowledgeJoin) + "KNOWLEDGE");
+  EXPECT_EQ(prompt,
+            std::string(AssistantTools::kSystemPrompt) + std::string(AssistantTools::kKnowledgeJoin) + "KNOWLEDGE");
 }
 
 TEST(AssistantTools, CatalogueIsSentAsWritten) {
@@ -62,11 +63,13 @@ TEST(AssistantTools, ValidateReportsTheFirstProblem) {
       {"a number for a string", "check", Object{{"source", 5}}, "property 'source' must be a string"},
       {"unexpected before missing", "check", Object{{"sauce", "x"}}, "unexpected property 'sauce'"},
       {"missing in the schema's order", "propose_patch", Object{{"new_text", "x"}}, "missing required property 'path'"},
-      {"a text for a number", "inspect_spectrum", Object{{"at_seconds", "3"}}, "property 'at_seconds' must be a number"},
+      {"a text for a number", "inspect_spectrum", Object{{"at_seconds", "3"}},
+       "property 'at_seconds' must be a number"},
       {"an optional member as null", "inspect_spectrum", Object{{"at_seconds", 3}, {"track", nullptr}}, std::nullopt},
       {"a boolean", "list_instruments", Object{{"query", true}}, "property 'query' must be a string"},
       {"an object", "inspect_spectrum", Object{{"at_seconds", Object{}}}, "property 'at_seconds' must be a number"},
-      {"a complete proposal", "propose_patch", Object{{"path", "a"}, {"new_text", "b"}, {"summary", "c"}}, std::nullopt},
+      {"a complete proposal", "propose_patch", Object{{"path", "a"}, {"new_text", "b"}, {"summary", "c"}},
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

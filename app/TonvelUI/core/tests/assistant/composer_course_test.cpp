@@ -175,7 +175,8 @@ TEST(ComposerCourse, AnswersWithoutAProgram) {
     EXPECT_EQ(last_user_text(four), Composer::kReminder);
   }
   EXPECT_EQ(four.attempt(), 4);
-  EXPECT_EQ(as<Course::Fail>(four.take_reply(reply_with("Still thinking."))).error, ComposerError{ComposerError::NoCode{}});
+  EXPECT_EQ(as<Course::Fail>(four.take_reply(reply_with("Still thinking."))).error,
+            ComposerError{ComposerError::NoCode{}});
   // Each answer goes back as the model's turn, with its raw content.
   ASSERT_EQ(four.turns().size(), 7u);
   EXPECT_EQ(std::get<AssistantTurn::Assistant>(four.turns()[1].value).text, "Let me think.");
@@ -183,7 +184,8 @@ TEST(ComposerCourse, AnswersWithoutAProgram) {
   Course after_program("x", "");
   as<Course::Compile>(after_program.take_reply(program_reply("A")));
   as<Course::NextRequest>(after_program.take_compile(failed_with_errors(1), true));
-  EXPECT_EQ(as<Course::Fail>(after_program.take_reply(reply_with("Sorry."))).error, ComposerError{ComposerError::NoCode{}});
+  EXPECT_EQ(as<Course::Fail>(after_program.take_reply(reply_with("Sorry."))).error,
+            ComposerError{ComposerError::NoCode{}});
 
   Course cut("x", "");
   EXPECT_EQ(as<Course::Fail>(cut.take_reply(reply_with("```tonvel\ncomposition", {StopKind::MaxTokens{}}))).error,

@@ -13,17 +13,16 @@
 namespace tonvel_ui::core {
 namespace {
 
-using tonvel_bridge::DiagnosticSeverity;
 using testing::diagnostic;
 using testing::error_at;
+using tonvel_bridge::DiagnosticSeverity;
 
 TEST(Composer, InstructionsAreFixed) {
   EXPECT_EQ(Composer::kInstructions.size(), 2295u);
   EXPECT_EQ(tonvel_base::sha256::sha256_hex(Composer::kInstructions),
             "7c418b7a3bad6286ca32ecbe1877306f8d72741fbfb15276ab47e61582398c01");
   EXPECT_EQ(Composer::system_prompt("KNOW"), std::string(Composer::kInstructions) + "\n\nKNOW");
-  EXPECT_EQ(Composer::first_request(" \n a lullaby\t\n"),
-            "Write a Tonvel composition for this request:\n\na lullaby");
+  EXPECT_EQ(Composer::first_request(" \n a lullaby\t\n"), "Write a Tonvel composition for this request:\n\na lullaby");
   EXPECT_EQ(Composer::request_progress(1), "Writing the piece\u2026");
   EXPECT_EQ(Composer::request_progress(3), "Correcting compiler errors (attempt 3 of 4)\u2026");
 }
@@ -44,8 +43,8 @@ TEST(Composer, ExtractProgram) {
       {"the only block untagged", "```\n\ncomposition \"A\" {}\n\n```", "composition \"A\" {}\n"},
       {"two untagged blocks", "```\ncomposition \"A\"\n```\n```\ncomposition \"B\"\n```", std::nullopt},
       {"another language", "```python\ncomposition = 1\n```", std::nullopt},
-      {"indented fences keep the code's indentation",
-       "  ```tonvel \n\tcomposition \"A\" {\n\t    x\n  }\n \t```", "composition \"A\" {\n\t    x\n  }\n"},
+      {"indented fences keep the code's indentation", "  ```tonvel \n\tcomposition \"A\" {\n\t    x\n  }\n \t```",
+       "composition \"A\" {\n\t    x\n  }\n"},
       {"no closing fence", "```tonvel\ncomposition \"A\" {}\n", std::nullopt},
       {"no composition", "```tonvel\nlet x = 1\n```", std::nullopt},
       {"the word is case-sensitive", "```tonvel\nComposition \"A\"\n```", std::nullopt},
@@ -66,11 +65,13 @@ TEST(Composer, RepairMessageSendsTheFirstTwentyErrors) {
   diagnostics.push_back(diagnostic("E7", DiagnosticSeverity::Error, 3, "unknown name", "did you mean `piano`?"));
   for (int i = 1; i <= 24; ++i) diagnostics.push_back(error_at(10 + i));
   const std::string message = Composer::repair_message(diagnostics);
-  EXPECT_TRUE(message.starts_with("The compiler rejected the program:\n\n"
-                                  "- E7 at line 3, column 4: unknown name (did you mean `piano`?)\n"
-                                  "- E111 at line 11, column 12: problem 11\n"));
-  EXPECT_TRUE(message.ends_with("- E129 at line 29, column 30: problem 29\n\n"
-                                "Correct it and send the complete corrected program in one `tonvel` block."));
+  EXPECT_TRUE(
+      message.starts_with("The compiler rejected the program:\n\n"
+                          "- E7 at line 3, column 4: unknown name (did you mean `piano`?)\n"
+                          "- E111 at line 11, column 12: problem 11\n"));
+  EXPECT_TRUE(
+      message.ends_with("- E129 at line 29, column 30: problem 29\n\n"
+                        "Correct it and send the complete corrected program in one `tonvel` block."));
   EXPECT_EQ(message.find("E130"), std::string::npos);
   EXPECT_EQ(message.find("W1"), std::string::npos);
 
@@ -85,10 +86,12 @@ TEST(Composer, LevelMessageIgnoresTheLocale) {
   const std::string with_loudness = Composer::level_message(-20.0, -23.46);
   const std::string without = Composer::level_message(-21.44, std::nullopt);
   std::setlocale(LC_ALL, before.c_str());
-  EXPECT_TRUE(with_loudness.starts_with("The program compiles. Rendered offline it measures: sample peak -20.0 dBFS, "
-                                        "integrated loudness -23.5 LUFS. That is too quiet"));
-  EXPECT_TRUE(without.starts_with("The program compiles. Rendered offline it measures: sample peak -21.4 dBFS. "
-                                  "That is too quiet to listen to comfortably."));
+  EXPECT_TRUE(
+      with_loudness.starts_with("The program compiles. Rendered offline it measures: sample peak -20.0 dBFS, "
+                                "integrated loudness -23.5 LUFS. That is too quiet"));
+  EXPECT_TRUE(
+      without.starts_with("The program compiles. Rendered offline it measures: sample peak -21.4 dBFS. "
+                          "That is too quiet to listen to comfortably."));
   EXPECT_TRUE(without.ends_with("Send the complete program in one `tonvel` block."));
 }
 
@@ -138,8 +141,9 @@ TEST(CompositionName, BaseNames) {
       {"\tDawn", "-Dawn"},
       {"a\nb", "a-b"},
       {"Nocturne No. 2", "Nocturne No- 2"},
-      {"\xD0\x9D\xD0\xBE\xD1\x87\xD1\x8C \xE6\x9D\xB1\xE4\xBA\xAC \xD9\xA3", "\xD0\x9D\xD0\xBE\xD1\x87\xD1\x8C \xE6\x9D\xB1\xE4\xBA\xAC \xD9\xA3"},
-      {"Cafe\xCC\x81", "Cafe\xCC\x81"},       // the accent stays with its letter
+      {"\xD0\x9D\xD0\xBE\xD1\x87\xD1\x8C \xE6\x9D\xB1\xE4\xBA\xAC \xD9\xA3",
+       "\xD0\x9D\xD0\xBE\xD1\x87\xD1\x8C \xE6\x9D\xB1\xE4\xBA\xAC \xD9\xA3"},
+      {"Cafe\xCC\x81", "Cafe\xCC\x81"},      // the accent stays with its letter
       {"\xC2\xBD \xF0\x9F\x8E\xB5", "- -"},  // ½ is no decimal digit; a symbol
       {letters80.c_str(), std::string(60, 'x')},
       {spaced.c_str(), std::string(59, 'a') + " "},

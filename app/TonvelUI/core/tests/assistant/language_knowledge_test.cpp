@@ -12,7 +12,8 @@ namespace {
 // A resource folder holding every file of the description, each a short
 // text naming its own path.
 void write_all_knowledge_files(const tonvel_testing::TempDir& dir) {
-  for (const KnowledgeSource& source : kKnowledgeSources) dir.write(source.path, std::string("text of ") + std::string(source.path));
+  for (const KnowledgeSource& source : kKnowledgeSources)
+    dir.write(source.path, std::string("text of ") + std::string(source.path));
 }
 
 std::string section(std::string_view title) { return "\n\n---\n\n## " + std::string(title) + "\n\n"; }
@@ -34,8 +35,7 @@ TEST(LanguageKnowledge, AssemblesEveryFileInTableOrder) {
                                 "text of spec/tonvel-language.md" + section("Grammar (EBNF)") +
                                 "```ebnf\nprogram = { item } ;\n\n```" + section("Diagnostics reference")),
             std::string::npos);
-  EXPECT_NE(knowledge.text.find(section("Example: a short multitrack piece") +
-                                "```tonvel\ncomposition \"A\" {}\n```" +
+  EXPECT_NE(knowledge.text.find(section("Example: a short multitrack piece") + "```tonvel\ncomposition \"A\" {}\n```" +
                                 section("Example: functions, patterns and modules")),
             std::string::npos);
   EXPECT_TRUE(knowledge.text.ends_with("```tonvel\ntext of Examples/subtractive_patch.tonvel\n```"));
@@ -57,8 +57,8 @@ TEST(LanguageKnowledge, LeavesOutFilesThatCannotBeRead) {
 
   const LanguageKnowledge knowledge = LanguageKnowledge::load(dir.path());
 
-  EXPECT_EQ(knowledge.missing, (std::vector<std::string>{"spec/grammar.ebnf", "manual/reference/effects.md",
-                                                         "Examples/aurora.tonvel"}));
+  EXPECT_EQ(knowledge.missing,
+            (std::vector<std::string>{"spec/grammar.ebnf", "manual/reference/effects.md", "Examples/aurora.tonvel"}));
   EXPECT_NE(knowledge.text.find("text of spec/tonvel-language.md" + section("Diagnostics reference")),
             std::string::npos);
   EXPECT_EQ(knowledge.text.find("Grammar (EBNF)"), std::string::npos);

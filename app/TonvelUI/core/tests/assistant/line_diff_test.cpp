@@ -1,8 +1,7 @@
 #include "tonvel_ui/core/assistant/line_diff.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -80,9 +79,9 @@ TEST(DiffLine, LargeTextsGiveOnlyTheirCountsPastFourMillionCells) {
   EXPECT_EQ(DiffLine::between(numbered_lines(2001), numbered_lines(2000), 2),
             (std::vector<DiffLine>{removed("(2001 lines)"), added("(2000 lines)")}));
   // 2000 × 2000 cells is still compared line by line.
-  EXPECT_EQ(DiffLine::between(numbered_lines(2000), with_changes(2000, {1000}), 2),
-            (std::vector<DiffLine>{same("998"), same("999"), removed("1000"), added("x1000"), same("1001"),
-                                   same("1002")}));
+  EXPECT_EQ(
+      DiffLine::between(numbered_lines(2000), with_changes(2000, {1000}), 2),
+      (std::vector<DiffLine>{same("998"), same("999"), removed("1000"), added("x1000"), same("1001"), same("1002")}));
 }
 
 TEST(ProposalCardDiff, RowsAreMarkedAndCapped) {

@@ -26,8 +26,8 @@ tonvel_bridge::ParamDescription parameter(std::string name, std::string unit, do
 
 TEST(ToolResults, ReadProjectListsSourcesInTextOrder) {
   // "é" decomposed sorts after "f" and "z" once composed (U+00E9).
-  const SourceMap sources{{"src/e\xCC\x81.tonvel", "c"}, {"src/b.tonvel", "a"}, {"src/f.tonvel", "b"},
-                          {"src/z.tonvel", "d"}};
+  const SourceMap sources{
+      {"src/e\xCC\x81.tonvel", "c"}, {"src/b.tonvel", "a"}, {"src/f.tonvel", "b"}, {"src/z.tonvel", "d"}};
   const ToolResult result = read_project_result(sources, "src/f.tonvel");
   EXPECT_FALSE(result.failed);
   EXPECT_EQ(result.content,
@@ -102,10 +102,11 @@ TEST(ToolResults, CheckListsTheFirstFortyDiagnostics) {
       {2, 3}, {testing::diagnostic("W1", tonvel_bridge::DiagnosticSeverity::Warning, 4, "unused", "remove it")});
   compiled.diagnostics[0].file = "main.tonvel";
   compiled.timeline->duration_sec = 12.25;
-  EXPECT_EQ(check_tool_result(compiled).content,
-            "{\"diagnostics\":[{\"code\":\"W1\",\"column\":5,\"file\":\"main.tonvel\",\"line\":4,\"message\":\"unused\","
-            "\"severity\":\"warning\",\"suggestion\":\"remove it\"}],\"duration_seconds\":12.25,\"notes\":5,\"ok\":true,"
-            "\"tracks\":2}");
+  EXPECT_EQ(
+      check_tool_result(compiled).content,
+      "{\"diagnostics\":[{\"code\":\"W1\",\"column\":5,\"file\":\"main.tonvel\",\"line\":4,\"message\":\"unused\","
+      "\"severity\":\"warning\",\"suggestion\":\"remove it\"}],\"duration_seconds\":12.25,\"notes\":5,\"ok\":true,"
+      "\"tracks\":2}");
 
   const tonvel_bridge::CompileResult failed = testing::failed_with_errors(50);
   const std::string text = check_tool_result(failed).content;
@@ -140,15 +141,16 @@ TEST(ToolResults, ProposalResultsNameTheFirstFiveErrors) {
   const std::vector<std::string> errors = proposal_errors(failed);
   ASSERT_EQ(errors.size(), 39u);  // the first 40 diagnostics, less one warning
   EXPECT_EQ(errors[1], "E103 line 3: problem 3");
-  EXPECT_EQ(proposal_recorded_result(std::vector<std::string>(errors.begin(), errors.begin() + 7), true),
-            (ToolResult{"The proposal is recorded and shown to the user as a diff. Nothing has changed yet: the user "
-                        "must accept it. WARNING: it does not compile (7 error(s)): E101 line 1: problem 1; E103 line 3: "
-                        "problem 3; E104 line 4: problem 4; E105 line 5: problem 5; E106 line 6: problem 6",
-                        false}));
+  EXPECT_EQ(
+      proposal_recorded_result(std::vector<std::string>(errors.begin(), errors.begin() + 7), true),
+      (ToolResult{"The proposal is recorded and shown to the user as a diff. Nothing has changed yet: the user "
+                  "must accept it. WARNING: it does not compile (7 error(s)): E101 line 1: problem 1; E103 line 3: "
+                  "problem 3; E104 line 4: problem 4; E105 line 5: problem 5; E106 line 6: problem 6",
+                  false}));
   EXPECT_TRUE(proposal_recorded_result({}, true).content.ends_with("the user must accept it. It compiles."));
   // A check that could not compile must not read as a success.
-  EXPECT_TRUE(proposal_recorded_result({}, false)
-                  .content.ends_with("WARNING: it could not be checked: the compiler gave no answer."));
+  EXPECT_TRUE(proposal_recorded_result({}, false).content.ends_with(
+      "WARNING: it could not be checked: the compiler gave no answer."));
 
   const std::string summary(310, 's');
   const PatchProposal proposal = new_proposal("a.tonvel", summary, "old", "new", errors);
@@ -159,10 +161,11 @@ TEST(ToolResults, ProposalResultsNameTheFirstFiveErrors) {
 
 TEST(ToolResults, RenderPreviewReportsTheMeasuredFacts) {
   EXPECT_EQ(composition_refusal(testing::compiled_with_notes({1})), std::nullopt);
-  EXPECT_EQ(composition_refusal(testing::failed_with_errors(7)),
-            (ToolResult{"the composition does not compile: E101 line 1: problem 1; E102 line 2: problem 2; E103 line 3: "
-                        "problem 3; E104 line 4: problem 4; E105 line 5: problem 5",
-                        true}));
+  EXPECT_EQ(
+      composition_refusal(testing::failed_with_errors(7)),
+      (ToolResult{"the composition does not compile: E101 line 1: problem 1; E102 line 2: problem 2; E103 line 3: "
+                  "problem 3; E104 line 4: problem 4; E105 line 5: problem 5",
+                  true}));
 
   tonvel_bridge::RenderOptions options("/tmp/x/preview.wav");
   options.bit_depth = 32;

@@ -41,7 +41,9 @@ struct AssistantMessage {
   Role role = Role::User;
   std::string text;
 
-  static AssistantMessage make(Role role, std::string text) { return {tonvel_project::Uuid::random(), role, std::move(text)}; }
+  static AssistantMessage make(Role role, std::string text) {
+    return {tonvel_project::Uuid::random(), role, std::move(text)};
+  }
 
   bool operator==(const AssistantMessage& other) const;
 };

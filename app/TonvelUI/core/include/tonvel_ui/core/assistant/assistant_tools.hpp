@@ -18,7 +18,14 @@
 namespace tonvel_ui::core {
 
 // The tools, in the order they are offered.
-enum class AssistantTool : std::uint8_t { ReadProject, ListInstruments, Check, ProposePatch, RenderPreview, InspectSpectrum };
+enum class AssistantTool : std::uint8_t {
+  ReadProject,
+  ListInstruments,
+  Check,
+  ProposePatch,
+  RenderPreview,
+  InspectSpectrum
+};
 
 struct AssistantTools {
   // The fixed part of the agent's system prompt: eight lines, no line feed

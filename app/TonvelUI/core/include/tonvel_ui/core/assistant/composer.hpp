@@ -177,8 +177,7 @@ struct Composer {
   // "composed-<run>-<attempt>.wav" in `folder` (a later run of the same
   // composer never overwrites a piece still shown), 32-bit float samples,
   // overwriting an earlier file of that name.
-  static tonvel_bridge::RenderOptions measurement_options(const std::filesystem::path& folder, int run,
-                                                          int attempt);
+  static tonvel_bridge::RenderOptions measurement_options(const std::filesystem::path& folder, int run, int attempt);
 
   // The file whose levels a piece takes from its measurement render: the
   // first of a successful render; none when the render failed or wrote none.

@@ -36,6 +36,7 @@ std::optional<SpectrumWindow> spectrum_window(std::int64_t frames, double sample
 // starts (seconds), its length, the rate, peak, RMS, pitch confidence and the
 // first 12 harmonics, plus the fundamental, THD and noise floor when they
 // were measured.
-std::string spectrum_text(const SpectrumWindow& window, double sample_rate, const tonvel_bridge::Measurement& measurement);
+std::string spectrum_text(const SpectrumWindow& window, double sample_rate,
+                          const tonvel_bridge::Measurement& measurement);
 
 }  // namespace tonvel_ui::core
