@@ -95,13 +95,14 @@ std::vector<std::string_view> characters(std::string_view text) {
   return out;
 }
 
-std::size_t character_prefix_size(std::string_view text, std::size_t count) {
-  // The breaker counts in 32-bit offsets; longer texts are one character
-  // each beyond that, which no caller comes near (sources are 4 MiB).
+CharacterPrefix character_prefix(std::string_view text, std::size_t count) {
+  // The breaker counts in 32-bit offsets, so a text is read up to 2 GiB at
+  // most; no caller comes near (sources are 4 MiB).
   const std::size_t size = std::min<std::size_t>(text.size(), std::numeric_limits<int32_t>::max());
   LazyCharacterBreaker breaker(text.substr(0, size));
   std::size_t pos = 0;
-  for (std::size_t seen = 0; pos < size && seen < count; ++seen) {
+  std::size_t seen = 0;
+  for (; pos < size && seen < count; ++seen) {
     // An ASCII character followed by another ASCII character (or by the
     // end) is a character of its own, except a carriage return before a line
     // feed: only a non-ASCII scalar can extend a character. Most text takes
@@ -120,7 +121,7 @@ std::size_t character_prefix_size(std::string_view text, std::size_t count) {
     }
     pos = breaker.end_of_character(pos);
   }
-  return pos;
+  return {pos, seen};
 }
 
 std::string_view trim_scalars(std::string_view text, bool (*trimmed)(char32_t)) {

@@ -54,6 +54,19 @@ std::string bound_text(double value) {
   return std::isfinite(value) ? tonvel_base::json_number_text(value) : tonvel_base::message_number_text(value);
 }
 
+std::vector<const SourceMap::value_type*> entries_in_text_order(const SourceMap& sources) {
+  std::vector<const SourceMap::value_type*> entries;
+  entries.reserve(sources.size());
+  for (const auto& entry : sources) entries.push_back(&entry);
+  std::ranges::sort(entries, unicode_less, [](const auto* entry) -> std::string_view { return entry->first; });
+  return entries;
+}
+
+ProjectFile project_file(const SourceMap::value_type& entry, std::string_view main_path) {
+  const std::string_view kept = first_characters(entry.second, AssistantLimits::kMaxFileCharacters);
+  return {entry.first, entry.first == main_path, kept, kept.size() < entry.second.size()};
+}
+
 std::int64_t note_count(const tonvel_bridge::Timeline& timeline) {
   std::int64_t notes = 0;
   for (const auto& track : timeline.tracks) notes += static_cast<std::int64_t>(track.notes.size());
@@ -76,32 +89,39 @@ std::string text_argument(const JSONValue& input, std::string_view name) {
 std::vector<std::string> sorted_source_paths(const SourceMap& sources) {
   std::vector<std::string> paths;
   paths.reserve(sources.size());
-  for (const auto& entry : sources) paths.push_back(entry.first);
-  std::ranges::sort(paths, unicode_less);
+  for (const auto* entry : entries_in_text_order(sources)) paths.push_back(entry->first);
   return paths;
 }
 
 std::vector<ProjectFile> project_files(const SourceMap& sources, std::string_view main_path) {
-  std::vector<const SourceMap::value_type*> entries;
-  entries.reserve(sources.size());
-  for (const auto& entry : sources) entries.push_back(&entry);
-  std::ranges::sort(entries, unicode_less, [](const auto* entry) -> std::string_view { return entry->first; });
   std::vector<ProjectFile> files;
-  files.reserve(entries.size());
-  for (const auto* entry : entries) {
-    const std::string_view kept = first_characters(entry->second, AssistantLimits::kMaxFileCharacters);
-    files.push_back({entry->first, entry->first == main_path, kept, kept.size() < entry->second.size()});
-  }
+  files.reserve(sources.size());
+  for (const auto* entry : entries_in_text_order(sources)) files.push_back(project_file(*entry, main_path));
   return files;
 }
 
 ToolResult read_project_result(const SourceMap& sources, std::string_view main_path) {
-  Array files;
-  for (const ProjectFile& file : project_files(sources, main_path)) {
-    files.emplace_back(
-        Object{{"path", file.path}, {"main", file.main}, {"text", file.text}, {"truncated", file.truncated}});
+  // The result is clipped, so files that would start beyond the clip are
+  // never cut or written: the model reads the same text, and a large
+  // project costs no more than a small one. Each piece begins and ends with
+  // ASCII punctuation, so the characters of the pieces add up.
+  constexpr std::size_t kClipAt = AssistantLimits::kMaxToolResultCharacters;
+  std::string text = "{\"files\":[";
+  std::size_t characters = text.size();
+  bool first = true;
+  for (const auto* entry : entries_in_text_order(sources)) {
+    if (characters > kClipAt) break;
+    const ProjectFile file = project_file(*entry, main_path);
+    const std::string piece =
+        JSONValue(Object{{"path", file.path}, {"main", file.main}, {"text", file.text}, {"truncated", file.truncated}})
+            .text();
+    if (!first) text.push_back(',');
+    first = false;
+    text.append(piece);
+    characters += 1 + character_prefix(piece, kClipAt + 1).count;
   }
-  return {AssistantTools::clip(JSONValue(Object{{"files", std::move(files)}}).text()), false};
+  text.append("]}");
+  return {AssistantTools::clip(text), false};
 }
 
 std::vector<std::string> standard_instrument_labels(const std::vector<tonvel_bridge::CompletionItem>& completions) {

@@ -13,6 +13,7 @@ namespace tonvel_ui::core {
 namespace {
 
 using Object = JSONValue::Object;
+using Array = JSONValue::Array;
 using testing::error_at;
 
 tonvel_bridge::ParamDescription parameter(std::string name, std::string unit, double min, double max) {
@@ -49,6 +50,29 @@ TEST(ToolResults, ReadProjectCutsLongFilesThenTheWholeResult) {
   const ToolResult result = read_project_result(sources, "b.tonvel");
   EXPECT_TRUE(result.content.ends_with(AssistantTools::kClipNote));
   EXPECT_EQ(result.content.size(), 60000 + AssistantTools::kClipNote.size());
+}
+
+TEST(ToolResults, ReadProjectWritesNoFileBeyondTheClipYetReadsTheSame) {
+  // Files of accented text and emoji (some cut at 200000 characters) whose
+  // listing passes the clip inside the fourth file.
+  SourceMap sources;
+  for (int i = 0; i < 12; ++i) {
+    std::string text;
+    const std::size_t characters = i == 5 ? 200005 : 7000 + static_cast<std::size_t>(i) * 1000;
+    for (std::size_t n = 0; n < characters; ++n)
+      text += n % 3 == 0 ? "\xC3\xA9" : n % 3 == 1 ? "\xF0\x9F\x8E\xB5" : "a";
+    sources.emplace("src/f" + std::to_string(i) + ".tonvel", std::move(text));
+  }
+  for (std::size_t files = 1; files <= sources.size(); files += 3) {
+    SourceMap some(sources.begin(), std::next(sources.begin(), static_cast<std::ptrdiff_t>(files)));
+    Array listed;
+    for (const ProjectFile& f : project_files(some, "src/f0.tonvel")) {
+      listed.push_back(Object{{"path", f.path}, {"main", f.main}, {"text", f.text}, {"truncated", f.truncated}});
+    }
+    SCOPED_TRACE(files);
+    EXPECT_EQ(read_project_result(some, "src/f0.tonvel").content,
+              AssistantTools::clip(JSONValue(Object{{"files", std::move(listed)}}).text()));
+  }
 }
 
 TEST(ToolResults, ListInstrumentsFiltersOnLowerCasedNames) {

@@ -25,11 +25,18 @@ std::string nfc(std::string_view text);
 // scalar equals "e" with a combining acute).
 bool same_text(std::string_view a, std::string_view b);
 
-// The number of bytes the first `count` characters of `text` take; the
-// whole size when the text has no more characters than that. Reading stops
-// at the last character counted, so cutting a long text costs only what is
-// kept.
-std::size_t character_prefix_size(std::string_view text, std::size_t count);
+// The first `count` characters of a text, or all of them when it has no
+// more: how many bytes they take and how many they are. Reading stops at the
+// last character counted, so cutting a long text costs only what is kept.
+struct CharacterPrefix {
+  std::size_t bytes = 0;
+  std::size_t count = 0;
+};
+CharacterPrefix character_prefix(std::string_view text, std::size_t count);
+
+inline std::size_t character_prefix_size(std::string_view text, std::size_t count) {
+  return character_prefix(text, count).bytes;
+}
 
 // The first `count` characters of `text` (all of it when it has fewer).
 inline std::string_view first_characters(std::string_view text, std::size_t count) {
