@@ -1,5 +1,8 @@
 #include "tonvel_ui/core/assistant/assistant_panel.hpp"
 
+#include "tonvel_ui/core/manual/manual_text.hpp"
+#include "tonvel_ui/core/unicode_text.hpp"
+
 namespace tonvel_ui::core {
 
 std::optional<std::string> kind_entry(const SettingsDictionary& entries, AssistantProviderKind kind) {
@@ -38,6 +41,18 @@ std::string provider_header_title(AssistantProviderKind kind, std::string_view m
 std::string provider_destination(bool on_this_computer, std::string_view host) {
   if (on_this_computer) return "stays on this computer";
   return std::string("sends to ").append(host);
+}
+
+std::string_view key_field_placeholder(AssistantProviderKind kind) {
+  return kind == AssistantProviderKind::Anthropic ? "Anthropic API key (sk-ant-\u2026)" : "API key";
+}
+
+bool may_save_key(std::string_view typed) { return !trim_whitespace(typed).empty(); }
+
+std::optional<std::string> key_to_store(std::string_view typed) {
+  const std::string_view key = trim_white_space(typed);
+  if (key.empty()) return std::nullopt;
+  return std::string(key);
 }
 
 }  // namespace tonvel_ui::core

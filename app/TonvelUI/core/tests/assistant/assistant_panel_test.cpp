@@ -65,5 +65,26 @@ TEST(AssistantPanel, StoredEntriesAndHeaderTexts) {
   EXPECT_EQ(provider_destination(false, "api.anthropic.com"), "sends to api.anthropic.com");
 }
 
+TEST(AssistantPanel, KeyEntry) {
+  EXPECT_EQ(key_field_placeholder(ProviderKind::Anthropic), "Anthropic API key (sk-ant-\u2026)");
+  EXPECT_EQ(key_field_placeholder(ProviderKind::OpenRouter), "API key");
+  struct Case {
+    const char* typed;
+    bool enabled;
+    std::optional<std::string> stored;
+  };
+  const Case cases[] = {
+      {"", false, std::nullopt},
+      {" \t\xC2\xA0", false, std::nullopt},
+      {"\n", true, std::nullopt},  // a pasted line break enables the button, yet saves nothing
+      {" sk-ant-1\r\n", true, "sk-ant-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(may_save_key(c.typed), c.enabled);
+    EXPECT_EQ(key_to_store(c.typed), c.stored);
+  }
+}
+
 }  // namespace
 }  // namespace tonvel_ui::core

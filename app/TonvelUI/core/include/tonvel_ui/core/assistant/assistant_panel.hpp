@@ -64,4 +64,14 @@ AssistantPanel choose_panel(bool configured, bool consent, std::string_view mode
 std::string provider_header_title(AssistantProviderKind kind, std::string_view model);
 std::string provider_destination(bool on_this_computer, std::string_view host);
 
+// Entering a key (the key setup and the settings sheet). The field's
+// placeholder: "Anthropic API key (sk-ant-…)" for Anthropic, "API key" for
+// the others.
+std::string_view key_field_placeholder(AssistantProviderKind kind);
+// Save Key is enabled while the field holds more than spaces and tabs.
+bool may_save_key(std::string_view typed);
+// The key to store: the field trimmed of white space and line breaks; none
+// when nothing is left (a pasted line break alone saves nothing).
+std::optional<std::string> key_to_store(std::string_view typed);
+
 }  // namespace tonvel_ui::core
