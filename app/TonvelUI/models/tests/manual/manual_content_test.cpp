@@ -22,13 +22,13 @@
 
 #include "manual_reference.hpp"
 #include "qt_test_registry.hpp"
-#include "tonvel_base/utf8.hpp"
 #include "tonvel_bridge/audio_backend.hpp"
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_lexer/lexer.hpp"
 #include "tonvel_testing/golden.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/core/assistant/language_knowledge.hpp"
 #include "tonvel_ui/core/manual/doc_code_tag.hpp"
 #include "tonvel_ui/core/manual/manual.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
@@ -267,34 +267,6 @@ std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) out += "\n  " + line;
   return out;
-}
-
-// The files of the language description given to the assistant, as its
-// loader reads them from the application's resources. Hook: once
-// `LanguageKnowledge` is in the application, this is
-// `LanguageKnowledge::load(resources, false).missing`.
-std::vector<std::string> language_knowledge_missing(const fs::path& resources) {
-  static const char* const kFiles[] = {
-      "spec/tonvel-language.md",
-      "spec/grammar.ebnf",
-      "spec/diagnostics.md",
-      "StandardLibrary/std/music.tonvel",
-      "StandardLibrary/std/instruments.tonvel",
-      "StandardLibrary/std/effects.tonvel",
-      "manual/reference/std-instruments.md",
-      "manual/reference/instruments.md",
-      "manual/reference/effects.md",
-      "manual/reference/patch-nodes.md",
-      "Examples/aurora.tonvel",
-      "Examples/uses_modules.tonvel",
-      "Examples/subtractive_patch.tonvel",
-  };
-  std::vector<std::string> missing;
-  for (const char* file : kFiles) {
-    const fs::path path = resources / file;
-    if (!fs::is_regular_file(path) || !tonvel_base::valid_utf8(read_text(path))) missing.push_back(file);
-  }
-  return missing;
 }
 
 // The diagnostic codes the compiler's sources write ("S2001"), tests and
@@ -537,7 +509,7 @@ class ManualContentTest : public QObject {
 
   void languageDescriptionIsComplete() {
     using namespace manual_checks;
-    const std::vector<std::string> missing = language_knowledge_missing(TONVEL_RESOURCES);
+    const std::vector<std::string> missing = tonvel_ui::core::LanguageKnowledge::load(TONVEL_RESOURCES).missing;
     QVERIFY2(missing.empty(), ("missing from " TONVEL_RESOURCES ":" + joined(missing)).c_str());
   }
 };
