@@ -10,7 +10,7 @@
 namespace tonvel_ui::core {
 namespace {
 
-// Far beyond any file of the description (the specification is the largest,
+// Far beyond any file of the description (the normative language description is the largest,
 // a few hundred kilobytes); it only keeps a wrong file (a device, a huge
 // blob put there by mistake) from being read whole.
 constexpr std::size_t kMaxKnowledgeFileBytes = 64u << 20;

@@ -1,7 +1,7 @@
 #pragma once
 // The description of the Tonvel language that every conversation and every
 // composition carries: one Markdown text assembled from files that ship
-// among the application's resources (the language's specification, grammar
+// among the application's resources (the language's normative description, grammar
 // and diagnostics, the standard modules, four reference chapters of the
 // manual and three example programs), with the files that could not be read.
 
