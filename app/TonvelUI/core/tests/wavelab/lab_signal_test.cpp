@@ -47,6 +47,15 @@ TEST(LabWindows, OfflineWindowsEndAtTheCursorWithinTheSignal) {
   }
 }
 
+TEST(LabWindows, SpansNeverStartBeforeTheFirstFrameNorEndPastTheLast) {
+  EXPECT_EQ(offline_span(0, 48000, 48000, 1024), (OfflineSpan{0, 1024}));
+  EXPECT_EQ(offline_span(0.01, 48000, 48000, 1024), (OfflineSpan{0, 1024}));
+  EXPECT_EQ(offline_span(0.5, 48000, 48000, 1024), (OfflineSpan{22976, 1024}));
+  EXPECT_EQ(offline_span(99, 48000, 48000, 1024), (OfflineSpan{46976, 1024}));
+  EXPECT_EQ(offline_span(3, 48000, 100, 256), (OfflineSpan{0, 100}));
+  EXPECT_EQ(offline_span(1e300, 48000, 100, 256), (OfflineSpan{0, 100}));
+}
+
 TEST(LabWindows, AShortSignalIsPaddedAtTheEnd) {
   const MemoryAudio audio({counting(100), counting(100, -1)}, 44100);
   const std::optional<LabWindow> w = offline_window(audio, 5, 256);

@@ -101,8 +101,8 @@ TEST(WaveEditList, NormaliseScalesTheWholeSignalToItsTarget) {
   const WaveChannels quiet{{0, 0, 0}};
   EXPECT_EQ(applied({WaveEdit::normalize(-1)}, quiet), quiet);
   EXPECT_EQ(applied({WaveEdit::silence(0, 3), WaveEdit::normalize(-1)}, in), (WaveChannels{{0, 0, 0}, {0, 0, 0}}));
-  const WaveChannels nan{{std::nanf(""), 0.5f}};
-  EXPECT_EQ(applied({WaveEdit::normalize(-1)}, nan)[0][1], 0.5f * g);
+  const WaveChannels nan{{0.5f, std::nanf(""), 0.25f}};
+  EXPECT_EQ(applied({WaveEdit::normalize(-1)}, nan)[0][2], 0.25f * g);
 }
 
 TEST(WaveEditList, EmptyListsAndSignalsComeBackUnchanged) {
