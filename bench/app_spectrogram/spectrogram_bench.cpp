@@ -95,9 +95,9 @@ void BM_Analyse10Min(benchmark::State& state) {
         engine.image(kImageWidth, kImageHeight, 30, kRate / 2, true, -100, ColorMap::viridis);
     benchmark::DoNotOptimize(image->pixels->data());
   }
-  state.counters["columns_per_s"] = benchmark::Counter(static_cast<double>(engine.history().count()) *
-                                                           static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+  state.counters["columns_per_s"] =
+      benchmark::Counter(static_cast<double>(engine.history().count()) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
   state.counters["hop"] = static_cast<double>(engine.hop());
 }
 BENCHMARK(BM_Analyse10Min)->Unit(benchmark::kMillisecond);
@@ -191,4 +191,3 @@ BENCHMARK(BM_Analyse10MinFftw)->Unit(benchmark::kMillisecond)->Iterations(30);
 #endif
 
 }  // namespace
-

@@ -26,8 +26,8 @@ const SpectrogramEngine& full_engine() {
 
 WaterfallData tick_data() {
   const SpectrogramEngine& engine = full_engine();
-  return waterfall_data(WaterfallBuilder::levels(engine, 128, kWaterfallPoints, 40, 24000, true, -90), 40, "viridis",
-                        0, 1);
+  return waterfall_data(WaterfallBuilder::levels(engine, 128, kWaterfallPoints, 40, 24000, true, -90), 40, "viridis", 0,
+                        1);
 }
 
 void BM_WaterfallLevelsAndEquality(benchmark::State& state) {
@@ -52,4 +52,3 @@ void BM_WaterfallMeshBuild(benchmark::State& state) {
 BENCHMARK(BM_WaterfallMeshBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

@@ -16,15 +16,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QPainter>
 #include <cstring>
 #include <filesystem>
 
 #include "common/memory_audio.hpp"
+#include "common/replay_frame.hpp"
 #include "common/run_program.hpp"
 #include "common/timed_process.hpp"
-#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_render/file.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/wavelab/wave_edit.hpp"
@@ -66,7 +64,8 @@ void BM_EditList86M(benchmark::State& state) {
     for (const auto& ch : processed) peaks.emplace_back(ch);
     benchmark::DoNotOptimize(peaks.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes_of(source())));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes_of(source())));
 }
 BENCHMARK(BM_EditList86M)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -77,7 +76,8 @@ void BM_Memcpy86M(benchmark::State& state) {
       std::memcpy(copy[c].data(), source()[c].data(), source()[c].size() * sizeof(float));
     benchmark::DoNotOptimize(copy.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes_of(source())));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes_of(source())));
 }
 BENCHMARK(BM_Memcpy86M)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -109,7 +109,8 @@ void BM_SoxGainReverse86M(benchmark::State& state) {
     state.SetIterationTime(run.wall_seconds);
   }
   state.counters["wall_ms"] = wall / static_cast<double>(state.iterations()) * 1000;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes_of(source())));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes_of(source())));
 }
 BENCHMARK(BM_SoxGainReverse86M)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
@@ -134,15 +135,7 @@ void BM_WaveformFrame1000(benchmark::State& state) {
 BENCHMARK(BM_WaveformFrame1000)->Unit(benchmark::kMillisecond);
 
 void BM_WaveformFrame1000Replay(benchmark::State& state) {
-  const td::DisplayList list = frame_at_1000(source(), source_peaks(), 9'000'000);
-  QImage image(1500, 400, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    tonvel_design::widgets::replay(painter, list);
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
-  }
+  tonvel_bench::replay_frames(state, frame_at_1000(source(), source_peaks(), 9'000'000), 1500, 400);
 }
 BENCHMARK(BM_WaveformFrame1000Replay)->Unit(benchmark::kMillisecond);
 

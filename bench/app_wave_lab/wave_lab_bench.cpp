@@ -10,11 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QPainter>
-
 #include "common/memory_audio.hpp"
-#include "tonvel_design/widgets/paint.hpp"
+#include "common/replay_frame.hpp"
 #include "tonvel_ui/core/wavelab/lab_windows.hpp"
 #include "tonvel_ui/core/wavelab/oscilloscope.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_picture.hpp"
@@ -36,17 +33,6 @@ const tonvel_bench::MemoryAudio& minute() {
 }
 
 double cursor_of(std::int64_t tick) { return 1.0 + static_cast<double>(tick % 3000) / 60.0; }
-
-void replay(benchmark::State& state, const td::DisplayList& list, int w, int h) {
-  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    tonvel_design::widgets::replay(painter, list);
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
-  }
-}
 
 SpectrumSettings spectrum_settings() {
   SpectrumSettings s;
@@ -74,8 +60,8 @@ void BM_SpectrumReplay(benchmark::State& state) {
   const SpectrumSettings settings = spectrum_settings();
   const SpectrumTick result =
       spectrum_tick(offline_window(minute(), 2, settings.size), settings, "Rendered master", accumulator);
-  replay(state, spectrum_display(*result.frame, settings, kWidth, kHeight, td::Appearance::dark),
-         static_cast<int>(kWidth), static_cast<int>(kHeight));
+  tonvel_bench::replay_frames(state, spectrum_display(*result.frame, settings, kWidth, kHeight, td::Appearance::dark),
+                              static_cast<int>(kWidth), static_cast<int>(kHeight));
 }
 BENCHMARK(BM_SpectrumReplay)->Unit(benchmark::kMillisecond);
 
@@ -106,7 +92,7 @@ void BM_ScopeTick96000(benchmark::State& state) {
 BENCHMARK(BM_ScopeTick96000)->Unit(benchmark::kMillisecond);
 
 void BM_ScopeReplay(benchmark::State& state) {
-  replay(state, scope_frame(0), static_cast<int>(kWidth), static_cast<int>(kHeight));
+  tonvel_bench::replay_frames(state, scope_frame(0), static_cast<int>(kWidth), static_cast<int>(kHeight));
 }
 BENCHMARK(BM_ScopeReplay)->Unit(benchmark::kMillisecond);
 
@@ -122,7 +108,8 @@ BENCHMARK(BM_VectorscopeList16384)->Unit(benchmark::kMillisecond);
 
 void BM_VectorscopeReplay16384(benchmark::State& state) {
   const std::optional<LabWindow> window = offline_window(minute(), 2, 16384);
-  replay(state, vectorscope_display(window->left, window->right, 600, 600, td::Appearance::dark), 600, 600);
+  tonvel_bench::replay_frames(state, vectorscope_display(window->left, window->right, 600, 600, td::Appearance::dark),
+                              600, 600);
 }
 BENCHMARK(BM_VectorscopeReplay16384)->Unit(benchmark::kMillisecond);
 

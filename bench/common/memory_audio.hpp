@@ -16,8 +16,7 @@ namespace tonvel_bench {
 
 class MemoryAudio final : public tonvel_ui::core::SampledAudio {
  public:
-  MemoryAudio(std::vector<std::vector<float>> channels, double rate)
-      : channels_(std::move(channels)), rate_(rate) {}
+  MemoryAudio(std::vector<std::vector<float>> channels, double rate) : channels_(std::move(channels)), rate_(rate) {}
 
   std::int64_t frames() const override {
     return channels_.empty() ? 0 : static_cast<std::int64_t>(channels_.front().size());

@@ -108,8 +108,7 @@ ScopeTrace scope_trace(std::span<const float> mono, std::int64_t span, const Sco
 }
 
 td::DisplayList scope_display(const ScopeSamples& samples, std::int64_t span, const ScopeTrace& trace_info,
-                              const ScopeSettings& settings, double width, double height,
-                              td::Appearance appearance) {
+                              const ScopeSettings& settings, double width, double height, td::Appearance appearance) {
   td::DisplayList list;
   const PlotArea plot = PlotArea::inside(width, height);
   const ScopeMapping map{plot.rect, settings.gain};
@@ -153,20 +152,20 @@ td::DisplayList scope_display(const ScopeSamples& samples, std::int64_t span, co
   return list;
 }
 
-std::vector<ScopeReadout> scope_readouts(const ScopeTrace& trace_info, const ScopeSettings& settings,
-                                         double sample_rate) {
+std::vector<LabReadout> scope_readouts(const ScopeTrace& trace_info, const ScopeSettings& settings,
+                                       double sample_rate) {
   const std::optional<double>& period = trace_info.period;
-  std::vector<ScopeReadout> out;
+  std::vector<LabReadout> out;
   out.push_back({"Frequency", period ? td::format::hertz(sample_rate / *period) : "–"});
   out.push_back({"Period", period ? td::fixed_text(*period / sample_rate * 1000, 3) + " ms · " +
                                         td::fixed_text(*period, 1) + " samples"
                                   : "–"});
   const double peak = trace_info.stats.peak;
-  out.push_back({"Peak", td::fixed_text(peak, 4) + " · " +
-                             td::format::db(td::format::linear_to_db(peak), kReadoutFloorDb, 1)});
+  out.push_back(
+      {"Peak", td::fixed_text(peak, 4) + " · " + td::format::db(td::format::linear_to_db(peak), kReadoutFloorDb, 1)});
   out.push_back({"RMS", td::format::db(td::format::linear_to_db(trace_info.stats.rms), kReadoutFloorDb, 1)});
   out.push_back({"DC offset", td::fixed_text(trace_info.stats.dc, 5, true)});
-  out.push_back({"Trace", !settings.trigger    ? "free-running"
+  out.push_back({"Trace", !settings.trigger  ? "free-running"
                           : trace_info.found ? "triggered"
                                              : "no trigger: level not crossed"});
   return out;

@@ -23,7 +23,8 @@ constexpr double kDbStep = 20;
 
 td::Rgba opaque(const MapColor& c) {
   const auto byte = [](double v) {
-    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(tonvel_base::saturating_cast<std::int64_t>(std::round(v * 255)), 0, 255));
+    return static_cast<std::uint8_t>(
+        std::clamp<std::int64_t>(tonvel_base::saturating_cast<std::int64_t>(std::round(v * 255)), 0, 255));
   };
   return {byte(c.r), byte(c.g), byte(c.b), 1.0};
 }
@@ -78,7 +79,8 @@ void spectrogram_axes(td::DisplayList& list, const PlotArea& plot, const Spectro
 
   // Frequencies, left of the plot.
   const double l = std::log(std::max(axes.lo, kLeastAxisHz));
-  const double q = axes.log ? std::log(std::max(axes.hi, axes.lo + kLeastAxisHz)) - l : std::max(axes.hi - axes.lo, 1e-9);
+  const double q =
+      axes.log ? std::log(std::max(axes.hi, axes.lo + kLeastAxisHz)) - l : std::max(axes.hi - axes.lo, 1e-9);
   for (const double hz : LabMath::frequency_ticks(axes.lo, axes.hi, axes.log)) {
     const double p = axes.log ? std::log(std::max(hz, kLeastAxisHz)) - l : hz - axes.lo;
     const double y = max_y - p / q * r.h;

@@ -29,10 +29,10 @@ struct BinBand {
   std::int64_t last = 0;
 };
 BinBand band_of(double f_low, double f_high, double bin_hz, std::int64_t max_bin) {
-  const std::int64_t first = std::clamp<std::int64_t>(saturating_cast<std::int64_t>(std::round(f_low / bin_hz)), 0,
-                                                      max_bin);
-  const std::int64_t last = std::min(std::max(saturating_cast<std::int64_t>(std::floor(f_high / bin_hz)), first),
-                                     max_bin);
+  const std::int64_t first =
+      std::clamp<std::int64_t>(saturating_cast<std::int64_t>(std::round(f_low / bin_hz)), 0, max_bin);
+  const std::int64_t last =
+      std::min(std::max(saturating_cast<std::int64_t>(std::floor(f_high / bin_hz)), first), max_bin);
   return {first, last};
 }
 
@@ -53,8 +53,8 @@ void SpectrogramEngine::reset() {
 void SpectrogramEngine::feed(LabSignalPort& signal, std::int64_t size, std::int64_t hop,
                              tonvel_bridge::FFTWindow window) {
   hop = std::max<std::int64_t>(hop, 1);
-  const std::string key = std::to_string(size) + "-" + std::to_string(hop) + "-" + std::to_string(raw_of(window)) +
-                          "-" + signal.title();
+  const std::string key =
+      std::to_string(size) + "-" + std::to_string(hop) + "-" + std::to_string(raw_of(window)) + "-" + signal.title();
   if (key != key_) {
     key_ = key;
     reset();
@@ -93,7 +93,8 @@ void SpectrogramEngine::feed(LabSignalPort& signal, std::int64_t size, std::int6
   for (std::int64_t i = 0; i < n; ++i) {
     const std::int64_t start = i * hop;
     if (start + size > static_cast<std::int64_t>(mono.size())) continue;
-    push_spectrum(std::span<const float>(mono).subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size)));
+    push_spectrum(
+        std::span<const float>(mono).subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size)));
   }
 }
 
@@ -105,7 +106,8 @@ void SpectrogramEngine::analyse(const SampledAudio& audio, std::int64_t size, st
   window_ = window;
   sample_rate_ = audio.sample_rate();
   const std::int64_t frames = audio.frames();
-  const std::int64_t spread = std::max<std::int64_t>(frames - size, 0) / std::max<std::int64_t>(history_.capacity() - 1, 1);
+  const std::int64_t spread =
+      std::max<std::int64_t>(frames - size, 0) / std::max<std::int64_t>(history_.capacity() - 1, 1);
   hop_ = std::max<std::int64_t>(1, std::max(hop, spread));
   // A size the analysis refuses would give no column at all.
   if (frames < size || !accepted_size(size)) return;
@@ -130,9 +132,9 @@ std::optional<float> SpectrogramEngine::value(std::int64_t column, double hz) co
   return values[static_cast<std::size_t>(bin)];
 }
 
-std::optional<SpectrogramImage> spectrogram_image(const SpectrumHistory& history, std::int64_t size,
-                                                  double sample_rate, std::int64_t width, std::int64_t height,
-                                                  double lo, double hi, bool log, double floor_db, ColorMap map) {
+std::optional<SpectrogramImage> spectrogram_image(const SpectrumHistory& history, std::int64_t size, double sample_rate,
+                                                  std::int64_t width, std::int64_t height, double lo, double hi,
+                                                  bool log, double floor_db, ColorMap map) {
   if (width <= 0 || height <= 0 || width > SpectrogramImage::kMaxSide || height > SpectrogramImage::kMaxSide ||
       history.empty() || size <= 0)
     return std::nullopt;
@@ -172,10 +174,11 @@ std::optional<SpectrogramImage> spectrogram_image(const SpectrumHistory& history
     for (std::int64_t r = 0; r < height; ++r, px += stride) {
       const BinBand& band = bands[static_cast<std::size_t>(r)];
       float level = column[static_cast<std::size_t>(band.first)];
-      for (std::int64_t i = band.first + 1; i <= band.last; ++i) level = std::fmax(level, column[static_cast<std::size_t>(i)]);
+      for (std::int64_t i = band.first + 1; i <= band.last; ++i)
+        level = std::fmax(level, column[static_cast<std::size_t>(i)]);
       level = std::fmax(level, floor);
-      const auto index = static_cast<std::size_t>(
-          std::clamp<std::int64_t>(saturating_cast<std::int64_t>((1 - static_cast<double>(level) / floor) * 255), 0, 255));
+      const auto index = static_cast<std::size_t>(std::clamp<std::int64_t>(
+          saturating_cast<std::int64_t>((1 - static_cast<double>(level) / floor) * 255), 0, 255));
       px[0] = table[4 * index];
       px[1] = table[4 * index + 1];
       px[2] = table[4 * index + 2];
@@ -185,8 +188,8 @@ std::optional<SpectrogramImage> spectrogram_image(const SpectrumHistory& history
   return SpectrogramImage{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), std::move(pixels)};
 }
 
-std::optional<SpectrogramImage> SpectrogramEngine::image(std::int64_t width, std::int64_t height, double lo,
-                                                         double hi, bool log, double floor_db, ColorMap map) const {
+std::optional<SpectrogramImage> SpectrogramEngine::image(std::int64_t width, std::int64_t height, double lo, double hi,
+                                                         bool log, double floor_db, ColorMap map) const {
   return spectrogram_image(history_, size_, sample_rate_, width, height, lo, hi, log, floor_db, map);
 }
 

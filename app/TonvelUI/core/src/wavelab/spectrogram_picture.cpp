@@ -25,7 +25,9 @@ constexpr td::Rgba kWhite{255, 255, 255, 1.0};
 constexpr td::FontSpec kCaptionFont{13, td::FontWeight::medium, td::FontDesign::standard};
 constexpr td::FontSpec kTimeTitleFont{12, td::FontWeight::regular, td::FontDesign::standard};
 
-std::string_view window_title(std::int32_t raw) { return tonvel_bridge::fft_window_info(fft_window_or_hann(raw)).title; }
+std::string_view window_title(std::int32_t raw) {
+  return tonvel_bridge::fft_window_info(fft_window_or_hann(raw)).title;
+}
 
 // The image's axes and the time its width stands for (one column per point).
 SpectrogramAxes axes_of(const SpectrogramEngine& engine, const SpectrogramSettings& settings, double columns,
@@ -41,11 +43,13 @@ SpectrogramAxes axes_of(const SpectrogramEngine& engine, const SpectrogramSettin
 
 std::optional<SpectrogramImage> image_of(const SpectrogramEngine& engine, const SpectrogramAxes& axes,
                                          const td::RectF& rect) {
-  return engine.image(saturating_cast<std::int64_t>(rect.w), saturating_cast<std::int64_t>(rect.h), axes.lo,
-                      axes.hi, axes.log, axes.floor_db, axes.map);
+  return engine.image(saturating_cast<std::int64_t>(rect.w), saturating_cast<std::int64_t>(rect.h), axes.lo, axes.hi,
+                      axes.log, axes.floor_db, axes.map);
 }
 
-bool over_plot(const td::RectF& r, td::PointF p) { return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; }
+bool over_plot(const td::RectF& r, td::PointF p) {
+  return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
+}
 
 }  // namespace
 
@@ -114,11 +118,11 @@ std::string spectrogram_status_line(const SpectrogramEngine& engine, const Spect
   const std::int64_t hop = engine.hop() >= 1 ? engine.hop() : spectrogram_hop(settings);
   const double rate = engine.sample_rate();
   return "STFT " + std::to_string(settings.size) + " points · hop " + std::to_string(hop) + " samples (" +
-         td::fixed_text(static_cast<double>(hop) / rate * 1000, 1) + " ms) · " + std::string(window_title(settings.window_raw)) +
-         " · " + std::to_string(saturating_cast<std::int64_t>(rate)) + " Hz · bin " +
-         td::fixed_text(rate / static_cast<double>(settings.size), 1) + " Hz · history " +
-         std::to_string(engine.history().count()) + "/" + std::to_string(engine.history().capacity()) +
-         " columns · " + title;
+         td::fixed_text(static_cast<double>(hop) / rate * 1000, 1) + " ms) · " +
+         std::string(window_title(settings.window_raw)) + " · " + std::to_string(saturating_cast<std::int64_t>(rate)) +
+         " Hz · bin " + td::fixed_text(rate / static_cast<double>(settings.size), 1) + " Hz · history " +
+         std::to_string(engine.history().count()) + "/" + std::to_string(engine.history().capacity()) + " columns · " +
+         title;
 }
 
 std::string spectrogram_accessible_value(const SpectrogramEngine& engine, const SpectrogramSettings& settings) {
@@ -128,7 +132,7 @@ std::string spectrogram_accessible_value(const SpectrogramEngine& engine, const 
 }
 
 std::string spectrogram_caption(const SpectrogramEngine& engine, const SpectrogramSettings& settings,
-                                 const std::string& title) {
+                                const std::string& title) {
   return "ZUPH Tonvel — " + title + " — STFT " + std::to_string(settings.size) + " points, hop " +
          std::to_string(engine.hop()) + " samples, " + std::string(window_title(settings.window_raw)) + " window, " +
          std::to_string(saturating_cast<std::int64_t>(engine.sample_rate())) + " Hz — dBFS (sine-calibrated)";
@@ -144,10 +148,16 @@ std::optional<td::DisplayList> spectrogram_export_display(const SpectrogramEngin
   list.push_back(td::FillOp{{{0, 0, kExportWidth, kExportHeight}}, kWhite});
   list.push_back(td::ImageOp{kExportPlot, image->width, image->height, std::move(image->pixels)});
   spectrogram_axes(list, PlotArea{kExportPlot}, axes, td::Appearance::light);
-  list.push_back(td::AnchoredTextOp{{kExportPlot.x, 20}, td::TextAnchor::leadingMid,
-                                    spectrogram_caption(engine, settings, title), kCaptionFont, kBlack});
-  list.push_back(td::AnchoredTextOp{{kExportPlot.x + kExportPlot.w / 2, kExportHeight - 12}, td::TextAnchor::centre,
-                                    "time (s)", kTimeTitleFont, kBlack});
+  list.push_back(td::AnchoredTextOp{{kExportPlot.x, 20},
+                                    td::TextAnchor::leadingMid,
+                                    spectrogram_caption(engine, settings, title),
+                                    kCaptionFont,
+                                    kBlack});
+  list.push_back(td::AnchoredTextOp{{kExportPlot.x + kExportPlot.w / 2, kExportHeight - 12},
+                                    td::TextAnchor::centre,
+                                    "time (s)",
+                                    kTimeTitleFont,
+                                    kBlack});
   return list;
 }
 

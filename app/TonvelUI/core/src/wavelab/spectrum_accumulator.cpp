@@ -14,8 +14,8 @@ double power_of(float db) { return std::pow(10.0, static_cast<double>(db) / 10.0
 
 }  // namespace
 
-void SpectrumAccumulator::update(std::span<const float> db, std::uint64_t stamp, const std::string& key,
-                                 double alpha, bool holding) {
+void SpectrumAccumulator::update(std::span<const float> db, std::uint64_t stamp, const std::string& key, double alpha,
+                                 bool holding) {
   const std::size_t n = db.size();
   if (key == key_ && n == averaged_power_.size()) {
     if (stamp == stamp_) return;

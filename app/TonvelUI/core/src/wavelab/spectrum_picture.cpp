@@ -57,8 +57,8 @@ struct SpectrumAxis {
 
 // One point per pixel column: the strongest bin the column covers, raised
 // to the floor.
-td::Path spectrum_curve(const std::vector<float>& db, const SpectrumAxis& axis, double bin_hz,
-                        const td::RectF& rect, double floor_db) {
+td::Path spectrum_curve(const std::vector<float>& db, const SpectrumAxis& axis, double bin_hz, const td::RectF& rect,
+                        double floor_db) {
   td::Path path;
   if (db.empty()) return path;
   const auto last_bin = static_cast<std::int64_t>(db.size()) - 1;
@@ -68,9 +68,9 @@ td::Path spectrum_curve(const std::vector<float>& db, const SpectrumAxis& axis, 
   double f0 = axis.hz_at_column(0, static_cast<double>(n));
   for (std::int64_t c = 0; c <= n; ++c) {
     const double f1 = axis.hz_at_column(static_cast<double>(c + 1), static_cast<double>(n));
-    const std::int64_t a = std::clamp<std::int64_t>(saturating_cast<std::int64_t>(std::round(f0 / bin_hz)), 0, last_bin);
-    const std::int64_t b =
-        std::min(std::max(saturating_cast<std::int64_t>(std::floor(f1 / bin_hz)), a), last_bin);
+    const std::int64_t a =
+        std::clamp<std::int64_t>(saturating_cast<std::int64_t>(std::round(f0 / bin_hz)), 0, last_bin);
+    const std::int64_t b = std::min(std::max(saturating_cast<std::int64_t>(std::floor(f1 / bin_hz)), a), last_bin);
     double level = -std::numeric_limits<double>::infinity();
     for (std::int64_t i = a; i <= b; ++i) level = std::fmax(level, db[static_cast<std::size_t>(i)]);
     level = std::max(level, floor_db);
@@ -111,8 +111,7 @@ td::DisplayList spectrum_display(const SpectrumFrame& frame, const SpectrumSetti
 
   const double floor_db = usable_floor(settings.floor_db);
   for (const double v : spectrum_level_lines(settings.floor_db))
-    plot.horizontal_line(list, appearance, 1 - v / floor_db, std::to_string(saturating_cast<std::int64_t>(v)),
-                         v == 0);
+    plot.horizontal_line(list, appearance, 1 - v / floor_db, std::to_string(saturating_cast<std::int64_t>(v)), v == 0);
 
   const SpectrumAxis axis{settings.log_axis, settings.log_axis ? kSpectrumLogLowHz : 0.0, frame.sample_rate / 2};
   for (const double hz : LabMath::frequency_ticks(axis.low_hz, axis.high_hz, axis.log))
@@ -138,8 +137,8 @@ td::DisplayList spectrum_display(const SpectrumFrame& frame, const SpectrumSetti
   if (settings.peak_hold) {
     td::Path hold = spectrum_curve(frame.hold, axis, bin_hz, r, floor_db);
     if (!hold.empty())
-      list.push_back(td::PathStrokeOp{std::move(hold),
-                                      td::with_opacity(td::color(td::ColorToken::bloom, appearance), 0.9), {}});
+      list.push_back(
+          td::PathStrokeOp{std::move(hold), td::with_opacity(td::color(td::ColorToken::bloom, appearance), 0.9), {}});
   }
 
   td::DotsOp markers{{}, kMarkerDiameter, td::color(td::ColorToken::wave, appearance)};
@@ -162,12 +161,12 @@ td::DisplayList spectrum_display(const SpectrumFrame& frame, const SpectrumSetti
   return list;
 }
 
-std::vector<SpectrumReadout> spectrum_readouts(const SpectrumFrame& frame) {
-  std::vector<SpectrumReadout> out;
+std::vector<LabReadout> spectrum_readouts(const SpectrumFrame& frame) {
+  std::vector<LabReadout> out;
   for (std::size_t i = 0; i < frame.peaks.size() && i < kReadoutPeaks; ++i) {
     const LabMath::Peak& peak = frame.peaks[i];
-    out.push_back({"Peak " + std::to_string(i + 1), td::format::hertz(peak.hz) + " · " +
-                                                        td::fixed_text(peak.db, 1) + " dBFS · " +
+    out.push_back({"Peak " + std::to_string(i + 1), td::format::hertz(peak.hz) + " · " + td::fixed_text(peak.db, 1) +
+                                                        " dBFS · " +
                                                         td::format::note_name(td::format::midi_from_hz(peak.hz, 440))});
   }
   return out;

@@ -36,8 +36,8 @@ SpectrumTick spectrum_tick(const std::optional<LabWindow>& window, const Spectru
                            const std::string& title, SpectrumAccumulator& accumulator) {
   if (!window) return {std::nullopt, false};
   if (window->is_silent()) return {std::nullopt, true};
-  const std::vector<float> mono = settings.channel == 1 || settings.channel == 2 ? std::vector<float>{}
-                                                                                 : window->mono();
+  const std::vector<float> mono =
+      settings.channel == 1 || settings.channel == 2 ? std::vector<float>{} : window->mono();
   const std::vector<float>& samples = settings.channel == 1   ? window->left
                                       : settings.channel == 2 ? window->right
                                                               : mono;
@@ -53,8 +53,8 @@ SpectrumTick spectrum_tick(const std::optional<LabWindow>& window, const Spectru
   frame.sample_rate = window->sample_rate;
   frame.size = settings.size;
   const double bin_hz = window->sample_rate / static_cast<double>(settings.size);
-  frame.peaks = LabMath::top_peaks(frame.averaged, bin_hz, kPeakCount, settings.floor_db + kPeakMarginDb,
-                                   kPeakSeparationBins);
+  frame.peaks =
+      LabMath::top_peaks(frame.averaged, bin_hz, kPeakCount, settings.floor_db + kPeakMarginDb, kPeakSeparationBins);
   return {std::move(frame), false};
 }
 

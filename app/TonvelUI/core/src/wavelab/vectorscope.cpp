@@ -69,9 +69,8 @@ td::DisplayList vectorscope_display(std::span<const float> left, std::span<const
   }
   if (!points.empty()) {
     list.push_back(td::PushClipOp{{sq}});
-    list.push_back(td::PathFillOp{std::move(points),
-                                  td::with_opacity(td::color(td::ColorToken::wave, appearance), 0.55),
-                                  td::FillRule::nonZero});
+    list.push_back(td::PathFillOp{
+        std::move(points), td::with_opacity(td::color(td::ColorToken::wave, appearance), 0.55), td::FillRule::nonZero});
     list.push_back(td::PopClipOp{});
   }
   return list;
@@ -79,23 +78,22 @@ td::DisplayList vectorscope_display(std::span<const float> left, std::span<const
 
 td::DisplayList correlation_bar_display(double value, double width, double height, td::Appearance appearance) {
   td::DisplayList list;
-  list.push_back(td::FillOp{{{0, 0, width, height}, td::ShapeKind::rounded, 3},
-                            td::color(td::ColorToken::panel, appearance)});
+  list.push_back(
+      td::FillOp{{{0, 0, width, height}, td::ShapeKind::rounded, 3}, td::color(td::ColorToken::panel, appearance)});
   // A value that is no number stands at the centre.
   const double v = std::isnan(value) ? 0.0 : std::clamp(value, -1.0, 1.0);
   const double c = width / 2;
   const double p = c + (c - 2) * v;
   if (p != c)
-    list.push_back(td::FillOp{{{std::min(p, c), 0, std::fabs(p - c), height}},
-                              td::with_opacity(td::color(v < 0 ? td::ColorToken::warning : td::ColorToken::ok,
-                                                         appearance),
-                                               0.6)});
+    list.push_back(
+        td::FillOp{{{std::min(p, c), 0, std::fabs(p - c), height}},
+                   td::with_opacity(td::color(v < 0 ? td::ColorToken::warning : td::ColorToken::ok, appearance), 0.6)});
   list.push_back(td::FillOp{{{c - 0.5, 0, 1, height}}, td::color(td::ColorToken::gridMajor, appearance)});
   list.push_back(td::FillOp{{{p - 1.5, 0, 3, height}}, td::color(td::ColorToken::text, appearance)});
   return list;
 }
 
-std::vector<VectorscopeReadout> vectorscope_readouts(const tonvel_bridge::StereoMeasurement& m) {
+std::vector<LabReadout> vectorscope_readouts(const tonvel_bridge::StereoMeasurement& m) {
   return {
       {"Correlation (−1 … +1)", td::fixed_text(m.correlation, 3, true)},
       {"Balance (L −1 … R +1)", td::fixed_text(m.balance, 3, true)},

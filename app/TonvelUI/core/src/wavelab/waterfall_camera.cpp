@@ -78,7 +78,8 @@ Mat4 look_at(const Vec3& eye, const Vec3& target) {
   const Vec3 s = normalise3(cross3(f, {0, 1, 0}));
   const Vec3 u = cross3(s, f);
   // Rows s, u and −f; the last column moves the eye to the origin.
-  return {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0, s[2], u[2], -f[2], 0, -dot3(s, eye), -dot3(u, eye), dot3(f, eye), 1};
+  return {s[0], u[0], -f[0], 0, s[1],          u[1],          -f[1],        0,
+          s[2], u[2], -f[2], 0, -dot3(s, eye), -dot3(u, eye), dot3(f, eye), 1};
 }
 
 Mat4 waterfall_mvp(const WaterfallCamera& camera, float aspect) {

@@ -51,9 +51,8 @@ std::vector<std::vector<float>> WaterfallBuilder::levels(const SpectrogramEngine
 }
 
 std::vector<std::vector<float>> WaterfallBuilder::levels(const SpectrumHistory& history, std::int64_t size,
-                                                         double sample_rate, std::int64_t slices,
-                                                         std::int64_t points, double lo, double hi, bool log,
-                                                         double floor_db) {
+                                                         double sample_rate, std::int64_t slices, std::int64_t points,
+                                                         double lo, double hi, bool log, double floor_db) {
   std::vector<std::vector<float>> rows;
   const std::int64_t n = history.count();
   if (n == 0 || size <= 0 || slices <= 0) return rows;
@@ -61,8 +60,7 @@ std::vector<std::vector<float>> WaterfallBuilder::levels(const SpectrumHistory& 
   const double floor = floor_db < 0 ? floor_db : -1.0;
   const std::int64_t last = static_cast<std::int64_t>(history.columns().front().size()) - 1;
   const std::int64_t per_row = last < 0 ? 0 : std::max<std::int64_t>(points, 0);
-  const std::vector<PointBins> bins =
-      point_bins(per_row, lo, hi, log, sample_rate / static_cast<double>(size), last);
+  const std::vector<PointBins> bins = point_bins(per_row, lo, hi, log, sample_rate / static_cast<double>(size), last);
   rows.reserve(static_cast<std::size_t>(std::min(n, slices)));
   for (std::int64_t i = std::max<std::int64_t>(0, n - slices); i < n; ++i) {
     const std::vector<float>& column = history.ordered(i);

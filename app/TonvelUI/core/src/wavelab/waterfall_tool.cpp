@@ -82,9 +82,9 @@ std::optional<std::string> waterfall_slice_line(const WaterfallData& data, const
   const std::int64_t k = *data.selected;
   const auto rows = static_cast<std::int64_t>(data.levels.size());
   if (k < 0 || k >= rows) return std::nullopt;
-  const WaterfallPeak peak = waterfall_strongest(data.levels[static_cast<std::size_t>(k)],
-                                                 waterfall_low_hz(settings.log_axis), engine.sample_rate() / 2,
-                                                 settings.log_axis);
+  const WaterfallPeak peak =
+      waterfall_strongest(data.levels[static_cast<std::size_t>(k)], waterfall_low_hz(settings.log_axis),
+                          engine.sample_rate() / 2, settings.log_axis);
   const double ago = static_cast<double>(rows - 1 - k) * static_cast<double>(engine.hop()) / engine.sample_rate();
   return "Slice " + std::to_string(k) + " (" + td::fixed_text(ago, 2) + " s ago): strongest " +
          td::format::hertz(peak.hz) + " at " + td::fixed_text((1 - peak.level) * settings.floor_db, 1) + " dBFS";

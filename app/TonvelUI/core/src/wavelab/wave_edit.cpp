@@ -80,8 +80,9 @@ void apply_one(const WaveEdit& edit, WaveChannels& channels, std::int64_t frames
       ramp_span(channels, span, false);
       break;
     case WaveEditKind::reverse:
-      for (std::vector<float>& ch : channels) std::reverse(ch.begin() + static_cast<std::ptrdiff_t>(span.lo),
-                                                           ch.begin() + static_cast<std::ptrdiff_t>(span.hi));
+      for (std::vector<float>& ch : channels)
+        std::reverse(ch.begin() + static_cast<std::ptrdiff_t>(span.lo),
+                     ch.begin() + static_cast<std::ptrdiff_t>(span.hi));
       break;
     case WaveEditKind::silence:
       for (std::vector<float>& ch : channels)

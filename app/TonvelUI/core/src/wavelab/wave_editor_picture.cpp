@@ -102,8 +102,8 @@ td::DisplayList wave_editor_display(const WaveEditorPicture& picture, double wid
   if (picture.selection) {
     const double x0 = (static_cast<double>(picture.selection->lower) - s) / p;
     const double w = std::max((static_cast<double>(picture.selection->upper) - s) / p - x0, 1.0);
-    list.push_back(td::FillOp{{{x0, 0, w, height}},
-                              td::with_opacity(td::color(td::ColorToken::accent, appearance), 0.22)});
+    list.push_back(
+        td::FillOp{{{x0, 0, w, height}}, td::with_opacity(td::color(td::ColorToken::accent, appearance), 0.22)});
   }
   if (picture.channels == nullptr || picture.channels->empty()) return list;
 
@@ -123,8 +123,7 @@ td::DisplayList wave_editor_display(const WaveEditorPicture& picture, double wid
     if (p <= 1) {
       sample_view(channels[i], view, width, lane, wave, dots);
     } else {
-      const WavePeaks* peaks =
-          picture.peaks != nullptr && i < picture.peaks->size() ? &(*picture.peaks)[i] : nullptr;
+      const WavePeaks* peaks = picture.peaks != nullptr && i < picture.peaks->size() ? &(*picture.peaks)[i] : nullptr;
       column_view(channels[i], peaks, view, width, lane, wave, clips);
     }
     if (!wave.empty()) list.push_back(td::PathStrokeOp{std::move(wave), wave_color, {}});

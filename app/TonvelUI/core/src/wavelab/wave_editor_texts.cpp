@@ -16,9 +16,9 @@ FrameRange wave_edit_target(const std::optional<FrameRange>& selection, std::int
 }
 
 std::string wave_signal_facts(std::int64_t frames, double sample_rate, std::int64_t channels) {
-  return std::to_string(frames) + " frames · " + td::format::time(static_cast<double>(frames) / sample_rate) +
-         " · " + std::to_string(tonvel_base::saturating_cast<std::int64_t>(sample_rate)) + " Hz · " +
-         std::to_string(channels) + " ch";
+  return std::to_string(frames) + " frames · " + td::format::time(static_cast<double>(frames) / sample_rate) + " · " +
+         std::to_string(tonvel_base::saturating_cast<std::int64_t>(sample_rate)) + " Hz · " + std::to_string(channels) +
+         " ch";
 }
 
 std::string wave_selection_text(const FrameRange& selection, double sample_rate) {

@@ -48,8 +48,7 @@ void WaveViewport::magnify(double magnification, double x, double width, std::in
   zoom(magnification + 1, x, width, n);
 }
 
-std::optional<FrameRange> WaveDrag::moved(double start_x, double current_x, const WaveViewport& view,
-                                          std::int64_t n) {
+std::optional<FrameRange> WaveDrag::moved(double start_x, double current_x, const WaveViewport& view, std::int64_t n) {
   const std::int64_t c = view.frame_at(current_x, n);
   if (!anchor) anchor = view.frame_at(start_x, n);
   if (*anchor == c) return std::nullopt;

@@ -86,7 +86,7 @@ TEST(Oscilloscope, FreeRunningShowsTheNewestSpanAndMeasuresAtTheMean) {
   const std::vector<float> flat(400, 0.3f);
   const ScopeTrace still = scope_trace(flat, 200, settings);
   EXPECT_FALSE(still.period);
-  const std::vector<ScopeReadout> r = scope_readouts(still, settings, 48000);
+  const std::vector<LabReadout> r = scope_readouts(still, settings, 48000);
   EXPECT_EQ(r[0].value, "–");
   EXPECT_EQ(r[1].value, "–");
   EXPECT_EQ(r[2].value, "0.3000 · -10.5 dB");
@@ -98,11 +98,11 @@ TEST(Oscilloscope, ReadoutsOfATone) {
   t.found = true;
   t.period = 100;
   t.stats = {0.5, 0.25, 0};
-  const std::vector<ScopeReadout> r = scope_readouts(t, ScopeSettings{}, 48000);
-  EXPECT_EQ(r[0], (ScopeReadout{"Frequency", "480.0 Hz"}));
-  EXPECT_EQ(r[1], (ScopeReadout{"Period", "2.083 ms · 100.0 samples"}));
-  EXPECT_EQ(r[3], (ScopeReadout{"RMS", "-12.0 dB"}));
-  EXPECT_EQ(r[5], (ScopeReadout{"Trace", "triggered"}));
+  const std::vector<LabReadout> r = scope_readouts(t, ScopeSettings{}, 48000);
+  EXPECT_EQ(r[0], (LabReadout{"Frequency", "480.0 Hz"}));
+  EXPECT_EQ(r[1], (LabReadout{"Period", "2.083 ms · 100.0 samples"}));
+  EXPECT_EQ(r[3], (LabReadout{"RMS", "-12.0 dB"}));
+  EXPECT_EQ(r[5], (LabReadout{"Trace", "triggered"}));
   EXPECT_EQ(scope_accessible_value(t, 48000), "peak -6.0 dB, frequency 480.0 Hz");
   t.period.reset();
   t.stats.peak = 0;
@@ -208,7 +208,9 @@ TEST(Vectorscope, MidIsUpAndSideIsAcross) {
 }
 
 TEST(Vectorscope, GaugeFillsFromTheCentre) {
-  const auto gauge = [](double v) { return ops_of<td::FillOp>(correlation_bar_display(v, 204, 12, td::Appearance::light)); };
+  const auto gauge = [](double v) {
+    return ops_of<td::FillOp>(correlation_bar_display(v, 204, 12, td::Appearance::light));
+  };
   // Background, centre line and needle only: no bar at 0.
   const auto zero = gauge(0);
   ASSERT_EQ(zero.size(), 3u);
@@ -223,7 +225,7 @@ TEST(Vectorscope, GaugeFillsFromTheCentre) {
 
 TEST(Vectorscope, ReadoutsOfAMonoSignal) {
   const tonvel_bridge::StereoMeasurement mono{1, 0, 0, -9.03, -200};
-  const std::vector<VectorscopeReadout> r = vectorscope_readouts(mono);
+  const std::vector<LabReadout> r = vectorscope_readouts(mono);
   EXPECT_EQ(r[0].value, "+1.000");
   EXPECT_EQ(r[1].value, "+0.000");
   EXPECT_EQ(r[2].value, "0.000");

@@ -261,7 +261,8 @@ SpectrumHistory flat_history(const std::vector<float>& levels, std::size_t bins)
 TEST(SpectrogramImage, RightAlignedColumnsThroughTheMap) {
   const ColorTable table = color_map_table(ColorMap::viridis);
   const SpectrumHistory h = flat_history({-100, -50, 0, 6, -300}, 129);
-  const std::optional<SpectrogramImage> img = spectrogram_image(h, 256, 48000, 8, 4, 0, 24000, false, -100, ColorMap::viridis);
+  const std::optional<SpectrogramImage> img =
+      spectrogram_image(h, 256, 48000, 8, 4, 0, 24000, false, -100, ColorMap::viridis);
   ASSERT_TRUE(img);
   const std::vector<std::uint8_t>& px = *img->pixels;
   const auto pixel = [&](int x, int y) {
@@ -300,14 +301,20 @@ TEST(SpectrogramImage, ARowTakesTheLoudestBinOfItsBand) {
   EXPECT_EQ((*folded->pixels)[4], 5);
 }
 
-TEST(SpectrogramImage, HundredColumnsInThreeHundredPixels) {
+// An engine fed live, one hop at a time, until it holds `columns` columns.
+SpectrogramEngine live_engine(int columns) {
   SpectrogramEngine engine(600);
   ToneSignal signal;
   signal.stamp = 1'000'000;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < columns; ++i) {
     engine.feed(signal, kSize, kHop, FFTWindow::Hann);
     signal.stamp += kHop;
   }
+  return engine;
+}
+
+TEST(SpectrogramImage, HundredColumnsInThreeHundredPixels) {
+  const SpectrogramEngine engine = live_engine(100);
   ASSERT_EQ(engine.history().count(), 100);
   const auto img = engine.image(300, 50, 30, 24000, true, -100, ColorMap::magma);
   ASSERT_TRUE(img);
@@ -376,13 +383,7 @@ TEST(SpectrogramAxes, FrequencyLabelsOnScreenAndForExport) {
 }
 
 TEST(SpectrogramPicture, HoverReadsTheColumnUnderThePointer) {
-  SpectrogramEngine engine(600);
-  ToneSignal signal;
-  signal.stamp = 1'000'000;
-  for (int i = 0; i < 10; ++i) {
-    engine.feed(signal, kSize, kHop, FFTWindow::Hann);
-    signal.stamp += kHop;
-  }
+  const SpectrogramEngine engine = live_engine(10);
   SpectrogramSettings settings;
   settings.size = kSize;
   settings.log_axis = false;

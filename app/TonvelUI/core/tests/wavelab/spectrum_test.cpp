@@ -107,7 +107,7 @@ TEST(SpectrumTick, FindsTheToneAndNamesIt) {
   // A sine at half scale reads about -6 dBFS on the sine-calibrated scale.
   EXPECT_NEAR(tick.frame->peaks[0].db, -6.02, 0.5);
   EXPECT_EQ(spectrum_key(settings, "Rendered master"), "4096-1-1-Rendered master");
-  const std::vector<SpectrumReadout> readouts = spectrum_readouts(*tick.frame);
+  const std::vector<LabReadout> readouts = spectrum_readouts(*tick.frame);
   ASSERT_FALSE(readouts.empty());
   EXPECT_EQ(readouts[0].caption, "Peak 1");
   EXPECT_NE(readouts[0].value.find(" dBFS · B5"), std::string::npos) << readouts[0].value;

@@ -258,8 +258,9 @@ TEST(WaterfallTool, ReadoutLines) {
   EXPECT_EQ(waterfall_clip_accessible_value(-90, 0.2), "-72 decibels");
   EXPECT_EQ(waterfall_slice_accessible_value(-1), "none");
   EXPECT_EQ(waterfall_slice_accessible_value(12), "12");
-  EXPECT_EQ(waterfall_timing_line(16.66, 0.4, 64),
-            "Frame 16.7 ms (60 fps) · encode 0.40 ms on the main thread · 64 × 256 vertices · drag to orbit, scroll to zoom");
+  EXPECT_EQ(
+      waterfall_timing_line(16.66, 0.4, 64),
+      "Frame 16.7 ms (60 fps) · encode 0.40 ms on the main thread · 64 × 256 vertices · drag to orbit, scroll to zoom");
   EXPECT_EQ(waterfall_timing_line(0, 0, 0).substr(0, 18), "Frame 0.0 ms (0 fp");
   EXPECT_EQ(waterfall_whole_key("Rendered master", settings, false, 7), "Rendered master-2048-64-false-7");
   EXPECT_EQ(waterfall_whole_capacity(-3), 1);

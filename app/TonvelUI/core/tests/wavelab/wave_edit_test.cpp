@@ -1,12 +1,13 @@
 // The wave editor's edit list: captions, equality and every edit applied to
 // channels, in single precision.
 
+#include "tonvel_ui/core/wavelab/wave_edit.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "tonvel_ui/core/wavelab/wave_edit.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_texts.hpp"
 
 namespace tonvel_ui::core::wave_edit_tests {
@@ -40,10 +41,8 @@ TEST(WaveEditList, GainMultipliesExactlyItsRangeBySingleTenToTheDbOverTwenty) {
 
 TEST(WaveEditList, FadesAreMirroredSinglePrecisionRamps) {
   const WaveChannels in{{1, 1, 1, 1, 1}, {2, 2, 2, 2, 2}};
-  EXPECT_EQ(applied({WaveEdit::fade_in(0, 5)}, in),
-            (WaveChannels{{0, 0.25f, 0.5f, 0.75f, 1}, {0, 0.5f, 1, 1.5f, 2}}));
-  EXPECT_EQ(applied({WaveEdit::fade_out(0, 5)}, in),
-            (WaveChannels{{1, 0.75f, 0.5f, 0.25f, 0}, {2, 1.5f, 1, 0.5f, 0}}));
+  EXPECT_EQ(applied({WaveEdit::fade_in(0, 5)}, in), (WaveChannels{{0, 0.25f, 0.5f, 0.75f, 1}, {0, 0.5f, 1, 1.5f, 2}}));
+  EXPECT_EQ(applied({WaveEdit::fade_out(0, 5)}, in), (WaveChannels{{1, 0.75f, 0.5f, 0.25f, 0}, {2, 1.5f, 1, 0.5f, 0}}));
   // Over two frames: 0 then 1. Over one frame, or none, nothing changes.
   EXPECT_EQ(applied({WaveEdit::fade_in(1, 3)}, in)[0], (std::vector<float>{1, 0, 1, 1, 1}));
   EXPECT_EQ(applied({WaveEdit::fade_out(3, 5)}, in)[0], (std::vector<float>{1, 1, 1, 1, 0}));
@@ -65,9 +64,8 @@ TEST(WaveEditList, RangesAreClampedToTheShortestChannel) {
   // Channels of 1000 and 800 frames: the last 200 of the longer one are
   // never touched, not even by normalise.
   in[1].resize(800);
-  const WaveChannels out = applied({WaveEdit::silence(0, 5000), WaveEdit::gain(-10, 9000, 12),
-                                    WaveEdit::normalize(0)},
-                                   in);
+  const WaveChannels out =
+      applied({WaveEdit::silence(0, 5000), WaveEdit::gain(-10, 9000, 12), WaveEdit::normalize(0)}, in);
   EXPECT_EQ(out[0][799], 0.0f);
   EXPECT_EQ(out[0][800], 0.5f);
   EXPECT_EQ(out[0][999], 0.5f);
@@ -151,7 +149,8 @@ TEST(WaveEditorTexts, InfoBarAndMessages) {
   EXPECT_EQ(wave_selection_text({100, 580}, 48000), "Selection 100 – 580 (10.0 ms)");
   EXPECT_EQ(wave_zoom_text(0.25), "4.0 points per sample");
   EXPECT_EQ(wave_zoom_text(100), "100.0 samples per point");
-  EXPECT_EQ(wave_editor_accessible_value(48000, 2, FrameRange{0, 480}), "48000 frames, 2 edits, selection of 480 frames");
+  EXPECT_EQ(wave_editor_accessible_value(48000, 2, FrameRange{0, 480}),
+            "48000 frames, 2 edits, selection of 480 frames");
   EXPECT_EQ(wave_editor_accessible_value(10, 0, std::nullopt), "10 frames, 0 edits, no selection");
   EXPECT_EQ(wave_edit_target(std::nullopt, 48000), (FrameRange{0, 48000}));
   EXPECT_EQ(wave_edit_target(FrameRange{5, 9}, 48000), (FrameRange{5, 9}));

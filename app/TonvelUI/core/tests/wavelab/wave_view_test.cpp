@@ -177,8 +177,7 @@ TEST(WaveEditorPicture, ColumnsFromSamplesAndFromPeaks) {
   const auto& clip = far_strokes[2];
   EXPECT_EQ(clip.color, td::color(td::ColorToken::meterHigh, td::Appearance::dark));
   // Neighbouring columns share a frame (and here a block): both mark it.
-  EXPECT_EQ(clip.path.points(),
-            (std::vector<td::PointF>{{4.5, 1}, {4.5, 5}, {5.5, 1}, {5.5, 5}}));
+  EXPECT_EQ(clip.path.points(), (std::vector<td::PointF>{{4.5, 1}, {4.5, 5}, {5.5, 1}, {5.5, 5}}));
 
   // The peaks stand in for the samples: without them the same columns read
   // the samples, with them a block's extremes.

@@ -52,8 +52,8 @@ inline std::vector<float> sine(std::int64_t frames, double cycles_per_frame, dou
                                std::int64_t first = 0) {
   std::vector<float> out(static_cast<std::size_t>(frames));
   for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<float>(amplitude *
-                                std::sin(2 * std::numbers::pi * cycles_per_frame * static_cast<double>(first + static_cast<std::int64_t>(i))));
+    out[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * cycles_per_frame *
+                                                     static_cast<double>(first + static_cast<std::int64_t>(i))));
   return out;
 }
 

@@ -63,8 +63,7 @@ LabSource wanted_source(std::string_view text, const SourceChoices& choices);
 // `current`: none when it is already that source, and none while the
 // stored text is exactly "file" (an import is never switched to, nor away
 // from, by the stored text).
-std::optional<LabSource> source_to_apply(std::string_view text, const LabSource& current,
-                                         const SourceChoices& choices);
+std::optional<LabSource> source_to_apply(std::string_view text, const LabSource& current, const SourceChoices& choices);
 
 // "Engine: master (live)", "Engine: track Lead (live)" (the id when the
 // timeline names no such track), "Rendered master", "Rendered stem: drums",

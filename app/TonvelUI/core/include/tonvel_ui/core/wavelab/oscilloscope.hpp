@@ -12,6 +12,7 @@
 
 #include "tonvel_design/core/display_list.hpp"
 #include "tonvel_ui/core/lab_math.hpp"
+#include "tonvel_ui/core/wavelab/lab_readout.hpp"
 
 namespace tonvel_ui::core {
 
@@ -65,21 +66,12 @@ struct ScopeSamples {
   std::span<const float> right;
 };
 
-tonvel_design::core::DisplayList scope_display(const ScopeSamples& samples, std::int64_t span,
-                                               const ScopeTrace& trace, const ScopeSettings& settings,
-                                               double width, double height,
+tonvel_design::core::DisplayList scope_display(const ScopeSamples& samples, std::int64_t span, const ScopeTrace& trace,
+                                               const ScopeSettings& settings, double width, double height,
                                                tonvel_design::core::Appearance appearance);
 
-struct ScopeReadout {
-  std::string caption;
-  std::string value;
-
-  bool operator==(const ScopeReadout&) const = default;
-};
-
 // Frequency, period, peak, RMS, DC offset and trace state.
-std::vector<ScopeReadout> scope_readouts(const ScopeTrace& trace, const ScopeSettings& settings,
-                                         double sample_rate);
+std::vector<LabReadout> scope_readouts(const ScopeTrace& trace, const ScopeSettings& settings, double sample_rate);
 
 // "960 samples at 48000 Hz · ms on the horizontal axis".
 std::string scope_caption(std::int64_t span, double sample_rate);

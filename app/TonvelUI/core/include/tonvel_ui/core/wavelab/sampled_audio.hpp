@@ -32,8 +32,7 @@ class SampledAudio {
 
 class DecodedSampledAudio final : public SampledAudio {
  public:
-  explicit DecodedSampledAudio(std::shared_ptr<const tonvel_bridge::DecodedAudio> audio)
-      : audio_(std::move(audio)) {}
+  explicit DecodedSampledAudio(std::shared_ptr<const tonvel_bridge::DecodedAudio> audio) : audio_(std::move(audio)) {}
 
   std::int64_t frames() const override { return audio_->frames(); }
   std::int64_t channels() const override { return audio_->channels(); }

@@ -37,9 +37,9 @@ struct SpectrogramImage {
 // Hz, on a logarithmic or linear axis, through the map's table, the floor (a
 // floor at or above 0 dB counts as -1 dB) at its first colour. None for an
 // empty history or a size out of range.
-std::optional<SpectrogramImage> spectrogram_image(const SpectrumHistory& history, std::int64_t size,
-                                                  double sample_rate, std::int64_t width, std::int64_t height,
-                                                  double lo, double hi, bool log, double floor_db, ColorMap map);
+std::optional<SpectrogramImage> spectrogram_image(const SpectrumHistory& history, std::int64_t size, double sample_rate,
+                                                  std::int64_t width, std::int64_t height, double lo, double hi,
+                                                  bool log, double floor_db, ColorMap map);
 
 class SpectrogramEngine {
  public:

@@ -84,7 +84,7 @@ inline constexpr std::string_view kCsvName = "spectrogram.csv";
 // "ZUPH Tonvel — TITLE — STFT 2048 points, hop 512 samples, Hann window,
 // 48000 Hz — dBFS (sine-calibrated)".
 std::string spectrogram_caption(const SpectrogramEngine& engine, const SpectrogramSettings& settings,
-                                 const std::string& title);
+                                const std::string& title);
 
 // The whole export canvas: white, the image, the axes in black, the caption
 // and "time (s)". None when the history is empty.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tonvel_design/core/display_list.hpp"
+#include "tonvel_ui/core/wavelab/lab_readout.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_tick.hpp"
 
 namespace tonvel_ui::core {
@@ -22,15 +23,8 @@ tonvel_design::core::DisplayList spectrum_display(const SpectrumFrame& frame, co
                                                   double width, double height,
                                                   tonvel_design::core::Appearance appearance);
 
-struct SpectrumReadout {
-  std::string caption;
-  std::string value;
-
-  bool operator==(const SpectrumReadout&) const = default;
-};
-
 // "Peak 1" … "Peak 4": "440.0 Hz · -6.0 dBFS · A4".
-std::vector<SpectrumReadout> spectrum_readouts(const SpectrumFrame& frame);
+std::vector<LabReadout> spectrum_readouts(const SpectrumFrame& frame);
 
 // "4096-point FFT · Hann · 48000 Hz · bin 11.72 Hz · main lobe 46.9 Hz ·
 // dBFS, sine-calibrated".

@@ -13,6 +13,7 @@
 
 #include "tonvel_bridge/measurement.hpp"
 #include "tonvel_design/core/display_list.hpp"
+#include "tonvel_ui/core/wavelab/lab_readout.hpp"
 
 namespace tonvel_ui::core {
 
@@ -42,16 +43,9 @@ tonvel_design::core::DisplayList vectorscope_display(std::span<const float> left
 tonvel_design::core::DisplayList correlation_bar_display(double value, double width, double height,
                                                          tonvel_design::core::Appearance appearance);
 
-struct VectorscopeReadout {
-  std::string caption;
-  std::string value;
-
-  bool operator==(const VectorscopeReadout&) const = default;
-};
-
 // Correlation, balance, width, mid and side RMS (silence, -200 dB, reads
 // "-∞ dB").
-std::vector<VectorscopeReadout> vectorscope_readouts(const tonvel_bridge::StereoMeasurement& m);
+std::vector<LabReadout> vectorscope_readouts(const tonvel_bridge::StereoMeasurement& m);
 
 // "Measured on 4096 samples at 48000 Hz (85 ms)."
 std::string vectorscope_note(std::int64_t frames, double sample_rate);

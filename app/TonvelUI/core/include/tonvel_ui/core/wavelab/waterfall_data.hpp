@@ -35,12 +35,11 @@ class WaterfallBuilder {
   // bin of each band; a NaN never wins). Empty for an empty history, no or
   // negative slices.
   static std::vector<std::vector<float>> levels(const SpectrogramEngine& engine, std::int64_t slices,
-                                                std::int64_t points, double lo, double hi, bool log,
-                                                double floor_db);
+                                                std::int64_t points, double lo, double hi, bool log, double floor_db);
   // The same over a history of spectra of `size` frames at `sample_rate`.
-  static std::vector<std::vector<float>> levels(const SpectrumHistory& history, std::int64_t size,
-                                                double sample_rate, std::int64_t slices, std::int64_t points,
-                                                double lo, double hi, bool log, double floor_db);
+  static std::vector<std::vector<float>> levels(const SpectrumHistory& history, std::int64_t size, double sample_rate,
+                                                std::int64_t slices, std::int64_t points, double lo, double hi,
+                                                bool log, double floor_db);
 };
 
 }  // namespace tonvel_ui::core

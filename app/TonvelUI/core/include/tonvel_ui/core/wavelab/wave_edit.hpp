@@ -28,15 +28,9 @@ struct WaveEdit {
     return {WaveEditKind::gain, lower, upper, db};
   }
   static WaveEdit fade_in(std::int64_t lower, std::int64_t upper) { return {WaveEditKind::fadeIn, lower, upper, 0}; }
-  static WaveEdit fade_out(std::int64_t lower, std::int64_t upper) {
-    return {WaveEditKind::fadeOut, lower, upper, 0};
-  }
-  static WaveEdit reverse(std::int64_t lower, std::int64_t upper) {
-    return {WaveEditKind::reverse, lower, upper, 0};
-  }
-  static WaveEdit silence(std::int64_t lower, std::int64_t upper) {
-    return {WaveEditKind::silence, lower, upper, 0};
-  }
+  static WaveEdit fade_out(std::int64_t lower, std::int64_t upper) { return {WaveEditKind::fadeOut, lower, upper, 0}; }
+  static WaveEdit reverse(std::int64_t lower, std::int64_t upper) { return {WaveEditKind::reverse, lower, upper, 0}; }
+  static WaveEdit silence(std::int64_t lower, std::int64_t upper) { return {WaveEditKind::silence, lower, upper, 0}; }
   static WaveEdit normalize(double peak_db) { return {WaveEditKind::normalize, 0, 0, peak_db}; }
 
   // The caption in the edit list: "Gain -6.0 dB · 48000 frames",
