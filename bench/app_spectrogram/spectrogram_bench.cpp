@@ -12,14 +12,24 @@
 //                 of the channels' mean, in dB, through FFTW's r2c plan
 //                 made with FFTW_MEASURE, side by side with ours
 //                 (ratio above 1: ours is slower).
+//   Sox           `sox ten.wav -n spectrogram -x 600 -y 1025 -o s.png` on
+//                 the same ten minutes written as a 16-bit WAV, timed as a
+//                 process (skipped without sox): the same FFT length and
+//                 column count, but sox also decodes the file and encodes
+//                 the PNG, which Analyse10Min leaves out.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "common/memory_audio.hpp"
+#include "common/run_program.hpp"
+#include "common/timed_process.hpp"
 #include "peers/side_by_side.hpp"
+#include "tonvel_render/file.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/wavelab/lab_windows.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_engine.hpp"
 
@@ -112,6 +122,35 @@ void BM_Image600(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Image600)->Unit(benchmark::kMillisecond);
+
+void BM_SoxSpectrogram10Min(benchmark::State& state) {
+  if (tonvel_bench::run_program({"sox", "--version"}).exit_code != 0) {
+    state.SkipWithError("sox is not installed");
+    return;
+  }
+  static tonvel_testing::TempDir dir("tonvel-bench-spectrogram");
+  const std::filesystem::path wav = dir / "ten.wav";
+  if (!std::filesystem::exists(wav)) {
+    tonvel_render::file::EncodeOptions options;
+    options.sample_format = tonvel_render::file::SampleFormat::Pcm16;
+    const auto& ch = ten_minutes().data();
+    if (!tonvel_render::file::write_audio_file(wav, tonvel_render::AudioData::stereo(48000, ch[0], ch[1]), options)) {
+      state.SkipWithError("the input file could not be written");
+      return;
+    }
+  }
+  const std::string png = (dir / "s.png").string();
+  for (auto _ : state) {
+    const tonvel_bench::TimedRun run = tonvel_bench::run_timed(
+        {"sox", wav.string(), "-n", "spectrogram", "-x", "600", "-y", "1025", "-o", png}, dir.path());
+    if (run.exit_code != 0) {
+      state.SkipWithError("sox failed");
+      return;
+    }
+    state.SetIterationTime(run.wall_seconds);
+  }
+}
+BENCHMARK(BM_SoxSpectrogram10Min)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 #ifdef TONVEL_BENCH_WITH_FFTW
 

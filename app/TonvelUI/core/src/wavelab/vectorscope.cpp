@@ -60,17 +60,16 @@ td::DisplayList vectorscope_display(std::span<const float> left, std::span<const
   label({sq.x + 12, mid_y - 8}, "\u2212S");
 
   const std::size_t n = std::min(left.size(), right.size());
-  td::Path points;
-  points.reserve(5 * n, 4 * n);
+  td::RectsOp points{{}, 0, td::with_opacity(td::color(td::ColorToken::wave, appearance), 0.55)};
+  points.rects.reserve(n);
   const double half = s / 2;
   for (std::size_t i = 0; i < n; ++i) {
     const MidSide ms = mid_side(left[i], right[i]);
-    points.add_rect({mid_x + half * ms.side - 0.5, mid_y - half * ms.mid - 0.5, kPointSize, kPointSize});
+    points.rects.push_back({mid_x + half * ms.side - 0.5, mid_y - half * ms.mid - 0.5, kPointSize, kPointSize});
   }
-  if (!points.empty()) {
+  if (!points.rects.empty()) {
     list.push_back(td::PushClipOp{{sq}});
-    list.push_back(td::PathFillOp{
-        std::move(points), td::with_opacity(td::color(td::ColorToken::wave, appearance), 0.55), td::FillRule::nonZero});
+    list.push_back(std::move(points));
     list.push_back(td::PopClipOp{});
   }
   return list;

@@ -1,6 +1,7 @@
 #include "tonvel_ui/core/wavelab/wave_edit.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -55,14 +56,36 @@ void ramp_span(WaveChannels& channels, FrameSpan span, bool rising) {
   }
 }
 
-void normalise(WaveChannels& channels, std::size_t frames, double peak_db) {
-  // NaN never compares above the running peak, so it never counts.
-  float peak = 0;
-  for (const std::vector<float>& ch : channels)
-    for (std::size_t j = 0; j < frames; ++j) {
-      const float a = std::fabs(ch[j]);
-      if (a > peak) peak = a;
+// The largest magnitude of the first `frames` samples of a channel, from 0
+// up: NaN never compares above the running peak, so it never counts. The
+// samples are scanned as interleaved runs, each with its own peak, which
+// the compiler turns into vector instructions; the largest of the runs'
+// peaks is the channel's.
+constexpr std::size_t kPeakRuns = 8;
+
+float channel_peak(const std::vector<float>& ch, std::size_t frames) {
+  std::array<float, kPeakRuns> runs{};
+  const std::size_t whole = frames - frames % kPeakRuns;
+  for (std::size_t i = 0; i < whole; i += kPeakRuns)
+    for (std::size_t r = 0; r < kPeakRuns; ++r) {
+      const float a = std::fabs(ch[i + r]);
+      runs[r] = a > runs[r] ? a : runs[r];
     }
+  float peak = 0;
+  for (const float p : runs) peak = p > peak ? p : peak;
+  for (std::size_t j = whole; j < frames; ++j) {
+    const float a = std::fabs(ch[j]);
+    peak = a > peak ? a : peak;
+  }
+  return peak;
+}
+
+void normalise(WaveChannels& channels, std::size_t frames, double peak_db) {
+  float peak = 0;
+  for (const std::vector<float>& ch : channels) {
+    const float p = channel_peak(ch, frames);
+    peak = p > peak ? p : peak;
+  }
   if (peak <= 0) return;
   scale_span(channels, {0, frames}, factor_of(peak_db) / peak);
 }

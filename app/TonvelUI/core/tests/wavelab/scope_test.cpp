@@ -187,17 +187,16 @@ TEST(Vectorscope, MidIsUpAndSideIsAcross) {
                        Case{0.5f, 0.0f, 124 + 112 * (-0.5f * 0.7071f) - 0.5, 124 - 112 * (0.5f * 0.7071f) - 0.5}}) {
     const std::vector<float> l(3, c.l), r(3, c.r);
     const td::DisplayList list = vectorscope_display(l, r, 248, 248, td::Appearance::light);
-    const auto fills = ops_of<td::PathFillOp>(list);
-    ASSERT_EQ(fills.size(), 1u);
-    // One path of all the points, non-zero, so overlapping squares stay
-    // filled.
-    EXPECT_EQ(fills[0].rule, td::FillRule::nonZero);
-    EXPECT_EQ(fills[0].color.a, 0.55);
-    const auto& pts = fills[0].path.points();
-    ASSERT_EQ(pts.size(), 12u);
-    EXPECT_NEAR(pts[0].x, c.x, 1e-5);
-    EXPECT_NEAR(pts[0].y, c.y, 1e-5);
-    EXPECT_NEAR(pts[2].x - pts[0].x, 1.2, 1e-12);
+    const auto clouds = ops_of<td::RectsOp>(list);
+    ASSERT_EQ(clouds.size(), 1u);
+    // One shape of all the points, so overlapping squares neither cancel
+    // nor darken.
+    EXPECT_EQ(clouds[0].color.a, 0.55);
+    ASSERT_EQ(clouds[0].rects.size(), 3u);
+    EXPECT_NEAR(clouds[0].rects[0].x, c.x, 1e-5);
+    EXPECT_NEAR(clouds[0].rects[0].y, c.y, 1e-5);
+    EXPECT_EQ(clouds[0].rects[0].w, 1.2);
+    EXPECT_EQ(clouds[0].rects[0].h, 1.2);
   }
   // The points are clipped to the square.
   const std::vector<float> one{1.0f};

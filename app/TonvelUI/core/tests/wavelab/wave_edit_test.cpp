@@ -99,6 +99,13 @@ TEST(WaveEditList, NormaliseScalesTheWholeSignalToItsTarget) {
   const WaveChannels quiet{{0, 0, 0}};
   EXPECT_EQ(applied({WaveEdit::normalize(-1)}, quiet), quiet);
   EXPECT_EQ(applied({WaveEdit::silence(0, 3), WaveEdit::normalize(-1)}, in), (WaveChannels{{0, 0, 0}, {0, 0, 0}}));
+  // The peak found among many samples and in the last few.
+  for (const std::size_t at : {9u, 20u}) {
+    WaveChannels many{std::vector<float>(21, 0.1f), std::vector<float>(21, -0.1f)};
+    many[1][at] = -0.5f;
+    many[0][3] = std::nanf("");
+    EXPECT_EQ(applied({WaveEdit::normalize(-1)}, many)[0][0], 0.1f * g) << at;
+  }
   const WaveChannels nan{{0.5f, std::nanf(""), 0.25f}};
   EXPECT_EQ(applied({WaveEdit::normalize(-1)}, nan)[0][2], 0.25f * g);
 }

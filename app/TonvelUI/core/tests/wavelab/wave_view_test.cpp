@@ -26,6 +26,15 @@ TEST(WavePeaks, BlocksOf256Frames) {
   EXPECT_EQ(peaks.lo, (std::vector<float>{-0.5f, 0, -1}));
   EXPECT_EQ(peaks.hi, (std::vector<float>{0.75f, 0.25f, 0}));
   EXPECT_EQ(WavePeaks(std::vector<float>{}).blocks(), 0);
+  // A NaN never replaces an extreme, in a whole block or a short last one.
+  std::vector<float> odd(256 + 13, 0.25f);
+  odd[7] = std::nanf("");
+  odd[200] = -0.75f;
+  odd[261] = std::nanf("");
+  odd[268] = 0.5f;
+  const WavePeaks p(odd);
+  EXPECT_EQ(p.lo, (std::vector<float>{-0.75f, 0.25f}));
+  EXPECT_EQ(p.hi, (std::vector<float>{0.25f, 0.5f}));
   EXPECT_EQ(WavePeaks(std::vector<float>(257, 0.1f)).blocks(), 2);
 }
 

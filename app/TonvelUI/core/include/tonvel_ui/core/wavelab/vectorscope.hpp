@@ -32,8 +32,8 @@ struct MidSide {
 MidSide mid_side(float left, float right);
 
 // The square with its guides and labels, and the cloud of points: one
-// 1.2-point square per frame, all in one path filled once with the non-zero
-// rule, so that overlapping points neither punch holes nor darken.
+// 1.2-point square per frame, all filled together as one shape (their
+// union), so that overlapping points neither punch holes nor darken.
 tonvel_design::core::DisplayList vectorscope_display(std::span<const float> left, std::span<const float> right,
                                                      double width, double height,
                                                      tonvel_design::core::Appearance appearance);

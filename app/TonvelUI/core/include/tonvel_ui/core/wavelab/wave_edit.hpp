@@ -53,7 +53,9 @@ class WaveEditList {
   WaveChannels apply(const WaveChannels& channels) const;
   // The same into `out`, whose storage is reused: the editor re-applies the
   // list after every change, and a second copy of a long signal is the
-  // largest allocation it makes.
+  // largest allocation it makes. Should an allocation fail (std::bad_alloc),
+  // `out` may hold part of a result: a caller that must keep its previous
+  // result applies into a scratch value and swaps.
   void apply(const WaveChannels& channels, WaveChannels& out) const;
 
   bool operator==(const WaveEditList&) const = default;
