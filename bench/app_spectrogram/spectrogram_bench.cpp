@@ -2,12 +2,15 @@
 //   Tick          one live redraw at its heaviest: a stall of twelve hops
 //                 gives twelve FFTs of 8192 frames (a window of 8192 + 11 ×
 //                 2048 frames), then the image of the 600 stored columns at
-//                 1250 × 674, the export's plot size. Budget 4 ms.
+//                 1250 × 674, the export's plot size (the twelve new
+//                 columns painted, the others' rows kept). Budget 4 ms.
+//   Feed12Ffts    the feeding step of the tick alone.
 //   ImageMemcpy   the floor of the image: a memcpy of its 3.4 MB.
 //   Analyse10Min  the whole-file picture of ten minutes of 48 kHz stereo:
 //                 the analysis (2048-point FFTs spread to about 600 columns)
 //                 and the image. Counter: columns per second.
-//   Image600      the image step alone.
+//   ImageFresh600 the image step alone, painted afresh; ImageRepaint600
+//                 the engine's repaint, which keeps each column's rows.
 //   Fftw          with FFTW installed: the same 600 Hann-windowed columns
 //                 of the channels' mean, in dB, through FFTW's r2c plan
 //                 made with FFTW_MEASURE, side by side with ours
@@ -86,6 +89,21 @@ void BM_Tick12Ffts8192(benchmark::State& state) {
 }
 BENCHMARK(BM_Tick12Ffts8192)->Unit(benchmark::kMillisecond);
 
+// The feeding step of the tick alone: the window and the twelve FFTs.
+void BM_Feed12Ffts8192(benchmark::State& state) {
+  constexpr std::int64_t size = 8192;
+  constexpr std::int64_t hop = 2048;
+  SpectrogramEngine engine(600);
+  MovingSignal signal;
+  engine.feed(signal, size, hop, FFTWindow::Hann);
+  for (auto _ : state) {
+    signal.stamp += 12 * hop;
+    if (signal.stamp > 590 * 48000) signal.stamp = 60 * 48000;
+    engine.feed(signal, size, hop, FFTWindow::Hann);
+  }
+}
+BENCHMARK(BM_Feed12Ffts8192)->Unit(benchmark::kMillisecond);
+
 void BM_ImageMemcpy(benchmark::State& state) {
   const std::size_t bytes = kImageWidth * kImageHeight * 4;
   std::vector<std::uint8_t> from(bytes, 7), to(bytes);
@@ -112,7 +130,21 @@ void BM_Analyse10Min(benchmark::State& state) {
 }
 BENCHMARK(BM_Analyse10Min)->Unit(benchmark::kMillisecond);
 
-void BM_Image600(benchmark::State& state) {
+// The image step alone: painted afresh from the 600 columns of the whole
+// file, and repainted by the engine, which keeps each column's rows.
+void BM_ImageFresh600(benchmark::State& state) {
+  SpectrogramEngine engine(600);
+  engine.analyse(ten_minutes(), 2048, 512, FFTWindow::Hann);
+  for (auto _ : state) {
+    std::optional<SpectrogramImage> image = spectrogram_image(engine.history(), engine.size(), engine.sample_rate(),
+                                                              kImageWidth, kImageHeight, 30, kRate / 2, true, -100,
+                                                              ColorMap::viridis);
+    benchmark::DoNotOptimize(image->pixels->data());
+  }
+}
+BENCHMARK(BM_ImageFresh600)->Unit(benchmark::kMillisecond);
+
+void BM_ImageRepaint600(benchmark::State& state) {
   SpectrogramEngine engine(600);
   engine.analyse(ten_minutes(), 2048, 512, FFTWindow::Hann);
   for (auto _ : state) {
@@ -121,7 +153,7 @@ void BM_Image600(benchmark::State& state) {
     benchmark::DoNotOptimize(image->pixels->data());
   }
 }
-BENCHMARK(BM_Image600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageRepaint600)->Unit(benchmark::kMillisecond);
 
 void BM_SoxSpectrogram10Min(benchmark::State& state) {
   if (tonvel_bench::run_program({"sox", "--version"}).exit_code != 0) {

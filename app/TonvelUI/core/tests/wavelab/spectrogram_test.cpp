@@ -327,6 +327,42 @@ TEST(SpectrogramImage, HundredColumnsInThreeHundredPixels) {
   }
 }
 
+TEST(SpectrogramImage, TheEnginesKeptRowsPaintWhatAFreshPaintingDoes) {
+  // A small ring that wraps while the picture is redrawn, at changing
+  // heights, axes and floors: every image must equal one painted afresh.
+  SpectrogramEngine engine(24);
+  ToneSignal signal;
+  signal.stamp = 50'000;
+  struct Geometry {
+    std::int64_t width, height;
+    double lo;
+    bool log;
+    double floor;
+  };
+  const std::vector<Geometry> looks{{30, 20, 30, true, -100}, {30, 20, 30, true, -100}, {16, 33, 0, false, -60},
+                                    {40, 20, 30, true, -100}, {30, 20, 30, true, 0}};
+  for (int tick = 0; tick < 40; ++tick) {
+    // Tones that change, so that columns differ.
+    signal.hz = 500 + 700 * tick;
+    engine.feed(signal, kSize, kHop, FFTWindow::Hann);
+    signal.stamp += kHop * (1 + tick % 3);
+    const Geometry& g = looks[static_cast<std::size_t>(tick) % looks.size()];
+    const auto kept = engine.image(g.width, g.height, g.lo, 24000, g.log, g.floor, ColorMap::magma);
+    const auto fresh = spectrogram_image(engine.history(), engine.size(), engine.sample_rate(), g.width, g.height,
+                                         g.lo, 24000, g.log, g.floor, ColorMap::magma);
+    ASSERT_TRUE(kept && fresh);
+    ASSERT_EQ(*kept->pixels, *fresh->pixels) << tick;
+  }
+  // After a reset the history refills; nothing kept from before shows.
+  engine.reset();
+  signal.stamp += 10 * kHop;
+  engine.feed(signal, kSize, kHop, FFTWindow::Hann);
+  const auto again = engine.image(30, 20, 30, 24000, true, -100, ColorMap::magma);
+  EXPECT_EQ(*again->pixels, *spectrogram_image(engine.history(), kSize, engine.sample_rate(), 30, 20, 30, 24000, true,
+                                               -100, ColorMap::magma)
+                                  ->pixels);
+}
+
 TEST(SpectrogramAxes, TicksOfTimeAndLevel) {
   const auto labels = [](const std::vector<AxisTick>& ticks) {
     std::vector<std::string> out;

@@ -65,6 +65,8 @@ class ToneSignal final : public LabSignalPort {
   bool held = false;
   std::uint64_t stamp = 0;
   double rate = 48000;
+  // The tone's frequency.
+  double hz = 1000;
   bool silent_source = false;
   std::vector<std::int64_t> asked;
 
@@ -75,7 +77,7 @@ class ToneSignal final : public LabSignalPort {
     if (silent_source || frames < 1) return std::nullopt;
     LabWindow w;
     const auto first = static_cast<std::int64_t>(stamp) - frames;
-    w.left = sine(frames, 1000.0 / rate, 0.5, first);
+    w.left = sine(frames, hz / rate, 0.5, first);
     w.right = w.left;
     w.sample_rate = rate;
     w.is_live = true;

@@ -63,7 +63,10 @@ class SpectrogramEngine {
   // counted from the oldest; none outside the history.
   std::optional<float> value(std::int64_t column, double hz) const;
 
-  // The history as an image (spectrogram_image).
+  // The history as an image, the same as spectrogram_image paints it. Most
+  // of its cost is each column's band levels, and a live history changes
+  // by a few columns a redraw, so the rows of every stored column are kept
+  // while the column and the image's height and axis stay.
   std::optional<SpectrogramImage> image(std::int64_t width, std::int64_t height, double lo, double hi, bool log,
                                         double floor_db, ColorMap map) const;
 
@@ -86,6 +89,21 @@ class SpectrogramEngine {
  private:
   void push_spectrum(std::span<const float> samples);
 
+  // The colour-table index of each row of each stored column, by storage
+  // slot, for one image geometry; a slot's rows stand while its generation
+  // does.
+  struct ImageRows {
+    std::int64_t height = 0;
+    double lo = 0;
+    double hi = 0;
+    bool log = false;
+    float floor = 0;
+    double bin_hz = 0;
+    std::int64_t bins = 0;
+    std::vector<std::uint64_t> generation;
+    std::vector<std::vector<std::uint8_t>> rows;
+  };
+
   SpectrumHistory history_;
   std::int64_t size_ = 0;
   std::int64_t hop_ = 0;
@@ -93,6 +111,7 @@ class SpectrogramEngine {
   tonvel_bridge::FFTWindow window_ = tonvel_bridge::FFTWindow::Hann;
   std::optional<std::uint64_t> last_stamp_;
   std::string key_;
+  mutable ImageRows image_rows_;
 };
 
 }  // namespace tonvel_ui::core

@@ -27,9 +27,16 @@ class SpectrumHistory {
   const std::vector<std::vector<float>>& columns() const { return columns_; }
   // The i-th column counted from the oldest (0 ≤ i < count()).
   const std::vector<float>& ordered(std::int64_t i) const;
+  // The storage index of the i-th column counted from the oldest.
+  std::int64_t slot(std::int64_t i) const { return (head_ + i) % count(); }
+  // A number, never 0 and never used twice, of the column in a storage
+  // slot: what is drawn from a column can be kept under it.
+  std::uint64_t generation(std::int64_t slot) const { return generations_[static_cast<std::size_t>(slot)]; }
 
  private:
   std::vector<std::vector<float>> columns_;
+  std::vector<std::uint64_t> generations_;
+  std::uint64_t pushes_ = 0;
   std::int64_t head_ = 0;
   std::int64_t capacity_ = 1;
 };
