@@ -23,8 +23,9 @@ namespace tonvel_ui::core {
 // Pixels of an image of the history: rows top first, four bytes each (red,
 // green, blue, 255), drawn without smoothing.
 struct SpectrogramImage {
-  // The widest or tallest image painted.
-  static constexpr std::int64_t kMaxSide = 16384;
+  // The widest or tallest image painted: beyond the largest screen, and a
+  // bound on the pixels' memory (256 MB at most).
+  static constexpr std::int64_t kMaxSide = 8192;
 
   std::int32_t width = 0;
   std::int32_t height = 0;
