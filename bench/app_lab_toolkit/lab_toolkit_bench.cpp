@@ -10,15 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <numbers>
 
-#include "tonvel_design/widgets/paint.hpp"
+#include "common/replay_frame.hpp"
 #include "tonvel_render/file.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/envelope_plot.hpp"
@@ -88,17 +85,6 @@ void BM_WaveformDisplayList(benchmark::State& state) {
 }
 BENCHMARK(BM_WaveformDisplayList)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond);
 
-void replay_frame(benchmark::State& state, const td::DisplayList& list, int w, int h) {
-  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    tonvel_design::widgets::replay(painter, list);
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
-  }
-}
-
 // The list has the same size for any length; the one-minute file is quick
 // to make.
 void BM_WaveformReplay(benchmark::State& state) {
@@ -108,8 +94,8 @@ void BM_WaveformReplay(benchmark::State& state) {
     return;
   }
   const DecodedWaveformAudio source(audio);
-  replay_frame(state, waveform_display(source, kWhole, kWidth, kHeight, td::Appearance::dark),
-               static_cast<int>(kWidth), static_cast<int>(kHeight));
+  tonvel_bench::replay_frames(state, waveform_display(source, kWhole, kWidth, kHeight, td::Appearance::dark),
+                              static_cast<int>(kWidth), static_cast<int>(kHeight));
 }
 BENCHMARK(BM_WaveformReplay)->Unit(benchmark::kMillisecond);
 
@@ -134,10 +120,10 @@ void BM_EnvelopePlotDisplayList(benchmark::State& state) {
 BENCHMARK(BM_EnvelopePlotDisplayList)->Unit(benchmark::kMicrosecond);
 
 void BM_EnvelopePlotReplay(benchmark::State& state) {
-  replay_frame(state,
-               envelope_plot_display(measured_note(), 0.6, ADSRSpec{0.03, 0.15, 0.5, 0.25}, 600, 300,
-                                     td::Appearance::light),
-               600, 300);
+  tonvel_bench::replay_frames(
+      state,
+      envelope_plot_display(measured_note(), 0.6, ADSRSpec{0.03, 0.15, 0.5, 0.25}, 600, 300, td::Appearance::light),
+      600, 300);
 }
 BENCHMARK(BM_EnvelopePlotReplay)->Unit(benchmark::kMillisecond);
 

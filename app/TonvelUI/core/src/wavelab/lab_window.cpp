@@ -1,0 +1,26 @@
+#include "tonvel_ui/core/wavelab/lab_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonvel_ui::core {
+
+std::vector<float> LabWindow::mono() const {
+  const std::size_t n = std::min(left.size(), right.size());
+  std::vector<float> out(left.size(), 0.0f);
+  for (std::size_t i = 0; i < n; ++i) out[i] = (left[i] + right[i]) * 0.5f;
+  return out;
+}
+
+bool LabWindow::is_silent() const {
+  const std::size_t n = left.size();
+  const std::size_t r = std::min(n, right.size());
+  // A NaN compares false and so never counts as sound.
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::fabs(left[i]) > kSilenceLevel) return false;
+  for (std::size_t i = 0; i < r; ++i)
+    if (std::fabs(right[i]) > kSilenceLevel) return false;
+  return true;
+}
+
+}  // namespace tonvel_ui::core
