@@ -48,8 +48,8 @@ int slider_step(double position) {
 }
 
 QString row_help(const core::LabParam& p) {
-  std::string help = p.doc + "\nRange " + p.display(p.min) + " \u2026 " + p.display(p.max) + ", default " +
-                     p.display(p.default_value);
+  std::string help = p.doc + "\nRange " + core::param_display(p, p.min) + " \u2026 " +
+                     core::param_display(p, p.max) + ", default " + core::param_display(p, p.default_value);
   if (p.automatable) help += " \u00B7 automatable";
   return row_text(help);
 }
@@ -114,7 +114,7 @@ ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::
   setToolTip(row_help(param_));
 
   connect(slider_, &QSlider::valueChanged, this, [this](int step) {
-    if (on_change_) on_change_(param_.value(static_cast<double>(step) / ParamSliderControl::kSteps));
+    if (on_change_) on_change_(core::param_value(param_, static_cast<double>(step) / ParamSliderControl::kSteps));
   });
   connect(reset_, &QToolButton::clicked, this, [this] {
     if (on_reset_) on_reset_();
@@ -127,9 +127,9 @@ void ParamSlider::set_value(double value, bool touched) {
     // The slider only has 10001 steps: letting this move call back would
     // write a rounded value over the owner's.
     const QSignalBlocker quiet(slider_);
-    slider_->setValue(slider_step(param_.position(value)));
+    slider_->setValue(slider_step(core::param_position(param_, value)));
   }
-  const QString text = row_text(param_.display(value));
+  const QString text = row_text(core::param_display(param_, value));
   readout_->set_full_text(text);
   slider_->set_value_text(text);
   restyle_name(name_, touched);
