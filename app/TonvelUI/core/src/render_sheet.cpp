@@ -1,6 +1,7 @@
 #include "tonvel_ui/core/render_sheet.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -11,7 +12,6 @@ namespace {
 
 namespace format = tonvel_design::core::format;
 
-constexpr std::int64_t kFixedRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
 constexpr double kLevelFloor = -120.0;
 
 }  // namespace
@@ -43,7 +43,7 @@ void choose_render_depth(RenderSettings& settings, std::string_view value) {
     settings.floating_point = true;
     return;
   }
-  for (const std::int64_t depth : {16, 24, 32}) {
+  for (const std::int64_t depth : kRenderDepths) {
     if (value == std::to_string(depth)) {
       settings.floating_point = false;
       settings.depth = depth;
@@ -53,7 +53,10 @@ void choose_render_depth(RenderSettings& settings, std::string_view value) {
 
 std::vector<RenderChoice> render_rate_choices(std::optional<std::int64_t> project_rate) {
   std::vector<RenderChoice> choices{{fmt::format("Project ({} Hz)", project_rate.value_or(48000)), "0"}};
-  for (const std::int64_t rate : kFixedRates) choices.push_back({fmt::format("{} Hz", rate), std::to_string(rate)});
+  // After the project's own (0), the fixed rates.
+  for (const std::int64_t rate : std::span(kRenderRates).subspan(1)) {
+    choices.push_back({fmt::format("{} Hz", rate), std::to_string(rate)});
+  }
   return choices;
 }
 

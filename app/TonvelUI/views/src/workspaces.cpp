@@ -27,7 +27,7 @@ QWidget* make_code(const WindowParts& parts) { return new CodeSpace(parts.model,
 QWidget* make_compiler(const WindowParts& parts) {
   // The page is one setting for every window; each workspace holds its own
   // view of it, which follows the store.
-  auto* page = new models::SharedSetting(parts.settings, CompilerSpace::kPageKey, CompilerSpace::kDefaultPage);
+  auto* page = new models::SharedSetting(parts.settings, core::settings::kCompilerArtefact);
   UiServices& ui = parts.ui;
   auto* space = new CompilerSpace(parts.model, *page, [&ui](QWidget* window, const QString& suggested) {
     return ui.save_path(window, QCoreApplication::translate("Workspaces", "Export JSON"), suggested,
