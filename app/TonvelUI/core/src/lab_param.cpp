@@ -3,32 +3,32 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 
 namespace tonvel_ui::core {
 
-using tonvel_design::core::fixed_text;
+using tonvel_base::fixed_number_text;
 
 std::string param_display(const LabParam& p, double v) {
   const std::string& unit = p.unit;
   if (unit == "seconds") {
-    if (v < 1) return fixed_text(v * 1000, 1) + " ms";
-    return fixed_text(v, 3) + " s";
+    if (v < 1) return fixed_number_text(v * 1000, 1) + " ms";
+    return fixed_number_text(v, 3) + " s";
   }
   if (unit == "hertz") {
-    if (v < 1000) return fixed_text(v, 2) + " Hz";
-    return fixed_text(v / 1000, 3) + " kHz";
+    if (v < 1000) return fixed_number_text(v, 2) + " Hz";
+    return fixed_number_text(v / 1000, 3) + " kHz";
   }
-  if (unit == "decibel") return fixed_text(v, 1, true) + " dB";
-  if (unit == "semitones") return fixed_text(v, 3, true) + " st";
+  if (unit == "decibel") return fixed_number_text(v, 1, true) + " dB";
+  if (unit == "semitones") return fixed_number_text(v, 3, true) + " st";
   if (unit == "count") {
     // A count that is not a number has no whole part to show.
     if (!std::isfinite(v)) return "0";
     return std::to_string(tonvel_base::saturating_cast<std::int64_t>(v));
   }
-  if (unit == "degrees") return fixed_text(v, 1) + "\u00B0";
-  return fixed_text(v, 3);
+  if (unit == "degrees") return fixed_number_text(v, 1) + "\u00B0";
+  return fixed_number_text(v, 3);
 }
 
 bool param_logarithmic(const LabParam& p) {

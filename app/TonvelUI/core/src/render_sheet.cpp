@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
 
 namespace tonvel_ui::core {
@@ -82,7 +83,7 @@ std::optional<TargetSlider> render_target_slider(std::string_view normalize) {
 
 std::string render_target_readout(std::string_view normalize, double target) {
   if (normalize == "peak") return format::db(target, kLevelFloor, 1);
-  return fmt::format("{:.1f} LUFS", target);
+  return tonvel_base::fixed_number_text(target, 1) + " LUFS";
 }
 
 tonvel_bridge::RenderOptions render_options(const RenderSettings& settings, double target, const std::string& path) {
@@ -112,9 +113,10 @@ std::optional<std::string> render_result_line(const tonvel_bridge::RenderResult&
   const tonvel_bridge::RenderedFile& mix = result.files.front();
   const double seconds =
       static_cast<double>(mix.frames) / static_cast<double>(std::max<std::int64_t>(mix.sample_rate, 1));
-  return fmt::format("{} · {} Hz · peak {} · true peak {} · {:.1f} LUFS · {:.0f}× real time", format::time(seconds),
+  return fmt::format("{} · {} Hz · peak {} · true peak {} · {} LUFS · {}× real time", format::time(seconds),
                      mix.sample_rate, format::db(mix.peak_db, kLevelFloor, 1),
-                     format::db(mix.true_peak_db, kLevelFloor, 1), mix.lufs, result.realtime_factor);
+                     format::db(mix.true_peak_db, kLevelFloor, 1), tonvel_base::fixed_number_text(mix.lufs, 1),
+                     tonvel_base::fixed_number_text(result.realtime_factor, 0));
 }
 
 }  // namespace tonvel_ui::core
