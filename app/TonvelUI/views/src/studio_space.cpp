@@ -22,6 +22,7 @@
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/studio_axis.hpp"
 #include "tonvel_ui/views/studio_timeline_view.hpp"
 
@@ -44,8 +45,6 @@ constexpr int kZoomWidth = 160;
 constexpr int kReadoutWidth = 96;
 // The slider works in thousandths of its natural-logarithm value.
 constexpr double kZoomScale = 1000;
-
-QString space_text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 // The row's background.
 class StudioBar final : public QWidget {
@@ -135,8 +134,8 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   row->addWidget(dock_picker_);
   // The choice is stored; every window's studio (this one too) follows
   // the stored value.
-  connect(mixer_button_, &QAbstractButton::clicked, this, [this] { dock_setting_->set_value(space_text(kDockMixer)); });
-  connect(roll_button_, &QAbstractButton::clicked, this, [this] { dock_setting_->set_value(space_text(kDockRoll)); });
+  connect(mixer_button_, &QAbstractButton::clicked, this, [this] { dock_setting_->set_value(qt_text(kDockMixer)); });
+  connect(roll_button_, &QAbstractButton::clicked, this, [this] { dock_setting_->set_value(qt_text(kDockRoll)); });
   connect(dock_setting_, &models::SharedSetting::changed, this, &StudioSpace::show_dock);
 
   auto* detach = bar_button(QStringLiteral("Detach Mixer"), QStringLiteral("Open the mixer in its own floating panel"));
@@ -150,7 +149,7 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   snap_->setToolTip(QStringLiteral("Grid used when moving, resizing, adding and quantising notes"));
   snap_->setFixedWidth(kSnapWidth);
   snap_->setFocusPolicy(Qt::TabFocus);
-  for (const core::SnapModeRow& mode : core::kSnapModes) snap_->addItem(space_text(mode.title), space_text(mode.raw));
+  for (const core::SnapModeRow& mode : core::kSnapModes) snap_->addItem(qt_text(mode.title), qt_text(mode.raw));
   {
     // An unknown stored value shows no selection (and counts as the default).
     const std::optional<QString> raw = settings_.picked(core::settings::kStudioSnap);
@@ -242,7 +241,7 @@ core::SnapMode StudioSpace::snap_mode() const {
 
 void StudioSpace::show_dock() {
   const QString panel = dock_panel();
-  const bool roll = panel == space_text(kDockRoll);
+  const bool roll = panel == qt_text(kDockRoll);
   roll_button_->setChecked(roll);
   mixer_button_->setChecked(!roll);
   if (dock_content_ == nullptr) {
