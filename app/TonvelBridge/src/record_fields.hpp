@@ -59,17 +59,24 @@ void hash(std::size_t& seed, const RecordOf<Member>& record) {
 }
 }  // namespace detail
 
-template <auto Member, auto Read>
+// `Write` writes the member where its JSON form is not the plain one of its
+// type (a map written as a list of pairs).
+template <auto Member, auto Read, auto Write = &detail::write<Member>>
 constexpr Field<detail::RecordOf<Member>> required(std::string_view key) {
-  return {tonvel_base::required_field<Member, Read>(key), &detail::present<Member>, &detail::write<Member>,
-          &detail::hash<Member>};
+  return {tonvel_base::required_field<Member, Read>(key), &detail::present<Member>, Write, &detail::hash<Member>};
 }
 
 // Missing and null both read as absent.
-template <auto Member, auto Read>
+template <auto Member, auto Read, auto Write = &detail::write<Member>>
 constexpr Field<detail::RecordOf<Member>> optional(std::string_view key) {
-  return {tonvel_base::optional_field<Member, Read>(key), &detail::present<Member>, &detail::write<Member>,
-          &detail::hash<Member>};
+  return {tonvel_base::optional_field<Member, Read>(key), &detail::present<Member>, Write, &detail::hash<Member>};
+}
+
+// Always written; required only under rules with defaulted_fields_required,
+// otherwise missing or null leaves the member's default.
+template <auto Member, auto Read, auto Write = &detail::write<Member>>
+constexpr Field<detail::RecordOf<Member>> defaulted(std::string_view key) {
+  return {tonvel_base::defaulted_field<Member, Read>(key), &detail::present<Member>, Write, &detail::hash<Member>};
 }
 
 // The reader's rows of a table, made once per record as a constant.

@@ -13,8 +13,8 @@ namespace {
 using testing::Breakage;
 using testing::removed;
 
-// A small registry in the library's form, with the members the records do
-// not name (an effect's latency, a preset's values) that must be ignored.
+// A small registry in the library's form, with a member the records do not
+// name (an effect's latency) that must be ignored.
 nlohmann::ordered_json document() {
   return nlohmann::ordered_json::parse(R"({
     "engines": [{
@@ -54,7 +54,7 @@ TEST(RegistryRecords, ReadsTheDocument) {
   EXPECT_FALSE(engine.params[0].default_choice);
   EXPECT_EQ(engine.params[1].choices, (std::vector<std::string>{"guitar", "harp"}));
   EXPECT_EQ(engine.params[1].default_choice, "guitar");
-  EXPECT_EQ(engine.presets[0], (PresetDescription{"nylon", "Soft."}));
+  EXPECT_EQ(engine.presets[0], (PresetDescription{"nylon", "Soft.", {{"damping", 0.7}}, {}}));
   EXPECT_EQ(r->effects[0].id(), "filter");
   EXPECT_FALSE(r->effects[0].params[0].default_choice);
   EXPECT_EQ(r->effects[0].default_mix, 1.0);

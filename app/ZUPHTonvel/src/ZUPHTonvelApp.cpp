@@ -69,7 +69,7 @@ int ZUPHApp::start() {
   executor_ = std::make_unique<tonvel_ui::models::ThreadPoolExecutor>();
   hub_ = std::make_unique<tonvel_ui::models::NotificationHub>();
   // Without a device the null output keeps the engine running silently.
-  const bool no_audio = settings_->boolean(QStringLiteral("TonvelNoAudio")).value_or(false);
+  const bool no_audio = settings_->read(tonvel_ui::core::settings::kNoAudio);
   auto output = tonvel_bridge::make_audio_output(no_audio ? tonvel_bridge::AudioBackend::null
                                                           : tonvel_bridge::AudioBackend::automatic);
   audio_ = std::make_unique<tonvel_ui::models::AudioService>(
@@ -77,8 +77,8 @@ int ZUPHApp::start() {
   midi_backend_ = std::make_unique<tonvel_ui::models::AlsaMidiBackend>();
   auto* settings = settings_.get();
   midi_ = std::make_unique<tonvel_ui::models::MidiInput>(
-      *midi_backend_, *audio_, settings_->boolean(QStringLiteral("midiInputEnabled")).value_or(true),
-      [settings](bool on) { settings->set_value(QStringLiteral("midiInputEnabled"), on); });
+      *midi_backend_, *audio_, settings_->read(tonvel_ui::core::settings::kMidiInputEnabled),
+      [settings](bool on) { settings->write(tonvel_ui::core::settings::kMidiInputEnabled, on); });
   audio_->set_midi_input(midi_.get());
   apply_appearance();
 
@@ -96,13 +96,13 @@ int ZUPHApp::start() {
 }
 
 bool ZUPHApp::should_open_untitled_file() const {
-  return !settings_->boolean(QStringLiteral("TonvelNewDocument")).value_or(false);
+  return !settings_->read(tonvel_ui::core::settings::kNewDocument);
 }
 
 void ZUPHApp::apply_appearance() {
   theme_ = tonvel_design::widgets::Theme::for_application(app_);
-  const auto stored = settings_->value(QStringLiteral("TonvelAppearance"));
-  const QString mode = stored && stored->typeId() == QMetaType::QString ? stored->toString() : QString();
+  // Anything but "light" or "dark" follows the system.
+  const QString mode = settings_->read(tonvel_ui::core::settings::kAppearance);
   if (mode == QLatin1String("dark")) {
     theme_->set_mode(tonvel_design::widgets::AppearanceMode::dark);
   } else if (mode == QLatin1String("light")) {

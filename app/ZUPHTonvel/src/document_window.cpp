@@ -20,6 +20,7 @@
 #include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/views/examples_menu.hpp"
 #include "tonvel_ui/views/mixer_panel_controller.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 #include "zuph/document_controller.hpp"
@@ -32,10 +33,9 @@ using tonvel_ui::core::Command;
 using tonvel_ui::core::CommandRow;
 using tonvel_ui::core::Menu;
 using tonvel_ui::views::UiServices;
+using tonvel_ui::views::qt_text;
 
 constexpr Menu kMenus[] = {Menu::file, Menu::edit, Menu::view, Menu::composition, Menu::transport};
-
-QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The standard editing commands go to the focused widget of this window,
 // when it has the slot (a text field, the editor).

@@ -169,6 +169,30 @@ std::expected<std::string, std::string> read_string(JsonValue v) {
   return std::string(v.text());
 }
 
+std::string camel_from_snake(std::string_view key) {
+  const std::size_t first = key.find_first_not_of('_');
+  if (first == std::string_view::npos) return std::string(key);
+  const std::size_t last = key.find_last_not_of('_');
+  const std::string_view body = key.substr(first, last - first + 1);
+  if (body.find('_') == std::string_view::npos) return std::string(key);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  std::string out(key.substr(0, first));
+  bool first_word = true;
+  std::size_t start = 0;
+  while (start <= body.size()) {
+    std::size_t end = body.find('_', start);
+    if (end == std::string_view::npos) end = body.size();
+    const std::string_view word = body.substr(start, end - start);
+    // Runs of underscores make empty words, which add nothing.
+    for (std::size_t i = 0; i < word.size(); ++i) out += (i == 0 && !first_word) ? upper(word[i]) : lower(word[i]);
+    if (!word.empty()) first_word = false;
+    start = end + 1;
+  }
+  out += key.substr(last + 1);
+  return out;
+}
+
 std::expected<JsonChildren, std::string> read_sequence(JsonValue v) {
   if (v.kind() != JsonKind::Array) return std::unexpected(invalid_type(v, "a sequence"));
   return v.children();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/number_text.hpp"
@@ -12,11 +13,12 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-// Escapes \" \\ \b \f \n \r \t; other control characters as \u00xx in lower
-// case; every other character raw. A document must be valid UTF-8 whatever
-// its texts hold (string literals keep the source's bytes), so each byte
-// that is not part of a valid UTF-8 sequence is written as U+FFFD.
-void append_json_string(std::string& out, std::string_view s) {
+// Escapes \" \\ \b \f \n \r \t (and "/" when asked); other control
+// characters as \u00xx in lower case; every other character raw. A document
+// must be valid UTF-8 whatever its texts hold (string literals keep the
+// source's bytes), so each byte that is not part of a valid UTF-8 sequence
+// is written as U+FFFD.
+void append_json_string(std::string& out, std::string_view s, JsonSlash slash) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   for (std::size_t i = 0; i < s.size();) {
@@ -34,6 +36,7 @@ void append_json_string(std::string& out, std::string_view s) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
+      case '/': out += slash == JsonSlash::Escaped ? "\\/" : "/"; break;
       default:
         if (u < 0x20) {
           out += "\\u00";
@@ -59,7 +62,8 @@ void append_int(std::string& out, Int v) {
 
 }  // namespace
 
-JsonWriter::JsonWriter(std::string& out, JsonLayout layout) : out_(out), layout_(layout) {}
+JsonWriter::JsonWriter(std::string& out, JsonLayout layout, JsonSlash slash)
+    : out_(out), layout_(layout), slash_(slash) {}
 
 JsonWriter::JsonWriter(Sink sink, JsonLayout layout)
     : out_(own_), sink_(std::move(sink)), layout_(layout) {
@@ -88,7 +92,7 @@ void JsonWriter::key(std::string_view name) {
   if (!empty_.back()) out_ += ',';
   empty_.back() = false;
   newline_indent(empty_.size());
-  append_json_string(out_, name);
+  append_json_string(out_, name, slash_);
   out_ += layout_ == JsonLayout::Pretty ? ": " : ":";
   after_key_ = true;
 }
@@ -115,7 +119,7 @@ void JsonWriter::end_array() { close(']'); }
 
 void JsonWriter::string(std::string_view s) {
   before_value();
-  append_json_string(out_, s);
+  append_json_string(out_, s, slash_);
 }
 
 void JsonWriter::number(double v) {
@@ -126,6 +130,11 @@ void JsonWriter::number(double v) {
 void JsonWriter::float32(float v) {
   before_value();
   out_ += json_float_text(v);
+}
+
+void JsonWriter::shortest_number(double v) {
+  before_value();
+  out_ += std::isfinite(v) ? shortest_number_text(v) : std::string("null");
 }
 
 void JsonWriter::integer(std::int64_t v) {

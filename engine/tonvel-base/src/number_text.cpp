@@ -87,4 +87,30 @@ std::string message_number_text(double v) {
   return positional_text(v);
 }
 
+std::string shortest_number_text(double v) {
+  if (!std::isfinite(v)) return nonfinite_text(v);
+  return to_chars_shortest(v);
+}
+
+std::string fixed_number_text(double v, int decimals, bool force_sign) {
+  if (std::isnan(v)) return force_sign ? "+nan" : "nan";
+  if (std::isinf(v)) return v > 0 ? (force_sign ? "+inf" : "inf") : "-inf";
+  // 309 integer digits at most, plus the decimals asked for by callers
+  // (a handful) and sign and point.
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  std::string text(buf, ec == std::errc{} ? end : buf);
+  if (force_sign && !std::signbit(v)) text.insert(text.begin(), '+');
+  return text;
+}
+
+std::string general_number_text(double v, int significant) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char buf[64];
+  auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, significant < 1 ? 1 : significant);
+  return std::string(buf, ec == std::errc{} ? end : buf);
+}
+
 }  // namespace tonvel_base

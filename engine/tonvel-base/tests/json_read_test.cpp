@@ -167,5 +167,50 @@ TEST(JsonRead, RecordRules) {
   }
 }
 
+// Keys matched in their camelCase form: both spellings of a key name the
+// field, and giving both is a repeat.
+TEST(JsonRead, CamelCaseKeys) {
+  struct Mix {
+    double default_mix = 0;
+    std::string output_rate;
+  };
+  static constexpr std::array<JsonField<Mix>, 2> kFields{
+      required_field<&Mix::default_mix, read_f64>("default_mix"),
+      optional_field<&Mix::output_rate, read_string>("output_rate"),
+  };
+  constexpr RecordRules kCamel{.camel_case_keys = true};
+  auto read = [](std::string_view json, RecordRules rules) -> std::string {
+    auto m = read_record(parse(json).root(), "Mix", kFields, rules);
+    if (!m) return m.error();
+    return std::to_string(m->default_mix) + " " + m->output_rate;
+  };
+  struct Case {
+    const char* json;
+    const char* engine;
+    const char* camel;
+  } cases[] = {
+      {R"({"default_mix": 0.5, "output_rate": "audio"})", "0.500000 audio", "0.500000 audio"},
+      {R"({"defaultMix": 0.5, "outputRate": "audio"})", "missing field `default_mix`", "0.500000 audio"},
+      {R"({"DEFAULT_MIX": 0.5})", "missing field `default_mix`", "0.500000 "},
+      {R"({"default_mix": 0.5, "defaultMix": 0.5})", "0.500000 ", "duplicate field `default_mix`"},
+      {R"({"Default_mix": 1, "_default_mix": 2, "default_mix": 3})", "3.000000 ", "duplicate field `default_mix`"},
+      {R"({"_default_mix": 2, "defaultmix": 3})", "missing field `default_mix`", "missing field `default_mix`"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(c.json, RecordRules{}), c.engine) << c.json;
+    EXPECT_EQ(read(c.json, kCamel), c.camel) << c.json;
+  }
+}
+
+TEST(JsonRead, CamelCaseOfKeys) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"patch_nodes", "patchNodes"}, {"default_choice", "defaultChoice"}, {"constant_only", "constantOnly"},
+      {"defaultMix", "defaultMix"},  {"Model", "Model"},                   {"OUTPUT_RATE", "outputRate"},
+      {"_a_b_", "_aB_"},             {"a__b", "aB"},                       {"__", "__"},
+      {"", ""},                      {"x_2d", "x2d"},
+  };
+  for (const auto& [key, camel] : cases) EXPECT_EQ(camel_from_snake(key), camel) << key;
+}
+
 }  // namespace
 }  // namespace tonvel_base

@@ -102,6 +102,28 @@ TEST(JsonWriter, PrettyIndentationStopsGrowingAtItsDeepestLevel) {
   EXPECT_NE(shallow.find("\n" + widest + "7\n"), std::string::npos);
 }
 
+// Escaped slashes and the shortest number form, for peers that expect
+// another writer's bytes.
+TEST(JsonWriter, EscapedSlashesAndShortestNumbers) {
+  std::string out;
+  JsonWriter w(out, JsonLayout::Compact, JsonSlash::Escaped);
+  w.begin_object();
+  w.key("a/b");
+  w.begin_array();
+  w.string("x/y");
+  w.shortest_number(1234567890123456.0);
+  w.shortest_number(1e15);
+  w.shortest_number(2.5);
+  w.shortest_number(std::nan(""));
+  w.end_array();
+  w.end_object();
+  EXPECT_EQ(out, R"({"a\/b":["x\/y",1234567890123456,1e+15,2.5,null]})");
+  std::string plain;
+  JsonWriter p(plain, JsonLayout::Compact);
+  p.string("x/y");
+  EXPECT_EQ(plain, R"("x/y")");
+}
+
 TEST(JsonWriter, TopLevelScalarAndNonFinite) {
   std::string out;
   JsonWriter w(out, JsonLayout::Pretty);

@@ -106,6 +106,47 @@ TEST(NumberText, Spellings) {
   EXPECT_EQ(json_float_text(std::nanf("")), "null");
 }
 
+// The forms of std::to_chars and printf: shortest (no ".0"), "%.Nf", "%.Ng".
+TEST(NumberText, ShortestFixedAndGeneralForms) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double v;
+    const char* shortest;
+    const char* fixed2;
+    const char* general4;
+  };
+  const Case cases[] = {
+      {3.0, "3", "3.00", "3"},
+      {2.5, "2.5", "2.50", "2.5"},
+      {-0.0, "-0", "-0.00", "-0"},
+      {1e15, "1e+15", "1000000000000000.00", "1e+15"},
+      {1234567890123456.0, "1234567890123456", "1234567890123456.00", "1.235e+15"},
+      {1e-7, "1e-07", "0.00", "1e-07"},
+      {1.0 / 3.0, "0.3333333333333333", "0.33", "0.3333"},
+      {0.125, "0.125", "0.12", "0.125"},  // ties to even, as printf
+      {12345, "12345", "12345.00", "1.234e+04"},
+      {9999.5, "9999.5", "9999.50", "1e+04"},
+      {inf, "inf", "inf", "inf"},
+      {-inf, "-inf", "-inf", "-inf"},
+      {nan, "NaN", "nan", "nan"},
+      {-nan, "NaN", "nan", "nan"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shortest_number_text(c.v), c.shortest) << c.v;
+    EXPECT_EQ(fixed_number_text(c.v, 2), c.fixed2) << c.v;
+    EXPECT_EQ(general_number_text(c.v, 4), c.general4) << c.v;
+  }
+  EXPECT_EQ(fixed_number_text(0.0, 1, true), "+0.0");
+  EXPECT_EQ(fixed_number_text(-6.02, 1, true), "-6.0");
+  EXPECT_EQ(fixed_number_text(inf, 1, true), "+inf");
+  EXPECT_EQ(fixed_number_text(nan, 1, true), "+nan");
+  EXPECT_EQ(fixed_number_text(1e308, 3).size(), 309u + 4u);
+  EXPECT_EQ(general_number_text(123456, 6), "123456");
+  EXPECT_EQ(general_number_text(1234567, 6), "1.23457e+06");
+  EXPECT_EQ(general_number_text(0.5, 0), "0.5");  // at least one digit
+}
+
 TEST(Saturate, CastsAreAlwaysDefined) {
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_EQ(saturating_cast<int64_t>(std::nan("")), 0);

@@ -2,13 +2,19 @@
 // The typed registry of the library: the instrument engines with their
 // parameters and presets, the effects, and the node kinds of patch
 // instruments with their ports. Plain values, equal and hashed member by
-// member; TonvelRegistry itself is only their container. Every member is
-// required when read except a parameter's default choice and choices; a
-// number the library could not write (null) reads as NaN.
+// member; TonvelRegistry itself is only their container. These are the
+// application's one set of registry records: the bridge reads them by the
+// library's rules (kRegistryRules), the application's shared copy
+// (LabRegistry) by its own (kLabRegistryRules), from the same tables.
+//
+// By the library's rules every member is required when read except a
+// parameter's default choice and choices and a preset's values and
+// choices; a number the library could not write (null) reads as NaN.
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +45,11 @@ struct ParamDescription {
 struct PresetDescription {
   std::string name;
   std::string doc;
+  // The preset's numbers and choices by parameter name. On the wire each
+  // is a list of [name, value] pairs (items past the second are not read, a
+  // later pair of a name wins); anything but a list reads as no pairs.
+  std::map<std::string, double> values{};
+  std::map<std::string, std::string> choices{};
 
   const std::string& id() const { return name; }
   bool operator==(const PresetDescription&) const = default;
@@ -107,7 +118,24 @@ struct TonvelRegistry {
   std::vector<PatchNodeDescription> patch_nodes;
 };
 
+// The library's rules: the engine's, with null read as NaN for a number and
+// a preset's doc required.
+inline constexpr tonvel_base::RecordRules kRegistryRules{.defaulted_fields_required = true,
+                                                         .null_numbers_are_nan = true};
+// The rules of the application's shared copy: keys in snake_case or
+// camelCase, records only as objects, whole numbers also written 2.0, a null
+// number refused, a preset's doc may be left out or null (empty).
+inline constexpr tonvel_base::RecordRules kLabRegistryRules{
+    .array_form = false, .integral_floats = true, .camel_case_keys = true};
+
+// The registry read by kRegistryRules.
 std::expected<TonvelRegistry, std::string> read_registry(tonvel_base::JsonValue v);
+// The registry read by `Rules`: one of the two sets above.
+template <tonvel_base::RecordRules Rules>
+std::expected<TonvelRegistry, std::string> read_registry_by(tonvel_base::JsonValue v);
+extern template std::expected<TonvelRegistry, std::string> read_registry_by<kRegistryRules>(tonvel_base::JsonValue);
+extern template std::expected<TonvelRegistry, std::string> read_registry_by<kLabRegistryRules>(
+    tonvel_base::JsonValue);
 std::expected<EngineDescription, std::string> read_engine_description(tonvel_base::JsonValue v);
 std::expected<EffectDescription, std::string> read_effect_description(tonvel_base::JsonValue v);
 std::expected<ParamDescription, std::string> read_param_description(tonvel_base::JsonValue v);

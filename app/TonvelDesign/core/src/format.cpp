@@ -5,8 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 
 namespace tonvel_design::core::format {
 namespace {
@@ -32,7 +32,7 @@ double linear_to_db(double amplitude) {
 
 std::string db(double level, double floor, int digits) {
   if (!std::isfinite(level) || level <= floor) return std::string(kSilence);
-  return fixed_text(level, digits < 0 ? 0 : digits, true) + " dB";
+  return tonvel_base::fixed_number_text(level, digits < 0 ? 0 : digits, true) + " dB";
 }
 
 std::string time(double seconds) {
@@ -48,9 +48,9 @@ std::string time(double seconds) {
 
 std::string hertz(double hz) {
   if (!std::isfinite(hz)) return "\u2013 Hz";
-  if (hz >= 10000) return fixed_text(hz / 1000, 2) + " kHz";
-  if (hz >= 1000) return fixed_text(hz / 1000, 3) + " kHz";
-  return fixed_text(hz, 1) + " Hz";
+  if (hz >= 10000) return tonvel_base::fixed_number_text(hz / 1000, 2) + " kHz";
+  if (hz >= 1000) return tonvel_base::fixed_number_text(hz / 1000, 3) + " kHz";
+  return tonvel_base::fixed_number_text(hz, 1) + " Hz";
 }
 
 std::string note_name(double midi) {
@@ -98,8 +98,8 @@ std::string bytes(std::int64_t count) {
 }
 
 std::string micros(double us) {
-  if (us < 1000) return fixed_text(us, 0) + " \u00B5s";
-  return fixed_text(us / 1000, 1) + " ms";
+  if (us < 1000) return tonvel_base::fixed_number_text(us, 0) + " \u00B5s";
+  return tonvel_base::fixed_number_text(us / 1000, 1) + " ms";
 }
 
 }  // namespace tonvel_design::core::format

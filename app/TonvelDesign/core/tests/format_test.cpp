@@ -1,6 +1,6 @@
 #include "tonvel_design/core/format.hpp"
 
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,9 +118,9 @@ TEST(GeneralText, MatchesPrintfsShortestSignificantForm) {
       {-2.25, "-2.25"},  {12345, "1.234e+04"}, {9999.5, "1e+04"}, {0.0001, "0.0001"}, {0.00001, "1e-05"},
       {kInf, "inf"},     {-kInf, "-inf"},  {kNaN, "nan"},
   };
-  for (const Case& c : cases) EXPECT_EQ(tonvel_design::core::general_text(c.input, 4), c.text) << c.input;
-  EXPECT_EQ(tonvel_design::core::general_text(123456, 6), "123456");
-  EXPECT_EQ(tonvel_design::core::general_text(1234567, 6), "1.23457e+06");
+  for (const Case& c : cases) EXPECT_EQ(tonvel_base::general_number_text(c.input, 4), c.text) << c.input;
+  EXPECT_EQ(tonvel_base::general_number_text(123456, 6), "123456");
+  EXPECT_EQ(tonvel_base::general_number_text(1234567, 6), "1.23457e+06");
 }
 
 TEST(Format, TextsIgnoreTheProcessLocale) {
@@ -135,7 +135,7 @@ TEST(Format, TextsIgnoreTheProcessLocale) {
   EXPECT_EQ(fmt_::db(-6.02, -60, 1), "-6.0 dB");
   EXPECT_EQ(fmt_::hertz(12345.6), "12.35 kHz");
   EXPECT_EQ(fmt_::bytes(1536), "1.5 KB");
-  EXPECT_EQ(tonvel_design::core::general_text(12.5, 4), "12.5");
+  EXPECT_EQ(tonvel_base::general_number_text(12.5, 4), "12.5");
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 

@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/qt_text.hpp"
 
 namespace tonvel_design::widgets {
 
 LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent) {
   install_accessible_values();
-  setAccessibleName(QString::fromUtf8(core::kLevelMeterAccessibleName));
+  setAccessibleName(qt_text(core::kLevelMeterAccessibleName));
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 

@@ -1,5 +1,6 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "rect_raster.hpp"
+#include "tonvel_design/widgets/qt_text.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 
@@ -71,7 +72,7 @@ void text(QPainter& p, const TextOp& op) {
   if (op.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, op.letterSpacing);
   p.setFont(font);
   p.setPen(to_qcolor(op.color));
-  QString s = QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
+  QString s = qt_text(op.text);
   if (op.upperCase) s = s.toUpper();
   const QRectF box = to_qrect(op.box);
   Qt::Alignment align = op.align == TextAlign::center     ? Qt::AlignHCenter
@@ -454,7 +455,7 @@ void anchored_text(QPainter& p, const AnchoredTextOp& op) {
   const double dpi = p.device() != nullptr ? p.device()->logicalDpiY() : 96;
   if (op.font.size != std::round(op.font.size) && op.font.size > 0) font.setPointSizeF(op.font.size * 72.0 / dpi);
   const QFontMetricsF metrics(font, p.device());
-  const QString s = QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
+  const QString s = qt_text(op.text);
   const double w = metrics.horizontalAdvance(s);
   const double h = metrics.ascent() + metrics.descent();
   double left = op.at.x;

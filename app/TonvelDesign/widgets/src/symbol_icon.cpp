@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "tonvel_design/core/symbols.hpp"
+#include "tonvel_design/widgets/qt_text.hpp"
 
 namespace tonvel_design::widgets {
 namespace {
@@ -104,8 +105,8 @@ class SymbolEngine final : public QIconEngine {
 QImage symbol_image(std::string_view name, QSize size, const QColor& color) {
   if (size.isEmpty()) return {};
   const core::SymbolRow* row = core::find_symbol(name);
-  const QString theme = row ? QString::fromUtf8(row->theme.data(), static_cast<qsizetype>(row->theme.size()))
-                            : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  const QString theme = row ? qt_text(row->theme)
+                            : qt_text(name);
   if (auto image = themed(theme, size, color)) return *image;
   return row ? drawn(*row, size, color) : ring(size, color);
 }
@@ -116,7 +117,7 @@ void paint_symbol(QPainter& painter, const QRectF& box, std::string_view name, c
   if (px.isEmpty()) return;
   // Views redraw their symbols with every frame: each picture is made once.
   const QString key = QStringLiteral("tonvel-symbol:%1:%2x%3:%4")
-                          .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
+                          .arg(qt_text(name))
                           .arg(px.width())
                           .arg(px.height())
                           .arg(color.rgba(), 8, 16, QLatin1Char('0'));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 
@@ -23,7 +23,7 @@ double held_level(const ADSRSpec& s, double t) {
 
 std::string plot_milliseconds(const std::optional<double>& seconds) {
   if (!seconds) return "not measured";
-  return td::fixed_text(*seconds * 1000, 0) + " milliseconds";
+  return tonvel_base::fixed_number_text(*seconds * 1000, 0) + " milliseconds";
 }
 
 }  // namespace
@@ -56,12 +56,12 @@ td::DisplayList envelope_plot_display(const tonvel_bridge::EnvelopeMeasurement& 
   area.frame(list, appearance);
   for (int i = 0; i <= 4; ++i) {
     const double f = i / 4.0;
-    area.horizontal_line(list, appearance, f, td::fixed_text(y_max * f, 2), false);
+    area.horizontal_line(list, appearance, f, tonvel_base::fixed_number_text(y_max * f, 2), false);
   }
   for (int j = 0; j <= 8; ++j) {
     const double f = j / 8.0;
     std::optional<std::string> label;
-    if (j % 2 == 0) label = td::fixed_text(dur * f, 2) + " s";
+    if (j % 2 == 0) label = tonvel_base::fixed_number_text(dur * f, 2) + " s";
     area.vertical_line(list, appearance, f, label, false);
   }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
 
 namespace tonvel_ui::core {
@@ -20,8 +20,8 @@ std::string time_or_absent(const std::optional<double>& seconds) {
 }  // namespace
 
 std::string readout_time(double seconds) {
-  if (seconds < 1) return td::fixed_text(seconds * 1000, 1) + " ms";
-  return td::fixed_text(seconds, 2) + " s";
+  if (seconds < 1) return tonvel_base::fixed_number_text(seconds * 1000, 1) + " ms";
+  return tonvel_base::fixed_number_text(seconds, 2) + " s";
 }
 
 EnvelopeReadoutTexts envelope_readout_texts(const tonvel_bridge::EnvelopeMeasurement& m,
@@ -29,13 +29,14 @@ EnvelopeReadoutTexts envelope_readout_texts(const tonvel_bridge::EnvelopeMeasure
   EnvelopeReadoutTexts out;
   std::string peak = kAbsent;
   if (m.peak) {
-    peak = td::fixed_text(*m.peak, 4) + " \u00B7 " + td::format::db(td::format::linear_to_db(*m.peak), -120, 1);
+    peak = tonvel_base::fixed_number_text(*m.peak, 4) + " \u00B7 " +
+           td::format::db(td::format::linear_to_db(*m.peak), -120, 1);
   }
   std::string sustain = kAbsent;
   if (m.sustain_level) {
     const double reference = m.peak ? std::max(*m.peak, 1e-9) : 1.0;
-    sustain = td::fixed_text(*m.sustain_level, 4) + " \u00B7 " +
-              td::fixed_text(*m.sustain_level * 100 / reference, 0) + " % of peak";
+    sustain = tonvel_base::fixed_number_text(*m.sustain_level, 4) + " \u00B7 " +
+              tonvel_base::fixed_number_text(*m.sustain_level * 100 / reference, 0) + " % of peak";
   }
   out.measured = {
       {"Peak", peak},
@@ -48,7 +49,8 @@ EnvelopeReadoutTexts envelope_readout_texts(const tonvel_bridge::EnvelopeMeasure
   if (theory) {
     out.theoretical = {
         {"Attack / decay", readout_time(theory->attack) + " / " + readout_time(theory->decay)},
-        {"Sustain / release", td::fixed_text(theory->sustain * 100, 0) + " % / " + readout_time(theory->release)},
+        {"Sustain / release",
+         tonvel_base::fixed_number_text(theory->sustain * 100, 0) + " % / " + readout_time(theory->release)},
     };
     out.theory_caption =
         "Dashed line: ideal linear ADSR from the instrument's parameters, scaled to the measured peak. "
@@ -58,8 +60,8 @@ EnvelopeReadoutTexts envelope_readout_texts(const tonvel_bridge::EnvelopeMeasure
         "No ADSR is specified for this instrument (it uses its natural envelope, a preset decides inside the "
         "engine, or the envelope is modulated), so there is no specification to compare with.";
   }
-  out.footer = "Envelope = peak per " + std::to_string(m.hop) + " samples (" + td::fixed_text(m.hop_sec * 1000, 2) +
-               " ms); measured times are quantised to that step.";
+  out.footer = "Envelope = peak per " + std::to_string(m.hop) + " samples (" +
+               tonvel_base::fixed_number_text(m.hop_sec * 1000, 2) + " ms); measured times are quantised to that step.";
   return out;
 }
 

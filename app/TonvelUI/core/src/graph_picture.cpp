@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
 
 namespace tonvel_ui::core {
@@ -92,7 +92,7 @@ std::string graph_summary(const GraphDocument& graph) {
                     static_cast<double>(std::max<std::int64_t>(graph.sample_rate, 1)) * 1000.0;
   return std::to_string(graph.nodes.size()) + " nodes \u00B7 " + std::to_string(graph.edges.size()) +
          " connections \u00B7 " + std::to_string(graph.sample_rate) + " Hz \u00B7 total latency " +
-         std::to_string(graph.total_latency) + " samples (" + td::fixed_text(ms, 2) + " ms)";
+         std::to_string(graph.total_latency) + " samples (" + tonvel_base::fixed_number_text(ms, 2) + " ms)";
 }
 
 std::optional<std::string> selection_text(const GraphDocument& graph, std::optional<NodeID> selected) {

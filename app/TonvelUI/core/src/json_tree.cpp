@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_ui/core/text_case.hpp"
 
@@ -50,12 +51,6 @@ std::int64_t integer_value(JsonValue v) {
   }
 }
 
-std::string shortest_text(double d) {
-  std::array<char, 32> buf{};
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), d);
-  return std::string(buf.data(), r.ptr);
-}
-
 // Whole numbers read as their digits (120.0 as 120), others in their
 // shortest round-trip form.
 std::string number_text(JsonValue v) {
@@ -70,7 +65,7 @@ std::string number_text(JsonValue v) {
   if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 0x1p63) {
     return std::to_string(static_cast<std::int64_t>(d));
   }
-  return shortest_text(d);
+  return tonvel_base::shortest_number_text(d);
 }
 
 // The member of an object named `key` (the first one written), if any.

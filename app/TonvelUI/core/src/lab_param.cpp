@@ -3,71 +3,57 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_bridge/record_hash.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 
 namespace tonvel_ui::core {
 
-using tonvel_design::core::fixed_text;
+using tonvel_base::fixed_number_text;
 
-std::string LabParam::display(double v) const {
+std::string param_display(const LabParam& p, double v) {
+  const std::string& unit = p.unit;
   if (unit == "seconds") {
-    if (v < 1) return fixed_text(v * 1000, 1) + " ms";
-    return fixed_text(v, 3) + " s";
+    if (v < 1) return fixed_number_text(v * 1000, 1) + " ms";
+    return fixed_number_text(v, 3) + " s";
   }
   if (unit == "hertz") {
-    if (v < 1000) return fixed_text(v, 2) + " Hz";
-    return fixed_text(v / 1000, 3) + " kHz";
+    if (v < 1000) return fixed_number_text(v, 2) + " Hz";
+    return fixed_number_text(v / 1000, 3) + " kHz";
   }
-  if (unit == "decibel") return fixed_text(v, 1, true) + " dB";
-  if (unit == "semitones") return fixed_text(v, 3, true) + " st";
+  if (unit == "decibel") return fixed_number_text(v, 1, true) + " dB";
+  if (unit == "semitones") return fixed_number_text(v, 3, true) + " st";
   if (unit == "count") {
     // A count that is not a number has no whole part to show.
     if (!std::isfinite(v)) return "0";
     return std::to_string(tonvel_base::saturating_cast<std::int64_t>(v));
   }
-  if (unit == "degrees") return fixed_text(v, 1) + "\u00B0";
-  return fixed_text(v, 3);
+  if (unit == "degrees") return fixed_number_text(v, 1) + "\u00B0";
+  return fixed_number_text(v, 3);
 }
 
-bool LabParam::logarithmic() const {
-  return (unit == "seconds" || unit == "hertz") && min > 0 && max / min >= 100;
+bool param_logarithmic(const LabParam& p) {
+  return (p.unit == "seconds" || p.unit == "hertz") && p.min > 0 && p.max / p.min >= 100;
 }
 
-double LabParam::position(double v) const {
-  if (!(min < max)) return 0;
-  if (logarithmic()) {
-    const double w = v <= min ? min : v;
-    return (std::log(w) - std::log(min)) / (std::log(max) - std::log(min));
+double param_position(const LabParam& p, double v) {
+  if (!(p.min < p.max)) return 0;
+  if (param_logarithmic(p)) {
+    const double w = v <= p.min ? p.min : v;
+    return (std::log(w) - std::log(p.min)) / (std::log(p.max) - std::log(p.min));
   }
-  return (v - min) / (max - min);
+  return (v - p.min) / (p.max - p.min);
 }
 
-double LabParam::value(double p) const {
-  if (p <= 0) {
-    p = 0;
-  } else if (p > 1) {
-    p = 1;
+double param_value(const LabParam& p, double position) {
+  if (position <= 0) {
+    position = 0;
+  } else if (position > 1) {
+    position = 1;
   }
-  double v = logarithmic() ? std::exp(std::log(min) + p * (std::log(max) - std::log(min)))
-                           : min + p * (max - min);
-  if (unit == "count") v = std::round(v);
+  double v = param_logarithmic(p) ? std::exp(std::log(p.min) + position * (std::log(p.max) - std::log(p.min)))
+                                  : p.min + position * (p.max - p.min);
+  if (p.unit == "count") v = std::round(v);
   return v;
-}
-
-std::size_t hash_value(const LabParam& p) {
-  std::size_t seed = 0;
-  tonvel_bridge::hash_into(seed, p.name);
-  tonvel_bridge::hash_into(seed, p.unit);
-  tonvel_bridge::hash_into(seed, p.min);
-  tonvel_bridge::hash_into(seed, p.max);
-  tonvel_bridge::hash_into(seed, p.default_value);
-  tonvel_bridge::hash_into(seed, p.default_choice);
-  tonvel_bridge::hash_into(seed, p.choices);
-  tonvel_bridge::hash_into(seed, p.automatable);
-  tonvel_bridge::hash_into(seed, p.doc);
-  return seed;
 }
 
 }  // namespace tonvel_ui::core

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/tokens.hpp"
 
 namespace tonvel_ui::core {
@@ -63,13 +63,13 @@ void PlotArea::horizontal_line(td::DisplayList& list, td::Appearance appearance,
 
 std::string PlotArea::hz_label(double hz) {
   // Not a frequency: its plain spelling rather than a made-up number.
-  if (!std::isfinite(hz)) return td::fixed_text(hz, 0);
+  if (!std::isfinite(hz)) return tonvel_base::fixed_number_text(hz, 0);
   if (hz >= 1000) {
     // Adding 0 turns a negative zero into a positive one.
-    if (std::fmod(hz, 1000) == 0) return td::fixed_text(hz / 1000 + 0.0, 0) + "k";
-    return td::fixed_text(hz / 1000, 1) + "k";
+    if (std::fmod(hz, 1000) == 0) return tonvel_base::fixed_number_text(hz / 1000 + 0.0, 0) + "k";
+    return tonvel_base::fixed_number_text(hz / 1000, 1) + "k";
   }
-  return td::fixed_text(std::trunc(hz) + 0.0, 0);
+  return tonvel_base::fixed_number_text(std::trunc(hz) + 0.0, 0);
 }
 
 }  // namespace tonvel_ui::core

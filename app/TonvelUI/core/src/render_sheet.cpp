@@ -1,9 +1,11 @@
 #include "tonvel_ui/core/render_sheet.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include <fmt/format.h>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
 
 namespace tonvel_ui::core {
@@ -11,7 +13,6 @@ namespace {
 
 namespace format = tonvel_design::core::format;
 
-constexpr std::int64_t kFixedRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
 constexpr double kLevelFloor = -120.0;
 
 }  // namespace
@@ -43,7 +44,7 @@ void choose_render_depth(RenderSettings& settings, std::string_view value) {
     settings.floating_point = true;
     return;
   }
-  for (const std::int64_t depth : {16, 24, 32}) {
+  for (const std::int64_t depth : kRenderDepths) {
     if (value == std::to_string(depth)) {
       settings.floating_point = false;
       settings.depth = depth;
@@ -53,7 +54,10 @@ void choose_render_depth(RenderSettings& settings, std::string_view value) {
 
 std::vector<RenderChoice> render_rate_choices(std::optional<std::int64_t> project_rate) {
   std::vector<RenderChoice> choices{{fmt::format("Project ({} Hz)", project_rate.value_or(48000)), "0"}};
-  for (const std::int64_t rate : kFixedRates) choices.push_back({fmt::format("{} Hz", rate), std::to_string(rate)});
+  // After the project's own (0), the fixed rates.
+  for (const std::int64_t rate : std::span(kRenderRates).subspan(1)) {
+    choices.push_back({fmt::format("{} Hz", rate), std::to_string(rate)});
+  }
   return choices;
 }
 
@@ -79,7 +83,7 @@ std::optional<TargetSlider> render_target_slider(std::string_view normalize) {
 
 std::string render_target_readout(std::string_view normalize, double target) {
   if (normalize == "peak") return format::db(target, kLevelFloor, 1);
-  return fmt::format("{:.1f} LUFS", target);
+  return tonvel_base::fixed_number_text(target, 1) + " LUFS";
 }
 
 tonvel_bridge::RenderOptions render_options(const RenderSettings& settings, double target, const std::string& path) {
@@ -109,9 +113,10 @@ std::optional<std::string> render_result_line(const tonvel_bridge::RenderResult&
   const tonvel_bridge::RenderedFile& mix = result.files.front();
   const double seconds =
       static_cast<double>(mix.frames) / static_cast<double>(std::max<std::int64_t>(mix.sample_rate, 1));
-  return fmt::format("{} · {} Hz · peak {} · true peak {} · {:.1f} LUFS · {:.0f}× real time", format::time(seconds),
+  return fmt::format("{} · {} Hz · peak {} · true peak {} · {} LUFS · {}× real time", format::time(seconds),
                      mix.sample_rate, format::db(mix.peak_db, kLevelFloor, 1),
-                     format::db(mix.true_peak_db, kLevelFloor, 1), mix.lufs, result.realtime_factor);
+                     format::db(mix.true_peak_db, kLevelFloor, 1), tonvel_base::fixed_number_text(mix.lufs, 1),
+                     tonvel_base::fixed_number_text(result.realtime_factor, 0));
 }
 
 }  // namespace tonvel_ui::core

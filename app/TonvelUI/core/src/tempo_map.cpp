@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
 
 namespace tonvel_ui::core {
@@ -13,7 +13,7 @@ namespace td = tonvel_design::core;
 // How near x × n must come to 1 for x to count as 1/n.
 constexpr double kFractionTolerance = 1e-9;
 
-std::string position_text(double whole_notes) { return td::general_text(whole_notes, 4); }
+std::string position_text(double whole_notes) { return tonvel_base::general_number_text(whole_notes, 4); }
 
 }  // namespace
 
@@ -23,14 +23,15 @@ std::string beat(double beat_unit) {
   if (std::isfinite(n) && std::fabs(n) < 0x1p63 && std::fabs(beat_unit * n - 1) < kFractionTolerance) {
     return "1/" + std::to_string(static_cast<std::int64_t>(n));
   }
-  return td::general_text(beat_unit, 4);
+  return tonvel_base::general_number_text(beat_unit, 4);
 }
 
 std::array<TempoTable, 3> tempo_tables(const tonvel_bridge::Timeline& timeline) {
   TempoTable tempo{"Tempo", {"Time", "Position", "BPM", "Beat", "Until next"}, {}};
   for (const auto& t : timeline.tempo) {
-    tempo.rows.push_back({td::format::time(t.at_sec), position_text(t.position), td::fixed_text(t.bpm, 3),
-                          beat(t.beat_unit), t.ramp ? "ramp to next" : "constant"});
+    tempo.rows.push_back({td::format::time(t.at_sec), position_text(t.position),
+                          tonvel_base::fixed_number_text(t.bpm, 3), beat(t.beat_unit),
+                          t.ramp ? "ramp to next" : "constant"});
   }
   TempoTable signatures{"Time signatures", {"Time", "Position", "Signature"}, {}};
   for (const auto& s : timeline.signatures) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tonvel_ui/core/assistant/conversation.hpp"
-#include "tonvel_ui/core/assistant/json_writer.hpp"
+#include "tonvel_ui/core/json_value.hpp"
 
 namespace tonvel_ui::core::testing {
 

@@ -4,8 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "tonvel_ui/core/assistant/json_value.hpp"
-#include "tonvel_ui/core/assistant/json_writer.hpp"
+#include "tonvel_ui/core/json_value.hpp"
 #include "tonvel_ui/core/utf8_repair.hpp"
 #include "assistant_test_support.hpp"
 
@@ -29,6 +28,7 @@ TEST(JSONValueParse, ScalarsAtTheTopAndRefusals) {
       {"18446744073709551615", JSONValue(18446744073709551615.0)},  // unsigned, through a double
       {"[1,\"a\",[false]]", JSONValue(Array{1, "a", Array{false}})},
       {"{\"b\":{\"c\":null}}", JSONValue(Object{{"b", Object{{"c", nullptr}}}})},
+      {"{\"a\":1,\"b\":true,\"a\":[2]}", JSONValue(Object{{"a", Array{2}}, {"b", true}})},  // the last of a key
       {"{", std::nullopt},
       {"", std::nullopt},
       {"1 2", std::nullopt},

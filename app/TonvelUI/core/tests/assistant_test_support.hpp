@@ -13,7 +13,7 @@
 
 #include "tonvel_ui/core/assistant/assistant_error.hpp"
 #include "tonvel_ui/core/assistant/conversation.hpp"
-#include "tonvel_ui/core/assistant/json_value.hpp"
+#include "tonvel_ui/core/json_value.hpp"
 
 namespace tonvel_ui::core {
 

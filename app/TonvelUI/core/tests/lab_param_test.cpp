@@ -52,15 +52,15 @@ TEST(LabParam, ReadOutInItsUnit) {
       {"seconds", kParamNaN, "nan s"},
       {"decibel", -kParamInf, "-inf dB"},
   };
-  for (const Case& c : cases) EXPECT_EQ(unit_param(c.unit, 0, 1).display(c.value), c.text) << c.unit << " " << c.value;
+  for (const Case& c : cases) EXPECT_EQ(param_display(unit_param(c.unit, 0, 1), c.value), c.text) << c.unit << " " << c.value;
 }
 
 TEST(LabParam, LogarithmicOnlyForWideHertzAndSeconds) {
-  EXPECT_TRUE(unit_param("hertz", 20, 20000).logarithmic());
-  EXPECT_TRUE(unit_param("seconds", 0.001, 0.1).logarithmic());
-  EXPECT_FALSE(unit_param("hertz", 10, 999).logarithmic());  // a ratio below 100
-  EXPECT_FALSE(unit_param("seconds", 0, 10).logarithmic());  // min not above 0
-  EXPECT_FALSE(unit_param("decibel", 1, 1000).logarithmic());
+  EXPECT_TRUE(param_logarithmic(unit_param("hertz", 20, 20000)));
+  EXPECT_TRUE(param_logarithmic(unit_param("seconds", 0.001, 0.1)));
+  EXPECT_FALSE(param_logarithmic(unit_param("hertz", 10, 999)));  // a ratio below 100
+  EXPECT_FALSE(param_logarithmic(unit_param("seconds", 0, 10)));  // min not above 0
+  EXPECT_FALSE(param_logarithmic(unit_param("decibel", 1, 1000)));
 }
 
 TEST(LabParam, SliderMapping) {
@@ -81,23 +81,23 @@ TEST(LabParam, SliderMapping) {
       {"an empty range", unit_param("decibel", 3, 3), 3, 0},
       {"a reversed range", unit_param("decibel", 3, -3), 0, 0},
   };
-  for (const Case& c : cases) EXPECT_NEAR(c.p.position(c.value), c.position, 1e-6) << c.what;
+  for (const Case& c : cases) EXPECT_NEAR(param_position(c.p, c.value), c.position, 1e-6) << c.what;
 }
 
 TEST(LabParam, ValueAtAPosition) {
   const LabParam hz = unit_param("hertz", 20, 20000);
-  EXPECT_NEAR(hz.value(0.5), 632.4555, 1e-3);
-  EXPECT_DOUBLE_EQ(hz.value(-1), 20);
-  EXPECT_NEAR(hz.value(2), 20000, 1e-9);
+  EXPECT_NEAR(param_value(hz, 0.5), 632.4555, 1e-3);
+  EXPECT_DOUBLE_EQ(param_value(hz, -1), 20);
+  EXPECT_NEAR(param_value(hz, 2), 20000, 1e-9);
   // Past the end the slider returns values inside the range only.
   const LabParam db = unit_param("decibel", -60, 0);
-  EXPECT_DOUBLE_EQ(db.value(1.5), 0);
-  EXPECT_DOUBLE_EQ(db.value(-0.5), -60);
-  EXPECT_DOUBLE_EQ(unit_param("decibel", 3, 3).value(0.7), 3);
+  EXPECT_DOUBLE_EQ(param_value(db, 1.5), 0);
+  EXPECT_DOUBLE_EQ(param_value(db, -0.5), -60);
+  EXPECT_DOUBLE_EQ(param_value(unit_param("decibel", 3, 3), 0.7), 3);
   // A count is whole, halves away from zero.
-  EXPECT_DOUBLE_EQ(unit_param("count", 0, 5).value(0.5), 3);
-  EXPECT_DOUBLE_EQ(unit_param("count", -5, 0).value(0.5), -3);
-  EXPECT_DOUBLE_EQ(unit_param("count", 0, 10).value(0.27), 3);
+  EXPECT_DOUBLE_EQ(param_value(unit_param("count", 0, 5), 0.5), 3);
+  EXPECT_DOUBLE_EQ(param_value(unit_param("count", -5, 0), 0.5), -3);
+  EXPECT_DOUBLE_EQ(param_value(unit_param("count", 0, 10), 0.27), 3);
 }
 
 }  // namespace

@@ -193,16 +193,6 @@ TEST(LabRegistry, RecordsHashByContent) {
   EXPECT_NE(changed, r.engines[0].params[0]);
 }
 
-TEST(LabRegistry, CamelCaseOfKeys) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"patch_nodes", "patchNodes"}, {"default_choice", "defaultChoice"}, {"constant_only", "constantOnly"},
-      {"defaultMix", "defaultMix"},  {"Model", "Model"},                   {"OUTPUT_RATE", "outputRate"},
-      {"_a_b_", "_aB_"},             {"a__b", "aB"},                       {"__", "__"},
-      {"", ""},                      {"x_2d", "x2d"},
-  };
-  for (const auto& [key, camel] : cases) EXPECT_EQ(camel_from_snake(key), camel) << key;
-}
-
 // The engine library's own document decodes under these rules, once.
 TEST(LabRegistry, SharedRegistryIsTheLibrarys) {
   const LabRegistry& shared = LabRegistry::shared();

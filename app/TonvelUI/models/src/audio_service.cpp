@@ -11,11 +11,9 @@ namespace tonvel_ui::models {
 
 AudioService::AudioService(std::unique_ptr<AudioHostPort> host, SettingsStore& settings, QObject* parent)
     : AudioPort(parent), host_(std::move(host)), settings_(settings) {
-  device_enabled_ = !settings_.boolean("TonvelNoAudio").value_or(false);
-  if (const std::optional<double> g = settings_.number("monitorGainDb")) {
-    // NaN and anything below the range read as its floor.
-    monitor_gain_db_ = *g >= kMinMonitorGainDb ? std::min(*g, 0.0) : kMinMonitorGainDb;
-  }
+  device_enabled_ = !settings_.read(core::settings::kNoAudio);
+  // Kept in the row's range: NaN and anything below it read as its floor.
+  monitor_gain_db_ = settings_.read(core::settings::kMonitorGainDb);
   host_->engine().set_monitor_gain(static_cast<float>(monitor_gain_db_));
   QPointer<AudioService> self(this);
   host_->set_handlers(
@@ -54,7 +52,7 @@ void AudioService::set_monitor_gain_db(double db) {
   const bool changed = db != monitor_gain_db_;
   monitor_gain_db_ = db;
   engine().set_monitor_gain(static_cast<float>(db));
-  settings_.set_value("monitorGainDb", db);
+  settings_.write(core::settings::kMonitorGainDb, db);
   if (changed) emit monitorGainDbChanged();
 }
 

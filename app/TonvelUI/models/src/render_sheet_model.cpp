@@ -1,27 +1,11 @@
 #include "tonvel_ui/models/render_sheet_model.hpp"
 
-#include <algorithm>
-#include <array>
-
 #include "tonvel_ui/core/file_names.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 
 namespace tonvel_ui::models {
-namespace {
-
-bool one_of(const std::string& value, std::initializer_list<const char*> allowed) {
-  return std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return value == a; });
-}
-
-std::optional<std::string> stored_text(const SettingsStore& store, const char* key) {
-  auto value = store.value(QString::fromLatin1(key));
-  if (!value || !value->canConvert<QString>()) return std::nullopt;
-  return value->toString().toStdString();
-}
-
-}  // namespace
 
 RunState DocumentRenderPort::run_state() const { return model_.compile_cycle().run_state(); }
 
@@ -41,26 +25,16 @@ RenderSheetModel::RenderSheetModel(SettingsStore& settings, RenderPort& port, st
                                    QObject* parent)
     : QObject(parent), store_(settings), port_(port), suggested_name_(std::move(suggested_name)) {
   // Stored values are taken as they are when they are among the choices;
-  // anything else falls back to the default.
-  if (auto format = stored_text(store_, kFormatKey); format && one_of(*format, {"wav", "aiff", "flac"})) {
-    settings_.format = *format;
-  }
-  if (auto depth = store_.number(kDepthKey); depth && (*depth == 16 || *depth == 24 || *depth == 32)) {
-    settings_.depth = static_cast<std::int64_t>(*depth);
-  }
-  settings_.floating_point = store_.boolean(kFloatKey).value_or(false);
-  constexpr std::array<std::int64_t, 7> kRates{0, 44100, 48000, 88200, 96000, 176400, 192000};
-  if (auto rate = store_.number(kRateKey);
-      rate && std::find(kRates.begin(), kRates.end(), static_cast<std::int64_t>(*rate)) != kRates.end() &&
-      *rate == static_cast<double>(static_cast<std::int64_t>(*rate))) {
-    settings_.rate = static_cast<std::int64_t>(*rate);
-  }
-  settings_.tail = store_.boolean(kTailKey).value_or(true);
-  settings_.dither = store_.boolean(kDitherKey).value_or(true);
-  if (auto mode = stored_text(store_, kNormalizeKey); mode && one_of(*mode, {"none", "peak", "lufs"})) {
-    settings_.normalize = *mode;
-  }
-  settings_.stems = store_.boolean(kStemsKey).value_or(false);
+  // anything else reads as the default.
+  namespace rows = core::settings;
+  settings_.format = store_.read(rows::kRenderFormat).toStdString();
+  settings_.depth = static_cast<std::int64_t>(store_.read(rows::kRenderDepth));
+  settings_.floating_point = store_.read(rows::kRenderFloat);
+  settings_.rate = static_cast<std::int64_t>(store_.read(rows::kRenderRate));
+  settings_.tail = store_.read(rows::kRenderTail);
+  settings_.dither = store_.read(rows::kRenderDither);
+  settings_.normalize = store_.read(rows::kRenderNormalize).toStdString();
+  settings_.stems = store_.read(rows::kRenderStems);
   target_ = core::render_target_for(settings_.normalize);
 }
 
@@ -69,14 +43,15 @@ RenderSheetModel::~RenderSheetModel() {
 }
 
 void RenderSheetModel::store() {
-  store_.set_value(kFormatKey, QString::fromStdString(settings_.format));
-  store_.set_value(kDepthKey, static_cast<qlonglong>(settings_.depth));
-  store_.set_value(kFloatKey, settings_.floating_point);
-  store_.set_value(kRateKey, static_cast<qlonglong>(settings_.rate));
-  store_.set_value(kTailKey, settings_.tail);
-  store_.set_value(kDitherKey, settings_.dither);
-  store_.set_value(kNormalizeKey, QString::fromStdString(settings_.normalize));
-  store_.set_value(kStemsKey, settings_.stems);
+  namespace rows = core::settings;
+  store_.write(rows::kRenderFormat, QString::fromStdString(settings_.format));
+  store_.write(rows::kRenderDepth, static_cast<double>(settings_.depth));
+  store_.write(rows::kRenderFloat, settings_.floating_point);
+  store_.write(rows::kRenderRate, static_cast<double>(settings_.rate));
+  store_.write(rows::kRenderTail, settings_.tail);
+  store_.write(rows::kRenderDither, settings_.dither);
+  store_.write(rows::kRenderNormalize, QString::fromStdString(settings_.normalize));
+  store_.write(rows::kRenderStems, settings_.stems);
   emit changed();
 }
 

@@ -26,24 +26,23 @@ void ScoreWorkspace::set_selected(std::optional<std::uint64_t> note) {
 }
 
 std::string ScoreWorkspace::paper_name() const {
-  const auto stored = settings_.value(kPaperKey);
-  if (!stored || !stored->canConvert<QString>()) return std::string(score::ScorePaper::letter.name);
-  return stored->toString().toStdString();
+  // A stored name of no paper is none, and lays out on the default paper.
+  return settings_.picked(core::settings::kScorePaper).value_or(QString()).toStdString();
 }
 
 void ScoreWorkspace::choose_paper(const std::string& name) {
   if (name == paper_name()) return;
-  settings_.set_value(kPaperKey, QString::fromStdString(name));
+  settings_.write(core::settings::kScorePaper, QString::fromStdString(name));
   emit paperChanged();
   // Score, selection and zoom stay; only the layout follows the paper.
   if (score_) lay_out();
 }
 
-double ScoreWorkspace::zoom() const { return settings_.number(kZoomKey).value_or(kDefaultZoom); }
+double ScoreWorkspace::zoom() const { return settings_.read(core::settings::kScoreZoom); }
 
 void ScoreWorkspace::set_zoom(double zoom) {
   if (zoom == this->zoom()) return;
-  settings_.set_value(kZoomKey, zoom);
+  settings_.write(core::settings::kScoreZoom, zoom);
   emit zoomChanged();
 }
 

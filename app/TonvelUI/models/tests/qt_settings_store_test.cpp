@@ -12,6 +12,7 @@
 
 using namespace tonvel_ui::models;
 using tonvel_project::testing::TempDir;
+using tonvel_project::testing::read_file;
 using tonvel_project::testing::write_file;
 
 namespace {
@@ -74,6 +75,39 @@ class QtSettingsStoreTest : public QObject {
     QtSettingsStore later(file, {"tonvel"});
     QCOMPARE(later.number("monitorGainDb"), std::optional<double>(-9));
     QVERIFY(!later.value("TonvelNoAudio"));
+  }
+
+  // Read by their rows, overlaid and stored values alike stay within what
+  // the rows allow; writes keep the stored types the file always had.
+  void settingsReadByTheirRowsStayInRange() {
+    namespace rows = tonvel_ui::core::settings;
+    TempDir dir;
+    const QString file = QString::fromStdString((dir / "settings.ini").string());
+    write_file(dir / "settings.ini", "[General]\nconsoleHeight=1e12\nstudioSnap=bar\nrenderDepth=20\n");
+    {
+      QtSettingsStore settings(file, {"tonvel", "-scoreZoom", "1e300", "-studioSnap", "eighth", "-editorFontSize",
+                                      "nan", "-TonvelNoAudio", "YES"});
+      QCOMPARE(settings.read(rows::kConsoleHeight), 100000.0);
+      QCOMPARE(settings.read(rows::kScoreZoom), 8.0);
+      QCOMPARE(settings.read(rows::kEditorFontSize), 13.0);
+      QCOMPARE(settings.read(rows::kRenderDepth), 24.0);
+      QCOMPARE(settings.read(rows::kStudioSnap), QString("quarter"));
+      QCOMPARE(settings.picked(rows::kStudioSnap), std::optional<QString>());
+      QCOMPARE(settings.read(rows::kNoAudio), true);
+      QCOMPARE(settings.read(rows::kShowMasterWaveform), true);
+      settings.write(rows::kRenderDepth, 32);
+      settings.write(rows::kShowMasterWaveform, false);
+      settings.write(rows::kScoreZoom, 2.5);
+      QVERIFY(settings.sync());
+    }
+    QtSettingsStore later(file, {"tonvel"});
+    QCOMPARE(later.read(rows::kStudioSnap), QString("bar"));
+    QCOMPARE(later.read(rows::kRenderDepth), 32.0);
+    QCOMPARE(later.read(rows::kShowMasterWaveform), false);
+    QCOMPARE(later.read(rows::kScoreZoom), 2.5);
+    QCOMPARE(read_file(dir / "settings.ini"),
+             std::string("[General]\nconsoleHeight=1e12\nrenderDepth=32\nscoreZoom=2.5\nshowMasterWaveform=false\n"
+                         "studioSnap=bar\n"));
   }
 
   void everyWriteIsAnnouncedWithItsKey() {

@@ -230,7 +230,7 @@ class ScoreWorkspaceTest : public QObject {
     t.compile();
     QVERIFY(t.window.compiler->answer_json(score_json("Song")));
     QCOMPARE(wt.layout()->paper, score::ScorePaper::a4);
-    QCOMPARE(wt.zoom(), ScoreWorkspace::kDefaultZoom);
+    QCOMPARE(wt.zoom(), tonvel_ui::core::settings::kScoreZoom.fallback);
   }
 
   void pdfExports() {

@@ -207,7 +207,8 @@ void CompilerSpace::artefacts_changed() {
 }
 
 void CompilerSpace::sync_bar() {
-  const auto stored = core::artefact_from_raw(page_.value().toStdString());
+  // A stored page the setting does not offer marks no segment.
+  const auto stored = core::artefact_from_raw(page_.picked().value_or(QString()).toStdString());
   for (QAbstractButton* b : segments_->buttons()) {
     const QSignalBlocker block(b);
     b->setChecked(stored && segments_->id(b) == static_cast<int>(*stored));

@@ -5,6 +5,7 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/envelope_readouts.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
@@ -13,14 +14,12 @@ namespace tw = tonvel_design::widgets;
 
 namespace {
 
-QString envelope_text(const std::string& text) { return QString::fromStdString(text); }
-
 TokenLabel* heading(const char* text, td::ColorToken color) {
-  return new TokenLabel(QString::fromUtf8(text).toUpper(), td::fonts::label, color);
+  return new TokenLabel(qt_text(text).toUpper(), td::fonts::label, color);
 }
 
 TokenLabel* caption(const std::string& text) {
-  auto* label = new TokenLabel(envelope_text(text), td::fonts::caption, td::ColorToken::textTertiary);
+  auto* label = new TokenLabel(qt_text(text), td::fonts::caption, td::ColorToken::textTertiary);
   // Captions take as many lines as they need, never cut.
   label->setWordWrap(true);
   return label;
@@ -28,7 +27,7 @@ TokenLabel* caption(const std::string& text) {
 
 void add_readouts(QVBoxLayout* column, const std::vector<core::ReadoutText>& rows) {
   for (const core::ReadoutText& row : rows) {
-    auto* readout = new tw::Readout(envelope_text(row.caption), envelope_text(row.value));
+    auto* readout = new tw::Readout(qt_text(row.caption), qt_text(row.value));
     // A figure is never squeezed below its caption and value.
     readout->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(readout);
@@ -41,7 +40,7 @@ EnvelopePlot::EnvelopePlot(QWidget* parent) : PlotCanvas(QStringLiteral("Envelop
 
 void EnvelopePlot::set_envelope(const tonvel_bridge::EnvelopeMeasurement& measurement, double gate_off,
                                 const std::optional<core::ADSRSpec>& theory) {
-  set_value(envelope_text(core::envelope_plot_value(measurement)));
+  set_value(qt_text(core::envelope_plot_value(measurement)));
   set_painter([measurement, gate_off, theory](double width, double height, td::Appearance appearance) {
     return core::envelope_plot_display(measurement, gate_off, theory, width, height, appearance);
   });

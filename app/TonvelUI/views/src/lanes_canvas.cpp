@@ -3,13 +3,14 @@
 #include <QMouseEvent>
 
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
 namespace text = core::timeline_text;
 
 LanesCanvas::LanesCanvas(QWidget* parent)
-    : TimeCanvas(QString::fromUtf8(text::kLanesName.data(), static_cast<int>(text::kLanesName.size())), parent) {
+    : TimeCanvas(qt_text(text::kLanesName), parent) {
   setObjectName(QStringLiteral("timeline-lanes"));
 }
 

@@ -10,6 +10,7 @@
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 namespace {
@@ -85,8 +86,7 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
   row->addWidget(symbol_);
   field_ = new QLineEdit;
   field_->setObjectName(QStringLiteral("palette-field"));
-  field_->setAccessibleName(QString::fromUtf8(core::palette_placeholder(mode).data(),
-                                              static_cast<int>(core::palette_placeholder(mode).size())));
+  field_->setAccessibleName(qt_text(core::palette_placeholder(mode)));
   field_->setPlaceholderText(field_->accessibleName());
   field_->setFrame(false);
   field_->setFont(tw::to_qfont(td::FontSpec{15, td::FontWeight::regular, td::FontDesign::standard}));
@@ -175,7 +175,7 @@ void PaletteView::rebuild() {
     list_->addItem(item);
   }
   const std::string_view message = core::palette_empty_message(mode_, query);
-  message_->setText(QString::fromUtf8(message.data(), static_cast<int>(message.size())));
+  message_->setText(qt_text(message));
   message_->setVisible(filtered_.empty());
   show_selection();
 }

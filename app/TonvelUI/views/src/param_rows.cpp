@@ -11,14 +11,13 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
 
 namespace {
-
-QString row_text(const std::string& text) { return QString::fromStdString(text); }
 
 // The name column of both rows: semibold in the text colour when touched,
 // regular and secondary otherwise; cut in the middle when too long.
@@ -27,7 +26,7 @@ td::FontSpec name_font(bool touched) {
 }
 
 TokenLabel* make_name_label(const core::LabParam& param, bool touched) {
-  auto* label = new TokenLabel(row_text(param.name), name_font(touched),
+  auto* label = new TokenLabel(qt_text(param.name), name_font(touched),
                                touched ? td::ColorToken::text : td::ColorToken::textSecondary);
   label->set_elide(Qt::ElideMiddle);
   label->setFixedWidth(ParamSlider::kNameWidth);
@@ -48,10 +47,10 @@ int slider_step(double position) {
 }
 
 QString row_help(const core::LabParam& p) {
-  std::string help = p.doc + "\nRange " + p.display(p.min) + " \u2026 " + p.display(p.max) + ", default " +
-                     p.display(p.default_value);
+  std::string help = p.doc + "\nRange " + core::param_display(p, p.min) + " \u2026 " +
+                     core::param_display(p, p.max) + ", default " + core::param_display(p, p.default_value);
   if (p.automatable) help += " \u00B7 automatable";
-  return row_text(help);
+  return qt_text(help);
 }
 
 }  // namespace
@@ -89,7 +88,7 @@ ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   row->addWidget(name_, 0, Qt::AlignVCenter);
-  slider_->setAccessibleName(row_text(param_.name));
+  slider_->setAccessibleName(qt_text(param_.name));
   row->addWidget(slider_, 1, Qt::AlignVCenter);
   readout_->setFixedWidth(kReadoutWidth);
   readout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -104,7 +103,7 @@ ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::
   }
   reset_->setAutoRaise(true);
   reset_->setToolTip(QStringLiteral("Back to the default of the model or preset"));
-  reset_->setAccessibleName(QStringLiteral("Reset ") + row_text(param_.name));
+  reset_->setAccessibleName(QStringLiteral("Reset ") + qt_text(param_.name));
   // Hidden while untouched, but still holding its place, so the sliders of
   // touched and untouched rows line up.
   QSizePolicy keep = reset_->sizePolicy();
@@ -114,7 +113,7 @@ ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::
   setToolTip(row_help(param_));
 
   connect(slider_, &QSlider::valueChanged, this, [this](int step) {
-    if (on_change_) on_change_(param_.value(static_cast<double>(step) / ParamSliderControl::kSteps));
+    if (on_change_) on_change_(core::param_value(param_, static_cast<double>(step) / ParamSliderControl::kSteps));
   });
   connect(reset_, &QToolButton::clicked, this, [this] {
     if (on_reset_) on_reset_();
@@ -127,9 +126,9 @@ void ParamSlider::set_value(double value, bool touched) {
     // The slider only has 10001 steps: letting this move call back would
     // write a rounded value over the owner's.
     const QSignalBlocker quiet(slider_);
-    slider_->setValue(slider_step(param_.position(value)));
+    slider_->setValue(slider_step(core::param_position(param_, value)));
   }
-  const QString text = row_text(param_.display(value));
+  const QString text = qt_text(core::param_display(param_, value));
   readout_->set_full_text(text);
   slider_->set_value_text(text);
   restyle_name(name_, touched);
@@ -149,12 +148,12 @@ ParamChoice::ParamChoice(core::LabParam param, const QString& value, bool touche
   row->setSpacing(8);
   row->addWidget(name_, 0, Qt::AlignVCenter);
   if (param_.choices) {
-    for (const std::string& choice : *param_.choices) picker_->addItem(row_text(choice));
+    for (const std::string& choice : *param_.choices) picker_->addItem(qt_text(choice));
   }
-  picker_->setAccessibleName(row_text(param_.name));
+  picker_->setAccessibleName(qt_text(param_.name));
   row->addWidget(picker_, 0, Qt::AlignVCenter);
   row->addStretch(1);
-  setToolTip(row_text(param_.doc));
+  setToolTip(qt_text(param_.doc));
   // Only a choice the user makes is reported, never one passed in.
   connect(picker_, &QComboBox::activated, this, [this](int index) {
     if (on_change_ && index >= 0) on_change_(picker_->itemText(index));

@@ -26,6 +26,7 @@
 #include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/playhead_overlay.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/studio_axis.hpp"
 #include "tonvel_ui/views/studio_space.hpp"
 #include "tonvel_ui/views/time_canvas.hpp"
@@ -39,11 +40,9 @@ using M = core::PianoRollMetrics;
 
 namespace {
 
-QString roll_text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-
 QToolButton* small_button(std::string_view title, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  button->setText(roll_text(title));
+  button->setText(qt_text(title));
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::TabFocus);
   return button;
@@ -215,9 +214,9 @@ class RollCanvas final : public TimeCanvas {
 // instrument until the release; sliding over other keys changes nothing.
 class KeyboardCanvas final : public TimeCanvas {
  public:
-  explicit KeyboardCanvas(PianoRollView& view) : TimeCanvas(roll_text(piano_text::kKeyboardName)), view_(view) {
+  explicit KeyboardCanvas(PianoRollView& view) : TimeCanvas(qt_text(piano_text::kKeyboardName)), view_(view) {
     setObjectName(QStringLiteral("piano-roll-keyboard"));
-    setToolTip(roll_text(piano_text::kKeyboardHelp));
+    setToolTip(qt_text(piano_text::kKeyboardHelp));
   }
 
  protected:
@@ -239,7 +238,7 @@ class KeyboardCanvas final : public TimeCanvas {
 // The velocity lane: a stem and a knob per note.
 class VelocityCanvas final : public TimeCanvas {
  public:
-  explicit VelocityCanvas(PianoRollView& view) : TimeCanvas(roll_text(piano_text::kVelocitiesName)), view_(view) {
+  explicit VelocityCanvas(PianoRollView& view) : TimeCanvas(qt_text(piano_text::kVelocitiesName)), view_(view) {
     setObjectName(QStringLiteral("piano-roll-velocities"));
   }
 
@@ -277,8 +276,8 @@ PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, cor
   setObjectName(QStringLiteral("piano-roll-view"));
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
-  empty_ = new tw::EmptyState(roll_text(piano_text::kEmptyTitle), roll_text(piano_text::kEmptyMessage),
-                              roll_text(piano_text::kEmptySymbol));
+  empty_ = new tw::EmptyState(qt_text(piano_text::kEmptyTitle), qt_text(piano_text::kEmptyMessage),
+                              qt_text(piano_text::kEmptySymbol));
   content_ = new QWidget;
   stack_->addWidget(empty_);
   stack_->addWidget(content_);
@@ -290,14 +289,14 @@ PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, cor
   name_ = new TokenLabel({}, td::fonts::title, td::ColorToken::text, header_);
   count_ = new TokenLabel({}, td::fonts::value, td::ColorToken::textSecondary, header_);
   edits_ = new TokenLabel({}, td::fonts::value, td::ColorToken::bloom, header_);
-  edits_->setToolTip(roll_text(piano_text::kEditsHelp));
+  edits_->setToolTip(qt_text(piano_text::kEditsHelp));
   discard_ = small_button(piano_text::kDiscard, header_);
   discard_->setObjectName(QStringLiteral("piano-roll-discard"));
   quantise_ = small_button(piano_text::kQuantise, header_);
   quantise_->setEnabled(snap_ != core::SnapMode::off);
   quantise_->setToolTip(QString::fromStdString(piano_text::quantise_help(snap_)));
   delete_ = small_button(piano_text::kDelete, header_);
-  auto* hint = new TokenLabel(roll_text(piano_text::kHint), td::fonts::caption, td::ColorToken::textTertiary, header_);
+  auto* hint = new TokenLabel(qt_text(piano_text::kHint), td::fonts::caption, td::ColorToken::textTertiary, header_);
   row->addWidget(name_);
   row->addWidget(count_);
   row->addWidget(edits_);
@@ -310,7 +309,7 @@ PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, cor
   keyboard_ = new KeyboardCanvas(*this);
   keyboard_->setParent(content_);
   velocity_caption_ =
-      new TokenLabel(roll_text(piano_text::kVelocityCaption), td::fonts::caption, td::ColorToken::textTertiary, content_);
+      new TokenLabel(qt_text(piano_text::kVelocityCaption), td::fonts::caption, td::ColorToken::textTertiary, content_);
   velocity_caption_->setAlignment(Qt::AlignCenter);
   roll_ = new RollCanvas(*this);
   roll_->setParent(content_);

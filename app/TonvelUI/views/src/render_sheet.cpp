@@ -15,6 +15,7 @@
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 namespace {
@@ -22,12 +23,10 @@ namespace {
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
-QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-
 void fill(QComboBox* box, const std::vector<core::RenderChoice>& choices) {
   const QSignalBlocker quiet(box);
   box->clear();
-  for (const auto& c : choices) box->addItem(text_of(c.label), text_of(c.value));
+  for (const auto& c : choices) box->addItem(qt_text(c.label), qt_text(c.value));
 }
 
 void select_value(QComboBox* box, const QString& value) {
@@ -216,7 +215,7 @@ void RenderSheet::sync() {
   target_row_->setVisible(slider.has_value());
   if (slider) {
     const QSignalBlocker quiet(target_);
-    target_label_->setText(text_of(slider->label));
+    target_label_->setText(qt_text(slider->label));
     target_->setRange(static_cast<int>(std::lround(slider->minimum * kSteps)),
                       static_cast<int>(std::lround(slider->maximum * kSteps)));
     target_->setValue(static_cast<int>(std::lround(model_.target() * kSteps)));

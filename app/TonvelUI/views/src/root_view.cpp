@@ -33,8 +33,6 @@ namespace {
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
-const QString kShowMasterWaveform = QStringLiteral("showMasterWaveform");
-
 bool names_palette_mode(const QString& mode) {
   return mode == QLatin1String("commands") || mode == QLatin1String("open") || mode == QLatin1String("search");
 }
@@ -60,10 +58,8 @@ RootView::RootView(models::TonvelDocument& document, std::optional<std::filesyst
   model_->set_undo_manager(undo_);
   model_->project().set_file_url(std::move(file_url));
   // Read once per window, never written.
-  if (const auto stored = services.settings.value(QStringLiteral("TonvelSpace"))) {
-    if (stored->typeId() == QMetaType::QString) {
-      if (const auto space = core::space_from_raw(stored->toString().toStdString())) model_->set_space(*space);
-    }
+  if (const auto space = core::space_from_raw(services.settings.read(core::settings::kSpace).toStdString())) {
+    model_->set_space(*space);
   }
 
   auto* column = new QVBoxLayout(this);
@@ -91,7 +87,7 @@ RootView::RootView(models::TonvelDocument& document, std::optional<std::filesyst
     sync_strip();
   });
   connect(&services.settings, &models::SettingsStore::valueChanged, this, [this](const QString& key) {
-    if (key == kShowMasterWaveform) sync_strip();
+    if (models::is_setting(key, core::settings::kShowMasterWaveform)) sync_strip();
   });
   connect(&services.hub, &models::NotificationHub::posted, this, &RootView::request);
 
@@ -178,7 +174,7 @@ void RootView::show_workspace() {
 }
 
 void RootView::sync_strip() {
-  const bool wanted = parts_.settings.boolean(kShowMasterWaveform).value_or(true);
+  const bool wanted = parts_.settings.read(core::settings::kShowMasterWaveform);
   const core::Space space = model_->space();
   const bool shown = wanted && (space == core::Space::code || space == core::Space::compiler);
   strip_divider_->setVisible(shown);

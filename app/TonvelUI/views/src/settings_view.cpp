@@ -39,8 +39,6 @@ constexpr double kMonitorFloor = -60;
 
 constexpr td::FontSpec kCaptionFont{11, td::FontWeight::regular, td::FontDesign::standard};
 
-const QString kWaveformKey = QStringLiteral("showMasterWaveform");
-
 TokenLabel* settings_caption(const QString& text, QWidget* parent, td::ColorToken color = td::ColorToken::textSecondary) {
   auto* label = new TokenLabel(text, kCaptionFont, color, parent);
   label->setWordWrap(true);
@@ -149,10 +147,11 @@ SettingsView::SettingsView(models::SettingsStore& settings, models::AudioPort& a
 
   // The user's actions write at once.
   connect(theme_, &QComboBox::activated, this,
-          [this](int index) { settings_.set_value(qt_text(core::kThemeKey), theme_->itemData(index).toString()); });
+          [this](int index) { settings_.write(core::settings::kEditorTheme, theme_->itemData(index).toString()); });
   connect(smaller_, &QToolButton::clicked, this, [this] { step_font_size(-1); });
   connect(larger_, &QToolButton::clicked, this, [this] { step_font_size(+1); });
-  connect(waveform_, &QCheckBox::toggled, this, [this](bool on) { settings_.set_value(kWaveformKey, on); });
+  connect(waveform_, &QCheckBox::toggled, this,
+          [this](bool on) { settings_.write(core::settings::kShowMasterWaveform, on); });
   connect(monitor_, &QSlider::valueChanged, this,
           [this](int tenths) { audio_.set_monitor_gain_db(static_cast<double>(tenths) / kMonitorTenths); });
   connect(midi_toggle_, &QCheckBox::toggled, this, [this](bool on) { midi_.set_enabled(on); });
@@ -179,28 +178,31 @@ void SettingsView::fit_height() {
 }
 
 void SettingsView::sync_setting(const QString& key) {
-  if (key == qt_text(core::kThemeKey) || key == qt_text(core::kFontSizeKey) || key == kWaveformKey) sync_editor();
+  namespace rows = core::settings;
+  if (models::is_setting(key, rows::kEditorTheme) || models::is_setting(key, rows::kEditorFontSize) ||
+      models::is_setting(key, rows::kShowMasterWaveform)) {
+    sync_editor();
+  }
 }
 
 void SettingsView::sync_editor() {
-  const auto stored = settings_.value(qt_text(core::kThemeKey));
-  const QString id = stored ? stored->toString() : qt_text(core::SyntaxTheme::aurora().id);
   {
     // An id that names no theme selects nothing.
     const QSignalBlocker blocker(theme_);
-    theme_->setCurrentIndex(theme_->findData(id));
+    const auto picked = settings_.picked(core::settings::kEditorTheme);
+    theme_->setCurrentIndex(picked ? theme_->findData(*picked) : -1);
   }
-  const double size = core::font_size_or_default(settings_.number(qt_text(core::kFontSizeKey)));
+  const double size = core::font_size_or_default(settings_.read(core::settings::kEditorFontSize));
   font_size_->set_full_text(QString::number(core::whole_points(size)) + QStringLiteral(" pt"));
   smaller_->setEnabled(size > core::kMinFontSize);
   larger_->setEnabled(size < core::kMaxFontSize);
   const QSignalBlocker blocker(waveform_);
-  waveform_->setChecked(settings_.boolean(kWaveformKey).value_or(true));
+  waveform_->setChecked(settings_.read(core::settings::kShowMasterWaveform));
 }
 
 void SettingsView::step_font_size(int step) {
-  const double size = core::font_size_or_default(settings_.number(qt_text(core::kFontSizeKey)));
-  settings_.set_value(qt_text(core::kFontSizeKey), core::stepped_font_size(size, step));
+  const double size = core::font_size_or_default(settings_.read(core::settings::kEditorFontSize));
+  settings_.write(core::settings::kEditorFontSize, core::stepped_font_size(size, step));
 }
 
 void SettingsView::sync_audio() {

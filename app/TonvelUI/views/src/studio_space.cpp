@@ -22,6 +22,7 @@
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/studio_axis.hpp"
 #include "tonvel_ui/views/studio_timeline_view.hpp"
 
@@ -44,11 +45,6 @@ constexpr int kZoomWidth = 160;
 constexpr int kReadoutWidth = 96;
 // The slider works in thousandths of its natural-logarithm value.
 constexpr double kZoomScale = 1000;
-
-const QString kDockKey = QStringLiteral("studioDock");
-const QString kSnapKey = QStringLiteral("studioSnap");
-
-QString space_text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 // The row's background.
 class StudioBar final : public QWidget {
@@ -106,7 +102,7 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
     : QWidget(parent),
       model_(model),
       settings_(settings),
-      dock_setting_(new models::SharedSetting(settings, kDockKey, space_text(kDockMixer), this)),
+      dock_setting_(new models::SharedSetting(settings, core::settings::kStudioDock, this)),
       axis_(new StudioAxis(this)) {
   setObjectName(QStringLiteral("studio-space"));
   auto* column = new QVBoxLayout(this);
@@ -138,8 +134,8 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   row->addWidget(dock_picker_);
   // The choice is stored; every window's studio (this one too) follows
   // the stored value.
-  connect(mixer_button_, &QAbstractButton::clicked, this, [this] { dock_setting_->set_value(space_text(kDockMixer)); });
-  connect(roll_button_, &QAbstractButton::clicked, this, [this] { dock_setting_->set_value(space_text(kDockRoll)); });
+  connect(mixer_button_, &QAbstractButton::clicked, this, [this] { dock_setting_->set_value(qt_text(kDockMixer)); });
+  connect(roll_button_, &QAbstractButton::clicked, this, [this] { dock_setting_->set_value(qt_text(kDockRoll)); });
   connect(dock_setting_, &models::SharedSetting::changed, this, &StudioSpace::show_dock);
 
   auto* detach = bar_button(QStringLiteral("Detach Mixer"), QStringLiteral("Open the mixer in its own floating panel"));
@@ -153,14 +149,14 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   snap_->setToolTip(QStringLiteral("Grid used when moving, resizing, adding and quantising notes"));
   snap_->setFixedWidth(kSnapWidth);
   snap_->setFocusPolicy(Qt::TabFocus);
-  for (const core::SnapModeRow& mode : core::kSnapModes) snap_->addItem(space_text(mode.title), space_text(mode.raw));
+  for (const core::SnapModeRow& mode : core::kSnapModes) snap_->addItem(qt_text(mode.title), qt_text(mode.raw));
   {
-    const QString raw = settings_.value(kSnapKey).value_or(QVariant(space_text(core::raw_value(core::kDefaultSnapMode)))).toString();
     // An unknown stored value shows no selection (and counts as the default).
-    snap_->setCurrentIndex(snap_->findData(raw));
+    const std::optional<QString> raw = settings_.picked(core::settings::kStudioSnap);
+    snap_->setCurrentIndex(raw ? snap_->findData(*raw) : -1);
   }
   connect(snap_, &QComboBox::activated, this,
-          [this](int index) { settings_.set_value(kSnapKey, snap_->itemData(index).toString()); });
+          [this](int index) { settings_.write(core::settings::kStudioSnap, snap_->itemData(index).toString()); });
   row->addWidget(snap_);
   row->addStretch(1);
 
@@ -234,18 +230,18 @@ std::optional<double> StudioSpace::duration() const {
 }
 
 QString StudioSpace::dock_panel() const {
-  const QString stored = dock_setting_->value();
-  return stored == space_text(kDockRoll) ? space_text(kDockRoll) : space_text(kDockMixer);
+  // Anything but the two panels reads as the mixer.
+  return dock_setting_->value();
 }
 
 core::SnapMode StudioSpace::snap_mode() const {
-  const QString stored = settings_.value(kSnapKey).value_or(QVariant()).toString();
-  return core::snap_mode_from_raw(stored.toStdString()).value_or(core::kDefaultSnapMode);
+  return core::snap_mode_from_raw(settings_.read(core::settings::kStudioSnap).toStdString())
+      .value_or(core::kDefaultSnapMode);
 }
 
 void StudioSpace::show_dock() {
   const QString panel = dock_panel();
-  const bool roll = panel == space_text(kDockRoll);
+  const bool roll = panel == qt_text(kDockRoll);
   roll_button_->setChecked(roll);
   mixer_button_->setChecked(!roll);
   if (dock_content_ == nullptr) {

@@ -26,6 +26,7 @@
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lanes_canvas.hpp"
 #include "tonvel_ui/views/playhead_overlay.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/studio_axis.hpp"
 #include "tonvel_ui/views/track_header.hpp"
 
@@ -40,8 +41,6 @@ namespace {
 constexpr int kTitleInset = 10;
 constexpr int kDivider = 1;
 
-QString view_text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-
 }  // namespace
 
 // The ruler: seeks on a click or drag, sets the cycle on a Shift-drag (Shift
@@ -49,9 +48,9 @@ QString view_text(std::string_view s) { return QString::fromUtf8(s.data(), stati
 // assistive technologies.
 class RulerCanvas final : public TimeCanvas {
  public:
-  explicit RulerCanvas(StudioTimelineView& view) : TimeCanvas(view_text(text::kRulerName)), view_(view) {
+  explicit RulerCanvas(StudioTimelineView& view) : TimeCanvas(qt_text(text::kRulerName)), view_(view) {
     setObjectName(QStringLiteral("timeline-ruler"));
-    setToolTip(view_text(text::kRulerHelp));
+    setToolTip(qt_text(text::kRulerHelp));
     setCursor(Qt::PointingHandCursor);
   }
 
@@ -142,8 +141,8 @@ StudioTimelineView::StudioTimelineView(models::DocumentModel& model, StudioAxis&
   setObjectName(QStringLiteral("studio-timeline"));
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
-  empty_ = new tw::EmptyState(view_text(text::kEmptyTitle), view_text(text::kEmptyMessage),
-                              view_text(text::kEmptySymbol));
+  empty_ = new tw::EmptyState(qt_text(text::kEmptyTitle), qt_text(text::kEmptyMessage),
+                              qt_text(text::kEmptySymbol));
   content_ = new QWidget;
   stack_->addWidget(empty_);
   stack_->addWidget(content_);

@@ -6,6 +6,7 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/commands.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
@@ -49,7 +50,7 @@ void ToolbarButton::refresh_icon() {
 
 QString shortcut_text(std::string_view command_id) {
   const std::string_view key = core::command_row(command_id).shortcut;
-  return QKeySequence(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), QKeySequence::PortableText)
+  return QKeySequence(qt_text(key), QKeySequence::PortableText)
       .toString(QKeySequence::NativeText);
 }
 

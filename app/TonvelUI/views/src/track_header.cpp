@@ -17,6 +17,7 @@
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
@@ -33,8 +34,6 @@ constexpr int kMeterWidth = 10;
 constexpr int kMeterInset = 6;
 constexpr double kSelectionTint = 0.14;
 constexpr td::FontSpec kNameFont{12, td::FontWeight::semibold, td::FontDesign::standard};
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 models::StripID strip_of(const tonvel_bridge::TimelineTrack& track) {
   return models::StripID{tonvel_bridge::StripKind::track, static_cast<std::uint32_t>(track.id)};
@@ -95,15 +94,15 @@ bool TrackHeader::selected() const { return model_.studio_edits().selected_track
 
 void TrackHeader::set_track(const tonvel_bridge::TimelineTrack& track) {
   track_ = track;
-  setAccessibleName(qs(core::track_accessible_name(track_)));
+  setAccessibleName(qt_text(core::track_accessible_name(track_)));
   // Track names and instruments are data: shown as plain text.
-  name_->set_full_text(qs(track_.name));
-  subtitle_->set_full_text(qs(core::track_subtitle(track_)));
-  gain_->set_full_text(qs(core::track_gain_text(track_.gain_db)));
+  name_->set_full_text(qt_text(track_.name));
+  subtitle_->set_full_text(qt_text(core::track_subtitle(track_)));
+  gain_->set_full_text(qt_text(core::track_gain_text(track_.gain_db)));
   for (const auto& [chip, help, on] : {std::tuple{mute_, core::mute_help(track_), track_.mute},
                                        std::tuple{solo_, core::solo_help(track_), track_.solo}}) {
-    chip->setToolTip(qs(help));
-    chip->setAccessibleName(qs(help));
+    chip->setToolTip(qt_text(help));
+    chip->setAccessibleName(qt_text(help));
     if (chip->isChecked() != on) chip->setChecked(on);
   }
   refresh();
@@ -140,7 +139,7 @@ QMenu* TrackHeader::make_menu() {
   const auto strip = strip_of(track_);
   for (const core::TrackMenuRow& row :
        core::track_menu(model_.studio_edits().has_override(strip), model_.studio_edits().note_override_count(track_.name))) {
-    const QString title = QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size()));
+    const QString title = qt_text(row.title);
     switch (row.item) {
       case core::TrackMenuItem::showInCode:
         menu->addAction(title, this, [this] { model_.sources().reveal(model_.project().main_path(), track_.span_start, track_.span_start); });
@@ -149,7 +148,7 @@ QMenu* TrackHeader::make_menu() {
         QMenu* colours = menu->addMenu(title);
         for (std::size_t i = 0; i < td::kTrackPaletteSize; ++i) {
           const auto index = static_cast<std::int64_t>(i);
-          colours->addAction(qs(core::colour_item_title(index)), this,
+          colours->addAction(qt_text(core::colour_item_title(index)), this,
                              [this, index] { model_.studio_edits().set_track_color(track_.name, index); });
         }
         break;

@@ -12,6 +12,7 @@
 #include "tonvel_ui/views/mixer_panel_controller.hpp"
 #include "tonvel_ui/views/mixer_view.hpp"
 #include "tonvel_ui/views/piano_roll_view.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/score/score_space.hpp"
 #include "tonvel_ui/views/studio_space.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
@@ -27,7 +28,7 @@ QWidget* make_code(const WindowParts& parts) { return new CodeSpace(parts.model,
 QWidget* make_compiler(const WindowParts& parts) {
   // The page is one setting for every window; each workspace holds its own
   // view of it, which follows the store.
-  auto* page = new models::SharedSetting(parts.settings, CompilerSpace::kPageKey, CompilerSpace::kDefaultPage);
+  auto* page = new models::SharedSetting(parts.settings, core::settings::kCompilerArtefact);
   UiServices& ui = parts.ui;
   auto* space = new CompilerSpace(parts.model, *page, [&ui](QWidget* window, const QString& suggested) {
     return ui.save_path(window, QCoreApplication::translate("Workspaces", "Export JSON"), suggested,
@@ -81,7 +82,7 @@ QWidget* not_built_yet(Space space) {
   return new tonvel_design::widgets::EmptyState(
       QCoreApplication::translate("Workspaces", row.title.data(), nullptr),
       QCoreApplication::translate("Workspaces", "This workspace is not available yet."),
-      QString::fromUtf8(row.symbol.data(), static_cast<qsizetype>(row.symbol.size())));
+      qt_text(row.symbol));
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ QWidget* make_workspace(Space space, const WindowParts& parts) {
   QWidget* view = row.make ? row.make(parts) : not_built_yet(space);
   const std::string_view raw = core::row(space).raw;
   if (view->objectName().isEmpty()) {
-    view->setObjectName(QStringLiteral("workspace-") + QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
+    view->setObjectName(QStringLiteral("workspace-") + qt_text(raw));
   }
   return view;
 }

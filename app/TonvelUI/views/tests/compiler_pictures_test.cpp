@@ -41,7 +41,7 @@ class CompilerPicturesTest : public QObject {
     models::DocumentModel model(**doc, {audio, clock, executor});
     QVERIFY(compile_and_wait(model));
     models::MemorySettings settings;
-    models::SharedSetting page(settings, CompilerSpace::kPageKey, CompilerSpace::kDefaultPage);
+    models::SharedSetting page(settings, core::settings::kCompilerArtefact);
 
     for (const auto& [ap, suffix] : {std::pair{td::Appearance::light, "-light.png"},
                                      std::pair{td::Appearance::dark, "-dark.png"}}) {

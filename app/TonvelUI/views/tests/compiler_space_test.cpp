@@ -36,7 +36,7 @@ constexpr const char* kGraph = R"({"sample_rate": 48000, "nodes": [
 
 struct CompilerSpaceRig {
   um::MemorySettings settings;
-  um::SharedSetting page{settings, CompilerSpace::kPageKey, CompilerSpace::kDefaultPage};
+  um::SharedSetting page{settings, core::settings::kCompilerArtefact};
   TestWindow window;
   std::vector<QString> suggested;
   std::optional<std::filesystem::path> chosen;
@@ -114,7 +114,7 @@ class CompilerSpaceTest : public QObject {
     TestWindow second;
     CompilerSpace other(second.model, s.page);
     s.choose("tempo");
-    QCOMPARE(s.settings.values.at(CompilerSpace::kPageKey).toString(), QStringLiteral("tempo"));
+    QCOMPARE(s.settings.values.at("compilerArtefact").toString(), QStringLiteral("tempo"));
     QVERIFY(qobject_cast<TempoMapView*>(other.content()));
     QCOMPARE(other.page(), core::CompilerArtefact::tempo);
     for (auto* b : other.findChild<QButtonGroup*>()->buttons()) QCOMPARE(b->isChecked(), b->text() == "Tempo Map");

@@ -81,7 +81,7 @@ class ParamRowsTest : public QObject {
     QVERIFY(halfway >= 1);
     QVERIFY(sent.size() > halfway);
     QVERIFY(slider.value() > before);
-    QCOMPARE(sent.back(), row.param().value(slider.value() / 10000.0));
+    QCOMPARE(sent.back(), core::param_value(row.param(), slider.value() / 10000.0));
   }
 
   // Passing the owner's value in moves the slider to a rounded step and
@@ -92,7 +92,7 @@ class ParamRowsTest : public QObject {
     row.set_value(632.4555, true);
     row.set_value(5000, true);
     QVERIFY(sent.empty());
-    QCOMPARE(row.slider()->value(), static_cast<int>(std::lround(row.param().position(5000) * 10000)));
+    QCOMPARE(row.slider()->value(), static_cast<int>(std::lround(core::param_position(row.param(), 5000) * 10000)));
     QCOMPARE(row.readout_label()->text(), QStringLiteral("5.000 kHz"));
     // A value outside the range sits at the end of the slider.
     row.set_value(1e9, true);
@@ -101,7 +101,7 @@ class ParamRowsTest : public QObject {
     row.set_value(1000, true);
     QVERIFY(ts::key(*row.slider(), Qt::Key_Right));
     QCOMPARE(sent.size(), std::size_t{1});
-    QCOMPARE(sent[0], row.param().value(row.slider()->value() / 10000.0));
+    QCOMPARE(sent[0], core::param_value(row.param(), row.slider()->value() / 10000.0));
   }
 
   void theResetButtonOnlyWorksWhenTouched() {

@@ -290,7 +290,21 @@ struct RecordRules {
   // Integer fields also take whole numbers such as 2.0; read_record leaves
   // this to the rows, which pick their reader by integer_reader.
   bool integral_floats = false;
+  // A number field reads null as NaN (documents whose writer puts null for
+  // a number that is not finite); otherwise null is refused like any other
+  // value that is no number. Left to the rows, like integral_floats.
+  bool null_numbers_are_nan = false;
+  // Keys and field names are matched in their camelCase form
+  // (camel_from_snake), so "default_mix" and "defaultMix" both name the
+  // field "default_mix"; the two spellings of one key count as a repeat.
+  bool camel_case_keys = false;
 };
+
+// The camelCase form of a snake_case key: split at inner underscores, the
+// first word lower-cased, the others capitalised, joined; underscores at the
+// ends stay, and a key without an inner underscore is left as it is.
+// "patch_nodes" → "patchNodes", "_a_b_" → "_aB_", "Model" → "Model".
+std::string camel_from_snake(std::string_view key);
 
 // One field of a record type: its name, whether it must be given, and how
 // its value is read into the record. A record's fields are one table of
@@ -408,7 +422,8 @@ std::string missing_after(std::string_view name, std::size_t field_count,
 // array". Anything else fails with "invalid type: {found}, expected struct
 // {name}". Fields not given keep the record's default values. `rules` may
 // refuse the array form, let the last of a repeated key count (fields are
-// then read in table order) and require the defaulted fields.
+// then read in table order), require the defaulted fields and match keys in
+// their camelCase form.
 template <typename Record, std::size_t N>
 std::expected<Record, std::string> read_record(JsonValue v, std::string_view name,
                                                const std::array<JsonField<Record>, N>& fields,
@@ -428,11 +443,22 @@ std::expected<Record, std::string> read_record(JsonValue v, std::string_view nam
   // Where the last of a repeated key counts: the value of each field, read
   // once all members are known.
   std::array<std::optional<JsonValue>, N> last{};
+  // Under camel_case_keys: the camelCase forms of the rows' names.
+  std::optional<std::array<std::string, N>> camel_names;
+  if (rules.camel_case_keys) {
+    camel_names.emplace();
+    for (std::size_t i = 0; i < N; ++i) (*camel_names)[i] = camel_from_snake(fields[i].name);
+  }
   std::size_t position = 0;
   for (JsonValue member : v.children()) {
     std::size_t f = N;
     if (array_form) {
       f = position++;
+    } else if (camel_names) {
+      const std::string key = camel_from_snake(member.key());
+      for (std::size_t i = 0; i < N && f == N; ++i) {
+        if ((*camel_names)[i] == key) f = i;
+      }
     } else {
       // Writers put the fields in table order, so the row after the last
       // one found is tried first; the table's names are unique, so this

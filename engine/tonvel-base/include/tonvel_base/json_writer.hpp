@@ -19,6 +19,11 @@ namespace tonvel_base {
 
 enum class JsonLayout : std::uint8_t { Compact, Pretty };
 
+// How "/" is written: as it is (the engine's documents), or escaped as "\/"
+// for peers whose own writers escape it and which compare bodies byte for
+// byte.
+enum class JsonSlash : std::uint8_t { Plain, Escaped };
+
 // The deepest level the pretty layout indents further; deeper lines keep its
 // 128 spaces. Documents of real data stay far above it (a program's syntax
 // tree nests some 40 levels), but a chain of thousands of operators nests
@@ -32,7 +37,7 @@ class JsonWriter {
   using Sink = std::function<void(std::string_view)>;
 
   // Appends the document to `out`.
-  JsonWriter(std::string& out, JsonLayout layout);
+  JsonWriter(std::string& out, JsonLayout layout, JsonSlash slash = JsonSlash::Plain);
   // Hands the document to `sink` in chunks of about 64 KiB; call finish()
   // after the last value.
   JsonWriter(Sink sink, JsonLayout layout);
@@ -54,6 +59,9 @@ class JsonWriter {
   void number(double v);
   // A 32-bit float field: the shortest text that reads back as that float.
   void float32(float v);
+  // A 64-bit float in std::to_chars' shortest text, without the ".0" rule
+  // (2.5, 1e+15, 1234567890123456); null when not finite.
+  void shortest_number(double v);
   void integer(std::int64_t v);
   void unsigned_integer(std::uint64_t v);
   void boolean(bool v);
@@ -73,6 +81,7 @@ class JsonWriter {
   std::string& out_;
   Sink sink_;
   JsonLayout layout_;
+  JsonSlash slash_ = JsonSlash::Plain;
   // Per open object or array: whether it has no member yet.
   std::vector<bool> empty_;
   bool after_key_ = false;

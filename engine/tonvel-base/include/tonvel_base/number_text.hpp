@@ -25,4 +25,21 @@ std::string json_float_text(float v);
 // ".0" (1200, 1000.5, -0.25); non-finite values print "NaN", "inf", "-inf".
 std::string message_number_text(double v);
 
+// Shortest round-trip text in std::to_chars' own form: positional or with
+// an exponent, whichever is shorter, and no ".0" (2.5, 1e+15, 1e-07,
+// 1234567890123456). Non-finite values print "NaN", "inf", "-inf".
+std::string shortest_number_text(double v);
+
+// The C library's "%.Nf": `decimals` digits after the point, rounded from the
+// exact stored value with ties to even as printf does; `force_sign` puts "+"
+// before a value without a minus. Non-finite values print "inf", "-inf" and
+// "nan" (never "-nan"; "+inf" and "+nan" with `force_sign`).
+std::string fixed_number_text(double v, int decimals, bool force_sign = false);
+
+// The C library's "%.Ng": at most `significant` significant digits (at
+// least 1), trailing zeros dropped, an exponent below 1e-4 or from
+// 10^significant on: 12.5, 0.3333, 1e+05 for "%.4g". Non-finite values
+// print "inf", "-inf" and "nan".
+std::string general_number_text(double v, int significant);
+
 }  // namespace tonvel_base

@@ -7,6 +7,7 @@ namespace tonvel_ui::core::anthropic_messages {
 namespace {
 
 namespace pc = provider_constants;
+using tonvel_base::JsonValue;
 using Object = JSONValue::Object;
 using Array = JSONValue::Array;
 
@@ -48,13 +49,13 @@ struct MessageOf {
   }
 };
 
-StopKind stop_kind(const std::string& reason, const nlohmann::json& answer) {
+StopKind stop_kind(const std::string& reason, JsonValue answer) {
   if (reason == "end_turn" || reason == "stop_sequence") return {StopKind::End{}};
   if (reason == "tool_use") return {StopKind::ToolUse{}};
   if (reason == "max_tokens") return {StopKind::MaxTokens{}};
   if (reason == "refusal") {
     std::optional<std::string> explanation;
-    if (const nlohmann::json* details = json_member(answer, "stop_details"); details != nullptr) {
+    if (const std::optional<JsonValue> details = json_member(answer, "stop_details")) {
       explanation = json_string_member(*details, "explanation");
     }
     return {StopKind::Refusal{std::move(explanation)}};
@@ -63,7 +64,7 @@ StopKind stop_kind(const std::string& reason, const nlohmann::json& answer) {
 }
 
 // Appends what one content block contributes to the reply.
-void read_block(const nlohmann::json& block, AssistantReply& reply) {
+void read_block(JsonValue block, AssistantReply& reply) {
   const auto type = json_string_member(block, "type");
   if (!type) return;
   if (*type == "text") {
@@ -72,9 +73,8 @@ void read_block(const nlohmann::json& block, AssistantReply& reply) {
     auto id = json_string_member(block, "id");
     auto name = json_string_member(block, "name");
     if (!id || !name) return;
-    const nlohmann::json* input = json_member(block, "input");
-    reply.calls.push_back(
-        ToolCall{std::move(*id), std::move(*name), input != nullptr ? JSONValue::from_json(*input) : Object{}});
+    const std::optional<JsonValue> input = json_member(block, "input");
+    reply.calls.push_back(ToolCall{std::move(*id), std::move(*name), input ? JSONValue::from(*input) : Object{}});
   }
 }
 
@@ -125,17 +125,18 @@ std::vector<HTTPHeader> headers(std::string_view key) {
 
 std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status) {
   if (!is_success_status(status)) return std::unexpected(http_error(body, status));
-  auto answer = read_json(body);
-  const nlohmann::json* content = answer ? json_member(*answer, "content") : nullptr;
+  const std::optional<tonvel_base::JsonDocument> document = read_json_document(body);
+  const std::optional<JsonValue> content = document ? json_member(document->root(), "content") : std::nullopt;
   if (!is_list_of_objects(content)) return std::unexpected(AssistantError::malformed("no content"));
 
+  const JsonValue answer = document->root();
   AssistantReply reply;
-  for (const nlohmann::json& block : *content) read_block(block, reply);
-  reply.stop = stop_kind(json_string_member(*answer, "stop_reason").value_or(""), *answer);
-  reply.raw = JSONValue::from_json(*content);
-  reply.input_tokens = usage_count(*answer, "input_tokens");
-  reply.output_tokens = usage_count(*answer, "output_tokens");
-  reply.model = json_string_member(*answer, "model").value_or("");
+  for (JsonValue block : content->children()) read_block(block, reply);
+  reply.stop = stop_kind(json_string_member(answer, "stop_reason").value_or(""), answer);
+  reply.raw = JSONValue::from(*content);
+  reply.input_tokens = usage_count(answer, "input_tokens");
+  reply.output_tokens = usage_count(answer, "output_tokens");
+  reply.model = json_string_member(answer, "model").value_or("");
   return reply;
 }
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_ui/core/assistant/diagnostic_line.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
 #include "tonvel_ui/core/text_case.hpp"
@@ -130,10 +130,10 @@ std::string Composer::repair_message(const std::vector<tonvel_bridge::TonvelDiag
 }
 
 std::string Composer::level_message(double peak_db, std::optional<double> lufs) {
-  using tonvel_design::core::fixed_text;
+  using tonvel_base::fixed_number_text;
   std::string text =
-      "The program compiles. Rendered offline it measures: sample peak " + fixed_text(peak_db, 1) + " dBFS";
-  if (lufs) text.append(", integrated loudness ").append(fixed_text(*lufs, 1)).append(" LUFS");
+      "The program compiles. Rendered offline it measures: sample peak " + fixed_number_text(peak_db, 1) + " dBFS";
+  if (lufs) text.append(", integrated loudness ").append(fixed_number_text(*lufs, 1)).append(" LUFS");
   return text.append(
       ". That is too quiet to listen to comfortably. Raise the track gains (and velocities if needed) so the "
       "render peaks between about -10 and -3 dBFS, keep the balance between the parts, and do not change the "

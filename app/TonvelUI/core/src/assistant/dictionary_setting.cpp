@@ -1,7 +1,6 @@
 #include "tonvel_ui/core/assistant/dictionary_setting.hpp"
 
-#include "tonvel_ui/core/assistant/json_value.hpp"
-#include "tonvel_ui/core/assistant/json_writer.hpp"
+#include "tonvel_ui/core/json_value.hpp"
 
 namespace tonvel_ui::core {
 

@@ -7,6 +7,8 @@ namespace tonvel_ui::core::openai_chat {
 namespace {
 
 namespace pc = provider_constants;
+using tonvel_base::JsonKind;
+using tonvel_base::JsonValue;
 using Object = JSONValue::Object;
 using Array = JSONValue::Array;
 
@@ -48,10 +50,10 @@ void append_messages(Array& out, const AssistantTurn& turn) {
 // A call needs a string id, a function object and a string name. Its
 // arguments are JSON text (a bare scalar allowed); absent, not a string or
 // not JSON, they read as an empty object.
-std::optional<ToolCall> read_call(const nlohmann::json& entry) {
+std::optional<ToolCall> read_call(JsonValue entry) {
   auto id = json_string_member(entry, "id");
-  const nlohmann::json* function = json_member(entry, "function");
-  if (!id || function == nullptr || !function->is_object()) return std::nullopt;
+  const std::optional<JsonValue> function = json_member(entry, "function");
+  if (!id || !function || function->kind() != JsonKind::Object) return std::nullopt;
   auto name = json_string_member(*function, "name");
   if (!name) return std::nullopt;
   JSONValue input = Object{};
@@ -111,24 +113,26 @@ std::vector<HTTPHeader> headers(AssistantProviderKind kind, std::string_view key
 
 std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status) {
   if (!is_success_status(status)) return std::unexpected(http_error(body, status));
-  auto answer = read_json(body);
-  const nlohmann::json* choices = answer ? json_member(*answer, "choices") : nullptr;
-  const nlohmann::json* message =
-      is_list_of_objects(choices) && !choices->empty() ? json_member(choices->front(), "message") : nullptr;
-  if (message == nullptr || !message->is_object()) return std::unexpected(AssistantError::malformed("no choices"));
+  const std::optional<tonvel_base::JsonDocument> document = read_json_document(body);
+  const std::optional<JsonValue> choices = document ? json_member(document->root(), "choices") : std::nullopt;
+  const std::optional<JsonValue> first =
+      is_list_of_objects(choices) && choices->size() > 0 ? std::optional(choices->children()[0]) : std::nullopt;
+  const std::optional<JsonValue> message = first ? json_member(*first, "message") : std::nullopt;
+  if (!message || message->kind() != JsonKind::Object) return std::unexpected(AssistantError::malformed("no choices"));
 
+  const JsonValue answer = document->root();
   AssistantReply reply;
-  if (const nlohmann::json* calls = json_member(*message, "tool_calls"); is_list_of_objects(calls)) {
-    for (const nlohmann::json& entry : *calls) {
+  if (const std::optional<JsonValue> calls = json_member(*message, "tool_calls"); is_list_of_objects(calls)) {
+    for (JsonValue entry : calls->children()) {
       if (auto call = read_call(entry)) reply.calls.push_back(std::move(*call));
     }
   }
-  const std::string reason = json_string_member(choices->front(), "finish_reason").value_or("");
+  const std::string reason = json_string_member(*first, "finish_reason").value_or("");
   reply.stop = reply.calls.empty() ? finish_kind(reason) : StopKind{StopKind::ToolUse{}};
   reply.text = json_string_member(*message, "content").value_or("");
-  reply.input_tokens = usage_count(*answer, "prompt_tokens");
-  reply.output_tokens = usage_count(*answer, "completion_tokens");
-  reply.model = json_string_member(*answer, "model").value_or("");
+  reply.input_tokens = usage_count(answer, "prompt_tokens");
+  reply.output_tokens = usage_count(answer, "completion_tokens");
+  reply.model = json_string_member(answer, "model").value_or("");
   return reply;
 }
 

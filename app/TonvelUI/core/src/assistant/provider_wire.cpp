@@ -17,8 +17,8 @@ std::string provider_address(std::string_view base_url, std::string_view path) {
 AssistantError http_error(std::string_view body, std::int64_t status) {
   std::optional<std::string> type;
   std::optional<std::string> message;
-  if (auto answer = read_json(body); answer && answer->is_object()) {
-    if (const nlohmann::json* error = json_member(*answer, "error"); error != nullptr && error->is_object()) {
+  if (const auto answer = read_json_document(body)) {
+    if (const auto error = json_member(answer->root(), "error"); error && error->kind() == tonvel_base::JsonKind::Object) {
       type = json_string_member(*error, "type");
       message = json_string_member(*error, "message");
     }

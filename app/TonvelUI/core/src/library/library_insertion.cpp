@@ -1,12 +1,11 @@
 #include "tonvel_ui/core/library/library_insertion.hpp"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
 #include "library_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
 #include "tonvel_ui/core/source_names.hpp"
 #include "tonvel_ui/core/text_case.hpp"
@@ -39,12 +38,7 @@ constexpr std::string_view kTrackBody = " {\n    play C4 duration 1/4\n}";
 constexpr std::size_t kNodeCallPorts = 2;
 
 // printf's "%g": six significant digits, exponent form when needed.
-std::string g_format_text(double value) {
-  std::array<char, 32> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::general, 6);
-  return ec == std::errc() ? std::string(buffer.data(), end) : std::string();
-}
+std::string g_format_text(double value) { return tonvel_base::general_number_text(value, 6); }
 
 // Whole numbers below a billion as integers, anything else as "%g".
 std::string literal_number_text(double value) {

@@ -1,13 +1,13 @@
 #include "tonvel_ui/core/manual/doc_run_result.hpp"
 
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 
 #include <algorithm>
 
 namespace tonvel_ui::core {
 namespace {
 
-using tonvel_design::core::fixed_text;
+using tonvel_base::fixed_number_text;
 
 DocRunResult outcome(bool ok, std::string summary, const tonvel_bridge::CompileResult& compiled, bool as_documented,
                      bool playable) {
@@ -56,13 +56,13 @@ std::string doc_compile_line(const tonvel_bridge::CompileResult& compiled) {
     duration = compiled.timeline->duration_sec;
   }
   return "Compiles: " + std::to_string(notes) + " note(s), " + std::to_string(tracks) + " track(s), " +
-         fixed_text(duration, 2) + " s \xE2\x80\x94 compiled in " + fixed_text(compiled.stats.total_us / 1000.0, 1) +
-         " ms.";
+         fixed_number_text(duration, 2) + " s \xE2\x80\x94 compiled in " +
+         fixed_number_text(compiled.stats.total_us / 1000.0, 1) + " ms.";
 }
 
 std::string doc_render_line(double duration_seconds, double peak_db, double lufs) {
-  return fixed_text(duration_seconds, 1) + " s \xC2\xB7 peak " + fixed_text(peak_db, 1) + " dBFS \xC2\xB7 " +
-         fixed_text(lufs, 1) + " LUFS";
+  return fixed_number_text(duration_seconds, 1) + " s \xC2\xB7 peak " + fixed_number_text(peak_db, 1) +
+         " dBFS \xC2\xB7 " + fixed_number_text(lufs, 1) + " LUFS";
 }
 
 }  // namespace tonvel_ui::core

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "score/score_canvas.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
 
 namespace tonvel_ui::core::score {
@@ -226,7 +226,7 @@ std::string ScoreRenderer::tempo_text(const ScoreTempo& tempo) {
   const double nearest = std::round(tempo.bpm);
   const std::string bpm = std::fabs(tempo.bpm - nearest) <= 1e-9
                               ? std::to_string(tonvel_base::saturating_cast<std::int64_t>(nearest))
-                              : tonvel_design::core::fixed_text(tempo.bpm, 1);
+                              : tonvel_base::fixed_number_text(tempo.bpm, 1);
   return sign + " = " + bpm;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
 
 namespace tonvel_ui::core {
@@ -11,7 +11,7 @@ namespace td = tonvel_design::core;
 
 namespace {
 std::string one_decimal_or_dash(double v, const char* unit) {
-  return (std::isfinite(v) ? td::fixed_text(v, 1) : std::string("–")) + unit;
+  return (std::isfinite(v) ? tonvel_base::fixed_number_text(v, 1) : std::string("–")) + unit;
 }
 }  // namespace
 

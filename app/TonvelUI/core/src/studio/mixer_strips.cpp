@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
 
@@ -71,7 +71,7 @@ std::string effect_help(const tonvel_bridge::TimelineEffect& effect) {
   std::string help;
   for (const auto& [name, value] : effect.params) {
     if (!help.empty()) help += '\n';
-    help += name + " = " + td::general_text(value, kParamDigits);
+    help += name + " = " + tonvel_base::general_number_text(value, kParamDigits);
   }
   help += "\nmix ";
   // A whole percentage, truncated toward zero as the product stands.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
 
 namespace tonvel_ui::core {
@@ -36,8 +36,8 @@ std::string zoom_text(double points_per_second, std::optional<std::int64_t> samp
   namespace td = tonvel_design::core;
   const double per_point = 1 / points_per_second;
   const double samples = per_point * static_cast<double>(sample_rate.value_or(kReadoutSampleRate));
-  if (samples < 4) return td::fixed_text(samples, 1) + " samples/pt";
-  return td::fixed_text(per_point * 1000, per_point >= 0.01 ? 0 : 2) + " ms/pt";
+  if (samples < 4) return tonvel_base::fixed_number_text(samples, 1) + " samples/pt";
+  return tonvel_base::fixed_number_text(per_point * 1000, per_point >= 0.01 ? 0 : 2) + " ms/pt";
 }
 
 std::string zoom_accessible_value(double points_per_second) {

@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 
 namespace tonvel_ui::core {
+
+using tonvel_base::fixed_number_text;
 
 namespace td = tonvel_design::core;
 using tonvel_base::saturating_cast;
@@ -118,13 +120,13 @@ td::DisplayList scope_display(const ScopeSamples& samples, std::int64_t span, co
   // Amplitude guides at fractions of the half-height, labelled with the
   // sample value they stand for at this gain.
   for (const double g : {-1.0, -0.5, 0.0, 0.5, 1.0})
-    plot.horizontal_line(list, appearance, g * 0.5 + 0.5, td::fixed_text(g / settings.gain, 2, true), g == 0);
+    plot.horizontal_line(list, appearance, g * 0.5 + 0.5, fixed_number_text(g / settings.gain, 2, true), g == 0);
   // Time guides every tenth of the span, every other one labelled in ms.
   for (int i = 0; i <= 10; ++i) {
     std::optional<std::string> label;
     if (i % 2 == 0) {
       const double ms = settings.span_ms * i / 10;
-      label = td::fixed_text(ms, ms < 10 ? 2 : 0);
+      label = fixed_number_text(ms, ms < 10 ? 2 : 0);
     }
     plot.vertical_line(list, appearance, i / 10.0, label, false);
   }
@@ -157,14 +159,14 @@ std::vector<LabReadout> scope_readouts(const ScopeTrace& trace_info, const Scope
   const std::optional<double>& period = trace_info.period;
   std::vector<LabReadout> out;
   out.push_back({"Frequency", period ? td::format::hertz(sample_rate / *period) : "–"});
-  out.push_back({"Period", period ? td::fixed_text(*period / sample_rate * 1000, 3) + " ms · " +
-                                        td::fixed_text(*period, 1) + " samples"
+  out.push_back({"Period", period ? fixed_number_text(*period / sample_rate * 1000, 3) + " ms · " +
+                                        fixed_number_text(*period, 1) + " samples"
                                   : "–"});
   const double peak = trace_info.stats.peak;
   out.push_back(
-      {"Peak", td::fixed_text(peak, 4) + " · " + td::format::db(td::format::linear_to_db(peak), kReadoutFloorDb, 1)});
+      {"Peak", fixed_number_text(peak, 4) + " · " + td::format::db(td::format::linear_to_db(peak), kReadoutFloorDb, 1)});
   out.push_back({"RMS", td::format::db(td::format::linear_to_db(trace_info.stats.rms), kReadoutFloorDb, 1)});
-  out.push_back({"DC offset", td::fixed_text(trace_info.stats.dc, 5, true)});
+  out.push_back({"DC offset", fixed_number_text(trace_info.stats.dc, 5, true)});
   out.push_back({"Trace", !settings.trigger  ? "free-running"
                           : trace_info.found ? "triggered"
                                              : "no trigger: level not crossed"});
@@ -182,10 +184,10 @@ std::string scope_accessible_value(const ScopeTrace& trace_info, double sample_r
          ", frequency " + (period ? td::format::hertz(sample_rate / *period) : "not periodic");
 }
 
-std::string scope_span_text(double span_ms) { return td::fixed_text(span_ms, span_ms < 10 ? 2 : 0) + " ms"; }
+std::string scope_span_text(double span_ms) { return fixed_number_text(span_ms, span_ms < 10 ? 2 : 0) + " ms"; }
 
-std::string scope_gain_text(double gain) { return "×" + td::fixed_text(gain, 1); }
+std::string scope_gain_text(double gain) { return "×" + fixed_number_text(gain, 1); }
 
-std::string scope_level_text(double level) { return td::fixed_text(level, 2, true); }
+std::string scope_level_text(double level) { return fixed_number_text(level, 2, true); }
 
 }  // namespace tonvel_ui::core

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_ui/core/lab_math.hpp"
 #include "tonvel_ui/core/wavelab/log_axis.hpp"
 
@@ -47,7 +47,7 @@ std::vector<AxisTick> spectrogram_time_ticks(double seconds) {
   for (std::int64_t i = 0;; ++i) {
     const double t = static_cast<double>(i) * step;
     if (t > seconds) break;
-    std::string label = i == 0 ? "0" : "\u2212" + td::fixed_text(t, step < 1 ? 2 : 0);
+    std::string label = i == 0 ? "0" : "\u2212" + tonvel_base::fixed_number_text(t, step < 1 ? 2 : 0);
     ticks.push_back({t, std::move(label)});
   }
   return ticks;

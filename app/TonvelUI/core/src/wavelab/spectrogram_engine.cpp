@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_ui/core/wavelab/lab_windows.hpp"
 #include "tonvel_ui/core/wavelab/log_axis.hpp"
 
 namespace tonvel_ui::core {
+
+using tonvel_base::fixed_number_text;
 
 using tonvel_base::saturating_cast;
 namespace td = tonvel_design::core;
@@ -284,16 +286,16 @@ std::string SpectrogramEngine::csv() const {
   const std::size_t bins = history_.columns().front().size();
   for (std::size_t k = 0; k < bins; ++k) {
     if (k > 0) out += ',';
-    out += td::fixed_text(static_cast<double>(k) * bin_hz, 3);
+    out += fixed_number_text(static_cast<double>(k) * bin_hz, 3);
   }
   out += '\n';
   for (std::int64_t i = 0; i < history_.count(); ++i) {
-    out += td::fixed_text(static_cast<double>(i) * column_sec, 6);
+    out += fixed_number_text(static_cast<double>(i) * column_sec, 6);
     out += ',';
     const std::vector<float>& column = history_.ordered(i);
     for (std::size_t k = 0; k < column.size(); ++k) {
       if (k > 0) out += ',';
-      out += td::fixed_text(column[k], 2);
+      out += fixed_number_text(column[k], 2);
     }
     out += '\n';
   }

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_ui/core/wavelab/log_axis.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_axes.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_tick.hpp"
 
 namespace tonvel_ui::core {
+
+using tonvel_base::fixed_number_text;
 
 namespace td = tonvel_design::core;
 using tonvel_base::saturating_cast;
@@ -102,11 +104,11 @@ std::optional<std::string> spectrogram_hover_text(const SpectrogramPlot& plot, d
   const std::int64_t c = n - saturating_cast<std::int64_t>(r.w) + saturating_cast<std::int64_t>(p.x - r.x);
   const double column_sec = static_cast<double>(engine.hop()) / engine.sample_rate();
   const std::string time = whole_file
-                               ? "t = " + td::fixed_text(static_cast<double>(c) * column_sec, 3) + " s"
-                               : "\u2212" + td::fixed_text(static_cast<double>(n - c - 1) * column_sec, 2) + " s";
+                               ? "t = " + fixed_number_text(static_cast<double>(c) * column_sec, 3) + " s"
+                               : "\u2212" + fixed_number_text(static_cast<double>(n - c - 1) * column_sec, 2) + " s";
   const std::optional<float> level = engine.value(c, hz);
   return time + " · " + td::format::hertz(hz) + " · " + td::format::note_name(td::format::midi_from_hz(hz, 440)) +
-         " · " + (level ? td::fixed_text(*level, 1) + " dBFS" : "no data");
+         " · " + (level ? fixed_number_text(*level, 1) + " dBFS" : "no data");
 }
 
 td::PointF spectrogram_hover_origin(td::PointF pointer, double width) {
@@ -118,16 +120,16 @@ std::string spectrogram_status_line(const SpectrogramEngine& engine, const Spect
   const std::int64_t hop = engine.hop() >= 1 ? engine.hop() : spectrogram_hop(settings);
   const double rate = engine.sample_rate();
   return "STFT " + std::to_string(settings.size) + " points · hop " + std::to_string(hop) + " samples (" +
-         td::fixed_text(static_cast<double>(hop) / rate * 1000, 1) + " ms) · " +
+         fixed_number_text(static_cast<double>(hop) / rate * 1000, 1) + " ms) · " +
          std::string(window_title(settings.window_raw)) + " · " + std::to_string(saturating_cast<std::int64_t>(rate)) +
-         " Hz · bin " + td::fixed_text(rate / static_cast<double>(settings.size), 1) + " Hz · history " +
+         " Hz · bin " + fixed_number_text(rate / static_cast<double>(settings.size), 1) + " Hz · history " +
          std::to_string(engine.history().count()) + "/" + std::to_string(engine.history().capacity()) + " columns · " +
          title;
 }
 
 std::string spectrogram_accessible_value(const SpectrogramEngine& engine, const SpectrogramSettings& settings) {
   return std::to_string(engine.history().count()) + " columns of " +
-         td::fixed_text(static_cast<double>(engine.hop()) / engine.sample_rate() * 1000, 1) + " milliseconds, " +
+         fixed_number_text(static_cast<double>(engine.hop()) / engine.sample_rate() * 1000, 1) + " milliseconds, " +
          std::to_string(settings.size) + "-point FFT";
 }
 

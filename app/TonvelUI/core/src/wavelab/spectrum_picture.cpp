@@ -4,13 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 #include "tonvel_ui/core/wavelab/log_axis.hpp"
 
 namespace tonvel_ui::core {
+
+using tonvel_base::fixed_number_text;
 
 namespace td = tonvel_design::core;
 using tonvel_base::saturating_cast;
@@ -165,7 +167,7 @@ std::vector<LabReadout> spectrum_readouts(const SpectrumFrame& frame) {
   std::vector<LabReadout> out;
   for (std::size_t i = 0; i < frame.peaks.size() && i < kReadoutPeaks; ++i) {
     const LabMath::Peak& peak = frame.peaks[i];
-    out.push_back({"Peak " + std::to_string(i + 1), td::format::hertz(peak.hz) + " · " + td::fixed_text(peak.db, 1) +
+    out.push_back({"Peak " + std::to_string(i + 1), td::format::hertz(peak.hz) + " · " + fixed_number_text(peak.db, 1) +
                                                         " dBFS · " +
                                                         td::format::note_name(td::format::midi_from_hz(peak.hz, 440))});
   }
@@ -176,14 +178,14 @@ std::string spectrum_analysis_line(const SpectrumFrame& frame, const SpectrumSet
   const tonvel_bridge::FFTWindowInfo& window = tonvel_bridge::fft_window_info(fft_window_or_hann(settings.window_raw));
   const double bin_hz = frame.sample_rate / static_cast<double>(frame.size);
   return std::to_string(frame.size) + "-point FFT · " + std::string(window.title) + " · " +
-         std::to_string(saturating_cast<std::int64_t>(frame.sample_rate)) + " Hz · bin " + td::fixed_text(bin_hz, 2) +
-         " Hz · main lobe " + td::fixed_text(bin_hz * window.main_lobe_bins, 1) + " Hz · dBFS, sine-calibrated";
+         std::to_string(saturating_cast<std::int64_t>(frame.sample_rate)) + " Hz · bin " + fixed_number_text(bin_hz, 2) +
+         " Hz · main lobe " + fixed_number_text(bin_hz * window.main_lobe_bins, 1) + " Hz · dBFS, sine-calibrated";
 }
 
 std::string spectrum_accessible_value(const SpectrumFrame& frame) {
   if (frame.peaks.empty()) return "no peak above the floor";
   const LabMath::Peak& peak = frame.peaks.front();
-  return "strongest peak " + td::format::hertz(peak.hz) + " at " + td::fixed_text(peak.db, 1) + " dBFS";
+  return "strongest peak " + td::format::hertz(peak.hz) + " at " + fixed_number_text(peak.db, 1) + " dBFS";
 }
 
 }  // namespace tonvel_ui::core

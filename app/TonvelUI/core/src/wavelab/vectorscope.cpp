@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 
 namespace tonvel_ui::core {
+
+using tonvel_base::fixed_number_text;
 
 namespace td = tonvel_design::core;
 
@@ -94,9 +96,9 @@ td::DisplayList correlation_bar_display(double value, double width, double heigh
 
 std::vector<LabReadout> vectorscope_readouts(const tonvel_bridge::StereoMeasurement& m) {
   return {
-      {"Correlation (−1 … +1)", td::fixed_text(m.correlation, 3, true)},
-      {"Balance (L −1 … R +1)", td::fixed_text(m.balance, 3, true)},
-      {"Width (side / mid)", td::fixed_text(m.width, 3)},
+      {"Correlation (−1 … +1)", fixed_number_text(m.correlation, 3, true)},
+      {"Balance (L −1 … R +1)", fixed_number_text(m.balance, 3, true)},
+      {"Width (side / mid)", fixed_number_text(m.width, 3)},
       {"Mid RMS", td::format::db(m.mid_rms_db, kRmsFloorDb, 1)},
       {"Side RMS", td::format::db(m.side_rms_db, kRmsFloorDb, 1)},
   };
@@ -105,12 +107,12 @@ std::vector<LabReadout> vectorscope_readouts(const tonvel_bridge::StereoMeasurem
 std::string vectorscope_note(std::int64_t frames, double sample_rate) {
   return "Measured on " + std::to_string(frames) + " samples at " +
          std::to_string(tonvel_base::saturating_cast<std::int64_t>(sample_rate)) + " Hz (" +
-         td::fixed_text(static_cast<double>(frames) / sample_rate * 1000, 0) + " ms).";
+         fixed_number_text(static_cast<double>(frames) / sample_rate * 1000, 0) + " ms).";
 }
 
 std::string vectorscope_accessible_value(const std::optional<tonvel_bridge::StereoMeasurement>& m) {
   if (!m) return {};
-  return "correlation " + td::fixed_text(m->correlation, 2) + ", balance " + td::fixed_text(m->balance, 2);
+  return "correlation " + fixed_number_text(m->correlation, 2) + ", balance " + fixed_number_text(m->balance, 2);
 }
 
 }  // namespace tonvel_ui::core

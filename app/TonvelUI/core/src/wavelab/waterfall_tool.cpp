@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 #include "tonvel_ui/core/wavelab/log_axis.hpp"
 
 namespace tonvel_ui::core {
+
+using tonvel_base::fixed_number_text;
 
 namespace td = tonvel_design::core;
 using tonvel_base::saturating_cast;
@@ -70,7 +72,7 @@ std::string waterfall_axes_line(const SpectrogramEngine& engine, const Waterfall
   std::string line = "x: frequency " + PlotArea::hz_label(lo) + " Hz → " + PlotArea::hz_label(hi) + " Hz (" +
                      (settings.log_axis ? "log" : "linear") + ") · y: level " + whole_part_text(settings.floor_db) +
                      " → 0 dBFS · z: time, newest in front, " +
-                     td::fixed_text(static_cast<double>(engine.hop()) / engine.sample_rate() * 1000, 1) +
+                     fixed_number_text(static_cast<double>(engine.hop()) / engine.sample_rate() * 1000, 1) +
                      " ms per slice";
   if (whole) line += " (whole file)";
   return line;
@@ -86,14 +88,14 @@ std::optional<std::string> waterfall_slice_line(const WaterfallData& data, const
       waterfall_strongest(data.levels[static_cast<std::size_t>(k)], waterfall_low_hz(settings.log_axis),
                           engine.sample_rate() / 2, settings.log_axis);
   const double ago = static_cast<double>(rows - 1 - k) * static_cast<double>(engine.hop()) / engine.sample_rate();
-  return "Slice " + std::to_string(k) + " (" + td::fixed_text(ago, 2) + " s ago): strongest " +
-         td::format::hertz(peak.hz) + " at " + td::fixed_text((1 - peak.level) * settings.floor_db, 1) + " dBFS";
+  return "Slice " + std::to_string(k) + " (" + fixed_number_text(ago, 2) + " s ago): strongest " +
+         td::format::hertz(peak.hz) + " at " + fixed_number_text((1 - peak.level) * settings.floor_db, 1) + " dBFS";
 }
 
 std::string waterfall_timing_line(double frame_ms, double encode_ms, std::size_t rows) {
   const std::int64_t fps = frame_ms > 0 ? saturating_cast<std::int64_t>(std::round(1000 / frame_ms)) : 0;
-  return "Frame " + td::fixed_text(frame_ms, 1) + " ms (" + std::to_string(fps) + " fps) · encode " +
-         td::fixed_text(encode_ms, 2) + " ms on the main thread · " + std::to_string(rows) + " × " +
+  return "Frame " + fixed_number_text(frame_ms, 1) + " ms (" + std::to_string(fps) + " fps) · encode " +
+         fixed_number_text(encode_ms, 2) + " ms on the main thread · " + std::to_string(rows) + " × " +
          std::to_string(kWaterfallPoints) + " vertices · drag to orbit, scroll to zoom";
 }
 

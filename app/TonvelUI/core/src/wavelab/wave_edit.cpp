@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 
 namespace tonvel_ui::core {
+
+using tonvel_base::fixed_number_text;
 
 namespace td = tonvel_design::core;
 
@@ -124,7 +126,7 @@ std::string WaveEdit::title() const {
   const std::string frames = " · " + std::to_string(stored_count(lower, upper)) + " frames";
   switch (kind) {
     case WaveEditKind::gain:
-      return "Gain " + td::fixed_text(db, 1, true) + " dB" + frames;
+      return "Gain " + fixed_number_text(db, 1, true) + " dB" + frames;
     case WaveEditKind::fadeIn:
       return "Fade in" + frames;
     case WaveEditKind::fadeOut:
@@ -134,7 +136,7 @@ std::string WaveEdit::title() const {
     case WaveEditKind::silence:
       return "Silence" + frames;
     case WaveEditKind::normalize:
-      return "Normalise to " + td::fixed_text(db, 1) + " dBFS";
+      return "Normalise to " + fixed_number_text(db, 1) + " dBFS";
   }
   return {};
 }

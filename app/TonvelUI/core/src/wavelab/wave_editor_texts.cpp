@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
 #include "tonvel_design/core/format.hpp"
 
 namespace tonvel_ui::core {
+
+using tonvel_base::fixed_number_text;
 
 namespace td = tonvel_design::core;
 
@@ -23,12 +25,12 @@ std::string wave_signal_facts(std::int64_t frames, double sample_rate, std::int6
 
 std::string wave_selection_text(const FrameRange& selection, double sample_rate) {
   return "Selection " + std::to_string(selection.lower) + " – " + std::to_string(selection.upper) + " (" +
-         td::fixed_text(static_cast<double>(selection.count()) / sample_rate * 1000, 1) + " ms)";
+         fixed_number_text(static_cast<double>(selection.count()) / sample_rate * 1000, 1) + " ms)";
 }
 
 std::string wave_zoom_text(double frames_per_point) {
-  if (frames_per_point < 1) return td::fixed_text(1 / frames_per_point, 1) + " points per sample";
-  return td::fixed_text(frames_per_point, 1) + " samples per point";
+  if (frames_per_point < 1) return fixed_number_text(1 / frames_per_point, 1) + " points per sample";
+  return fixed_number_text(frames_per_point, 1) + " samples per point";
 }
 
 std::string wave_edit_row(std::size_t index, const WaveEdit& edit) {

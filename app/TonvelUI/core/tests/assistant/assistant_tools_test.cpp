@@ -7,7 +7,6 @@
 #include "assistant_test_support.hpp"
 #include "tonvel_base/sha256.hpp"
 #include "tonvel_testing/golden.hpp"
-#include "tonvel_ui/core/assistant/json_writer.hpp"
 
 namespace tonvel_ui::core {
 namespace {

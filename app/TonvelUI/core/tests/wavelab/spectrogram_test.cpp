@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "display_list_support.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_ui/core/wavelab/color_map.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_axes.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_engine.hpp"
@@ -241,7 +241,7 @@ TEST(SpectrogramEngine, CsvHeadIsByteForByteWhateverTheLocale) {
   std::setlocale(LC_ALL, saved.c_str());
   if (!german) GTEST_LOG_(INFO) << "no German locale: checked in the C locale";
   std::string header = "time_s";
-  for (int k = 0; k <= 128; ++k) header += "," + td::fixed_text(k * 187.5, 3);
+  for (int k = 0; k <= 128; ++k) header += "," + tonvel_base::fixed_number_text(k * 187.5, 3);
   ASSERT_EQ(csv.substr(0, header.size() + 1), header + "\n");
   EXPECT_EQ(csv.substr(header.size() + 1, 9), "0.000000,");
   const std::size_t second = csv.find('\n', header.size() + 1) + 1;

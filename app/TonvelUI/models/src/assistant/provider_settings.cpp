@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "tonvel_ui/core/assistant/json_value.hpp"
+#include "tonvel_ui/core/json_value.hpp"
 
 namespace tonvel_ui::models {
 namespace {

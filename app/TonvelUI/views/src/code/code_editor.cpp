@@ -22,6 +22,7 @@
 #include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/views/code/find_field.hpp"
 #include "tonvel_ui/views/code/line_gutter.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 namespace {
@@ -145,7 +146,7 @@ void CodeEditor::load(const std::string& text, const std::string& path, const to
   path_ = path;
   token_ = token;
   if (text != snapshot().utf8) {
-    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString shown = qt_text(text);
     const auto codec = core::EditorTextCodec::for_text(std::u16string_view(
         reinterpret_cast<const char16_t*>(shown.constData()), static_cast<std::size_t>(shown.size())));
     codec.encode(units_of(shown));

@@ -197,9 +197,7 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
   console_->setMinimumHeight(static_cast<int>(core::kMinConsoleHeight));
   splitter_->setStretchFactor(0, 1);
   splitter_->setStretchFactor(1, 0);
-  const double stored = settings_.number(qt_text(core::kConsoleHeightKey)).value_or(core::kDefaultConsoleHeight);
-  const double console_height =
-      std::isfinite(stored) ? std::clamp(stored, core::kMinConsoleHeight, 100000.0) : core::kDefaultConsoleHeight;
+  const double console_height = settings_.read(core::settings::kConsoleHeight);
   splitter_->setSizes({static_cast<int>(core::kMinEditorPaneHeight), static_cast<int>(std::lround(console_height))});
 
   slot_->set_cursor_observer([this](std::int64_t line, std::int64_t column) {
@@ -224,11 +222,12 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
 std::vector<SourceTabButton*> CodeSpace::tabs() const { return tabs_; }
 
 const core::SyntaxTheme& CodeSpace::theme() const {
-  const auto stored = settings_.value(qt_text(core::kThemeKey));
-  return core::SyntaxTheme::with_id(stored ? stored->toString().toStdString() : std::string(core::SyntaxTheme::aurora().id));
+  return core::SyntaxTheme::with_id(settings_.read(core::settings::kEditorTheme).toStdString());
 }
 
-double CodeSpace::font_size() const { return core::font_size_or_default(settings_.number(qt_text(core::kFontSizeKey))); }
+double CodeSpace::font_size() const {
+  return core::font_size_or_default(settings_.read(core::settings::kEditorFontSize));
+}
 
 void CodeSpace::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -283,7 +282,9 @@ void CodeSpace::sync_tabs() {
 }
 
 void CodeSpace::setting_changed(const QString& key) {
-  if (key == qt_text(core::kThemeKey) || key == qt_text(core::kFontSizeKey)) sync_settings();
+  if (models::is_setting(key, core::settings::kEditorTheme) || models::is_setting(key, core::settings::kEditorFontSize)) {
+    sync_settings();
+  }
 }
 
 void CodeSpace::sync_settings() {
@@ -294,14 +295,13 @@ void CodeSpace::sync_settings() {
   menu_button_->setText(qt_text(core::theme_size_label(current, size)));
   menu_button_->setAccessibleName(menu_button_->text());
   // The picker marks the stored id only: an unknown one marks nothing.
-  const auto stored = settings_.value(qt_text(core::kThemeKey));
-  const QString id = stored ? stored->toString() : qt_text(core::SyntaxTheme::aurora().id);
+  const std::optional<QString> id = settings_.picked(core::settings::kEditorTheme);
   for (QAction* action : menu_->actions()) {
-    if (action->isCheckable()) action->setChecked(action->data().toString() == id);
+    if (action->isCheckable()) action->setChecked(id && action->data().toString() == *id);
   }
 }
 
-void CodeSpace::set_font_size(double size) { settings_.set_value(qt_text(core::kFontSizeKey), size); }
+void CodeSpace::set_font_size(double size) { settings_.write(core::settings::kEditorFontSize, size); }
 
 void CodeSpace::fill_menu() {
   menu_->setObjectName(QStringLiteral("theme-size-items"));
@@ -314,7 +314,7 @@ void CodeSpace::fill_menu() {
     pick->setData(qt_text(theme.id));
     group->addAction(pick);
     connect(pick, &QAction::triggered, this, [this, id = pick->data().toString()] {
-      settings_.set_value(qt_text(core::kThemeKey), id);
+      settings_.write(core::settings::kEditorTheme, id);
       // The action flips its own mark; the setting says which is marked.
       sync_settings();
     });

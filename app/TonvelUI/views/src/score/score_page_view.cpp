@@ -7,6 +7,7 @@
 
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/score/score_pages.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
@@ -28,7 +29,7 @@ ScorePageView::ScorePageView(score::GlyphCheck glyphs, NoteCallback on_select, N
                              QWidget* parent)
     : QWidget(parent), glyphs_(std::move(glyphs)), on_select_(std::move(on_select)), on_reveal_(std::move(on_reveal)) {
   tonvel_design::widgets::install_accessible_values();
-  setToolTip(QString::fromUtf8(score::kPageHelp));
+  setToolTip(qt_text(score::kPageHelp));
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 

@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
@@ -24,7 +25,7 @@ std::string score_pdf_data(const core::score::ScoreRenderer& renderer) {
     // pointing down, so the lists need no flip.
     writer.setResolution(72);
     const QPageSize size(QSizeF(layout.paper.width, layout.paper.height), QPageSize::Point,
-                         QString::fromUtf8(layout.paper.name.data(), static_cast<qsizetype>(layout.paper.name.size())),
+                         qt_text(layout.paper.name),
                          QPageSize::ExactMatch);
     if (!writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point))) {
       return {};

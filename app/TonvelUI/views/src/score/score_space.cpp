@@ -175,7 +175,7 @@ void ScoreSpace::build_bar(QWidget* bar) {
   paper_->setObjectName("score-paper");
   paper_->setAccessibleName(QStringLiteral("Paper"));
   for (const score::ScorePaper& paper : score::ScorePaper::all) {
-    paper_->addItem(QString::fromUtf8(paper.name.data(), static_cast<qsizetype>(paper.name.size())));
+    paper_->addItem(qt_text(paper.name));
   }
   paper_->setFixedWidth(150 - 46);
   paper_label->setFixedWidth(40);

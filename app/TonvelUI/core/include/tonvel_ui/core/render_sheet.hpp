@@ -4,6 +4,7 @@
 // normalisation, the render options built from them, and the texts of the
 // target readout and of the result.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,13 @@ struct RenderSettings {
   bool stems = false;
   bool operator==(const RenderSettings&) const = default;
 };
+
+// The values each setting of the sheet may hold (as stored).
+inline constexpr std::array<std::string_view, 3> kRenderFormats{"wav", "aiff", "flac"};
+inline constexpr std::array<std::int64_t, 3> kRenderDepths{16, 24, 32};
+// 0 stands for the composition's own rate.
+inline constexpr std::array<std::int64_t, 7> kRenderRates{0, 44100, 48000, 88200, 96000, 176400, 192000};
+inline constexpr std::array<std::string_view, 3> kRenderNormalizations{"none", "peak", "lufs"};
 
 // One entry of a picker: its text and the value it stands for.
 struct RenderChoice {

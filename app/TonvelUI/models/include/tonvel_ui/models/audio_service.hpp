@@ -36,10 +36,6 @@ class AudioService final : public AudioPort {
   Q_OBJECT
 
  public:
-  // The gain a missing setting gives, and the range a stored one is kept in.
-  static constexpr double kDefaultMonitorGainDb = -6;
-  static constexpr double kMinMonitorGainDb = -60;
-
   AudioService(std::unique_ptr<AudioHostPort> host, SettingsStore& settings, QObject* parent = nullptr);
   ~AudioService() override;
 
@@ -64,7 +60,7 @@ class AudioService final : public AudioPort {
   std::unique_ptr<AudioHostPort> host_;
   SettingsStore& settings_;
   bool device_enabled_ = true;
-  double monitor_gain_db_ = kDefaultMonitorGainDb;
+  double monitor_gain_db_ = core::settings::kMonitorGainDb.fallback;
   HostState host_state_;
   QPointer<DocumentModel> owner_;
   QPointer<MidiInput> midi_;

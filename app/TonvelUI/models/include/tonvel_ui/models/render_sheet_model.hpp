@@ -54,16 +54,6 @@ class RenderSheetModel final : public QObject {
   Q_OBJECT
 
  public:
-  // The settings' keys in the user's settings.
-  static constexpr const char* kFormatKey = "renderFormat";
-  static constexpr const char* kDepthKey = "renderDepth";
-  static constexpr const char* kFloatKey = "renderFloat";
-  static constexpr const char* kRateKey = "renderRate";
-  static constexpr const char* kTailKey = "renderTail";
-  static constexpr const char* kDitherKey = "renderDither";
-  static constexpr const char* kNormalizeKey = "renderNormalize";
-  static constexpr const char* kStemsKey = "renderStems";
-
   // `suggested_name` is the composition's title (the file name proposed).
   RenderSheetModel(SettingsStore& settings, RenderPort& port, std::string suggested_name,
                    QObject* parent = nullptr);

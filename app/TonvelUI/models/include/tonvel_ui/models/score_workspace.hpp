@@ -28,10 +28,6 @@ class ScoreWorkspace final : public QObject {
   Q_OBJECT
 
  public:
-  // The settings shared by every window.
-  static constexpr const char* kPaperKey = "scorePaper";
-  static constexpr const char* kZoomKey = "scoreZoom";
-  static constexpr double kDefaultZoom = 1.25;
   // No compiled revision is ever this: nothing is loaded yet.
   static constexpr std::int64_t kNothingLoaded = -2;
 
@@ -49,13 +45,14 @@ class ScoreWorkspace final : public QObject {
   void set_selected(std::optional<std::uint64_t> note);
   const std::optional<std::string>& export_message() const { return export_message_; }
 
-  // The stored paper name ("US Letter" when none), and the paper it names
-  // (US Letter for a name that is not a paper).
+  // The stored paper name ("US Letter" when none; empty, so that the picker
+  // marks nothing, for a name that is not a paper), and the paper it names
+  // (US Letter for any other name).
   std::string paper_name() const;
   core::score::ScorePaper paper() const { return core::score::ScorePaper::named(paper_name()); }
   // The person chose a paper: stored, and a loaded score is laid out again.
   void choose_paper(const std::string& name);
-  // The stored zoom, as stored (1.25 when none).
+  // The stored zoom within its setting's range, 0.25 to 8 (1.25 when none).
   double zoom() const;
   void set_zoom(double zoom);
 

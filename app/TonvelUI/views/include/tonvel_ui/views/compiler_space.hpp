@@ -40,10 +40,6 @@ class CompilerSpace final : public QWidget {
   // none when they cancel.
   using SaveDialog = std::function<std::optional<std::filesystem::path>(QWidget* parent, const QString& suggested)>;
 
-  // The key of the shared page setting, and its value while none is stored.
-  static constexpr const char* kPageKey = "compilerArtefact";
-  static constexpr const char* kDefaultPage = "pipeline";
-
   CompilerSpace(models::DocumentModel& model, models::SharedSetting& page, SaveDialog save = {},
                 QWidget* parent = nullptr);
   ~CompilerSpace() override;

@@ -1,13 +1,11 @@
 #pragma once
-// The core's UTF-8 texts as Qt strings, for the views that show them.
+// The core's UTF-8 texts as Qt strings, for the views that show them: the
+// design system's one conversion, under the views' names.
 
-#include <QString>
-#include <string_view>
+#include "tonvel_design/widgets/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
-inline QString qt_text(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+using tonvel_design::widgets::qt_text;
 
 }  // namespace tonvel_ui::views

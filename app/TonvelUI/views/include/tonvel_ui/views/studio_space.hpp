@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <string_view>
 
+#include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/core/studio/snap_mode.hpp"
 #include "tonvel_ui/core/studio/studio_view.hpp"
 
@@ -53,8 +54,8 @@ class StudioSpace final : public QWidget {
 
  public:
   // The docked panels, as stored under "studioDock".
-  static constexpr std::string_view kDockRoll = "roll";
-  static constexpr std::string_view kDockMixer = "mixer";
+  static constexpr std::string_view kDockRoll = core::settings::kDockRoll;
+  static constexpr std::string_view kDockMixer = core::settings::kDockMixer;
 
   StudioSpace(models::DocumentModel& model, models::SettingsStore& settings, QWidget* parent = nullptr);
   ~StudioSpace() override;

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "tonvel_ui/core/assistant/json_value.hpp"
+#include "tonvel_ui/core/json_value.hpp"
 
 namespace tonvel_ui::core {
 

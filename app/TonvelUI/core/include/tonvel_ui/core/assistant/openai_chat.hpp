@@ -11,8 +11,7 @@
 
 #include "tonvel_ui/core/assistant/assistant_error.hpp"
 #include "tonvel_ui/core/assistant/conversation.hpp"
-#include "tonvel_ui/core/assistant/json_value.hpp"
-#include "tonvel_ui/core/assistant/json_writer.hpp"
+#include "tonvel_ui/core/json_value.hpp"
 #include "tonvel_ui/core/assistant/provider_kind.hpp"
 #include "tonvel_ui/core/assistant/provider_wire.hpp"
 

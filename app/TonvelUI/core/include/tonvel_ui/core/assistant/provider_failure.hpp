@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "tonvel_ui/core/assistant/assistant_error.hpp"
-#include "tonvel_ui/core/assistant/json_writer.hpp"
+#include "tonvel_ui/core/json_value.hpp"
 
 namespace tonvel_ui::core {
 

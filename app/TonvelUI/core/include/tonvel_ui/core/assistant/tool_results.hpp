@@ -19,7 +19,7 @@
 #include "tonvel_bridge/registry.hpp"
 #include "tonvel_bridge/render_export.hpp"
 #include "tonvel_ui/core/assistant/assistant_records.hpp"
-#include "tonvel_ui/core/assistant/json_value.hpp"
+#include "tonvel_ui/core/json_value.hpp"
 
 namespace tonvel_ui::core {
 

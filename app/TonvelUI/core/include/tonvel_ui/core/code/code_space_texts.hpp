@@ -15,17 +15,13 @@
 
 namespace tonvel_ui::core {
 
-// The editor's text size: its default, the range the menu and the settings
-// step within, and the settings' keys.
+// The editor's text size: its default and the range the menu and the
+// settings step within (the settings table holds its setting).
 inline constexpr double kDefaultFontSize = 13;
 inline constexpr double kMinFontSize = 9;
 inline constexpr double kMaxFontSize = 28;
-inline constexpr std::string_view kFontSizeKey = "editorFontSize";
-inline constexpr std::string_view kThemeKey = "editorTheme";
-inline constexpr std::string_view kConsoleHeightKey = "consoleHeight";
-// The console's preferred height, and the least it is given even when the
-// stored preference is lower.
-inline constexpr double kDefaultConsoleHeight = 170;
+// The least height the console is given, also below a lower stored
+// preference.
 inline constexpr double kMinConsoleHeight = 90;
 inline constexpr double kMinEditorPaneHeight = 160;
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tonvel_ui/core/assistant/json_writer.hpp"
+#include "tonvel_ui/core/json_value.hpp"
 #include "tonvel_ui/models/assistant/assistant_provider.hpp"
 #include "tonvel_ui/models/assistant/http_transport.hpp"
 #include "tonvel_ui/models/assistant/provider_settings.hpp"

@@ -1,0 +1,143 @@
+#pragma once
+// Every user setting the application reads or writes, one row each: its key
+// as stored (case and all), its type, its default and what it may hold. The
+// models and views read and write a setting only through its row
+// (models::SettingsStore::read and write), so nothing outside a row's range
+// reaches the code: a stored or overlaid number is clamped into the row's
+// range when read, and a value the row does not offer reads as the
+// default. No setting can therefore make the application allocate without
+// bound.
+//
+// A new setting is one row here, e.g.
+//   inline constexpr NumberSetting kScopeSpanMs{"scopeSpanMs", 20, 1, 1000};
+//   inline constexpr TextSetting kWaterfallMap{"wfMap", "magma", offered_in<kWaterfallMaps>};
+// read as settings.read(core::settings::kScopeSpanMs) (a double in 1…1000)
+// and written as settings.write(core::settings::kScopeSpanMs, 40).
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tonvel_ui/core/code/code_space_texts.hpp"
+#include "tonvel_ui/core/code/syntax_theme.hpp"
+#include "tonvel_ui/core/compiler_artefact.hpp"
+#include "tonvel_ui/core/render_sheet.hpp"
+#include "tonvel_ui/core/score/score_style.hpp"
+#include "tonvel_ui/core/space.hpp"
+#include "tonvel_ui/core/studio/snap_mode.hpp"
+
+namespace tonvel_ui::core {
+
+// A Boolean; what the store holds is read as YES/NO, true/false or 1/0 in any
+// case, and anything else reads as the default.
+struct FlagSetting {
+  std::string_view key;
+  bool fallback = false;
+};
+
+// What a stored value that is no finite number reads as.
+enum class NonFinite : std::uint8_t {
+  // The default.
+  fallback,
+  // Clamped like any number, NaN to the floor: for a level, whose floor is
+  // the quiet side.
+  floor,
+};
+
+// A number kept within [min, max]: a stored number is clamped into the
+// range, a stored value that is no number reads as the default. Where
+// `offered` is given, only the numbers it accepts are taken and any other
+// reads as the default (a size among powers of two). A whole setting is
+// rounded when read and stored as an integer.
+struct NumberSetting {
+  std::string_view key;
+  double fallback = 0;
+  double min = 0;
+  double max = 0;
+  bool whole = false;
+  bool (*offered)(double) = nullptr;
+  NonFinite non_finite = NonFinite::fallback;
+};
+
+// A text. Where `offered` is given, a stored text it does not accept reads
+// as the default; without it any text is taken.
+struct TextSetting {
+  std::string_view key;
+  std::string_view fallback;
+  bool (*offered)(std::string_view) = nullptr;
+};
+
+// A value of a fixed list, for a row's `offered`: offered_in<kRenderFormats>.
+template <const auto& Values, typename T>
+bool offered_in(T value) {
+  return std::find(std::begin(Values), std::end(Values), value) != std::end(Values);
+}
+
+// What a stored value reads as by a row (none: nothing usable is stored).
+bool read_setting(const FlagSetting& row, std::optional<bool> stored);
+double read_setting(const NumberSetting& row, std::optional<double> stored);
+std::string read_setting(const TextSetting& row, std::optional<std::string_view> stored);
+// The text a picker of the setting marks: the stored text when the row
+// offers it, the default while nothing is stored, none for a stored text the
+// row does not offer (the picker then marks nothing, and the setting reads
+// as its default).
+std::optional<std::string> picked_setting(const TextSetting& row, std::optional<std::string_view> stored);
+
+namespace settings {
+
+static_assert(kSnapModes[static_cast<std::size_t>(kDefaultSnapMode)].mode == kDefaultSnapMode);
+
+// The two panels the studio docks, as "studioDock" stores them.
+inline constexpr std::string_view kDockMixer = "mixer";
+inline constexpr std::string_view kDockRoll = "roll";
+inline constexpr std::array kStudioDocks{kDockMixer, kDockRoll};
+// "TonvelAppearance": these two, or the system's appearance for anything else.
+inline constexpr std::array<std::string_view, 2> kAppearances{"light", "dark"};
+
+// The application, read once at start.
+inline constexpr TextSetting kAppearance{"TonvelAppearance", "", offered_in<kAppearances>};
+inline constexpr FlagSetting kNewDocument{"TonvelNewDocument", false};
+inline constexpr FlagSetting kNoAudio{"TonvelNoAudio", false};
+// Sound and MIDI.
+inline constexpr NumberSetting kMonitorGainDb{"monitorGainDb", -6, -60, 0, false, nullptr, NonFinite::floor};
+inline constexpr FlagSetting kMidiInputEnabled{"midiInputEnabled", true};
+// The window: its first workspace (read once per window) and the master
+// waveform under the code and compiler workspaces.
+inline constexpr TextSetting kSpace{"TonvelSpace", row(Space::code).raw,
+                                    [](std::string_view v) { return space_from_raw(v).has_value(); }};
+inline constexpr FlagSetting kShowMasterWaveform{"showMasterWaveform", true};
+// The code workspace. A font size at or below 0 reads as the default
+// (font_size_or_default); the top bounds what a typed-in size can grow to.
+inline constexpr TextSetting kEditorTheme{"editorTheme", "aurora", [](std::string_view v) {
+                                            return std::ranges::any_of(SyntaxTheme::all(),
+                                                                       [v](const SyntaxTheme& t) { return t.id == v; });
+                                          }};
+inline constexpr NumberSetting kEditorFontSize{"editorFontSize", kDefaultFontSize, 0, 288};
+inline constexpr NumberSetting kConsoleHeight{"consoleHeight", 170, kMinConsoleHeight, 100000};
+// The compiler, studio and score workspaces.
+inline constexpr TextSetting kCompilerArtefact{"compilerArtefact", row(CompilerArtefact::pipeline).raw,
+                                               [](std::string_view v) { return artefact_from_raw(v).has_value(); }};
+inline constexpr TextSetting kStudioDock{"studioDock", kDockMixer, offered_in<kStudioDocks>};
+inline constexpr TextSetting kStudioSnap{"studioSnap", kSnapModes[static_cast<std::size_t>(kDefaultSnapMode)].raw,
+                                         [](std::string_view v) { return snap_mode_from_raw(v).has_value(); }};
+inline constexpr TextSetting kScorePaper{"scorePaper", score::ScorePaper::letter.name, [](std::string_view v) {
+                                           return std::ranges::any_of(score::ScorePaper::all,
+                                                                      [v](const score::ScorePaper& p) { return p.name == v; });
+                                         }};
+inline constexpr NumberSetting kScoreZoom{"scoreZoom", 1.25, 0.25, 8};
+// The render sheet.
+inline constexpr TextSetting kRenderFormat{"renderFormat", "wav", offered_in<kRenderFormats>};
+inline constexpr NumberSetting kRenderDepth{"renderDepth", 24, 16, 32, true, offered_in<kRenderDepths>};
+inline constexpr FlagSetting kRenderFloat{"renderFloat", false};
+inline constexpr NumberSetting kRenderRate{"renderRate", 0, 0, 192000, true, offered_in<kRenderRates>};
+inline constexpr FlagSetting kRenderTail{"renderTail", true};
+inline constexpr FlagSetting kRenderDither{"renderDither", true};
+inline constexpr TextSetting kRenderNormalize{"renderNormalize", "none", offered_in<kRenderNormalizations>};
+inline constexpr FlagSetting kRenderStems{"renderStems", false};
+
+}  // namespace settings
+
+}  // namespace tonvel_ui::core

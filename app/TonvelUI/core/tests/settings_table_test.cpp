@@ -1,0 +1,83 @@
+#include "tonvel_ui/core/settings_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tonvel_ui::core {
+namespace {
+
+constexpr double kSettingInf = std::numeric_limits<double>::infinity();
+constexpr double kSettingNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A stored number reads clamped into its row's range; what is no number
+// reads as the default, or for a level as its floor; rows that offer some
+// numbers take those only.
+TEST(SettingsTable, NumbersReadWithinTheirRows) {
+  constexpr NumberSetting kSlices{"slices", 4, 1, 10, true};
+  struct Case {
+    const char* what;
+    const NumberSetting& row;
+    std::optional<double> stored;
+    double read;
+  };
+  const Case cases[] = {
+      {"nothing stored", settings::kMonitorGainDb, std::nullopt, -6},
+      {"inside", settings::kMonitorGainDb, -12.5, -12.5},
+      {"below the floor", settings::kMonitorGainDb, -75, -60},
+      {"above the top", settings::kMonitorGainDb, 4, 0},
+      {"a level's NaN at its floor", settings::kMonitorGainDb, kSettingNaN, -60},
+      {"a level's infinity at its top", settings::kMonitorGainDb, kSettingInf, 0},
+      {"below the least height", settings::kConsoleHeight, 50, 90},
+      {"a huge height", settings::kConsoleHeight, 1e12, 100000},
+      {"NaN is the default", settings::kConsoleHeight, kSettingNaN, 170},
+      {"infinity is the default", settings::kConsoleHeight, -kSettingInf, 170},
+      {"a huge zoom", settings::kScoreZoom, 1e300, 8},
+      {"an offered depth", settings::kRenderDepth, 32, 32},
+      {"a depth not offered", settings::kRenderDepth, 20, 24},
+      {"a depth past the range", settings::kRenderDepth, 64, 24},
+      {"an offered rate", settings::kRenderRate, 96000, 96000},
+      {"a fraction of a rate", settings::kRenderRate, 96000.5, 0},
+      {"a whole number rounds", kSlices, 2.5, 3},
+      {"and is clamped first", kSlices, 11.7, 10},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_setting(c.row, c.stored), c.read) << c.what;
+}
+
+// A text the row does not offer reads as the default, and a picker marks
+// nothing for it; a row that offers nothing in particular takes any text.
+TEST(SettingsTable, TextsAndWhatPickersMark) {
+  constexpr TextSetting kFree{"free", "none"};
+  struct Case {
+    const TextSetting& row;
+    std::optional<std::string_view> stored;
+    std::string read;
+    std::optional<std::string> picked;
+  };
+  const Case cases[] = {
+      {settings::kStudioDock, std::nullopt, "mixer", "mixer"},
+      {settings::kStudioDock, "roll", "roll", "roll"},
+      {settings::kStudioDock, "Roll", "mixer", std::nullopt},
+      {settings::kStudioSnap, "eighth", "quarter", std::nullopt},
+      {settings::kSpace, "score", "score", "score"},
+      {settings::kSpace, "Score", "code", std::nullopt},
+      {settings::kEditorTheme, "graphite", "graphite", "graphite"},
+      {settings::kEditorTheme, "solarised", "aurora", std::nullopt},
+      {settings::kScorePaper, std::nullopt, "US Letter", "US Letter"},
+      {settings::kScorePaper, "Folio", "US Letter", std::nullopt},
+      {settings::kAppearance, "dark", "dark", "dark"},
+      {settings::kAppearance, "system", "", std::nullopt},
+      {kFree, "anything", "anything", "anything"},
+  };
+  for (const Case& c : cases) {
+    const std::string stored(c.stored.value_or("(none)"));
+    EXPECT_EQ(read_setting(c.row, c.stored), c.read) << c.row.key << " " << stored;
+    EXPECT_EQ(picked_setting(c.row, c.stored), c.picked) << c.row.key << " " << stored;
+  }
+  EXPECT_TRUE(read_setting(settings::kShowMasterWaveform, std::nullopt));
+  EXPECT_FALSE(read_setting(settings::kShowMasterWaveform, false));
+  EXPECT_FALSE(read_setting(settings::kNoAudio, std::nullopt));
+}
+
+}  // namespace
+}  // namespace tonvel_ui::core
