@@ -5,7 +5,9 @@
 // that every sample is looked at once after the read, as sox's statistics
 // do.
 
-#include <cmath>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 
 #include "tonvel_render/file.hpp"
@@ -22,10 +24,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "audio_read_tool: %s\n", decoded.error().c_str());
     return 1;
   }
-  float peak = 0.0f;
+  // The largest magnitude, compared as the bits of |x| (the reader leaves
+  // no NaN), so that the loop vectorises.
+  uint32_t peak_bits = 0;
   for (const auto& channel : decoded->audio.channels) {
-    for (float x : channel) peak = std::fmax(peak, std::fabs(x));
+    for (float x : channel) peak_bits = std::max(peak_bits, std::bit_cast<uint32_t>(x) & 0x7FFFFFFFu);
   }
+  const float peak = std::bit_cast<float>(peak_bits);
   std::printf("%zu channels, %llu frames at %u Hz, peak %.6f\n", decoded->audio.channels.size(),
               static_cast<unsigned long long>(decoded->audio.frames()), decoded->audio.sample_rate,
               static_cast<double>(peak));

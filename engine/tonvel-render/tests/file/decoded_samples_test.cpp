@@ -22,6 +22,7 @@
 #include "support/flac_builder.hpp"
 #include "support/raw_pcm.hpp"
 #include "tonvel_render/file.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 
 namespace tonvel_render::file {
@@ -68,7 +69,7 @@ AudioData pinned_audio(uint32_t channels, size_t frames, uint32_t rate, uint64_t
   return audio;
 }
 
-Bytes written(const AudioData& audio, FileFormat format, SampleFormat sample_format, bool dither = false) {
+Bytes writer_bytes(const AudioData& audio, FileFormat format, SampleFormat sample_format, bool dither = false) {
   EncodeOptions options;
   options.format = format;
   options.sample_format = sample_format;
@@ -78,7 +79,7 @@ Bytes written(const AudioData& audio, FileFormat format, SampleFormat sample_for
   return encoded ? encoded->bytes : Bytes{};
 }
 
-Bytes cut(Bytes bytes, size_t keep) {
+Bytes cut_to(Bytes bytes, size_t keep) {
   bytes.resize(keep);
   return bytes;
 }
@@ -119,7 +120,9 @@ Bytes flac_verbatim(uint32_t channels, uint32_t bits, uint32_t frames, uint64_t 
     append_frame(out, spec, [&](flac::BitWriter& w) {
       for (uint32_t c = 0; c < channels; ++c) {
         std::vector<int64_t> samples(spec.block_size);
-        for (int64_t& s : samples) s = static_cast<int64_t>(random.next() >> (64 - bits)) - (int64_t{1} << (bits - 1));
+        for (int64_t& s : samples) {
+          s = static_cast<int64_t>(random.next() >> (64 - bits)) - (int64_t{1} << (bits - 1));
+        }
         put_verbatim(w, samples, bits);
       }
     });
@@ -173,49 +176,49 @@ const std::vector<PinnedCase>& pinned_cases() {
   using S = SampleFormat;
   static const std::vector<PinnedCase> cases = {
       // What the writers make, in every container and sample format.
-      {"wav pcm16 mono", [] { return written(pinned_audio(1, 9, 48000, 1), W, S::Pcm16); },
+      {"wav pcm16 mono", [] { return writer_bytes(pinned_audio(1, 9, 48000, 1), W, S::Pcm16); },
        "7aef71a879901888 1x9"},
-      {"wav pcm16 stereo", [] { return written(pinned_audio(2, 70001, 48000, 2), W, S::Pcm16, true); },
+      {"wav pcm16 stereo", [] { return writer_bytes(pinned_audio(2, 70001, 48000, 2), W, S::Pcm16, true); },
        "b49059312d351a32 2x70001"},
-      {"wav pcm16 6 channels", [] { return written(pinned_audio(6, 3001, 48000, 3), W, S::Pcm16); },
+      {"wav pcm16 6 channels", [] { return writer_bytes(pinned_audio(6, 3001, 48000, 3), W, S::Pcm16); },
        "38b1f8118bdb8d43 6x3001"},
-      {"wav pcm24 mono", [] { return written(pinned_audio(1, 1, 44100, 4), W, S::Pcm24); },
+      {"wav pcm24 mono", [] { return writer_bytes(pinned_audio(1, 1, 44100, 4), W, S::Pcm24); },
        "5f933a7c8bac7a43 1x1"},
-      {"wav pcm24 stereo", [] { return written(pinned_audio(2, 70001, 44100, 5), W, S::Pcm24, true); },
+      {"wav pcm24 stereo", [] { return writer_bytes(pinned_audio(2, 70001, 44100, 5), W, S::Pcm24, true); },
        "db14848b5354e0c5 2x70001"},
-      {"wav pcm24 3 channels", [] { return written(pinned_audio(3, 4097, 44100, 6), W, S::Pcm24); },
+      {"wav pcm24 3 channels", [] { return writer_bytes(pinned_audio(3, 4097, 44100, 6), W, S::Pcm24); },
        "0428fc7a2d4bcc85 3x4097"},
-      {"wav pcm32 stereo", [] { return written(pinned_audio(2, 33333, 96000, 7), W, S::Pcm32); },
+      {"wav pcm32 stereo", [] { return writer_bytes(pinned_audio(2, 33333, 96000, 7), W, S::Pcm32); },
        "29181ff5db6971f7 2x33333"},
-      {"wav pcm32 8 channels", [] { return written(pinned_audio(8, 1025, 96000, 8), W, S::Pcm32); },
+      {"wav pcm32 8 channels", [] { return writer_bytes(pinned_audio(8, 1025, 96000, 8), W, S::Pcm32); },
        "fc5900a5ef331416 8x1025"},
-      {"wav float32 mono", [] { return written(pinned_audio(1, 77, 48000, 9), W, S::Float32); },
+      {"wav float32 mono", [] { return writer_bytes(pinned_audio(1, 77, 48000, 9), W, S::Float32); },
        "1963a47a531822aa 1x77"},
-      {"wav float32 stereo", [] { return written(pinned_audio(2, 200003, 48000, 10), W, S::Float32); },
+      {"wav float32 stereo", [] { return writer_bytes(pinned_audio(2, 200003, 48000, 10), W, S::Float32); },
        "2e46c148bbb2c54d 2x200003"},
-      {"wav float32 5 channels", [] { return written(pinned_audio(5, 2049, 48000, 11), W, S::Float32); },
+      {"wav float32 5 channels", [] { return writer_bytes(pinned_audio(5, 2049, 48000, 11), W, S::Float32); },
        "0b5bc0bed1d17367 5x2049"},
-      {"wav float64 stereo", [] { return written(pinned_audio(2, 30001, 8000, 12), W, S::Float64); },
+      {"wav float64 stereo", [] { return writer_bytes(pinned_audio(2, 30001, 8000, 12), W, S::Float64); },
        "12355faff0fe2a0d 2x30001"},
-      {"aiff pcm16 stereo", [] { return written(pinned_audio(2, 70001, 44100, 13), A, S::Pcm16); },
+      {"aiff pcm16 stereo", [] { return writer_bytes(pinned_audio(2, 70001, 44100, 13), A, S::Pcm16); },
        "9b639306dc80c069 2x70001"},
-      {"aiff pcm24 mono", [] { return written(pinned_audio(1, 50001, 44100, 14), A, S::Pcm24, true); },
+      {"aiff pcm24 mono", [] { return writer_bytes(pinned_audio(1, 50001, 44100, 14), A, S::Pcm24, true); },
        "aedd60d9ecdfab47 1x50001"},
-      {"aiff pcm24 stereo", [] { return written(pinned_audio(2, 3, 44100, 15), A, S::Pcm24); },
+      {"aiff pcm24 stereo", [] { return writer_bytes(pinned_audio(2, 3, 44100, 15), A, S::Pcm24); },
        "f4b1618c968c3d72 2x3"},
-      {"aiff pcm32 4 channels", [] { return written(pinned_audio(4, 5003, 192000, 16), A, S::Pcm32); },
+      {"aiff pcm32 4 channels", [] { return writer_bytes(pinned_audio(4, 5003, 192000, 16), A, S::Pcm32); },
        "18f2a4e66c6a7740 4x5003"},
-      {"aifc float32 stereo", [] { return written(pinned_audio(2, 70001, 48000, 17), A, S::Float32); },
+      {"aifc float32 stereo", [] { return writer_bytes(pinned_audio(2, 70001, 48000, 17), A, S::Float32); },
        "112f24a73b85e638 2x70001"},
-      {"aifc float64 3 channels", [] { return written(pinned_audio(3, 3001, 48000, 18), A, S::Float64); },
+      {"aifc float64 3 channels", [] { return writer_bytes(pinned_audio(3, 3001, 48000, 18), A, S::Float64); },
        "05a1201f2b6ebd88 3x3001"},
-      {"flac 16 mono", [] { return written(pinned_audio(1, 10007, 44100, 19), F, S::Pcm16); },
+      {"flac 16 mono", [] { return writer_bytes(pinned_audio(1, 10007, 44100, 19), F, S::Pcm16); },
        "7f332cd197cce3b0 1x10007"},
-      {"flac 16 stereo", [] { return written(pinned_audio(2, 70001, 44100, 20), F, S::Pcm16, true); },
+      {"flac 16 stereo", [] { return writer_bytes(pinned_audio(2, 70001, 44100, 20), F, S::Pcm16, true); },
        "499e10f6f419f0b4 2x70001"},
-      {"flac 24 mono", [] { return written(pinned_audio(1, 4096, 48000, 21), F, S::Pcm24); },
+      {"flac 24 mono", [] { return writer_bytes(pinned_audio(1, 4096, 48000, 21), F, S::Pcm24); },
        "b48a5f125b24f8f6 1x4096"},
-      {"flac 24 stereo", [] { return written(pinned_audio(2, 90001, 48000, 22), F, S::Pcm24, true); },
+      {"flac 24 stereo", [] { return writer_bytes(pinned_audio(2, 90001, 48000, 22), F, S::Pcm24, true); },
        "784f2aedc74b0836 2x90001"},
 
       // Every bit pattern in each stored layout.
@@ -232,7 +235,8 @@ const std::vector<PinnedCase>& pinned_cases() {
       {"wav float64 mono, every pattern", [] { return wav_of(3, 1, 64, pinned_bytes(8 * 20001, 35)); },
        "9cab4d49507f29d4 1x20001"},
       {"wav extensible float", [] {
-         return riff({chunk("fmt ", cat({wav_fmt(0xFFFE, 2, 48000, 32), le(22, 2), le(32, 2), le(3, 4), le(3, 2), Bytes(14)}), false),
+         const Bytes fmt = cat({wav_fmt(0xFFFE, 2, 48000, 32), le(22, 2), le(32, 2), le(3, 4), le(3, 2), Bytes(14)});
+         return riff({chunk("fmt ", fmt, false),
                       chunk("data", pinned_bytes(8 * 1001, 36), false)});
        }, "48606501d93294cf 2x1001"},
       {"aiff 8-bit signed", [] { return aiff_of(2, 8, pinned_bytes(2 * 3001, 37)); },
@@ -273,19 +277,27 @@ const std::vector<PinnedCase>& pinned_cases() {
          return riff({chunk("LIST", Bytes(5, 'x'), false), chunk("fmt ", wav_fmt(1, 1, 44100, 24), false),
                       chunk("data", pinned_bytes(3 * 777, 53), false), chunk("data", Bytes(6), false)});
        }, "550ab4d5084d86e0 1x777"},
-      {"wav float cut in a frame", [] { return cut(written(pinned_audio(2, 5000, 48000, 54), W, S::Float32), 58 + 8 * 3000 + 5); },
+      {"wav float cut in a frame", [] {
+         return cut_to(writer_bytes(pinned_audio(2, 5000, 48000, 54), W, S::Float32), 58 + 8 * 3000 + 5);
+       },
        "aef0f57be2eab7fb 2x3000"},
-      {"wav pcm24 cut in the header", [] { return cut(written(pinned_audio(2, 10, 48000, 55), W, S::Pcm24), 60); },
+      {"wav pcm24 cut in the header", [] {
+         return cut_to(writer_bytes(pinned_audio(2, 10, 48000, 55), W, S::Pcm24), 60);
+       },
        "WAV file has no data chunk"},
-      {"aiff cut short", [] { return cut(written(pinned_audio(2, 5000, 48000, 56), A, S::Pcm16), 4000); },
+      {"aiff cut short", [] { return cut_to(writer_bytes(pinned_audio(2, 5000, 48000, 56), A, S::Pcm16), 4000); },
        "AIFF sound data is shorter than announced"},
       {"aiff ssnd before comm, offset, extra data", [] {
          return form("AIFF", {chunk("SSND", cat({be(5, 4), be(0, 4), Bytes(5), pinned_bytes(4 * 999 + 7, 57)}), true),
                               chunk("COMM", aiff_comm(2, 999, 16, 22050), true)});
        }, "7151504b38c58e77 2x999"},
-      {"flac cut in a frame", [] { return cut(written(pinned_audio(2, 20000, 48000, 58), F, S::Pcm16), 30000); },
+      {"flac cut in a frame", [] {
+         return cut_to(writer_bytes(pinned_audio(2, 20000, 48000, 58), F, S::Pcm16), 30000);
+       },
        "unexpected end of FLAC data"},
-      {"flac cut in the metadata", [] { return cut(written(pinned_audio(1, 100, 48000, 59), F, S::Pcm16), 30); },
+      {"flac cut in the metadata", [] {
+         return cut_to(writer_bytes(pinned_audio(1, 100, 48000, 59), F, S::Pcm16), 30);
+       },
        "not a FLAC stream"},
 
       // Refusals.
@@ -339,6 +351,35 @@ TEST(DecodedSamples, EveryFileDecodesToItsRecordedSamplesFromMemoryAndFromDisk) 
     } else {
       EXPECT_EQ(from_disk.error(), path.string() + ": " + c.answer) << c.what << " (from disk)";
     }
+  }
+}
+
+// Reading from disk writes each sample once into channels reserved to
+// their length: what it allocates beyond the samples is a bounded scratch
+// (the FLAC decoder's read-ahead being the largest), never a copy of the
+// file nor channels grown by doubling.
+TEST(DecodedSamples, ReadingFromDiskAllocatesTheSamplesAndABoundedScratch) {
+  constexpr uint64_t kFrames = 1000003;
+  constexpr uint64_t kScratch = uint64_t{3} << 20;
+  tonvel_testing::TempDir dir;
+  const AudioData audio = pinned_audio(2, kFrames, 48000, 70);
+  struct Case {
+    FileFormat format;
+    SampleFormat sample_format;
+  };
+  for (const Case& c : {Case{FileFormat::Wav, SampleFormat::Float32}, Case{FileFormat::Wav, SampleFormat::Pcm24},
+                        Case{FileFormat::Aiff, SampleFormat::Pcm16}, Case{FileFormat::Flac, SampleFormat::Pcm24}}) {
+    const auto path = dir / "long.bin";
+    write_bytes(path, writer_bytes(audio, c.format, c.sample_format));
+    const uint64_t before = tonvel_testing::bytes_allocated_in_process();
+    auto decoded = read_audio_file(path, ReadLimits{});
+    const uint64_t used = tonvel_testing::bytes_allocated_in_process() - before;
+    ASSERT_TRUE(decoded.has_value()) << decoded.error();
+    EXPECT_EQ(decoded->audio.frames(), kFrames);
+    const uint64_t samples = 2 * kFrames * sizeof(float);
+    EXPECT_GE(used, samples);
+    EXPECT_LE(used, samples + kScratch) << "format " << static_cast<int>(c.format) << ", sample format "
+                                        << static_cast<int>(c.sample_format);
   }
 }
 
