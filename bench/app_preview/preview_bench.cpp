@@ -8,9 +8,10 @@
 //   compile_s  from asking for the compile to its answer on the main thread;
 //   render_s   from the preview's start (its 0.45 s wait skipped) to the
 //              first file's decoding;
-//   decode_s   decoding the mix and the stems (one after the other on the
-//              window's executor, as the window does it), and decode_cpu_s
-//              the processor time that took;
+//   decode_s   from the first file's decoding to the last file decoded
+//              (on the window's executor, as the window does it), and
+//              decode_user_s and decode_sys_s the processor time the files
+//              took in user space and in the kernel;
 //   install_s  from the last file decoded to the preview installed;
 //   decode_share  decode_s over the time from the compile's answer to the
 //              preview installed.
@@ -22,8 +23,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include <time.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -50,30 +52,38 @@ double seconds_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// Processor time of the calling thread: what decoding costs whatever the
-// machine's load.
-double thread_cpu_seconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+// Processor time of the calling thread, in user space and in the kernel
+// (which gives a decoded file its fresh memory): what decoding costs
+// whatever the machine's load.
+struct ThreadTimes {
+  double user = 0;
+  double system = 0;
+};
+
+ThreadTimes thread_times() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 // The library's decoder, timed: when the first file started and the last
-// ended, and the time spent decoding. It runs on the executor's thread.
+// ended, and the processor time spent decoding. It runs on the executor's
+// threads.
 class TimedDecoder {
  public:
   AudioDecoder decoder() {
     return [this](const std::string& path) {
       const Clock::time_point start = Clock::now();
-      const double cpu_start = thread_cpu_seconds();
+      const ThreadTimes before = thread_times();
       DecodeAnswer answer = tonvel_bridge::DecodedAudio::open(path);
-      const double cpu = thread_cpu_seconds() - cpu_start;
+      const ThreadTimes after = thread_times();
       const Clock::time_point end = Clock::now();
       std::lock_guard lock(mutex_);
-      if (files_ == 0) first_start_ = start;
-      last_end_ = end;
-      busy_ += seconds_between(start, end);
-      cpu_ += cpu;
+      first_start_ = files_ == 0 ? start : std::min(first_start_, start);
+      last_end_ = files_ == 0 ? end : std::max(last_end_, end);
+      user_ += after.user - before.user;
+      system_ += after.system - before.system;
       ++files_;
       return answer;
     };
@@ -82,33 +92,35 @@ class TimedDecoder {
   void reset() {
     std::lock_guard lock(mutex_);
     files_ = 0;
-    busy_ = 0;
-    cpu_ = 0;
+    user_ = 0;
+    system_ = 0;
   }
   struct Record {
     int files;
-    double busy;
-    double cpu;
+    double user;
+    double system;
     Clock::time_point first_start;
     Clock::time_point last_end;
   };
   Record record() {
     std::lock_guard lock(mutex_);
-    return {files_, busy_, cpu_, first_start_, last_end_};
+    return {files_, user_, system_, first_start_, last_end_};
   }
 
  private:
   std::mutex mutex_;
   int files_ = 0;
-  double busy_ = 0;
-  double cpu_ = 0;
+  double user_ = 0;
+  double system_ = 0;
   Clock::time_point first_start_;
   Clock::time_point last_end_;
 };
 
-// Runs the main thread's events until `done` holds.
-void spin_until(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+// Runs the main thread's events until `done` holds, sleeping between them
+// (every answer the model waits for arrives as an event), so that the main
+// thread takes no processor from the work it waits for.
+void run_events_until(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BM_PreviewAfterCompile(benchmark::State& state) {
@@ -123,7 +135,7 @@ void BM_PreviewAfterCompile(benchmark::State& state) {
   DocumentModel model(document, {audio, clock, executor, nullptr, decoder.decoder()});
   const std::string piece = tonvel_bench::six_stem_composition();
 
-  double compile_s = 0, render_s = 0, decode_s = 0, decode_cpu_s = 0, install_s = 0, share = 0;
+  double compile_s = 0, render_s = 0, decode_s = 0, decode_user_s = 0, decode_sys_s = 0, install_s = 0, share = 0;
   int files = 0;
   int round = 0;
   for (auto _ : state) {
@@ -137,7 +149,7 @@ void BM_PreviewAfterCompile(benchmark::State& state) {
       answered = true;
       ok = result;
     });
-    spin_until([&] { return answered; });
+    run_events_until([&] { return answered; });
     const Clock::time_point compiled = Clock::now();
     if (!ok) {
       state.SkipWithError("the piece did not compile");
@@ -145,24 +157,26 @@ void BM_PreviewAfterCompile(benchmark::State& state) {
     }
     const std::int64_t revision = model.compile_cycle().compiled_revision();
     clock.advance(PreviewExport::kPreviewDelay);
-    spin_until([&] { return model.preview_export().preview_revision() == revision; });
+    run_events_until([&] { return model.preview_export().preview_revision() == revision; });
     const Clock::time_point installed = Clock::now();
     const TimedDecoder::Record decoded = decoder.record();
     state.SetIterationTime(seconds_between(asked, installed));
 
     compile_s += seconds_between(asked, compiled);
     render_s += seconds_between(compiled, decoded.first_start);
-    decode_s += decoded.busy;
-    decode_cpu_s += decoded.cpu;
+    decode_s += seconds_between(decoded.first_start, decoded.last_end);
+    decode_user_s += decoded.user;
+    decode_sys_s += decoded.system;
     install_s += seconds_between(decoded.last_end, installed);
-    share += decoded.busy / seconds_between(compiled, installed);
+    share += seconds_between(decoded.first_start, decoded.last_end) / seconds_between(compiled, installed);
     files = decoded.files;
   }
   const auto per_round = benchmark::Counter::kAvgIterations;
   state.counters["compile_s"] = benchmark::Counter(compile_s, per_round);
   state.counters["render_s"] = benchmark::Counter(render_s, per_round);
   state.counters["decode_s"] = benchmark::Counter(decode_s, per_round);
-  state.counters["decode_cpu_s"] = benchmark::Counter(decode_cpu_s, per_round);
+  state.counters["decode_user_s"] = benchmark::Counter(decode_user_s, per_round);
+  state.counters["decode_sys_s"] = benchmark::Counter(decode_sys_s, per_round);
   state.counters["install_s"] = benchmark::Counter(install_s, per_round);
   state.counters["decode_share"] = benchmark::Counter(share, per_round);
   state.counters["files"] = files;
