@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "file/aiff.hpp"
-#include "file/file_bytes.hpp"
 #include "file/bytes.hpp"
+#include "file/file_bytes.hpp"
 #include "file/flac_file.hpp"
 #include "file/pcm.hpp"
 #include "file/wav.hpp"

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "flac/decoder.hpp"
 #include "tonvel_base/read_file.hpp"
@@ -51,6 +52,10 @@ class MemoryBytes final : public FileBytes {
 
 // An open file, taken to be as long as it was when opened: what it grows
 // by meanwhile is never read, and a file that shrinks fails the read.
+// Small reads (chunk headers and their fields) are served from a window of
+// the file read ahead, so that walking the chunks of a file costs a system
+// call per window, however many chunks it has; a small read's view lasts
+// until the next read.
 class DiskBytes final : public FileBytes {
  public:
   explicit DiskBytes(const tonvel_base::RegularFile& file) : FileBytes(file.size()), file_(file) {}
@@ -63,8 +68,19 @@ class DiskBytes final : public FileBytes {
   const std::optional<std::string>& failure() const { return failure_; }
 
  private:
+  // Reads of at most this many bytes go through the window.
+  static constexpr size_t kSmallRead = 64;
+  static constexpr size_t kWindowBytes = size_t{64} << 10;
+
+  // Up to `wanted` bytes from `offset` into `into`, failing with fewer
+  // than `needed`: how many were read.
+  std::expected<size_t, std::string> read_into(uint64_t offset, size_t wanted, size_t needed, uint8_t* into);
+
   const tonvel_base::RegularFile& file_;
   std::optional<std::string> failure_;
+  std::vector<uint8_t> window_;
+  uint64_t window_at_ = 0;
+  size_t window_size_ = 0;
 };
 
 // The bytes from `offset` to the end as a stream, for the FLAC decoder.

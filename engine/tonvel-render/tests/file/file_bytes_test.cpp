@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,31 @@ TEST(DiskBytes, ReadsAtTheLengthOfTheOpenedFile) {
   ASSERT_FALSE(cut.has_value());
   EXPECT_EQ(cut.error(), "the file became shorter while it was read");
   EXPECT_EQ(disk.failure(), cut.error());
+}
+
+TEST(DiskBytes, SmallAndLargeReadsAnywhereGiveTheFilesBytes) {
+  tonvel_testing::TempDir dir;
+  const auto path = dir / "long.bin";
+  std::vector<uint8_t> bytes(200000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  testing::write_bytes(path, bytes);
+  auto file = tonvel_base::RegularFile::open(path);
+  ASSERT_TRUE(file.has_value());
+  DiskBytes disk(*file);
+  // Header-sized reads walking forward, across the end of what was read
+  // ahead, back to an earlier place, and up to the last byte; and sample
+  // reads between them.
+  const std::pair<uint64_t, size_t> reads[] = {
+      {0, 12},     {12, 8},    {20, 26},     {65530, 12}, {100, 5000}, {65536, 8},
+      {40, 8},     {131070, 4}, {150000, 50000}, {199992, 8}, {199999, 1}, {3, 64}};
+  std::vector<uint8_t> scratch(50000);
+  for (const auto& [offset, count] : reads) {
+    auto got = disk.read(offset, count, scratch.data());
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(std::equal(got->begin(), got->end(), bytes.begin() + static_cast<ptrdiff_t>(offset)))
+        << offset << " + " << count;
+    EXPECT_EQ(got->size(), count);
+  }
 }
 
 }  // namespace
