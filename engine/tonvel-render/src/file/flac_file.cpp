@@ -25,6 +25,7 @@ class FloatChannels final : public flac::BlockSink {
     rate_ = format.sample_rate;
     if (count_ > max_channels_) return {};
     channels_.resize(count_);
+    ahead_.resize(count_);
     const uint64_t reserve = flac::frames_to_reserve(format, stream_bytes_);
     for (std::vector<float>& channel : channels_) reserve_large(channel, reserve);
     return {};
@@ -35,6 +36,7 @@ class FloatChannels final : public flac::BlockSink {
     if (floats_.size() < frames) floats_.resize(frames);
     for (size_t c = 0; c < channels.size(); ++c) {
       unpack_integers(channels[c], frames, bits_, floats_.data(), level_);
+      ahead_[c].keep_ahead(channels_[c]);
       channels_[c].insert(channels_[c].end(), floats_.begin(), floats_.begin() + frames);
     }
     return {};
@@ -53,6 +55,7 @@ class FloatChannels final : public flac::BlockSink {
   uint32_t bits_ = 0;
   uint32_t rate_ = 0;
   std::vector<std::vector<float>> channels_;
+  std::vector<PagesAhead> ahead_;
   std::vector<float> floats_;
 };
 

@@ -31,8 +31,9 @@ constexpr size_t kUnpackSamples = 8192;
 // `frames` interleaved frames of unpacked floats to the ends of their
 // channels, through `lane` (room for `frames`) when there are several.
 void append_frames(const float* floats, size_t frames, std::vector<std::vector<float>>& channels,
-                   std::vector<float>& lane) {
+                   std::vector<PagesAhead>& ahead, std::vector<float>& lane) {
   const size_t count = channels.size();
+  for (size_t c = 0; c < count; ++c) ahead[c].keep_ahead(channels[c]);
   if (count == 1) {
     channels[0].insert(channels[0].end(), floats, floats + frames);
     return;
@@ -168,6 +169,7 @@ std::expected<std::vector<std::vector<float>>, std::string> read_samples(
   std::vector<uint8_t> scratch(piece_frames * frame_size);
   std::vector<float> floats(block_frames * layout.channels);
   std::vector<float> lane(layout.channels > 1 ? block_frames : 0);
+  std::vector<PagesAhead> ahead(layout.channels);
   for (uint64_t done = 0; done < frames;) {
     const size_t n = static_cast<size_t>(std::min(piece_frames, frames - done));
     auto piece = bytes.read(offset + done * frame_size, n * frame_size, scratch.data());
@@ -175,7 +177,7 @@ std::expected<std::vector<std::vector<float>>, std::string> read_samples(
     for (size_t f = 0; f < n;) {
       const size_t m = static_cast<size_t>(std::min<uint64_t>(block_frames, n - f));
       unpack_samples(piece->data() + f * frame_size, m * layout.channels, coding, floats.data(), level);
-      append_frames(floats.data(), m, channels, lane);
+      append_frames(floats.data(), m, channels, ahead, lane);
       f += m;
     }
     done += n;
