@@ -1,10 +1,14 @@
 // The FLAC codec on ten minutes of stereo 48 kHz 24-bit music-like audio,
 // whole process against whole process, as a user compares them: our codec
 // as a program (flac_file_tool: WAV in, FLAC out, and back) against the
-// reference `flac` at -0, -2 and -5 and `flac -d`, on the same files. Each
-// run reports wall time, processor time and peak memory (/usr/bin/time); a
-// table at the end puts them side by side with the ratios of processor time
-// and the file sizes. Without `flac` its rows are skipped and say so.
+// reference `flac` at -0, -2 and -5 and `flac -d`, on the same files; and
+// reading a file through the file interface (audio_read_tool: the float
+// WAV, the 24-bit WAV and the FLAC file into memory) against `sox FILE -n
+// stat` and `flac -d` to /dev/null. Each run reports wall time, processor
+// time and peak memory (/usr/bin/time); a table at the end puts them side
+// by side with the ratios of processor time and the file sizes. Without
+// `flac` or `sox` their rows are skipped and say so. For figures to compare,
+// pin the benchmark to one processor (taskset -c N).
 
 #include <benchmark/benchmark.h>
 
@@ -33,11 +37,14 @@ constexpr uint64_t kSeconds = 600;
 constexpr uint64_t kFrames = kSeconds * kRate;
 
 std::string tool() { return tonvel_bench::sibling_program("tonvel_flac_file_tool").string(); }
+std::string reader() { return tonvel_bench::sibling_program("tonvel_audio_read_tool").string(); }
 
-// The audio as a WAV file and as FLAC from our encoder, made once.
+// The audio as a 24-bit and a float WAV file and as FLAC from our encoder,
+// made once.
 struct Material {
   tonvel_testing::TempDir dir{"tonvel-bench"};
   std::filesystem::path wav = dir / "music.wav";
+  std::filesystem::path float_wav = dir / "music-float.wav";
   std::filesystem::path ours = dir / "ours.flac";
   bool ready = false;
 
@@ -52,7 +59,10 @@ struct Material {
     file::EncodeOptions options;
     options.sample_format = file::SampleFormat::Pcm24;
     options.format = file::FileFormat::Wav;
+    file::EncodeOptions float_options;
+    float_options.sample_format = file::SampleFormat::Float32;
     ready = file::write_audio_file(wav, audio, options).has_value() &&
+            file::write_audio_file(float_wav, audio, float_options).has_value() &&
             tonvel_bench::run_program({tool(), "encode", wav.string(), ours.string()}).exit_code == 0;
   }
 };
@@ -65,6 +75,7 @@ Material& material() {
 struct Row {
   tonvel_bench::TimedRun run;
   std::optional<uint64_t> bytes;  // the file written, when it was
+  bool writes = true;             // false for a read
 };
 
 std::map<std::string, Row>& rows() {
@@ -72,8 +83,9 @@ std::map<std::string, Row>& rows() {
   return r;
 }
 
+// `written` is the file the command writes; none for a read.
 void measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command,
-             const std::filesystem::path& written) {
+             const std::optional<std::filesystem::path>& written) {
   Material& m = material();
   if (!m.ready) {
     state.SkipWithError("the test material could not be made");
@@ -81,9 +93,9 @@ void measure(benchmark::State& state, const std::string& name, const std::vector
   }
   tonvel_bench::TimedRun run;
   for (auto _ : state) {
-    run = tonvel_bench::run_timed(command, m.dir.path());
+    run = tonvel_bench::run_timed(command, m.dir.path(), (m.dir / "stderr.txt").string());
     if (run.exit_code != 0) {
-      state.SkipWithError((name + " failed (is flac installed?)").c_str());
+      state.SkipWithError((name + " failed (are flac and sox installed?)").c_str());
       return;
     }
     state.SetIterationTime(run.wall_seconds);
@@ -91,8 +103,12 @@ void measure(benchmark::State& state, const std::string& name, const std::vector
   state.counters["cpu_s"] = run.cpu_seconds;
   state.counters["x_realtime_cpu"] = static_cast<double>(kSeconds) / run.cpu_seconds;
   state.counters["peak_MiB"] = run.peak_mib;
+  if (!written) {
+    rows()[name] = Row{run, std::nullopt, false};
+    return;
+  }
   std::error_code ec;
-  const uint64_t size = std::filesystem::file_size(written, ec);
+  const uint64_t size = std::filesystem::file_size(*written, ec);
   rows()[name] = Row{run, ec ? std::nullopt : std::optional<uint64_t>(size)};
 }
 
@@ -119,6 +135,33 @@ void BM_DecodeFlac(benchmark::State& state) {
   Material& m = material();
   const auto out = m.dir / "decoded-flac.wav";
   measure(state, "decode flac -d", {"flac", "-d", "-f", "-s", "-o", out.string(), m.ours.string()}, out);
+}
+
+// The three files read whole into memory, as the flat interface reads a
+// file for the wave lab or the preview, against the reference tools that
+// read the same file: sox computing its statistics, flac decoding to
+// /dev/null. Argument: 0 the float WAV, 1 the 24-bit WAV, 2 the FLAC file.
+const char* const kReadNames[] = {"f32 wav", "24-bit wav", "flac"};
+
+std::filesystem::path read_material(int which) {
+  Material& m = material();
+  return which == 0 ? m.float_wav : which == 1 ? m.wav : m.ours;
+}
+
+void BM_ReadOurs(benchmark::State& state) {
+  const auto which = static_cast<int>(state.range(0));
+  measure(state, std::string("read ours ") + kReadNames[which], {reader(), read_material(which).string()},
+          std::nullopt);
+}
+
+void BM_ReadReference(benchmark::State& state) {
+  const auto which = static_cast<int>(state.range(0));
+  const std::string file = read_material(which).string();
+  if (which == 2) {
+    measure(state, "read flac -d", {"flac", "-d", "-s", "-f", "-o", "/dev/null", file}, std::nullopt);
+  } else {
+    measure(state, std::string("read sox stat ") + kReadNames[which], {"sox", file, "-n", "stat"}, std::nullopt);
+  }
 }
 
 // In memory, what an offline render's writer does to every file: floats
@@ -169,22 +212,26 @@ BENCHMARK(BM_EncodeOurs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_EncodeFlac)->ArgName("level")->Arg(0)->Arg(2)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DecodeOurs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DecodeFlac)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadOurs)->ArgName("file")->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadReference)->ArgName("file")->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void print_comparison() {
   Material& m = material();
   std::error_code ec;
   const uint64_t wav_bytes = std::filesystem::file_size(m.wav, ec);
-  std::printf("\n%-16s %8s %8s %10s %12s\n", "", "wall s", "cpu s", "peak MiB", "size");
+  std::printf("\n%-26s %8s %8s %10s %12s\n", "", "wall s", "cpu s", "peak MiB", "size");
   for (const auto& [name, row] : rows()) {
     std::string size = "-";
-    if (row.bytes && name.rfind("encode", 0) == 0 && !ec && wav_bytes > 0) {
+    if (!row.writes) {
+      size = "(read)";
+    } else if (row.bytes && name.rfind("encode", 0) == 0 && !ec && wav_bytes > 0) {
       char text[32];
       std::snprintf(text, sizeof text, "%.1f%% of WAV", 100.0 * static_cast<double>(*row.bytes) / wav_bytes);
       size = text;
     } else if (!row.bytes) {
       size = "missing";
     }
-    std::printf("%-16s %8.2f %8.2f %10.1f %12s\n", name.c_str(), row.run.wall_seconds, row.run.cpu_seconds,
+    std::printf("%-26s %8.2f %8.2f %10.1f %12s\n", name.c_str(), row.run.wall_seconds, row.run.cpu_seconds,
                 row.run.peak_mib, size.c_str());
   }
   auto ratio = [&](const char* ours, const char* theirs) {
@@ -196,6 +243,9 @@ void print_comparison() {
   std::printf("\n");
   for (const char* level : {"encode flac -0", "encode flac -2", "encode flac -5"}) ratio("encode ours", level);
   ratio("decode ours", "decode flac -d");
+  ratio("read ours f32 wav", "read sox stat f32 wav");
+  ratio("read ours 24-bit wav", "read sox stat 24-bit wav");
+  ratio("read ours flac", "read flac -d");
 }
 
 }  // namespace

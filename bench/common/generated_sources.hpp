@@ -110,55 +110,68 @@ inline Project thousand_line_project(int modules = 4, int groups = 23) {
   return project;
 }
 
+// The melodic tracks of the benchmark pieces, and the patterns they and the
+// pads play.
+struct BenchPart {
+  const char* name;
+  const char* instrument;
+  const char* effects;
+  const char* bus;
+  const char* root;
+};
+
+inline constexpr BenchPart kMelodicParts[] = {
+    {"piano", "GrandPiano", "eq, compressor", "room", "C4"},
+    {"bass", "FingerBass", "filter(cutoff: 900Hz), compressor", "", "C2"},
+    {"lead", "SynthLead", "delay(time: 150ms, mix: 0.25), chorus", "hall", "C5"},
+    {"violin", "Violin", "eq", "hall", "G4"},
+    {"flute", "Flute", "eq, delay(time: 300ms, mix: 0.2)", "hall", "E5"},
+    {"epiano", "ElectricPiano", "chorus, eq", "room", "E4"},
+};
+
+inline constexpr const char* kBenchPatterns =
+    "pattern run(root) {\n"
+    "    play root duration 1/8\n"
+    "    play root + 2st duration 1/8\n"
+    "    play root + 4st duration 1/8\n"
+    "    play root + 7st duration 1/8\n"
+    "    play root + 9st duration 1/8\n"
+    "    play root + 7st duration 1/8\n"
+    "    play root + 4st duration 1/8\n"
+    "    play root + 2st duration 1/8\n"
+    "}\n"
+    "pattern pads(root) {\n"
+    "    play [root, root + 4st, root + 7st] duration 1/4\n"
+    "    play [root + 2st, root + 5st, root + 9st] duration 1/4\n"
+    "    play [root, root + 4st, root + 7st] duration 1/4\n"
+    "    play [root - 1st, root + 2st, root + 7st] duration 1/4\n"
+    "}\n";
+
+// Each melodic track repeating its run `bars` times, with its send to its
+// bus when `sends`.
+inline void append_melodic_tracks(std::string& s, int bars, bool sends) {
+  auto out = std::back_inserter(s);
+  for (const BenchPart& p : kMelodicParts) {
+    fmt::format_to(out, "    instrument {}: {} {{\n        effects {{ {} }}\n", p.name, p.instrument,
+                   p.effects);
+    if (sends && *p.bus != '\0') fmt::format_to(out, "        send {} -9dB\n", p.bus);
+    fmt::format_to(out, "        repeat {} {{\n            run({})\n        }}\n    }}\n", bars, p.root);
+  }
+}
+
 // The 8-track benchmark piece: 300 bars of 4/4 at 120 bpm (ten minutes).
 // Six melodic tracks of eighth notes (2,400 each) and two of quarter-note
 // triads (3,600 each): 21,600 notes. Effects on every track, two send buses
 // and the master limiter.
 inline std::string ten_minute_composition(int bars = 300) {
-  struct Part {
-    const char* name;
-    const char* instrument;
-    const char* effects;
-    const char* bus;
-    const char* root;
-  };
-  const Part melodic[] = {
-      {"piano", "GrandPiano", "eq, compressor", "room", "C4"},
-      {"bass", "FingerBass", "filter(cutoff: 900Hz), compressor", "", "C2"},
-      {"lead", "SynthLead", "delay(time: 150ms, mix: 0.25), chorus", "hall", "C5"},
-      {"violin", "Violin", "eq", "hall", "G4"},
-      {"flute", "Flute", "eq, delay(time: 300ms, mix: 0.2)", "hall", "E5"},
-      {"epiano", "ElectricPiano", "chorus, eq", "room", "E4"},
-  };
-  std::string s =
-      "pattern run(root) {\n"
-      "    play root duration 1/8\n"
-      "    play root + 2st duration 1/8\n"
-      "    play root + 4st duration 1/8\n"
-      "    play root + 7st duration 1/8\n"
-      "    play root + 9st duration 1/8\n"
-      "    play root + 7st duration 1/8\n"
-      "    play root + 4st duration 1/8\n"
-      "    play root + 2st duration 1/8\n"
-      "}\n"
-      "pattern pads(root) {\n"
-      "    play [root, root + 4st, root + 7st] duration 1/4\n"
-      "    play [root + 2st, root + 5st, root + 9st] duration 1/4\n"
-      "    play [root, root + 4st, root + 7st] duration 1/4\n"
-      "    play [root - 1st, root + 2st, root + 7st] duration 1/4\n"
-      "}\n"
+  std::string s = kBenchPatterns;
+  s +=
       "composition \"Ten minutes\" {\n"
       "    tempo 120bpm\n"
       "    bus room {\n        effects { reverb }\n        gain -6dB\n    }\n"
       "    bus hall {\n        effects { reverb, eq }\n        gain -8dB\n    }\n";
-  auto out = std::back_inserter(s);
-  for (const Part& p : melodic) {
-    fmt::format_to(out, "    instrument {}: {} {{\n        effects {{ {} }}\n", p.name, p.instrument,
-                   p.effects);
-    if (*p.bus != '\0') fmt::format_to(out, "        send {} -9dB\n", p.bus);
-    fmt::format_to(out, "        repeat {} {{\n            run({})\n        }}\n    }}\n", bars, p.root);
-  }
-  fmt::format_to(out,
+  append_melodic_tracks(s, bars, true);
+  fmt::format_to(std::back_inserter(s),
                  "    instrument pad: SynthPad {{\n        effects {{ chorus, eq }}\n"
                  "        send hall -6dB\n        automate gain {{ 0: -12dB, 16: 0dB, 280: -3dB }}\n"
                  "        repeat {} {{\n            pads(C4)\n        }}\n    }}\n"
@@ -166,6 +179,17 @@ inline std::string ten_minute_composition(int bars = 300) {
                  "        automate filter.cutoff {{ 0: 800Hz, 150: 6000Hz exp, 300: 1200Hz }}\n"
                  "        repeat {} {{\n            pads(G3)\n        }}\n    }}\n",
                  bars, bars);
+  s += "}\n";
+  return s;
+}
+
+// The preview's piece: the six melodic tracks alone, without buses, for
+// `bars` bars of 4/4 at 120 bpm (90: three minutes), so that a render
+// writes six stems beside the mix.
+inline std::string six_stem_composition(int bars = 90) {
+  std::string s = kBenchPatterns;
+  s += "composition \"Six stems\" {\n    tempo 120bpm\n";
+  append_melodic_tracks(s, bars, false);
   s += "}\n";
   return s;
 }

@@ -29,8 +29,10 @@ struct ProgramRun {
   double cpu_seconds = 0;
 };
 
+// Standard error stays the benchmark's unless `stderr_path` names a file
+// (a tool that reports there, as sox's statistics do).
 inline ProgramRun run_program(const std::vector<std::string>& args,
-                              const std::string& stdout_path = "/dev/null") {
+                              const std::string& stdout_path = "/dev/null", const std::string& stderr_path = "") {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -38,6 +40,10 @@ inline ProgramRun run_program(const std::vector<std::string>& args,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
+  if (!stderr_path.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+  }
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -25,13 +25,14 @@ struct TimedRun {
   double peak_mib = 0;
 };
 
-inline TimedRun run_timed(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+inline TimedRun run_timed(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                          const std::string& stderr_path = "") {
   const std::filesystem::path report = scratch / "time.txt";
   std::vector<std::string> command = args;
   const bool have_time = std::filesystem::exists("/usr/bin/time");
   if (have_time) command.insert(command.begin(), {"/usr/bin/time", "-f", "%U %S %M", "-o", report.string()});
   const auto started = std::chrono::steady_clock::now();
-  const ProgramRun run = run_program(command);
+  const ProgramRun run = run_program(command, "/dev/null", stderr_path);
   TimedRun out;
   out.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   out.exit_code = run.exit_code;

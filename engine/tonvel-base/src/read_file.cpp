@@ -51,6 +51,13 @@ ssize_t RegularFile::read_some(char* into, std::size_t room) const {
   }
 }
 
+ssize_t RegularFile::read_at(char* into, std::size_t room, std::uint64_t offset) const {
+  for (;;) {
+    const ssize_t n = ::pread(fd_, into, room, static_cast<off_t>(offset));
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 std::expected<std::string, ReadFailure> read_whole_file(const std::filesystem::path& path, std::size_t max_bytes,
                                                         Links links) {
   std::expected<RegularFile, ReadFailure> file = RegularFile::open(path, links);

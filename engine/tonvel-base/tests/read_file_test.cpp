@@ -91,6 +91,12 @@ TEST_F(ReadWholeFile, RegularFileReadsInPieces) {
   EXPECT_EQ(std::string(piece, 4), "abcd");
   EXPECT_EQ(file->read_some(piece, sizeof piece), 2);
   EXPECT_EQ(file->read_some(piece, sizeof piece), 0);
+  // Reads at an offset neither need nor move the read position.
+  EXPECT_EQ(file->read_at(piece, 3, 2), 3);
+  EXPECT_EQ(std::string(piece, 3), "cde");
+  EXPECT_EQ(file->read_at(piece, sizeof piece, 5), 1);
+  EXPECT_EQ(piece[0], 'f');
+  EXPECT_EQ(file->read_at(piece, sizeof piece, 6), 0);
 }
 
 }  // namespace

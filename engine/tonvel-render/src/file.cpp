@@ -1,5 +1,7 @@
 #include "tonvel_render/file.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -8,10 +10,11 @@
 
 #include "file/aiff.hpp"
 #include "file/bytes.hpp"
+#include "file/file_bytes.hpp"
+#include "file/flac_file.hpp"
 #include "file/pcm.hpp"
 #include "file/wav.hpp"
 #include "file/write_errors.hpp"
-#include "flac/decoder.hpp"
 #include "flac/encoder.hpp"
 #include "tonvel_base/atomic_file.hpp"
 #include "tonvel_base/read_file.hpp"
@@ -31,28 +34,24 @@ std::expected<void, std::string> check_channels(const AudioData& audio) {
   return {};
 }
 
-std::expected<DecodedFile, std::string> read_flac(std::span<const uint8_t> bytes,
-                                                  const ReadLimits& limits) {
-  auto decoded = flac::decode(bytes, limits.max_frames);
-  if (!decoded) return std::unexpected(decoded.error());
-  if (decoded->channels.size() > limits.max_channels) {
-    return std::unexpected(fmt::format("unsupported channel count {}", decoded->channels.size()));
+// The container is recognised by the first bytes.
+std::expected<DecodedFile, std::string> decode_file(FileBytes& bytes, const ReadLimits& limits) {
+  if (bytes.size() > limits.max_bytes) {
+    return std::unexpected(
+        fmt::format("file is {} bytes, more than the limit of {}", bytes.size(), limits.max_bytes));
   }
-  // Exact for every sample size up to 24 bits.
-  const double scale = std::ldexp(1.0, -static_cast<int>(decoded->bits_per_sample - 1));
-  DecodedFile out;
-  out.audio.sample_rate = decoded->sample_rate;
-  out.audio.channels.reserve(decoded->channels.size());
-  for (const std::vector<int32_t>& channel : decoded->channels) {
-    std::vector<float>& samples = out.audio.channels.emplace_back(channel.size());
-    for (size_t i = 0; i < channel.size(); ++i) {
-      samples[i] = static_cast<float>(channel[i] * scale);
-    }
+  std::array<uint8_t, 12> scratch{};
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes.size(), scratch.size()));
+  auto head = bytes.read(0, n, scratch.data());
+  if (!head) return std::unexpected(head.error());
+  const uint8_t* b = head->data();
+  if (n >= 12 && tag_is(b, "FORM") && (tag_is(b + 8, "AIFF") || tag_is(b + 8, "AIFC"))) {
+    return read_aiff(bytes, limits);
   }
-  out.bits_per_sample = decoded->bits_per_sample;
-  out.format = FileFormat::Flac;
-  out.is_float = false;
-  return out;
+  if (n >= 12 && tag_is(b, "RIFF") && tag_is(b + 8, "WAVE")) return read_wav(bytes, limits);
+  if (n >= 4 && tag_is(b, "RF64")) return std::unexpected(std::string("RF64 files are not supported"));
+  if (n >= 4 && tag_is(b, "fLaC")) return read_flac(bytes, limits);
+  return std::unexpected(std::string("unrecognised audio file (expected WAV, AIFF or FLAC)"));
 }
 
 std::expected<Encoded, std::string> encode_flac(const AudioData& audio, const EncodeOptions& options) {
@@ -126,20 +125,8 @@ std::optional<FileFormat> from_extension(const std::filesystem::path& path) {
 
 std::expected<DecodedFile, std::string> decode_audio(std::span<const uint8_t> bytes,
                                                      const ReadLimits& limits) {
-  if (bytes.size() > limits.max_bytes) {
-    return std::unexpected(
-        fmt::format("file is {} bytes, more than the limit of {}", bytes.size(), limits.max_bytes));
-  }
-  const uint8_t* b = bytes.data();
-  if (bytes.size() >= 12 && tag_is(b, "FORM") && (tag_is(b + 8, "AIFF") || tag_is(b + 8, "AIFC"))) {
-    return read_aiff(bytes, limits);
-  }
-  if (bytes.size() >= 12 && tag_is(b, "RIFF") && tag_is(b + 8, "WAVE")) return read_wav(bytes, limits);
-  if (bytes.size() >= 4 && tag_is(b, "RF64")) {
-    return std::unexpected(std::string("RF64 files are not supported"));
-  }
-  if (bytes.size() >= 4 && tag_is(b, "fLaC")) return read_flac(bytes, limits);
-  return std::unexpected(std::string("unrecognised audio file (expected WAV, AIFF or FLAC)"));
+  MemoryBytes memory(bytes);
+  return decode_file(memory, limits);
 }
 
 std::expected<DecodedFile, std::string> read_audio_file(const std::filesystem::path& path,
@@ -157,19 +144,20 @@ std::expected<DecodedFile, std::string> read_audio_file(const std::filesystem::p
     return std::unexpected(
         fmt::format("{} is {} bytes, more than the limit of {}", shown, size, limits.max_bytes));
   }
-  // Read through the bounded reader: a file that grows after it was measured
-  // is still held to the limit.
-  auto bytes = tonvel_base::read_whole_file(path, limits.max_bytes);
-  if (!bytes) {
-    if (bytes.error().step == tonvel_base::ReadStep::TooLarge) {
-      return std::unexpected(
-          fmt::format("{} is more than the limit of {} bytes", shown, limits.max_bytes));
-    }
-    return std::unexpected(fmt::format("cannot read {}: {}", shown, errno_text(bytes.error().error)));
+  // The file is read from disk a piece at a time, straight into the
+  // samples, at the length it has once open: a file that grew past the
+  // limit after it was measured is still held to it.
+  auto file = tonvel_base::RegularFile::open(path);
+  if (!file) return std::unexpected(fmt::format("cannot read {}: {}", shown, errno_text(file.error().error)));
+  if (file->size() > limits.max_bytes) {
+    return std::unexpected(fmt::format("{} is more than the limit of {} bytes", shown, limits.max_bytes));
   }
-  const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-  auto decoded = decode_audio(view, limits);
-  if (!decoded) return std::unexpected(fmt::format("{}: {}", shown, decoded.error()));
+  DiskBytes disk(*file);
+  auto decoded = decode_file(disk, limits);
+  if (!decoded) {
+    if (disk.failure()) return std::unexpected(fmt::format("cannot read {}: {}", shown, *disk.failure()));
+    return std::unexpected(fmt::format("{}: {}", shown, decoded.error()));
+  }
   return decoded;
 }
 

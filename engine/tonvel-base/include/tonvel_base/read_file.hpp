@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,9 @@ class RegularFile {
   // Reads up to `room` bytes (interrupted reads retried): the count, 0 at
   // the end, or -1 with errno set.
   ssize_t read_some(char* into, std::size_t room) const;
+  // The same at an offset, leaving the read position alone: for readers
+  // that walk a file's parts in their own order.
+  ssize_t read_at(char* into, std::size_t room, std::uint64_t offset) const;
 
  private:
   RegularFile(int fd, std::size_t size) : fd_(fd), size_(size) {}

@@ -1,5 +1,6 @@
 #include "file/aiff.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "file/bytes.hpp"
+#include "file/file_bytes.hpp"
 #include "file/pcm.hpp"
 #include "tonvel_base/utf8.hpp"
 
@@ -19,6 +21,9 @@ constexpr uint64_t kAiffMax32 = 0xFFFFFFFFull;
 constexpr uint32_t kAifcVersion = 0xA2805140;
 // Exponent bias of the 80-bit extended sample rate.
 constexpr int kExtendedBias = 16383;
+// The fields of a COMM chunk that are read: up to AIFF-C's compression
+// type.
+constexpr size_t kCommBytesRead = 22;
 
 struct Compression {
   std::string_view type;
@@ -95,36 +100,45 @@ void store_extended_rate(std::vector<uint8_t>& out, uint32_t rate) {
 
 }  // namespace
 
-std::expected<DecodedFile, std::string> read_aiff(std::span<const uint8_t> bytes,
-                                                  const ReadLimits& limits) {
+std::expected<DecodedFile, std::string> read_aiff(FileBytes& bytes, const ReadLimits& limits) {
   if (bytes.size() < 20) return std::unexpected(std::string("AIFF file has no COMM chunk"));
-  const bool aifc = tag_is(bytes.data() + 8, "AIFC");
+  // A chunk header, or as much of a COMM body as is read.
+  std::array<uint8_t, kCommBytesRead> head{};
+  auto form = bytes.read(8, 4, head.data());
+  if (!form) return std::unexpected(form.error());
+  const bool aifc = tag_is(form->data(), "AIFC");
   const uint64_t end = bytes.size();
   std::optional<Comm> comm;
-  std::optional<std::span<const uint8_t>> sound;
+  // Where the sound data starts and how long it is.
+  std::optional<std::pair<uint64_t, uint64_t>> sound;
   // A chunk cut off by the end of the file is read as far as it goes; the
   // walk ends where no whole chunk header is left.
   for (uint64_t p = 12; p <= end && end - p >= 8;) {
-    const uint8_t* chunk = bytes.data() + p;
-    const uint64_t size = load_be(chunk + 4, 4);
+    auto chunk = bytes.read(p, 8, head.data());
+    if (!chunk) return std::unexpected(chunk.error());
+    const uint64_t size = load_be(chunk->data() + 4, 4);
     const uint64_t body = p + 8;
     const uint64_t body_size = std::min(size, end - body);
-    if (tag_is(chunk, "COMM")) {
-      auto c = read_comm(bytes.data() + body, body_size, aifc, limits);
+    if (tag_is(chunk->data(), "COMM")) {
+      auto fields = bytes.read(body, static_cast<size_t>(std::min<uint64_t>(body_size, kCommBytesRead)), head.data());
+      if (!fields) return std::unexpected(fields.error());
+      auto c = read_comm(fields->data(), body_size, aifc, limits);
       if (!c) return std::unexpected(c.error());
       comm = *c;
-    } else if (tag_is(chunk, "SSND")) {
+    } else if (tag_is(chunk->data(), "SSND")) {
       if (body_size < 8) return std::unexpected(std::string("truncated AIFF SSND chunk"));
-      const uint64_t offset = load_be(bytes.data() + body, 4);
+      auto fields = bytes.read(body, 4, head.data());
+      if (!fields) return std::unexpected(fields.error());
+      const uint64_t offset = load_be(fields->data(), 4);
       if (offset + 8 > body_size) return std::unexpected(std::string("invalid AIFF sound data offset"));
-      sound = bytes.subspan(body + 8 + offset, body_size - 8 - offset);
+      sound = {body + 8 + offset, body_size - 8 - offset};
     }
     p = body + size + (size & 1);
   }
   if (!comm) return std::unexpected(std::string("AIFF file has no COMM chunk"));
   if (!sound) return std::unexpected(std::string("AIFF file has no SSND chunk"));
   const uint64_t needed = comm->frames * comm->bits * comm->channels / 8;
-  if (sound->size() < needed) {
+  if (sound->second < needed) {
     return std::unexpected(std::string("AIFF sound data is shorter than announced"));
   }
   SampleLayout layout;
@@ -132,7 +146,7 @@ std::expected<DecodedFile, std::string> read_aiff(std::span<const uint8_t> bytes
   layout.bits = comm->bits;
   layout.is_float = comm->is_float;
   layout.big_endian = comm->big_endian;
-  auto channels = deinterleave(sound->subspan(0, needed), layout, limits);
+  auto channels = read_samples(bytes, sound->first, needed, layout, limits);
   if (!channels) return std::unexpected(channels.error());
   DecodedFile out;
   out.audio.channels = std::move(*channels);

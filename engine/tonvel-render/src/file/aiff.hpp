@@ -11,8 +11,10 @@
 
 namespace tonvel_render::file {
 
-std::expected<DecodedFile, std::string> read_aiff(std::span<const uint8_t> bytes,
-                                                  const ReadLimits& limits);
+class FileBytes;
+
+// A file that starts "FORM" and has "AIFF" or "AIFC" at 8.
+std::expected<DecodedFile, std::string> read_aiff(FileBytes& bytes, const ReadLimits& limits);
 
 // The header of an AIFF or AIFF-C file of `frames` frames: everything
 // before the samples, of a length that depends only on the sample format.

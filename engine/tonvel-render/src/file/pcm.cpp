@@ -1,10 +1,15 @@
 #include "file/pcm.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 
 #include <fmt/format.h>
+
+#include "file/file_bytes.hpp"
+#include "file/unpack.hpp"
+#include "large_buffer.hpp"
 
 namespace tonvel_render::file {
 namespace {
@@ -16,19 +21,27 @@ constexpr uint64_t kMaxReadRate = 768000;
 constexpr uint64_t kMaxWriteChannels = 8;
 constexpr uint32_t kMaxWriteRate = 768000;
 
-float pcm_sample(const uint8_t* p, uint32_t bytes, bool big_endian) {
-  uint32_t word = 0;
-  for (uint32_t i = 0; i < bytes; ++i) {
-    const uint8_t b = big_endian ? p[i] : p[bytes - 1 - i];
-    word |= uint32_t{b} << (24 - 8 * i);
-  }
-  return static_cast<float>(static_cast<double>(static_cast<int32_t>(word)) * 0x1.0p-31);
-}
+// Bytes read from disk at a time: few reads, and the piece is still in the
+// processor's cache when it is unpacked.
+constexpr size_t kReadPieceBytes = size_t{256} << 10;
+// Samples unpacked at a time before they go to their channels: 32 KiB of
+// floats.
+constexpr size_t kUnpackSamples = 8192;
 
-uint64_t load_word(const uint8_t* p, uint32_t bytes, bool big_endian) {
-  uint64_t v = 0;
-  for (uint32_t i = 0; i < bytes; ++i) v = (v << 8) | p[big_endian ? i : bytes - 1 - i];
-  return v;
+// `frames` interleaved frames of unpacked floats to the ends of their
+// channels, through `lane` (room for `frames`) when there are several.
+void append_frames(const float* floats, size_t frames, std::vector<std::vector<float>>& channels,
+                   std::vector<PagesAhead>& ahead, std::vector<float>& lane) {
+  const size_t count = channels.size();
+  for (size_t c = 0; c < count; ++c) ahead[c].keep_ahead(channels[c]);
+  if (count == 1) {
+    channels[0].insert(channels[0].end(), floats, floats + frames);
+    return;
+  }
+  for (size_t c = 0; c < count; ++c) {
+    for (size_t f = 0; f < frames; ++f) lane[f] = floats[f * count + c];
+    channels[c].insert(channels[c].end(), lane.begin(), lane.begin() + static_cast<ptrdiff_t>(frames));
+  }
 }
 
 void store_word(uint8_t* p, uint64_t v, uint32_t bytes, bool big_endian) {
@@ -134,29 +147,40 @@ std::expected<void, std::string> check_format(uint64_t channels, uint64_t sample
 
 std::expected<std::vector<std::vector<float>>, std::string> deinterleave(
     std::span<const uint8_t> bytes, const SampleLayout& layout, const ReadLimits& limits) {
-  const uint32_t sample_size = layout.bits / 8;
-  const size_t frame_size = size_t{layout.channels} * sample_size;
-  const uint64_t frames = bytes.size() / frame_size;
+  MemoryBytes memory(bytes);
+  return read_samples(memory, 0, bytes.size(), layout, limits);
+}
+
+std::expected<std::vector<std::vector<float>>, std::string> read_samples(
+    FileBytes& bytes, uint64_t offset, uint64_t length, const SampleLayout& layout, const ReadLimits& limits) {
+  const size_t frame_size = size_t{layout.channels} * (layout.bits / 8);
+  const uint64_t frames = length / frame_size;
   if (frames > limits.max_frames) {
     return std::unexpected(
         fmt::format("file holds {} frames, more than the limit of {}", frames, limits.max_frames));
   }
-  std::vector<std::vector<float>> channels(layout.channels, std::vector<float>(frames));
-  const uint8_t* p = bytes.data();
-  for (uint64_t f = 0; f < frames; ++f) {
-    for (uint32_t c = 0; c < layout.channels; ++c, p += sample_size) {
-      float v = 0.0f;
-      if (!layout.is_float) {
-        v = layout.unsigned_8bit && sample_size == 1
-                ? static_cast<float>((int{p[0]} - 128) * 0x1.0p-7)
-                : pcm_sample(p, sample_size, layout.big_endian);
-      } else if (sample_size == 4) {
-        v = std::bit_cast<float>(static_cast<uint32_t>(load_word(p, 4, layout.big_endian)));
-      } else {
-        v = static_cast<float>(std::bit_cast<double>(load_word(p, 8, layout.big_endian)));
-      }
-      channels[c][f] = std::isfinite(v) ? v : 0.0f;
+  // Reserved, not sized: each sample is written once, where it stays.
+  std::vector<std::vector<float>> channels(layout.channels);
+  for (std::vector<float>& channel : channels) reserve_large(channel, frames);
+  const SampleCoding coding = sample_coding(layout.bits, layout.is_float, layout.big_endian, layout.unsigned_8bit);
+  const tonvel_dsp::core::SimdLevel level = tonvel_dsp::core::best_simd_level();
+  const uint64_t piece_frames = std::min<uint64_t>(std::max<size_t>(1, kReadPieceBytes / frame_size), frames);
+  const uint64_t block_frames = std::min<uint64_t>(std::max<size_t>(1, kUnpackSamples / layout.channels), frames);
+  std::vector<uint8_t> scratch(piece_frames * frame_size);
+  std::vector<float> floats(block_frames * layout.channels);
+  std::vector<float> lane(layout.channels > 1 ? block_frames : 0);
+  std::vector<PagesAhead> ahead(layout.channels);
+  for (uint64_t done = 0; done < frames;) {
+    const size_t n = static_cast<size_t>(std::min(piece_frames, frames - done));
+    auto piece = bytes.read(offset + done * frame_size, n * frame_size, scratch.data());
+    if (!piece) return std::unexpected(piece.error());
+    for (size_t f = 0; f < n;) {
+      const size_t m = static_cast<size_t>(std::min<uint64_t>(block_frames, n - f));
+      unpack_samples(piece->data() + f * frame_size, m * layout.channels, coding, floats.data(), level);
+      append_frames(floats.data(), m, channels, ahead, lane);
+      f += m;
     }
+    done += n;
   }
   return channels;
 }

@@ -15,6 +15,8 @@
 
 namespace tonvel_render::file {
 
+class FileBytes;
+
 // Readers only: channel count, then rate, then sample size.
 std::expected<void, std::string> check_format(uint64_t channels, uint64_t sample_rate, uint32_t bits,
                                               bool is_float, uint64_t max_channels);
@@ -31,6 +33,11 @@ struct SampleLayout {
 // partial frame is dropped and NaN or infinite samples become 0.
 std::expected<std::vector<std::vector<float>>, std::string> deinterleave(
     std::span<const uint8_t> bytes, const SampleLayout& layout, const ReadLimits& limits);
+
+// The same for the `length` bytes from `offset` of a file, read a piece at
+// a time straight into the channels.
+std::expected<std::vector<std::vector<float>>, std::string> read_samples(
+    FileBytes& bytes, uint64_t offset, uint64_t length, const SampleLayout& layout, const ReadLimits& limits);
 
 // Planar floats to stored samples, one piece at a time: each channel's
 // dither stream carries on from one piece to the next, so audio written in

@@ -1,11 +1,13 @@
 #include "file/wav.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "file/bytes.hpp"
+#include "file/file_bytes.hpp"
 #include "file/pcm.hpp"
 
 namespace tonvel_render::file {
@@ -18,6 +20,9 @@ constexpr uint16_t kTagExtensible = 0xFFFE;
 constexpr std::array<uint8_t, 16> kPcmSubFormat{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                                 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 constexpr uint64_t kWavMax32 = 0xFFFFFFFFull;
+// The fields of a fmt chunk that are read: up to the extensible form's
+// sub-format tag.
+constexpr size_t kFmtBytesRead = 26;
 
 struct WavFormat {
   uint16_t tag = 0;
@@ -54,22 +59,26 @@ std::expected<WavFormat, std::string> read_fmt(const uint8_t* body, uint64_t siz
 
 }  // namespace
 
-std::expected<DecodedFile, std::string> read_wav(std::span<const uint8_t> bytes,
-                                                 const ReadLimits& limits) {
+std::expected<DecodedFile, std::string> read_wav(FileBytes& bytes, const ReadLimits& limits) {
   const uint64_t end = bytes.size();
   std::optional<WavFormat> format;
+  // A chunk header, or as much of a fmt body as is read.
+  std::array<uint8_t, kFmtBytesRead> head{};
   uint64_t p = 12;
   while (true) {
     if (p > end || end - p < 8) return std::unexpected(std::string("WAV file has no data chunk"));
-    const uint8_t* chunk = bytes.data() + p;
-    const uint64_t size = load_le(chunk + 4, 4);
+    auto chunk = bytes.read(p, 8, head.data());
+    if (!chunk) return std::unexpected(chunk.error());
+    const uint64_t size = load_le(chunk->data() + 4, 4);
     const uint64_t body = p + 8;
-    if (tag_is(chunk, "fmt ")) {
+    if (tag_is(chunk->data(), "fmt ")) {
       if (size > end - body || size < 16) return std::unexpected(std::string("truncated WAV fmt chunk"));
-      auto f = read_fmt(bytes.data() + body, size, limits);
+      auto fields = bytes.read(body, static_cast<size_t>(std::min<uint64_t>(size, kFmtBytesRead)), head.data());
+      if (!fields) return std::unexpected(fields.error());
+      auto f = read_fmt(fields->data(), size, limits);
       if (!f) return std::unexpected(f.error());
       format = *f;
-    } else if (tag_is(chunk, "data")) {
+    } else if (tag_is(chunk->data(), "data")) {
       if (!format) return std::unexpected(std::string("WAV data chunk precedes the fmt chunk"));
       const uint64_t remaining = end - body;
       const uint64_t usable = (size >= 1 && size <= remaining) ? size : remaining;
@@ -78,7 +87,7 @@ std::expected<DecodedFile, std::string> read_wav(std::span<const uint8_t> bytes,
       layout.bits = format->bits;
       layout.is_float = format->tag == kTagFloat;
       layout.unsigned_8bit = true;
-      auto channels = deinterleave(bytes.subspan(body, usable), layout, limits);
+      auto channels = read_samples(bytes, body, usable, layout, limits);
       if (!channels) return std::unexpected(channels.error());
       DecodedFile out;
       out.audio.channels = std::move(*channels);

@@ -11,8 +11,10 @@
 
 namespace tonvel_render::file {
 
-std::expected<DecodedFile, std::string> read_wav(std::span<const uint8_t> bytes,
-                                                 const ReadLimits& limits);
+class FileBytes;
+
+// A file that starts "RIFF" and has "WAVE" at 8.
+std::expected<DecodedFile, std::string> read_wav(FileBytes& bytes, const ReadLimits& limits);
 
 // The header of a WAV file of `frames` frames: everything before the
 // samples. Its length depends only on the sample format, so a writer that

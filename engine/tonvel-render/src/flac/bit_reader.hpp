@@ -84,6 +84,39 @@ class BitReader {
     return zeros > kMaxUnaryZeros ? UnaryResult::TooLong : UnaryResult::Ok;
   }
 
+  // `count` Rice codes of parameter `k` (a unary quotient, then `k` low
+  // bits: v = (quotient << k) | low), each stored folded to its signed
+  // value, (v >> 1) XOR −(v & 1). The results are those of reading each
+  // code's two parts in turn, which is what happens near the end of the
+  // data; elsewhere the bits are loaded 57 at a time and every code lying
+  // whole within the loaded bits is taken from the register.
+  UnaryResult read_rice_run(unsigned k, uint32_t count, int64_t* out) {
+    // Positions from which an 8-byte load stays within the data.
+    const uint64_t loadable = size_bits_ >= 64 ? size_bits_ - 63 : 0;
+    uint64_t window = 0;  // the next `valid` bits, left-aligned
+    unsigned valid = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint64_t v = 0;
+      if (!take_rice(k, window, valid, v)) {
+        valid = 0;
+        if (pos_ < loadable) {
+          window = peek64();
+          valid = 57;
+        }
+        if (!take_rice(k, window, valid, v)) {
+          valid = 0;
+          uint64_t quotient = 0;
+          if (const UnaryResult unary = try_unary(quotient); unary != UnaryResult::Ok) return unary;
+          uint32_t low = 0;
+          if (!try_get(k, low)) return UnaryResult::End;
+          v = (quotient << k) | low;
+        }
+      }
+      out[i] = static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1));
+    }
+    return UnaryResult::Ok;
+  }
+
   void align() { pos_ = (pos_ + 7) & ~uint64_t{7}; }
   size_t byte_pos() const { return static_cast<size_t>(pos_ / 8); }
 
@@ -102,6 +135,23 @@ class BitReader {
       for (size_t i = 0; i < 8; ++i) window = (window << 8) | (byte + i < size ? data_[byte + i] : 0);
     }
     return window << (pos_ % 8);
+  }
+
+  // One Rice code from the `valid` loaded bits at the top of `window`, when
+  // it lies whole within them: the bits are consumed and the position moves
+  // past them.
+  bool take_rice(unsigned k, uint64_t& window, unsigned& valid, uint64_t& v) {
+    const uint64_t head = valid == 0 ? 0 : window & ~(~uint64_t{0} >> valid);
+    if (head == 0) return false;
+    const auto zeros = static_cast<unsigned>(std::countl_zero(head));
+    const unsigned used = zeros + 1 + k;
+    if (used > valid) return false;
+    const uint64_t low = k == 0 ? 0 : (window << (zeros + 1)) >> (64 - k);
+    v = (uint64_t{zeros} << k) | low;
+    window <<= used;
+    valid -= used;
+    pos_ += used;
+    return true;
   }
 
   const uint8_t* data_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -16,17 +18,6 @@ namespace {
 using Error = std::unexpected<std::string>;
 
 Error fail(const char* message) { return Error(std::string(message)); }
-
-// Frames reserved up front: the announced length, but never more than twice
-// what the remaining bytes would hold as verbatim samples (more than any
-// music compresses to), so a short file announcing a huge length cannot
-// force a huge allocation. A frame of constant subframes may stand for
-// 65536 frames, so a stream can hold more than this: the channels then
-// grow as frames decode, bounded by the frame limit.
-uint64_t reservation(uint64_t announced, size_t remaining_bytes, uint32_t channels, uint32_t bits) {
-  const uint64_t verbatim_frames = uint64_t{remaining_bytes} * 8 / (uint64_t{channels} * bits);
-  return std::min(announced, 2 * verbatim_frames);
-}
 
 // Samples of a subframe are kept in 64 bits; predictions use wrapping
 // arithmetic so that a corrupt stream gives wrong samples (caught by the MD5
@@ -365,20 +356,34 @@ std::expected<FrameSize, std::string> decode_frame(std::span<const uint8_t> byte
   return FrameSize{crc_at + 2, n};
 }
 
+// Each sample is stored as a whole little-endian word, its bytes beyond
+// the sample's own overwritten by the next one: the buffer keeps three
+// bytes of room past the samples for the last.
+template <uint32_t BytesPerSample>
+void pack_samples(std::span<const int32_t* const> channels, uint32_t frames, uint8_t* p) {
+  for (uint32_t i = 0; i < frames; ++i) {
+    for (const int32_t* channel : channels) {
+      const auto v = static_cast<uint32_t>(channel[i]);
+      std::memcpy(p, &v, sizeof v);
+      p += BytesPerSample;
+    }
+  }
+}
+
 // The MD5 input of one block: every sample, frame by frame, as its low
 // bytes in little-endian order.
 void feed_samples(tonvel_base::md5::Md5& digest, std::span<const int32_t* const> channels, uint32_t frames,
                   uint32_t bits, std::vector<uint8_t>& buffer) {
+  static_assert(std::endian::native == std::endian::little, "samples are packed as little-endian words");
   const uint32_t bytes_per_sample = (bits + 7) / 8;
-  buffer.resize(size_t{frames} * channels.size() * bytes_per_sample);
-  uint8_t* p = buffer.data();
-  for (uint32_t i = 0; i < frames; ++i) {
-    for (const int32_t* channel : channels) {
-      const auto v = static_cast<uint32_t>(channel[i]);
-      for (uint32_t b = 0; b < bytes_per_sample; ++b) *p++ = static_cast<uint8_t>(v >> (8 * b));
-    }
+  const size_t size = size_t{frames} * channels.size() * bytes_per_sample;
+  buffer.resize(size + 3);
+  switch (bytes_per_sample) {
+    case 1: pack_samples<1>(channels, frames, buffer.data()); break;
+    case 2: pack_samples<2>(channels, frames, buffer.data()); break;
+    default: pack_samples<3>(channels, frames, buffer.data()); break;
   }
-  digest.update(buffer.data(), buffer.size());
+  digest.update(buffer.data(), size);
 }
 
 class MemorySource : public ByteSource {
@@ -405,8 +410,7 @@ class Collector : public BlockSink {
     out_.sample_rate = format.sample_rate;
     out_.bits_per_sample = format.bits_per_sample;
     out_.channels.resize(format.channels);
-    const uint64_t reserve = reservation(format.total_frames, stream_bytes_ - format.frames_offset,
-                                         format.channels, format.bits_per_sample);
+    const uint64_t reserve = frames_to_reserve(format, stream_bytes_);
     for (auto& channel : out_.channels) reserve_large(channel, reserve);
     return {};
   }
@@ -424,6 +428,12 @@ class Collector : public BlockSink {
 };
 
 }  // namespace
+
+uint64_t frames_to_reserve(const StreamFormat& format, uint64_t stream_bytes) {
+  const uint64_t verbatim_frames =
+      (stream_bytes - format.frames_offset) * 8 / (uint64_t{format.channels} * format.bits_per_sample);
+  return std::min(format.total_frames, 2 * verbatim_frames);
+}
 
 std::expected<void, std::string> read_residual(BitReader& reader, uint32_t order,
                                                uint32_t block_size, std::vector<int64_t>& out) {
@@ -457,17 +467,10 @@ std::expected<void, std::string> read_residual(BitReader& reader, uint32_t order
     const size_t at = out.size();
     out.resize(at + count);
     int64_t* residual = out.data() + at;
-    for (uint32_t i = 0; i < count; ++i) {
-      uint64_t quotient = 0;
-      switch (reader.try_unary(quotient)) {
-        case BitReader::UnaryResult::Ok: break;
-        case BitReader::UnaryResult::End: return fail(kUnexpectedEnd);
-        case BitReader::UnaryResult::TooLong: return fail("corrupt Rice code in FLAC data");
-      }
-      uint32_t low = 0;
-      if (!reader.try_get(*k, low)) return fail(kUnexpectedEnd);
-      const uint64_t v = (quotient << *k) | low;
-      residual[i] = static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1));
+    switch (reader.read_rice_run(*k, count, residual)) {
+      case BitReader::UnaryResult::Ok: break;
+      case BitReader::UnaryResult::End: return fail(kUnexpectedEnd);
+      case BitReader::UnaryResult::TooLong: return fail("corrupt Rice code in FLAC data");
     }
   }
   return {};

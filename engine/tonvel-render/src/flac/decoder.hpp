@@ -52,6 +52,15 @@ class BlockSink {
   virtual std::expected<void, std::string> block(std::span<const int32_t* const> channels, uint32_t frames) = 0;
 };
 
+// The frames a sink holding a whole stream of `stream_bytes` bytes reserves
+// when told its format: the announced length, but never more than twice
+// what the bytes after the metadata would hold as verbatim samples (more
+// than any music compresses to), so a short file announcing a huge length
+// cannot force a huge allocation. A frame of constant subframes may stand
+// for 65536 frames, so a stream can hold more than this: the channels then
+// grow as frames decode, bounded by the frame limit.
+uint64_t frames_to_reserve(const StreamFormat& format, uint64_t stream_bytes);
+
 // Decodes a stream as it is read: what is held at once is the frame being
 // decoded and some read-ahead, whatever the stream's length. The checks and
 // messages are decode's; blocks already handed on before a late failure

@@ -117,6 +117,12 @@ TEST(Pcm, DeinterleavesEveryLayout) {
       {{1, 32, false, true, false}, {0xC0, 0, 0, 0}, {-0.5f}},
       {{1, 32, true, false, false}, {0, 0, 0xC0, 0x3F, 0, 0, 0xC0, 0x7F}, {1.5f, 0.0f}},  // NaN -> 0
       {{1, 64, true, true, false}, {0x3F, 0xD0, 0, 0, 0, 0, 0, 0}, {0.25f}},
+      // 2^31 − 1 rounds to the nearest float, 2^31: the sample reads as 1.
+      {{1, 32, false, false, false}, {0xFF, 0xFF, 0xFF, 0x7F}, {1.0f}},
+      // Minus infinity becomes 0; a subnormal is kept as it is.
+      {{1, 32, true, false, false}, {0, 0, 0x80, 0xFF, 1, 0, 0, 0}, {0.0f, 1e-45f}},
+      // A double beyond the float range rounds to infinity, and so to 0.
+      {{1, 64, true, false, false}, {0, 0, 0, 0, 0, 0, 0xE0, 0x7F, 0, 0, 0, 0, 0, 0, 0xD0, 0xBF}, {0.0f, -0.25f}},
       // A trailing partial frame is dropped.
       {{1, 16, false, false, false}, {0x00, 0x40, 0x12}, {0.5f}},
   };

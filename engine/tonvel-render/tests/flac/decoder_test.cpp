@@ -390,5 +390,60 @@ TEST(FlacDecoder, BitReaderFields) {
   EXPECT_EQ(r.unary().error(), "unexpected end of FLAC data");
 }
 
+// Runs of Rice codes read at once give what reading each code's quotient
+// and low bits in turn gives: for codes that fit a load, codes longer than
+// one (quotients past 57 bits, parameters up to 30), and a stream cut off
+// at every point of its last bytes.
+TEST(FlacDecoder, RiceRunsReadAsTheirCodesOneByOne) {
+  std::vector<uint8_t> bytes;
+  BitWriter w(bytes);
+  uint64_t z = 99;
+  auto next = [&z] {
+    z = z * 6364136223846793005ull + 1442695040888963407ull;
+    return z >> 33;
+  };
+  std::vector<unsigned> ks;
+  for (int run = 0; run < 400; ++run) {
+    const unsigned k = next() % 31;
+    for (int i = 0; i < 8; ++i) {
+      const uint64_t r = next();
+      const uint64_t quotient = r % 50 == 0 ? 40 + r % 100 : r % 5;
+      const uint64_t low = k == 0 ? 0 : next() & ((uint64_t{1} << k) - 1);
+      w.put_rice(static_cast<uint32_t>(((quotient << k) | low) & 0xFFFFFFFFu), k);
+      ks.push_back(k);
+    }
+  }
+  w.align();
+  // Whole, and cut within its last 80 bytes.
+  for (size_t cut = 0; cut <= 80; ++cut) {
+    const size_t size = bytes.size() - cut;
+    BitReader one(bytes.data(), size, 0);
+    BitReader runs(bytes.data(), size, 0);
+    std::string expected = "ok";
+    std::vector<int64_t> expected_values;
+    for (unsigned k : ks) {
+      auto quotient = one.unary();
+      if (!quotient) { expected = quotient.error(); break; }
+      auto low = one.get(k);
+      if (!low) { expected = low.error(); break; }
+      const uint64_t v = (*quotient << k) | *low;
+      expected_values.push_back(static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1)));
+    }
+    std::string got = "ok";
+    std::vector<int64_t> values(ks.size());
+    for (size_t at = 0; at < ks.size(); at += 8) {
+      if (runs.read_rice_run(ks[at], 8, values.data() + at) != BitReader::UnaryResult::Ok) {
+        got = kUnexpectedEnd;
+        break;
+      }
+    }
+    EXPECT_EQ(got, expected) << "cut " << cut;
+    EXPECT_TRUE(std::equal(expected_values.begin(), expected_values.end(), values.begin())) << "cut " << cut;
+    if (expected == "ok") {
+      EXPECT_EQ(runs.byte_pos(), one.byte_pos());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tonvel_render::flac
