@@ -73,7 +73,6 @@ void StatusBadge::paintEvent(QPaintEvent*) {
 
 Readout::Readout(const QString& caption, const QString& value, QWidget* parent)
     : QWidget(parent), caption_(caption), value_(value) {
-  install_accessible_values();
   setAccessibleName(caption);
 }
 
