@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "accessible_text.hpp"
 #include "input_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/pan_control.hpp"
@@ -96,7 +97,13 @@ class PanControlTest : public QObject {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&pan);
     QVERIFY(a);
     QCOMPARE(a->text(QAccessible::Name), QString("Drums pan"));
-    QCOMPARE(a->text(QAccessible::Value), QString("L50"));
+    QCOMPARE(accessible_text(&pan), QString("L50"));
+    QAccessibleValueInterface* value = a->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toDouble(), -0.5);
+    QCOMPARE(value->minimumValue().toDouble(), -1.0);
+    QCOMPARE(value->maximumValue().toDouble(), 1.0);
+    QCOMPARE(value->minimumStepSize().toDouble(), 0.1);
     QSignalSpy editing(&pan, &PanControl::editingChanged);
     a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     QCOMPARE(pan.value(), -0.4);
@@ -105,7 +112,10 @@ class PanControlTest : public QObject {
     QCOMPARE(a->text(QAccessible::Value), QString("C"));
     pan.set_value(0.95);
     a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
-    QCOMPARE(a->text(QAccessible::Value), QString("R100"));
+    QCOMPARE(accessible_text(&pan), QString("R100"));
+    value->setCurrentValue(-7.0);
+    QCOMPARE(pan.value(), -1.0);
+    QCOMPARE(accessible_text(&pan), QString("L100"));
   }
 };
 
