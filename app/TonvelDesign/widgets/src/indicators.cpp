@@ -97,7 +97,6 @@ EmptyState::EmptyState(const QString& title, const QString& message, const QStri
                        QWidget* parent)
     : QWidget(parent), title_(title), message_(message), symbol_(symbol) {
   setAccessibleName(title);
-  setAccessibleDescription(message);
 }
 
 void EmptyState::paintEvent(QPaintEvent*) {

@@ -72,13 +72,16 @@ class Readout : public QWidget, public AccessibleValue {
   QString value_;
 };
 
-// The centred symbol, title and message of a workspace with nothing to show.
-class EmptyState : public QWidget {
+// The centred symbol, title and message of a workspace with nothing to show;
+// one accessible element, static text named by the title whose text is the
+// message.
+class EmptyState : public QWidget, public AccessibleValue {
   Q_OBJECT
 
  public:
   EmptyState(const QString& title, const QString& message, const QString& symbol,
              QWidget* parent = nullptr);
+  QString accessible_value() const override { return message_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
