@@ -11,7 +11,8 @@ namespace tonvel_design::widgets {
 namespace {
 
 // One element for a value widget: a slider when adjustable, static text
-// otherwise; in both cases its text is the value as shown.
+// otherwise; in both cases its text is the value as shown. A drawing that
+// shows no value (an audition keyboard) is a canvas without text.
 class ValueAccessible : public QAccessibleWidget,
                         public QAccessibleValueInterface,
                         public QAccessibleTextInterface {
@@ -19,7 +20,8 @@ class ValueAccessible : public QAccessibleWidget,
   ValueAccessible(QWidget* w, AccessibleValue* value) : QAccessibleWidget(w), value_(value) {}
 
   QAccessible::Role role() const override {
-    return value_->adjustable() ? QAccessible::Slider : QAccessible::StaticText;
+    if (value_->adjustable()) return QAccessible::Slider;
+    return reads_as_text() ? QAccessible::StaticText : QAccessible::Canvas;
   }
 
   QAccessible::State state() const override {
@@ -35,7 +37,7 @@ class ValueAccessible : public QAccessibleWidget,
 
   void* interface_cast(QAccessible::InterfaceType t) override {
     if (t == QAccessible::ValueInterface && value_->adjustable()) return static_cast<QAccessibleValueInterface*>(this);
-    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (t == QAccessible::TextInterface && reads_as_text()) return static_cast<QAccessibleTextInterface*>(this);
     return QAccessibleWidget::interface_cast(t);
   }
 
@@ -100,6 +102,8 @@ class ValueAccessible : public QAccessibleWidget,
   }
 
  private:
+  bool reads_as_text() const { return value_->adjustable() || !value_->accessible_value().isEmpty(); }
+
   AccessibleValue* value_;
 };
 

@@ -4,7 +4,8 @@
 // no parts) of one of two kinds:
 //
 // - a read-out (meters, the position, figures): static text named by its
-//   caption whose text is the value as shown ("Level": "-12.0 dB");
+//   caption whose text is the value as shown ("Level": "-12.0 dB"); while
+//   it shows no value, a canvas without text;
 // - an adjustable control (faders, pan, zoom, the ruler): a slider with the
 //   value interface in numbers (current, minimum, maximum, step) and the
 //   value as shown as its text ("+1.0 dB", "C", "L25"), increase and
