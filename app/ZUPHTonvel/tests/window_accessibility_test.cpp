@@ -40,17 +40,11 @@ QString shown_text(QObject* o) {
   return text ? text->text(0, text->characterCount()) : QString();
 }
 
-// A window over a compiled two-track piece with bars of 2.5 s (four beats
-// of 0.625 s), in the given workspace.
+// A window over a compiled two-track piece with bars of 2.5 s, in the
+// given workspace.
 DocumentWindow* compiled_window(Shell& shell, Space space) {
   tonvel_bridge::Timeline t = two_tracks(92.5);
-  for (std::int64_t i = 0; i < 37; ++i) {
-    tonvel_bridge::TimelineBar bar;
-    bar.number = i + 1;
-    bar.at_sec = static_cast<double>(i) * 2.5;
-    for (int b = 0; b < 4; ++b) bar.beat_sec.push_back(bar.at_sec + b * 0.625);
-    t.bars.push_back(bar);
-  }
+  add_bars_at_96_bpm(t);
   DocumentWindow* w = shell.window();
   shell.compilers.back()->answer_compile(compiled(t));
   w->root().model().set_space(space);
