@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include "accessible_text.hpp"
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "shell_fixture.hpp"
@@ -29,16 +30,12 @@ using tonvel_ui::core::Space;
 using tonvel_ui::models::testing::compiled;
 using tonvel_ui::models::testing::two_tracks;
 namespace tw = tonvel_design::widgets;
+using tw::test_support::accessible_numbers;
+using tw::test_support::accessible_text;
 
 namespace {
 
 QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
-
-// The text a screen reader reads as the element's content.
-QString shown_text(QObject* o) {
-  QAccessibleTextInterface* text = accessible(o)->textInterface();
-  return text ? text->text(0, text->characterCount()) : QString();
-}
 
 // A window over a compiled two-track piece with bars of 2.5 s, in the
 // given workspace.
@@ -73,13 +70,9 @@ class WindowAccessibilityTest : public QObject {
     QVERIFY(fader != nullptr);
     QAccessibleInterface* a = accessible(fader);
     QCOMPARE(a->role(), QAccessible::Slider);
+    QCOMPARE(accessible_numbers(fader), (QList<double>{0, -60, 12, 1}));
     QAccessibleValueInterface* value = a->valueInterface();
-    QVERIFY(value != nullptr);
-    QCOMPARE(value->currentValue().toDouble(), 0.0);
-    QCOMPARE(value->minimumValue().toDouble(), -60.0);
-    QCOMPARE(value->maximumValue().toDouble(), 12.0);
-    QCOMPARE(value->minimumStepSize().toDouble(), 1.0);
-    QCOMPARE(shown_text(fader), QString("+0.0 dB"));
+    QCOMPARE(accessible_text(fader), QString("+0.0 dB"));
 
     // The increase action is one mixer edit of +1 dB, which the document
     // keeps and the fader reads back.
@@ -87,14 +80,14 @@ class WindowAccessibilityTest : public QObject {
     auto& model = w->root().model();
     QCOMPARE(model.project().studio().overrides.strips.size(), std::size_t{1});
     QCOMPARE(value->currentValue().toDouble(), 1.0);
-    QCOMPARE(shown_text(fader), QString("+1.0 dB"));
+    QCOMPARE(accessible_text(fader), QString("+1.0 dB"));
 
     // A value set from outside is brought into the range, like a drag.
     value->setCurrentValue(40.0);
     QCOMPARE(fader->value(), 12.0);
-    QCOMPARE(shown_text(fader), QString("+12.0 dB"));
+    QCOMPARE(accessible_text(fader), QString("+12.0 dB"));
     value->setCurrentValue(-200.0);
-    QCOMPARE(shown_text(fader), QString::fromUtf8("-\u221E dB"));
+    QCOMPARE(accessible_text(fader), QString::fromUtf8("-\u221E dB"));
     QCOMPARE(value->currentValue().toDouble(), -60.0);
   }
 
@@ -115,10 +108,10 @@ class WindowAccessibilityTest : public QObject {
           QVERIFY2(a->valueInterface() != nullptr, qPrintable(name));
           QVERIFY2(a->valueInterface()->maximumValue().toDouble() > a->valueInterface()->minimumValue().toDouble(),
                    qPrintable(name));
-          QVERIFY2(!shown_text(widget).isEmpty(), qPrintable(name));
+          QVERIFY2(!accessible_text(widget).isEmpty(), qPrintable(name));
         } else if (a->role() == QAccessible::StaticText && !qobject_cast<QLabel*>(widget)) {
           ++readouts;
-          QVERIFY2(!shown_text(widget).isEmpty(), qPrintable(a->text(QAccessible::Name)));
+          QVERIFY2(!accessible_text(widget).isEmpty(), qPrintable(a->text(QAccessible::Name)));
           QVERIFY(a->valueInterface() == nullptr);
         }
       }
@@ -138,7 +131,7 @@ class WindowAccessibilityTest : public QObject {
       QAccessibleInterface* a = accessible(meter);
       QCOMPARE(a->role(), QAccessible::StaticText);
       QCOMPARE(a->text(QAccessible::Name), QString("Level"));
-      QCOMPARE(shown_text(meter), QString::fromUtf8("-\u221E dB"));
+      QCOMPARE(accessible_text(meter), QString::fromUtf8("-\u221E dB"));
     }
   }
 
@@ -151,13 +144,13 @@ class WindowAccessibilityTest : public QObject {
     QAccessibleInterface* a = accessible(readout);
     QCOMPARE(a->role(), QAccessible::StaticText);
     QCOMPARE(a->text(QAccessible::Name), QString("Position"));
-    QCOMPARE(shown_text(readout), QString("bar 17.3, 0:41.250"));
+    QCOMPARE(accessible_text(readout), QString("bar 17.3, 0:41.250"));
     QVERIFY(a->valueInterface() == nullptr);
     QCOMPARE(a->childCount(), 0);
 
     QWidget* badge = w->findChild<QWidget*>("run-state");
     QCOMPARE(accessible(badge)->role(), QAccessible::StaticText);
-    QCOMPARE(shown_text(badge), QString("Ready"));
+    QCOMPARE(accessible_text(badge), QString("Ready"));
   }
 
   void theMonitorLevelReadsDecibels() {
@@ -166,13 +159,12 @@ class WindowAccessibilityTest : public QObject {
     shell.audio.set_monitor_gain_db(-12.53);
     emit shell.audio.monitorGainDbChanged();
     QSlider* slider = w->root().status_bar()->monitor_slider();
+    const QList<double> numbers = accessible_numbers(slider);
+    QCOMPARE(numbers.mid(0, 3), (QList<double>{-12.5, -60, 0}));
+    // A tenth of a dB, as near as the difference of two levels gives it.
+    QCOMPARE(numbers.value(3), 0.1);
     QAccessibleValueInterface* value = accessible(slider)->valueInterface();
-    QVERIFY(value != nullptr);
-    QCOMPARE(value->currentValue().toDouble(), -12.5);
-    QCOMPARE(value->minimumValue().toDouble(), -60.0);
-    QCOMPARE(value->maximumValue().toDouble(), 0.0);
-    QCOMPARE(value->minimumStepSize().toDouble(), 0.1);
-    QCOMPARE(shown_text(slider), QString("-12.5 dB"));
+    QCOMPARE(accessible_text(slider), QString("-12.5 dB"));
     // Set from outside, it writes the gain as a move of the slider does.
     value->setCurrentValue(-6.0);
     QCOMPARE(shell.audio.monitor_gain_db(), -6.0);

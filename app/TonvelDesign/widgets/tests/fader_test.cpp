@@ -131,12 +131,7 @@ class FaderTest : public QObject {
     QCOMPARE(accessible_text(&s.fader), QString("-6.0 dB"));
     QCOMPARE(a->childCount(), 0);
     // The level in numbers: dB over the range, stepped by the assistive 1 dB.
-    QAccessibleValueInterface* value = a->valueInterface();
-    QVERIFY(value);
-    QCOMPARE(value->currentValue().toDouble(), -6.0);
-    QCOMPARE(value->minimumValue().toDouble(), -60.0);
-    QCOMPARE(value->maximumValue().toDouble(), 12.0);
-    QCOMPARE(value->minimumStepSize().toDouble(), 1.0);
+    QCOMPARE(accessible_numbers(&s.fader), (QList<double>{-6, -60, 12, 1}));
     QAccessibleActionInterface* act = a->actionInterface();
     QVERIFY(act);
     QVERIFY(act->actionNames().contains(QAccessibleActionInterface::increaseAction()));
@@ -149,7 +144,7 @@ class FaderTest : public QObject {
     QCOMPARE(accessible_text(&s.fader), QString::fromUtf8("-\u221E dB"));
     // A level below the range reads as the lower end.
     s.fader.set_value(-80);
-    QCOMPARE(value->currentValue().toDouble(), -60.0);
+    QCOMPARE(accessible_numbers(&s.fader).front(), -60.0);
   }
 
   void aValueSetFromOutsideIsOneEditInTheRange() {

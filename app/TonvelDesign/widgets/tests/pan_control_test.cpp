@@ -98,12 +98,7 @@ class PanControlTest : public QObject {
     QVERIFY(a);
     QCOMPARE(a->text(QAccessible::Name), QString("Drums pan"));
     QCOMPARE(accessible_text(&pan), QString("L50"));
-    QAccessibleValueInterface* value = a->valueInterface();
-    QVERIFY(value);
-    QCOMPARE(value->currentValue().toDouble(), -0.5);
-    QCOMPARE(value->minimumValue().toDouble(), -1.0);
-    QCOMPARE(value->maximumValue().toDouble(), 1.0);
-    QCOMPARE(value->minimumStepSize().toDouble(), 0.1);
+    QCOMPARE(accessible_numbers(&pan), (QList<double>{-0.5, -1, 1, 0.1}));
     QSignalSpy editing(&pan, &PanControl::editingChanged);
     a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     QCOMPARE(pan.value(), -0.4);
@@ -113,7 +108,7 @@ class PanControlTest : public QObject {
     pan.set_value(0.95);
     a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     QCOMPARE(accessible_text(&pan), QString("R100"));
-    value->setCurrentValue(-7.0);
+    a->valueInterface()->setCurrentValue(-7.0);
     QCOMPARE(pan.value(), -1.0);
     QCOMPARE(accessible_text(&pan), QString("L100"));
   }
