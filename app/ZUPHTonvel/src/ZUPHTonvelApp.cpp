@@ -5,6 +5,7 @@
 
 #include "tonvel_bridge/audio_backend.hpp"
 #include "tonvel_bridge/library.hpp"
+#include "tonvel_design/widgets/accessible_value.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/alsa_midi_backend.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
@@ -81,6 +82,9 @@ int ZUPHApp::start() {
       [settings](bool on) { settings->write(tonvel_ui::core::settings::kMidiInputEnabled, on); });
   audio_->set_midi_input(midi_.get());
   apply_appearance();
+  // Before any window: a widget named before the factory exists would keep
+  // a generic accessible interface for its whole life.
+  tonvel_design::widgets::install_accessible_values();
 
   const tonvel_ui::views::ShellServices services{*audio_, *scheduler_, *executor_, *settings_, *hub_, *ui_, {}};
   documents_ = std::make_unique<DocumentController>(services);

@@ -21,6 +21,18 @@
 
 namespace zuph::testing {
 
+// Bars of four beats at 96 bpm (2.5 s each), numbered from 1, over the
+// first 92.5 s.
+inline void add_bars_at_96_bpm(tonvel_bridge::Timeline& t) {
+  for (std::int64_t i = 0; i < 37; ++i) {
+    tonvel_bridge::TimelineBar bar;
+    bar.number = i + 1;
+    bar.at_sec = static_cast<double>(i) * 2.5;
+    for (int b = 0; b < 4; ++b) bar.beat_sec.push_back(bar.at_sec + b * 0.625);
+    t.bars.push_back(bar);
+  }
+}
+
 class FakeUi final : public tonvel_ui::views::UiServices {
  public:
   struct Alert {

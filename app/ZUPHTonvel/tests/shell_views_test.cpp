@@ -128,14 +128,7 @@ class ShellPicturesTest : public QObject {
     Shell shell;
     tonvel_bridge::Timeline t = two_tracks(92.5);
     t.key = "D minor";
-    // Bars of four beats at 96 bpm.
-    for (std::int64_t i = 0; i < 37; ++i) {
-      tonvel_bridge::TimelineBar bar;
-      bar.number = i + 1;
-      bar.at_sec = static_cast<double>(i) * 2.5;
-      for (int b = 0; b < 4; ++b) bar.beat_sec.push_back(bar.at_sec + b * 0.625);
-      t.bars.push_back(bar);
-    }
+    add_bars_at_96_bpm(t);
     DocumentWindow* w = window_with(shell, t);
     w->root().model().transport().seek(41.25);
     for (const auto& [look, name] : {std::pair{td::Appearance::light, "light"}, {td::Appearance::dark, "dark"}}) {

@@ -2,21 +2,43 @@
 
 #include <QAccessibleWidget>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 namespace tonvel_design::widgets {
 namespace {
 
-class ValueAccessible : public QAccessibleWidget {
+// One element for a value widget: a slider when adjustable, static text
+// otherwise; in both cases its text is the value as shown. A drawing that
+// shows no value (an audition keyboard) is a canvas without text.
+class ValueAccessible : public QAccessibleWidget,
+                        public QAccessibleValueInterface,
+                        public QAccessibleTextInterface {
  public:
-  ValueAccessible(QWidget* w, AccessibleValue* value)
-      : QAccessibleWidget(w, value->adjustable() ? QAccessible::Slider : QAccessible::Indicator),
-        value_(value) {}
+  ValueAccessible(QWidget* w, AccessibleValue* value) : QAccessibleWidget(w), value_(value) {}
+
+  QAccessible::Role role() const override {
+    if (value_->adjustable()) return QAccessible::Slider;
+    return reads_as_text() ? QAccessible::StaticText : QAccessible::Canvas;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (!value_->adjustable()) s.readOnly = true;
+    return s;
+  }
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return value_->accessible_value();
     return QAccessibleWidget::text(t);
+  }
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface && value_->adjustable()) return static_cast<QAccessibleValueInterface*>(this);
+    if (t == QAccessible::TextInterface && reads_as_text()) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
   }
 
   // The drawing has no parts of its own.
@@ -39,32 +61,74 @@ class ValueAccessible : public QAccessibleWidget {
     }
   }
 
+  // The value in numbers.
+  QVariant currentValue() const override {
+    const AccessibleRange r = value_->accessible_range();
+    const double v = value_->accessible_number();
+    // A level below a fader's range sits where its lower end does.
+    return r.maximum > r.minimum ? std::fmax(r.minimum, std::fmin(v, r.maximum)) : v;
+  }
+  void setCurrentValue(const QVariant& v) override {
+    bool ok = false;
+    const double number = v.toDouble(&ok);
+    if (ok && std::isfinite(number)) value_->accessible_set(number);
+  }
+  QVariant maximumValue() const override { return value_->accessible_range().maximum; }
+  QVariant minimumValue() const override { return value_->accessible_range().minimum; }
+  QVariant minimumStepSize() const override { return value_->accessible_range().step; }
+
+  // The value as shown, as read-only text without a caret or selection.
+  QString text(int start, int end) const override {
+    const QString all = value_->accessible_value();
+    start = std::clamp(start, 0, static_cast<int>(all.size()));
+    end = end < 0 ? static_cast<int>(all.size()) : std::clamp(end, start, static_cast<int>(all.size()));
+    return all.mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(value_->accessible_value().size()); }
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
  private:
+  bool reads_as_text() const { return value_->adjustable() || !value_->accessible_value().isEmpty(); }
+
   AccessibleValue* value_;
 };
 
-QAccessibleInterface* factory(const QString&, QObject* object) {
+QAccessibleInterface* value_factory(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
   if (auto* value = dynamic_cast<AccessibleValue*>(widget)) return new ValueAccessible(widget, value);
   return nullptr;
 }
 
+std::atomic<ValueListener> value_listener{nullptr};
+
 }  // namespace
+
+AccessibleValue::AccessibleValue() { install_accessible_values(); }
 
 void install_accessible_values() {
   static std::once_flag once;
-  std::call_once(once, [] { QAccessible::installFactory(factory); });
+  std::call_once(once, [] { QAccessible::installFactory(value_factory); });
 }
 
-namespace {
-std::atomic<ValueListener> value_listener{nullptr};
-}  // namespace
-
-void announce_value(QWidget& widget, const QVariant& value) {
-  QAccessibleValueChangeEvent event(&widget, value);
+void announce_value(QWidget& widget, double number) {
+  QAccessibleValueChangeEvent event(&widget, number);
   QAccessible::updateAccessibility(&event);
-  if (ValueListener listener = value_listener.load()) listener(widget, value);
+  if (ValueListener listener = value_listener.load()) listener(widget, number);
 }
 
 ValueListener listen_to_values(ValueListener listener) { return value_listener.exchange(listener); }

@@ -19,6 +19,10 @@ QString Fader::accessible_value() const {
   return QString::fromStdString(fader::accessible_value(value(), range_));
 }
 
+AccessibleRange Fader::accessible_range() const {
+  return {range_.lower, range_.upper, fader::kAdjustStep};
+}
+
 double Fader::adjusted(double value, bool increment) const {
   return fader::adjust_level(value, increment, range_);
 }

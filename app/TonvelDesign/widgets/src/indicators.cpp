@@ -73,7 +73,6 @@ void StatusBadge::paintEvent(QPaintEvent*) {
 
 Readout::Readout(const QString& caption, const QString& value, QWidget* parent)
     : QWidget(parent), caption_(caption), value_(value) {
-  install_accessible_values();
   setAccessibleName(caption);
 }
 
@@ -98,7 +97,6 @@ EmptyState::EmptyState(const QString& title, const QString& message, const QStri
                        QWidget* parent)
     : QWidget(parent), title_(title), message_(message), symbol_(symbol) {
   setAccessibleName(title);
-  setAccessibleDescription(message);
 }
 
 void EmptyState::paintEvent(QPaintEvent*) {

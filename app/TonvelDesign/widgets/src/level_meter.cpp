@@ -10,7 +10,6 @@
 namespace tonvel_design::widgets {
 
 LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent) {
-  install_accessible_values();
   setAccessibleName(qt_text(core::kLevelMeterAccessibleName));
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }

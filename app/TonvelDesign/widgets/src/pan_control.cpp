@@ -17,6 +17,8 @@ PanControl::PanControl(const QString& label, QWidget* parent) : ValueControl(lab
 
 QString PanControl::accessible_value() const { return QString::fromStdString(pan::text(value())); }
 
+AccessibleRange PanControl::accessible_range() const { return {-1, 1, pan::kAdjustStep}; }
+
 double PanControl::adjusted(double value, bool increment) const {
   return pan::adjust_value(value, increment);
 }

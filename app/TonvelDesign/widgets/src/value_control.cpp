@@ -2,11 +2,11 @@
 
 #include <QAccessible>
 #include <QMouseEvent>
+#include <cmath>
 
 namespace tonvel_design::widgets {
 
 ValueControl::ValueControl(const QString& label, QWidget* parent) : QWidget(parent) {
-  install_accessible_values();
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(label);
 }
@@ -55,6 +55,11 @@ void ValueControl::edit_once(double value) {
 }
 
 void ValueControl::accessible_adjust(bool increment) { edit_once(adjusted(value_, increment)); }
+
+void ValueControl::accessible_set(double number) {
+  const AccessibleRange range = accessible_range();
+  edit_once(std::fmax(range.minimum, std::fmin(number, range.maximum)));
+}
 
 void ValueControl::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);

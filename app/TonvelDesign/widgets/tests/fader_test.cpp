@@ -2,7 +2,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <limits>
 
+#include "accessible_text.hpp"
 #include "input_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/fader.hpp"
@@ -126,7 +128,10 @@ class FaderTest : public QObject {
     QCOMPARE(a->role(), QAccessible::Slider);
     QCOMPARE(a->text(QAccessible::Name), QString("Bass gain"));
     QCOMPARE(a->text(QAccessible::Value), QString("-6.0 dB"));
+    QCOMPARE(accessible_text(&s.fader), QString("-6.0 dB"));
     QCOMPARE(a->childCount(), 0);
+    // The level in numbers: dB over the range, stepped by the assistive 1 dB.
+    QCOMPARE(accessible_numbers(&s.fader), (QList<double>{-6, -60, 12, 1}));
     QAccessibleActionInterface* act = a->actionInterface();
     QVERIFY(act);
     QVERIFY(act->actionNames().contains(QAccessibleActionInterface::increaseAction()));
@@ -136,7 +141,26 @@ class FaderTest : public QObject {
     s.fader.set_value(-59.5);
     act->doAction(QAccessibleActionInterface::decreaseAction());
     QCOMPARE(s.last(), -60.0);
-    QCOMPARE(a->text(QAccessible::Value), QString::fromUtf8("-\u221E dB"));
+    QCOMPARE(accessible_text(&s.fader), QString::fromUtf8("-\u221E dB"));
+    // A level below the range reads as the lower end.
+    s.fader.set_value(-80);
+    QCOMPARE(accessible_numbers(&s.fader).front(), -60.0);
+  }
+
+  void aValueSetFromOutsideIsOneEditInTheRange() {
+    Strip s;
+    s.fader.set_value(0);
+    QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(&s.fader)->valueInterface();
+    value->setCurrentValue(-3.5);
+    QCOMPARE(s.last(), -3.5);
+    QCOMPARE(s.editing_calls(), (QList<bool>{true, false}));
+    value->setCurrentValue(100.0);
+    QCOMPARE(s.last(), 12.0);
+    // Nothing that is not a finite number is written.
+    value->setCurrentValue(QVariant(std::numeric_limits<double>::quiet_NaN()));
+    value->setCurrentValue(QVariant(QStringLiteral("loud")));
+    QCOMPARE(s.edits.size(), 2);
+    QCOMPARE(accessible_text(&s.fader), QString("+12.0 dB"));
   }
 
   void anEditBracketAlwaysClosesAndNeverNests() {

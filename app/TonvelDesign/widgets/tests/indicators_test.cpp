@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "accessible_text.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -10,21 +11,31 @@
 
 using namespace tonvel_design;
 using namespace tonvel_design::widgets;
+using tonvel_design::widgets::test_support::accessible_text;
 
 class IndicatorsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void meterNamesItsLouderPeak() {
+  void meterIsStaticTextReadingItsLouderPeak() {
     LevelMeter meter;
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&meter);
     QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::StaticText);
     QCOMPARE(a->text(QAccessible::Name), QString("Level"));
-    QCOMPARE(a->text(QAccessible::Value), QString::fromUtf8("-\u221E dB"));
+    QCOMPARE(accessible_text(&meter), QString::fromUtf8("-\u221E dB"));
     meter.set_values({0.5, 1.0, 0.2, 0.2, 1.0, 1.0, true});
-    QCOMPARE(a->text(QAccessible::Value), QString("+0.0 dB"));
+    QCOMPARE(accessible_text(&meter), QString("+0.0 dB"));
+    // A read-out: nothing to adjust, no number to set.
+    QVERIFY(a->valueInterface() == nullptr);
+    QVERIFY(a->state().readOnly);
     QVERIFY(!a->actionInterface() ||
             !a->actionInterface()->actionNames().contains(QAccessibleActionInterface::increaseAction()));
+    // The text is read as a whole or in parts, never past its end.
+    QAccessibleTextInterface* text = a->textInterface();
+    QCOMPARE(text->text(1, 4), QString("0.0"));
+    QCOMPARE(text->text(5, 100), QString("dB"));
+    QCOMPARE(text->text(-3, -1), QString("+0.0 dB"));
   }
 
   void chipTogglesOncePerClickAndExposesItsState() {
@@ -47,9 +58,10 @@ class IndicatorsTest : public QObject {
     Readout readout("Gain", "-6.0 dB");
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&readout);
     QCOMPARE(a->text(QAccessible::Name), QString("Gain"));
-    QCOMPARE(a->text(QAccessible::Value), QString("-6.0 dB"));
+    QCOMPARE(a->role(), QAccessible::StaticText);
+    QCOMPARE(accessible_text(&readout), QString("-6.0 dB"));
     readout.set_value("+1.0 dB");
-    QCOMPARE(a->text(QAccessible::Value), QString("+1.0 dB"));
+    QCOMPARE(accessible_text(&readout), QString("+1.0 dB"));
   }
 
   void badgeKeepsItsHeightWhenBusy() {

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "accessible_text.hpp"
 #include "input_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/pan_control.hpp"
@@ -96,7 +97,8 @@ class PanControlTest : public QObject {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&pan);
     QVERIFY(a);
     QCOMPARE(a->text(QAccessible::Name), QString("Drums pan"));
-    QCOMPARE(a->text(QAccessible::Value), QString("L50"));
+    QCOMPARE(accessible_text(&pan), QString("L50"));
+    QCOMPARE(accessible_numbers(&pan), (QList<double>{-0.5, -1, 1, 0.1}));
     QSignalSpy editing(&pan, &PanControl::editingChanged);
     a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     QCOMPARE(pan.value(), -0.4);
@@ -105,7 +107,10 @@ class PanControlTest : public QObject {
     QCOMPARE(a->text(QAccessible::Value), QString("C"));
     pan.set_value(0.95);
     a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
-    QCOMPARE(a->text(QAccessible::Value), QString("R100"));
+    QCOMPARE(accessible_text(&pan), QString("R100"));
+    a->valueInterface()->setCurrentValue(-7.0);
+    QCOMPARE(pan.value(), -1.0);
+    QCOMPARE(accessible_text(&pan), QString("L100"));
   }
 };
 

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
@@ -77,6 +78,7 @@ CompilerSpace::CompilerSpace(models::DocumentModel& model, models::SharedSetting
   picker_ = new QWidget(bar_);
   picker_->setObjectName(QStringLiteral("compiler-artefact"));
   picker_->setAccessibleName(tr("Artefact"));
+  tw::present_as_tab_list(*picker_);
   auto* segments = new QHBoxLayout(picker_);
   segments->setContentsMargins(0, 0, 0, 0);
   segments->setSpacing(0);
@@ -87,6 +89,7 @@ CompilerSpace::CompilerSpace(models::DocumentModel& model, models::SharedSetting
     auto* segment = new QToolButton(picker_);
     segment->setText(tr(r.title.data()));
     segment->setCheckable(true);
+    tw::present_as_tab(*segment);
     segment->setAutoRaise(true);
     segment->setFont(tw::to_qfont(td::fonts::label));
     segments->addWidget(segment);

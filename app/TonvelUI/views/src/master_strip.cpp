@@ -72,6 +72,11 @@ QString MasterStrip::message() const {
   return tr(core::strip_message(model_.compile_cycle().timeline().has_value()).data());
 }
 
+QString MasterStrip::accessible_value() const {
+  const QString line = message();
+  return line.isEmpty() ? waveform_->accessible_value() : line;
+}
+
 void MasterStrip::rebuild_waveform() {
   const auto& preview = model_.preview_export().preview();
   const double s = span();

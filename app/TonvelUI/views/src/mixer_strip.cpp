@@ -47,15 +47,20 @@ constexpr int kStripMeterWidth = 14;
 constexpr int kStripOutputHeight = 16;
 
 // One effect of the strip: its kind and preset on a well, struck through
-// while bypassed; its parameters and mix as the tooltip.
-class EffectRow final : public QWidget {
+// while bypassed; its parameters and mix as the tooltip. Assistive
+// technologies read it as static text, with the help as its description
+// (as written: the tooltip's markup is for drawing it).
+class EffectRow final : public QWidget, public tw::AccessibleValue {
  public:
   explicit EffectRow(const tonvel_bridge::TimelineEffect& effect) : bypass_(effect.bypass) {
     text_ = QString::fromStdString(core::effect_row_text(effect));
     setFixedHeight(kEffectRowHeight);
-    setToolTip(plain_tooltip(QString::fromStdString(core::effect_help(effect))));
+    const QString help = QString::fromStdString(core::effect_help(effect));
+    setToolTip(plain_tooltip(help));
+    setAccessibleDescription(help);
     setAccessibleName(text_);
   }
+  QString accessible_value() const override { return text_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -113,7 +118,8 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
   auto* pan_column = new QVBoxLayout(pan_block_);
   pan_column->setContentsMargins(0, 0, 0, 0);
   pan_column->setSpacing(0);
-  pan_ = new tw::PanControl(QString::fromStdString(values.name + " pan"));
+  const core::StripControlNames names = core::strip_control_names(values.name);
+  pan_ = new tw::PanControl(QString::fromStdString(names.pan));
   pan_->setFixedHeight(static_cast<int>(td::pan::kHeight));
   pan_text_ = new TokenLabel({}, td::fonts::caption, td::ColorToken::textSecondary);
   pan_text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -136,7 +142,7 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
   auto* fader_row = new QHBoxLayout;
   fader_row->setSpacing(kStripRowGap);
   fader_ = new tw::Fader(td::FaderRange{core::kStripGainLow, core::kStripGainHigh},
-                         QString::fromStdString(values.name + " gain"));
+                         QString::fromStdString(names.gain));
   meter_ = new tw::LevelMeter;
   meter_->setFixedWidth(kStripMeterWidth);
   // The strip paints its plain panel under the meter (see paintEvent): the
@@ -162,9 +168,14 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
   reset->setFixedHeight(kStripOutputHeight + 2);
   reset->setFocusPolicy(Qt::TabFocus);
   reset_ = reset;
+  output_row_ = new QWidget;
+  output_row_->setFixedHeight(kStripOutputHeight);
+  auto* output_line = new QVBoxLayout(output_row_);
+  output_line->setContentsMargins(0, 0, 0, 0);
   output_ = new TokenLabel({}, td::fonts::caption, td::ColorToken::textTertiary);
   output_->set_elide(Qt::ElideRight);
   output_->setFixedHeight(kStripOutputHeight);
+  output_line->addWidget(output_);
 
   column->addWidget(name_);
   column->addWidget(subtitle_);
@@ -176,7 +187,7 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
   column->addWidget(gain_);
   column->addWidget(peak_);
   column->addWidget(reset_);
-  column->addWidget(output_);
+  column->addWidget(output_row_);
 
   // Every value a control reports goes straight to the setter: one change
   // each, heard at once when this window owns the engine.
@@ -210,6 +221,11 @@ void MixerStrip::set_values(const core::StripValues& values) {
   update();
   // Names are data: plain text throughout.
   setAccessibleName(QString::fromStdString(values_.name));
+  const core::StripControlNames names = core::strip_control_names(values_.name);
+  for (const auto& [control, name] : {std::pair<QWidget*, const std::string&>{fader_, names.gain},
+                                      {pan_, names.pan}, {mute_, names.mute}, {solo_, names.solo}}) {
+    control->setAccessibleName(QString::fromStdString(name));
+  }
   name_->set_full_text(QString::fromStdString(values_.name));
   subtitle_->set_full_text(QString::fromStdString(values_.subtitle));
   if (effects_changed) set_effects(values_.effects);
@@ -271,9 +287,10 @@ bool MixerStrip::selected() const {
 void MixerStrip::refresh() {
   const bool overridden = model_.studio_edits().has_override(values_.strip);
   reset_->setVisible(overridden);
-  output_->setVisible(!overridden);
+  output_row_->setVisible(!overridden);
   const QString output = QString::fromStdString(core::output_text(values_.output));
   if (output_->full_text() != output) output_->set_full_text(output);
+  output_->setVisible(!output.trimmed().isEmpty());
   // The outline follows the selection.
   const bool outlined = selected();
   if (outlined != outlined_) {

@@ -49,6 +49,8 @@ QScrollArea* clear_mixer_scroller() {
   scroller->setWidgetResizable(true);
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->viewport()->setAutoFillBackground(false);
+  // The strips' controls take the focus; the scroller follows it.
+  scroller->setFocusPolicy(Qt::NoFocus);
   return scroller;
 }
 

@@ -1,6 +1,5 @@
 #include "tonvel_ui/views/param_rows.hpp"
 
-#include <QAccessible>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -55,24 +54,19 @@ QString row_help(const core::LabParam& p) {
 
 }  // namespace
 
-ParamSliderControl::ParamSliderControl(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
-  tonvel_design::widgets::install_accessible_values();
+ParamSliderControl::ParamSliderControl(core::LabParam param, QWidget* parent)
+    : ValueSlider(Qt::Horizontal, parent), param_(std::move(param)) {
   setRange(0, kSteps);
   setSingleStep(kSteps / 100);
   setPageStep(kSteps / 10);
   setTracking(true);
 }
 
-void ParamSliderControl::set_value_text(const QString& text) {
-  if (text == value_text_) return;
-  value_text_ = text;
-  QAccessibleValueChangeEvent event(this, value_text_);
-  QAccessible::updateAccessibility(&event);
+double ParamSliderControl::number_at(int position) const {
+  return core::param_value(param_, static_cast<double>(position) / kSteps);
 }
 
-void ParamSliderControl::accessible_adjust(bool increment) {
-  triggerAction(increment ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
-}
+int ParamSliderControl::position_of(double number) const { return slider_step(core::param_position(param_, number)); }
 
 ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::function<void(double)> on_change,
                          std::function<void()> on_reset, QWidget* parent)
@@ -81,7 +75,7 @@ ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::
       on_change_(std::move(on_change)),
       on_reset_(std::move(on_reset)),
       name_(make_name_label(param_, touched)),
-      slider_(new ParamSliderControl),
+      slider_(new ParamSliderControl(param_)),
       readout_(new TokenLabel(QString(), td::fonts::value, td::ColorToken::text)),
       reset_(new QToolButton) {
   auto* row = new QHBoxLayout(this);

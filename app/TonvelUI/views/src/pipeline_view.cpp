@@ -169,6 +169,9 @@ PipelineView::PipelineView(const models::CompileCycle& cycle, const models::Docu
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
+  // The page scrolls from the keyboard, so it takes the focus: it is named
+  // for the listener who lands on it.
+  scroll_->setAccessibleName(tr("Pipeline page"));
   outer->addWidget(scroll_);
   auto* page = new QWidget;
   page->setAutoFillBackground(false);

@@ -1,6 +1,5 @@
 #include "tonvel_ui/views/plot_canvas.hpp"
 
-#include <QAccessible>
 #include <QPainter>
 
 #include "tonvel_design/widgets/paint.hpp"
@@ -9,10 +8,7 @@ namespace tonvel_ui::views {
 
 namespace tw = tonvel_design::widgets;
 
-PlotCanvas::PlotCanvas(const QString& name, QWidget* parent) : QWidget(parent) {
-  tw::install_accessible_values();
-  setAccessibleName(name);
-}
+PlotCanvas::PlotCanvas(const QString& name, QWidget* parent) : QWidget(parent) { setAccessibleName(name); }
 
 void PlotCanvas::set_painter(Painter painter) {
   painter_ = std::move(painter);
@@ -22,8 +18,8 @@ void PlotCanvas::set_painter(Painter painter) {
 void PlotCanvas::set_value(const QString& value) {
   if (value == value_) return;
   value_ = value;
-  QAccessibleValueChangeEvent event(this, value_);
-  QAccessible::updateAccessibility(&event);
+  // A picture that is read is not announced; one that is adjusted is.
+  if (adjustable()) tw::announce_value(*this, accessible_number());
 }
 
 tonvel_design::core::DisplayList PlotCanvas::display_list() const {

@@ -32,7 +32,6 @@ PositionReadout::PositionReadout(models::DocumentModel& model, QWidget* parent) 
   setObjectName(QStringLiteral("position-readout"));
   setAccessibleName(tr("Position"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  tw::install_accessible_values();
   connect(&model.transport(), &models::Transport::positionChanged, this, [this] { update(); });
   connect(&model.compile_cycle(), &models::CompileCycle::timelineChanged, this, [this] { update(); });
 }

@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <cmath>
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
+#include "tonvel_design/widgets/value_slider.hpp"
 #include "tonvel_ui/core/status_texts.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
@@ -61,6 +61,21 @@ class StatusSymbol : public QWidget {
 
 constexpr td::FontSpec kStatusFont{11, td::FontWeight::regular, td::FontDesign::standard};
 
+// The monitor slider works in tenths of a dB; assistive technologies get
+// dB, and as text the gain as the label beside it shows it.
+class MonitorSlider final : public tw::ValueSlider {
+ public:
+  MonitorSlider(const QLabel& gain, QWidget* parent) : tw::ValueSlider(Qt::Horizontal, parent), gain_(gain) {}
+  QString accessible_value() const override { return gain_.text(); }
+
+ protected:
+  double number_at(int tenths) const override { return static_cast<double>(tenths) / kSliderSteps; }
+  int position_of(double db) const override { return static_cast<int>(std::lround(db * kSliderSteps)); }
+
+ private:
+  const QLabel& gain_;
+};
+
 QLabel* status_label(QWidget* parent, td::ColorToken token = td::ColorToken::textSecondary) {
   return new TokenLabel(QString(), kStatusFont, token, parent);
 }
@@ -100,14 +115,14 @@ StatusBar::StatusBar(models::DocumentModel& model, QWidget* parent) : QWidget(pa
   monitor_row->setContentsMargins(0, 0, 0, 0);
   monitor_row->setSpacing(kMonitorSpacing);
   monitor_icon_ = new StatusSymbol("speaker.wave.2", td::ColorToken::textSecondary, monitor);
-  slider_ = new QSlider(Qt::Horizontal, monitor);
+  gain_ = status_label(monitor);
+  gain_->setFixedWidth(kGainWidth);
+  gain_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  slider_ = new MonitorSlider(*gain_, monitor);
   slider_->setObjectName(QStringLiteral("monitor-level"));
   slider_->setRange(kSliderMin, 0);
   slider_->setFixedWidth(kSliderWidth);
   slider_->setAccessibleName(tr("Monitor level"));
-  gain_ = status_label(monitor);
-  gain_->setFixedWidth(kGainWidth);
-  gain_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   monitor_row->addWidget(monitor_icon_);
   monitor_row->addWidget(slider_);
   monitor_row->addWidget(gain_);
@@ -161,7 +176,6 @@ void StatusBar::sync_monitor() {
   const QSignalBlocker block(slider_);
   const double tenths = std::isfinite(db) ? std::round(db * kSliderSteps) : kSliderMin;
   slider_->setValue(static_cast<int>(std::fmax(std::fmin(tenths, 0.0), kSliderMin)));
-  slider_->setAccessibleDescription(text);
 }
 
 }  // namespace tonvel_ui::views

@@ -13,9 +13,10 @@
 #include <cmath>
 
 #include "tonvel_design/core/tokens.hpp"
-#include "tonvel_design/widgets/accessible_value.hpp"
+#include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/value_slider.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/transport.hpp"
@@ -70,20 +71,23 @@ class BarDivider final : public QWidget {
 };
 
 // The zoom slider tells assistive technologies the points per second.
-class ZoomSlider final : public QSlider, public tw::AccessibleValue {
+class ZoomSlider final : public tw::ValueSlider {
  public:
-  ZoomSlider() : QSlider(Qt::Horizontal) {
-    tw::install_accessible_values();
+  ZoomSlider() : tw::ValueSlider(Qt::Horizontal) {
     setRange(static_cast<int>(std::lround(core::kZoomSliderMin * kZoomScale)),
              static_cast<int>(std::lround(core::kZoomSliderMax * kZoomScale)));
     setSingleStep(100);
     setPageStep(500);
   }
   QString accessible_value() const override {
-    return QString::fromStdString(core::zoom_accessible_value(std::exp(value() / kZoomScale)));
+    return QString::fromStdString(core::zoom_accessible_value(number_at(value())));
   }
-  bool adjustable() const override { return true; }
-  void accessible_adjust(bool increment) override { triggerAction(increment ? SliderSingleStepAdd : SliderSingleStepSub); }
+
+ protected:
+  double number_at(int position) const override { return std::exp(position / kZoomScale); }
+  int position_of(double pps) const override {
+    return pps > 0 ? static_cast<int>(std::lround(std::log(pps) * kZoomScale)) : minimum();
+  }
 };
 
 QToolButton* bar_button(const QString& title, const QString& help) {
@@ -125,8 +129,10 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   mixer_button_ = bar_button(QStringLiteral("Mixer"), {});
   roll_button_ = bar_button(QStringLiteral("Piano Roll"), {});
   auto* group = new QButtonGroup(dock_picker_);
+  tw::present_as_tab_list(*dock_picker_);
   for (QAbstractButton* b : {mixer_button_, roll_button_}) {
     b->setCheckable(true);
+    tw::present_as_tab(*b);
     group->addButton(b);
     picker_row->addWidget(b);
   }

@@ -61,6 +61,14 @@ class RulerCanvas final : public TimeCanvas {
     const double step = core::ruler_step(timeline->bars);
     view_.model_.transport().seek(view_.model_.transport().position() + (increment ? step : -step));
   }
+  // The playhead in seconds, over the piece (or as far as the playhead).
+  double accessible_number() const override { return view_.model_.transport().position(); }
+  tw::AccessibleRange accessible_range() const override {
+    const auto& timeline = view_.model_.compile_cycle().timeline();
+    if (!timeline) return {};
+    return {0, std::fmax(timeline->duration_sec, accessible_number()), core::ruler_step(timeline->bars)};
+  }
+  void accessible_set(double seconds) override { view_.model_.transport().seek(seconds); }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {

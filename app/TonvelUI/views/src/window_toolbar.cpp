@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/space.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
@@ -40,6 +41,9 @@ WindowToolbar::WindowToolbar(models::DocumentModel& model, QWidget* parent) : QW
   picker_->setObjectName(QStringLiteral("space-picker"));
   picker_->setAccessibleName(tr("Space"));
   picker_->setToolTip(tr("Switch space (%1 \u2013 %2)").arg(shortcut_text("space-code"), shortcut_text("space-assistant")));
+  // One of nine: assistive technologies read the options as tabs, each
+  // describing its own key.
+  tw::present_as_tab_list(*picker_);
   auto* segments = new QHBoxLayout(picker_);
   segments->setContentsMargins(0, 0, 0, 0);
   segments->setSpacing(0);
@@ -50,8 +54,10 @@ WindowToolbar::WindowToolbar(models::DocumentModel& model, QWidget* parent) : QW
     auto* option = new ToolbarButton(space.symbol, picker_);
     option->setCheckable(true);
     option->setObjectName(QStringLiteral("space-") + qt_text(space.raw));
+    tw::present_as_tab(*option);
     option->setAccessibleName(tr(space.title.data()));
     option->setToolTip(picker_->toolTip());
+    option->setAccessibleDescription(tr("Switch space (%1)").arg(shortcut_text("space-" + std::string(space.raw))));
     options_->addButton(option, static_cast<int>(i));
     segments->addWidget(option);
   }

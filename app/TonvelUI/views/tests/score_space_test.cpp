@@ -4,6 +4,7 @@
 // the playhead only while playing; exports through the save dialog.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -82,7 +83,9 @@ struct ScoreSpaceRig {
   }
   QString empty_state() const {
     for (auto* empty : space.findChildren<tonvel_design::widgets::EmptyState*>("score-empty-state")) {
-      if (empty->isVisible()) return empty->accessibleName() + " | " + empty->accessibleDescription();
+      if (!empty->isVisible()) continue;
+      QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(empty)->textInterface();
+      return empty->accessibleName() + " | " + text->text(0, text->characterCount());
     }
     return {};
   }

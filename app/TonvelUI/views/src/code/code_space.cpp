@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
@@ -139,8 +140,11 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
   tab_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tab_scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tab_scroll_->setWidgetResizable(true);
+  // The tabs take the focus; the strip that scrolls them need not.
+  tab_scroll_->setFocusPolicy(Qt::NoFocus);
   tab_scroll_->viewport()->setAutoFillBackground(false);
   tab_row_widget_ = new QWidget;
+  tw::present_as_tab_list(*tab_row_widget_);
   tab_row_ = new QHBoxLayout(tab_row_widget_);
   tab_row_->setContentsMargins(0, 0, 0, 0);
   tab_row_->setSpacing(0);

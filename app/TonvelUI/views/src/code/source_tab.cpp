@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -40,6 +41,7 @@ double badge_width(const QString& count) {
 SourceTabButton::SourceTabButton(core::SourceTab tab, QWidget* parent) : QAbstractButton(parent) {
   setObjectName(QStringLiteral("source-tab"));
   setCheckable(true);
+  tw::present_as_tab(*this);
   setFocusPolicy(Qt::TabFocus);
   setContextMenuPolicy(Qt::CustomContextMenu);
   set_tab(std::move(tab));

@@ -28,7 +28,6 @@ double drawn_zoom(double zoom) {
 ScorePageView::ScorePageView(score::GlyphCheck glyphs, NoteCallback on_select, NoteCallback on_reveal,
                              QWidget* parent)
     : QWidget(parent), glyphs_(std::move(glyphs)), on_select_(std::move(on_select)), on_reveal_(std::move(on_reveal)) {
-  tonvel_design::widgets::install_accessible_values();
   setToolTip(qt_text(score::kPageHelp));
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }

@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "tonvel_design/widgets/accessible_value.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
+#include "tonvel_design/widgets/value_slider.hpp"
 #include "tonvel_ui/core/score/score_workspace_texts.hpp"
 #include "tonvel_ui/models/score_workspace.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -53,10 +53,9 @@ class TokenBackground : public QWidget {
 
 // The zoom slider: continuous from 0.5 to 3, in thousandths, and read out
 // as a percentage to assistive technologies.
-class ScoreZoomSlider : public QSlider, public tw::AccessibleValue {
+class ScoreZoomSlider : public tw::ValueSlider {
  public:
-  explicit ScoreZoomSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
-    tw::install_accessible_values();
+  explicit ScoreZoomSlider(QWidget* parent) : tw::ValueSlider(Qt::Horizontal, parent) {
     setRange(500, 3000);
     setSingleStep(50);
     setPageStep(250);
@@ -65,10 +64,11 @@ class ScoreZoomSlider : public QSlider, public tw::AccessibleValue {
   QString accessible_value() const override {
     return QString::fromStdString(score::zoom_accessible_value(value() / 1000.0));
   }
-  bool adjustable() const override { return true; }
-  void accessible_adjust(bool increment) override {
-    triggerAction(increment ? SliderSingleStepAdd : SliderSingleStepSub);
-  }
+
+ protected:
+  // In percent, as the value reads.
+  double number_at(int position) const override { return position / 10.0; }
+  int position_of(double percent) const override { return static_cast<int>(std::lround(percent * 10)); }
 };
 
 std::optional<std::filesystem::path> platform_save_dialog(QWidget* parent, const QString& title,

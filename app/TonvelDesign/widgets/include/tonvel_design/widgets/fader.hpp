@@ -19,6 +19,7 @@ class Fader : public ValueControl {
   core::FaderRange range() const { return range_; }
 
   QString accessible_value() const override;
+  AccessibleRange accessible_range() const override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

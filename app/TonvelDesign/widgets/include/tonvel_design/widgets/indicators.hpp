@@ -27,8 +27,9 @@ class ToggleChip : public QAbstractButton {
   core::Rgba tint_;
 };
 
-// A capsule with a coloured dot, or a small spinner while busy, and a text.
-class StatusBadge : public QWidget {
+// A capsule with a coloured dot, or a small spinner while busy, and a text;
+// one accessible element, static text named and reading as its text.
+class StatusBadge : public QWidget, public AccessibleValue {
   Q_OBJECT
 
  public:
@@ -37,6 +38,7 @@ class StatusBadge : public QWidget {
   void set_busy(bool busy);
   void set_color(core::Rgba color);
   bool busy() const { return busy_; }
+  QString accessible_value() const override { return text_; }
   QSize sizeHint() const override;
 
  protected:
@@ -50,8 +52,8 @@ class StatusBadge : public QWidget {
   bool busy_;
 };
 
-// A caption above a one-line value; one accessible element whose name is
-// the caption and whose value is the value.
+// A caption above a one-line value; one accessible element, static text
+// named by the caption whose text is the value.
 class Readout : public QWidget, public AccessibleValue {
   Q_OBJECT
 
@@ -70,13 +72,16 @@ class Readout : public QWidget, public AccessibleValue {
   QString value_;
 };
 
-// The centred symbol, title and message of a workspace with nothing to show.
-class EmptyState : public QWidget {
+// The centred symbol, title and message of a workspace with nothing to show;
+// one accessible element, static text named by the title whose text is the
+// message.
+class EmptyState : public QWidget, public AccessibleValue {
   Q_OBJECT
 
  public:
   EmptyState(const QString& title, const QString& message, const QString& symbol,
              QWidget* parent = nullptr);
+  QString accessible_value() const override { return message_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -14,6 +14,7 @@ class PanControl : public ValueControl {
   explicit PanControl(const QString& label, QWidget* parent = nullptr);
 
   QString accessible_value() const override;
+  AccessibleRange accessible_range() const override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

@@ -30,6 +30,9 @@ class ValueControl : public QWidget, public AccessibleValue {
 
   bool adjustable() const override { return true; }
   void accessible_adjust(bool increment) override;
+  double accessible_number() const override { return value_; }
+  // Brought into the range first; one edit like an assistive step.
+  void accessible_set(double number) override;
 
  signals:
   void valueEdited(double value);

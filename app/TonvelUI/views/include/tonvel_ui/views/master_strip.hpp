@@ -3,9 +3,12 @@
 // (objectName "master-waveform"). A click or drag seeks within the span;
 // before a preview exists a line says why the strip is empty. The
 // waveform is rebuilt only when a new preview arrives; the ticker moves
-// only the playhead.
+// only the playhead. Assistive technologies read it as one element, "Master
+// waveform", whose text is the waveform's or the line shown instead.
 
 #include <QWidget>
+
+#include "tonvel_design/widgets/accessible_value.hpp"
 
 namespace tonvel_ui::models {
 class DocumentModel;
@@ -15,7 +18,7 @@ namespace tonvel_ui::views {
 
 class WaveformView;
 
-class MasterStrip : public QWidget {
+class MasterStrip : public QWidget, public tonvel_design::widgets::AccessibleValue {
   Q_OBJECT
 
  public:
@@ -27,6 +30,7 @@ class MasterStrip : public QWidget {
   QString message() const;
   WaveformView* waveform() const { return waveform_; }
   QWidget* playhead() const { return playhead_; }
+  QString accessible_value() const override;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -90,6 +90,9 @@ class MixerStrip final : public QWidget {
   TokenLabel* gain_;
   TokenLabel* peak_;
   QAbstractButton* reset_;
+  // The output line's row; the line itself is hidden while blank, so that
+  // assistive technologies meet no empty text.
+  QWidget* output_row_;
   TokenLabel* output_;
 };
 

@@ -6,11 +6,10 @@
 // hears about changes through the callbacks, and passes the result back.
 // Passing a value in never calls back.
 
-#include <QSlider>
 #include <QWidget>
 #include <functional>
 
-#include "tonvel_design/widgets/accessible_value.hpp"
+#include "tonvel_design/widgets/value_slider.hpp"
 #include "tonvel_ui/core/lab_param.hpp"
 
 class QComboBox;
@@ -21,21 +20,25 @@ namespace tonvel_ui::views {
 class TokenLabel;
 
 // The slider of a row: 0…10000 steps over positions 0…1, one accessible
-// element named after the parameter whose value is the row's read-out.
-class ParamSliderControl : public QSlider, public tonvel_design::widgets::AccessibleValue {
+// element named after the parameter whose value is the parameter's value
+// and whose text is the row's read-out.
+class ParamSliderControl : public tonvel_design::widgets::ValueSlider {
   Q_OBJECT
 
  public:
   static constexpr int kSteps = 10000;
 
-  explicit ParamSliderControl(QWidget* parent = nullptr);
+  explicit ParamSliderControl(core::LabParam param, QWidget* parent = nullptr);
 
-  void set_value_text(const QString& text);
+  void set_value_text(const QString& text) { value_text_ = text; }
   QString accessible_value() const override { return value_text_; }
-  bool adjustable() const override { return true; }
-  void accessible_adjust(bool increment) override;
+
+ protected:
+  double number_at(int position) const override;
+  int position_of(double number) const override;
 
  private:
+  core::LabParam param_;
   QString value_text_;
 };
 

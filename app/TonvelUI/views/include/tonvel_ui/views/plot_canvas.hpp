@@ -1,6 +1,7 @@
 #pragma once
 // A custom-drawn picture that is one accessible element: a name that says
-// what it shows and a value that states its main figure in words. It asks its
+// what it shows and a value that states its main figure in words (its text
+// to assistive technologies). It asks its
 // painter for a display list at its current size and appearance whenever it
 // draws, and replays it; it is not opaque, so the panel shows through.
 
@@ -22,7 +23,7 @@ class PlotCanvas : public QWidget, public tonvel_design::widgets::AccessibleValu
   explicit PlotCanvas(const QString& name, QWidget* parent = nullptr);
 
   void set_painter(Painter painter);
-  // Announced to assistive technologies when it changes.
+  // Announced to assistive technologies when it changes, if adjustable.
   void set_value(const QString& value);
   QString accessible_value() const override { return value_; }
 

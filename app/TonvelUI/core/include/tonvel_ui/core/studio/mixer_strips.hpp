@@ -75,6 +75,17 @@ std::string master_subtitle(std::optional<double> peak_limit_db);
 // "→ Drums", or a single space for no output.
 std::string output_text(const std::string& output);
 
+// What assistive technologies call a strip's controls, each whole on its
+// own: "keys gain", "keys pan", "Mute keys", "Solo keys" (the mute and
+// solo of a track read as they do on its header).
+struct StripControlNames {
+  std::string gain;
+  std::string pan;
+  std::string mute;
+  std::string solo;
+};
+StripControlNames strip_control_names(const std::string& strip);
+
 // "reverb", or "reverb hall" when a preset is named.
 std::string effect_row_text(const tonvel_bridge::TimelineEffect& effect);
 // One "name = value" line per parameter in name order, then "mix 50 %"

@@ -1,0 +1,233 @@
+// What assistive technologies read in a document window, through the
+// interfaces the accessibility bridge of Linux reads: controls with a value
+// carry it in numbers (value interface) and as shown (text interface),
+// read-outs are static text whose text is what they show, choices are page
+// tabs that a press chooses, and no two of a strip's controls share a name.
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+
+#include "accessible_text.hpp"
+#include "model_test_support.hpp"
+#include "qt_test_registry.hpp"
+#include "shell_fixture.hpp"
+#include "tonvel_design/widgets/fader.hpp"
+#include "tonvel_design/widgets/level_meter.hpp"
+#include "tonvel_design/widgets/pan_control.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/status_bar.hpp"
+#include "tonvel_ui/views/window_toolbar.hpp"
+
+using namespace zuph;
+using namespace zuph::testing;
+using tonvel_ui::core::Space;
+using tonvel_ui::models::testing::compiled;
+using tonvel_ui::models::testing::two_tracks;
+namespace tw = tonvel_design::widgets;
+using tw::test_support::accessible_numbers;
+using tw::test_support::accessible_text;
+
+namespace {
+
+QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+// A window over a compiled two-track piece with bars of 2.5 s, in the
+// given workspace.
+DocumentWindow* compiled_window(Shell& shell, Space space) {
+  tonvel_bridge::Timeline t = two_tracks(92.5);
+  add_bars_at_96_bpm(t);
+  DocumentWindow* w = shell.window();
+  shell.compilers.back()->answer_compile(compiled(t));
+  w->root().model().set_space(space);
+  QCoreApplication::processEvents();
+  return w;
+}
+
+template <typename T>
+T* named(QWidget* root, const QString& name) {
+  for (T* w : root->findChildren<T*>()) {
+    if (accessible(w)->text(QAccessible::Name) == name) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class WindowAccessibilityTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theFaderGivesItsLevelInNumbersAndAsShown() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::studio);
+    auto* fader = named<tw::Fader>(w->root().workspace(), "piano gain");
+    QVERIFY(fader != nullptr);
+    QAccessibleInterface* a = accessible(fader);
+    QCOMPARE(a->role(), QAccessible::Slider);
+    QCOMPARE(accessible_numbers(fader), (QList<double>{0, -60, 12, 1}));
+    QAccessibleValueInterface* value = a->valueInterface();
+    QCOMPARE(accessible_text(fader), QString("+0.0 dB"));
+
+    // The increase action is one mixer edit of +1 dB, which the document
+    // keeps and the fader reads back.
+    a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    auto& model = w->root().model();
+    QCOMPARE(model.project().studio().overrides.strips.size(), std::size_t{1});
+    QCOMPARE(value->currentValue().toDouble(), 1.0);
+    QCOMPARE(accessible_text(fader), QString("+1.0 dB"));
+
+    // A value set from outside is brought into the range, like a drag.
+    value->setCurrentValue(40.0);
+    QCOMPARE(fader->value(), 12.0);
+    QCOMPARE(accessible_text(fader), QString("+12.0 dB"));
+    value->setCurrentValue(-200.0);
+    QCOMPARE(accessible_text(fader), QString::fromUtf8("-\u221E dB"));
+    QCOMPARE(value->currentValue().toDouble(), -60.0);
+  }
+
+  void everySliderAndReadoutOfTheStudioAndScoreReadsItsValue() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::studio);
+    for (Space space : {Space::studio, Space::score}) {
+      w->root().model().set_space(space);
+      QCoreApplication::processEvents();
+      int sliders = 0;
+      int readouts = 0;
+      for (QWidget* widget : w->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        QAccessibleInterface* a = accessible(widget);
+        if (a->role() == QAccessible::Slider) {
+          ++sliders;
+          const QString name = a->text(QAccessible::Name);
+          QVERIFY2(a->valueInterface() != nullptr, qPrintable(name));
+          QVERIFY2(a->valueInterface()->maximumValue().toDouble() > a->valueInterface()->minimumValue().toDouble(),
+                   qPrintable(name));
+          QVERIFY2(!accessible_text(widget).isEmpty(), qPrintable(name));
+        } else if (a->role() == QAccessible::StaticText && !qobject_cast<QLabel*>(widget)) {
+          ++readouts;
+          QVERIFY2(!accessible_text(widget).isEmpty(), qPrintable(a->text(QAccessible::Name)));
+          QVERIFY(a->valueInterface() == nullptr);
+        }
+      }
+      // The studio: zoom, ruler, two faders and two pans of the tracks, the
+      // master's fader, the monitor level. The score: zoom and monitor.
+      QCOMPARE(sliders, space == Space::studio ? 8 : 2);
+      QVERIFY(readouts > 0);
+    }
+  }
+
+  void theMetersReadTheLouderPeak() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::studio);
+    const auto meters = w->root().workspace()->findChildren<tw::LevelMeter*>();
+    QVERIFY(!meters.isEmpty());
+    for (tw::LevelMeter* meter : meters) {
+      QAccessibleInterface* a = accessible(meter);
+      QCOMPARE(a->role(), QAccessible::StaticText);
+      QCOMPARE(a->text(QAccessible::Name), QString("Level"));
+      QCOMPARE(accessible_text(meter), QString::fromUtf8("-\u221E dB"));
+    }
+  }
+
+  void thePositionAndTheRunStateReadAsShown() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::code);
+    w->root().model().transport().seek(41.25);
+    QWidget* readout = w->findChild<QWidget*>("position-readout");
+    QVERIFY(readout != nullptr);
+    QAccessibleInterface* a = accessible(readout);
+    QCOMPARE(a->role(), QAccessible::StaticText);
+    QCOMPARE(a->text(QAccessible::Name), QString("Position"));
+    QCOMPARE(accessible_text(readout), QString("bar 17.3, 0:41.250"));
+    QVERIFY(a->valueInterface() == nullptr);
+    QCOMPARE(a->childCount(), 0);
+
+    QWidget* badge = w->findChild<QWidget*>("run-state");
+    QCOMPARE(accessible(badge)->role(), QAccessible::StaticText);
+    QCOMPARE(accessible_text(badge), QString("Ready"));
+  }
+
+  void theMonitorLevelReadsDecibels() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::code);
+    shell.audio.set_monitor_gain_db(-12.53);
+    emit shell.audio.monitorGainDbChanged();
+    QSlider* slider = w->root().status_bar()->monitor_slider();
+    const QList<double> numbers = accessible_numbers(slider);
+    QCOMPARE(numbers.mid(0, 3), (QList<double>{-12.5, -60, 0}));
+    // A tenth of a dB, as near as the difference of two levels gives it.
+    QCOMPARE(numbers.value(3), 0.1);
+    QAccessibleValueInterface* value = accessible(slider)->valueInterface();
+    QCOMPARE(accessible_text(slider), QString("-12.5 dB"));
+    // Set from outside, it writes the gain as a move of the slider does.
+    value->setCurrentValue(-6.0);
+    QCOMPARE(shell.audio.monitor_gain_db(), -6.0);
+  }
+
+  void aStripsControlsEachNameTheStrip() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::studio);
+    QWidget* mixer = w->findChild<QWidget*>("mixer");
+    QVERIFY(mixer != nullptr);
+    for (const char* name : {"piano gain", "piano pan", "Mute piano", "Solo piano", "lead gain", "Mute lead"}) {
+      QVERIFY2(named<QWidget>(mixer, QString::fromUtf8(name)) != nullptr, name);
+    }
+    QStringList names;
+    for (QWidget* control : mixer->findChildren<QWidget*>()) {
+      if (control->isVisible() && control->focusPolicy() != Qt::NoFocus)
+        names << accessible(control)->text(QAccessible::Name);
+    }
+    names.removeAll(QString());
+    QCOMPARE(names.size(), QSet<QString>(names.begin(), names.end()).size());
+  }
+
+  void theWorkspacePickerIsTabsThatAPressChooses() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::code);
+    auto* toolbar = w->root().toolbar();
+    QCOMPARE(accessible(toolbar->picker())->role(), QAccessible::PageTabList);
+    QAbstractButton* studio = toolbar->picker_option(2);
+    QAccessibleInterface* tab = accessible(studio);
+    QCOMPARE(tab->role(), QAccessible::PageTab);
+    QCOMPARE(tab->text(QAccessible::Name), QString("Studio"));
+    QCOMPARE(tab->text(QAccessible::Description), QString("Switch space (Ctrl+3)"));
+    QVERIFY(!tab->state().selected);
+    QVERIFY(accessible(toolbar->picker_option(0))->state().selected);
+
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(w->root().model().space(), Space::studio);
+    QVERIFY(tab->state().selected);
+    // Pressing the chosen tab again leaves it chosen.
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(w->root().model().space(), Space::studio);
+    QVERIFY(accessible(studio)->state().selected);
+
+    // The studio's dock picker reads the same way.
+    QAbstractButton* roll = named<QAbstractButton>(w->root().workspace(), "Piano Roll");
+    QVERIFY(roll != nullptr);
+    QCOMPARE(accessible(roll)->role(), QAccessible::PageTab);
+    accessible(roll)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(accessible(roll)->state().selected);
+  }
+
+  void theFileTabsAreTabs() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::code);
+    const auto tabs = w->root().workspace()->findChildren<QAbstractButton*>("source-tab");
+    QVERIFY(!tabs.isEmpty());
+    QAccessibleInterface* tab = accessible(tabs.front());
+    QCOMPARE(tab->role(), QAccessible::PageTab);
+    QVERIFY(tab->state().selected);
+    QCOMPARE(tab->parent()->role(), QAccessible::PageTabList);
+  }
+};
+
+TONVEL_QT_TEST(WindowAccessibilityTest)
+
+#include "window_accessibility_test.moc"
