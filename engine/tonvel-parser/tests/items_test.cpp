@@ -230,5 +230,25 @@ TEST(EditDistance, Table) {
   }
 }
 
+// The bounded distance agrees with the full one up to its limit and gives
+// nothing past it, also where the band cuts through a long text.
+TEST(EditDistance, WithinALimit) {
+  const std::string long_a(100, 'a');
+  const std::string long_b = long_a.substr(0, 50) + "xyz" + long_a.substr(53);
+  for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+           {"Compositon", "composition"}, {"kitten", "sitting"}, {"ab", "ba"}, {"", "fn"},
+           {"abcdef", "badcfe"}, {"é", "É"}, {"\xff", "\xfe"}, {long_a, long_b},
+           {long_a, long_a + "bb"}, {"value_0000123", "missing_0000123"}}) {
+    const uint32_t full = parser::edit_distance(a, b);
+    for (uint32_t limit = 0; limit <= 4; ++limit) {
+      const std::optional<uint32_t> expected = full <= limit ? std::optional(full) : std::nullopt;
+      EXPECT_EQ(parser::edit_distance_within(parser::folded_chars(a), parser::folded_chars(b), limit), expected)
+          << a << " / " << b << " within " << limit;
+      EXPECT_EQ(parser::edit_distance_within(parser::folded_chars(b), parser::folded_chars(a), limit), expected)
+          << b << " / " << a << " within " << limit;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tonvel_parser::testing

@@ -168,6 +168,9 @@ class Evaluator {
   std::unexpected<Stop> unknown(std::string_view code, std::string_view kind_word,
                                 std::string_view name, Span span,
                                 const std::vector<std::string_view>& candidates);
+  // Puts diagnostics found before evaluation (name resolution) at the front
+  // of the list, so that they count against max_diagnostics too.
+  void carry(std::vector<Diagnostic> earlier);
   const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
   // Hands the list over and leaves it empty.
   std::vector<Diagnostic> take_diagnostics() { return std::exchange(diagnostics_, {}); }
@@ -325,5 +328,9 @@ class Evaluator {
 // to the byte-wise smaller name.
 std::optional<std::string_view> closest(std::string_view name,
                                         const std::vector<std::string_view>& candidates);
+
+// Q6008, which ends a list of diagnostics that has reached `max` entries, at
+// the span of the one that did not fit.
+Diagnostic too_many_diagnostics(uint64_t max, Span span);
 
 }  // namespace tonvel_semantics::eval

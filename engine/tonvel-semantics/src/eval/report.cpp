@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "eval/evaluator.hpp"
-#include "tonvel_base/utf8.hpp"
 #include "tonvel_parser/edit_distance.hpp"
 
 namespace tonvel_semantics::eval {
@@ -20,10 +19,17 @@ void Evaluator::report(Diagnostic d) {
     if (!dup) diagnostics_.push_back(std::move(d));
     return;
   }
-  diagnostics_.push_back(Diagnostic::error(
-      "Q6008", d.span,
-      fmt::format("more than {} diagnostics; analysis stopped", limits_.max_diagnostics)));
+  diagnostics_.push_back(too_many_diagnostics(limits_.max_diagnostics, d.span));
   stop();
+}
+
+void Evaluator::carry(std::vector<Diagnostic> earlier) {
+  diagnostics_.insert(diagnostics_.begin(), std::make_move_iterator(earlier.begin()),
+                      std::make_move_iterator(earlier.end()));
+}
+
+Diagnostic too_many_diagnostics(uint64_t max, Span span) {
+  return Diagnostic::error("Q6008", span, fmt::format("more than {} diagnostics; analysis stopped", max));
 }
 
 std::unexpected<Stop> Evaluator::err(std::string_view code, Span span, std::string message) {
@@ -69,12 +75,21 @@ std::unexpected<Stop> Evaluator::unknown(std::string_view code, std::string_view
 
 std::optional<std::string_view> closest(std::string_view name,
                                         const std::vector<std::string_view>& candidates) {
-  const size_t limit = std::clamp<size_t>(tonvel_base::count_chars(name) / 3, 1, 3);
+  using tonvel_parser::parser::edit_distance_within;
+  const std::u32string folded = tonvel_parser::parser::folded_chars(name);
+  const uint32_t limit = std::clamp<uint32_t>(static_cast<uint32_t>(folded.size() / 3), 1, 3);
   std::optional<std::pair<uint32_t, std::string_view>> best;
+  std::u32string other;
   for (std::string_view c : candidates) {
-    uint32_t d = tonvel_parser::parser::edit_distance(name, c);
-    if (d > limit) continue;
-    std::pair<uint32_t, std::string_view> cand{d, c};
+    // A candidate has at most as many characters as bytes and at least a
+    // quarter as many; one whose length alone puts it past the limit is
+    // passed over without being read. Every name in scope is a candidate,
+    // so this is most of the search.
+    if (c.size() + limit < folded.size() || c.size() / 4 > folded.size() + limit) continue;
+    tonvel_parser::parser::fold_chars(c, other);
+    const std::optional<uint32_t> d = edit_distance_within(folded, other, limit);
+    if (!d) continue;
+    std::pair<uint32_t, std::string_view> cand{*d, c};
     if (!best || cand < *best) best = cand;
   }
   if (!best) return std::nullopt;
