@@ -75,6 +75,8 @@ std::optional<uint32_t> edit_distance_within(std::u32string_view a, std::u32stri
       cur[0] = static_cast<uint32_t>(std::min<size_t>(i, past));
       row_min = cur[0];
     } else {
+      // Left of the band the row holds what it held two rows up. Right of
+      // it nothing was ever written: the band only moves right.
       cur[lo - 1] = past;
     }
     for (size_t j = std::max<size_t>(lo, 1); j <= hi; ++j) {
@@ -83,8 +85,6 @@ std::optional<uint32_t> edit_distance_within(std::u32string_view a, std::u32stri
       cur[j] = v;
       row_min = std::min(row_min, v);
     }
-    // The next row reads one entry further right.
-    if (hi < m) cur[hi + 1] = past;
     if (row_min > limit) return std::nullopt;
     std::swap(prev, cur);
   }
