@@ -23,6 +23,7 @@
 #include "eval/music_context.hpp"
 #include "eval/scopes.hpp"
 #include "eval/split_mix.hpp"
+#include "eval/suggest.hpp"
 #include "tonvel_ir/diag/diagnostic.hpp"
 #include "tonvel_ir/time/rational.hpp"
 #include "tonvel_parser/ast.hpp"
@@ -322,12 +323,6 @@ class Evaluator {
   // The value of the `return` that ended the running function body.
   Returned returned_;
 };
-
-// The suggestion rule: among the candidates within an edit distance of a
-// third of the name's length (at least 1, at most 3), the closest one, ties
-// to the byte-wise smaller name.
-std::optional<std::string_view> closest(std::string_view name,
-                                        const std::vector<std::string_view>& candidates);
 
 // Q6008, which ends a list of diagnostics that has reached `max` entries, at
 // the span of the one that did not fit.

@@ -1,12 +1,11 @@
 // The single way a diagnostic of evaluation enters the list, and the
-// did-you-mean rule every part of the evaluator uses.
+// unknown-name report (its suggestion rule is in suggest.hpp).
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
 #include "eval/evaluator.hpp"
-#include "tonvel_parser/edit_distance.hpp"
 
 namespace tonvel_semantics::eval {
 
@@ -71,29 +70,6 @@ std::unexpected<Stop> Evaluator::unknown(std::string_view code, std::string_view
   }
   report(std::move(d));
   return kStop;
-}
-
-std::optional<std::string_view> closest(std::string_view name,
-                                        const std::vector<std::string_view>& candidates) {
-  using tonvel_parser::parser::edit_distance_within;
-  const std::u32string folded = tonvel_parser::parser::folded_chars(name);
-  const uint32_t limit = std::clamp<uint32_t>(static_cast<uint32_t>(folded.size() / 3), 1, 3);
-  std::optional<std::pair<uint32_t, std::string_view>> best;
-  std::u32string other;
-  for (std::string_view c : candidates) {
-    // A candidate has at most as many characters as bytes and at least a
-    // quarter as many; one whose length alone puts it past the limit is
-    // passed over without being read. Every name in scope is a candidate,
-    // so this is most of the search.
-    if (c.size() + limit < folded.size() || c.size() / 4 > folded.size() + limit) continue;
-    tonvel_parser::parser::fold_chars(c, other);
-    const std::optional<uint32_t> d = edit_distance_within(folded, other, limit);
-    if (!d) continue;
-    std::pair<uint32_t, std::string_view> cand{*d, c};
-    if (!best || cand < *best) best = cand;
-  }
-  if (!best) return std::nullopt;
-  return best->second;
 }
 
 }  // namespace tonvel_semantics::eval

@@ -185,15 +185,21 @@ void Resolver::undefined(std::string_view word, std::string_view name, Span span
   // Each search looks at every name in scope; the list's limit bounds how
   // many are made.
   if (full()) return keep(std::move(d));
+  // The top-level names and the built-in words are the same for every
+  // search: they are prepared once.
+  if (!fixed_names_) {
+    std::vector<std::string_view> fixed;
+    for (const auto& [n, g] : globals_) fixed.push_back(n);
+    for (std::string_view w : builtins::words()) fixed.push_back(w);
+    for (const auto& b : builtins::table()) fixed.push_back(b.name);
+    fixed_names_.emplace(fixed);
+  }
   std::vector<std::string_view> candidates;
   for (const ScopeMap& s : scopes_) {
     for (const auto& [n, def] : s) candidates.push_back(n);
   }
-  for (const auto& [n, g] : globals_) candidates.push_back(n);
-  for (std::string_view w : builtins::words()) candidates.push_back(w);
-  for (const auto& b : builtins::table()) candidates.push_back(b.name);
   candidates.insert(candidates.end(), further.begin(), further.end());
-  if (auto best = eval::closest(name, candidates)) {
+  if (auto best = fixed_names_->closest(name, candidates)) {
     d = tonvel_ir::diag::with_suggestion(std::move(d), fmt::format("did you mean '{}'?", *best));
     d = tonvel_ir::diag::with_fix(std::move(d), fmt::format("replace with '{}'", *best), span,
                                   std::string(*best));

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "eval/suggest.hpp"
 #include "tonvel_base/string_map.hpp"
 #include "tonvel_semantics/resolve/resolve.hpp"
 
@@ -83,6 +84,9 @@ class Resolver {
   bool report_ = false;
   uint64_t max_diagnostics_;
   bool stopped_ = false;
+  // The top-level names and built-in words for did-you-mean searches, made
+  // at the first unknown name.
+  std::optional<eval::NameIndex> fixed_names_;
 };
 
 // Hover texts of the top-level items (details.cpp).
