@@ -1,5 +1,6 @@
-# Thin wrapper over CMake. `make` builds everything (optimised) and renders
-# the bundled example piece with the built `tonvel` (`make example`);
+# Thin wrapper over CMake. `make` builds the programs, the engine library
+# and the application (optimised; no tests or benchmarks) and renders the
+# bundled example piece with the built `tonvel` (`make example`);
 # `make install` builds and installs the programs under PREFIX;
 # `make test` installs dependencies and builds and runs every test in the
 # sanitizer build; `make bench` runs the benchmarks; `make fuzz` builds the
@@ -20,16 +21,22 @@ TSAN_FILTER ?= *Thread*
 # Where `make install` puts the programs (PREFIX/bin).
 PREFIX ?= /usr/local
 
-.PHONY: all deps release example install test test-release bench fuzz tsan ci clean
+.PHONY: all deps release-configure release example install test test-release bench fuzz tsan ci clean
 
 all: example
 
 deps:
 	@./scripts/install-deps
 
-release: deps
+# The release build is configured whole, but `make` builds only the
+# programs, the library and the application (target tonvel_programs): the
+# tests and benchmarks, about half the steps, wait for the goals that use
+# them.
+release-configure: deps
 	$(CMAKE) -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	$(CMAKE) --build build/release -j $(JOBS)
+
+release: release-configure
+	$(CMAKE) --build build/release -j $(JOBS) --target tonvel_programs
 
 # The bundled example rendered offline into an audio file (no sound device
 # needed); `tonvel render` prints where it wrote it and its loudness.
@@ -49,10 +56,12 @@ test: deps
 	$(CMAKE) --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
-test-release: release
+test-release: release-configure
+	$(CMAKE) --build build/release -j $(JOBS)
 	cd build/release && ctest --output-on-failure -j $(JOBS)
 
-bench: release
+bench: release-configure
+	$(CMAKE) --build build/release -j $(JOBS) --target tonvel_bench_all
 	@for b in build/release/bench/tonvel_bench_*; do echo "== $$b"; $$b; done
 
 fuzz: deps

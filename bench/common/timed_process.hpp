@@ -38,14 +38,17 @@ inline TimedRun run_timed(const std::vector<std::string>& args, const std::files
   out.exit_code = run.exit_code;
   out.cpu_seconds = run.cpu_seconds;
   if (!have_time) return out;
+  // The figures are the report's last line: a program that exits with a
+  // failure gets a line saying so before them.
   std::ifstream in(report);
   std::string line;
-  std::getline(in, line);
-  std::istringstream fields(line);
-  double user = 0, system = 0, kib = 0;
-  if (fields >> user >> system >> kib) {
-    out.cpu_seconds = user + system;
-    out.peak_mib = kib / 1024.0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    double user = 0, system = 0, kib = 0;
+    if (fields >> user >> system >> kib) {
+      out.cpu_seconds = user + system;
+      out.peak_mib = kib / 1024.0;
+    }
   }
   return out;
 }

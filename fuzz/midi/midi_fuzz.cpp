@@ -3,7 +3,7 @@
 // reader's promises (notes of at least one tick, sorted by start and key,
 // keys and velocities in range; tempos and metres strictly ascending) and
 // imports into a source that begins and ends as every import does, with
-// tempos and metres the language accepts.
+// tempos and metres the language accepts and no control characters.
 
 #include <charconv>
 #include <cstdint>
@@ -101,5 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fail("import text malformed");
   }
   check_ranges(source);
+  // Names from the file are escaped or mapped: the text carries no control
+  // character but its line feeds.
+  for (const char c : source) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F) fail("a control character in the imported text");
+  }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_base/shown_text.hpp"
 #include "tonvel_base/utf8.hpp"
 
 namespace {
@@ -67,6 +68,28 @@ TEST(Utf8, ValidatesAndReplacesWholeTexts) {
   }
   EXPECT_EQ(replace_invalid_utf8("a\xff" "b\xc3\xa9"), "a\xef\xbf\xbd" "b\xc3\xa9");
   EXPECT_EQ(replace_invalid_utf8("\xc3"), "\xef\xbf\xbd");
+}
+
+// Outside text on a terminal: what could act on it is escaped, the rest
+// (line structure included) is kept.
+TEST(ShownText, EscapesControlCharacters) {
+  const struct {
+    std::string_view raw;
+    std::string_view shown;
+  } cases[] = {
+      {"\x1b]0;owned\x07" "after", "\\u{1b}]0;owned\\u{7}after"},  // retitling the window
+      {"\x1b[2J", "\\u{1b}[2J"},                                  // clearing the screen
+      {std::string_view("a\0b", 3), "a\\u{0}b"},
+      {"over\rwrite", "over\\u{d}write"},
+      {"\x7f \xc2\x9b", "\\u{7f} \\u{9b}"},  // DEL and a C1 control
+      {"line 1\r\nline 2\n\tindented", "line 1\r\nline 2\n\tindented"},
+      {"\xc3\xa9 \xff", "\xc3\xa9 \xef\xbf\xbd"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown_text(c.raw), c.shown) << c.raw;
+  std::string out;
+  EXPECT_EQ(append_shown(out, U'\x1b'), 6u);
+  EXPECT_EQ(append_shown(out, U'\u00e9'), 1u);
+  EXPECT_EQ(out, "\\u{1b}\xc3\xa9");
 }
 
 TEST(NumberText, Spellings) {

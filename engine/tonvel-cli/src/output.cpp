@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "tonvel_base/shown_text.hpp"
 #include "tonvel_driver/write_atomic.hpp"
 
 namespace tonvel_cli {
@@ -33,7 +34,9 @@ Outcome write_stdout(std::string_view text) {
       Io{fmt::format("cannot write to standard output: {}", std::generic_category().message(error))});
 }
 
-void write_stderr(std::string_view text) { (void)write_all(STDERR_FILENO, text); }
+Outcome write_stdout_shown(std::string_view text) { return write_stdout(tonvel_base::shown_text(text)); }
+
+void write_stderr(std::string_view text) { (void)write_all(STDERR_FILENO, tonvel_base::shown_text(text)); }
 
 void write_warning(std::string_view text) { write_stderr(fmt::format("tonvel: warning: {}\n", text)); }
 

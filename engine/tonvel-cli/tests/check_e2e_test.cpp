@@ -114,6 +114,69 @@ TEST_F(Check, JsonReportOfErrorsHasNoSummary) {
                                             "message", "severity", "start", "suggestion"}));
 }
 
+// Written as it is made, the JSON report keeps the layout of the whole
+// document: it reads back to a document that prints as the same text.
+TEST_F(Check, JsonReportOfManyDiagnosticsHasTheDocumentsLayout) {
+  write("typos.tonvel", "const a = nowher\nconst b = $ + 1\ncomposition \"c\" {\n    tempo 90bpm\n}\n");
+  write("quiet.tonvel", kSilent);
+  for (const char* file : {"typos.tonvel", "quiet.tonvel"}) {
+    Ran ran = run({"check", file, "--json"});
+    const json report = json::parse(ran.out);
+    EXPECT_FALSE(report["diagnostics"].empty()) << file;
+    EXPECT_EQ(ran.out, report.dump(2) + "\n") << file;
+  }
+}
+
+// One long line of stray characters: every diagnostic shows a window of the
+// line around its column, with the carets under the character, so the
+// report grows with the number of diagnostics and not with the line's
+// length times that number.
+TEST_F(Check, LongLineOfErrorsShowsAWindowOfIt) {
+  std::string line;
+  for (int i = 0; i < 2000; ++i) line += "$   ";
+  write("dollars.tonvel", line + "\n");
+  Ran ran = run({"check", "dollars.tonvel"});
+  EXPECT_EQ(ran.code, 1);
+  EXPECT_TRUE(ran.err.ends_with("dollars.tonvel: 2000 error(s), 0 warning(s)\n")) << ran.err.substr(0, 400);
+  EXPECT_LT(ran.err.size(), 2000u * 400u);
+  // The 1000th `$` stands at column 3997.
+  const std::string window = "..." + line.substr(3996 - 60, 160) + "...";
+  EXPECT_NE(ran.err.find("dollars.tonvel:1:3997: error[L0001]: "), std::string::npos);
+  EXPECT_NE(ran.err.find("\n1 | " + window + "\n  | " + std::string(63, ' ') + "^\n"), std::string::npos)
+      << ran.err.substr(0, 800);
+}
+
+// Name resolution keeps at most 200 diagnostics as evaluation does: then
+// Q6008 at the one that did not fit, and the analysis stops.
+TEST_F(Check, UnknownNamesStopAtTheDiagnosticLimit) {
+  std::string source;
+  for (int i = 0; i < 300; ++i) source += "const v" + std::to_string(i) + " = missing" + std::to_string(i) + "\n";
+  write("unknown.tonvel", source);
+  Ran ran = run({"check", "unknown.tonvel"});
+  EXPECT_EQ(ran.code, 1);
+  EXPECT_TRUE(ran.err.ends_with("unknown.tonvel: 201 error(s), 0 warning(s)\n")) << ran.err.substr(0, 400);
+  EXPECT_NE(ran.err.find("unknown.tonvel:201:14: error[Q6008]: more than 200 diagnostics; analysis stopped\n"),
+            std::string::npos);
+  EXPECT_EQ(ran.err.find("missing200'"), std::string::npos);
+}
+
+// Text from the source reaches the terminal with its control characters
+// escaped: in the ok line (the title) and in an excerpt, where the carets
+// still stand under what they mark.
+TEST_F(Check, ControlCharactersOfTheSourceAreShownEscaped) {
+  write("title.tonvel", "composition \"\\u{1b}]0;owned\\u{7}\" {\n}\n");
+  Ran titled = run({"check", "title.tonvel"});
+  EXPECT_EQ(titled.out, "title.tonvel: ok \xE2\x80\x94 \"\\u{1b}]0;owned\\u{7}\", 0 tracks, 0 notes, 0.000 s\n");
+  write("excerpt.tonvel", "const t = /* \x1b[2J */ nowhere\n");
+  Ran shown = run({"check", "excerpt.tonvel"});
+  EXPECT_NE(shown.err.find("\n1 | const t = /* \\u{1b}[2J */ nowhere\n  | " + std::string(26, ' ') + "^^^^^^^\n"),
+            std::string::npos)
+      << shown.err;
+  for (const std::string& text : {titled.out, titled.err, shown.out, shown.err}) {
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  }
+}
+
 TEST_F(Check, PipedIntoHeadEndsQuietly) {
   std::string song = "composition \"Long\" {\n    instrument lead: synth {\n";
   for (int i = 0; i < 3000; ++i) song += "        play C4 duration 1/16\n";

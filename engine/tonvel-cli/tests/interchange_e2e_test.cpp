@@ -103,5 +103,26 @@ TEST_F(Interchange, ImportClampsWhatTheLanguageRefuses) {
   EXPECT_EQ(check.code, 0) << check.err << source;
 }
 
+// An import that would not fit in a source is refused, naming the limit,
+// and writes nothing: every command would refuse to read it. A long
+// instrument name, written once per track, takes 42 one-note tracks there.
+TEST_F(Interchange, ImportRefusesWhatASourceCannotHold) {
+  const std::string track = std::string("MTrk\0\0\0\x0C", 8) + std::string("\x00\x90\x3C\x64\x60\x80\x3C\x40", 8) +
+                            std::string("\x00\xFF\x2F\x00", 4);
+  std::string file = std::string("MThd\0\0\0\x06\0\x01\0\x2A\0\x60", 14);
+  for (int i = 0; i < 42; ++i) file += track;
+  write("many.mid", file);
+  const std::string instrument(100000, 'x');
+  Ran ran = run({"import", "many.mid", "--instrument", instrument, "-o", "many.tonvel"});
+  EXPECT_EQ(ran.code, 3);
+  EXPECT_TRUE(ran.err.starts_with("tonvel: many.mid: the imported source would be ")) << ran.err;
+  EXPECT_TRUE(ran.err.ends_with(" bytes, larger than 4 MiB; nothing was written\n")) << ran.err;
+  EXPECT_FALSE(fs::exists(dir_ / "many.tonvel"));
+  // Nor on standard output.
+  Ran shown = run({"import", "many.mid", "--instrument", instrument});
+  EXPECT_EQ(shown.code, 3);
+  EXPECT_EQ(shown.out, "");
+}
+
 }  // namespace
 }  // namespace tonvel_cli::testing

@@ -66,6 +66,27 @@ TEST_F(Pkg, FullCycle) {
   EXPECT_EQ(empty.out, "no package is installed in song.tonvelproject\n");
 }
 
+// A package's texts come from whoever made it: its licence reaches the
+// terminal with the escape sequences in it shown, not acted on.
+TEST_F(Pkg, LicenceIsShownWithItsControlCharactersEscaped) {
+  write("evil/package.json",
+        R"({"name": "evil", "version": "1.0.0", "license": "MIT\u001b]0;owned\u0007\u001b[2J\u0000", )"
+        R"("dependencies": {}})");
+  write("evil/src/evil.tonvel", "const x = 1\n");
+  Ran packed = run({"pkg", "pack", "evil"});
+  ASSERT_EQ(packed.code, 0) << packed.err;
+  Ran verified = run({"pkg", "verify", "evil-1.0.0.tonvelpkg"});
+  EXPECT_EQ(verified.code, 0) << verified.err;
+  EXPECT_TRUE(verified.out.starts_with("evil-1.0.0.tonvelpkg: ok \xE2\x80\x94 evil 1.0.0 "
+                                       "(MIT\\u{1b}]0;owned\\u{7}\\u{1b}[2J\\u{0}), "))
+      << verified.out;
+  for (const Ran& ran : {packed, verified}) {
+    for (const std::string& text : {ran.out, ran.err}) {
+      for (const char c : text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << text;
+    }
+  }
+}
+
 TEST_F(Pkg, BrokenSourceIsNotPackedAndUsage) {
   package("broken", "fn triad(root) {\n    return [root, nowhere]\n}\n");
   Ran packed = run({"pkg", "pack", "broken"});

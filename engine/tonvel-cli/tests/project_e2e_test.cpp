@@ -106,6 +106,27 @@ TEST_F(Project, StudioEditsApplyAndConflictsAreWarned) {
   EXPECT_EQ(json::parse(code_alone.out)["tracks"][0]["gain_db"], 0.0);
 }
 
+// A warning quoting the studio file shows its control characters escaped.
+TEST_F(Project, WarningsShowOutsideTextEscaped) {
+  write("p.tonvelproject/studio.json", R"({"overrides": {"strips": [{"strip": "a\u0000\u001b[2J", "mute": true}]}})");
+  Ran ran = run({"check", "p.tonvelproject"});
+  EXPECT_EQ(ran.code, 0);
+  EXPECT_EQ(ran.err,
+            "tonvel: warning: studio edit skipped: no track or bus named 'a\\u{0}\\u{1b}[2J' in the code any more\n");
+}
+
+// A module that is there but cannot be read is reported as such, with the
+// reason, not as missing.
+TEST_F(Project, UnreadableModuleSaysWhy) {
+  write("p.tonvelproject/src/main.tonvel", "import lib\ncomposition \"A\" {\n}\n");
+  write("p.tonvelproject/src/lib.tonvel", "const x = \xFF\n");
+  Ran ran = run({"check", "p.tonvelproject"});
+  EXPECT_EQ(ran.code, 1);
+  EXPECT_TRUE(ran.err.starts_with("src/main.tonvel:1:1: error[I7001]: module 'lib' cannot be read from "
+                                  "src/lib.tonvel: not valid UTF-8 text\n"))
+      << ran.err;
+}
+
 TEST_F(Project, StudioFilesThatCannotBeUsed) {
   write("p.tonvelproject/studio.json", R"({"overrides": [1, 2, 3]})");
   Ran misfit = run({"check", "p.tonvelproject"});

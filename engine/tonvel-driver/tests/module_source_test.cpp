@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -11,6 +12,7 @@ namespace tonvel_driver {
 namespace {
 
 namespace fs = std::filesystem;
+using tonvel_semantics::modules::Unreadable;
 
 TEST(ModuleSourcePaths, BaseFolderAndModulePath) {
   EXPECT_EQ(ModuleSource::base_folder("src/main.tonvel"), "src");
@@ -77,6 +79,49 @@ TEST_F(ModuleSourceTest, SizeLimitIsInclusiveAndTextMustBeUtf8) {
   EXPECT_EQ(modules.load("a").value_or("").size(), kMaxModuleBytes);
   EXPECT_EQ(modules.load("b"), std::nullopt);
   EXPECT_EQ(modules.load("c"), std::nullopt);
+  EXPECT_EQ(modules.unreadable("a"), std::nullopt);
+  EXPECT_EQ(modules.unreadable("b"), (Unreadable{"b.tonvel", "larger than 4 MiB"}));
+  EXPECT_EQ(modules.unreadable("c"), (Unreadable{"c.tonvel", "not valid UTF-8 text"}));
+}
+
+// A module whose file is there but cannot be read says why, under the name
+// the user knows it by; a missing one, or one that links out of the
+// project, has no reason to give.
+TEST_F(ModuleSourceTest, UnreadableModulesSayWhy) {
+  write("src/locked.tonvel", "fn f() {\n}\n");
+  fs::permissions(root_ / "src/locked.tonvel", fs::perms::none);
+  fs::create_directories(root_ / "src/shut");
+  write("src/shut/in.tonvel", "fn g() {\n}\n");
+  fs::permissions(root_ / "src/shut", fs::perms::none);
+  fs::create_symlink(root_ / "src/loop.tonvel", root_ / "src/loop.tonvel");
+  write("packages/music/src/chords/bad.tonvel", "bad \xFF byte");
+  fs::create_directories(root_ / "outside");
+  write("outside/x.tonvel", "secret");
+  fs::create_symlink(root_ / "outside/x.tonvel", root_ / "src/leak.tonvel");
+  std::map<std::string, std::string> overlays;
+  std::optional<fs::path> root = root_;
+  ModuleSource modules("src", overlays, root);
+  // Permissions do not hold the superuser back.
+  const bool privileged = ::geteuid() == 0;
+  struct Case {
+    const char* module;
+    std::optional<Unreadable> why;
+  };
+  const Case cases[] = {
+      {"locked", privileged ? std::nullopt : std::optional(Unreadable{"src/locked.tonvel", "Permission denied"})},
+      {"shut.in", privileged ? std::nullopt : std::optional(Unreadable{"src/shut/in.tonvel", "Permission denied"})},
+      {"loop", Unreadable{"src/loop.tonvel", "Too many levels of symbolic links"}},
+      {"music.chords.bad", Unreadable{"packages/music/src/chords/bad.tonvel", "not valid UTF-8 text"}},
+      {"missing", std::nullopt},
+      {"leak", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> text = modules.load(c.module);
+    if (!c.why && privileged && text) continue;
+    EXPECT_EQ(text, std::nullopt) << c.module;
+    EXPECT_EQ(modules.unreadable(c.module), c.why) << c.module;
+  }
+  fs::permissions(root_ / "src/shut", fs::perms::owner_all);
 }
 
 TEST_F(ModuleSourceTest, APipeOrAFolderIsNoModule) {
@@ -88,6 +133,8 @@ TEST_F(ModuleSourceTest, APipeOrAFolderIsNoModule) {
   // Answered at once: the pipe is never waited on.
   EXPECT_EQ(modules.load("pipe"), std::nullopt);
   EXPECT_EQ(modules.load("folder"), std::nullopt);
+  EXPECT_EQ(modules.unreadable("pipe"), (Unreadable{"pipe.tonvel", "not a regular file"}));
+  EXPECT_EQ(modules.unreadable("folder"), (Unreadable{"folder.tonvel", "Is a directory"}));
 }
 
 class WriteAtomicTest : public tonvel_testing::ProjectFolder {};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_base/utf8.hpp"
 #include "tonvel_ir/diag.hpp"
 #include "tonvel_ir/diag/span_json.hpp"
 
@@ -137,6 +138,43 @@ TEST(LineIndex, Utf16WalkerMatchesUtf16Position) {
   Utf16Walker walker(index, text);
   for (uint32_t o : offsets) {
     EXPECT_EQ(walker.position(o), index.utf16_position(text, o)) << "offset " << o;
+  }
+}
+
+// Long lines are counted from marks along them; every answer is the one a
+// count from the line's start gives. The text has two long lines of mixed
+// characters (one, two and four bytes, invalid and stray continuation
+// bytes) around a short one.
+TEST(LineIndex, LongLinesAnswerAsIfCountedFromTheirStart) {
+  const std::string piece = "ab\xC3\xA9\xF0\x9F\x8E\xB5\xFF\x80z\t";
+  std::string line;
+  while (line.size() < 5 * LineIndex::kMarkStride) line += piece;
+  const std::string text = line + "\nshort\r\n" + line + "\xF0\x9F";
+  const LineIndex index(text);
+  const auto size = static_cast<uint32_t>(text.size());
+  uint32_t line_no = 1;
+  uint32_t start = 0;
+  for (uint32_t o = 0; o <= size; ++o) {
+    // Characters fully before o on its line, decoded from the line's start.
+    uint32_t column = 1;
+    for (size_t pos = start; pos < o;) {
+      const auto d = tonvel_base::decode_utf8(text, pos);
+      if (pos + d.length > o) break;
+      pos += d.length;
+      ++column;
+    }
+    EXPECT_EQ(index.line_col(text, o), std::make_pair(line_no, column)) << "offset " << o;
+    // A fresh walker counts from the line's start.
+    const auto position = index.utf16_position(text, o);
+    EXPECT_EQ(position, Utf16Walker(index, text).position(o)) << "offset " << o;
+    // And back from the editor's position at the start of a character.
+    if (o == size || !tonvel_base::is_continuation_byte(static_cast<unsigned char>(text[o]))) {
+      EXPECT_EQ(index.offset_of_utf16(text, position.first, position.second), o) << "offset " << o;
+    }
+    if (o < size && text[o] == '\n') {
+      ++line_no;
+      start = o + 1;
+    }
   }
 }
 

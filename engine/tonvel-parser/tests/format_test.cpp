@@ -93,6 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"MovedCommentKeepsTheSourceBlankLine",
                    "let x = [\n    1, // one\n    2\n]\n\nlet y = 1",
                    "let x = [1, 2]  // one\n\nlet y = 1\n"},
+        // A line comment ends its line: one moved after another would
+        // merge with it, so each keeps a line of its own.
+        LayoutCase{"EveryElementEndsWithALineComment",
+                   "let x = [\n    1, // a\n    2, // b\n    3 /* c */\n]\n",
+                   "let x = [1, 2, 3]  // a\n// b\n/* c */\n"},
+        LayoutCase{"BlockThenLineCommentShareTheLine",
+                   "let x = [1, /* a */\n    2 // b\n]\n",
+                   "let x = [1, 2]  /* a */  // b\n"},
         LayoutCase{"MovedCommentInBlock",
                    "composition \"t\" {\n  play [C4, // low\n    E4]\n  rest 1\n}\n",
                    "composition \"t\" {\n    play [C4, E4]  // low\n    rest 1\n}\n"},

@@ -230,5 +230,34 @@ TEST(EditDistance, Table) {
   }
 }
 
+// The bounded distance agrees with the full one up to its limit and gives
+// nothing past it: for every pair of texts of up to six letters a and b,
+// and where the band cuts through a long text.
+TEST(EditDistance, WithinALimit) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<std::string> short_texts{""};
+  for (size_t i = 0; i < short_texts.size() && short_texts[i].size() < 6; ++i) {
+    short_texts.push_back(short_texts[i] + "a");
+    short_texts.push_back(short_texts[i] + "b");
+  }
+  for (const std::string& a : short_texts) {
+    for (const std::string& b : short_texts) pairs.emplace_back(a, b);
+  }
+  const std::string long_a(100, 'a');
+  const std::string long_b = long_a.substr(0, 50) + "xyz" + long_a.substr(53);
+  pairs.insert(pairs.end(), {{"Compositon", "composition"}, {"kitten", "sitting"}, {"é", "É"}, {"\xff", "\xfe"},
+                             {long_a, long_b}, {long_a, long_a + "bb"}, {"value_0000123", "missing_0000123"}});
+  for (const auto& [a, b] : pairs) {
+    const uint32_t full = parser::edit_distance(a, b);
+    for (uint32_t limit = 0; limit <= 4; ++limit) {
+      const std::optional<uint32_t> expected = full <= limit ? std::optional(full) : std::nullopt;
+      EXPECT_EQ(parser::edit_distance_within(parser::folded_chars(a), parser::folded_chars(b), limit), expected)
+          << a << " / " << b << " within " << limit;
+      EXPECT_EQ(parser::edit_distance_within(parser::folded_chars(b), parser::folded_chars(a), limit), expected)
+          << b << " / " << a << " within " << limit;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tonvel_parser::testing

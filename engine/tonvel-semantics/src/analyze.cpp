@@ -88,7 +88,7 @@ Analysis analyze(const modules::ModuleSet& modules, const tonvel_ir::registry::R
   const bool blocked = tonvel_ir::diag::has_errors(out.diagnostics);
 
   resolve::Globals globals = collect_globals(modules, out.diagnostics);
-  resolve::Resolution names = resolve::resolve(modules, registry, globals);
+  resolve::Resolution names = resolve::resolve(modules, registry, globals, limits.max_diagnostics);
   out.index = std::move(names.index);
   eval::Evaluator a(modules, std::move(globals), limits);
   instr::Resolver instruments(a, registry);
@@ -104,9 +104,13 @@ Analysis analyze(const modules::ModuleSet& modules, const tonvel_ir::registry::R
   out.has_composition = !comps.empty();
 
   std::optional<tonvel_ir::music::Program> candidate;
-  if (!blocked) {
-    out.diagnostics.insert(out.diagnostics.end(), names.diagnostics.begin(),
-                           names.diagnostics.end());
+  if (!blocked && names.stopped) {
+    // Resolution passed max_diagnostics: the analysis ends with its Q6008.
+    out.diagnostics.insert(out.diagnostics.end(), names.diagnostics.begin(), names.diagnostics.end());
+  } else if (!blocked) {
+    // The evaluator's list goes on from resolution's, so that the two
+    // together keep at most max_diagnostics.
+    a.carry(std::move(names.diagnostics));
     if (const ast::CompositionItem* chosen = choose(a, comps, composition)) {
       candidate = exec::run_composition(builder, *chosen);
     }
@@ -125,7 +129,8 @@ resolve::SymbolIndex index_symbols(const modules::ModuleSet& modules,
                                    const tonvel_ir::registry::Registry& registry) {
   std::vector<Diagnostic> scratch;
   resolve::Globals globals = collect_globals(modules, scratch);
-  return resolve::resolve(modules, registry, globals).index;
+  // The diagnostics are dropped, so none is worth a did-you-mean search.
+  return resolve::resolve(modules, registry, globals, 0).index;
 }
 
 }  // namespace tonvel_semantics

@@ -117,16 +117,24 @@ void visit(Loading& ld, uint32_t file, std::vector<std::string>& chain) {
     }
     std::shared_ptr<const std::string> text;
     bool is_std = false;
+    bool asked = false;
     if (auto held = held_std_text(name)) {
       text = std::make_shared<const std::string>(*held);
       is_std = true;
     } else if (name != "std" && !name.starts_with("std.")) {
+      asked = true;
       if (auto loaded = ld.loader.load(name)) {
         text = std::make_shared<const std::string>(std::move(*loaded));
       }
     }
     if (!text) {
-      ld.set.diagnostics.push_back(not_found(*imp, name));
+      // A module that is there but cannot be read is not called missing:
+      // the name is right, the file is not.
+      std::optional<Unreadable> why = asked ? ld.loader.unreadable(name) : std::nullopt;
+      ld.set.diagnostics.push_back(
+          why ? Diagnostic::error("I7001", imp->span,
+                                  fmt::format("module '{}' cannot be read from {}: {}", name, why->file, why->reason))
+              : not_found(*imp, name));
       continue;
     }
     uint32_t id = add_file(ld, name, std::move(text), is_std);

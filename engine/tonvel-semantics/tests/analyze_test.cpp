@@ -22,9 +22,9 @@ using tonvel_ir::diag::Diagnostic;
 using tonvel_testing::diagnostic_lines;
 
 Analysis analyze_entry(std::string entry, std::optional<std::string> title = std::nullopt,
-             std::map<std::string, std::string, std::less<>> imports = {}) {
+             std::map<std::string, std::string, std::less<>> imports = {}, Limits limits = {}) {
   auto set = load(std::move(entry), std::move(imports));
-  return tonvel_testing::on_big_stack([&] { return analyze(*set, *small_registry(), title, Limits{}); });
+  return tonvel_testing::on_big_stack([&] { return analyze(*set, *small_registry(), title, limits); });
 }
 
 
@@ -187,6 +187,39 @@ TEST(Analyze, DiagnosticsAreSortedAndOnePerCodeAndSpan) {
     if (d.code == "S2001") s2001.push_back(d.message);
   }
   EXPECT_EQ(s2001, (std::vector<std::string>{"unknown name 'alsonot'", "unknown name 'nope'"}));
+}
+
+// max_diagnostics holds for name resolution too, and for resolution and
+// evaluation together: the entry past the limit becomes Q6008 at its span
+// and the analysis stops.
+TEST(Analyze, DiagnosticLimitHoldsForNamesAndEvaluationTogether) {
+  Limits limits;
+  limits.max_diagnostics = 3;
+  struct Case {
+    const char* name;
+    std::string source;
+    std::vector<std::string> codes;
+    const char* q6008_at;
+  };
+  const Case cases[] = {
+      {"names alone", "const a = n1\nconst b = n2\nconst c = n3\nconst d = n4\nconst e = n5\n",
+       {"S2001", "S2001", "S2001", "Q6008"}, "n4"},
+      // Two from resolution leave room for one from evaluation.
+      {"names then values", "const a = n1\nconst b = n2\nconst c = 1 + \"x\"\nconst d = 2 + \"y\"\n",
+       {"S2001", "S2001", "T3001", "Q6008"}, "2 + "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Analysis a = analyze_entry(c.source, std::nullopt, {}, limits);
+    std::vector<std::string> codes;
+    for (const Diagnostic& d : a.diagnostics) codes.push_back(d.code);
+    EXPECT_EQ(codes, c.codes) << ::testing::PrintToString(diagnostic_lines(a.diagnostics));
+    ASSERT_EQ(a.diagnostics.size(), c.codes.size());
+    EXPECT_EQ(a.diagnostics.back().message, "more than 3 diagnostics; analysis stopped");
+    EXPECT_EQ(a.diagnostics.back().span.start, at(c.source, c.q6008_at));
+  }
+  // Stopped during resolution: nothing is evaluated.
+  EXPECT_EQ(analyze_entry(cases[0].source, std::nullopt, {}, limits).steps, 0u);
 }
 
 TEST(IndexSymbols, IndexesWithoutEvaluating) {

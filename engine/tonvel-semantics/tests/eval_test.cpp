@@ -633,6 +633,22 @@ TEST(Closest, LimitGrowsWithTheNameAndTiesGoToTheSmallerName) {
   EXPECT_EQ(closest("x", {}), std::nullopt);
 }
 
+// Names prepared once give the answers the rule gives over the whole list,
+// whichever names are prepared and whichever come with the search.
+TEST(Closest, NameIndexAnswersAsTheWholeList) {
+  const std::vector<std::string_view> names = {"maj7", "min7", "abc", "abd", "len", "abcdxy", "abcdefxyz",
+                                               "value_0000123", "missing_0000123", "\xC3\x89t\xC3\xA9", "ab", ""};
+  for (size_t split = 0; split <= names.size(); split += 4) {
+    const std::vector<std::string_view> prepared(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(split));
+    const std::vector<std::string_view> more(names.begin() + static_cast<std::ptrdiff_t>(split), names.end());
+    const eval::NameIndex index(prepared);
+    for (std::string_view query : {"mj7", "abx", "ab", "abcdef", "abcdefghi", "len", "valeu_0000123", "x",
+                                   "\xC3\xA9t\xC3\xA9", "missing_0000124", ""}) {
+      EXPECT_EQ(index.closest(query, more), eval::closest(query, names)) << query << " split " << split;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tonvel_semantics::testing
 

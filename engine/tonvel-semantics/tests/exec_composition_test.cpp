@@ -49,6 +49,32 @@ TEST(ExecComposition, RampRunsFromTheTempoInForce) {
   EXPECT_FALSE(pts[1].ramp);
 }
 
+// A tempo set where a ramp ends takes the ramp's place as its target, so
+// 120 -> 60 over a bar followed by 120 at the bar line stays level; a ramp
+// that ends before the set slows down and holds its tempo up to it.
+TEST(ExecComposition, ASetWhereARampEndsReplacesItsTarget) {
+  struct Case {
+    const char* ramp;
+    std::vector<std::pair<tonvel_ir::time::Rational, double>> points;
+  };
+  const Case cases[] = {
+      {"1bars", {{R(0, 1), 120.0}, {R(1, 1), 120.0}}},
+      {"3/4", {{R(0, 1), 120.0}, {R(3, 4), 60.0}, {R(1, 1), 120.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ramp);
+    Piece r(comp(std::string("tempo 60bpm ramp ") + c.ramp + "\nat 1bars {\ntempo 120bpm\n}"));
+    ASSERT_TRUE(r.program);
+    const auto& pts = r.program->tempo_map.points;
+    ASSERT_EQ(pts.size(), c.points.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+      EXPECT_EQ(pts[i].at, c.points[i].first) << i;
+      EXPECT_EQ(pts[i].bpm, c.points[i].second) << i;
+      EXPECT_EQ(pts[i].ramp, i == 0) << i;
+    }
+  }
+}
+
 TEST(ExecComposition, FirstTempoLaterKeeps120AtZero) {
   Piece r(lead("rest 1\ntempo 60bpm\nplay C4"));
   ASSERT_TRUE(r.program);

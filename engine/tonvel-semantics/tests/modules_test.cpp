@@ -87,6 +87,23 @@ TEST(LoadModules, FarUnknownModuleGetsTheGeneralHelpAndNoFix) {
   EXPECT_FALSE(set.diagnostics[0].fix);
 }
 
+// A module that is there but cannot be read is not called missing: the
+// message says why, and no other name is suggested.
+TEST(LoadModules, UnreadableModuleSaysWhy) {
+  MemoryLoader loader;
+  loader.unreadable_files["lib"] = Unreadable{"src/lib.tonvel", "Permission denied"};
+  ModuleSet set = load_modules("main", "import lib\nimport libs\n", loader, 16);
+  ASSERT_EQ(set.diagnostics.size(), 2u);
+  const auto& d = set.diagnostics[0];
+  EXPECT_EQ(d.code, "I7001");
+  EXPECT_EQ(d.message, "module 'lib' cannot be read from src/lib.tonvel: Permission denied");
+  EXPECT_EQ(d.span.start, 0u);
+  EXPECT_EQ(d.suggestion, std::nullopt);
+  EXPECT_FALSE(d.fix);
+  EXPECT_EQ(set.diagnostics[1].message, "module 'libs' was not found");
+  EXPECT_EQ(set.files.size(), 4u);
+}
+
 TEST(LoadModules, CycleReportsTheChainAndLoadsEachModuleOnce) {
   MemoryLoader loader;
   loader.modules["a"] = "import b\n";

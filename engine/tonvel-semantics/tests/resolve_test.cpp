@@ -43,7 +43,7 @@ Resolved resolve_source(std::string source) {
   r.set = load(std::move(source));
   std::vector<tonvel_ir::diag::Diagnostic> scratch;
   auto globals = collect_globals(*r.set, scratch);
-  r.result = resolve::resolve(*r.set, *small_registry(), globals);
+  r.result = resolve::resolve(*r.set, *small_registry(), globals, Limits{}.max_diagnostics);
   return r;
 }
 

@@ -26,8 +26,15 @@ class MemoryLoader : public tonvel_semantics::modules::SourceLoader {
     return std::nullopt;
   }
 
+  std::optional<tonvel_semantics::modules::Unreadable> unreadable(std::string_view name) override {
+    if (auto it = unreadable_files.find(name); it != unreadable_files.end()) return it->second;
+    return std::nullopt;
+  }
+
   // Module texts by dotted name.
   Modules modules;
+  // Modules that are there but cannot be read, by dotted name.
+  std::map<std::string, tonvel_semantics::modules::Unreadable, std::less<>> unreadable_files;
   // Every name asked for, in order.
   std::vector<std::string> calls;
 };

@@ -4,6 +4,13 @@
 // `| head`), which ends the output silently; SIGPIPE is ignored by the
 // program so that case arrives here as EPIPE. Standard error carries
 // diagnostics and messages; failures writing it are ignored.
+//
+// Text meant for people may hold text from outside (a file's name, a
+// package's licence, a composition's title): it is shown with its control
+// characters escaped (tonvel_base::shown_text), so that nothing read can
+// act on the terminal. Everything on standard error is; on standard output,
+// what write_stdout_shown writes. Results that are data (formatted source,
+// JSON documents, an imported source) are written as they are.
 
 #include <string>
 #include <string_view>
@@ -14,6 +21,8 @@
 namespace tonvel_cli {
 
 Outcome write_stdout(std::string_view text);
+// write_stdout for a text meant for people.
+Outcome write_stdout_shown(std::string_view text);
 void write_stderr(std::string_view text);
 
 // "tonvel: warning: {text}" and a line feed on standard error: something the

@@ -221,7 +221,7 @@ Outcome cmd_benchmark(const Args& args) {
     return write_stdout(json_text(
         {{"build", "release"}, {"machine", machine}, {"results", results}, {"seconds_per_case", seconds}}));
   }
-  return write_stdout(table(machine, seconds, results));
+  return write_stdout_shown(table(machine, seconds, results));
 }
 
 }  // namespace tonvel_cli

@@ -55,7 +55,7 @@ Outcome cmd_check(const Args& args) {
   if (!errors) return std::unexpected(std::move(errors.error()));
   if (*errors != 0) return std::unexpected(Failed{});
   if (json) return {};
-  return write_stdout(ok_line(*unit));
+  return write_stdout_shown(ok_line(*unit));
 }
 
 }  // namespace tonvel_cli

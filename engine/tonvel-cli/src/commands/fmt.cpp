@@ -50,7 +50,7 @@ Outcome cmd_fmt(const Args& args) {
     }
     if (*formatted == *text) continue;
     if (check_only) {
-      if (Outcome out = write_stdout(fmt::format("{}: would be reformatted\n", path)); !out) return out;
+      if (Outcome out = write_stdout_shown(fmt::format("{}: would be reformatted\n", path)); !out) return out;
       failed = true;
       continue;
     }
@@ -65,7 +65,7 @@ Outcome cmd_fmt(const Args& args) {
     if (auto written = tonvel_driver::write_atomic(target, *formatted, true, mode); !written) {
       return std::unexpected(Io{std::move(written.error())});
     }
-    if (Outcome out = write_stdout(fmt::format("{}: formatted\n", path)); !out) return out;
+    if (Outcome out = write_stdout_shown(fmt::format("{}: formatted\n", path)); !out) return out;
   }
   if (failed) return std::unexpected(Failed{});
   return {};

@@ -178,7 +178,7 @@ Outcome cmd_inspect(const Args& args) {
     if (!text) return std::unexpected(std::move(text.error()));
     return write_stdout(*text);
   }
-  return write_stdout(inspect_text(program, graph));
+  return write_stdout_shown(inspect_text(program, graph));
 }
 
 }  // namespace tonvel_cli

@@ -88,7 +88,7 @@ Outcome cmd_export(const Args& args) {
   const Exported exported = format->write(*unit->compiled.program());
   if (auto written = write_output_file(*output, exported.data, args.has("force")); !written) return written;
   for (const std::string& warning : exported.warnings) write_warning(warning);
-  return write_stdout(fmt::format("{}: {} bytes\n", *output, exported.data.size()));
+  return write_stdout_shown(fmt::format("{}: {} bytes\n", *output, exported.data.size()));
 }
 
 Outcome cmd_import(const Args& args) {
@@ -103,6 +103,14 @@ Outcome cmd_import(const Args& args) {
   if (!instrument_name(instrument)) return std::unexpected(Usage{"--instrument must be an instrument name"});
   std::vector<std::string> warnings;
   const std::string source = tonvel_interop::midi::midi_to_tonvel(*midi, instrument, warnings);
+  // A source over the limit would be refused by every command that reads
+  // it (a file of tens of thousands of tracks comes to that), so none is
+  // written.
+  if (source.size() > kMaxSourceBytes) {
+    return std::unexpected(
+        Io{fmt::format("{}: the imported source would be {} bytes, larger than 4 MiB; nothing was written", *path,
+                       source.size())});
+  }
   if (Outcome written = output_text(args, source); !written) return written;
   // As export does: the warnings follow a successful write.
   for (const std::string& warning : warnings) write_warning(warning);

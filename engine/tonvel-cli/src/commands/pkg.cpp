@@ -45,7 +45,7 @@ std::expected<tonvel_pkg::Package, Failure> read_package(const std::string& path
 Outcome report_package_problems(const fs::path& project) {
   auto problems = tonvel_pkg::check_installed(project);
   if (!problems) return std::unexpected(io(std::move(problems.error())));
-  if (problems->empty()) return write_stdout("packages: ok\n");
+  if (problems->empty()) return write_stdout_shown("packages: ok\n");
   for (const auto& p : *problems) write_stderr(fmt::format("{}: {}\n", p.package, p.message));
   return std::unexpected(Failed{});
 }
@@ -76,7 +76,7 @@ Outcome pack(const Args& args, Words words) {
   const auto& m = package->manifest;
   const std::string output = args.value("output").value_or(fmt::format("{}-{}.tonvelpkg", m.name, m.version));
   if (auto written = write_output_file(output, *bytes, args.has("force")); !written) return written;
-  return write_stdout(fmt::format("{}: {} {} — {} files, {} bytes, sha256 {}\n", output, m.name, m.version,
+  return write_stdout_shown(fmt::format("{}: {} {} — {} files, {} bytes, sha256 {}\n", output, m.name, m.version,
                                   package->files.size(), bytes->size(), package->sha256));
 }
 
@@ -88,7 +88,7 @@ Outcome verify(Words words) {
   std::string text = fmt::format("{}: ok — {} {} ({}), {} files, sha256 {}\n", words[0], m.name, m.version, m.license,
                                  package->files.size(), package->sha256);
   for (const auto& [name, requirement] : m.dependencies) text += fmt::format("  needs {} {}\n", name, requirement);
-  return write_stdout(text);
+  return write_stdout_shown(text);
 }
 
 Outcome install(const Args& args, Words words) {
@@ -103,7 +103,7 @@ Outcome install(const Args& args, Words words) {
   for (const auto& package : packages) {
     auto folder = tonvel_pkg::install(package, project, args.has("force"));
     if (!folder) return std::unexpected(io(std::move(folder.error())));
-    if (auto written = write_stdout(fmt::format("installed {} {} in {}\n", package.manifest.name,
+    if (auto written = write_stdout_shown(fmt::format("installed {} {} in {}\n", package.manifest.name,
                                                 package.manifest.version, folder->string()));
         !written) {
       return written;
@@ -162,7 +162,7 @@ Outcome resolve(const Args& args, Words words) {
   for (const auto& package : *chosen) {
     auto folder = tonvel_pkg::install(package, project, true);
     if (!folder) return std::unexpected(io(std::move(folder.error())));
-    if (auto written = write_stdout(fmt::format("installed {} {} (sha256 {})\n", package.manifest.name,
+    if (auto written = write_stdout_shown(fmt::format("installed {} {} (sha256 {})\n", package.manifest.name,
                                                 package.manifest.version, package.sha256));
         !written) {
       return written;
@@ -175,12 +175,12 @@ Outcome list(const Args& args) {
   const fs::path project = project_of(args);
   auto lock = tonvel_pkg::Lock::read(project);
   if (!lock) return std::unexpected(io(std::move(lock.error())));
-  if (lock->packages.empty()) return write_stdout(fmt::format("no package is installed in {}\n", project.string()));
+  if (lock->packages.empty()) return write_stdout_shown(fmt::format("no package is installed in {}\n", project.string()));
   std::string text;
   for (const auto& entry : lock->packages) {
     text += fmt::format("{} {} sha256 {}\n", entry.name, entry.version, entry.sha256);
   }
-  return write_stdout(text);
+  return write_stdout_shown(text);
 }
 
 Outcome remove(const Args& args, Words words) {
@@ -188,7 +188,7 @@ Outcome remove(const Args& args, Words words) {
   if (auto removed = tonvel_pkg::remove(words[0], project_of(args)); !removed) {
     return std::unexpected(io(std::move(removed.error())));
   }
-  return write_stdout(fmt::format("removed {}\n", words[0]));
+  return write_stdout_shown(fmt::format("removed {}\n", words[0]));
 }
 
 }  // namespace

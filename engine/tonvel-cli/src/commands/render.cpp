@@ -125,7 +125,7 @@ Outcome cmd_render(const Args& args) {
   const double factor = rendered->files.empty() || !(rendered->seconds > 0.0)
                             ? 0.0
                             : duration_seconds(rendered->files.front()) / rendered->seconds;
-  return write_stdout(json ? json_report(*rendered, factor) : text_report(*rendered, factor));
+  return json ? write_stdout(json_report(*rendered, factor)) : write_stdout_shown(text_report(*rendered, factor));
 }
 
 }  // namespace tonvel_cli

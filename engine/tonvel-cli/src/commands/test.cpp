@@ -56,7 +56,7 @@ Outcome cmd_test(const Args& args) {
     }
     std::string text = fmt::format("{} {}\n", failures.empty() ? "ok  " : "FAIL", path);
     for (const std::string& failure : failures) text += fmt::format("       {}\n", failure);
-    if (Outcome written = write_stdout(text); !written) return written;
+    if (Outcome written = write_stdout_shown(text); !written) return written;
   }
   const Outcome written =
       json ? write_stdout(json_text({{"ok", failing == 0},

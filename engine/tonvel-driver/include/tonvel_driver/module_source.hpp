@@ -4,6 +4,7 @@
 // installed package. Built afresh for each compile and each editor query; it
 // borrows the session's overlays and root and keeps nothing.
 
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -18,8 +19,12 @@ namespace tonvel_driver {
 // hand-written source and keeps a stray binary from being parsed.
 inline constexpr std::uintmax_t kMaxModuleBytes = 4194304;
 
-// The text of a module file: nothing when it cannot be read, is not a
-// regular file, is larger than kMaxModuleBytes or is not valid UTF-8.
+// The text of a module file, or why there is none: the system's reason
+// when it cannot be read, or "not a regular file", "larger than 4 MiB",
+// "not valid UTF-8 text".
+std::expected<std::string, std::string> read_module_text(const std::filesystem::path& path);
+
+// read_module_text without the reason.
 std::optional<std::string> read_module_file(const std::filesystem::path& path);
 
 class ModuleSource : public tonvel_semantics::modules::SourceLoader {
@@ -50,10 +55,20 @@ class ModuleSource : public tonvel_semantics::modules::SourceLoader {
   // over-large or non-UTF-8 file, a link out of the project) is nothing.
   std::optional<std::string> load(std::string_view dotted) override;
 
+  // Why `load` gave nothing for a module whose file is there: it could not
+  // be read, or the folder on the way to it could not be searched. A module
+  // that is missing, or whose link leads out of the project, has no reason.
+  std::optional<tonvel_semantics::modules::Unreadable> unreadable(std::string_view dotted) override;
+
  private:
+  // Notes why the file of `dotted` (shown as `file`) gave no text.
+  std::optional<std::string> refused(std::string_view dotted, std::string file, std::string reason);
+
   std::string base_;
   const std::map<std::string, std::string>& overlays_;
   const std::optional<std::filesystem::path>& root_;
+  // The modules `load` found but could not read, by dotted name.
+  std::map<std::string, tonvel_semantics::modules::Unreadable, std::less<>> unreadable_;
 };
 
 }  // namespace tonvel_driver

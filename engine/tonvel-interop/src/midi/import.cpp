@@ -13,6 +13,7 @@
 #include "midi/voices.hpp"
 #include "tonvel_base/fault.hpp"
 #include "tonvel_ir/time/rational.hpp"
+#include "tonvel_parser/expr_text.hpp"
 
 namespace tonvel_interop::midi {
 namespace {
@@ -49,24 +50,15 @@ std::string note_name(std::uint8_t key) {
   return fmt::format("{}{}", kNames[key % 12], key / 12 - 1);
 }
 
-// The title as the body of a string literal. Line feeds are escaped too: a
-// raw one would end the literal and leave the source uncompilable.
+// The title as a string literal, in the formatter's spelling. Line feeds
+// and the other control characters are escaped too: a raw line feed would
+// end the literal and leave the source uncompilable, and a title is text
+// from outside, which must not carry terminal commands (or a NUL) into a
+// source that is printed or opened in an editor. The title's value is kept.
 std::string quoted_title(const MidiFile& file) {
   const std::string_view title =
       file.title && !file.title->empty() ? std::string_view(*file.title) : kDefaultTitle;
-  std::string out;
-  for (const char c : title) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '"') {
-      out += "\\\"";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return tonvel_parser::format::string_text(title);
 }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -220,7 +212,7 @@ std::string midi_to_tonvel(const MidiFile& file, std::string_view instrument, st
   w.line("import std.music");
   w.line("import std.instruments");
   w.line("");
-  w.line("composition \"{}\" {{", quoted_title(file));
+  w.line("composition {} {{", quoted_title(file));
   const bool tempo_at_zero = !file.tempos.empty() && file.tempos.front().tick == 0;
   w.line("    tempo {}bpm", tempo_at_zero ? w.bpm_text(file.tempos.front().micros_per_quarter, 0)
                                          : trim_float(kDefaultBpm));

@@ -11,6 +11,7 @@
 #include "midi/channels.hpp"
 #include "midi/conductor.hpp"
 #include "midi/events.hpp"
+#include "midi/key_lanes.hpp"
 #include "midi/meta_type.hpp"
 #include "midi/timing.hpp"
 #include "tonvel_base/fault.hpp"
@@ -46,6 +47,7 @@ std::uint32_t end_tick(const NoteEvent& n) {
 struct TrackWriter {
   std::vector<std::string>& warnings;
   ChannelCounter channels;
+  SpareChannels spare;
 
   std::vector<Ev> events(const Track& track) {
     const Drum* drum = drum_of(track);
@@ -55,6 +57,8 @@ struct TrackWriter {
     out.push_back(Ev{meta(meta_type::kTrackName, track.name), 0, EvOrder::Meta});
     std::uint64_t microtonal = 0;
     std::uint64_t out_of_range = 0;
+    std::vector<LaneNote> notes;
+    notes.reserve(track.notes.size());
     for (const NoteEvent& n : track.notes) {
       const double rounded = std::round(n.pitch);
       if (std::fabs(n.pitch - rounded) > kMicrotonalTolerance) ++microtonal;
@@ -63,15 +67,18 @@ struct TrackWriter {
         ++out_of_range;
         continue;
       }
-      const auto key = drum ? drum->key : static_cast<std::uint8_t>(rounded);
       const std::uint32_t on = tick_of(n.start);
-      const std::uint32_t off = std::max(end_tick(n), on + 1);
-      const char on_bytes[3] = {static_cast<char>(0x90 | channel), static_cast<char>(key),
-                                static_cast<char>(velocity_byte(n.velocity))};
-      const char off_bytes[3] = {static_cast<char>(0x80 | channel), static_cast<char>(key),
+      notes.push_back(LaneNote{on, std::max(end_tick(n), on + 1),
+                               drum ? drum->key : static_cast<std::uint8_t>(rounded), velocity_byte(n.velocity)});
+    }
+    assign_channels(notes, channel, drum != nullptr, spare);
+    for (const LaneNote& n : notes) {
+      const char on_bytes[3] = {static_cast<char>(0x90 | n.channel), static_cast<char>(n.key),
+                                static_cast<char>(n.velocity)};
+      const char off_bytes[3] = {static_cast<char>(0x80 | n.channel), static_cast<char>(n.key),
                                  static_cast<char>(kNoteOffVelocity)};
-      out.push_back(Ev{std::string(on_bytes, 3), on, EvOrder::NoteOn});
-      out.push_back(Ev{std::string(off_bytes, 3), off, EvOrder::NoteOff});
+      out.push_back(Ev{std::string(on_bytes, 3), n.on, EvOrder::NoteOn});
+      out.push_back(Ev{std::string(off_bytes, 3), n.off, EvOrder::NoteOff});
     }
     if (microtonal > 0) {
       warnings.push_back(fmt::format("{}: {} microtonal note(s) rounded to the nearest semitone",
@@ -103,7 +110,14 @@ MidiOutput program_to_midi(const Program& program) {
 
   std::vector<Ev> conductor = conductor_events(program);
   chunk(conductor, out);
-  TrackWriter tracks{result.warnings, {}};
+  // The channels the tracks are written on; the others are spare, for
+  // overlapping notes of one key (key_lanes.hpp).
+  std::vector<bool> used(16, false);
+  ChannelCounter counter;
+  for (const Track& track : program.tracks) {
+    if (track.kind != TrackKind::Audio) used[counter.next(drum_of(track) != nullptr)] = true;
+  }
+  TrackWriter tracks{result.warnings, {}, SpareChannels(used)};
   bool has_audio = false;
   for (const Track& track : program.tracks) {
     if (track.kind == TrackKind::Audio) {

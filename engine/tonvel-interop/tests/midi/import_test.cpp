@@ -94,16 +94,30 @@ TEST(MidiImport, FileWithoutNotesHasNoInstrument) {
             "}\n");
 }
 
-TEST(MidiImport, TitleWithALineFeedStillCompiles) {
-  MidiFile f;
-  f.title = "Two\nLines";
-  f.tracks = {track("x", {import_note(0, 96, 60)})};
-  const std::string source = midi_to_tonvel(f, "GrandPiano");
-  EXPECT_NE(source.find("composition \"Two\\nLines\" {\n"), std::string::npos);
-  const auto out = test::compile_source(source);
-  EXPECT_EQ(test::errors_of(out), std::vector<std::string>{});
-  ASSERT_TRUE(out.program);
-  EXPECT_EQ(out.program->title, "Two\nLines");
+// A title's control characters are escaped in the literal: the source
+// holds none (no terminal command, no NUL), compiles, and gives back the
+// title as it was.
+TEST(MidiImport, TitleWithControlCharactersIsEscapedAndKept) {
+  const struct {
+    std::string title;
+    std::string literal;
+  } cases[] = {
+      {"Two\nLines", "\"Two\\nLines\""},
+      {std::string("a\0b", 3), "\"a\\u{0}b\""},
+      {"\x1b]0;owned\x07\x1b[2J\tx", "\"\\u{1B}]0;owned\\u{7}\\u{1B}[2J\\tx\""},
+  };
+  for (const auto& c : cases) {
+    MidiFile f;
+    f.title = c.title;
+    f.tracks = {track("x", {import_note(0, 96, 60)})};
+    const std::string source = midi_to_tonvel(f, "GrandPiano");
+    EXPECT_NE(source.find("composition " + c.literal + " {\n"), std::string::npos) << source;
+    for (const char byte : source) EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << source;
+    const auto out = test::compile_source(source);
+    EXPECT_EQ(test::errors_of(out), std::vector<std::string>{});
+    ASSERT_TRUE(out.program);
+    EXPECT_EQ(out.program->title, c.title);
+  }
 }
 
 TEST(MidiImport, InstrumentIdentifiersFromTrackNames) {

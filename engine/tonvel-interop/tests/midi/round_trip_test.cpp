@@ -79,6 +79,12 @@ const Case kCases[] = {
                                   "voice { play E4 duration 1/4 velocity 0.5\nplay F4 duration 3/4 }\n"
                                   "voice { rest 1/8\nplay G4 duration 1/8 velocity 0.9\nplay G4 duration 1/4 }\n"
                                   "play C5 duration 1\n}")},
+    // A reader pairing note-offs first in, first out gets each its own
+    // length back (see the writer's channels for one key).
+    {"one key in several voices", piece("instrument lead: synth {\n"
+                                        "voice { play C4 duration 1\nplay E4 duration 1/4 }\n"
+                                        "voice { rest 1/4\nplay C4 duration 1/4\nplay E4 duration 1/2 }\n"
+                                        "voice { play E4 duration 1/2\nplay C4 duration 1/4 }\n}")},
     {"tempo changes", piece("tempo 96bpm\ninstrument lead: synth {\n"
                             "repeat 4 { play C4 duration 1/4 }\ntempo 132bpm\n"
                             "repeat 4 { play D4 duration 1/4 }\ntempo 47.5bpm\nplay E4 duration 1\n}")},

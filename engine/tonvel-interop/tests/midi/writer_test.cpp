@@ -225,6 +225,31 @@ TEST(MidiWriter, ChannelsSkipTheDrumChannelAndDrumsPlayFixedKeys) {
   EXPECT_EQ(out.warnings, std::vector<std::string>{"kick: 1 microtonal note(s) rounded to the nearest semitone"});
 }
 
+// Notes of one key that sound together come back with their own lengths
+// from a reader that pairs note-offs first in, first out: of two starting
+// together the shorter is written first, and a note inside a longer one of
+// its key goes to a channel no track uses (the tracks take 0 and 1).
+TEST(MidiWriter, OverlappingNotesOfOneKeyKeepTheirLengths) {
+  Program p = Program::empty("");
+  p.tracks.push_back(instrument_track("lead", "synth",
+                                      {note(R(0), R(1), 60),              // A
+                                       note(R(0), R(1), 64),              // C, with D the shorter
+                                       note(R(0), R(1, 4), 64),           // D
+                                       note(R(1, 4), R(1, 4), 60),        // B inside A
+                                       note(R(3, 8), R(1, 16), 60),       // F inside A and B
+                                       note(R(3, 4), R(1, 2), 60)}));     // G from inside A to past it
+  p.tracks.push_back(instrument_track("bass", "synth", {note(R(0), R(1), 36)}));
+  const MidiFile f = reread(program_to_midi(p));
+  ASSERT_EQ(f.tracks.size(), 3u);
+  EXPECT_EQ(f.tracks[1].notes, (std::vector<MidiNote>{{0, 3840, 60, 102, 0},
+                                                      {0, 960, 64, 102, 0},
+                                                      {0, 3840, 64, 102, 0},
+                                                      {960, 960, 60, 102, 2},
+                                                      {1440, 240, 60, 102, 3},
+                                                      {2880, 1920, 60, 102, 0}}));
+  EXPECT_EQ(f.tracks[2].notes, (std::vector<MidiNote>{{0, 3840, 36, 102, 1}}));
+}
+
 TEST(MidiWriter, NoteEdgesAndWarnings) {
   Program p = Program::empty("");
   p.tracks.push_back(instrument_track(

@@ -22,14 +22,6 @@ void count_on(std::string_view text, size_t& pos, uint32_t to, uint32_t& sum, We
   }
 }
 
-// The sum of `weight` over the characters from `from` up to `to`.
-template <typename Weight>
-uint32_t count_until(std::string_view text, size_t from, uint32_t to, Weight weight) {
-  uint32_t sum = 0;
-  count_on(text, from, to, sum, weight);
-  return sum;
-}
-
 // The line of offset `o` and the offset moved back to the start of the
 // character it falls in, never before the line's start: where
 // utf16_position counts to.
@@ -51,6 +43,36 @@ LineIndex::LineIndex(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') line_starts_.push_back(static_cast<uint32_t>(i + 1));
   }
+  // Marks on the long lines only: a line is decoded from its start, which
+  // follows a line feed, so its character boundaries are those every count
+  // from the line's start meets.
+  for (size_t line = 0; line < line_starts_.size(); ++line) {
+    const size_t start = line_starts_[line];
+    const size_t end = line + 1 < line_starts_.size() ? line_starts_[line + 1] : text.size();
+    if (end - start <= kMarkStride) continue;
+    size_t pos = start;
+    uint32_t chars = 0;
+    uint32_t units = 0;
+    size_t next = start + kMarkStride;
+    while (pos < end) {
+      const auto d = tonvel_base::decode_utf8(text, pos);
+      pos += d.length;
+      ++chars;
+      units += utf16_units(d);
+      if (pos >= next && pos < end) {
+        marks_.push_back(Mark{static_cast<uint32_t>(pos), chars, units});
+        next = pos + kMarkStride;
+      }
+    }
+  }
+}
+
+const LineIndex::Mark* LineIndex::mark_before(uint32_t start, uint32_t offset) const {
+  auto it = std::upper_bound(marks_.begin(), marks_.end(), offset,
+                             [](uint32_t o, const Mark& m) { return o < m.offset; });
+  if (it == marks_.begin()) return nullptr;
+  const Mark* mark = &*(it - 1);
+  return mark->offset >= start ? mark : nullptr;
 }
 
 std::pair<uint32_t, uint32_t> LineIndex::line_col(std::string_view text, uint32_t offset) const {
@@ -58,15 +80,26 @@ std::pair<uint32_t, uint32_t> LineIndex::line_col(std::string_view text, uint32_
   // The last line start not greater than o; the first entry is 0, so one exists.
   auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), o);
   const size_t line = static_cast<size_t>(it - line_starts_.begin()) - 1;
-  const uint32_t s = line_starts_[line];
-
-  const uint32_t column = 1 + count_until(text, s, o, [](const tonvel_base::Decoded&) { return 1u; });
-  return {static_cast<uint32_t>(line + 1), column};
+  size_t pos = line_starts_[line];
+  uint32_t chars = 0;
+  if (const Mark* mark = mark_before(static_cast<uint32_t>(pos), o)) {
+    pos = mark->offset;
+    chars = mark->chars;
+  }
+  count_on(text, pos, o, chars, [](const tonvel_base::Decoded&) { return 1u; });
+  return {static_cast<uint32_t>(line + 1), 1 + chars};
 }
 
 std::pair<uint32_t, uint32_t> LineIndex::utf16_position(std::string_view text, uint32_t offset) const {
   const auto [line, o] = utf16_target(line_starts_, text, offset);
-  return {static_cast<uint32_t>(line), count_until(text, line_starts_[line], o, utf16_units)};
+  size_t pos = line_starts_[line];
+  uint32_t units = 0;
+  if (const Mark* mark = mark_before(static_cast<uint32_t>(pos), o)) {
+    pos = mark->offset;
+    units = mark->units;
+  }
+  count_on(text, pos, o, units, utf16_units);
+  return {static_cast<uint32_t>(line), units};
 }
 
 uint32_t LineIndex::offset_of_utf16(std::string_view text, uint32_t line, uint32_t character) const {
@@ -75,6 +108,17 @@ uint32_t LineIndex::offset_of_utf16(std::string_view text, uint32_t line, uint32
   const size_t e = line + 1 < line_starts_.size() ? line_starts_[line + 1] : text.size();
   uint64_t units = 0;
   size_t pos = s;
+  // Units only grow along the line, so the walk may start at the last mark
+  // of the line that has not passed `character`.
+  auto first = std::lower_bound(marks_.begin(), marks_.end(), s,
+                                [](const Mark& m, size_t o) { return m.offset < o; });
+  auto last = std::lower_bound(first, marks_.end(), e, [](const Mark& m, size_t o) { return m.offset < o; });
+  auto past = std::upper_bound(first, last, character,
+                               [](uint32_t c, const Mark& m) { return c < m.units; });
+  if (past != first) {
+    pos = (past - 1)->offset;
+    units = (past - 1)->units;
+  }
   while (pos < e) {
     if (units >= character || text[pos] == '\n') return static_cast<uint32_t>(pos);
     const auto d = tonvel_base::decode_utf8(text, pos);

@@ -88,14 +88,17 @@ class Printer {
       // A comment that shared its line with code ends the line printed just
       // before. Only a line that holds code takes it: after an own-line or
       // multi-line comment the next format would see it as own-line, so it
-      // goes on a line of its own at once.
+      // goes on a line of its own at once. A line comment runs to the end of
+      // its line, so nothing may follow it there: a second comment moved to
+      // the same line (each element of a list ended by its own) would become
+      // part of the first.
       if (!c.own_line && !out_.empty() && out_.back() == '\n' && !ends_with_empty_line() &&
           last_line_has_code_) {
         out_.pop_back();
         out_ += "  ";
         out_ += text;
         out_ += '\n';
-        if (multi_line) last_line_has_code_ = false;
+        if (multi_line || !c.block) last_line_has_code_ = false;
       } else {
         blank_line_rule(c.span.start);
         indentation();
@@ -434,7 +437,8 @@ class Printer {
   size_t indent_ = 0;
   uint32_t last_end_ = 0;
   bool at_block_start_ = true;
-  // Whether the last line of `out_` holds code (see comments_before).
+  // Whether a comment may still end the last line of `out_`: it holds code
+  // and no line comment yet (see comments_before).
   bool last_line_has_code_ = false;
 };
 

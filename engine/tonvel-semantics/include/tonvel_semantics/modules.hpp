@@ -39,6 +39,17 @@ struct ModuleSet {
   std::vector<tonvel_ir::diag::Diagnostic> diagnostics;
 };
 
+// A module file that exists but cannot be read.
+struct Unreadable {
+  // As the user finds it ("src/lib.tonvel").
+  std::string file;
+  // The system's reason ("Permission denied") or the reader's ("not valid
+  // UTF-8 text").
+  std::string reason;
+
+  friend bool operator==(const Unreadable&, const Unreadable&) = default;
+};
+
 // Where the text of a project module comes from. It is never asked for `std`,
 // a name beginning with "std.", a module already loaded or a name on the
 // current import chain.
@@ -46,8 +57,15 @@ class SourceLoader {
  public:
   virtual ~SourceLoader() = default;
   // The module's source text by its dotted name, or nothing when there is no
-  // such module.
+  // such module or it cannot be read.
   virtual std::optional<std::string> load(std::string_view dotted_name) = 0;
+  // Asked only after `load` gave nothing for the name: when the module
+  // exists but could not be read, its file and why; nothing when there is no
+  // such module.
+  virtual std::optional<Unreadable> unreadable(std::string_view dotted_name) {
+    (void)dotted_name;
+    return std::nullopt;
+  }
 };
 
 // Parses one file: (module name, file number, text) -> a shared Parsed whose

@@ -23,6 +23,7 @@
 #include "eval/music_context.hpp"
 #include "eval/scopes.hpp"
 #include "eval/split_mix.hpp"
+#include "eval/suggest.hpp"
 #include "tonvel_ir/diag/diagnostic.hpp"
 #include "tonvel_ir/time/rational.hpp"
 #include "tonvel_parser/ast.hpp"
@@ -168,6 +169,9 @@ class Evaluator {
   std::unexpected<Stop> unknown(std::string_view code, std::string_view kind_word,
                                 std::string_view name, Span span,
                                 const std::vector<std::string_view>& candidates);
+  // Puts diagnostics found before evaluation (name resolution) at the front
+  // of the list, so that they count against max_diagnostics too.
+  void carry(std::vector<Diagnostic> earlier);
   const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
   // Hands the list over and leaves it empty.
   std::vector<Diagnostic> take_diagnostics() { return std::exchange(diagnostics_, {}); }
@@ -320,10 +324,8 @@ class Evaluator {
   Returned returned_;
 };
 
-// The suggestion rule: among the candidates within an edit distance of a
-// third of the name's length (at least 1, at most 3), the closest one, ties
-// to the byte-wise smaller name.
-std::optional<std::string_view> closest(std::string_view name,
-                                        const std::vector<std::string_view>& candidates);
+// Q6008, which ends a list of diagnostics that has reached `max` entries, at
+// the span of the one that did not fit.
+Diagnostic too_many_diagnostics(uint64_t max, Span span);
 
 }  // namespace tonvel_semantics::eval

@@ -1,13 +1,11 @@
 // The single way a diagnostic of evaluation enters the list, and the
-// did-you-mean rule every part of the evaluator uses.
+// unknown-name report (its suggestion rule is in suggest.hpp).
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
 #include "eval/evaluator.hpp"
-#include "tonvel_base/utf8.hpp"
-#include "tonvel_parser/edit_distance.hpp"
 
 namespace tonvel_semantics::eval {
 
@@ -20,10 +18,17 @@ void Evaluator::report(Diagnostic d) {
     if (!dup) diagnostics_.push_back(std::move(d));
     return;
   }
-  diagnostics_.push_back(Diagnostic::error(
-      "Q6008", d.span,
-      fmt::format("more than {} diagnostics; analysis stopped", limits_.max_diagnostics)));
+  diagnostics_.push_back(too_many_diagnostics(limits_.max_diagnostics, d.span));
   stop();
+}
+
+void Evaluator::carry(std::vector<Diagnostic> earlier) {
+  diagnostics_.insert(diagnostics_.begin(), std::make_move_iterator(earlier.begin()),
+                      std::make_move_iterator(earlier.end()));
+}
+
+Diagnostic too_many_diagnostics(uint64_t max, Span span) {
+  return Diagnostic::error("Q6008", span, fmt::format("more than {} diagnostics; analysis stopped", max));
 }
 
 std::unexpected<Stop> Evaluator::err(std::string_view code, Span span, std::string message) {
@@ -65,20 +70,6 @@ std::unexpected<Stop> Evaluator::unknown(std::string_view code, std::string_view
   }
   report(std::move(d));
   return kStop;
-}
-
-std::optional<std::string_view> closest(std::string_view name,
-                                        const std::vector<std::string_view>& candidates) {
-  const size_t limit = std::clamp<size_t>(tonvel_base::count_chars(name) / 3, 1, 3);
-  std::optional<std::pair<uint32_t, std::string_view>> best;
-  for (std::string_view c : candidates) {
-    uint32_t d = tonvel_parser::parser::edit_distance(name, c);
-    if (d > limit) continue;
-    std::pair<uint32_t, std::string_view> cand{d, c};
-    if (!best || cand < *best) best = cand;
-  }
-  if (!best) return std::nullopt;
-  return best->second;
 }
 
 }  // namespace tonvel_semantics::eval

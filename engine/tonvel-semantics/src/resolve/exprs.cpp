@@ -124,14 +124,14 @@ void Resolver::graph_expr(const ast::Expr& e) {
 void Resolver::check_call(std::string_view word, std::string_view name, Span name_span,
                           const ast::NodeList<ast::Param>& params,
                           const ast::NodeList<ast::Arg>& args) {
-  if (!report_) return;
+  if (!reporting()) return;
   size_t positional = 0;
   for (const ast::Arg& a : args) {
     if (!a.name) ++positional;
   }
   auto signature = [&] { return fmt::format("signature: {}({})", name, params_detail(params)); };
   if (positional > params.size()) {
-    diagnostics_.push_back(tonvel_ir::diag::with_suggestion(
+    keep(tonvel_ir::diag::with_suggestion(
         Diagnostic::error("S2005", name_span,
                           fmt::format("{} '{}' takes {} argument{}, but {} were given", word, name,
                                       params.size(), params.size() == 1 ? "" : "s", args.size())),
@@ -149,6 +149,7 @@ void Resolver::check_call(std::string_view word, std::string_view name, Span nam
     auto d = Diagnostic::error(
         "S2005", a.name->span,
         fmt::format("unknown parameter of {} '{}' '{}'", word, name, a.name->name));
+    if (full()) return keep(std::move(d));
     std::vector<std::string_view> names;
     for (const ast::Param& p : params) names.push_back(p.name.name);
     if (auto best = eval::closest(a.name->name, names)) {
@@ -156,7 +157,7 @@ void Resolver::check_call(std::string_view word, std::string_view name, Span nam
       d = tonvel_ir::diag::with_fix(std::move(d), fmt::format("replace with '{}'", *best),
                                     a.name->span, std::string(*best));
     }
-    diagnostics_.push_back(std::move(d));
+    keep(std::move(d));
     return;
   }
   auto given = [&](size_t i) {
@@ -168,7 +169,7 @@ void Resolver::check_call(std::string_view word, std::string_view name, Span nam
   };
   for (size_t i = 0; i < params.size(); ++i) {
     if (params[i].default_value || given(i)) continue;
-    diagnostics_.push_back(tonvel_ir::diag::with_suggestion(
+    keep(tonvel_ir::diag::with_suggestion(
         Diagnostic::error("S2005", name_span,
                           fmt::format("{} '{}' is missing its argument '{}'", word, name,
                                       params[i].name.name)),
@@ -179,22 +180,31 @@ void Resolver::check_call(std::string_view word, std::string_view name, Span nam
 
 void Resolver::undefined(std::string_view word, std::string_view name, Span span,
                          const std::vector<std::string_view>& further) {
-  if (!report_) return;
+  if (!reporting()) return;
+  auto d = Diagnostic::error("S2001", span, fmt::format("unknown {} '{}'", word, name));
+  // Each search looks at every name in scope; the list's limit bounds how
+  // many are made.
+  if (full()) return keep(std::move(d));
+  // The top-level names and the built-in words are the same for every
+  // search: they are prepared once.
+  if (!fixed_names_) {
+    std::vector<std::string_view> fixed;
+    for (const auto& [n, g] : globals_) fixed.push_back(n);
+    for (std::string_view w : builtins::words()) fixed.push_back(w);
+    for (const auto& b : builtins::table()) fixed.push_back(b.name);
+    fixed_names_.emplace(fixed);
+  }
   std::vector<std::string_view> candidates;
   for (const ScopeMap& s : scopes_) {
     for (const auto& [n, def] : s) candidates.push_back(n);
   }
-  for (const auto& [n, g] : globals_) candidates.push_back(n);
-  for (std::string_view w : builtins::words()) candidates.push_back(w);
-  for (const auto& b : builtins::table()) candidates.push_back(b.name);
   candidates.insert(candidates.end(), further.begin(), further.end());
-  auto d = Diagnostic::error("S2001", span, fmt::format("unknown {} '{}'", word, name));
-  if (auto best = eval::closest(name, candidates)) {
+  if (auto best = fixed_names_->closest(name, candidates)) {
     d = tonvel_ir::diag::with_suggestion(std::move(d), fmt::format("did you mean '{}'?", *best));
     d = tonvel_ir::diag::with_fix(std::move(d), fmt::format("replace with '{}'", *best), span,
                                   std::string(*best));
   }
-  diagnostics_.push_back(std::move(d));
+  keep(std::move(d));
 }
 
 }  // namespace tonvel_semantics::resolve

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "eval/evaluator.hpp"
 #include "resolve/resolver.hpp"
 
 namespace tonvel_semantics::resolve {
@@ -12,8 +13,8 @@ namespace tonvel_semantics::resolve {
 using tonvel_parser::format::expr_text;
 
 Resolution resolve(const modules::ModuleSet& modules, const tonvel_ir::registry::Registry& registry,
-                   const Globals& globals) {
-  return Resolver(registry, globals).run(modules);
+                   const Globals& globals, uint64_t max_diagnostics) {
+  return Resolver(registry, globals, max_diagnostics).run(modules);
 }
 
 Resolution Resolver::run(const modules::ModuleSet& modules) {
@@ -25,7 +26,16 @@ Resolution Resolver::run(const modules::ModuleSet& modules) {
       item(it);
     }
   }
-  return Resolution{std::move(index_), std::move(diagnostics_)};
+  return Resolution{std::move(index_), std::move(diagnostics_), stopped_};
+}
+
+void Resolver::keep(Diagnostic d) {
+  if (!full()) {
+    diagnostics_.push_back(std::move(d));
+    return;
+  }
+  diagnostics_.push_back(eval::too_many_diagnostics(max_diagnostics_, d.span));
+  stopped_ = true;
 }
 
 namespace {
@@ -101,11 +111,11 @@ void Resolver::callable(const ast::Item& it, std::string_view name,
 // A second parameter of one name would shadow the first inside the body and
 // leave calls unable to give both; it is reported at the second name.
 void Resolver::repeated_param(const ast::NodeList<ast::Param>& params, size_t i) {
-  if (!report_) return;
+  if (!reporting()) return;
   const ast::Ident& name = params[i].name;
   for (size_t j = 0; j < i; ++j) {
     if (params[j].name.name != name.name) continue;
-    diagnostics_.push_back(tonvel_ir::diag::with_related(
+    keep(tonvel_ir::diag::with_related(
         Diagnostic::error("S2013", name.span,
                           fmt::format("parameter '{}' is declared twice", name.name)),
         params[j].name.span, fmt::format("first declaration of '{}'", name.name)));

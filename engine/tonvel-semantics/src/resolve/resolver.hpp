@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "eval/suggest.hpp"
 #include "tonvel_base/string_map.hpp"
 #include "tonvel_semantics/resolve/resolve.hpp"
 
@@ -17,8 +18,8 @@ using tonvel_ir::diag::Diagnostic;
 
 class Resolver {
  public:
-  Resolver(const tonvel_ir::registry::Registry& registry, const Globals& globals)
-      : registry_(registry), globals_(globals) {}
+  Resolver(const tonvel_ir::registry::Registry& registry, const Globals& globals, uint64_t max_diagnostics)
+      : registry_(registry), globals_(globals), max_diagnostics_(max_diagnostics) {}
 
   Resolution run(const modules::ModuleSet& modules);
 
@@ -50,6 +51,16 @@ class Resolver {
   void undefined(std::string_view word, std::string_view name, Span span,
                  const std::vector<std::string_view>& further = {});
 
+  // ---- Diagnostics (resolver.cpp) ----
+  // Whether problems of the file being walked are reported: its parse had
+  // no error and the list has not passed its limit.
+  bool reporting() const { return report_ && !stopped_; }
+  // The list holds max_diagnostics entries: the next one becomes Q6008.
+  bool full() const { return diagnostics_.size() >= max_diagnostics_; }
+  // Appends the diagnostic, or, when the list is full, Q6008 at its span,
+  // after which nothing more is reported.
+  void keep(Diagnostic d);
+
   // ---- Definitions and scopes ----
   uint32_t add_def(Def d);
   // Adds a definition with the current owner and enters it in the innermost
@@ -71,6 +82,11 @@ class Resolver {
   tonvel_base::StringMap<uint32_t> global_defs_;
   tonvel_base::StringMap<uint32_t> buses_;
   bool report_ = false;
+  uint64_t max_diagnostics_;
+  bool stopped_ = false;
+  // The top-level names and built-in words for did-you-mean searches, made
+  // at the first unknown name.
+  std::optional<eval::NameIndex> fixed_names_;
 };
 
 // Hover texts of the top-level items (details.cpp).

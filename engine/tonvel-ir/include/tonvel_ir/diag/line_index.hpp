@@ -35,8 +35,28 @@ class LineIndex {
   // pair gives the offset after that character.
   uint32_t offset_of_utf16(std::string_view text, uint32_t line, uint32_t character) const;
 
+  // A line longer than this many bytes carries a mark at least every this
+  // many bytes, so that a column is counted from the nearest mark instead
+  // of the line's start: one line of a 4 MiB text can hold thousands of
+  // diagnostics, and counting each from the start would take time
+  // quadratic in its length.
+  static constexpr uint32_t kMarkStride = 256;
+
  private:
+  // A character boundary inside a long line, with the characters and the
+  // UTF-16 units from the line's start to it.
+  struct Mark {
+    uint32_t offset;
+    uint32_t chars;
+    uint32_t units;
+  };
+  // The last mark at or before `offset` on the line starting at `start`,
+  // or null.
+  const Mark* mark_before(uint32_t start, uint32_t offset) const;
+
   std::vector<uint32_t> line_starts_;
+  // In ascending offset order; only lines longer than kMarkStride have any.
+  std::vector<Mark> marks_;
 };
 
 // utf16_position for many offsets of one text, given mostly in ascending

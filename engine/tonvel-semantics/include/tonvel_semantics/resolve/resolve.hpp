@@ -6,6 +6,7 @@
 // pattern (S2013). It knows no values: what a name is comes from the
 // syntax tree and from the table of top-level definitions.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,12 +23,18 @@ namespace tonvel_semantics::resolve {
 
 struct Resolution {
   SymbolIndex index;
-  // All errors; files whose parse failed contribute none.
+  // The errors, at most `max_diagnostics` of them and then Q6008; files
+  // whose parse failed contribute none.
   std::vector<tonvel_ir::diag::Diagnostic> diagnostics;
+  // The list reached its limit and ends in Q6008: the analysis stops.
+  bool stopped = false;
 };
 
+// The index is always complete; reporting stops at the limit of the
+// evaluation limits record, so a file full of unknown names costs at most
+// that many did-you-mean searches.
 Resolution resolve(const modules::ModuleSet& modules, const tonvel_ir::registry::Registry& registry,
-                   const Globals& globals);
+                   const Globals& globals, uint64_t max_diagnostics);
 
 // Hover texts of types and parameter lists: `List<Pitch>`,
 // `notes: List<Pitch>, step: Duration = 1/8`. The same canonical text the
