@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tonvel_base/saturate.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/transport.hpp"
 
@@ -41,7 +39,8 @@ RationalValue rational(tonvel_bridge::Ratio r) { return {r.num, r.den}; }
 
 }  // namespace
 
-StudioEdits::StudioEdits(DocumentModel& model) : model_(model) {}
+StudioEdits::StudioEdits(DocumentProject& project, CompileCycle& cycle, Transport& transport)
+    : project_(project), cycle_(cycle), transport_(transport) {}
 
 void StudioEdits::set_selected_track(std::optional<std::int64_t> track) {
   if (track == selected_track_) return;
@@ -50,36 +49,28 @@ void StudioEdits::set_selected_track(std::optional<std::int64_t> track) {
 }
 
 void StudioEdits::mutate_studio(const QString& action_name, const std::function<void(StudioState&)>& mutation) {
-  DocumentProject& project = model_.project();
-  StudioState& studio = project.studio_for_edit();
-  const StudioState old = studio;
-  mutation(studio);
-  if (studio == old) return;
-  emit project.bundleChanged();
-  project.content_changed();
+  std::optional<StudioState> before = project_.edit_studio(mutation);
+  if (!before) return;
   QPointer<StudioEdits> self(this);
-  project.register_undo(
-      [self, old, action_name] {
+  project_.register_undo(
+      [self, old = std::move(*before), action_name] {
         if (self) self->restore_studio(old, action_name);
       },
       action_name);
 }
 
 void StudioEdits::restore_studio(const StudioState& saved, const QString& action_name) {
-  const bool overrides_differ = saved.overrides != model_.project().studio().overrides;
+  const bool overrides_differ = saved.overrides != project_.studio().overrides;
   mutate_studio(action_name, [&saved](StudioState& s) { s = saved; });
-  // Only the owner's engine hears it: another window may be playing.
-  Transport& transport = model_.transport();
-  if (transport.owns_engine()) {
-    transport.apply_loop();
-    transport.send_metronome(saved.metronome);
-  }
-  if (overrides_differ) model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
+  // Only the holder's engine hears it: another window may be playing.
+  transport_.sync_loop();
+  transport_.sync_metronome();
+  if (overrides_differ) cycle_.schedule_compile(CompileCycle::kStudioDelay);
 }
 
 std::optional<std::string> StudioEdits::strip_name(StripID strip) const {
   if (strip.kind == StripKind::master) return std::string("master");
-  const auto& timeline = model_.compile_cycle().timeline();
+  const auto& timeline = cycle_.timeline();
   if (!timeline) return std::nullopt;
   if (strip.kind == StripKind::bus) {
     for (const auto& bus : timeline->buses) {
@@ -107,106 +98,54 @@ void StudioEdits::upsert_strip(const std::string& name,
   });
 }
 
-// The shape of the four mixer setters: the name, the engine (owner only),
-// the timeline in place, then the override. `apply` gets the engine (or
-// none), the timeline (or none) and the override to edit, in that order of
-// calls.
-template <typename Apply>
-void StudioEdits::mixer_edit(StripID strip, const QString& action_name, Apply apply) {
-  const std::optional<std::string> name = strip_name(strip);
-  if (!name) return;
-  if (model_.transport().owns_engine()) apply.engine(model_.audio().engine());
-  CompileCycle& cycle = model_.compile_cycle();
-  if (auto& timeline = cycle.timeline_for_edit()) {
-    bool changed = false;
-    if (strip.kind == StripKind::master) {
-      changed = apply.master(timeline->master);
-    } else if (strip.kind == StripKind::bus) {
-      for (auto& bus : timeline->buses) {
-        if (bus.id == strip.id) {
-          changed = apply.bus(bus);
-          break;
-        }
-      }
-    } else {
-      for (auto& track : timeline->tracks) {
-        if (track.id == strip.id) {
-          changed = apply.track(track);
-          break;
-        }
-      }
-    }
-    if (changed) emit cycle.timelineChanged();
-  }
-  upsert_strip(*name, [&](StripOverride& o) { apply.override_field(o); }, action_name);
-}
-
 namespace {
 
-// Sets one field and tells whether it moved.
-template <typename T, typename V>
-bool set_field(T& field, V value) {
-  if (field == value) return false;
-  field = value;
-  return true;
+// A mixer setting of one field.
+template <typename T>
+StripMix mix_of(std::optional<T> StripMix::*field, T value) {
+  StripMix mix;
+  mix.*field = value;
+  return mix;
 }
 
 }  // namespace
 
+void StudioEdits::mixer_edit(StripID strip, const QString& action_name,
+                             const std::function<void(EngineHandle&)>& engine, const StripMix& mix,
+                             const std::function<void(StripOverride&)>& keep) {
+  const std::optional<std::string> name = strip_name(strip);
+  if (!name) return;
+  if (EngineHandle* held = transport_.owned_engine()) engine(*held);
+  cycle_.mix_strip(strip, mix);
+  upsert_strip(*name, keep, action_name);
+}
+
 void StudioEdits::set_gain(StripID strip, double db) {
   if (!std::isfinite(db)) return;
-  struct {
-    StripID strip;
-    double db;
-    void engine(EngineHandle& e) const { e.set_gain(strip, static_cast<float>(db)); }
-    bool master(tonvel_bridge::TimelineMaster& m) const { return set_field(m.gain_db, db); }
-    bool bus(tonvel_bridge::TimelineBus& b) const { return set_field(b.gain_db, db); }
-    bool track(tonvel_bridge::TimelineTrack& t) const { return set_field(t.gain_db, db); }
-    void override_field(StripOverride& o) const { o.gain_db = db; }
-  } apply{strip, db};
-  mixer_edit(strip, tr("Change Gain"), apply);
+  mixer_edit(
+      strip, tr("Change Gain"), [&](EngineHandle& e) { e.set_gain(strip, static_cast<float>(db)); }, mix_of(&StripMix::gain_db, db),
+      [&](StripOverride& o) { o.gain_db = db; });
 }
 
 void StudioEdits::set_pan(StripID strip, double pan) {
   if (!std::isfinite(pan) || strip.kind == StripKind::master) return;
-  struct {
-    StripID strip;
-    double pan;
-    void engine(EngineHandle& e) const { e.set_pan(strip, static_cast<float>(pan)); }
-    bool master(tonvel_bridge::TimelineMaster&) const { return false; }
-    bool bus(tonvel_bridge::TimelineBus& b) const { return set_field(b.pan, pan); }
-    bool track(tonvel_bridge::TimelineTrack& t) const { return set_field(t.pan, pan); }
-    void override_field(StripOverride& o) const { o.pan = pan; }
-  } apply{strip, pan};
-  mixer_edit(strip, tr("Change Pan"), apply);
+  mixer_edit(
+      strip, tr("Change Pan"), [&](EngineHandle& e) { e.set_pan(strip, static_cast<float>(pan)); }, mix_of(&StripMix::pan, pan),
+      [&](StripOverride& o) { o.pan = pan; });
 }
 
 void StudioEdits::set_mute(StripID strip, bool mute) {
   if (strip.kind == StripKind::master) return;
-  struct {
-    StripID strip;
-    bool mute;
-    void engine(EngineHandle& e) const { e.set_mute(strip, mute); }
-    bool master(tonvel_bridge::TimelineMaster&) const { return false; }
-    bool bus(tonvel_bridge::TimelineBus& b) const { return set_field(b.mute, mute); }
-    bool track(tonvel_bridge::TimelineTrack& t) const { return set_field(t.mute, mute); }
-    void override_field(StripOverride& o) const { o.mute = mute; }
-  } apply{strip, mute};
-  mixer_edit(strip, tr("Mute"), apply);
+  mixer_edit(
+      strip, tr("Mute"), [&](EngineHandle& e) { e.set_mute(strip, mute); }, mix_of(&StripMix::mute, mute),
+      [&](StripOverride& o) { o.mute = mute; });
 }
 
 void StudioEdits::set_solo(StripID strip, bool solo) {
   if (strip.kind != StripKind::track) return;
-  struct {
-    StripID strip;
-    bool solo;
-    void engine(EngineHandle& e) const { e.set_solo(strip, solo); }
-    bool master(tonvel_bridge::TimelineMaster&) const { return false; }
-    bool bus(tonvel_bridge::TimelineBus&) const { return false; }
-    bool track(tonvel_bridge::TimelineTrack& t) const { return set_field(t.solo, solo); }
-    void override_field(StripOverride& o) const { o.solo = solo; }
-  } apply{strip, solo};
-  mixer_edit(strip, tr("Solo"), apply);
+  mixer_edit(
+      strip, tr("Solo"), [&](EngineHandle& e) { e.set_solo(strip, solo); }, mix_of(&StripMix::solo, solo),
+      [&](StripOverride& o) { o.solo = solo; });
 }
 
 void StudioEdits::reset_strip(StripID strip) {
@@ -214,13 +153,13 @@ void StudioEdits::reset_strip(StripID strip) {
   if (!name) return;
   mutate_studio(tr("Reset to Code"),
                 [&](StudioState& s) { std::erase_if(s.overrides.strips, [&](const auto& o) { return o.strip == *name; }); });
-  model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
+  cycle_.schedule_compile(CompileCycle::kStudioDelay);
 }
 
 bool StudioEdits::has_override(StripID strip) const {
   const std::optional<std::string> name = strip_name(strip);
   if (!name) return false;
-  const auto& strips = model_.project().studio().overrides.strips;
+  const auto& strips = project_.studio().overrides.strips;
   return std::any_of(strips.begin(), strips.end(), [&](const auto& o) { return o.strip == *name; });
 }
 
@@ -234,13 +173,13 @@ void StudioEdits::set_note_override(const NoteOverride& edit) {
     notes.push_back(edit);
     sort_notes(notes);
   });
-  model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
+  cycle_.schedule_compile(CompileCycle::kStudioDelay);
 }
 
 void StudioEdits::add_note(const AddedNote& note) {
   if (!std::isfinite(note.pitch) || !std::isfinite(note.velocity)) return;
   mutate_studio(tr("Add Note"), [&](StudioState& s) { s.overrides.added.push_back(note); });
-  model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
+  cycle_.schedule_compile(CompileCycle::kStudioDelay);
 }
 
 namespace {
@@ -305,11 +244,11 @@ void StudioEdits::edit_notes(const std::vector<tonvel_bridge::TimelineNote>& not
     }
     sort_notes(edits);
   });
-  model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
+  cycle_.schedule_compile(CompileCycle::kStudioDelay);
 }
 
 std::int64_t StudioEdits::note_override_count(const std::string& track) const {
-  const auto& o = model_.project().studio().overrides;
+  const auto& o = project_.studio().overrides;
   return std::count_if(o.notes.begin(), o.notes.end(), [&](const auto& n) { return n.track == track; }) +
          std::count_if(o.added.begin(), o.added.end(), [&](const auto& a) { return a.track == track; });
 }
@@ -324,7 +263,7 @@ void StudioEdits::remove_note_overrides(const std::optional<std::string>& track)
     std::erase_if(s.overrides.notes, [&](const auto& n) { return n.track == *track; });
     std::erase_if(s.overrides.added, [&](const auto& a) { return a.track == *track; });
   });
-  model_.compile_cycle().schedule_compile(CompileCycle::kStudioDelay);
+  cycle_.schedule_compile(CompileCycle::kStudioDelay);
 }
 
 void StudioEdits::set_loop(bool enabled, std::optional<double> start, std::optional<double> end) {
@@ -338,17 +277,17 @@ void StudioEdits::set_loop(bool enabled, std::optional<double> start, std::optio
       const bool empty = s.loop_start ? stored_end <= *s.loop_start : stored_end <= 0;
       if (empty) {
         s.loop_start = 0.0;
-        const auto& timeline = model_.compile_cycle().timeline();
+        const auto& timeline = cycle_.timeline();
         s.loop_end = timeline ? std::max(1.0, timeline->duration_sec) : 4.0;
       }
     }
   });
-  if (model_.transport().owns_engine()) model_.transport().apply_loop();
+  transport_.sync_loop();
 }
 
 void StudioEdits::set_metronome(bool on) {
   mutate_studio(tr("Metronome"), [&](StudioState& s) { s.metronome = on; });
-  if (model_.transport().owns_engine()) model_.transport().send_metronome(on);
+  transport_.sync_metronome();
 }
 
 void StudioEdits::set_track_height(const std::string& track, double height) {
@@ -362,36 +301,17 @@ void StudioEdits::set_track_color(const std::string& track, std::int64_t index) 
 }
 
 std::int64_t StudioEdits::color_index(const tonvel_bridge::TimelineTrack& track) const {
-  const auto& colors = model_.project().studio().track_colors;
+  const auto& colors = project_.studio().track_colors;
   auto it = colors.find(track.name);
   return it != colors.end() ? it->second : track.id;
 }
 
 void StudioEdits::audition(std::int64_t track, double pitch, double velocity,
                            std::function<void(std::optional<std::uint64_t>)> done) {
-  CompileCycle& cycle = model_.compile_cycle();
-  if (!cycle.timeline()) return done(std::nullopt);
-  Transport& transport = model_.transport();
-  auto sound = [this, track, pitch, velocity, done] {
-    Transport& t = model_.transport();
-    t.start_output();
-    t.start_ticker();
-    const std::uint64_t id = model_.audio().engine().note_on(
-        tonvel_base::saturating_cast<std::uint32_t>(static_cast<double>(track)), static_cast<float>(pitch),
-        static_cast<float>(velocity));
-    done(id);
-  };
-  if (transport.owns_engine() && transport.loaded_revision() == cycle.compiled_revision()) return sound();
-  transport.load_into_engine(cycle.compiled_revision(), [done, sound](std::optional<std::string> error) {
-    if (error) return done(std::nullopt);
-    sound();
-  });
+  transport_.audition(track, pitch, velocity, std::move(done));
 }
 
-void StudioEdits::end_audition(std::int64_t track, std::uint64_t id) {
-  if (!model_.transport().owns_engine()) return;
-  model_.audio().engine().note_off(tonvel_base::saturating_cast<std::uint32_t>(static_cast<double>(track)), id);
-}
+void StudioEdits::end_audition(std::int64_t track, std::uint64_t id) { transport_.end_audition(track, id); }
 
 }  // namespace tonvel_ui::models
 

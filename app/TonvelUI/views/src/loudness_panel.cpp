@@ -9,7 +9,6 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/studio/loudness_texts.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -49,7 +48,8 @@ void show_loudness_rows(const std::vector<core::LoudnessRow>& rows, std::vector<
 
 }  // namespace
 
-LoudnessPanel::LoudnessPanel(models::DocumentModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+LoudnessPanel::LoudnessPanel(const models::Transport& transport, models::AudioPort& audio, QWidget* parent)
+    : QWidget(parent), transport_(transport), audio_(audio) {
   setObjectName(QStringLiteral("mixer-loudness"));
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
@@ -81,8 +81,8 @@ LoudnessPanel::LoudnessPanel(models::DocumentModel& model, QWidget* parent) : QW
   reset_ = reset;
 
   // The shared engine's statistics, whichever window owns it.
-  connect(reset_, &QAbstractButton::clicked, this, [this] { model_.audio().engine().reset_statistics(); });
-  connect(&model_.transport(), &models::Transport::engineStatsChanged, this, &LoudnessPanel::refresh);
+  connect(reset_, &QAbstractButton::clicked, this, [this] { audio_.engine().reset_statistics(); });
+  connect(&transport_, &models::Transport::engineStatsChanged, this, &LoudnessPanel::refresh);
   refresh();
 }
 
@@ -93,7 +93,7 @@ std::vector<tw::Readout*> LoudnessPanel::readouts() const {
 }
 
 void LoudnessPanel::refresh() {
-  const auto& stats = model_.transport().engine_stats();
+  const auto& stats = transport_.engine_stats();
   const auto rows = core::loudness_rows(stats);
   for (std::size_t i = 0; i < rows.size(); ++i) loudness_[i]->set_value(QString::fromStdString(rows[i].value));
   show_loudness_rows(core::engine_rows(stats), engine_, engine_rows_);

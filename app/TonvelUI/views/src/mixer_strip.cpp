@@ -17,7 +17,6 @@
 #include "tonvel_design/widgets/pan_control.hpp"
 #include "tonvel_design/core/pan.hpp"
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -94,8 +93,8 @@ tw::ToggleChip* make_strip_chip(std::string_view letter, td::ColorToken tint, st
 
 }  // namespace
 
-MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& values, QWidget* parent)
-    : QWidget(parent), model_(model), values_(values) {
+MixerStrip::MixerStrip(models::StudioEdits& edits, const core::StripValues& values, QWidget* parent)
+    : QWidget(parent), edits_(edits), values_(values) {
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kStripInset, kStripColourBar + kStripRowGap, kStripInset, kStripRowGap);
@@ -191,18 +190,17 @@ MixerStrip::MixerStrip(models::DocumentModel& model, const core::StripValues& va
 
   // Every value a control reports goes straight to the setter: one change
   // each, heard at once when this window owns the engine.
-  auto& edits = model_.studio_edits();
-  connect(fader_, &tw::Fader::valueEdited, this, [this, &edits](double db) { edits.set_gain(values_.strip, db); });
-  connect(pan_, &tw::PanControl::valueEdited, this, [this, &edits](double p) { edits.set_pan(values_.strip, p); });
-  connect(mute_, &QAbstractButton::clicked, this, [this, &edits](bool on) {
-    edits.set_mute(values_.strip, on);
+  connect(fader_, &tw::Fader::valueEdited, this, [this](double db) { edits_.set_gain(values_.strip, db); });
+  connect(pan_, &tw::PanControl::valueEdited, this, [this](double p) { edits_.set_pan(values_.strip, p); });
+  connect(mute_, &QAbstractButton::clicked, this, [this](bool on) {
+    edits_.set_mute(values_.strip, on);
     sync_controls();
   });
-  connect(solo_, &QAbstractButton::clicked, this, [this, &edits](bool on) {
-    edits.set_solo(values_.strip, on);
+  connect(solo_, &QAbstractButton::clicked, this, [this](bool on) {
+    edits_.set_solo(values_.strip, on);
     sync_controls();
   });
-  connect(reset_, &QAbstractButton::clicked, this, [this, &edits] { edits.reset_strip(values_.strip); });
+  connect(reset_, &QAbstractButton::clicked, this, [this] { edits_.reset_strip(values_.strip); });
 
   set_values(values);
   set_meter(nullptr);
@@ -281,11 +279,11 @@ void MixerStrip::set_meter(const td::MeterLevel* level) {
 
 bool MixerStrip::selected() const {
   return values_.strip.kind == tonvel_bridge::StripKind::track &&
-         model_.studio_edits().selected_track() == std::int64_t{values_.strip.id};
+         edits_.selected_track() == std::int64_t{values_.strip.id};
 }
 
 void MixerStrip::refresh() {
-  const bool overridden = model_.studio_edits().has_override(values_.strip);
+  const bool overridden = edits_.has_override(values_.strip);
   reset_->setVisible(overridden);
   output_row_->setVisible(!overridden);
   const QString output = QString::fromStdString(core::output_text(values_.output));
@@ -332,7 +330,7 @@ void MixerStrip::mousePressEvent(QMouseEvent* event) {
   // A tap on a track strip selects the track; bus and master strips ignore
   // it.
   if (event->button() == Qt::LeftButton && values_.strip.kind == tonvel_bridge::StripKind::track)
-    model_.studio_edits().set_selected_track(std::int64_t{values_.strip.id});
+    edits_.set_selected_track(std::int64_t{values_.strip.id});
   QWidget::mousePressEvent(event);
 }
 

@@ -78,7 +78,7 @@ MixerView::MixerView(models::DocumentModel& model, QWidget* parent) : QWidget(pa
   auto* divider_row = new QHBoxLayout(divider_);
   divider_row->setContentsMargins(kMixerDividerSpace, 0, kMixerDividerSpace, 0);
   divider_row->addWidget(vertical_hairline());
-  loudness_ = new LoudnessPanel(model_);
+  loudness_ = new LoudnessPanel(model_.transport(), model_.audio());
   auto* loudness_scroller = clear_mixer_scroller();
   // The panel keeps its width beside the scroller's bar.
   const int bar = loudness_scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -126,7 +126,7 @@ void MixerView::reload() {
       kept.push_back(*it);
       *it = nullptr;
     } else {
-      kept.push_back(new MixerStrip(model_, v));
+      kept.push_back(new MixerStrip(model_.studio_edits(), v));
     }
   }
   for (MixerStrip* gone : strips_) delete gone;

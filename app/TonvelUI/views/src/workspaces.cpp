@@ -8,8 +8,8 @@
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"
 #include "tonvel_ui/views/code/code_space.hpp"
+#include "tonvel_ui/views/command_runner.hpp"
 #include "tonvel_ui/views/compiler_space.hpp"
-#include "tonvel_ui/views/mixer_panel_controller.hpp"
 #include "tonvel_ui/views/mixer_view.hpp"
 #include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -42,9 +42,9 @@ QWidget* make_studio(const WindowParts& parts) {
   auto* space = new StudioSpace(parts.model, parts.settings);
   dock_piano_roll(*space, parts.model);
   dock_mixer(*space, parts.model);
-  models::DocumentModel& model = parts.model;
+  CommandRunner* commands = &parts.commands;
   QObject::connect(space, &StudioSpace::detachMixerRequested, space,
-                   [space, &model] { MixerPanelController::shared().toggle(model, space->window()); });
+                   [commands] { commands->run(core::Command::detachMixer); });
   return space;
 }
 

@@ -20,7 +20,11 @@
 
 namespace tonvel_ui::models {
 
+class CompileCycle;
 class DocumentModel;
+class DocumentProject;
+class Transport;
+struct StripMix;
 
 class StudioEdits final : public QObject {
   Q_OBJECT
@@ -64,7 +68,7 @@ class StudioEdits final : public QObject {
 
  private:
   friend class DocumentModel;
-  explicit StudioEdits(DocumentModel& model);
+  StudioEdits(DocumentProject& project, CompileCycle& cycle, Transport& transport);
 
   // The one way the studio state changes: one undo step, and a new
   // revision, when the state moved.
@@ -73,10 +77,14 @@ class StudioEdits final : public QObject {
   std::optional<std::string> strip_name(StripID strip) const;
   void upsert_strip(const std::string& name, const std::function<void(tonvel_ir::overrides::StripOverride&)>& mutation,
                     const QString& action_name);
-  template <typename Apply>
-  void mixer_edit(StripID strip, const QString& action_name, Apply apply);
+  // A mixer setting: the engine hears it at once (when this window holds
+  // it), the timeline shows it, and the strip's override keeps it.
+  void mixer_edit(StripID strip, const QString& action_name, const std::function<void(EngineHandle&)>& engine,
+                  const StripMix& mix, const std::function<void(tonvel_ir::overrides::StripOverride&)>& keep);
 
-  DocumentModel& model_;
+  DocumentProject& project_;
+  CompileCycle& cycle_;
+  Transport& transport_;
   std::optional<std::int64_t> selected_track_;
 };
 

@@ -15,8 +15,9 @@ class Readout;
 }
 
 namespace tonvel_ui::models {
-class DocumentModel;
-}
+class AudioPort;
+class Transport;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -26,7 +27,7 @@ class LoudnessPanel final : public QWidget {
  public:
   static constexpr int kWidth = 210;
 
-  explicit LoudnessPanel(models::DocumentModel& model, QWidget* parent = nullptr);
+  LoudnessPanel(const models::Transport& transport, models::AudioPort& audio, QWidget* parent = nullptr);
 
   // The readouts shown, top to bottom.
   std::vector<tonvel_design::widgets::Readout*> readouts() const;
@@ -38,7 +39,8 @@ class LoudnessPanel final : public QWidget {
  private:
   void refresh();
 
-  models::DocumentModel& model_;
+  const models::Transport& transport_;
+  models::AudioPort& audio_;
   std::vector<tonvel_design::widgets::Readout*> loudness_;
   QVBoxLayout* engine_rows_;
   std::vector<tonvel_design::widgets::Readout*> engine_;

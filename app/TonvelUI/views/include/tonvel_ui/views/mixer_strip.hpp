@@ -2,7 +2,7 @@
 // One strip of the mixer (a track, a bus or the master): colour bar, name,
 // subtitle, the first effects, pan, mute and solo chips, fader and level
 // meter, gain readout, peak hold, and "Reset to code" or the output line.
-// Every control writes through the document model's studio edits: each
+// Every control writes through the window's studio edits: each
 // fader or pan value, each chip flip is one change of its own.
 //
 // The mixer keeps one strip per `StripID` and hands it each new set of
@@ -27,7 +27,7 @@ class ToggleChip;
 }  // namespace tonvel_design::widgets
 
 namespace tonvel_ui::models {
-class DocumentModel;
+class StudioEdits;
 }
 
 namespace tonvel_ui::views {
@@ -42,7 +42,7 @@ class MixerStrip final : public QWidget {
   static constexpr int kWidth = 92;
   static constexpr double kCorner = 5;
 
-  MixerStrip(models::DocumentModel& model, const core::StripValues& values, QWidget* parent = nullptr);
+  MixerStrip(models::StudioEdits& edits, const core::StripValues& values, QWidget* parent = nullptr);
 
   const core::StripValues& values() const { return values_; }
   // New values for the same strip (its texts, controls and effects follow).
@@ -70,7 +70,7 @@ class MixerStrip final : public QWidget {
   void sync_controls();
   void set_effects(const std::vector<tonvel_bridge::TimelineEffect>& effects);
 
-  models::DocumentModel& model_;
+  models::StudioEdits& edits_;
   core::StripValues values_;
   bool shown_ = false;
   bool outlined_ = false;
