@@ -5,6 +5,7 @@
 
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"
 #include "tonvel_ui/views/code/code_space.hpp"
@@ -45,6 +46,14 @@ QWidget* make_studio(const WindowParts& parts) {
   CommandRunner* commands = &parts.commands;
   QObject::connect(space, &StudioSpace::detachMixerRequested, space,
                    [commands] { commands->run(core::Command::detachMixer); });
+  // Fit refits the studio of every window: the press is a notice on the
+  // application's hub, which every studio on screen follows.
+  models::NotificationHub* hub = &parts.hub;
+  models::DocumentModel* model = &parts.model;
+  QObject::connect(space, &StudioSpace::fitRequested, space, [hub, model] { hub->post(qt_text(kStudioFitNotice), model); });
+  QObject::connect(hub, &models::NotificationHub::posted, space, [space](const QString& name) {
+    if (name == qt_text(kStudioFitNotice)) space->refit();
+  });
   return space;
 }
 

@@ -27,6 +27,7 @@
 #include "tonvel_ui/core/studio/timeline_layout.hpp"
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
@@ -41,10 +42,13 @@
 #include "tonvel_ui/views/studio_timeline_view.hpp"
 #include "tonvel_ui/views/time_canvas.hpp"
 #include "tonvel_ui/views/track_header.hpp"
+#include "tonvel_ui/views/workspaces.hpp"
+#include "view_test_support.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
 using namespace tonvel_ui::models::testing;
+using namespace tonvel_ui::views::testing;
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
@@ -94,6 +98,32 @@ struct StudioOver {
 };
 using StudioWindow = StudioOver<BridgeWindow>;
 
+// A window's studio as the window builds it, from the workspace table,
+// over a compiled starter and an application hub shared with other windows.
+struct FactoryStudio {
+  BridgeWindow window;
+  models::UndoManager undo;
+  models::MemorySettings settings;
+  NoDialogs ui;
+  RecordedCommands commands;
+  std::unique_ptr<StudioSpace> space;
+  bool compiled = false;
+
+  explicit FactoryStudio(models::NotificationHub& hub) {
+    window.model.set_undo_manager(&undo);
+    compiled = compile_and_wait(window.model);
+    window.audio.set_owner(&window.model);
+    space.reset(qobject_cast<StudioSpace*>(
+        make_workspace(core::Space::studio, {window.model, undo, commands, settings, hub, ui})));
+  }
+  bool show(int width) {
+    space->resize(width, 800);
+    space->show();
+    return QTest::qWaitForWindowExposed(space.get());
+  }
+};
+
+
 // A wheel event at `at` of the lanes, delivered where the window system
 // propagates it: to the timeline view, which takes every wheel event over
 // its children.
@@ -126,13 +156,14 @@ class StudioTimelineTest : public QObject {
     QCOMPARE(w.space->axis().value().origin, -0.02 * duration);
   }
 
+  // Fit is the studio's as the window builds it: its press is a notice on
+  // the application's hub that refits every studio on screen, in every
+  // window; Detach Mixer runs the window's command.
   void fitRefitsTheStudiosOfTwoWindows() {
-    StudioWindow a;
-    StudioWindow b;
+    models::NotificationHub hub;
+    FactoryStudio a(hub);
+    FactoryStudio b(hub);
     QVERIFY(a.compiled && b.compiled);
-    // The hub's part: every workspace's Fit reaches every workspace.
-    for (StudioWindow* from : {&a, &b})
-      for (StudioWindow* to : {&a, &b}) QObject::connect(from->space.get(), &StudioSpace::fitRequested, to->space.get(), &StudioSpace::refit);
     QVERIFY(a.show(1200));
     QVERIFY(b.show(900));
     const core::TimeAxis fitted_a = a.space->axis().value();
@@ -140,13 +171,22 @@ class StudioTimelineTest : public QObject {
     a.space->axis().set({300, 2});
     b.space->axis().set({7, 1});
     // A later compile keeps the user's zoom.
-    QVERIFY(compile_and_wait(a.model()));
+    QVERIFY(compile_and_wait(a.window.model));
     QCOMPARE(a.space->axis().value(), (core::TimeAxis{300, 2}));
     auto* fit = a.space->findChild<QAbstractButton*>("studio-fit");
     QVERIFY(fit != nullptr);
     QTest::mouseClick(fit, Qt::LeftButton);
     QCOMPARE(a.space->axis().value(), fitted_a);
     QCOMPARE(b.space->axis().value(), fitted_b);
+
+    QAbstractButton* detach = nullptr;
+    for (auto* button : a.space->findChildren<QAbstractButton*>()) {
+      if (button->text() == "Detach Mixer") detach = button;
+    }
+    QVERIFY(detach != nullptr);
+    QTest::mouseClick(detach, Qt::LeftButton);
+    QCOMPARE(a.commands.ran, std::vector<std::string>{"detach-mixer"});
+    QVERIFY(b.commands.ran.empty());
   }
 
   // The dock's choice is the user's, stored once for every window: picking
