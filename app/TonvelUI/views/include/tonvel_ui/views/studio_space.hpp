@@ -8,11 +8,11 @@
 // Space.
 //
 // Seams for the application shell and the studio's other panels:
-// - `fitRequested` is emitted by "Fit"; the shell posts it on its
-//   notification hub ("studioFit") and calls `refit` on every studio
-//   workspace on screen, in every window.
-// - `detachMixerRequested` is emitted by "Detach Mixer" for the floating
-//   mixer panel.
+// - `fitRequested` is emitted by "Fit"; the studio's workspace factory
+//   posts it on the application's hub ("studioFit") and calls `refit` on
+//   every studio workspace on screen, in every window.
+// - `detachMixerRequested` is emitted by "Detach Mixer"; the factory runs
+//   the window's Detach Mixer command for it.
 // - The dock is a slot: `set_dock_content` puts the panel chosen by the
 //   dock picker (`dock_panel`, which follows the "studioDock" setting) into
 //   it; until one is given it shows an empty state. `dockChanged` tells
