@@ -56,11 +56,11 @@ WindowToolbar::WindowToolbar(models::DocumentModel& model, CommandRunner& comman
     const core::SpaceRow& space = core::kSpaces[i];
     auto* option = new ToolbarButton(space.symbol, picker_);
     option->setCheckable(true);
-    option->setObjectName(QStringLiteral("space-") + qt_text(space.raw));
+    option->setObjectName(qt_text(core::space_command(space.space).id));
     tw::present_as_tab(*option);
     option->setAccessibleName(tr(space.title.data()));
     option->setToolTip(picker_->toolTip());
-    option->setAccessibleDescription(tr("Switch space (%1)").arg(shortcut_text("space-" + std::string(space.raw))));
+    option->setAccessibleDescription(tr("Switch space (%1)").arg(shortcut_text(core::space_command(space.space))));
     options_->addButton(option, static_cast<int>(i));
     segments->addWidget(option);
   }
