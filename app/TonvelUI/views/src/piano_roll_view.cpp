@@ -17,6 +17,7 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/studio/musical_grid.hpp"
+#include "tonvel_ui/core/studio/note_transforms.hpp"
 #include "tonvel_ui/core/studio/piano_roll_edits.hpp"
 #include "tonvel_ui/core/studio/piano_roll_picture.hpp"
 #include "tonvel_ui/core/studio/piano_roll_texts.hpp"
@@ -359,7 +360,7 @@ std::vector<tonvel_bridge::TimelineNote> PianoRollView::selected_notes(const ton
 }
 
 void PianoRollView::edit(const std::vector<tonvel_bridge::TimelineNote>& notes, const char* action,
-                         const models::StudioEdits::NoteTransform& transform) {
+                         const core::NoteTransform& transform) {
   const tonvel_bridge::TimelineTrack* shown = track();
   if (shown == nullptr || notes.empty()) return;
   // The notes are copies: the edit may recompile and replace the track.
@@ -381,32 +382,18 @@ void PianoRollView::finish_drag(const core::DragState& drag) {
       if (core::is_click(drag, axis_.value().points_per_second)) return;
       const tonvel_bridge::Ratio offset = core::move_offset(a, drag.delta_seconds, grid, snap_);
       const int dp = drag.delta_pitch;
-      edit(selected_notes(*shown), core::roll_action::kMove,
-           [offset, dp](const tonvel_bridge::TimelineNote& n, const std::optional<core::NoteOverride>& base) {
-             return std::optional(core::moved(n, base.value_or(core::NoteOverride{}), offset, dp));
-           });
+      edit(selected_notes(*shown), core::roll_action::kMove, core::move_notes(offset, dp));
       return;
     }
     case core::DragKind::resize: {
       if (core::is_click(drag, axis_.value().points_per_second)) return;
       const auto length = core::resized_length(a, drag.delta_seconds, grid, snap_);
       if (!length) return;
-      edit({a}, core::roll_action::kResize,
-           [length](const tonvel_bridge::TimelineNote&, const std::optional<core::NoteOverride>& base) {
-             core::NoteOverride out = base.value_or(core::NoteOverride{});
-             out.duration = tonvel_ir::overrides::RationalValue{length->num, length->den};
-             return std::optional(out);
-           });
+      edit({a}, core::roll_action::kResize, core::resize_note(*length));
       return;
     }
     case core::DragKind::velocity: {
-      const float v = core::stored_velocity(drag.velocity);
-      edit({a}, core::roll_action::kVelocity,
-           [v](const tonvel_bridge::TimelineNote&, const std::optional<core::NoteOverride>& base) {
-             core::NoteOverride out = base.value_or(core::NoteOverride{});
-             out.velocity = v;
-             return std::optional(out);
-           });
+      edit({a}, core::roll_action::kVelocity, core::change_velocity(core::stored_velocity(drag.velocity)));
       return;
     }
   }
@@ -426,22 +413,14 @@ void PianoRollView::delete_selection() {
   if (shown == nullptr) return;
   const auto notes = selected_notes(*shown);
   if (notes.empty()) return;
-  edit(notes, core::roll_action::kDelete,
-       [](const tonvel_bridge::TimelineNote&, const std::optional<core::NoteOverride>& base) {
-         core::NoteOverride out = base.value_or(core::NoteOverride{});
-         out.deleted = true;
-         return std::optional(out);
-       });
+  edit(notes, core::roll_action::kDelete, core::delete_notes());
   set_selection({});
 }
 
 void PianoRollView::transpose(int delta) {
   const tonvel_bridge::TimelineTrack* shown = track();
   if (shown == nullptr) return;
-  edit(selected_notes(*shown), core::roll_action::kTranspose,
-       [delta](const tonvel_bridge::TimelineNote& n, const std::optional<core::NoteOverride>& base) {
-         return std::optional(core::transposed(n, base.value_or(core::NoteOverride{}), delta));
-       });
+  edit(selected_notes(*shown), core::roll_action::kTranspose, core::transpose_notes(delta));
 }
 
 void PianoRollView::quantise() {
@@ -450,12 +429,7 @@ void PianoRollView::quantise() {
   if (shown == nullptr || !timeline) return;
   const auto notes = selection_.empty() ? shown->notes : selected_notes(*shown);
   // The grid views the bars of the timeline at the moment of the call.
-  const std::vector<tonvel_bridge::TimelineBar> bars = timeline->bars;
-  const core::SnapMode snap = snap_;
-  edit(notes, core::roll_action::kQuantise,
-       [bars, snap](const tonvel_bridge::TimelineNote& n, const std::optional<core::NoteOverride>& base) {
-         return core::quantised(n, base.value_or(core::NoteOverride{}), core::MusicalGrid(bars), snap);
-       });
+  edit(notes, core::roll_action::kQuantise, core::quantise_notes(timeline->bars, snap_));
 }
 
 bool PianoRollView::key(QKeyEvent* event) {

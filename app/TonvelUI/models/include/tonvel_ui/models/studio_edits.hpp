@@ -16,6 +16,7 @@
 
 #include "tonvel_bridge/timeline.hpp"
 #include "tonvel_project/studio_state.hpp"
+#include "tonvel_ui/core/studio/note_transforms.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 
 namespace tonvel_ui::models {
@@ -47,8 +48,7 @@ class StudioEdits final : public QObject {
   void set_note_override(const tonvel_ir::overrides::NoteOverride& edit);
   void add_note(const tonvel_ir::overrides::AddedNote& note);
   // The edit a note is to carry, given the note and the edit it carries now.
-  using NoteTransform = std::function<std::optional<tonvel_ir::overrides::NoteOverride>(
-      const tonvel_bridge::TimelineNote&, const std::optional<tonvel_ir::overrides::NoteOverride>&)>;
+  using NoteTransform = core::NoteTransform;
   void edit_notes(const std::vector<tonvel_bridge::TimelineNote>& notes, const tonvel_bridge::TimelineTrack& track,
                   const QString& action_name, const NoteTransform& transform);
   std::int64_t note_override_count(const std::string& track) const;

@@ -82,7 +82,7 @@ class PianoRollView final : public QWidget {
   bool key(QKeyEvent* event);
   std::vector<tonvel_bridge::TimelineNote> selected_notes(const tonvel_bridge::TimelineTrack& track) const;
   void edit(const std::vector<tonvel_bridge::TimelineNote>& notes, const char* action,
-            const models::StudioEdits::NoteTransform& transform);
+            const core::NoteTransform& transform);
   core::RollFrame frame() const;
   // The note grid's list on `axis`, of the given layer.
   tonvel_design::core::DisplayList roll_list(core::TimeAxis axis, double width, double height,
