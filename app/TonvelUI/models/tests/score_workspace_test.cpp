@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_ui/models/preview_export.hpp"

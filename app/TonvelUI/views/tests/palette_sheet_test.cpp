@@ -17,6 +17,7 @@
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/palette_search.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/examples_menu.hpp"
 #include "tonvel_ui/views/palette_view.hpp"
 #include "tonvel_ui/views/render_sheet.hpp"
@@ -93,7 +94,7 @@ QStringList items_of(const QComboBox* box) {
   return out;
 }
 
-QString picture_path(const QString& name) { return QStringLiteral(TONVEL_PICTURES) + "/" + name; }
+using tonvel_ui::testing::picture_path;
 
 }  // namespace
 
@@ -265,7 +266,6 @@ class PaletteSheetTest : public QObject {
   }
 
   void picturesInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     for (const auto& [ap, suffix] : {std::pair{td::Appearance::light, "light"}, std::pair{td::Appearance::dark, "dark"}}) {
       RecordingTarget target;
       for (const auto& [mode, query] : {std::pair{core::PaletteMode::commands, ""},

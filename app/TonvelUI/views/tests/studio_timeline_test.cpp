@@ -17,7 +17,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_value.hpp"
@@ -34,6 +34,7 @@
 #include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/lanes_canvas.hpp"
 #include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/playhead_overlay.hpp"
@@ -43,7 +44,7 @@
 #include "tonvel_ui/views/time_canvas.hpp"
 #include "tonvel_ui/views/track_header.hpp"
 #include "tonvel_ui/views/workspaces.hpp"
-#include "view_test_support.hpp"
+#include "tonvel_ui/testing/view_test_support.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
@@ -570,7 +571,6 @@ class StudioTimelineTest : public QObject {
   }
 
   void picturesInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "studio-timeline-light.png"},
                                    std::pair{td::Appearance::dark, "studio-timeline-dark.png"}}) {
       StudioWindow w;
@@ -582,7 +582,7 @@ class StudioTimelineTest : public QObject {
       QVERIFY(w.show(1200, 700));
       const QImage image = w.space->grab().toImage();
       QVERIFY(!image.isNull());
-      QVERIFY(image.save(QStringLiteral(TONVEL_PICTURES) + "/" + name));
+      QVERIFY(tonvel_ui::testing::save_picture(image, name));
     }
   }
 };

@@ -1,4 +1,4 @@
-#include "tonvel_ui/models/manual_scheduler.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "tonvel_ui/models/manual_executor.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
 
 #include <utility>
 
