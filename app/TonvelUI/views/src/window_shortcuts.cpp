@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tonvel_ui/views/qt_text.hpp"
+
 namespace tonvel_ui::views {
 
 namespace {
@@ -13,8 +15,7 @@ namespace {
 std::vector<QKeyCombination> window_keys(std::span<const core::CommandRow> rows) {
   std::vector<QKeyCombination> keys;
   for (std::string_view text : core::window_shortcuts(rows)) {
-    const QKeySequence sequence(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                                QKeySequence::PortableText);
+    const QKeySequence sequence(qt_text(text), QKeySequence::PortableText);
     if (sequence.count() == 1) keys.push_back(sequence[0]);
   }
   return keys;
