@@ -32,8 +32,8 @@
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
-#include "tonvel_ui/views/loudness_panel.hpp"
-#include "tonvel_ui/views/mixer_view.hpp"
+#include "tonvel_ui/views/studio/loudness_panel.hpp"
+#include "tonvel_ui/views/studio/mixer_view.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/palette_view.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"

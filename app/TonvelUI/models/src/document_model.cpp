@@ -5,7 +5,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/transport.hpp"
 

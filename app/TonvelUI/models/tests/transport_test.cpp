@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "qt_test_registry.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 

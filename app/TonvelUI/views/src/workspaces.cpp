@@ -11,11 +11,11 @@
 #include "tonvel_ui/views/code/code_space.hpp"
 #include "tonvel_ui/views/command_runner.hpp"
 #include "tonvel_ui/views/compiler_space.hpp"
-#include "tonvel_ui/views/mixer_view.hpp"
-#include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/score/score_space.hpp"
-#include "tonvel_ui/views/studio_space.hpp"
+#include "tonvel_ui/views/studio/mixer_view.hpp"
+#include "tonvel_ui/views/studio/piano_roll_view.hpp"
+#include "tonvel_ui/views/studio/studio_space.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 
 namespace tonvel_ui::views {

@@ -21,14 +21,14 @@
 #include "tonvel_ui/core/studio/piano_roll_layout.hpp"
 #include "tonvel_ui/core/studio/piano_roll_picture.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
-#include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
-#include "tonvel_ui/views/studio_axis.hpp"
-#include "tonvel_ui/views/time_canvas.hpp"
+#include "tonvel_ui/views/studio/piano_roll_view.hpp"
+#include "tonvel_ui/views/studio/studio_axis.hpp"
+#include "tonvel_ui/views/studio/time_canvas.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;

@@ -19,7 +19,7 @@
 #include "package_layout.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/score/score_renderer.hpp"
-#include "tonvel_ui/models/score_workspace.hpp"
+#include "tonvel_ui/models/score/score_workspace.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"

@@ -17,7 +17,7 @@
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_design/widgets/value_slider.hpp"
 #include "tonvel_ui/core/score/score_workspace_texts.hpp"
-#include "tonvel_ui/models/score_workspace.hpp"
+#include "tonvel_ui/models/score/score_workspace.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/score/score_glyphs.hpp"

@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/playhead_overlay.hpp"
+#include "tonvel_ui/views/studio/playhead_overlay.hpp"
 
 #include <QPainter>
 #include <QPaintEvent>

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "tonvel_ui/views/time_canvas.hpp"
+#include "tonvel_ui/views/studio/time_canvas.hpp"
 
 namespace tonvel_ui::views {
 

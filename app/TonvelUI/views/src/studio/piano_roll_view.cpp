@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/piano_roll_view.hpp"
+#include "tonvel_ui/views/studio/piano_roll_view.hpp"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -24,13 +24,13 @@
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
-#include "tonvel_ui/views/playhead_overlay.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
-#include "tonvel_ui/views/studio_axis.hpp"
-#include "tonvel_ui/views/studio_space.hpp"
-#include "tonvel_ui/views/time_canvas.hpp"
+#include "tonvel_ui/views/studio/playhead_overlay.hpp"
+#include "tonvel_ui/views/studio/studio_axis.hpp"
+#include "tonvel_ui/views/studio/studio_space.hpp"
+#include "tonvel_ui/views/studio/time_canvas.hpp"
 
 namespace tonvel_ui::views {
 

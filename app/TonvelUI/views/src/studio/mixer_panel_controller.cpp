@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/mixer_panel_controller.hpp"
+#include "tonvel_ui/views/studio/mixer_panel_controller.hpp"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,7 +7,7 @@
 
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
-#include "tonvel_ui/views/mixer_view.hpp"
+#include "tonvel_ui/views/studio/mixer_view.hpp"
 
 namespace tonvel_ui::views {
 

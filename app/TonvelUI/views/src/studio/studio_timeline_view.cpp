@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/studio_timeline_view.hpp"
+#include "tonvel_ui/views/studio/studio_timeline_view.hpp"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -21,14 +21,14 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
-#include "tonvel_ui/views/lanes_canvas.hpp"
-#include "tonvel_ui/views/playhead_overlay.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
-#include "tonvel_ui/views/studio_axis.hpp"
-#include "tonvel_ui/views/track_header.hpp"
+#include "tonvel_ui/views/studio/lanes_canvas.hpp"
+#include "tonvel_ui/views/studio/playhead_overlay.hpp"
+#include "tonvel_ui/views/studio/studio_axis.hpp"
+#include "tonvel_ui/views/studio/track_header.hpp"
 
 namespace tonvel_ui::views {
 

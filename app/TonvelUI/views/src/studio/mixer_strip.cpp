@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/mixer_strip.hpp"
+#include "tonvel_ui/views/studio/mixer_strip.hpp"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@
 #include "tonvel_design/widgets/pan_control.hpp"
 #include "tonvel_design/core/pan.hpp"
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/plain_tooltip.hpp"

@@ -1,4 +1,4 @@
-#include "tonvel_ui/models/audition_record.hpp"
+#include "tonvel_ui/models/studio/audition_record.hpp"
 
 namespace tonvel_ui::models {
 

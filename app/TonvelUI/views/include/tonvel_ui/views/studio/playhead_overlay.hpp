@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "tonvel_ui/views/studio_axis.hpp"
+#include "tonvel_ui/views/studio/studio_axis.hpp"
 
 namespace tonvel_ui::models {
 class Transport;

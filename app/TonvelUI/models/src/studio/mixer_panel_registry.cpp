@@ -1,4 +1,4 @@
-#include "tonvel_ui/models/mixer_panel_registry.hpp"
+#include "tonvel_ui/models/studio/mixer_panel_registry.hpp"
 
 #include <algorithm>
 

@@ -19,8 +19,8 @@
 #include "tonvel_ui/core/studio/piano_roll_layout.hpp"
 #include "tonvel_ui/core/studio/piano_roll_picture.hpp"
 #include "tonvel_ui/core/studio/snap_mode.hpp"
-#include "tonvel_ui/models/audition_record.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/audition_record.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 
 class QAbstractButton;
 class QKeyEvent;

@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/lanes_canvas.hpp"
+#include "tonvel_ui/views/studio/lanes_canvas.hpp"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/mixer_view.hpp"
+#include "tonvel_ui/views/studio/mixer_view.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -14,13 +14,13 @@
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
-#include "tonvel_ui/views/loudness_panel.hpp"
-#include "tonvel_ui/views/mixer_strip.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
-#include "tonvel_ui/views/studio_space.hpp"
+#include "tonvel_ui/views/studio/loudness_panel.hpp"
+#include "tonvel_ui/views/studio/mixer_strip.hpp"
+#include "tonvel_ui/views/studio/studio_space.hpp"
 
 namespace tonvel_ui::views {
 

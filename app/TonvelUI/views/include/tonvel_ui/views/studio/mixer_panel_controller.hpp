@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "tonvel_ui/models/mixer_panel_registry.hpp"
+#include "tonvel_ui/models/studio/mixer_panel_registry.hpp"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 // track heights and colours. Each change of the studio state is one undo
 // step; mixer edits also reach the engine at once, note edits recompile.
 
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 
 #include <QPointer>
 #include <algorithm>
@@ -317,4 +317,4 @@ void StudioEdits::end_audition(std::int64_t track, std::uint64_t id) { transport
 
 // Compiled here, not in the target's shared moc unit, so that a change to
 // this header rebuilds only what includes it.
-#include "tonvel_ui/models/moc_studio_edits.cpp"
+#include "tonvel_ui/models/studio/moc_studio_edits.cpp"

@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/studio_space.hpp"
+#include "tonvel_ui/views/studio/studio_space.hpp"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -24,8 +24,8 @@
 #include "tonvel_ui/models/shared_setting.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
-#include "tonvel_ui/views/studio_axis.hpp"
-#include "tonvel_ui/views/studio_timeline_view.hpp"
+#include "tonvel_ui/views/studio/studio_axis.hpp"
+#include "tonvel_ui/views/studio/studio_timeline_view.hpp"
 
 namespace tonvel_ui::views {
 

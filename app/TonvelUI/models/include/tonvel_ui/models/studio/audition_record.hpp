@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 
 namespace tonvel_ui::models {
 

@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/loudness_panel.hpp"
+#include "tonvel_ui/views/studio/loudness_panel.hpp"
 
 #include <QPainter>
 #include <QPainterPath>

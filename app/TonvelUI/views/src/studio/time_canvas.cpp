@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/time_canvas.hpp"
+#include "tonvel_ui/views/studio/time_canvas.hpp"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "tonvel_ui/views/track_header.hpp"
+#include "tonvel_ui/views/studio/track_header.hpp"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -15,7 +15,7 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 

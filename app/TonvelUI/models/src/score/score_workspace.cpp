@@ -1,4 +1,4 @@
-#include "tonvel_ui/models/score_workspace.hpp"
+#include "tonvel_ui/models/score/score_workspace.hpp"
 
 #include <QPointer>
 
@@ -133,4 +133,4 @@ void ScoreWorkspace::export_file(const std::string& format, const std::filesyste
 
 // Compiled here, not in the target's shared moc unit, so that a change to
 // this header rebuilds only what includes it.
-#include "tonvel_ui/models/moc_score_workspace.cpp"
+#include "tonvel_ui/models/score/moc_score_workspace.cpp"
