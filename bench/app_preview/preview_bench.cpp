@@ -37,11 +37,11 @@
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
-#include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "model_test_support.hpp"
 #include "tonvel_render/file.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/master_strip.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/ui_services.hpp"

@@ -23,8 +23,8 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
-#include "tonvel_ui/models/manual_executor.hpp"
-#include "tonvel_ui/models/manual_scheduler.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 #include "tonvel_ui/views/code/code_editor.hpp"
 
 namespace {

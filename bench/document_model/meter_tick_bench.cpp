@@ -13,10 +13,10 @@
 #include "silent_audio.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/document_model.hpp"
-#include "tonvel_ui/models/manual_executor.hpp"
-#include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
-#include "tonvel_ui/models/manual_executor.hpp"
-#include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 
 namespace {
 

@@ -28,12 +28,12 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/document_model.hpp"
-#include "tonvel_ui/models/manual_executor.hpp"
-#include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/transport.hpp"
-#include "tonvel_ui/views/loudness_panel.hpp"
-#include "tonvel_ui/views/mixer_view.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
+#include "tonvel_ui/views/studio/loudness_panel.hpp"
+#include "tonvel_ui/views/studio/mixer_view.hpp"
 
 namespace {
 

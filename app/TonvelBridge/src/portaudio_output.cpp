@@ -2,7 +2,7 @@
 
 #include <portaudio.h>
 
-#include "portaudio_error.hpp"
+#include "portaudio_device.hpp"
 
 namespace tonvel_bridge {
 
@@ -19,11 +19,8 @@ int render_callback(const void* /*input*/, void* output, unsigned long frames,
 
 class PortAudioGraph final : public OutputGraph {
  public:
-  explicit PortAudioGraph(bool initialised) {
-    if (!initialised) return;
-    device_ = Pa_GetDefaultOutputDevice();
-    if (device_ != paNoDevice) info_ = Pa_GetDeviceInfo(device_);
-  }
+  explicit PortAudioGraph(std::shared_ptr<const PortAudioDevice> device)
+      : device_(std::move(device)), info_(device_->default_output()) {}
 
   ~PortAudioGraph() override { stop(); }
 
@@ -33,9 +30,7 @@ class PortAudioGraph final : public OutputGraph {
   }
 
   bool supports_stereo_float(double sample_rate) const override {
-    if (info_ == nullptr) return false;
-    const PaStreamParameters parameters = stream_parameters();
-    return Pa_IsFormatSupported(nullptr, &parameters, sample_rate) == paFormatIsSupported;
+    return info_ != nullptr && device_->supports_stereo_float(sample_rate, PortAudioDevice::Latency::low);
   }
 
   std::expected<void, std::string> start(double sample_rate, RenderContext context) override {
@@ -44,18 +39,14 @@ class PortAudioGraph final : public OutputGraph {
     // The callback reads the context from here; the graph outlives the
     // stream.
     context_ = context;
-    const PaStreamParameters parameters = stream_parameters();
-    PaStream* stream = nullptr;
-    PaError error = Pa_OpenStream(&stream, nullptr, &parameters, sample_rate, paFramesPerBufferUnspecified, paNoFlag,
-                                  render_callback, &context_);
-    if (error != paNoError) return std::unexpected(portaudio_error_text(error));
-    error = Pa_StartStream(stream);
-    if (error != paNoError) {
+    auto stream = device_->open_stereo(sample_rate, PortAudioDevice::Latency::low, render_callback, &context_);
+    if (!stream) return std::unexpected(std::move(stream.error()));
+    if (const PaError error = Pa_StartStream(*stream); error != paNoError) {
       std::string text = portaudio_error_text(error);
-      Pa_CloseStream(stream);
+      Pa_CloseStream(*stream);
       return std::unexpected(std::move(text));
     }
-    stream_ = stream;
+    stream_ = *stream;
     return {};
   }
 
@@ -74,34 +65,23 @@ class PortAudioGraph final : public OutputGraph {
   }
 
  private:
-  PaStreamParameters stream_parameters() const {
-    PaStreamParameters p{};
-    p.device = device_;
-    p.channelCount = 2;
-    p.sampleFormat = paFloat32 | paNonInterleaved;
-    p.suggestedLatency = info_->defaultLowOutputLatency;
-    p.hostApiSpecificStreamInfo = nullptr;
-    return p;
-  }
-
-  PaDeviceIndex device_ = paNoDevice;
-  const PaDeviceInfo* info_ = nullptr;
+  // Keeps PortAudio initialised for as long as the graph's stream may run.
+  std::shared_ptr<const PortAudioDevice> device_;
+  const PaDeviceInfo* info_;
   RenderContext context_;
   PaStream* stream_ = nullptr;
 };
 
 }  // namespace
 
-PortAudioOutput::PortAudioOutput() {
-  if (const PaError error = Pa_Initialize(); error != paNoError) initialisation_error_ = portaudio_error_text(error);
+PortAudioOutput::PortAudioOutput() : device_(std::make_shared<PortAudioDevice>()) {}
+
+PortAudioOutput::~PortAudioOutput() = default;
+
+const std::optional<std::string>& PortAudioOutput::initialisation_error() const {
+  return device_->initialisation_error();
 }
 
-PortAudioOutput::~PortAudioOutput() {
-  if (!initialisation_error_) Pa_Terminate();
-}
-
-std::unique_ptr<OutputGraph> PortAudioOutput::make_graph() {
-  return std::make_unique<PortAudioGraph>(!initialisation_error_);
-}
+std::unique_ptr<OutputGraph> PortAudioOutput::make_graph() { return std::make_unique<PortAudioGraph>(device_); }
 
 }  // namespace tonvel_bridge

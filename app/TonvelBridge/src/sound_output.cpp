@@ -2,7 +2,7 @@
 
 #include <portaudio.h>
 
-#include "portaudio_error.hpp"
+#include "portaudio_device.hpp"
 
 namespace tonvel_bridge {
 
@@ -17,8 +17,7 @@ int sound_callback(const void* /*input*/, void* output, unsigned long frames, co
   return renderer->render(channels[0], channels[1], frames) ? paContinue : paComplete;
 }
 
-// One stream, with PortAudio initialised for as long as it lives (PortAudio
-// counts nested initialisations).
+// One stream, with PortAudio initialised for as long as it lives.
 class PortAudioSoundStream final : public SoundStream {
  public:
   PortAudioSoundStream() = default;
@@ -26,31 +25,17 @@ class PortAudioSoundStream final : public SoundStream {
   PortAudioSoundStream& operator=(const PortAudioSoundStream&) = delete;
 
   ~PortAudioSoundStream() override {
-    if (stream_ != nullptr) {
-      stop();
-      Pa_CloseStream(stream_);
-    }
-    if (initialised_) Pa_Terminate();
+    if (stream_ == nullptr) return;
+    stop();
+    Pa_CloseStream(stream_);
   }
 
   std::expected<void, std::string> open(double sample_rate, SoundRenderer& renderer) {
-    if (const PaError error = Pa_Initialize(); error != paNoError) return std::unexpected(portaudio_error_text(error));
-    initialised_ = true;
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-    if (info == nullptr) return std::unexpected("No sound output device was found.");
-    PaStreamParameters parameters{};
-    parameters.device = device;
-    parameters.channelCount = 2;
-    parameters.sampleFormat = paFloat32 | paNonInterleaved;
-    // Finished audio tolerates latency better than gaps.
-    parameters.suggestedLatency = info->defaultHighOutputLatency;
-    const PaError error = Pa_OpenStream(&stream_, nullptr, &parameters, sample_rate, paFramesPerBufferUnspecified,
-                                        paNoFlag, sound_callback, &renderer);
-    if (error != paNoError) {
-      stream_ = nullptr;
-      return std::unexpected(portaudio_error_text(error));
-    }
+    if (const auto& error = device_.initialisation_error()) return std::unexpected(*error);
+    if (device_.default_output() == nullptr) return std::unexpected("No sound output device was found.");
+    auto stream = device_.open_stereo(sample_rate, PortAudioDevice::Latency::high, sound_callback, &renderer);
+    if (!stream) return std::unexpected(std::move(stream.error()));
+    stream_ = *stream;
     return {};
   }
 
@@ -69,7 +54,7 @@ class PortAudioSoundStream final : public SoundStream {
   }
 
  private:
-  bool initialised_ = false;
+  PortAudioDevice device_;
   PaStream* stream_ = nullptr;
 };
 

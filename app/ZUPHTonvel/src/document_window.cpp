@@ -8,20 +8,21 @@
 #include <QPointer>
 
 #include "tonvel_ui/core/file_names.hpp"
+#include "tonvel_ui/core/space.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
+#include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/transport.hpp"
-#include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/views/examples_menu.hpp"
-#include "tonvel_ui/views/mixer_panel_controller.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/root_view.hpp"
+#include "tonvel_ui/views/studio/mixer_panel_controller.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 #include "zuph/document_controller.hpp"
 
@@ -37,6 +38,12 @@ using tonvel_ui::views::qt_text;
 
 constexpr Menu kMenus[] = {Menu::file, Menu::edit, Menu::view, Menu::composition, Menu::transport};
 
+tonvel_ui::models::DocumentModel::Services model_services(const tonvel_ui::views::ShellServices& s) {
+  tonvel_ui::models::DocumentModel::Services out{s.audio, s.scheduler, s.executor};
+  if (s.compiler) out.compiler = s.compiler();
+  return out;
+}
+
 // The standard editing commands go to the focused widget of this window,
 // when it has the slot (a text field, the editor).
 void edit_focused(QWidget* window, const char* slot) {
@@ -50,23 +57,38 @@ void edit_focused(QWidget* window, const char* slot) {
 DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument> document,
                                std::optional<std::filesystem::path> file,
                                const tonvel_ui::views::ShellServices& services, DocumentController& controller)
-    : document_(std::move(document)), file_(std::move(file)), controller_(controller) {
+    : document_(std::move(document)),
+      file_(std::move(file)),
+      controller_(controller),
+      model_(std::make_unique<tonvel_ui::models::DocumentModel>(*document_, model_services(services))) {
   setObjectName(QStringLiteral("documentWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   resize(kDefaultWidth, kDefaultHeight);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
-  root_ = new tonvel_ui::views::RootView(*document_, file_, services, this);
-  setCentralWidget(root_);
+
+  auto& model = *model_;
+  // Before the first workspace is made: the code editor records its typing
+  // in the window's one undo history.
+  model.set_undo_manager(&undo_);
+  model.project().set_file_url(file_);
+  // Read once per window, never written.
+  if (const auto space =
+          tonvel_ui::core::space_from_raw(services.settings.read(tonvel_ui::core::settings::kSpace).toStdString())) {
+    model.set_space(*space);
+  }
+  root_ = std::make_unique<tonvel_ui::views::RootView>(
+      tonvel_ui::views::WindowParts{model, undo_, *this, services.settings, services.hub, services.ui},
+      document_->open_warnings(), this);
+  setCentralWidget(root_.get());
   build_menus();
 
-  auto& model = root_->model();
   connect(&model.transport(), &tonvel_ui::models::Transport::isPlayingChanged, this,
           &DocumentWindow::refresh_commands);
   connect(&model.compile_cycle(), &tonvel_ui::models::CompileCycle::liveReloadChanged, this,
           &DocumentWindow::refresh_commands);
   connect(&model.project(), &tonvel_ui::models::DocumentProject::bundleChanged, this,
           &DocumentWindow::refresh_commands);
-  connect(&root_->undo_manager(), &tonvel_ui::models::UndoManager::changed, this, &DocumentWindow::refresh_commands);
+  connect(&undo_, &tonvel_ui::models::UndoManager::changed, this, &DocumentWindow::refresh_commands);
   connect(&model.project(), &tonvel_ui::models::DocumentProject::modifiedChanged, this,
           &DocumentWindow::refresh_title);
   connect(&model.compile_cycle(), &tonvel_ui::models::CompileCycle::timelineChanged, this,
@@ -75,11 +97,7 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
   refresh_title();
 }
 
-DocumentWindow::~DocumentWindow() {
-  // The root view holds the model over the document: it goes first.
-  delete root_;
-  controller_.forget(this);
-}
+DocumentWindow::~DocumentWindow() { controller_.forget(this); }
 
 QAction* DocumentWindow::action(std::string_view command_id) const {
   auto it = actions_.find(command_id);
@@ -123,8 +141,8 @@ void DocumentWindow::build_menus() {
 }
 
 tonvel_ui::core::CommandContext DocumentWindow::command_context() const {
-  auto& model = root_->model();
-  const auto& undo = root_->undo_manager();
+  const auto& model = *model_;
+  const auto& undo = undo_;
   tonvel_ui::core::CommandContext c;
   c.has_model = true;
   c.playing = model.transport().is_playing();
@@ -142,6 +160,7 @@ void DocumentWindow::refresh_commands() {
   const tonvel_ui::core::CommandContext c = command_context();
   for (const CommandRow& row : tonvel_ui::core::command_table()) {
     QAction* a = action(row.id);
+    if (!a) continue;  // a row the palette alone lists
     a->setText(tr(tonvel_ui::core::command_title(row, c).c_str()));
     a->setEnabled(tonvel_ui::core::command_enabled(row, c));
     // A checkable action flips its own mark when triggered: set it back
@@ -153,11 +172,11 @@ void DocumentWindow::refresh_commands() {
 void DocumentWindow::refresh_title() {
   const QString name = file_ ? QString::fromStdString(file_->filename().string()) : tr("Untitled");
   setWindowTitle(name + QStringLiteral("[*]"));
-  setWindowModified(root_->model().project().is_modified());
+  setWindowModified(model_->project().is_modified());
 }
 
 void DocumentWindow::run(const CommandRow& row) {
-  auto& model = root_->model();
+  auto& model = *model_;
   auto& hub = root_->parts().hub;
   const auto palette = [&](const char* mode) {
     hub.post(tonvel_ui::models::kShowPalette, &model, {{QStringLiteral("mode"), QString::fromLatin1(mode)}});
@@ -188,10 +207,10 @@ void DocumentWindow::run(const CommandRow& row) {
       controller_.quit();
       return;
     case Command::undo:
-      root_->undo_manager().undo();
+      undo_.undo();
       break;
     case Command::redo:
-      root_->undo_manager().redo();
+      undo_.redo();
       break;
     case Command::cut:
       edit_focused(this, "cut");
@@ -256,12 +275,15 @@ void DocumentWindow::run(const CommandRow& row) {
     case Command::metronome:
       model.studio_edits().set_metronome(!model.project().studio().metronome);
       break;
+    case Command::discardNoteEdits:
+      model.studio_edits().remove_note_overrides(std::nullopt);
+      break;
   }
   refresh_commands();
 }
 
 void DocumentWindow::export_file(const char* format, const char* extension, const QString& filter) {
-  auto& model = root_->model();
+  auto& model = *model_;
   UiServices& ui = root_->parts().ui;
   const std::string title = model.compile_cycle().title();
   const auto path = ui.save_path(this, tr("Export"),
@@ -288,7 +310,7 @@ void DocumentWindow::export_file(const char* format, const char* extension, cons
 bool DocumentWindow::save() { return file_ ? save_to(*file_) : save_as(); }
 
 bool DocumentWindow::save_as() {
-  auto& model = root_->model();
+  auto& model = *model_;
   const bool project = model.project().is_project();
   const std::string stem = file_ ? file_->stem().string() : model.compile_cycle().title();
   const char* extension = project ? "tonvelproject" : "tonvel";
@@ -299,13 +321,13 @@ bool DocumentWindow::save_as() {
   if (path->extension() != std::string(".") + extension) *path += std::string(".") + extension;
   if (!save_to(*path)) return false;
   file_ = *path;
-  root_->set_file_url(file_);
+  model.project().set_file_url(file_);
   refresh_title();
   return true;
 }
 
 bool DocumentWindow::save_to(const std::filesystem::path& path) {
-  auto& model = root_->model();
+  auto& model = *model_;
   const auto saved = document_->save(path, !model.project().is_project());
   if (!saved) {
     root_->parts().ui.alert(this, UiServices::AlertStyle::warning, tr("The document could not be saved"),
@@ -318,7 +340,7 @@ bool DocumentWindow::save_to(const std::filesystem::path& path) {
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
-  if (!closed_ && root_->model().project().is_modified()) {
+  if (!closed_ && model_->project().is_modified()) {
     const QString name = file_ ? QString::fromStdString(file_->filename().string()) : tr("Untitled");
     switch (root_->parts().ui.ask_to_save(this, name)) {
       case UiServices::SaveAnswer::save:
@@ -336,7 +358,8 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
   }
   if (!closed_) {
     closed_ = true;
-    root_->window_closed();
+    // The model stops its work, and the shared engine when it holds it.
+    model_->close();
   }
   event->accept();
 }

@@ -17,7 +17,7 @@
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/master_strip.hpp"
 #include "tonvel_ui/views/render_sheet.hpp"

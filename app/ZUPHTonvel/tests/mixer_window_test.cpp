@@ -10,9 +10,9 @@
 #include "qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_ui/models/document_model.hpp"
-#include "tonvel_ui/views/mixer_panel_controller.hpp"
-#include "tonvel_ui/views/mixer_view.hpp"
 #include "tonvel_ui/views/root_view.hpp"
+#include "tonvel_ui/views/studio/mixer_panel_controller.hpp"
+#include "tonvel_ui/views/studio/mixer_view.hpp"
 #include "zuph/document_controller.hpp"
 #include "zuph/document_window.hpp"
 

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QTest>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
@@ -16,6 +15,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
 

@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "model_test_support.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 #include "zuph/document_controller.hpp"

@@ -8,7 +8,6 @@
 #include <QSlider>
 #include <QTest>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_design/widgets/theme.hpp"
@@ -16,6 +15,8 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/master_strip.hpp"
 #include "tonvel_ui/views/run_state_badge.hpp"
 #include "tonvel_ui/views/status_bar.hpp"
@@ -42,8 +43,7 @@ void click_strip(tonvel_ui::views::MasterStrip* strip, int x) {
 }
 
 void save_picture(QWidget& widget, const QString& name) {
-  QDir().mkpath(TONVEL_PICTURES);
-  QVERIFY(widget.grab().save(QStringLiteral(TONVEL_PICTURES "/") + name));
+  QVERIFY(tonvel_ui::testing::save_picture(widget, name));
 }
 
 }  // namespace

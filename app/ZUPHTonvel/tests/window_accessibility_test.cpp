@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include "accessible_text.hpp"
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_design/widgets/fader.hpp"
@@ -19,8 +18,9 @@
 #include "tonvel_design/widgets/pan_control.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/status_bar.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
 

@@ -1,9 +1,8 @@
 #pragma once
 // The sound device through PortAudio: its default output device, one
 // stereo non-interleaved float stream at the device's default rate. PortAudio
-// is initialised for as long as the backend lives (it counts nested
-// initialisations). It has no notice of device changes, so its graphs never
-// report one.
+// is initialised for as long as the backend or one of its graphs lives. It
+// has no notice of device changes, so its graphs never report one.
 
 #include <memory>
 #include <optional>
@@ -12,6 +11,8 @@
 #include "tonvel_bridge/audio_output.hpp"
 
 namespace tonvel_bridge {
+
+class PortAudioDevice;
 
 class PortAudioOutput final : public AudioOutput {
  public:
@@ -22,12 +23,12 @@ class PortAudioOutput final : public AudioOutput {
 
   // PortAudio's description of why it could not be initialised; the graphs
   // of such a backend find no device.
-  const std::optional<std::string>& initialisation_error() const { return initialisation_error_; }
+  const std::optional<std::string>& initialisation_error() const;
 
   std::unique_ptr<OutputGraph> make_graph() override;
 
  private:
-  std::optional<std::string> initialisation_error_;
+  std::shared_ptr<PortAudioDevice> device_;
 };
 
 }  // namespace tonvel_bridge

@@ -1,25 +1,62 @@
 #include "tonvel_ui/core/commands.hpp"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace tonvel_ui::core {
 
 namespace {
 
-// Workspace rows carry the shortcuts Ctrl+1 to Ctrl+9 in the workspaces'
-// order; their ids and titles come from the workspace table.
-constexpr std::array<std::string_view, 9> kSpaceIds{
-    "space-code",  "space-compiler",      "space-studio",  "space-waveLab",  "space-instrumentLab",
-    "space-score", "space-documentation", "space-library", "space-assistant",
-};
-constexpr std::array<std::string_view, 9> kSpaceKeys{"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5",
-                                                     "Ctrl+6", "Ctrl+7", "Ctrl+8", "Ctrl+9"};
-static_assert(kSpaceIds.size() == kSpaces.size() && kSpaceKeys.size() == kSpaces.size());
+// A workspace row's id ("space-" and the workspace's identifier) and
+// shortcut ("Ctrl+" and its place, 1 to 9), spelled at compile time from
+// the workspaces' table.
+static_assert(kSpaces.size() <= 9, "workspace shortcuts are Ctrl+1 to Ctrl+9");
 
-constexpr CommandRow space_row(std::size_t i) {
-  return {Command::showSpace, Menu::view, kSpaceIds[i], kSpaces[i].title, kSpaceKeys[i], true, Check::none,
-          kSpaces[i].space, i + 1 == kSpaces.size()};
+template <std::size_t I>
+struct SpaceCommandText {
+  static constexpr std::string_view kPrefix = "space-";
+  static constexpr std::string_view kKeyPrefix = "Ctrl+";
+  static constexpr auto kId = [] {
+    std::array<char, kPrefix.size() + kSpaces[I].raw.size()> out{};
+    std::size_t n = 0;
+    for (char c : kPrefix) out[n++] = c;
+    for (char c : kSpaces[I].raw) out[n++] = c;
+    return out;
+  }();
+  static constexpr auto kKey = [] {
+    std::array<char, kKeyPrefix.size() + 1> out{};
+    std::size_t n = 0;
+    for (char c : kKeyPrefix) out[n++] = c;
+    out[n] = static_cast<char>('1' + I);
+    return out;
+  }();
+};
+
+// The palette lists the workspaces after the other commands.
+constexpr int kPaletteSpaces = 12;
+
+template <std::size_t I>
+constexpr CommandRow space_row() {
+  using Text = SpaceCommandText<I>;
+  const SpaceRow& space = kSpaces[I];
+  return {Command::showSpace,
+          Menu::view,
+          std::string_view(Text::kId.data(), Text::kId.size()),
+          space.title,
+          std::string_view(Text::kKey.data(), Text::kKey.size()),
+          true,
+          Check::none,
+          space.space,
+          false,
+          space.symbol,
+          kPaletteSpaces + static_cast<int>(I)};
+}
+
+template <std::size_t... I>
+constexpr auto space_rows(std::index_sequence<I...>) {
+  return std::array<CommandRow, sizeof...(I)>{space_row<I>()...};
 }
 
 // A row acting on the window's model; `app` rows act without one.
@@ -35,8 +72,14 @@ constexpr CommandRow toggle(Command command, Menu menu, std::string_view id, std
                             std::string_view shortcut, Check check, bool separator_after = false) {
   return {command, menu, id, title, shortcut, true, check, std::nullopt, separator_after};
 }
+// The row as the palette lists it, with its symbol and place.
+constexpr CommandRow listed(CommandRow row, std::string_view symbol, int place) {
+  row.symbol = symbol;
+  row.palette = place;
+  return row;
+}
 
-constexpr auto kRows = std::to_array<CommandRow>({
+constexpr auto kBeforeSpaces = std::to_array<CommandRow>({
     app_item(Command::newProject, Menu::file, "new", "New", "Ctrl+N"),
     app_item(Command::newSource, Menu::file, "new-file", "New Tonvel File", "Ctrl+Alt+N"),
     app_item(Command::open, Menu::file, "open", "Open\u2026", "Ctrl+O", true),
@@ -55,33 +98,54 @@ constexpr auto kRows = std::to_array<CommandRow>({
     item(Command::commandPalette, Menu::edit, "palette", "Command Palette\u2026", "Ctrl+Shift+P"),
     item(Command::openQuickly, Menu::edit, "open-quickly", "Open Quickly\u2026", "Ctrl+Shift+O"),
     item(Command::findInProject, Menu::edit, "find", "Find in Project\u2026", "Ctrl+Shift+F"),
+});
 
-    space_row(0),
-    space_row(1),
-    space_row(2),
-    space_row(3),
-    space_row(4),
-    space_row(5),
-    space_row(6),
-    space_row(7),
-    space_row(8),
+constexpr auto kSpaceRows = [] {
+  auto rows = space_rows(std::make_index_sequence<kSpaces.size()>());
+  rows.back().separator_after = true;
+  return rows;
+}();
+
+constexpr auto kAfterSpaces = std::to_array<CommandRow>({
     item(Command::detachMixer, Menu::view, "detach-mixer", "Detach Mixer", ""),
 
-    item(Command::compile, Menu::composition, "compile", "Compile", "Ctrl+B"),
-    item(Command::formatSource, Menu::composition, "format", "Format Source", "Ctrl+Shift+I"),
-    item(Command::jumpToDefinition, Menu::composition, "definition", "Jump to Definition", "Ctrl+Alt+J"),
-    toggle(Command::liveReload, Menu::composition, "live-reload", "Live Reload While Playing", "", Check::liveReload,
-           true),
-    item(Command::render, Menu::composition, "render", "Render to Audio File\u2026", "Ctrl+E"),
+    listed(item(Command::compile, Menu::composition, "compile", "Compile", "Ctrl+B"), "hammer", 1),
+    listed(item(Command::formatSource, Menu::composition, "format", "Format Source", "Ctrl+Shift+I"),
+           "text.alignleft", 5),
+    listed(item(Command::jumpToDefinition, Menu::composition, "definition", "Jump to Definition", "Ctrl+Alt+J"),
+           "arrow.turn.down.right", 6),
+    listed(toggle(Command::liveReload, Menu::composition, "live-reload", "Live Reload While Playing", "",
+                  Check::liveReload, true),
+           "arrow.triangle.2.circlepath", 10),
+    listed(item(Command::render, Menu::composition, "render", "Render to Audio File\u2026", "Ctrl+E"),
+           "square.and.arrow.up.on.square", 7),
     item(Command::exportMidi, Menu::composition, "export-midi", "Export MIDI\u2026", ""),
     item(Command::exportMusicXml, Menu::composition, "export-musicxml", "Export MusicXML\u2026", ""),
 
-    item(Command::playPause, Menu::transport, "play", "Play", "Ctrl+Return"),
-    item(Command::stop, Menu::transport, "stop", "Stop", "Ctrl+."),
-    item(Command::returnToStart, Menu::transport, "start", "Return to Start", "Ctrl+Shift+Return", true),
-    toggle(Command::cycle, Menu::transport, "cycle", "Cycle", "Ctrl+L", Check::cycle),
-    toggle(Command::metronome, Menu::transport, "metronome", "Metronome", "Ctrl+K", Check::metronome),
+    listed(item(Command::playPause, Menu::transport, "play", "Play", "Ctrl+Return"), "play.fill", 2),
+    listed(item(Command::stop, Menu::transport, "stop", "Stop", "Ctrl+."), "stop.fill", 3),
+    listed(item(Command::returnToStart, Menu::transport, "start", "Return to Start", "Ctrl+Shift+Return", true),
+           "backward.end.fill", 4),
+    listed(toggle(Command::cycle, Menu::transport, "cycle", "Cycle", "Ctrl+L", Check::cycle), "repeat", 8),
+    listed(toggle(Command::metronome, Menu::transport, "metronome", "Metronome", "Ctrl+K", Check::metronome),
+           "metronome", 9),
+
+    listed(item(Command::discardNoteEdits, Menu::none, "discard", "Discard All Studio Note Edits", ""),
+           "arrow.uturn.backward", 11),
 });
+
+template <std::size_t A, std::size_t B, std::size_t C>
+constexpr std::array<CommandRow, A + B + C> join(const std::array<CommandRow, A>& a, const std::array<CommandRow, B>& b,
+                                                 const std::array<CommandRow, C>& c) {
+  std::array<CommandRow, A + B + C> out{};
+  std::size_t n = 0;
+  for (const CommandRow& row : a) out[n++] = row;
+  for (const CommandRow& row : b) out[n++] = row;
+  for (const CommandRow& row : c) out[n++] = row;
+  return out;
+}
+
+constexpr auto kRows = join(kBeforeSpaces, kSpaceRows, kAfterSpaces);
 
 constexpr bool menus_in_order() {
   for (std::size_t i = 1; i < kRows.size(); ++i) {
@@ -101,6 +165,19 @@ constexpr bool ids_unique() {
 }
 static_assert(ids_unique(), "every command row has its own id");
 
+// The palette's places run from 1 without a gap or a repeat.
+constexpr bool palette_places_dense() {
+  int listed = 0;
+  for (const CommandRow& row : kRows) listed += row.palette > 0;
+  for (int place = 1; place <= listed; ++place) {
+    int holders = 0;
+    for (const CommandRow& row : kRows) holders += row.palette == place;
+    if (holders != 1) return false;
+  }
+  return true;
+}
+static_assert(palette_places_dense(), "every palette place is held by exactly one row");
+
 }  // namespace
 
 std::span<const CommandRow> command_table() { return kRows; }
@@ -117,6 +194,21 @@ const CommandRow& command_row(std::string_view id) {
   throw std::out_of_range("no command row named " + std::string(id));
 }
 
+const CommandRow& command_row(Command command) {
+  if (command == Command::showSpace) throw std::invalid_argument("a workspace's row is found by its workspace");
+  for (const CommandRow& row : kRows) {
+    if (row.command == command) return row;
+  }
+  throw std::out_of_range("a command without a row");
+}
+
+const CommandRow& space_command(Space space) {
+  for (const CommandRow& row : kRows) {
+    if (row.command == Command::showSpace && row.space == space) return row;
+  }
+  throw std::out_of_range("a workspace without a row");
+}
+
 std::string_view menu_title(Menu menu) {
   switch (menu) {
     case Menu::file:
@@ -129,6 +221,8 @@ std::string_view menu_title(Menu menu) {
       return "Composition";
     case Menu::transport:
       return "Transport";
+    case Menu::none:
+      break;
   }
   return "";
 }
@@ -169,6 +263,51 @@ std::optional<bool> command_checked(const CommandRow& row, const CommandContext&
       return context.has_model && context.metronome;
   }
   return std::nullopt;
+}
+
+std::vector<const CommandRow*> palette_rows(std::span<const CommandRow> rows) {
+  std::vector<const CommandRow*> out;
+  for (const CommandRow& row : rows) {
+    if (row.palette > 0) out.push_back(&row);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const CommandRow* a, const CommandRow* b) { return a->palette < b->palette; });
+  return out;
+}
+
+std::string palette_title(const CommandRow& row, const CommandContext& context) {
+  switch (row.check) {
+    case Check::liveReload:
+      return context.live_reload ? "Turn Live Reload Off" : "Turn Live Reload On";
+    case Check::cycle:
+    case Check::metronome:
+      return "Toggle " + std::string(row.title);
+    case Check::none:
+      break;
+  }
+  if (row.space) return "Show " + std::string(row.title);
+  return command_title(row, context);
+}
+
+bool performed_by_focus(Command command) {
+  switch (command) {
+    case Command::undo:
+    case Command::redo:
+    case Command::cut:
+    case Command::copy:
+    case Command::paste:
+    case Command::selectAll:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<std::string_view> window_shortcuts(std::span<const CommandRow> rows) {
+  std::vector<std::string_view> out;
+  for (const CommandRow& row : rows) {
+    if (!row.shortcut.empty() && !performed_by_focus(row.command)) out.push_back(row.shortcut);
+  }
+  return out;
 }
 
 }  // namespace tonvel_ui::core

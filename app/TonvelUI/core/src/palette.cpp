@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/core/palette_search.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 
@@ -45,44 +44,11 @@ std::optional<PaletteMode> palette_mode(std::string_view raw) {
   return std::nullopt;
 }
 
-std::vector<PaletteItem> command_items(PaletteTarget& target, const std::vector<PaletteWorkspace>& workspaces) {
-  PaletteTarget* t = &target;
-  // Titles and shortcut hints are the menus' own, read from the command
-  // table; only the toggles and the entries without a menu item word
-  // themselves.
-  const auto entry = [](std::string id, std::string_view command, std::string title, std::string symbol,
-                        std::function<void()> action) {
-    const CommandRow* row = find_command(command);
-    if (title.empty() && row) title = std::string(row->title);
-    return PaletteItem{std::move(id), std::move(title), row ? std::string(row->shortcut) : std::string(),
-                       std::move(symbol), std::move(action)};
-  };
-  const auto toggle_title = [](std::string_view command) { return "Toggle " + std::string(command_row(command).title); };
-  CommandContext playing;
-  playing.has_model = true;
-  playing.playing = t->is_playing();
-  std::vector<PaletteItem> items{
-      entry("compile", "compile", "", "hammer", [t] { t->compile(t->is_playing()); }),
-      entry("play", "play", command_title(command_row("play"), playing), "play.fill",
-            [t] { t->is_playing() ? t->pause() : t->play(); }),
-      entry("stop", "stop", "", "stop.fill", [t] { t->stop(); }),
-      entry("start", "start", "", "backward.end.fill", [t] { t->seek(0.0); }),
-      entry("format", "format", "", "text.alignleft", [t] { t->format_selected_source(); }),
-      entry("definition", "definition", "", "arrow.turn.down.right", [t] { t->jump_to_definition(); }),
-      entry("render", "render", "", "square.and.arrow.up.on.square", [t] { t->show_render(); }),
-      entry("cycle", "cycle", toggle_title("cycle"), "repeat", [t] { t->set_loop(!t->loop_enabled()); }),
-      entry("metronome", "metronome", toggle_title("metronome"), "metronome",
-            [t] { t->set_metronome(!t->metronome()); }),
-      entry("live", "live-reload", t->live_reload() ? "Turn Live Reload Off" : "Turn Live Reload On",
-            "arrow.triangle.2.circlepath", [t] { t->set_live_reload(!t->live_reload()); }),
-      entry("discard", "", "Discard All Studio Note Edits", "arrow.uturn.backward",
-            [t] { t->remove_all_note_overrides(); }),
-  };
-  for (const PaletteWorkspace& space : workspaces) {
-    const std::string id = "space-" + space.raw;
-    items.push_back(entry(id, id, "Show " + space.title, space.system_image, [t, raw = space.raw] {
-      if (t->space() != raw) t->set_space(raw);
-    }));
+std::vector<PaletteItem> command_items(const CommandContext& context, std::function<void(const CommandRow&)> run) {
+  std::vector<PaletteItem> items;
+  for (const CommandRow* row : palette_rows()) {
+    items.push_back({std::string(row->id), palette_title(*row, context), std::string(row->shortcut),
+                     std::string(row->symbol), [run, row] { run(*row); }});
   }
   return items;
 }
@@ -93,10 +59,7 @@ std::vector<PaletteItem> open_items(PaletteTarget& target, const std::vector<std
   std::vector<PaletteItem> items;
   items.reserve(source_paths.size() + symbols.size());
   for (const std::string& path : source_paths) {
-    items.push_back({"file-" + path, last_component(path), path, "doc.text", [t, path] {
-                       t->set_selected_source(path);
-                       if (t->space() != kCodeSpace) t->set_space(std::string(kCodeSpace));
-                     }});
+    items.push_back({"file-" + path, last_component(path), path, "doc.text", [t, path] { t->open_source(path); }});
   }
   for (const PaletteSymbol& entry : symbols) {
     const auto& symbol = entry.symbol;

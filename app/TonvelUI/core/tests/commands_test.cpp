@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "tonvel_ui/core/commands.hpp"
 
@@ -90,4 +94,72 @@ TEST(CommandTable, WithAModelTitlesAndMarksFollowIt) {
   c.can_redo = true;
   c.redo_name = "Metronome";
   EXPECT_EQ(command_title(command_row("redo"), c), "Redo Metronome");
+}
+
+TEST(CommandTable, WorkspaceRowsAreMadeFromTheWorkspacesTable) {
+  ASSERT_EQ(kSpaces.size(), 9u);
+  for (std::size_t i = 0; i < kSpaces.size(); ++i) {
+    const CommandRow& row = space_command(kSpaces[i].space);
+    EXPECT_EQ(row.command, Command::showSpace);
+    EXPECT_EQ(row.menu, Menu::view);
+    EXPECT_EQ(row.id, "space-" + std::string(kSpaces[i].raw));
+    EXPECT_EQ(row.shortcut, "Ctrl+" + std::to_string(i + 1));
+    EXPECT_EQ(row.title, kSpaces[i].title);
+    EXPECT_EQ(row.symbol, kSpaces[i].symbol);
+    EXPECT_EQ(row.space, kSpaces[i].space);
+    EXPECT_EQ(&row, &command_row(row.id));
+  }
+  EXPECT_THROW(command_row(Command::showSpace), std::invalid_argument);
+}
+
+TEST(CommandTable, EveryCommandHasARowAndEveryRowIsReachable) {
+  for (const CommandRow& row : command_table()) {
+    if (row.command != Command::showSpace) {
+      EXPECT_EQ(&command_row(row.command), &row) << row.id;
+    }
+    // A row without a menu is reached through the palette.
+    if (row.menu == Menu::none) {
+      EXPECT_GT(row.palette, 0) << row.id;
+    }
+  }
+  EXPECT_EQ(command_row(Command::discardNoteEdits).id, "discard");
+  EXPECT_EQ(command_row(Command::discardNoteEdits).menu, Menu::none);
+}
+
+TEST(CommandTable, PaletteRowsInThePalettesOrder) {
+  std::vector<std::string_view> ids;
+  for (const CommandRow* row : palette_rows()) ids.push_back(row->id);
+  EXPECT_EQ(ids, (std::vector<std::string_view>{"compile", "play", "stop", "start", "format", "definition", "render",
+                                                "cycle", "metronome", "live-reload", "discard", "space-code",
+                                                "space-compiler", "space-studio", "space-waveLab",
+                                                "space-instrumentLab", "space-score", "space-documentation",
+                                                "space-library", "space-assistant"}));
+  CommandContext c;
+  c.live_reload = false;
+  EXPECT_EQ(palette_title(command_row("cycle"), c), "Toggle Cycle");
+  EXPECT_EQ(palette_title(command_row("live-reload"), c), "Turn Live Reload On");
+  EXPECT_EQ(palette_title(command_row("space-documentation"), c), "Show Docs");
+  EXPECT_EQ(palette_title(command_row("render"), c), "Render to Audio File\u2026");
+}
+
+TEST(CommandTable, WindowShortcutsFollowTheTable) {
+  const std::vector<std::string_view> keys = window_shortcuts();
+  const auto has = [&keys](std::string_view key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+  for (const char* key : {"Ctrl+K", "Ctrl+B", "Ctrl+E", "Ctrl+L", "Ctrl+.", "Ctrl+Return", "Ctrl+Shift+Return",
+                          "Ctrl+1", "Ctrl+9", "Ctrl+S"}) {
+    EXPECT_TRUE(has(key)) << key;
+  }
+  // The focused text field undoes, redoes and uses the clipboard itself.
+  for (const char* key : {"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Ctrl+A", "Ctrl+J"}) {
+    EXPECT_FALSE(has(key)) << key;
+  }
+
+  // Moving a shortcut in the table moves it among the window's keys.
+  std::vector<CommandRow> moved(command_table().begin(), command_table().end());
+  for (CommandRow& row : moved) {
+    if (row.command == Command::metronome) row.shortcut = "Ctrl+J";
+  }
+  const std::vector<std::string_view> after = window_shortcuts(moved);
+  EXPECT_NE(std::find(after.begin(), after.end(), "Ctrl+J"), after.end());
+  EXPECT_EQ(std::find(after.begin(), after.end(), "Ctrl+K"), after.end());
 }

@@ -104,45 +104,17 @@ TEST(SearchProject, ShortQueriesLimitsAndUnicodeLines) {
 class FakeTarget : public PaletteTarget {
  public:
   std::vector<std::string> calls;
-  bool playing = false;
-  bool live = false;
-  bool loop = false;
-  bool click = true;
-  std::string shown = "studio";
 
-  bool is_playing() const override { return playing; }
-  bool live_reload() const override { return live; }
-  bool loop_enabled() const override { return loop; }
-  bool metronome() const override { return click; }
-  std::string space() const override { return shown; }
-  void compile(bool load) override { calls.push_back(load ? "compile load" : "compile"); }
-  void play() override { calls.push_back("play"); }
-  void pause() override { calls.push_back("pause"); }
-  void stop() override { calls.push_back("stop"); }
-  void seek(double s) override { calls.push_back("seek " + std::to_string(static_cast<int>(s))); }
-  void format_selected_source() override { calls.push_back("format"); }
-  void jump_to_definition() override { calls.push_back("definition"); }
-  void show_render() override { calls.push_back("render"); }
-  void set_loop(bool on) override { calls.push_back(on ? "loop on" : "loop off"); }
-  void set_metronome(bool on) override { calls.push_back(on ? "metronome on" : "metronome off"); }
-  void set_live_reload(bool on) override { calls.push_back(on ? "live on" : "live off"); }
-  void remove_all_note_overrides() override { calls.push_back("discard"); }
-  void set_space(const std::string& raw) override {
-    shown = raw;
-    calls.push_back("space " + raw);
-  }
-  void set_selected_source(const std::string& path) override { calls.push_back("select " + path); }
+  void open_source(const std::string& path) override { calls.push_back("open " + path); }
   void reveal(const std::string& path, std::int64_t a, std::int64_t b) override {
     calls.push_back("reveal " + path + " " + std::to_string(a) + "-" + std::to_string(b));
   }
 };
 
-const std::vector<PaletteWorkspace> kSpaces{
-    {"code", "Code", "chevron.left.forwardslash.chevron.right"}, {"compiler", "Compiler", "cpu"},
-    {"studio", "Studio", "slider.horizontal.3"},                  {"waveLab", "Wave Lab", "waveform"},
-    {"instrumentLab", "Instrument Lab", "pianokeys"},             {"score", "Score", "music.note.list"},
-    {"documentation", "Documentation", "book"},                   {"library", "Library", "books.vertical"},
-    {"assistant", "Assistant", "sparkles"}};
+// The command entries of a window in `context`, recording the rows they run.
+std::vector<PaletteItem> commands(const CommandContext& context, std::vector<std::string>& ran) {
+  return command_items(context, [&ran](const CommandRow& row) { ran.emplace_back(row.id); });
+}
 
 std::vector<std::string> titles(const std::vector<PaletteItem>& items) {
   std::vector<std::string> out;
@@ -151,13 +123,20 @@ std::vector<std::string> titles(const std::vector<PaletteItem>& items) {
 }
 
 TEST(PaletteEntries, CommandsAndTheirFiltering) {
-  FakeTarget target;
-  const std::vector<PaletteItem> items = command_items(target, kSpaces);
+  std::vector<std::string> ran;
+  const std::vector<PaletteItem> items = commands({}, ran);
   ASSERT_EQ(items.size(), 20u);
-  EXPECT_EQ(titles(filter_palette(PaletteMode::commands, "", command_items(target, kSpaces))), titles(items));
+  EXPECT_EQ(titles(filter_palette(PaletteMode::commands, "", commands({}, ran))), titles(items));
+  EXPECT_EQ(items[0].id, "compile");
+  EXPECT_EQ(items[0].detail, "Ctrl+B");
+  EXPECT_EQ(items[0].system_image, "hammer");
+  EXPECT_EQ(items[9].id, "live-reload");
+  EXPECT_EQ(items[10].title, "Discard All Studio Note Edits");
+  EXPECT_EQ(items[10].detail, "");
   EXPECT_EQ(items[11].id, "space-code");
   EXPECT_EQ(items[11].title, "Show Code");
   EXPECT_EQ(items[11].detail, "Ctrl+1");
+  EXPECT_EQ(items[11].system_image, "chevron.left.forwardslash.chevron.right");
   EXPECT_EQ(items[19].title, "Show Assistant");
   EXPECT_EQ(items[19].detail, "Ctrl+9");
 
@@ -170,25 +149,30 @@ TEST(PaletteEntries, CommandsAndTheirFiltering) {
   EXPECT_TRUE(filter_palette(PaletteMode::commands, "qqq", items).empty());
 }
 
-TEST(PaletteEntries, CommandActionsReadTheStateWhenRun) {
-  FakeTarget target;
-  std::vector<PaletteItem> items = command_items(target, kSpaces);
-  EXPECT_EQ(items[1].title, "Play");
-  EXPECT_EQ(items[9].title, "Turn Live Reload On");
-  for (const auto& item : items) {
-    if (item.id != "space-studio") item.action();
-  }
-  target.playing = true;
-  items[0].action();
-  items[1].action();
-  items[18].action();  // library
-  items[18].action();  // already shown: nothing
-  EXPECT_EQ(target.calls, (std::vector<std::string>{
-                              "compile", "play", "stop", "seek 0", "format", "definition", "render", "loop on",
-                              "metronome off", "live on", "discard", "space code", "space compiler",
-                              "space waveLab", "space instrumentLab", "space score", "space documentation",
-                              "space library", "space assistant", "compile load", "pause", "space library"}));
-  EXPECT_EQ(command_items(target, kSpaces)[1].title, "Pause");
+TEST(PaletteEntries, CommandEntriesRunTheirRowsTitledByTheWindow) {
+  std::vector<std::string> ran;
+  CommandContext stopped;
+  stopped.has_model = true;
+  stopped.live_reload = false;
+  const std::vector<PaletteItem> items = commands(stopped, ran);
+  EXPECT_EQ(titles(items), (std::vector<std::string>{
+                               "Compile", "Play", "Stop", "Return to Start", "Format Source", "Jump to Definition",
+                               "Render to Audio File\u2026", "Toggle Cycle", "Toggle Metronome",
+                               "Turn Live Reload On", "Discard All Studio Note Edits", "Show Code", "Show Compiler",
+                               "Show Studio", "Show WaveLab", "Show Instruments", "Show Score", "Show Docs",
+                               "Show Library", "Show Assistant"}));
+  // Each entry runs its own row of the table, the one its id names.
+  for (const auto& item : items) item.action();
+  std::vector<std::string> ids;
+  for (const auto& item : items) ids.push_back(item.id);
+  EXPECT_EQ(ran, ids);
+
+  CommandContext playing = stopped;
+  playing.playing = true;
+  playing.live_reload = true;
+  const std::vector<PaletteItem> now = commands(playing, ran);
+  EXPECT_EQ(now[1].title, "Pause");
+  EXPECT_EQ(now[9].title, "Turn Live Reload Off");
 }
 
 TEST(PaletteEntries, FilesSymbolsAndHits) {
@@ -221,7 +205,7 @@ TEST(PaletteEntries, FilesSymbolsAndHits) {
   // Search entries are never re-ranked by the fuzzy score.
   EXPECT_EQ(titles(filter_palette(PaletteMode::search, "play", hits)), titles(hits));
   hits[2].action();
-  EXPECT_EQ(target.calls, (std::vector<std::string>{"select lib/parts.tonvel", "space code", "select lib/parts.tonvel",
+  EXPECT_EQ(target.calls, (std::vector<std::string>{"open lib/parts.tonvel", "open lib/parts.tonvel",
                                                      "reveal lib/parts.tonvel 40-40", "reveal b.tonvel 12-16"}));
 }
 

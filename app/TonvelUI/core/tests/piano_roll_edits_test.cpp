@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "studio_fixtures.hpp"
+#include "tonvel_ui/core/studio/note_transforms.hpp"
 
 namespace tonvel_ui::core {
 namespace {
@@ -126,6 +127,45 @@ TEST(PianoRollEdits, VelocityLaneAndAuditionRules) {
   EXPECT_FALSE(velocity_target({}, axis, 100));
   EXPECT_EQ(audition_pitch(72, 10, 35), 69);
   EXPECT_EQ(audition_pitch(72, 10, 800), -8);  // not clamped
+}
+
+// Each transform changes its own field of the edit a note carries and keeps
+// the rest: a resize after a velocity change must not undo the velocity.
+TEST(PianoRollEdits, TransformsKeepWhatTheBaseCarries) {
+  const auto note = placed(3, {1, 4}, 60);
+  NoteOverride base;
+  base.velocity = 0.3f;
+  base.duration = RationalValue{1, 16};
+  base.pitch = 64;
+
+  const auto resized = resize_note({1, 2})(note, base);
+  ASSERT_TRUE(resized);
+  EXPECT_EQ(resized->duration, (RationalValue{1, 2}));
+  EXPECT_EQ(resized->velocity, 0.3f);
+  EXPECT_EQ(resized->pitch, 64);
+
+  const auto louder = change_velocity(0.9f)(note, base);
+  ASSERT_TRUE(louder);
+  EXPECT_EQ(louder->velocity, 0.9f);
+  EXPECT_EQ(louder->duration, (RationalValue{1, 16}));
+
+  const auto gone = delete_notes()(note, base);
+  ASSERT_TRUE(gone);
+  EXPECT_TRUE(gone->deleted);
+  EXPECT_EQ(gone->velocity, 0.3f);
+
+  // Without a base the edit starts empty.
+  const auto fresh = change_velocity(0.5f)(note, std::nullopt);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->velocity, 0.5f);
+  EXPECT_FALSE(fresh->duration);
+  EXPECT_FALSE(fresh->deleted);
+
+  // The others answer what their single-note rules answer.
+  EXPECT_EQ(transpose_notes(2)(note, base), transposed(note, base, 2));
+  EXPECT_EQ(move_notes({1, 8}, -1)(note, base), moved(note, base, {1, 8}, -1));
+  const auto bars = fx::regular_bars(2);
+  EXPECT_EQ(quantise_notes(bars, SnapMode::beat)(note, base), quantised(note, base, MusicalGrid(bars), SnapMode::beat));
 }
 
 }  // namespace

@@ -9,10 +9,7 @@
 #include "assign.hpp"
 #include "tonvel_bridge/decode.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
-#include "tonvel_ui/models/preview_export.hpp"
-#include "tonvel_ui/models/transport.hpp"
 
 namespace tonvel_ui::models {
 namespace {
@@ -29,14 +26,15 @@ void sort_diagnostics(std::vector<tonvel_bridge::TonvelDiagnostic>& list) {
 
 }  // namespace
 
-CompileCycle::CompileCycle(DocumentModel& model) : model_(model) {}
+CompileCycle::CompileCycle(DocumentProject& project, CompilerPort& compiler, Scheduler& scheduler)
+    : project_(project), compiler_(compiler), scheduler_(scheduler) {}
 
 void CompileCycle::set_live_reload(bool on) { detail::assign(this, live_reload_, on, &CompileCycle::liveReloadChanged); }
 
-bool CompileCycle::is_stale() const { return compiled_revision_ != model_.project().revision(); }
+bool CompileCycle::is_stale() const { return compiled_revision_ != project_.revision(); }
 
 std::string CompileCycle::title() const {
-  return timeline_ ? timeline_->title : model_.project().bundle().manifest.name;
+  return timeline_ ? timeline_->title : project_.bundle().manifest.name;
 }
 
 void CompileCycle::set_run_state(RunState state) {
@@ -50,11 +48,11 @@ void CompileCycle::set_last_error(std::optional<std::string> message) {
 void CompileCycle::schedule_compile(double delay) {
   QPointer<CompileCycle> self(this);
   // Replacing the handle cancels the pending compile.
-  compile_timer_ = model_.scheduler().after(delay, [self] {
+  compile_timer_ = scheduler_.after(delay, [self] {
     if (!self) return;
     // The timer is spent: drop it before compiling, which may schedule anew.
     TimerHandle spent = std::move(self->compile_timer_);
-    self->compile(self->model_.transport().is_playing() && self->live_reload_);
+    self->compile(self->playback_->is_playing() && self->live_reload_);
   });
 }
 
@@ -64,7 +62,7 @@ void CompileCycle::ensure_followup_compile() {
 
 void CompileCycle::compile(bool load, std::function<void(bool)> done) {
   compile_timer_.reset();
-  DocumentProject& project = model_.project();
+  DocumentProject& project = project_;
   const std::int64_t rev = project.revision();
   // The session runs the root, the overlays and the compile one at a time,
   // in the order they are sent.
@@ -78,7 +76,7 @@ void CompileCycle::compile(bool load, std::function<void(bool)> done) {
     // Overrides that cannot be encoded are left out without a message.
     if (auto json = tonvel_project::encode_overrides(bundle.studio.overrides)) options.overrides_json = *json;
   }
-  CompilerPort& compiler = model_.compiler();
+  CompilerPort& compiler = compiler_;
   if (send_root) {
     std::optional<std::string> root;
     if (const auto& url = project.file_url()) root = (project.is_project() ? *url : url->parent_path()).string();
@@ -102,7 +100,7 @@ void CompileCycle::store_result(std::int64_t rev, bool load, const tonvel_bridge
   auto answer = [done](bool ok) {
     if (done) done(ok);
   };
-  const DocumentProject& project = model_.project();
+  const DocumentProject& project = project_;
   if (project.revision() != rev) {
     ensure_followup_compile();
     return answer(false);
@@ -124,22 +122,22 @@ void CompileCycle::store_result(std::int64_t rev, bool load, const tonvel_bridge
     detail::assign(this, timeline_, result.timeline, &CompileCycle::timelineChanged);
     detail::assign(this, compiled_revision_, rev, &CompileCycle::compiledRevisionChanged);
     if (load) {
-      model_.transport().load_into_engine(rev, [this, rev, answer](std::optional<std::string> error) {
+      playback_->load_program(rev, [this, rev, answer](std::optional<std::string> error) {
         if (error) return thrown_compile(rev, *error, answer);
-        model_.preview_export().schedule_preview();
+        emit compiled(rev);
         settle(true);
         answer(true);
       });
       return;
     }
-    model_.preview_export().schedule_preview();
+    emit compiled(rev);
   }
   settle(result.ok);
   answer(result.ok);
 }
 
 void CompileCycle::load_score(std::function<void(ScoreAnswer)> done) {
-  model_.compiler().export_json("score", [done = std::move(done)](std::string text) {
+  compiler_.export_json("score", [done = std::move(done)](std::string text) {
     if (!done) return;
     auto parsed = tonvel_base::JsonDocument::parse(std::move(text));
     if (!parsed) return done(std::unexpected(tonvel_bridge::TonvelError::decoding(parsed.error())));
@@ -165,11 +163,11 @@ std::optional<tonvel_bridge::TimelineNote> CompileCycle::timeline_note(const cor
 
 void CompileCycle::settle(bool ok) {
   if (run_state_.is(RunState::Kind::Rendering)) return;
-  set_run_state(model_.transport().is_playing() ? RunState::playing() : ok ? RunState::ready() : RunState::failed());
+  set_run_state(playback_->is_playing() ? RunState::playing() : ok ? RunState::ready() : RunState::failed());
 }
 
 void CompileCycle::thrown_compile(std::int64_t rev, const std::string& message, std::function<void(bool)> done) {
-  if (model_.project().revision() != rev) {
+  if (project_.revision() != rev) {
     ensure_followup_compile();
     if (done) done(false);
     return;
@@ -177,9 +175,73 @@ void CompileCycle::thrown_compile(std::int64_t rev, const std::string& message, 
   set_last_error(message);
   detail::assign(this, last_compile_succeeded_, false, &CompileCycle::lastCompileSucceededChanged);
   if (!run_state_.is(RunState::Kind::Rendering)) {
-    set_run_state(model_.transport().is_playing() ? RunState::playing() : RunState::failed());
+    set_run_state(playback_->is_playing() ? RunState::playing() : RunState::failed());
   }
   if (done) done(false);
+}
+
+void CompileCycle::mix_strip(tonvel_bridge::StripID strip, const StripMix& mix) {
+  if (!timeline_) return;
+  bool changed = false;
+  const auto set = [&changed](auto& field, const auto& value) {
+    if (!value || field == *value) return;
+    field = *value;
+    changed = true;
+  };
+  if (strip.kind == tonvel_bridge::StripKind::master) {
+    set(timeline_->master.gain_db, mix.gain_db);
+  } else if (strip.kind == tonvel_bridge::StripKind::bus) {
+    for (tonvel_bridge::TimelineBus& bus : timeline_->buses) {
+      if (bus.id != strip.id) continue;
+      set(bus.gain_db, mix.gain_db);
+      set(bus.pan, mix.pan);
+      set(bus.mute, mix.mute);
+      break;
+    }
+  } else {
+    for (tonvel_bridge::TimelineTrack& track : timeline_->tracks) {
+      if (track.id != strip.id) continue;
+      set(track.gain_db, mix.gain_db);
+      set(track.pan, mix.pan);
+      set(track.mute, mix.mute);
+      set(track.solo, mix.solo);
+      break;
+    }
+  }
+  if (changed) emit timelineChanged();
+}
+
+void CompileCycle::playback_started() { set_run_state(RunState::playing()); }
+
+void CompileCycle::playback_paused() {
+  if (run_state_.is(RunState::Kind::Playing)) set_run_state(RunState::ready());
+}
+
+void CompileCycle::playback_stopped() {
+  if (run_state_.is(RunState::Kind::Playing)) {
+    set_run_state(last_compile_succeeded_ ? RunState::ready() : RunState::failed());
+  }
+}
+
+void CompileCycle::playback_failed(std::string message) {
+  set_last_error(std::move(message));
+  set_run_state(RunState::failed());
+}
+
+RunState CompileCycle::render_started() {
+  RunState before = run_state_;
+  set_run_state(RunState::rendering(0));
+  return before;
+}
+
+void CompileCycle::render_progressed(double fraction) {
+  if (run_state_.is(RunState::Kind::Rendering)) set_run_state(RunState::rendering(fraction));
+}
+
+void CompileCycle::render_finished(const RunState& before) {
+  set_run_state(playback_->is_playing()          ? RunState::playing()
+                : before.is(RunState::Kind::Failed) ? RunState::failed()
+                                                    : RunState::ready());
 }
 
 }  // namespace tonvel_ui::models

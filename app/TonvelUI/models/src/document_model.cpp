@@ -5,7 +5,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/transport.hpp"
 
@@ -17,16 +17,18 @@ DocumentModel::DocumentModel(TonvelDocument* document, DocumentContent content, 
       audio_(services.audio),
       scheduler_(services.scheduler),
       executor_(services.executor),
-      decode_(std::move(services.decode)),
       compiler_(services.compiler ? std::move(services.compiler) : std::make_unique<BridgeCompiler>()) {
-  // The parts reach each other through this owner; each is made once the
-  // ones it reads at construction exist.
-  project_.reset(new DocumentProject(*this, document, std::move(content.bundle), content.is_project));
-  compile_cycle_.reset(new CompileCycle(*this));
-  transport_.reset(new Transport(*this));
-  studio_edits_.reset(new StudioEdits(*this));
-  sources_.reset(new SourceEdits(*this));
-  preview_export_.reset(new PreviewExport(*this));
+  // Each part is made with the parts it calls, which exist before it; the
+  // compile cycle learns of the playback, made after it, once it exists.
+  project_.reset(new DocumentProject(document, std::move(content.bundle), content.is_project));
+  compile_cycle_.reset(new CompileCycle(*project_, *compiler_, scheduler_));
+  transport_.reset(new Transport(this, audio_, scheduler_, *compiler_, *project_, *compile_cycle_));
+  compile_cycle_->attach(*transport_);
+  studio_edits_.reset(new StudioEdits(*project_, *compile_cycle_, *transport_));
+  sources_.reset(new SourceEdits(*project_, *compile_cycle_, *compiler_));
+  preview_export_.reset(
+      new PreviewExport(*project_, *compile_cycle_, *compiler_, scheduler_, executor_, std::move(services.decode)));
+  connect(sources_.get(), &SourceEdits::revealing, this, [this] { set_space(core::Space::code); });
 }
 
 DocumentModel::DocumentModel(TonvelDocument& document, Services services, QObject* parent)
@@ -44,6 +46,10 @@ DocumentModel::~DocumentModel() {
   preview_export_->cancel_preview();
   preview_export_->cancel_renders();
 }
+
+UndoManager* DocumentModel::undo_manager() const { return project_->undo_manager(); }
+
+void DocumentModel::set_undo_manager(UndoManager* manager) { project_->set_undo_manager(manager); }
 
 void DocumentModel::set_space(core::Space space) {
   if (space == space_) return;

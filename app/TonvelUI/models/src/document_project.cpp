@@ -4,16 +4,12 @@
 
 #include "tonvel_project/locations.hpp"
 #include "tonvel_ui/core/source_names.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
-#include "tonvel_ui/models/undo_manager.hpp"
 
 namespace tonvel_ui::models {
 
-DocumentProject::DocumentProject(DocumentModel& model, TonvelDocument* document, SharedBundle bundle,
-                                 bool is_project)
-    : model_(model),
-      document_(document),
+DocumentProject::DocumentProject(TonvelDocument* document, SharedBundle bundle, bool is_project)
+    : document_(document),
       bundle_(std::move(bundle)),
       is_project_(is_project),
       scratch_id_(tonvel_project::Uuid::random()) {}
@@ -67,25 +63,35 @@ std::filesystem::path DocumentProject::cache_directory() const {
 
 void DocumentProject::set_source(const std::string& path, SharedText text) {
   bundle_.sources[path] = std::move(text);
-  emit bundleChanged();
+  changed();
 }
 
 void DocumentProject::erase_source(const std::string& path) {
   bundle_.sources.erase(path);
-  emit bundleChanged();
+  changed();
 }
 
 void DocumentProject::set_instrument(const std::string& path, SharedText text) {
   bundle_.instruments[path] = std::move(text);
-  emit bundleChanged();
+  changed();
 }
 
 void DocumentProject::erase_instrument(const std::string& path) {
   bundle_.instruments.erase(path);
-  emit bundleChanged();
+  changed();
 }
 
-void DocumentProject::content_changed() {
+std::optional<tonvel_project::StudioState> DocumentProject::edit_studio(
+    const std::function<void(tonvel_project::StudioState&)>& edit) {
+  tonvel_project::StudioState old = bundle_.studio;
+  edit(bundle_.studio);
+  if (bundle_.studio == old) return std::nullopt;
+  changed();
+  return old;
+}
+
+void DocumentProject::changed() {
+  emit bundleChanged();
   const bool was_modified = is_modified();
   ++revision_;
   emit revisionChanged();
@@ -93,11 +99,14 @@ void DocumentProject::content_changed() {
   if (document_) document_->box().set_content(DocumentContent{bundle_, is_project_});
 }
 
+UndoManager* DocumentProject::undo_manager() const { return undo_.data(); }
+
+void DocumentProject::set_undo_manager(UndoManager* manager) { undo_ = manager; }
+
 void DocumentProject::register_undo(std::function<void()> handler, const std::optional<QString>& name) {
-  UndoManager* undo = model_.undo_manager();
-  if (!undo) return;
-  undo->register_undo(std::move(handler));
-  if (name) undo->set_action_name(*name);
+  if (!undo_) return;
+  undo_->register_undo(std::move(handler));
+  if (name) undo_->set_action_name(*name);
 }
 
 bool DocumentProject::take_root_changed() { return std::exchange(root_changed_, false); }

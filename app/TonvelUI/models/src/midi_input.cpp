@@ -4,8 +4,8 @@
 
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 
 namespace tonvel_ui::models {
 namespace {

@@ -11,10 +11,8 @@
 
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/executor.hpp"
-#include "tonvel_ui/models/transport.hpp"
 
 namespace tonvel_ui::models {
 
@@ -80,7 +78,16 @@ struct PreviewExport::Decoded {
   Stems stems;
 };
 
-PreviewExport::PreviewExport(DocumentModel& model) : model_(model) {}
+PreviewExport::PreviewExport(const DocumentProject& project, CompileCycle& cycle, CompilerPort& compiler,
+                             Scheduler& scheduler, Executor& executor, AudioDecoder decode)
+    : project_(project),
+      cycle_(cycle),
+      compiler_(compiler),
+      scheduler_(scheduler),
+      executor_(executor),
+      decode_(decode ? std::move(decode) : AudioDecoder(library_decode)) {
+  connect(&cycle_, &CompileCycle::compiled, this, &PreviewExport::schedule_preview);
+}
 
 void PreviewExport::cancel_preview() {
   preview_timer_.reset();
@@ -98,12 +105,12 @@ void PreviewExport::cancel_renders() {
 void PreviewExport::schedule_preview() {
   // The running or pending preview of an older compile is never wanted.
   cancel_preview();
-  const std::int64_t rev = model_.compile_cycle().compiled_revision();
+  const std::int64_t rev = cycle_.compiled_revision();
   auto cancel = std::make_shared<tb::RenderCancellation>();
   preview_cancel_ = cancel;
   QPointer<PreviewExport> self(this);
-  preview_timer_ = model_.scheduler().after(
-      kPreviewDelay, [self, rev, cancel, folder = model_.project().cache_directory()] {
+  preview_timer_ = scheduler_.after(
+      kPreviewDelay, [self, rev, cancel, folder = project_.cache_directory()] {
         if (!self) return;
         // The timer is spent; the render's own flag stands for it from here.
         TimerHandle spent = std::move(self->preview_timer_);
@@ -113,7 +120,7 @@ void PreviewExport::schedule_preview() {
 
 void PreviewExport::render_preview(std::int64_t rev, const std::filesystem::path& folder,
                                    std::shared_ptr<tb::RenderCancellation> cancel) {
-  const CompileCycle& cycle = model_.compile_cycle();
+  const CompileCycle& cycle = cycle_;
   if (cycle.compiled_revision() != rev || !cycle.timeline()) return;
   const double duration = cycle.timeline()->duration_sec;
   if (!(duration > 0) || !(duration < kPreviewLimit)) return;
@@ -121,7 +128,7 @@ void PreviewExport::render_preview(std::int64_t rev, const std::filesystem::path
   std::filesystem::create_directories(folder, ignored);
   // Queued behind any compile already on the session; the session renders
   // the program it compiled last.
-  model_.compiler().render(preview_options(folder), cancel, nullptr,
+  compiler_.render(preview_options(folder), cancel, nullptr,
                            [this, rev, folder, cancel](CompilerPort::RenderAnswer answer) {
                              if (!answer || !answer->ok || cancel->is_cancelled()) return;
                              decode_preview(rev, folder, answer->files, cancel);
@@ -130,13 +137,12 @@ void PreviewExport::render_preview(std::int64_t rev, const std::filesystem::path
 
 void PreviewExport::decode_preview(std::int64_t rev, const std::filesystem::path& folder,
                                    const std::vector<tb::RenderedFile>& files, std::shared_ptr<tb::RenderCancellation> cancel) {
-  const CompileCycle& cycle = model_.compile_cycle();
+  const CompileCycle& cycle = cycle_;
   if (cycle.compiled_revision() != rev || !cycle.timeline()) return;
-  AudioDecoder decode = model_.decoder() ? model_.decoder() : AudioDecoder(library_decode);
   auto deliver = inbox_.reply<std::shared_ptr<Decoded>>([this, rev, cancel](std::shared_ptr<Decoded> decoded) {
     if (!cancel->is_cancelled()) install(rev, decoded);
   });
-  model_.executor().post([decode = std::move(decode), deliver = std::move(deliver), cancel,
+  executor_.post([decode = decode_, deliver = std::move(deliver), cancel,
                                         mix_path = (folder / kPreviewFile).string(),
                                         stems = stem_files(*cycle.timeline(), folder, files)] {
     auto decoded = std::make_shared<Decoded>();
@@ -155,7 +161,7 @@ void PreviewExport::decode_preview(std::int64_t rev, const std::filesystem::path
 }
 
 void PreviewExport::install(std::int64_t rev, const std::shared_ptr<Decoded>& decoded) {
-  const CompileCycle& cycle = model_.compile_cycle();
+  const CompileCycle& cycle = cycle_;
   if (cycle.compiled_revision() != rev || !cycle.timeline()) return;
   // All three change before anyone hears of it.
   const bool stems_changed = decoded->stems != stems_;
@@ -174,22 +180,14 @@ void PreviewExport::render(tb::RenderOptions options, std::shared_ptr<tb::Render
   // stop it.
   if (!cancellation) cancellation = std::make_shared<tb::RenderCancellation>();
   auto run = [this, options = std::move(options), cancellation, done]() mutable {
-    CompileCycle& cycle = model_.compile_cycle();
-    const RunState before = cycle.run_state();
-    cycle.set_run_state(RunState::rendering(0));
+    const RunState before = cycle_.render_started();
     std::erase_if(renders_, [](const auto& weak) { return weak.expired(); });
     renders_.push_back(cancellation);
     // Progress is applied only while the render is still what the model
     // shows.
-    auto progress = [this](double fraction) {
-      CompileCycle& c = model_.compile_cycle();
-      if (c.run_state().is(RunState::Kind::Rendering)) c.set_run_state(RunState::rendering(fraction));
-    };
-    model_.compiler().render(std::move(options), cancellation, progress, [this, before, done](RenderAnswer answer) {
-      CompileCycle& c = model_.compile_cycle();
-      c.set_run_state(model_.transport().is_playing()          ? RunState::playing()
-                      : before.is(RunState::Kind::Failed) ? RunState::failed()
-                                                          : RunState::ready());
+    auto progress = [this](double fraction) { cycle_.render_progressed(fraction); };
+    compiler_.render(std::move(options), cancellation, progress, [this, before, done](RenderAnswer answer) {
+      cycle_.render_finished(before);
       if (!answer) return done(answer);
       if (!answer->ok && !answer->cancelled) {
         // A render that failed is never reported as done.
@@ -199,20 +197,20 @@ void PreviewExport::render(tb::RenderOptions options, std::shared_ptr<tb::Render
       done(answer);
     });
   };
-  with_current_program<RenderAnswer>(model_.compile_cycle(), "The composition has errors; fix them before rendering.",
+  with_current_program<RenderAnswer>(cycle_, "The composition has errors; fix them before rendering.",
                                      std::move(run), done);
 }
 
 void PreviewExport::export_file(std::string format, std::filesystem::path destination,
                                 std::function<void(ExportAnswer)> done) {
   auto run = [this, format = std::move(format), destination = std::move(destination), done]() mutable {
-    model_.compiler().export_file(format, destination.string(), true, [done](ExportAnswer answer) {
+    compiler_.export_file(format, destination.string(), true, [done](ExportAnswer answer) {
       if (!answer || answer->ok) return done(answer);
       done(std::unexpected(
           tb::TonvelError::library(answer->error && !answer->error->empty() ? *answer->error : "Export failed.")));
     });
   };
-  with_current_program<ExportAnswer>(model_.compile_cycle(), "The composition has errors; fix them before exporting.",
+  with_current_program<ExportAnswer>(cycle_, "The composition has errors; fix them before exporting.",
                                      std::move(run), done);
 }
 

@@ -10,7 +10,6 @@
 #include "tonvel_ui/core/source_names.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 
 namespace tonvel_ui::models {
@@ -21,9 +20,11 @@ constexpr std::string_view kInstrumentsRoot = "instruments";
 
 }  // namespace
 
-SourceEdits::SourceEdits(DocumentModel& model)
-    : model_(model),
-      selected_source_(model.project().main_path()),
+SourceEdits::SourceEdits(DocumentProject& project, CompileCycle& cycle, CompilerPort& compiler)
+    : project_(project),
+      cycle_(cycle),
+      compiler_(compiler),
+      selected_source_(project.main_path()),
       external_edit_token_(tonvel_project::Uuid::random()) {}
 
 void SourceEdits::set_selected_source(std::string path) {
@@ -36,25 +37,23 @@ void SourceEdits::renew_external_edit_token() {
 }
 
 void SourceEdits::set_text(const std::string& text, const std::string& path) {
-  DocumentProject& project = model_.project();
-  const std::string* current = project.bundle().source(path);
+  const std::string* current = project_.bundle().source(path);
   if (current && *current == text) return;
   // A path outside src/ would be refused by every save: never take it.
   if (!tonvel_project::TonvelProjectBundle::is_safe_relative_path(path, {kSourcesRoot})) return;
-  project.set_source(path, share_text(text));
-  project.content_changed();
-  model_.compile_cycle().schedule_compile(CompileCycle::kTypingDelay);
+  project_.set_source(path, share_text(text));
+  cycle_.schedule_compile(CompileCycle::kTypingDelay);
 }
 
 void SourceEdits::replace_text(const std::string& text, const std::string& path, const QString& action_name) {
-  const std::string* current = model_.project().bundle().source(path);
+  const std::string* current = project_.bundle().source(path);
   if (!current || *current == text) return;
   std::string old = *current;
   set_text(text, path);
   renew_external_edit_token();
   QPointer<SourceEdits> self(this);
   // Undo replaces the text back, registering the redo in turn.
-  model_.project().register_undo(
+  project_.register_undo(
       [self, old = std::move(old), path, action_name] {
         if (self) self->replace_text(old, path, action_name);
       },
@@ -62,7 +61,7 @@ void SourceEdits::replace_text(const std::string& text, const std::string& path,
 }
 
 void SourceEdits::apply(const tonvel_bridge::DiagnosticFix& fix, const std::string& path) {
-  const std::string* current = model_.project().bundle().source(path);
+  const std::string* current = project_.bundle().source(path);
   if (!current) return;
   const std::int64_t length = static_cast<std::int64_t>(current->size());
   if (fix.start < 0 || fix.end < fix.start || fix.end > length) return;
@@ -74,7 +73,7 @@ void SourceEdits::apply(const tonvel_bridge::DiagnosticFix& fix, const std::stri
   renew_external_edit_token();
   QPointer<SourceEdits> self(this);
   // One way: the undo puts the old text back and offers no redo.
-  model_.project().register_undo(
+  project_.register_undo(
       [self, old = std::move(old), path] {
         if (!self) return;
         self->set_text(old, path);
@@ -84,14 +83,14 @@ void SourceEdits::apply(const tonvel_bridge::DiagnosticFix& fix, const std::stri
 }
 
 void SourceEdits::format_selected_source() {
-  const std::string* current = model_.project().bundle().source(selected_source_);
+  const std::string* current = project_.bundle().source(selected_source_);
   const auto formatted = tonvel_bridge::TonvelLibrary::format(current ? *current : std::string());
   if (!formatted || !formatted->ok) return;
   replace_text(formatted->text, selected_source_, tr("Format"));
 }
 
 std::optional<std::string> SourceEdits::add_source(std::string_view name) {
-  DocumentProject& project = model_.project();
+  DocumentProject& project = project_;
   // A single-file document has nowhere to keep a second source.
   if (!project.is_project()) return std::nullopt;
   const std::optional<std::string> stem = core::source_stem(name);
@@ -100,36 +99,32 @@ std::optional<std::string> SourceEdits::add_source(std::string_view name) {
   if (project.bundle().sources.contains(path)) return std::nullopt;
   if (!tonvel_project::TonvelProjectBundle::is_safe_relative_path(path, {kSourcesRoot})) return std::nullopt;
   project.set_source(path, share_text("// " + *stem + "\n"));
-  project.content_changed();
   set_selected_source(path);
   return path;
 }
 
 void SourceEdits::remove_source(const std::string& path) {
-  DocumentProject& project = model_.project();
+  DocumentProject& project = project_;
   if (path == project.main_path()) return;
   auto it = project.bundle().sources.find(path);
   if (it == project.bundle().sources.end()) return;
   SharedText old = it->second;
-  project.erase_source(path);
   if (selected_source_ == path) set_selected_source(project.main_path());
-  project.content_changed();
-  model_.compiler().set_overlay(path, std::nullopt);
+  project.erase_source(path);
+  compiler_.set_overlay(path, std::nullopt);
   QPointer<SourceEdits> self(this);
   project.register_undo(
       [self, path, old] {
         if (!self) return;
-        DocumentProject& p = self->model_.project();
-        p.set_source(path, old);
-        p.content_changed();
-        self->model_.compile_cycle().schedule_compile(CompileCycle::kTypingDelay);
+        self->project_.set_source(path, old);
+        self->cycle_.schedule_compile(CompileCycle::kTypingDelay);
       },
       std::nullopt);
-  model_.compile_cycle().schedule_compile(CompileCycle::kTypingDelay);
+  cycle_.schedule_compile(CompileCycle::kTypingDelay);
 }
 
 std::optional<std::string> SourceEdits::save_instrument(std::string_view name, const std::string& source) {
-  DocumentProject& project = model_.project();
+  DocumentProject& project = project_;
   if (!project.is_project()) return std::nullopt;
   if (!core::is_instrument_name(name)) return std::nullopt;
   const std::string path = "instruments/" + std::string(name) + ".tonvelinstrument";
@@ -139,29 +134,26 @@ std::optional<std::string> SourceEdits::save_instrument(std::string_view name, c
   if (it != instruments.end() && *it->second == source) return path;
   const SharedText old = it == instruments.end() ? nullptr : it->second;
   project.set_instrument(path, share_text(source));
-  project.content_changed();
   QPointer<SourceEdits> self(this);
   project.register_undo(
       [self, path, old] {
         if (!self) return;
-        DocumentProject& p = self->model_.project();
         if (old) {
-          p.set_instrument(path, old);
+          self->project_.set_instrument(path, old);
         } else {
-          p.erase_instrument(path);
+          self->project_.erase_instrument(path);
         }
-        p.content_changed();
       },
       tr("Save Instrument"));
   return path;
 }
 
 void SourceEdits::reveal(const std::string& file, std::int64_t utf8_start, std::int64_t utf8_end) {
-  const DocumentProject& project = model_.project();
+  const DocumentProject& project = project_;
   const std::string path = file == project.compile_name() ? project.main_path() : file;
   if (!project.bundle().sources.contains(path)) return;
   set_selected_source(path);
-  model_.set_space(core::Space::code);
+  emit revealing();
   reveal_request_ = RevealRequest{path, utf8_start, utf8_end, tonvel_project::Uuid::random()};
   emit revealRequestChanged();
 }
@@ -172,11 +164,11 @@ void SourceEdits::reveal(const tonvel_bridge::TonvelDiagnostic& diagnostic) {
 
 void SourceEdits::jump_to_definition(std::function<void()> done) {
   const std::string path = selected_source_;
-  const std::string source = model_.project().text(path).value_or(std::string());
-  model_.compiler().definition(
+  const std::string source = project_.text(path).value_or(std::string());
+  compiler_.definition(
       source, cursor_offset_, [this, path, done](std::optional<tonvel_bridge::SourceLocation> location) {
         if (location) {
-          const bool own_file = model_.project().bundle().sources.contains(location->file);
+          const bool own_file = project_.bundle().sources.contains(location->file);
           const std::string target = own_file ? location->file : path;
           if (own_file || !location->file.starts_with("std.")) reveal(target, location->start, location->end);
         }

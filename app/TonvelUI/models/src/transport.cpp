@@ -7,45 +7,55 @@
 #include <cmath>
 
 #include "assign.hpp"
-#include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_base/saturate.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 
 namespace tonvel_ui::models {
 
-Transport::Transport(DocumentModel& model) : model_(model), last_tick_(model.scheduler().now()) {}
+Transport::Transport(DocumentModel* window, AudioPort& audio, Scheduler& scheduler, CompilerPort& compiler,
+                     const DocumentProject& project, CompileCycle& cycle)
+    : window_(window),
+      audio_(audio),
+      scheduler_(scheduler),
+      compiler_(compiler),
+      project_(project),
+      cycle_(cycle),
+      last_tick_(scheduler.now()) {}
 
-bool Transport::owns_engine() const { return model_.audio().owner() == &model_; }
+bool Transport::owns_engine() const { return audio_.owner() == window_; }
 
-void Transport::load_into_engine(std::int64_t rev, std::function<void(std::optional<std::string>)> done) {
-  AudioPort& audio = model_.audio();
-  if (DocumentModel* other = audio.owner(); other && other != &model_) other->transport().lost_engine();
-  // Owner before the load: a model whose load fails still holds the engine.
-  audio.set_owner(&model_);
-  model_.compiler().load(audio.engine_handle(), [this, rev, done](CompilerPort::LoadAnswer loaded) {
+EngineHandle* Transport::owned_engine() { return owns_engine() ? &audio_.engine() : nullptr; }
+
+void Transport::load_program(std::int64_t rev, std::function<void(std::optional<std::string>)> done) {
+  // Holder before the load: a window whose load fails still holds the
+  // engine.
+  audio_.lend_engine(window_);
+  compiler_.load(audio_.engine_handle(), [this, rev, done](CompilerPort::LoadAnswer loaded) {
     if (!loaded) return done(loaded.error().description());
     detail::assign(this, loaded_revision_, rev, &Transport::loadedRevisionChanged);
-    apply_loop();
-    send_metronome(model_.project().studio().metronome);
+    sync_loop();
+    sync_metronome();
     done(std::nullopt);
   });
 }
 
-void Transport::apply_loop() {
-  const auto& s = model_.project().studio();
+void Transport::sync_loop() {
+  if (!owns_engine()) return;
+  const auto& s = project_.studio();
   if (s.loop_enabled && s.loop_start && s.loop_end && *s.loop_start < *s.loop_end) {
-    model_.audio().engine().set_loop(true, *s.loop_start, *s.loop_end);
+    audio_.engine().set_loop(true, *s.loop_start, *s.loop_end);
   } else {
-    model_.audio().engine().set_loop(false, 0, 0);
+    audio_.engine().set_loop(false, 0, 0);
   }
 }
 
-void Transport::send_metronome(bool on) { model_.audio().engine().set_metronome(on, kMetronomeGainDb, 0); }
+void Transport::sync_metronome() {
+  if (owns_engine()) audio_.engine().set_metronome(project_.studio().metronome, kMetronomeGainDb, 0);
+}
 
 void Transport::start_output() {
-  AudioPort& audio = model_.audio();
-  if (audio.device_enabled() && !audio.output_running()) audio.ensure_running();
+  if (audio_.device_enabled() && !audio_.output_running()) audio_.ensure_running();
 }
 
 void Transport::play(std::function<void()> done) {
@@ -55,26 +65,25 @@ void Transport::play(std::function<void()> done) {
   const std::uint64_t generation = transport_generation_;
   // A stop() or pause() while play() waited wins.
   auto superseded = [this, generation] { return transport_generation_ != generation; };
-  CompileCycle* cycle = &model_.compile_cycle();
+  CompileCycle* cycle = &cycle_;
 
   auto start = [this, finish, cycle] {
     start_output();
-    const auto& s = model_.project().studio();
-    if (position_ >= cycle->timeline()->duration_sec + kEndMargin && !s.loop_enabled) model_.audio().engine().seek(0);
-    model_.audio().engine().play();
+    const auto& s = project_.studio();
+    if (position_ >= cycle->timeline()->duration_sec + kEndMargin && !s.loop_enabled) audio_.engine().seek(0);
+    audio_.engine().play();
     detail::assign(this, is_playing_, true, &Transport::isPlayingChanged);
-    cycle->set_run_state(RunState::playing());
+    cycle->playback_started();
     start_ticker();
     finish();
   };
   auto load_then_start = [this, finish, superseded, start, cycle] {
     if (!cycle->timeline()) return finish();
     if (owns_engine() && loaded_revision_ == cycle->compiled_revision()) return start();
-    load_into_engine(cycle->compiled_revision(), [finish, superseded, start, cycle](std::optional<std::string> error) {
+    load_program(cycle->compiled_revision(), [finish, superseded, start, cycle](std::optional<std::string> error) {
       if (superseded()) return finish();
       if (error) {
-        cycle->set_last_error(error);
-        cycle->set_run_state(RunState::failed());
+        cycle->playback_failed(std::move(*error));
         return finish();
       }
       start();
@@ -92,19 +101,15 @@ void Transport::play(std::function<void()> done) {
 
 void Transport::leave_playing() {
   detail::assign(this, is_playing_, false, &Transport::isPlayingChanged);
-  CompileCycle& cycle = model_.compile_cycle();
-  if (cycle.run_state().is(RunState::Kind::Playing)) {
-    cycle.set_run_state(cycle.last_compile_succeeded() ? RunState::ready() : RunState::failed());
-  }
+  cycle_.playback_stopped();
 }
 
 void Transport::pause() {
   ++transport_generation_;
   if (!owns_engine()) return;
-  model_.audio().engine().pause();
+  audio_.engine().pause();
   detail::assign(this, is_playing_, false, &Transport::isPlayingChanged);
-  CompileCycle& cycle = model_.compile_cycle();
-  if (cycle.run_state().is(RunState::Kind::Playing)) cycle.set_run_state(RunState::ready());
+  cycle_.playback_paused();
 }
 
 void Transport::stop() {
@@ -113,9 +118,9 @@ void Transport::stop() {
     detail::assign(this, position_, 0.0, &Transport::positionChanged);
     return;
   }
-  model_.audio().engine().stop();
-  model_.audio().engine().all_notes_off();
-  const auto& s = model_.project().studio();
+  audio_.engine().stop();
+  audio_.engine().all_notes_off();
+  const auto& s = project_.studio();
   detail::assign(this, position_, s.loop_enabled && s.loop_start ? *s.loop_start : 0.0, &Transport::positionChanged);
   leave_playing();
 }
@@ -132,32 +137,31 @@ void Transport::toggle_play(std::function<void()> done) {
 void Transport::seek(double seconds) {
   const double target = std::isnan(seconds) || seconds < 0 ? 0.0 : seconds;
   detail::assign(this, position_, target, &Transport::positionChanged);
-  if (owns_engine()) model_.audio().engine().seek(target);
+  if (owns_engine()) audio_.engine().seek(target);
 }
 
 void Transport::start_ticker() {
   if (ticker_) return;
-  last_tick_ = model_.scheduler().now();
+  last_tick_ = scheduler_.now();
   QPointer<Transport> self(this);
-  ticker_ = model_.scheduler().every(kTickInterval, [self] {
+  ticker_ = scheduler_.every(kTickInterval, [self] {
     if (self) self->tick();
   });
 }
 
 void Transport::tick() {
   if (!owns_engine()) return stop_ticker();
-  const double now = model_.scheduler().now();
+  const double now = scheduler_.now();
   const double dt = now - last_tick_;
   last_tick_ = now;
-  EngineHandle& engine = model_.audio().engine();
+  EngineHandle& engine = audio_.engine();
   const bool engine_playing = engine.state() == TransportState::playing;
   if (engine_playing || is_playing_) detail::assign(this, position_, engine.position(), &Transport::positionChanged);
   if (!engine_playing && is_playing_) {
     // The engine stopped on its own: the end of the piece, or a pause from
     // elsewhere.
     detail::assign(this, is_playing_, false, &Transport::isPlayingChanged);
-    CompileCycle& cycle = model_.compile_cycle();
-    if (cycle.run_state().is(RunState::Kind::Playing)) cycle.set_run_state(RunState::ready());
+    cycle_.playback_paused();
   }
   const std::vector<MeterReading> readings = engine.meters();
   bool silent = true;
@@ -179,7 +183,7 @@ void Transport::tick() {
 }
 
 void Transport::engine_was_borrowed() {
-  if (is_playing_) model_.audio().engine().stop();
+  if (is_playing_) audio_.engine().stop();
   detail::assign(this, loaded_revision_, std::int64_t{-1}, &Transport::loadedRevisionChanged);
   leave_playing();
 }
@@ -198,27 +202,48 @@ void Transport::engine_was_replaced(std::function<void()> done) {
   auto finish = [done] {
     if (done) done();
   };
-  CompileCycle* cycle = &model_.compile_cycle();
-  if (!owns_engine() || !cycle->timeline()) return finish();
+  if (!owns_engine() || !cycle_.timeline()) return finish();
   const bool was_playing = is_playing_;
-  load_into_engine(cycle->compiled_revision(), [this, was_playing, finish, cycle](std::optional<std::string> error) {
+  load_program(cycle_.compiled_revision(), [this, was_playing, finish](std::optional<std::string> error) {
     if (error) {
       // The reload failed: the new engine has no program to play.
-      cycle->set_last_error(error);
       detail::assign(this, is_playing_, false, &Transport::isPlayingChanged);
-      cycle->set_run_state(RunState::failed());
+      cycle_.playback_failed(std::move(*error));
       return finish();
     }
-    if (was_playing) model_.audio().engine().play();
+    if (was_playing) audio_.engine().play();
     finish();
   });
 }
 
 void Transport::release_engine() {
   if (!owns_engine()) return;
-  model_.audio().engine().stop();
-  model_.audio().engine().all_notes_off();
-  model_.audio().set_owner(nullptr);
+  audio_.engine().stop();
+  audio_.engine().all_notes_off();
+  audio_.set_owner(nullptr);
+}
+
+void Transport::audition(std::int64_t track, double pitch, double velocity,
+                         std::function<void(std::optional<std::uint64_t>)> done) {
+  if (!cycle_.timeline()) return done(std::nullopt);
+  auto sound = [this, track, pitch, velocity, done] {
+    start_output();
+    start_ticker();
+    const std::uint64_t id =
+        audio_.engine().note_on(tonvel_base::saturating_cast<std::uint32_t>(static_cast<double>(track)),
+                                static_cast<float>(pitch), static_cast<float>(velocity));
+    done(id);
+  };
+  if (owns_engine() && loaded_revision_ == cycle_.compiled_revision()) return sound();
+  load_program(cycle_.compiled_revision(), [done, sound](std::optional<std::string> error) {
+    if (error) return done(std::nullopt);
+    sound();
+  });
+}
+
+void Transport::end_audition(std::int64_t track, std::uint64_t id) {
+  if (!owns_engine()) return;
+  audio_.engine().note_off(tonvel_base::saturating_cast<std::uint32_t>(static_cast<double>(track)), id);
 }
 
 }  // namespace tonvel_ui::models

@@ -1,12 +1,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
-#include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;

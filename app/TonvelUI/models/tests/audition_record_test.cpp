@@ -5,10 +5,10 @@
 #include <QTest>
 #include <algorithm>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
-#include "tonvel_ui/models/audition_record.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/audition_record.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;

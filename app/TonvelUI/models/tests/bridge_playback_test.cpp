@@ -1,11 +1,11 @@
 #include <QTest>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;

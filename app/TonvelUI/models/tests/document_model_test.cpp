@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "package_layout.hpp"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "qt_test_registry.hpp"
-#include "tonvel_ui/models/manual_executor.hpp"
 #include "tonvel_ui/models/thread_pool_executor.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
 
 using namespace tonvel_ui::models;
 

@@ -2,11 +2,11 @@
 #include <QTest>
 #include <filesystem>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/alsa_midi_backend.hpp"
-#include "tonvel_ui/models/manual_scheduler.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 

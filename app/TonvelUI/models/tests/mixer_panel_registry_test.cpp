@@ -5,9 +5,9 @@
 #include <QTest>
 #include <memory>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
-#include "tonvel_ui/models/mixer_panel_registry.hpp"
+#include "tonvel_ui/models/studio/mixer_panel_registry.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;

@@ -1,11 +1,11 @@
 #include <QTest>
 #include <future>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/palette_target.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;
@@ -30,8 +30,7 @@ class PaletteTargetTest : public QObject {
     auto& model = window.model;
     model.sources().set_text(kSource, "src/main.tonvel");
     model.set_space(core::Space::studio);
-    int renders = 0;
-    DocumentPaletteTarget target(model, [&] { ++renders; });
+    DocumentPaletteTarget target(model);
 
     // A second source: the symbols of both arrive in one answer, in order.
     model.sources().set_text("pattern other() {\n    rest 1/4\n}\n", "src/zz.tonvel");
@@ -67,18 +66,13 @@ class PaletteTargetTest : public QObject {
                             static_cast<std::size_t>(hit.utf8_end - hit.utf8_start)),
              std::string("GrandPiano"));
 
-    // The commands reach the model's parts; the render entry asks the window.
-    std::vector<core::PaletteItem> commands = core::command_items(target, palette_workspaces());
-    QCOMPARE(commands.size(), std::size_t{20});
-    QCOMPARE(commands[12].title, std::string("Show Compiler"));
-    commands[12].action();
-    QCOMPARE(model.space(), core::Space::compiler);
-    commands[6].action();
-    QCOMPARE(renders, 1);
-    commands[8].action();  // metronome
-    QVERIFY(model.project().studio().metronome);
-    commands[9].action();  // live reload off
-    QVERIFY(!model.compile_cycle().live_reload());
+    // A file entry shows the source in the code workspace.
+    model.set_space(core::Space::studio);
+    std::vector<core::PaletteItem> files = core::open_items(target, model.project().source_paths(), {});
+    QCOMPARE(files.size(), std::size_t{2});
+    files[1].action();
+    QCOMPARE(model.space(), core::Space::code);
+    QCOMPARE(model.sources().selected_source(), std::string("src/zz.tonvel"));
   }
 };
 

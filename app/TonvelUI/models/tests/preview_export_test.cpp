@@ -4,10 +4,10 @@
 #include <atomic>
 #include <future>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "package_layout.hpp"
-#include "tonvel_ui/models/manual_executor.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/thread_pool_executor.hpp"

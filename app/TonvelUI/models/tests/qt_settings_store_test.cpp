@@ -2,7 +2,7 @@
 #include <QTest>
 #include <memory>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"

@@ -2,8 +2,8 @@
 #include <functional>
 
 #include "qt_test_registry.hpp"
-#include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 
 using namespace tonvel_ui::models;
 

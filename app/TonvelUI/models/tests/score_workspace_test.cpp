@@ -9,11 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
-#include "tonvel_ui/models/score_workspace.hpp"
+#include "tonvel_ui/models/score/score_workspace.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "package_layout.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 
 using namespace tonvel_ui::models;

@@ -1,8 +1,6 @@
 #include "tonvel_ui/views/compiler_space.hpp"
 
 #include <QButtonGroup>
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
@@ -41,28 +39,11 @@ bool is_tree_page(CompilerArtefact a) {
   return a == CompilerArtefact::ast || a == CompilerArtefact::program || a == CompilerArtefact::graph;
 }
 
-// The platform's save dialog, starting beside the document (or in the home
-// folder for a document never saved).
-std::optional<std::filesystem::path> ask_for_file(QWidget* parent, const QString& suggested,
-                                                  const std::optional<std::filesystem::path>& document) {
-  const QString folder =
-      document ? QString::fromStdString(document->parent_path().string()) : QDir::homePath();
-  const QString chosen = QFileDialog::getSaveFileName(parent, QObject::tr("Export JSON"),
-                                                      QDir(folder).filePath(suggested), QObject::tr("JSON (*.json)"));
-  if (chosen.isEmpty()) return std::nullopt;
-  return std::filesystem::path(chosen.toStdString());
-}
-
 }  // namespace
 
 CompilerSpace::CompilerSpace(models::DocumentModel& model, models::SharedSetting& page, SaveDialog save,
                              QWidget* parent)
     : QWidget(parent), model_(model), page_(page), save_(std::move(save)) {
-  if (!save_) {
-    save_ = [this](QWidget* owner, const QString& suggested) {
-      return ask_for_file(owner, suggested, model_.project().file_url());
-    };
-  }
   inspector_ = new models::CompilerInspector(model_, this);
 
   auto* column = new QVBoxLayout(this);
@@ -135,7 +116,7 @@ QString CompilerSpace::message_text() const { return message_->full_text(); }
 
 void CompilerSpace::export_current() {
   const std::string_view kind = core::row(page()).export_kind;
-  if (kind.empty() || !inspector_->texts().contains(kind)) return;
+  if (kind.empty() || !inspector_->texts().contains(kind) || !save_) return;
   const auto path = save_(this, QString::fromStdString(inspector_->suggested_name(kind)));
   if (!path) return;
   inspector_->export_json(kind, *path);

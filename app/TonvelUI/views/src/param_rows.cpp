@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <cmath>
@@ -11,12 +10,17 @@
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/toolbar_button.hpp"
 
 namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
 
 namespace {
+
+// The reset button's undo arrow, and its size in points.
+constexpr std::string_view kResetSymbol = "arrow.uturn.backward";
+constexpr int kResetIconSize = 14;
 
 // The name column of both rows: semibold in the text colour when touched,
 // regular and secondary otherwise; cut in the middle when too long.
@@ -77,7 +81,7 @@ ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::
       name_(make_name_label(param_, touched)),
       slider_(new ParamSliderControl(param_)),
       readout_(new TokenLabel(QString(), td::fonts::value, td::ColorToken::text)),
-      reset_(new QToolButton) {
+      reset_(new ToolbarButton(kResetSymbol)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
@@ -88,14 +92,8 @@ ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::
   readout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   row->addWidget(readout_, 0, Qt::AlignVCenter);
 
-  // The theme's undo arrow; a plain arrow glyph where the desktop has none.
-  const QIcon back = QIcon::fromTheme(QStringLiteral("edit-undo"));
-  if (back.isNull()) {
-    reset_->setText(QStringLiteral("\u21BA"));
-  } else {
-    reset_->setIcon(back);
-  }
-  reset_->setAutoRaise(true);
+  // As tall as the row's text.
+  reset_->setIconSize(QSize(kResetIconSize, kResetIconSize));
   reset_->setToolTip(QStringLiteral("Back to the default of the model or preset"));
   reset_->setAccessibleName(QStringLiteral("Reset ") + qt_text(param_.name));
   // Hidden while untouched, but still holding its place, so the sliders of

@@ -8,7 +8,6 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/status_texts.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/transport.hpp"
 
 namespace tonvel_ui::views {
@@ -28,24 +27,25 @@ constexpr td::FontSpec kReadoutFont{13, td::FontWeight::medium, td::FontDesign::
 
 }  // namespace
 
-PositionReadout::PositionReadout(models::DocumentModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+PositionReadout::PositionReadout(const models::Transport& transport, const models::CompileCycle& cycle, QWidget* parent)
+    : QWidget(parent), transport_(transport), cycle_(cycle) {
   setObjectName(QStringLiteral("position-readout"));
   setAccessibleName(tr("Position"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  connect(&model.transport(), &models::Transport::positionChanged, this, [this] { update(); });
-  connect(&model.compile_cycle(), &models::CompileCycle::timelineChanged, this, [this] { update(); });
+  connect(&transport, &models::Transport::positionChanged, this, [this] { update(); });
+  connect(&cycle, &models::CompileCycle::timelineChanged, this, [this] { update(); });
 }
 
 QString PositionReadout::bar_beat_text() const {
-  return QString::fromStdString(core::bar_beat(model_.transport().position(), model_.compile_cycle().timeline()));
+  return QString::fromStdString(core::bar_beat(transport_.position(), cycle_.timeline()));
 }
 
 QString PositionReadout::time_text() const {
-  return QString::fromStdString(td::format::time(model_.transport().position()));
+  return QString::fromStdString(td::format::time(transport_.position()));
 }
 
 QString PositionReadout::accessible_value() const {
-  return QString::fromStdString(core::position_value(model_.transport().position(), model_.compile_cycle().timeline()));
+  return QString::fromStdString(core::position_value(transport_.position(), cycle_.timeline()));
 }
 
 QSize PositionReadout::sizeHint() const {

@@ -44,6 +44,8 @@ UiServices::SaveAnswer QtUiServices::ask_to_save(QWidget* window, const QString&
   return SaveAnswer::cancel;
 }
 
+// Every save panel of the application (Save As, exports, renders) comes
+// here: it proposes the suggested name in the home folder.
 std::optional<std::filesystem::path> QtUiServices::save_path(QWidget* window, const QString& title,
                                                              const QString& suggested_name, const QString& filter) {
   const QString start = QDir::home().filePath(suggested_name);

@@ -14,8 +14,7 @@
 #include "tonvel_ui/models/palette_target.hpp"
 #include "tonvel_ui/models/render_sheet_model.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
-#include "tonvel_ui/models/tonvel_document.hpp"
-#include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/views/command_runner.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/master_strip.hpp"
 #include "tonvel_ui/views/palette_view.hpp"
@@ -37,35 +36,17 @@ bool names_palette_mode(const QString& mode) {
   return mode == QLatin1String("commands") || mode == QLatin1String("open") || mode == QLatin1String("search");
 }
 
-models::DocumentModel::Services model_services(const ShellServices& s) {
-  models::DocumentModel::Services out{s.audio, s.scheduler, s.executor};
-  if (s.compiler) out.compiler = s.compiler();
-  return out;
-}
-
 }  // namespace
 
-RootView::RootView(models::TonvelDocument& document, std::optional<std::filesystem::path> file_url,
-                   const ShellServices& services, QWidget* parent)
-    : QWidget(parent),
-      document_(document),
-      undo_(new models::UndoManager(this)),
-      model_(std::make_unique<models::DocumentModel>(document, model_services(services))),
-      parts_{*model_, services.settings, services.hub, services.ui} {
+RootView::RootView(const WindowParts& parts, std::vector<std::string> open_warnings, QWidget* parent)
+    : QWidget(parent), parts_(parts), open_warnings_(std::move(open_warnings)) {
   setObjectName(QStringLiteral("root-view"));
-  // Before the first workspace is made: the code editor records its typing
-  // in the window's one undo history.
-  model_->set_undo_manager(undo_);
-  model_->project().set_file_url(std::move(file_url));
-  // Read once per window, never written.
-  if (const auto space = core::space_from_raw(services.settings.read(core::settings::kSpace).toStdString())) {
-    model_->set_space(*space);
-  }
+  models::DocumentModel& model = parts_.model;
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  toolbar_ = new WindowToolbar(*model_, this);
+  toolbar_ = new WindowToolbar(model, parts_.commands, this);
   column->addWidget(toolbar_);
   column->addWidget(new Hairline(this));
   host_ = new QWidget(this);
@@ -75,29 +56,27 @@ RootView::RootView(models::TonvelDocument& document, std::optional<std::filesyst
   column->addWidget(host_, 1);
   strip_divider_ = new Hairline(this);
   column->addWidget(strip_divider_);
-  strip_ = new MasterStrip(*model_, this);
+  strip_ = new MasterStrip(model, this);
   column->addWidget(strip_);
   column->addWidget(new Hairline(this));
-  status_ = new StatusBar(*model_, this);
+  status_ = new StatusBar(model.transport(), model.compile_cycle(), model.audio(), this);
   column->addWidget(status_);
 
-  connect(toolbar_, &WindowToolbar::renderRequested, this, [this] { set_render_sheet_open(true); });
-  connect(model_.get(), &models::DocumentModel::spaceChanged, this, [this] {
+  connect(&model, &models::DocumentModel::spaceChanged, this, [this] {
     show_workspace();
     sync_strip();
   });
-  connect(&services.settings, &models::SettingsStore::valueChanged, this, [this](const QString& key) {
+  connect(&parts_.settings, &models::SettingsStore::valueChanged, this, [this](const QString& key) {
     if (models::is_setting(key, core::settings::kShowMasterWaveform)) sync_strip();
   });
-  connect(&services.hub, &models::NotificationHub::posted, this, &RootView::request);
+  connect(&parts_.hub, &models::NotificationHub::posted, this, &RootView::request);
 
-  palette_target_ =
-      std::make_unique<models::DocumentPaletteTarget>(*model_, [this] { set_render_sheet_open(true); });
+  palette_target_ = std::make_unique<models::DocumentPaletteTarget>(model);
   palette_host_ = new PaletteHost(this, [this](core::PaletteMode mode, QWidget* parent) {
     return make_palette(mode, parent);
   });
   connect(this, &RootView::paletteModeChanged, this, &RootView::sync_palette);
-  render_port_ = std::make_unique<models::DocumentRenderPort>(*model_);
+  render_port_ = std::make_unique<models::DocumentRenderPort>(model);
   connect(this, &RootView::renderSheetOpenChanged, this, &RootView::sync_render_sheet);
 
   show_workspace();
@@ -105,13 +84,10 @@ RootView::RootView(models::TonvelDocument& document, std::optional<std::filesyst
 }
 
 RootView::~RootView() {
-  // Every view reads the model: they go before it does.
+  // The sheets read the render port and the palette's target this view
+  // holds: every child goes before them.
   qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
-
-void RootView::set_file_url(std::optional<std::filesystem::path> url) { model_->project().set_file_url(std::move(url)); }
-
-void RootView::window_closed() { model_->close(); }
 
 RenderSheet* RootView::render_sheet() const { return render_view_; }
 
@@ -128,7 +104,7 @@ void RootView::set_palette_mode(std::optional<QString> mode) {
 }
 
 void RootView::request(const QString& name, models::DocumentModel* model, const QVariantMap& info) {
-  if (model != model_.get()) return;
+  if (model != &parts_.model) return;
   if (name == QLatin1String(models::kShowRender)) {
     set_render_sheet_open(true);
   } else if (name == QLatin1String(models::kShowPalette)) {
@@ -148,15 +124,13 @@ void RootView::showEvent(QShowEvent* event) {
 }
 
 void RootView::first_show() {
-  model_->set_undo_manager(undo_);
-  const auto& warnings = document_.open_warnings();
-  if (!warnings.empty()) {
+  if (!open_warnings_.empty()) {
     QStringList lines;
-    for (const std::string& w : warnings) lines << QString::fromStdString(w);
+    for (const std::string& w : open_warnings_) lines << QString::fromStdString(w);
     parts_.ui.alert(window(), UiServices::AlertStyle::warning, tr("This project opened with warnings"),
                     lines.join(QLatin1Char('\n')));
   }
-  model_->compile_cycle().compile(false);
+  parts_.model.compile_cycle().compile(false);
 }
 
 void RootView::show_workspace() {
@@ -166,7 +140,7 @@ void RootView::show_workspace() {
     workspace_->deleteLater();
     host_->layout()->removeWidget(workspace_);
   }
-  QWidget* view = make_workspace(model_->space(), parts_);
+  QWidget* view = make_workspace(parts_.model.space(), parts_);
   view->setParent(host_);
   host_->layout()->addWidget(view);
   view->show();
@@ -175,7 +149,7 @@ void RootView::show_workspace() {
 
 void RootView::sync_strip() {
   const bool wanted = parts_.settings.read(core::settings::kShowMasterWaveform);
-  const core::Space space = model_->space();
+  const core::Space space = parts_.model.space();
   const bool shown = wanted && (space == core::Space::code || space == core::Space::compiler);
   strip_divider_->setVisible(shown);
   strip_->setVisible(shown);
@@ -183,13 +157,19 @@ void RootView::sync_strip() {
 
 PaletteView* RootView::make_palette(core::PaletteMode mode, QWidget* parent) {
   models::DocumentPaletteTarget& target = *palette_target_;
-  models::DocumentModel& model = *model_;
+  models::DocumentModel& model = parts_.model;
+  CommandRunner& commands = parts_.commands;
   PaletteView::Entries entries;
   // The open mode's symbols arrive later, all together.
   auto symbols = std::make_shared<std::vector<core::PaletteSymbol>>();
   switch (mode) {
     case core::PaletteMode::commands:
-      entries = [&target](std::string_view) { return core::command_items(target, models::palette_workspaces()); };
+      // The entries are the command table's, run as the menus run them.
+      entries = [&commands](std::string_view) {
+        return core::command_items(commands.command_context(), [&commands](const core::CommandRow& row) {
+          commands.run(row);
+        });
+      };
       break;
     case core::PaletteMode::open:
       entries = [&target, &model, symbols](std::string_view) {
@@ -233,8 +213,9 @@ void RootView::sync_render_sheet() {
   }
   if (render_view_ && render_view_->isVisible()) return;
   // Each sheet has its own state; it goes with the sheet, after it.
-  auto* sheet_model = new models::RenderSheetModel(parts_.settings, *render_port_, model_->compile_cycle().title());
-  connect(&model_->compile_cycle(), &models::CompileCycle::runStateChanged, sheet_model,
+  auto* sheet_model =
+      new models::RenderSheetModel(parts_.settings, *render_port_, parts_.model.compile_cycle().title());
+  connect(&parts_.model.compile_cycle(), &models::CompileCycle::runStateChanged, sheet_model,
           &models::RenderSheetModel::port_changed);
   RenderSheetServices services{
       [this](const QString& name, const QString& filter) {

@@ -5,23 +5,23 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/status_texts.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 
 namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
 
-RunStateBadge::RunStateBadge(models::DocumentModel& model, QWidget* parent)
+RunStateBadge::RunStateBadge(const models::CompileCycle& cycle, const models::DocumentProject& project,
+                             QWidget* parent)
     : StatusBadge(QString(), td::color(td::ColorToken::textTertiary, td::Appearance::light), false, parent),
-      model_(model) {
+      cycle_(cycle),
+      project_(project) {
   setObjectName(QStringLiteral("run-state"));
-  const auto& cycle = model.compile_cycle();
   for (auto signal : {&models::CompileCycle::runStateChanged, &models::CompileCycle::compiledRevisionChanged,
                       &models::CompileCycle::lastCompileSucceededChanged}) {
     connect(&cycle, signal, this, &RunStateBadge::refresh);
   }
-  connect(&model.project(), &models::DocumentProject::revisionChanged, this, &RunStateBadge::refresh);
+  connect(&project, &models::DocumentProject::revisionChanged, this, &RunStateBadge::refresh);
   refresh();
 }
 
@@ -31,9 +31,9 @@ void RunStateBadge::changeEvent(QEvent* event) {
 }
 
 void RunStateBadge::refresh() {
-  const auto& cycle = model_.compile_cycle();
+  const auto& cycle = cycle_;
   const core::BadgeFace face = core::run_state_badge(
-      {cycle.run_state(), model_.project().revision(), cycle.compiled_revision(), cycle.last_compile_succeeded()});
+      {cycle.run_state(), project_.revision(), cycle.compiled_revision(), cycle.last_compile_succeeded()});
   const QString text = QString::fromStdString(face.text);
   if (text != shown_) {
     shown_ = text;

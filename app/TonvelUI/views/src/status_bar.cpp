@@ -12,7 +12,6 @@
 #include "tonvel_design/widgets/value_slider.hpp"
 #include "tonvel_ui/core/status_texts.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -82,7 +81,9 @@ QLabel* status_label(QWidget* parent, td::ColorToken token = td::ColorToken::tex
 
 }  // namespace
 
-StatusBar::StatusBar(models::DocumentModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+StatusBar::StatusBar(const models::Transport& transport, const models::CompileCycle& cycle, models::AudioPort& audio,
+                     QWidget* parent)
+    : QWidget(parent), transport_(transport), cycle_(cycle), audio_(audio) {
   setObjectName(QStringLiteral("status-bar"));
   setFixedHeight(kStatusHeight);
   auto* row = new QHBoxLayout(this);
@@ -131,14 +132,13 @@ StatusBar::StatusBar(models::DocumentModel& model, QWidget* parent) : QWidget(pa
   // A user's move writes the gain at once, in tenths; updates from the
   // service are blocked so nothing is written back rounded.
   connect(slider_, &QSlider::valueChanged, this,
-          [this](int tenths) { model_.audio().set_monitor_gain_db(static_cast<double>(tenths) / kSliderSteps); });
+          [this](int tenths) { audio_.set_monitor_gain_db(static_cast<double>(tenths) / kSliderSteps); });
 
-  models::AudioPort& audio = model.audio();
   connect(&audio, &models::AudioPort::hostStateChanged, this, &StatusBar::sync_output);
   connect(&audio, &models::AudioPort::monitorGainDbChanged, this, &StatusBar::sync_monitor);
-  connect(&model.transport(), &models::Transport::engineStatsChanged, this, &StatusBar::sync_engine);
-  connect(&model.transport(), &models::Transport::isPlayingChanged, this, &StatusBar::sync_engine);
-  connect(&model.compile_cycle(), &models::CompileCycle::timelineChanged, this, &StatusBar::sync_summary);
+  connect(&transport, &models::Transport::engineStatsChanged, this, &StatusBar::sync_engine);
+  connect(&transport, &models::Transport::isPlayingChanged, this, &StatusBar::sync_engine);
+  connect(&cycle, &models::CompileCycle::timelineChanged, this, &StatusBar::sync_summary);
 
   sync_output();
   sync_engine();
@@ -151,11 +151,11 @@ void StatusBar::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
 }
 
-void StatusBar::sync_output() { output_->setText(model_.audio().output_description()); }
+void StatusBar::sync_output() { output_->setText(audio_.output_description()); }
 
 void StatusBar::sync_engine() {
-  const auto& stats = model_.transport().engine_stats();
-  const bool shown = core::shows_engine_line(model_.transport().is_playing(), stats);
+  const auto& stats = transport_.engine_stats();
+  const bool shown = core::shows_engine_line(transport_.is_playing(), stats);
   engine_->setVisible(shown);
   if (shown) engine_->setText(QString::fromStdString(core::engine_line(stats)));
   const auto overruns = core::overruns_text(stats);
@@ -164,13 +164,13 @@ void StatusBar::sync_engine() {
 }
 
 void StatusBar::sync_summary() {
-  const auto summary = core::piece_summary(model_.compile_cycle().timeline());
+  const auto summary = core::piece_summary(cycle_.timeline());
   summary_->setVisible(summary.has_value());
   summary_->setText(summary ? QString::fromStdString(*summary) : QString());
 }
 
 void StatusBar::sync_monitor() {
-  const double db = model_.audio().monitor_gain_db();
+  const double db = audio_.monitor_gain_db();
   const QString text = QString::fromStdString(core::monitor_text(db));
   gain_->setText(text);
   const QSignalBlocker block(slider_);

@@ -48,14 +48,14 @@ void ToolbarButton::refresh_icon() {
   setIcon(tw::symbol_icon(symbol_, tw::to_qcolor(td::color(token, look))));
 }
 
-QString shortcut_text(std::string_view command_id) {
-  const std::string_view key = core::command_row(command_id).shortcut;
+QString shortcut_text(const core::CommandRow& row) {
+  const std::string_view key = row.shortcut;
   return QKeySequence(qt_text(key), QKeySequence::PortableText)
       .toString(QKeySequence::NativeText);
 }
 
-QString shortcut_help(const QString& text, std::string_view command_id) {
-  return text + QStringLiteral(" (") + shortcut_text(command_id) + QStringLiteral(")");
+QString shortcut_help(const QString& text, const core::CommandRow& row) {
+  return text + QStringLiteral(" (") + shortcut_text(row) + QStringLiteral(")");
 }
 
 }  // namespace tonvel_ui::views

@@ -5,8 +5,8 @@
 
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/command_runner.hpp"
 #include "tonvel_ui/views/position_readout.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
 
@@ -29,24 +29,29 @@ ToolbarButton* transport_button(std::string_view symbol, const QString& label, c
 
 }  // namespace
 
-TransportControls::TransportControls(models::DocumentModel& model, QWidget* parent)
+TransportControls::TransportControls(models::DocumentModel& model, CommandRunner& commands, QWidget* parent)
     : QWidget(parent), model_(model) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(kTransportSpacing);
 
-  start_ = transport_button("backward.end.fill", tr("Return to start"), shortcut_help(tr("Return to start"), "start"),
-                            this);
-  play_ = transport_button("play.fill", tr("Play"), shortcut_help(tr("Play"), "play"), this);
+  using core::Command;
+  const core::CommandRow& start = core::command_row(Command::returnToStart);
+  const core::CommandRow& play = core::command_row(Command::playPause);
+  const core::CommandRow& stop = core::command_row(Command::stop);
+  const core::CommandRow& cycle = core::command_row(Command::cycle);
+  const core::CommandRow& metronome = core::command_row(Command::metronome);
+  start_ = transport_button(start.symbol, tr("Return to start"), shortcut_help(tr("Return to start"), start), this);
+  play_ = transport_button(play.symbol, tr("Play"), shortcut_help(tr("Play"), play), this);
   play_->setObjectName(QStringLiteral("play-button"));
   play_->setMinimumWidth(kPlayWidth);
-  stop_ = transport_button("stop.fill", tr("Stop"), shortcut_help(tr("Stop"), "stop"), this);
+  stop_ = transport_button(stop.symbol, tr("Stop"), shortcut_help(tr("Stop"), stop), this);
   stop_->setObjectName(QStringLiteral("stop-button"));
-  cycle_ = transport_button("repeat", tr("Cycle"), shortcut_help(tr("Cycle"), "cycle"), this);
+  cycle_ = transport_button(cycle.symbol, tr("Cycle"), shortcut_help(tr("Cycle"), cycle), this);
   cycle_->setCheckable(true);
-  metronome_ = transport_button("metronome", tr("Metronome"), shortcut_help(tr("Metronome"), "metronome"), this);
+  metronome_ = transport_button(metronome.symbol, tr("Metronome"), shortcut_help(tr("Metronome"), metronome), this);
   metronome_->setCheckable(true);
-  readout_ = new PositionReadout(model, this);
+  readout_ = new PositionReadout(model.transport(), model.compile_cycle(), this);
 
   for (QWidget* w : {static_cast<QWidget*>(start_), static_cast<QWidget*>(play_), static_cast<QWidget*>(stop_),
                      static_cast<QWidget*>(cycle_), static_cast<QWidget*>(metronome_)}) {
@@ -55,19 +60,20 @@ TransportControls::TransportControls(models::DocumentModel& model, QWidget* pare
   row->addSpacing(kReadoutLead);
   row->addWidget(readout_, 0, Qt::AlignVCenter);
 
-  models::Transport& transport = model.transport();
-  connect(start_, &QToolButton::clicked, this, [&transport] { transport.seek(0); });
-  connect(play_, &QToolButton::clicked, this, [&transport] { transport.toggle_play(); });
-  connect(stop_, &QToolButton::clicked, this, [&transport] { transport.stop(); });
-  connect(cycle_, &QToolButton::clicked, this, [this] {
-    model_.studio_edits().set_loop(!model_.project().studio().loop_enabled, std::nullopt, std::nullopt);
+  CommandRunner* runner = &commands;
+  connect(start_, &QToolButton::clicked, this, [runner, row = &start] { runner->run(*row); });
+  connect(play_, &QToolButton::clicked, this, [runner, row = &play] { runner->run(*row); });
+  connect(stop_, &QToolButton::clicked, this, [runner, row = &stop] { runner->run(*row); });
+  // A switch flips its own mark when clicked: set it back from the model.
+  connect(cycle_, &QToolButton::clicked, this, [this, runner, row = &cycle] {
+    runner->run(*row);
     sync_switches();
   });
-  connect(metronome_, &QToolButton::clicked, this, [this] {
-    model_.studio_edits().set_metronome(!model_.project().studio().metronome);
+  connect(metronome_, &QToolButton::clicked, this, [this, runner, row = &metronome] {
+    runner->run(*row);
     sync_switches();
   });
-  connect(&transport, &models::Transport::isPlayingChanged, this, &TransportControls::sync_play);
+  connect(&model.transport(), &models::Transport::isPlayingChanged, this, &TransportControls::sync_play);
   connect(&model.project(), &models::DocumentProject::bundleChanged, this, &TransportControls::sync_switches);
   sync_play();
   sync_switches();
@@ -78,7 +84,7 @@ void TransportControls::sync_play() {
   const QString label = playing ? tr("Pause") : tr("Play");
   play_->set_symbol(playing ? "pause.fill" : "play.fill");
   play_->setAccessibleName(label);
-  play_->setToolTip(shortcut_help(label, "play"));
+  play_->setToolTip(shortcut_help(label, core::command_row(core::Command::playPause)));
 }
 
 void TransportControls::sync_switches() {

@@ -8,10 +8,10 @@
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/core/space.hpp"
-#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
-#include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/command_runner.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/run_state_badge.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
@@ -30,7 +30,8 @@ constexpr int kToolbarInset = 10;
 
 }  // namespace
 
-WindowToolbar::WindowToolbar(models::DocumentModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+WindowToolbar::WindowToolbar(models::DocumentModel& model, CommandRunner& commands, QWidget* parent)
+    : QWidget(parent), model_(model) {
   setObjectName(QStringLiteral("window-toolbar"));
   setFixedHeight(kToolbarHeight);
   auto* row = new QHBoxLayout(this);
@@ -40,7 +41,9 @@ WindowToolbar::WindowToolbar(models::DocumentModel& model, QWidget* parent) : QW
   picker_ = new QWidget(this);
   picker_->setObjectName(QStringLiteral("space-picker"));
   picker_->setAccessibleName(tr("Space"));
-  picker_->setToolTip(tr("Switch space (%1 \u2013 %2)").arg(shortcut_text("space-code"), shortcut_text("space-assistant")));
+  picker_->setToolTip(tr("Switch space (%1 \u2013 %2)")
+                          .arg(shortcut_text(core::space_command(core::kSpaces.front().space)),
+                               shortcut_text(core::space_command(core::kSpaces.back().space))));
   // One of nine: assistive technologies read the options as tabs, each
   // describing its own key.
   tw::present_as_tab_list(*picker_);
@@ -53,44 +56,45 @@ WindowToolbar::WindowToolbar(models::DocumentModel& model, QWidget* parent) : QW
     const core::SpaceRow& space = core::kSpaces[i];
     auto* option = new ToolbarButton(space.symbol, picker_);
     option->setCheckable(true);
-    option->setObjectName(QStringLiteral("space-") + qt_text(space.raw));
+    option->setObjectName(qt_text(core::space_command(space.space).id));
     tw::present_as_tab(*option);
     option->setAccessibleName(tr(space.title.data()));
     option->setToolTip(picker_->toolTip());
-    option->setAccessibleDescription(tr("Switch space (%1)").arg(shortcut_text("space-" + std::string(space.raw))));
+    option->setAccessibleDescription(tr("Switch space (%1)").arg(shortcut_text(core::space_command(space.space))));
     options_->addButton(option, static_cast<int>(i));
     segments->addWidget(option);
   }
   row->addWidget(picker_);
   row->addStretch(1);
 
-  transport_ = new TransportControls(model, this);
+  transport_ = new TransportControls(model, commands, this);
   row->addWidget(transport_);
   row->addStretch(1);
 
-  badge_ = new RunStateBadge(model, this);
+  badge_ = new RunStateBadge(model.compile_cycle(), model.project(), this);
   row->addWidget(badge_, 0, Qt::AlignVCenter);
-  compile_ = new ToolbarButton("hammer", this);
+  const core::CommandRow& compile = core::command_row(core::Command::compile);
+  compile_ = new ToolbarButton(compile.symbol, this);
   compile_->setObjectName(QStringLiteral("compile-button"));
   compile_->setText(tr("Compile"));
-  compile_->setToolTip(shortcut_help(tr("Compile"), "compile"));
+  compile_->setToolTip(shortcut_help(tr("Compile"), compile));
   compile_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   row->addWidget(compile_);
-  render_ = new ToolbarButton("square.and.arrow.up.on.square", this);
+  const core::CommandRow& render = core::command_row(core::Command::render);
+  render_ = new ToolbarButton(render.symbol, this);
   render_->setObjectName(QStringLiteral("render-button"));
   render_->setText(tr("Render"));
-  render_->setToolTip(tr("Render to an audio file (%1)").arg(shortcut_text("render")));
+  render_->setToolTip(tr("Render to an audio file (%1)").arg(shortcut_text(render)));
   render_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   row->addWidget(render_);
 
-  connect(options_, &QButtonGroup::idClicked, this, [this](int i) {
-    model_.set_space(core::kSpaces[static_cast<std::size_t>(i)].space);
+  CommandRunner* runner = &commands;
+  connect(options_, &QButtonGroup::idClicked, this, [this, runner](int i) {
+    runner->run(core::space_command(core::kSpaces[static_cast<std::size_t>(i)].space));
     sync_picker();
   });
-  // Each press asks for one compile; a playing document reloads with it.
-  connect(compile_, &QToolButton::clicked, this,
-          [this] { model_.compile_cycle().compile(model_.transport().is_playing()); });
-  connect(render_, &QToolButton::clicked, this, &WindowToolbar::renderRequested);
+  connect(compile_, &QToolButton::clicked, this, [runner, row = &compile] { runner->run(*row); });
+  connect(render_, &QToolButton::clicked, this, [runner, row = &render] { runner->run(*row); });
   connect(&model, &models::DocumentModel::spaceChanged, this, &WindowToolbar::sync_picker);
   sync_picker();
 }

@@ -5,16 +5,17 @@
 
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"
 #include "tonvel_ui/views/code/code_space.hpp"
+#include "tonvel_ui/views/command_runner.hpp"
 #include "tonvel_ui/views/compiler_space.hpp"
-#include "tonvel_ui/views/mixer_panel_controller.hpp"
-#include "tonvel_ui/views/mixer_view.hpp"
-#include "tonvel_ui/views/piano_roll_view.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/score/score_space.hpp"
-#include "tonvel_ui/views/studio_space.hpp"
+#include "tonvel_ui/views/studio/mixer_view.hpp"
+#include "tonvel_ui/views/studio/piano_roll_view.hpp"
+#include "tonvel_ui/views/studio/studio_space.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 
 namespace tonvel_ui::views {
@@ -42,9 +43,17 @@ QWidget* make_studio(const WindowParts& parts) {
   auto* space = new StudioSpace(parts.model, parts.settings);
   dock_piano_roll(*space, parts.model);
   dock_mixer(*space, parts.model);
-  models::DocumentModel& model = parts.model;
+  CommandRunner* commands = &parts.commands;
   QObject::connect(space, &StudioSpace::detachMixerRequested, space,
-                   [space, &model] { MixerPanelController::shared().toggle(model, space->window()); });
+                   [commands] { commands->run(core::Command::detachMixer); });
+  // Fit refits the studio of every window: the press is a notice on the
+  // application's hub, which every studio on screen follows.
+  models::NotificationHub* hub = &parts.hub;
+  models::DocumentModel* model = &parts.model;
+  QObject::connect(space, &StudioSpace::fitRequested, space, [hub, model] { hub->post(qt_text(kStudioFitNotice), model); });
+  QObject::connect(hub, &models::NotificationHub::posted, space, [space](const QString& name) {
+    if (name == qt_text(kStudioFitNotice)) space->refit();
+  });
   return space;
 }
 

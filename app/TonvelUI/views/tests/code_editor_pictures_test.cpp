@@ -14,6 +14,7 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/code/gutter.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/code/line_gutter.hpp"
 
 using namespace tonvel_ui;
@@ -63,7 +64,6 @@ class CodeEditorPicturesTest : public QObject {
 
  private slots:
   void rendersTheEditorInBothAppearancesAndThemes() {
-    QDir().mkpath(TONVEL_PICTURES);
     const std::string text = kPictureSource;
     for (const auto& [ap, name] : {std::pair{design::Appearance::light, "code-editor-light.png"},
                                    std::pair{design::Appearance::dark, "code-editor-dark.png"}}) {
@@ -105,7 +105,7 @@ class CodeEditorPicturesTest : public QObject {
       // The gutter's own background fills its top left corner.
       const auto gutter = design::DynamicColor{design::hex(0xF6F6F9), design::hex(0x1B1B22)};
       QCOMPARE(image.pixelColor(2, 2), tonvel_design::widgets::to_qcolor(gutter.resolve(ap)));
-      QVERIFY(image.save(QStringLiteral(TONVEL_PICTURES) + "/" + name));
+      QVERIFY(tonvel_ui::testing::save_picture(image, name));
     }
   }
 };

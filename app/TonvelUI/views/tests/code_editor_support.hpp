@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 #include "tonvel_ui/views/code/code_editor.hpp"
 
 namespace tonvel_ui::views::testing {

@@ -3,11 +3,13 @@
 // the window, completions, reveals and colours.
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTextBlock>
 
 #include "code_editor_support.hpp"
 #include "qt_test_registry.hpp"
+#include "tonvel_ui/views/window_shortcuts.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
@@ -87,6 +89,27 @@ class CodeEditorTest : public QObject {
     QTest::keyClick(h.editor, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(h.editor->text(), std::string("let x = 1\nlet y = 2"));
     QVERIFY(h.changes.empty());
+  }
+
+  // The editor asks the command table which keys are the window's: a
+  // shortcut moved in the table moves what it lets through.
+  void aShortcutMovedInTheTableMovesWhatTheEditorLetsThrough() {
+    std::vector<core::CommandRow> moved(core::command_table().begin(), core::command_table().end());
+    for (core::CommandRow& row : moved) {
+      if (row.command == core::Command::metronome) row.shortcut = "Ctrl+J";
+    }
+    const QKeyEvent k(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
+    const QKeyEvent j(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier);
+    QVERIFY(is_window_shortcut(k));
+    QVERIFY(!is_window_shortcut(j));
+    QVERIFY(!is_window_shortcut(k, moved));
+    QVERIFY(is_window_shortcut(j, moved));
+    // The keypad's Enter is Return; undo and the clipboard stay the editor's.
+    QVERIFY(is_window_shortcut(QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier)));
+    for (Qt::Key key : {Qt::Key_Z, Qt::Key_C, Qt::Key_V, Qt::Key_A}) {
+      QVERIFY(!is_window_shortcut(QKeyEvent(QEvent::KeyPress, key, Qt::ControlModifier)));
+    }
+    QVERIFY(!is_window_shortcut(QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier)));
   }
 
   void undoFollowsTheWindowsHistoryInTimeOrder() {

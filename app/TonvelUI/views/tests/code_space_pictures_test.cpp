@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QTest>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
@@ -14,6 +13,8 @@
 #include "tonvel_ui/models/midi_input.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/code/code_space.hpp"
 #include "tonvel_ui/views/settings_view.hpp"
 
@@ -52,7 +53,7 @@ void save_picture(QWidget& widget, const QString& name, td::Appearance appearanc
   const QImage image = widget.grab().toImage();
   QVERIFY(!image.isNull());
   const char* suffix = appearance == td::Appearance::light ? "-light.png" : "-dark.png";
-  QVERIFY(image.save(QStringLiteral(TONVEL_PICTURES "/") + name + suffix));
+  QVERIFY(tonvel_ui::testing::save_picture(image, name + suffix));
 }
 
 }  // namespace
@@ -62,7 +63,6 @@ class CodeSpacePicturesTest : public QObject {
 
  private slots:
   void rendersTheWorkspaceAndTheSettingsInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     using tonvel_bridge::DiagnosticSeverity;
     TestWindow w;
     const std::string main = w.model.project().main_path();

@@ -17,10 +17,10 @@
 #include <QToolButton>
 #include <limits>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/code/code_editor.hpp"
 #include "tonvel_ui/views/code/code_space.hpp"
 #include "tonvel_ui/views/code/console_view.hpp"

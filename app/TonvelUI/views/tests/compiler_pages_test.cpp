@@ -3,12 +3,12 @@
 #include <QSplitter>
 #include <QTest>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/graph_diagram.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/pipeline_view.hpp"

@@ -11,12 +11,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/compiler_inspector.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/compiler_space.hpp"
 #include "tonvel_ui/views/graph_diagram.hpp"
 #include "tonvel_ui/views/json_tree_view.hpp"
@@ -32,7 +33,6 @@ class CompilerPicturesTest : public QObject {
 
  private slots:
   void rendersTheWorkspaceInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     auto doc = models::TonvelDocument::open(TONVEL_EXAMPLES "/first_light.tonvel");
     QVERIFY(doc);
     FakeAudio audio;
@@ -59,7 +59,7 @@ class CompilerPicturesTest : public QObject {
         const QImage image = space.grab().toImage();
         QVERIFY(!image.isNull());
         QCOMPARE(image.pixelColor(2, 2), tw::to_qcolor(td::color(td::ColorToken::well, ap)));
-        QVERIFY(image.save(QStringLiteral(TONVEL_PICTURES "/") + name + suffix));
+        QVERIFY(tonvel_ui::testing::save_picture(image, QString(name) + suffix));
       };
       save("compiler-pipeline");
 

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <fstream>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_design/widgets/indicators.hpp"

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "input_support.hpp"
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/fader.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -22,14 +22,15 @@
 #include "tonvel_design/widgets/pan_control.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
-#include "tonvel_ui/views/loudness_panel.hpp"
-#include "tonvel_ui/views/mixer_panel_controller.hpp"
-#include "tonvel_ui/views/mixer_strip.hpp"
-#include "tonvel_ui/views/mixer_view.hpp"
-#include "tonvel_ui/views/piano_roll_view.hpp"
-#include "tonvel_ui/views/studio_space.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
+#include "tonvel_ui/views/studio/loudness_panel.hpp"
+#include "tonvel_ui/views/studio/mixer_panel_controller.hpp"
+#include "tonvel_ui/views/studio/mixer_strip.hpp"
+#include "tonvel_ui/views/studio/mixer_view.hpp"
+#include "tonvel_ui/views/studio/piano_roll_view.hpp"
+#include "tonvel_ui/views/studio/studio_space.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 
 using namespace tonvel_ui;
@@ -405,7 +406,6 @@ class MixerViewTest : public QObject {
   }
 
   void picturesInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "mixer-light.png"},
                                    std::pair{td::Appearance::dark, "mixer-dark.png"}}) {
       MixerWindow w;
@@ -417,7 +417,7 @@ class MixerViewTest : public QObject {
       w.strip(1)->set_meter(&level);
       const QImage image = w.mixer->grab().toImage();
       QVERIFY(!image.isNull());
-      QVERIFY(image.save(QStringLiteral(TONVEL_PICTURES) + "/" + name));
+      QVERIFY(tonvel_ui::testing::save_picture(image, name));
     }
   }
 };

@@ -17,6 +17,7 @@
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/palette_search.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/examples_menu.hpp"
 #include "tonvel_ui/views/palette_view.hpp"
 #include "tonvel_ui/views/render_sheet.hpp"
@@ -28,39 +29,15 @@ namespace tw = tonvel_design::widgets;
 
 namespace {
 
-// Records the palette's actions by name.
+// Records the palette's actions by name: the commands' rows by id.
 class RecordingTarget final : public core::PaletteTarget {
  public:
   std::vector<std::string> log;
-  bool is_playing() const override { return false; }
-  bool live_reload() const override { return false; }
-  bool loop_enabled() const override { return false; }
-  bool metronome() const override { return false; }
-  std::string space() const override { return "code"; }
-  void compile(bool) override { log.push_back("compile"); }
-  void play() override { log.push_back("play"); }
-  void pause() override {}
-  void stop() override { log.push_back("stop"); }
-  void seek(double) override { log.push_back("seek"); }
-  void format_selected_source() override {}
-  void jump_to_definition() override {}
-  void show_render() override {}
-  void set_loop(bool) override {}
-  void set_metronome(bool) override {}
-  void set_live_reload(bool) override {}
-  void remove_all_note_overrides() override {}
-  void set_space(const std::string& raw) override { log.push_back("space " + raw); }
-  void set_selected_source(const std::string& p) override { log.push_back("select " + p); }
+  void open_source(const std::string& p) override { log.push_back("open " + p); }
   void reveal(const std::string& p, std::int64_t a, std::int64_t) override {
     log.push_back("reveal " + p + " " + std::to_string(a));
   }
 };
-
-const std::vector<core::PaletteWorkspace> kWorkspaces{{"code", "Code", ""},   {"compiler", "Compiler", ""},
-                                                      {"studio", "Studio", ""}, {"waveLab", "Wave Lab", ""},
-                                                      {"instrumentLab", "Instrument Lab", ""},
-                                                      {"score", "Score", ""},  {"documentation", "Documentation", ""},
-                                                      {"library", "Library", ""}, {"assistant", "Assistant", ""}};
 
 std::map<std::string, std::string> many_lines() {
   std::string text;
@@ -75,7 +52,12 @@ PaletteView* palette_for(core::PaletteMode mode, RecordingTarget& target, QWidge
       mode,
       [&target, mode](std::string_view query) {
         switch (mode) {
-          case core::PaletteMode::commands: return core::command_items(target, kWorkspaces);
+          case core::PaletteMode::commands: {
+            core::CommandContext stopped;
+            stopped.live_reload = false;
+            return core::command_items(stopped,
+                                       [&target](const core::CommandRow& row) { target.log.emplace_back(row.id); });
+          }
           case core::PaletteMode::open: return core::open_items(target, {"main.tonvel", "lib/riffs.tonvel"}, {});
           case core::PaletteMode::search: return core::search_items(target, sources, query);
         }
@@ -112,7 +94,7 @@ QStringList items_of(const QComboBox* box) {
   return out;
 }
 
-QString picture_path(const QString& name) { return QStringLiteral(TONVEL_PICTURES) + "/" + name; }
+using tonvel_ui::testing::picture_path;
 
 }  // namespace
 
@@ -139,7 +121,7 @@ class PaletteSheetTest : public QObject {
     QCOMPARE(view->selection(), 8);  // the last of the nine workspace rows
     key(field, Qt::Key_Return);
     QVERIFY(!view->isVisible());
-    QCOMPARE(target.log, std::vector<std::string>{"space assistant"});
+    QCOMPARE(target.log, std::vector<std::string>{"space-assistant"});
 
     // An empty list: Down stays at 0 and Return does nothing.
     std::unique_ptr<PaletteView> empty(palette_for(core::PaletteMode::open, target));
@@ -284,7 +266,6 @@ class PaletteSheetTest : public QObject {
   }
 
   void picturesInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     for (const auto& [ap, suffix] : {std::pair{td::Appearance::light, "light"}, std::pair{td::Appearance::dark, "dark"}}) {
       RecordingTarget target;
       for (const auto& [mode, query] : {std::pair{core::PaletteMode::commands, ""},

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <memory>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/accessible_value.hpp"
 #include "tonvel_design/widgets/paint.hpp"
@@ -22,12 +21,14 @@
 #include "tonvel_ui/core/studio/piano_roll_layout.hpp"
 #include "tonvel_ui/core/studio/piano_roll_picture.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
-#include "tonvel_ui/views/piano_roll_view.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
-#include "tonvel_ui/views/studio_axis.hpp"
-#include "tonvel_ui/views/time_canvas.hpp"
+#include "tonvel_ui/views/studio/piano_roll_view.hpp"
+#include "tonvel_ui/views/studio/studio_axis.hpp"
+#include "tonvel_ui/views/studio/time_canvas.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
@@ -430,7 +431,6 @@ class PianoRollViewTest : public QObject {
   }
 
   void picturesInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "piano-roll-light.png"},
                                    std::pair{td::Appearance::dark, "piano-roll-dark.png"}}) {
       RollWindow w;
@@ -440,7 +440,7 @@ class PianoRollViewTest : public QObject {
       QTest::mouseClick(w.grid(), Qt::LeftButton, {}, w.centre(1));
       const QImage image = w.roll->grab().toImage();
       QVERIFY(!image.isNull());
-      QVERIFY(image.save(QStringLiteral(TONVEL_PICTURES) + "/" + name));
+      QVERIFY(tonvel_ui::testing::save_picture(image, name));
     }
   }
 };

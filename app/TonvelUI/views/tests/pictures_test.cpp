@@ -22,6 +22,7 @@
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/lab_math.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/envelope_views.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/param_rows.hpp"
@@ -226,7 +227,6 @@ class LabPicturesTest : public QObject {
 
  private slots:
   void rendersTheToolkitInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     tonvel_testing::TempDir dir("tonvel-lab-pictures");
     const auto audio = stereo_file(dir);
     QVERIFY(audio != nullptr);
@@ -241,7 +241,7 @@ class LabPicturesTest : public QObject {
       const QImage image = root->grab().toImage();
       QVERIFY(!image.isNull());
       QCOMPARE(image.pixelColor(2, 2), tw::to_qcolor(td::color(td::ColorToken::canvas, ap)));
-      QVERIFY(image.save(QStringLiteral(TONVEL_PICTURES) + "/" + name));
+      QVERIFY(tonvel_ui::testing::save_picture(image, name));
     }
   }
 };

@@ -10,11 +10,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/theme.hpp"
-#include "tonvel_ui/models/score_workspace.hpp"
+#include "tonvel_ui/models/score/score_workspace.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/score/score_glyphs.hpp"
 #include "tonvel_ui/views/score/score_pdf.hpp"
 #include "tonvel_ui/views/score/score_space.hpp"
@@ -49,7 +50,6 @@ class ScorePicturesTest : public QObject {
 
  private slots:
   void workspaceInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     const std::string json = read_fixture("first_light.json");
     QVERIFY(!json.empty());
     for (const auto& paper : score::ScorePaper::all) {
@@ -69,7 +69,7 @@ class ScorePicturesTest : public QObject {
         QApplication::processEvents();
         QVERIFY(space.workspace().layout());
         const QString name = QString("%1/score-%2-%3.png")
-                                 .arg(TONVEL_PICTURES)
+                                 .arg(tonvel_ui::testing::picture_folder())
                                  .arg(paper == score::ScorePaper::letter ? "letter" : "a4")
                                  .arg(appearance == tonvel_design::core::Appearance::light ? "light" : "dark");
         QVERIFY(host.grab().save(name));
@@ -85,7 +85,7 @@ class ScorePicturesTest : public QObject {
       const std::string pdf = views::score_pdf_data(score::ScoreRenderer(*doc, layout, views::music_symbol_glyphs()));
       QVERIFY(pdf.starts_with("%PDF"));
       const QString kind = paper == score::ScorePaper::letter ? "letter" : "a4";
-      const QString path = QString("%1/score-%2.pdf").arg(TONVEL_PICTURES).arg(kind);
+      const QString path = QString("%1/score-%2.pdf").arg(tonvel_ui::testing::picture_folder()).arg(kind);
       QFile out(path);
       QVERIFY(out.open(QIODevice::WriteOnly));
       out.write(pdf.data(), static_cast<qint64>(pdf.size()));
@@ -104,7 +104,7 @@ class ScorePicturesTest : public QObject {
                                  .arg(std::lround(paper.height));
         QVERIFY2(info->contains(QRegularExpression(size)), qPrintable(*info));
       }
-      run_tool("pdftoppm", {"-r", "72", "-png", path, QString("%1/score-%2-pdf").arg(TONVEL_PICTURES).arg(kind)});
+      run_tool("pdftoppm", {"-r", "72", "-png", path, QString("%1/score-%2-pdf").arg(tonvel_ui::testing::picture_folder()).arg(kind)});
     }
   }
 };

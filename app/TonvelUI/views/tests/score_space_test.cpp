@@ -14,12 +14,12 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/score/score_renderer.hpp"
-#include "tonvel_ui/models/score_workspace.hpp"
+#include "tonvel_ui/models/score/score_workspace.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"

@@ -11,11 +11,11 @@
 #include <QToolButton>
 #include <limits>
 
-#include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_ui/models/alsa_midi_backend.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/settings_view.hpp"
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_value.hpp"
@@ -27,24 +27,29 @@
 #include "tonvel_ui/core/studio/timeline_layout.hpp"
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
-#include "tonvel_ui/models/studio_edits.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
-#include "tonvel_ui/views/lanes_canvas.hpp"
-#include "tonvel_ui/views/piano_roll_view.hpp"
-#include "tonvel_ui/views/playhead_overlay.hpp"
-#include "tonvel_ui/views/studio_axis.hpp"
-#include "tonvel_ui/views/studio_space.hpp"
-#include "tonvel_ui/views/studio_timeline_view.hpp"
-#include "tonvel_ui/views/time_canvas.hpp"
-#include "tonvel_ui/views/track_header.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
+#include "tonvel_ui/views/studio/lanes_canvas.hpp"
+#include "tonvel_ui/views/studio/piano_roll_view.hpp"
+#include "tonvel_ui/views/studio/playhead_overlay.hpp"
+#include "tonvel_ui/views/studio/studio_axis.hpp"
+#include "tonvel_ui/views/studio/studio_space.hpp"
+#include "tonvel_ui/views/studio/studio_timeline_view.hpp"
+#include "tonvel_ui/views/studio/time_canvas.hpp"
+#include "tonvel_ui/views/studio/track_header.hpp"
+#include "tonvel_ui/views/workspaces.hpp"
+#include "tonvel_ui/testing/view_test_support.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
 using namespace tonvel_ui::models::testing;
+using namespace tonvel_ui::views::testing;
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
@@ -94,6 +99,32 @@ struct StudioOver {
 };
 using StudioWindow = StudioOver<BridgeWindow>;
 
+// A window's studio as the window builds it, from the workspace table,
+// over a compiled starter and an application hub shared with other windows.
+struct FactoryStudio {
+  BridgeWindow window;
+  models::UndoManager undo;
+  models::MemorySettings settings;
+  NoDialogs ui;
+  RecordedCommands commands;
+  std::unique_ptr<StudioSpace> space;
+  bool compiled = false;
+
+  explicit FactoryStudio(models::NotificationHub& hub) {
+    window.model.set_undo_manager(&undo);
+    compiled = compile_and_wait(window.model);
+    window.audio.set_owner(&window.model);
+    space.reset(qobject_cast<StudioSpace*>(
+        make_workspace(core::Space::studio, {window.model, undo, commands, settings, hub, ui})));
+  }
+  bool show(int width) {
+    space->resize(width, 800);
+    space->show();
+    return QTest::qWaitForWindowExposed(space.get());
+  }
+};
+
+
 // A wheel event at `at` of the lanes, delivered where the window system
 // propagates it: to the timeline view, which takes every wheel event over
 // its children.
@@ -126,13 +157,14 @@ class StudioTimelineTest : public QObject {
     QCOMPARE(w.space->axis().value().origin, -0.02 * duration);
   }
 
+  // Fit is the studio's as the window builds it: its press is a notice on
+  // the application's hub that refits every studio on screen, in every
+  // window; Detach Mixer runs the window's command.
   void fitRefitsTheStudiosOfTwoWindows() {
-    StudioWindow a;
-    StudioWindow b;
+    models::NotificationHub hub;
+    FactoryStudio a(hub);
+    FactoryStudio b(hub);
     QVERIFY(a.compiled && b.compiled);
-    // The hub's part: every workspace's Fit reaches every workspace.
-    for (StudioWindow* from : {&a, &b})
-      for (StudioWindow* to : {&a, &b}) QObject::connect(from->space.get(), &StudioSpace::fitRequested, to->space.get(), &StudioSpace::refit);
     QVERIFY(a.show(1200));
     QVERIFY(b.show(900));
     const core::TimeAxis fitted_a = a.space->axis().value();
@@ -140,13 +172,22 @@ class StudioTimelineTest : public QObject {
     a.space->axis().set({300, 2});
     b.space->axis().set({7, 1});
     // A later compile keeps the user's zoom.
-    QVERIFY(compile_and_wait(a.model()));
+    QVERIFY(compile_and_wait(a.window.model));
     QCOMPARE(a.space->axis().value(), (core::TimeAxis{300, 2}));
     auto* fit = a.space->findChild<QAbstractButton*>("studio-fit");
     QVERIFY(fit != nullptr);
     QTest::mouseClick(fit, Qt::LeftButton);
     QCOMPARE(a.space->axis().value(), fitted_a);
     QCOMPARE(b.space->axis().value(), fitted_b);
+
+    QAbstractButton* detach = nullptr;
+    for (auto* button : a.space->findChildren<QAbstractButton*>()) {
+      if (button->text() == "Detach Mixer") detach = button;
+    }
+    QVERIFY(detach != nullptr);
+    QTest::mouseClick(detach, Qt::LeftButton);
+    QCOMPARE(a.commands.ran, std::vector<std::string>{"detach-mixer"});
+    QVERIFY(b.commands.ran.empty());
   }
 
   // The dock's choice is the user's, stored once for every window: picking
@@ -530,7 +571,6 @@ class StudioTimelineTest : public QObject {
   }
 
   void picturesInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "studio-timeline-light.png"},
                                    std::pair{td::Appearance::dark, "studio-timeline-dark.png"}}) {
       StudioWindow w;
@@ -542,7 +582,7 @@ class StudioTimelineTest : public QObject {
       QVERIFY(w.show(1200, 700));
       const QImage image = w.space->grab().toImage();
       QVERIFY(!image.isNull());
-      QVERIFY(image.save(QStringLiteral(TONVEL_PICTURES) + "/" + name));
+      QVERIFY(tonvel_ui::testing::save_picture(image, name));
     }
   }
 };

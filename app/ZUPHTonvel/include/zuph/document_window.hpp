@@ -1,10 +1,13 @@
 #pragma once
-// One document's window: its menu bar, built from the command table, over
-// the root view. Its commands act on its own model; titles, check marks
-// and enabled states follow the model's signals, since shortcuts fire
-// without the menus ever opening. Closing it with unsaved changes asks
-// Save, Don't Save or Cancel; a failed save keeps the window open and
-// says why.
+// One document's window. It owns the document, the document's model and
+// the window's undo history, and lends them to the root view and its
+// workspaces; it is the runner of the command table, whose one switch
+// performs every command for the menu bar (built from the table), the
+// command palette, the toolbar and the workspaces alike. Its commands act
+// on its own model; titles, check marks and enabled states follow the
+// model's signals, since shortcuts fire without the menus ever opening.
+// Closing it with unsaved changes asks Save, Don't Save or Cancel; a failed
+// save keeps the window open and says why.
 
 #include <QMainWindow>
 #include <filesystem>
@@ -14,10 +17,13 @@
 #include <string_view>
 
 #include "tonvel_ui/core/commands.hpp"
+#include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/views/command_runner.hpp"
 
 class QAction;
 
 namespace tonvel_ui::models {
+class DocumentModel;
 class TonvelDocument;
 }
 namespace tonvel_ui::views {
@@ -29,7 +35,7 @@ namespace zuph {
 
 class DocumentController;
 
-class DocumentWindow : public QMainWindow {
+class DocumentWindow : public QMainWindow, public tonvel_ui::views::CommandRunner {
   Q_OBJECT
 
  public:
@@ -46,12 +52,17 @@ class DocumentWindow : public QMainWindow {
 
   tonvel_ui::views::RootView& root() { return *root_; }
   tonvel_ui::models::TonvelDocument& document() { return *document_; }
+  tonvel_ui::models::DocumentModel& model() { return *model_; }
+  tonvel_ui::models::UndoManager& undo_manager() { return undo_; }
   const std::optional<std::filesystem::path>& file() const { return file_; }
   // The menu item of a command row.
   QAction* action(std::string_view command_id) const;
 
-  // Runs a command as its menu item does.
-  void run(const tonvel_ui::core::CommandRow& row);
+  // Runs a command: the menu items, the palette's entries, the toolbar's
+  // buttons and the workspaces' come here.
+  using tonvel_ui::views::CommandRunner::run;
+  void run(const tonvel_ui::core::CommandRow& row) override;
+  tonvel_ui::core::CommandContext command_context() const override;
   // Saves to the window's file, asking for one when it has none; false
   // when cancelled or failed (a failure is shown in an alert).
   bool save();
@@ -66,12 +77,16 @@ class DocumentWindow : public QMainWindow {
   void refresh_title();
   bool save_to(const std::filesystem::path& path);
   void export_file(const char* format, const char* extension, const QString& filter);
-  tonvel_ui::core::CommandContext command_context() const;
 
   std::unique_ptr<tonvel_ui::models::TonvelDocument> document_;
   std::optional<std::filesystem::path> file_;
   DocumentController& controller_;
-  tonvel_ui::views::RootView* root_;
+  // What the window lends its views. Declared in the order of need, so that
+  // members go in reverse: the views first, then the model (which closes
+  // the document's work), then the undo history, then the document.
+  tonvel_ui::models::UndoManager undo_;
+  std::unique_ptr<tonvel_ui::models::DocumentModel> model_;
+  std::unique_ptr<tonvel_ui::views::RootView> root_;
   std::map<std::string_view, QAction*> actions_;
   bool closed_ = false;
 };

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"

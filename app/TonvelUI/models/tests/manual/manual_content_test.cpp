@@ -37,8 +37,8 @@
 #include "tonvel_ui/models/bridge_audio_host.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
-#include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 
 using namespace tonvel_ui::models;
 using tonvel_ui::core::DocCodeTag;

@@ -23,33 +23,10 @@
 #include "tonvel_ui/views/code/code_editor.hpp"
 #include "tonvel_ui/views/code/find_field.hpp"
 #include "tonvel_ui/views/plain_tooltip.hpp"
+#include "tonvel_ui/views/window_shortcuts.hpp"
 
 namespace tonvel_ui::views {
 namespace {
-
-// Shortcuts of the window's commands (compile, play, stop, return to start,
-// render, cycle, metronome, the workspaces). The text edit would take some
-// of them for itself (Ctrl+K deletes to the end of the line), so the editor
-// lets them through to the window.
-bool is_window_command(const QKeyEvent& event) {
-  const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
-  const int key = event.key();
-  if (mods == Qt::ControlModifier) {
-    switch (key) {
-      case Qt::Key_K:
-      case Qt::Key_B:
-      case Qt::Key_E:
-      case Qt::Key_L:
-      case Qt::Key_Period:
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        return true;
-      default:
-        return key >= Qt::Key_1 && key <= Qt::Key_9;
-    }
-  }
-  return mods == (Qt::ControlModifier | Qt::ShiftModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter);
-}
 
 bool is_plain_or_shifted(const QKeyEvent& event) {
   const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
@@ -63,7 +40,7 @@ QString qstring(std::u16string_view s) {
 }  // namespace
 
 bool CodeEditor::event(QEvent* e) {
-  if (e->type() == QEvent::ShortcutOverride && is_window_command(*static_cast<QKeyEvent*>(e))) {
+  if (e->type() == QEvent::ShortcutOverride && is_window_shortcut(*static_cast<QKeyEvent*>(e))) {
     e->ignore();
     return false;
   }
@@ -109,7 +86,9 @@ void CodeEditor::keyPressEvent(QKeyEvent* e) {
         break;
     }
   }
-  if (is_window_command(*e)) {
+  // The text edit would take some of the window's keys for itself (Ctrl+K
+  // deletes to the end of the line): they go to the window.
+  if (is_window_shortcut(*e)) {
     e->ignore();
     return;
   }

@@ -52,8 +52,8 @@ constexpr int kTabStripHeight = 30;
 
 }  // namespace
 
-NewModulePopover::NewModulePopover(models::DocumentModel& model, QWidget* parent)
-    : QFrame(parent, Qt::Popup), model_(model) {
+NewModulePopover::NewModulePopover(models::SourceEdits& sources, QWidget* parent)
+    : QFrame(parent, Qt::Popup), sources_(sources) {
   setObjectName(QStringLiteral("new-module"));
   setFrameShape(QFrame::StyledPanel);
   auto* column = new QVBoxLayout(this);
@@ -109,7 +109,7 @@ void NewModulePopover::keyPressEvent(QKeyEvent* event) {
 
 void NewModulePopover::create() {
   // The name goes as typed: the model derives and checks the path.
-  if (model_.sources().add_source(name_->text().toStdString())) hide();
+  if (sources_.add_source(name_->text().toStdString())) hide();
 }
 
 CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settings, QWidget* parent)
@@ -163,7 +163,7 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
     add_->setMinimumWidth(add_->sizeHint().width() + 2 * kAddPadding);
     strip_row->addWidget(add_);
   }
-  popover_ = new NewModulePopover(model_, this);
+  popover_ = new NewModulePopover(model_.sources(), this);
   if (add_) connect(add_, &QToolButton::clicked, this, [this] { popover_->open_under(*add_); });
   column->addWidget(strip);
   column->addWidget(new Hairline(pane));

@@ -193,7 +193,7 @@ ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidge
   column->addWidget(last_error_);
 
   rows_ = new DiagnosticListModel(this);
-  delegate_ = new DiagnosticRow(model, this);
+  delegate_ = new DiagnosticRow(model.project(), model.sources(), this);
   list_ = new DiagnosticList(*delegate_, this);
   list_->setObjectName(QStringLiteral("diagnostics-list"));
   list_->setAccessibleName(tr("Diagnostics"));

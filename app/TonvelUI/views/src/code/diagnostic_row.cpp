@@ -10,7 +10,6 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/code/console_texts.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -120,11 +119,11 @@ Qt::ItemFlags DiagnosticListModel::flags(const QModelIndex& index) const {
   return Qt::NoItemFlags;
 }
 
-DiagnosticRow::DiagnosticRow(models::DocumentModel& model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model) {}
+DiagnosticRow::DiagnosticRow(const models::DocumentProject& project, models::SourceEdits& sources, QObject* parent)
+    : QStyledItemDelegate(parent), project_(project), sources_(sources) {}
 
 bool DiagnosticRow::offers_fix(const tonvel_bridge::TonvelDiagnostic& diagnostic) const {
-  return diagnostic.fix && model_.project().bundle().sources.contains(diagnostic.file);
+  return diagnostic.fix && project_.bundle().sources.contains(diagnostic.file);
 }
 
 QRect DiagnosticRow::fix_button_rect(const QRect& row, const QModelIndex& index) const {
@@ -244,7 +243,7 @@ void DiagnosticRow::apply_fix(const QModelIndex& index) const {
   // Copies: applying the fix recompiles later, which refills the list.
   const tonvel_bridge::DiagnosticFix fix = *d->fix;
   const std::string file = d->file;
-  model_.sources().apply(fix, file);
+  sources_.apply(fix, file);
 }
 
 }  // namespace tonvel_ui::views

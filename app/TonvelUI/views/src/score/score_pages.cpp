@@ -8,7 +8,7 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
-#include "tonvel_ui/models/score_workspace.hpp"
+#include "tonvel_ui/models/score/score_workspace.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/score/score_page_view.hpp"

@@ -2,14 +2,12 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QSlider>
 #include <QStackedLayout>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -19,7 +17,7 @@
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_design/widgets/value_slider.hpp"
 #include "tonvel_ui/core/score/score_workspace_texts.hpp"
-#include "tonvel_ui/models/score_workspace.hpp"
+#include "tonvel_ui/models/score/score_workspace.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/score/score_glyphs.hpp"
@@ -71,18 +69,10 @@ class ScoreZoomSlider : public tw::ValueSlider {
   int position_of(double percent) const override { return static_cast<int>(std::lround(percent * 10)); }
 };
 
-std::optional<std::filesystem::path> platform_save_dialog(QWidget* parent, const QString& title,
-                                                          const QString& proposed, const QString& filter) {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString chosen = QFileDialog::getSaveFileName(parent, title, folder + "/" + proposed, filter);
-  if (chosen.isEmpty()) return std::nullopt;
-  return std::filesystem::path(chosen.toStdString());
-}
-
 }  // namespace
 
 ScoreSpace::ScoreSpace(models::DocumentModel& model, models::SettingsStore& settings, SaveDialog save, QWidget* parent)
-    : QWidget(parent), model_(model), save_(save ? std::move(save) : SaveDialog(platform_save_dialog)) {
+    : QWidget(parent), model_(model), save_(std::move(save)) {
   const score::GlyphCheck glyphs = music_symbol_glyphs();
   workspace_ = std::make_unique<models::ScoreWorkspace>(
       model_, settings, [glyphs](const score::ScoreDocument& doc, const score::ScoreLayout& layout) {
@@ -299,12 +289,13 @@ void ScoreSpace::show_popover(QWidget* anchor, QWidget* content) {
 }
 
 void ScoreSpace::export_pdf() {
-  if (!workspace_->score() || !workspace_->layout()) return;
+  if (!workspace_->score() || !workspace_->layout() || !save_) return;
   const auto path = save_(this, QStringLiteral("Export PDF"), qt_text(workspace_->pdf_file_name()), QStringLiteral("PDF (*.pdf)"));
   if (path) workspace_->export_pdf(*path);
 }
 
 void ScoreSpace::export_file(const QString& format, const QString& extension, const QString& filter) {
+  if (!save_) return;
   const auto path = save_(this, QStringLiteral("Export"), qt_text(workspace_->export_file_name(extension.toStdString())), filter);
   if (path) workspace_->export_file(format.toStdString(), *path);
 }

@@ -1,22 +1,27 @@
 #pragma once
-// Every command of a document window's menus, one row each, in menu order:
-// its menu, title, shortcut, whether it needs the window's model and what
-// its check mark shows. The menus, the shortcuts and the command palette
-// are all built from this table; only the action of each command lives
-// with the window. Titles that follow the model ("Play" / "Pause", "Undo
-// Cycle") and the enabled and checked states come from the functions below,
-// so they can be shown (and tested) with and without a model.
+// Every command of a document window, one row each, in menu order: its
+// menu, title, shortcut, whether it needs the window's model, what its
+// check mark shows, and how the command palette lists it. The menus, the
+// shortcuts, the command palette, the toolbar and the keys the code editor
+// leaves to the window are all read from this table; the window's one
+// runner performs the commands. Titles that follow the model ("Play" /
+// "Pause", "Undo Cycle") and the enabled and checked states come from the
+// functions below, so they can be shown (and tested) with and without a
+// model.
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tonvel_ui/core/space.hpp"
 
 namespace tonvel_ui::core {
 
-enum class Menu { file, edit, view, composition, transport };
+// The menus in menu-bar order; `none` holds the rows only the palette
+// lists.
+enum class Menu { file, edit, view, composition, transport, none };
 
 enum class Command {
   // File
@@ -55,6 +60,8 @@ enum class Command {
   returnToStart,
   cycle,
   metronome,
+  // The palette alone
+  discardNoteEdits,
 };
 
 // What a toggle's check mark shows.
@@ -63,7 +70,8 @@ enum class Check { none, liveReload, cycle, metronome };
 struct CommandRow {
   Command command;
   Menu menu;
-  // Stable and unique ("compile", "space-score"): the palette's entry id.
+  // Stable and unique ("compile", "space-score"): the menu item's and the
+  // palette entry's id.
   std::string_view id;
   // The English title, also the key of its translation.
   std::string_view title;
@@ -77,10 +85,19 @@ struct CommandRow {
   std::optional<Space> space;
   // A separator follows this row in its menu.
   bool separator_after = false;
+  // The symbol of its palette entry and toolbar button.
+  std::string_view symbol = {};
+  // Its place in the palette's list of commands, from 1; 0 when the
+  // palette does not list it.
+  int palette = 0;
 };
 
 // The rows, menus in the order above, rows in menu order.
 std::span<const CommandRow> command_table();
+// The row of a command that has one row (every command but showSpace).
+const CommandRow& command_row(Command command);
+// The showSpace row of a workspace.
+const CommandRow& space_command(Space space);
 const CommandRow& command_row(std::string_view id);
 // The row with `id`, or none.
 const CommandRow* find_command(std::string_view id);
@@ -104,5 +121,20 @@ std::string command_title(const CommandRow& row, const CommandContext& context);
 bool command_enabled(const CommandRow& row, const CommandContext& context);
 // None for a row that is not a toggle.
 std::optional<bool> command_checked(const CommandRow& row, const CommandContext& context);
+
+// The palette's rows, in the palette's order.
+std::vector<const CommandRow*> palette_rows(std::span<const CommandRow> rows = command_table());
+// A row's title in the palette: toggles say what they do ("Toggle Cycle",
+// "Turn Live Reload Off"), workspaces "Show" and their title.
+std::string palette_title(const CommandRow& row, const CommandContext& context);
+
+// The commands the focused text field performs itself (undo, redo and the
+// clipboard's): its own editing keys.
+bool performed_by_focus(Command command);
+// The shortcuts that belong to the window wherever the focus is: every
+// shortcut of `rows` but those the focused field performs itself. A text
+// field that would take one of them for itself (Ctrl+K deletes to the end
+// of the line) lets it through.
+std::vector<std::string_view> window_shortcuts(std::span<const CommandRow> rows = command_table());
 
 }  // namespace tonvel_ui::core

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tonvel_bridge/editor_query.hpp"
+#include "tonvel_ui/core/commands.hpp"
 
 namespace tonvel_ui::core {
 
@@ -32,41 +33,15 @@ struct PaletteItem {
   std::function<void()> action;
 };
 
-// What the entries act on and read: the window's document model. The
-// actions call exactly one of these each.
+// What the open and search entries act on: the window's sources. The
+// commands mode runs the rows of the command table instead.
 class PaletteTarget {
  public:
   virtual ~PaletteTarget() = default;
-  virtual bool is_playing() const = 0;
-  virtual bool live_reload() const = 0;
-  virtual bool loop_enabled() const = 0;
-  virtual bool metronome() const = 0;
-  virtual std::string space() const = 0;  // the shown workspace's raw value
-
-  virtual void compile(bool load) = 0;
-  virtual void play() = 0;
-  virtual void pause() = 0;
-  virtual void stop() = 0;
-  virtual void seek(double seconds) = 0;
-  virtual void format_selected_source() = 0;
-  virtual void jump_to_definition() = 0;
-  virtual void show_render() = 0;
-  virtual void set_loop(bool enabled) = 0;
-  virtual void set_metronome(bool on) = 0;
-  virtual void set_live_reload(bool on) = 0;
-  virtual void remove_all_note_overrides() = 0;
-  virtual void set_space(const std::string& raw) = 0;
-  virtual void set_selected_source(const std::string& path) = 0;
+  // Shows the source in the code workspace.
+  virtual void open_source(const std::string& path) = 0;
+  // Shows a range of a source in the code workspace.
   virtual void reveal(const std::string& path, std::int64_t utf8_start, std::int64_t utf8_end) = 0;
-};
-
-// One workspace as the palette lists it ("Show <title>", "Ctrl+<n>"). The
-// shortcut texts are hints in the platform's own spelling; the palette binds
-// none of them.
-struct PaletteWorkspace {
-  std::string raw;
-  std::string title;
-  std::string system_image;
 };
 
 // A symbol of a source's outline, with the source's path.
@@ -75,12 +50,11 @@ struct PaletteSymbol {
   tonvel_bridge::DocumentSymbol symbol;
 };
 
-// The workspace that file and symbol entries switch to.
-inline constexpr std::string_view kCodeSpace = "code";
-
-// The eleven commands, then one entry per workspace in the order given.
-// The target must outlive the entries.
-std::vector<PaletteItem> command_items(PaletteTarget& target, const std::vector<PaletteWorkspace>& workspaces);
+// The command table's palette rows in the palette's order (the commands,
+// then one entry per workspace), titled as `context` says; each entry runs
+// its row with `run`. Shortcut hints are the menus' own, in the
+// platform's spelling; the palette binds none of them.
+std::vector<PaletteItem> command_items(const CommandContext& context, std::function<void(const CommandRow&)> run);
 // One entry per source path in the order given, then one per symbol.
 std::vector<PaletteItem> open_items(PaletteTarget& target, const std::vector<std::string>& source_paths,
                                     const std::vector<PaletteSymbol>& symbols);

@@ -4,6 +4,9 @@
 // revision it was compiled from, and what a stored result brings: the
 // diagnostics, the statistics, the override conflicts, the timeline of the
 // last good compile, and the run state the status bar and toolbar show.
+// It alone changes them: playback and renders tell it what they do through
+// the narrow calls below, and whoever follows its compiles listens to
+// `compiled`.
 
 #include <QObject>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "tonvel_bridge/compile_result.hpp"
+#include "tonvel_bridge/engine_records.hpp"
 #include "tonvel_bridge/timeline.hpp"
 #include "tonvel_bridge/tonvel_error.hpp"
 #include "tonvel_ui/core/score/score_document.hpp"
@@ -22,7 +26,31 @@
 
 namespace tonvel_ui::models {
 
-class DocumentModel;
+class CompilerPort;
+class DocumentProject;
+
+// What a compile asks of the window's playback: whether it plays (a
+// compile during playback keeps showing "playing" and, with live reload,
+// loads what it compiled), and loading a compiled program into the engine;
+// `done` gets the error's message, or none.
+class ProgramPlayback {
+ public:
+  virtual bool is_playing() const = 0;
+  virtual void load_program(std::int64_t rev, std::function<void(std::optional<std::string>)> done) = 0;
+
+ protected:
+  ~ProgramPlayback() = default;
+};
+
+// A mixer setting of a strip, as the timeline shows it until the next
+// compile brings it: the fields given, those the strip has (the master has
+// a gain only; a bus has no solo).
+struct StripMix {
+  std::optional<double> gain_db;
+  std::optional<double> pan;
+  std::optional<bool> mute;
+  std::optional<bool> solo;
+};
 
 class CompileCycle final : public QObject {
   Q_OBJECT
@@ -67,8 +95,31 @@ class CompileCycle final : public QObject {
   // Compiles now; `done` gets whether a result was stored and succeeded
   // (and the load asked for did not fail).
   void compile(bool load, std::function<void(bool)> done = {});
+  // Replaces the pending compile by one `delay` seconds from now (after
+  // typing, after a studio edit the compiler must apply).
+  void schedule_compile(double delay);
   // Whether a compile is scheduled and not yet started.
   bool compile_pending() const { return compile_timer_ != nullptr; }
+
+  // A mixer edit shown at once in the timeline of the last good compile
+  // (the compile it schedules brings the same).
+  void mix_strip(tonvel_bridge::StripID strip, const StripMix& mix);
+
+  // What the playback tells the run state: it started; it paused or the
+  // engine stopped on its own ("ready"); it stopped ("ready", or "failed"
+  // after a failed compile); loading its program failed (the message is the
+  // last error). Each leaves a state other than "playing" as it is, but the
+  // start and the failure.
+  void playback_started();
+  void playback_paused();
+  void playback_stopped();
+  void playback_failed(std::string message);
+  // What a render tells it: it starts (the state before it is returned, to
+  // be handed back at the end), its progress while the state still shows
+  // it, and its end (playing, failed when it was before, else ready).
+  RunState render_started();
+  void render_progressed(double fraction);
+  void render_finished(const RunState& before);
 
  signals:
   void diagnosticsChanged();
@@ -80,23 +131,20 @@ class CompileCycle final : public QObject {
   void runStateChanged();
   void lastErrorChanged();
   void liveReloadChanged();
+  // A compile stored the timeline of revision `rev` (and loaded it, when
+  // asked to).
+  void compiled(std::int64_t rev);
 
  private:
   friend class DocumentModel;
-  friend class SourceEdits;
-  friend class StudioEdits;
-  friend class Transport;
-  friend class PreviewExport;
 
-  explicit CompileCycle(DocumentModel& model);
+  CompileCycle(DocumentProject& project, CompilerPort& compiler, Scheduler& scheduler);
+  // Part of the construction: the playback exists after this cycle.
+  void attach(ProgramPlayback& playback) { playback_ = &playback; }
 
-  // Replaces the pending compile by one `delay` seconds from now.
-  void schedule_compile(double delay);
   void cancel_scheduled() { compile_timer_.reset(); }
   void set_run_state(RunState state);
   void set_last_error(std::optional<std::string> message);
-  // The timeline in place, for the mixer's live edits.
-  std::optional<tonvel_bridge::Timeline>& timeline_for_edit() { return timeline_; }
 
   void store_result(std::int64_t rev, bool load, const tonvel_bridge::CompileResult& result,
                     std::function<void(bool)> done);
@@ -106,7 +154,10 @@ class CompileCycle final : public QObject {
   // never stays "compiling".
   void ensure_followup_compile();
 
-  DocumentModel& model_;
+  DocumentProject& project_;
+  CompilerPort& compiler_;
+  Scheduler& scheduler_;
+  ProgramPlayback* playback_ = nullptr;
   std::vector<tonvel_bridge::TonvelDiagnostic> diagnostics_;
   tonvel_bridge::CompileStats stats_;
   std::optional<tonvel_bridge::Timeline> timeline_;

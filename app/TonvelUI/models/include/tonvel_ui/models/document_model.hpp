@@ -10,12 +10,14 @@
 //   studio_edits()   mixer settings, note edits, loop, metronome, tracks,
 //                    auditions
 //   preview_export() the quiet preview after each compile, renders, exports
-// The owner itself holds what belongs to the window: the workspace it shows,
-// its undo manager, the audio service and the compiler session, and closes
-// everything when the window goes. Main thread only.
+// Each part alone changes and announces its state; a part is built with
+// the parts and services it calls (never this owner), and the others ask it
+// through its narrow calls or follow its signals. The owner itself holds
+// what belongs to the window: the workspace it shows, the audio service and
+// the compiler session; it lends the window's undo manager to the project,
+// and closes everything when the window goes. Main thread only.
 
 #include <QObject>
-#include <QPointer>
 #include <memory>
 #include <string>
 
@@ -84,11 +86,11 @@ class DocumentModel final : public QObject {
   Scheduler& scheduler() const { return scheduler_; }
   Executor& executor() const { return executor_; }
   CompilerPort& compiler() const { return *compiler_; }
-  const AudioDecoder& decoder() const { return decode_; }
 
-  // The window's undo manager; while none, edits make no undo steps.
-  UndoManager* undo_manager() const { return undo_manager_.data(); }
-  void set_undo_manager(UndoManager* manager) { undo_manager_ = manager; }
+  // The window's undo manager, lent to the project; while none, edits make
+  // no undo steps.
+  UndoManager* undo_manager() const;
+  void set_undo_manager(UndoManager* manager);
 
   // The workspace the window shows.
   core::Space space() const { return space_; }
@@ -108,8 +110,6 @@ class DocumentModel final : public QObject {
   AudioPort& audio_;
   Scheduler& scheduler_;
   Executor& executor_;
-  AudioDecoder decode_;
-  QPointer<UndoManager> undo_manager_;
   core::Space space_ = core::Space::code;
   // Declared before the parts: it goes last, when nothing can answer them.
   std::unique_ptr<CompilerPort> compiler_;

@@ -2,11 +2,14 @@
 // The project a window edits: the bundle (manifest, studio state, sources,
 // instruments), whether it is a package or a lone source file, the file it
 // is saved to, and the revision that counts every change. It is the only
-// writer of the project while the window is open: each change raises the
-// revision once and copies the project into the document's content box,
-// from which a save may read it on another thread.
+// writer of the project while the window is open: each change, whoever asks
+// for it, is announced (bundleChanged), raises the revision once and copies
+// the project into the document's content box, from which a save may read
+// it on another thread. The window's undo history, lent to it, takes the
+// steps the other parts register.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +21,7 @@
 
 #include "tonvel_project/uuid.hpp"
 #include "tonvel_ui/models/shared_bundle.hpp"
+#include "tonvel_ui/models/undo_manager.hpp"
 
 namespace tonvel_ui::models {
 
@@ -56,6 +60,26 @@ class DocumentProject final : public QObject {
   // The project's caches folder (the preview renders there).
   std::filesystem::path cache_directory() const;
 
+  // The changes of the bundle: each is announced and counted as one change.
+  void set_source(const std::string& path, SharedText text);
+  void erase_source(const std::string& path);
+  void set_instrument(const std::string& path, SharedText text);
+  void erase_instrument(const std::string& path);
+  // Applies `edit` to the studio state; a change is announced and counted.
+  // The state before the edit when it moved; none when it did not.
+  std::optional<tonvel_project::StudioState> edit_studio(
+      const std::function<void(tonvel_project::StudioState&)>& edit);
+
+  // The window's undo manager; while none, edits make no undo steps.
+  UndoManager* undo_manager() const;
+  void set_undo_manager(UndoManager* manager);
+  // Registers an undo step on the window's undo manager, when it has one;
+  // a step with a name sets the manager's action name after it.
+  void register_undo(std::function<void()> handler, const std::optional<QString>& name);
+  // Whether the compiler session must get the project root; the compile
+  // that sends it clears it.
+  bool take_root_changed();
+
  signals:
   void bundleChanged();
   void fileUrlChanged();
@@ -64,29 +88,14 @@ class DocumentProject final : public QObject {
 
  private:
   friend class DocumentModel;
-  friend class SourceEdits;
-  friend class StudioEdits;
-  friend class CompileCycle;
 
-  DocumentProject(DocumentModel& model, TonvelDocument* document, SharedBundle bundle, bool is_project);
+  DocumentProject(TonvelDocument* document, SharedBundle bundle, bool is_project);
 
-  // Every change of the bundle goes through these, followed by
-  // content_changed() once per change.
-  void set_source(const std::string& path, SharedText text);
-  void erase_source(const std::string& path);
-  void set_instrument(const std::string& path, SharedText text);
-  void erase_instrument(const std::string& path);
-  tonvel_project::StudioState& studio_for_edit() { return bundle_.studio; }
-  // Raises the revision and refreshes the content box.
-  void content_changed();
-  // Registers an undo step on the window's undo manager, when it has one;
-  // a step with a name sets the manager's action name after it.
-  void register_undo(std::function<void()> handler, const std::optional<QString>& name);
-  // Whether the compiler session must get the project root; the compile
-  // that sends it clears it.
-  bool take_root_changed();
+  // Announces a change of the bundle, raises the revision and refreshes the
+  // content box.
+  void changed();
 
-  DocumentModel& model_;
+  QPointer<UndoManager> undo_;
   TonvelDocument* document_;
   SharedBundle bundle_;
   const bool is_project_;

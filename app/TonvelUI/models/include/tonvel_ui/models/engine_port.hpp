@@ -81,6 +81,9 @@ class AudioPort : public QObject {
   // The model whose program is in the engine; none when it went away.
   virtual DocumentModel* owner() const = 0;
   virtual void set_owner(DocumentModel* model) = 0;
+  // Lends the engine to `model`'s window: the window that held it before
+  // hears that it lost it.
+  void lend_engine(DocumentModel* model);
   // The current engine; read anew for every use (the host may replace it).
   virtual EngineHandle& engine() = 0;
   virtual bool device_enabled() const = 0;

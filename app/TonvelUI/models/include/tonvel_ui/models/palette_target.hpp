@@ -1,7 +1,8 @@
 #pragma once
-// The command palette's entries acting on a window's document model: each
-// entry's action is one call on the model's parts. Showing the render sheet
-// belongs to the window, which passes it in.
+// The command palette's open and search entries acting on a window's
+// document model, and what those modes list: the sources' outlines and
+// texts. The commands mode runs the rows of the command table through the
+// window's runner instead.
 
 #include <functional>
 #include <string>
@@ -16,36 +17,15 @@ class DocumentModel;
 
 class DocumentPaletteTarget final : public core::PaletteTarget {
  public:
-  DocumentPaletteTarget(DocumentModel& model, std::function<void()> show_render);
+  explicit DocumentPaletteTarget(DocumentModel& model);
 
-  bool is_playing() const override;
-  bool live_reload() const override;
-  bool loop_enabled() const override;
-  bool metronome() const override;
-  std::string space() const override;
-  void compile(bool load) override;
-  void play() override;
-  void pause() override;
-  void stop() override;
-  void seek(double seconds) override;
-  void format_selected_source() override;
-  void jump_to_definition() override;
-  void show_render() override;
-  void set_loop(bool enabled) override;
-  void set_metronome(bool on) override;
-  void set_live_reload(bool on) override;
-  void remove_all_note_overrides() override;
-  void set_space(const std::string& raw) override;
-  void set_selected_source(const std::string& path) override;
+  void open_source(const std::string& path) override;
   void reveal(const std::string& path, std::int64_t utf8_start, std::int64_t utf8_end) override;
 
  private:
   DocumentModel& model_;
-  std::function<void()> show_render_;
 };
 
-// The nine workspaces as the palette lists them, in their one order.
-std::vector<core::PaletteWorkspace> palette_workspaces();
 // Outlines every source of the model in `source_paths()` order, one request
 // to the window's compiler session after another, and calls `done` once
 // with all the symbols flattened (each before its children): the open mode's

@@ -3,7 +3,8 @@
 // each compile (the whole piece rendered once into the project's caches, a
 // mix and one stem per track and bus, decoded off the main thread for the
 // wave lab, the master waveform and the assistant), renders to a file the
-// user chose, and exports as MusicXML or MIDI.
+// user chose, and exports as MusicXML or MIDI. A preview follows every
+// compile the cycle announces.
 
 #include <QObject>
 #include <cstdint>
@@ -17,12 +18,17 @@
 
 #include "tonvel_bridge/decoded_audio.hpp"
 #include "tonvel_bridge/render_export.hpp"
+#include "tonvel_ui/models/audio_decoder.hpp"
 #include "tonvel_ui/models/inbox.hpp"
 #include "tonvel_ui/models/scheduler.hpp"
 
 namespace tonvel_ui::models {
 
+class CompileCycle;
+class CompilerPort;
 class DocumentModel;
+class DocumentProject;
+class Executor;
 
 class PreviewExport final : public QObject {
   Q_OBJECT
@@ -61,9 +67,11 @@ class PreviewExport final : public QObject {
 
  private:
   friend class DocumentModel;
-  friend class CompileCycle;
 
-  explicit PreviewExport(DocumentModel& model);
+  // `decode` decodes the preview's files on the executor; none uses the
+  // library's decoder.
+  PreviewExport(const DocumentProject& project, CompileCycle& cycle, CompilerPort& compiler, Scheduler& scheduler,
+                Executor& executor, AudioDecoder decode);
 
   // Replaces the pending or running preview by one of the current compile.
   void schedule_preview();
@@ -79,7 +87,12 @@ class PreviewExport final : public QObject {
                       std::shared_ptr<tonvel_bridge::RenderCancellation> cancel);
   void install(std::int64_t rev, const std::shared_ptr<Decoded>& decoded);
 
-  DocumentModel& model_;
+  const DocumentProject& project_;
+  CompileCycle& cycle_;
+  CompilerPort& compiler_;
+  Scheduler& scheduler_;
+  Executor& executor_;
+  AudioDecoder decode_;
   TimerHandle preview_timer_;
   std::shared_ptr<tonvel_bridge::RenderCancellation> preview_cancel_;
   std::shared_ptr<tonvel_bridge::DecodedAudio> preview_;

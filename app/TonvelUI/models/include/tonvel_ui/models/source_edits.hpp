@@ -17,7 +17,10 @@
 
 namespace tonvel_ui::models {
 
+class CompileCycle;
+class CompilerPort;
 class DocumentModel;
+class DocumentProject;
 
 struct RevealRequest {
   std::string path;
@@ -70,15 +73,20 @@ class SourceEdits final : public QObject {
  signals:
   void selectedSourceChanged();
   void externalEditTokenChanged();
+  // A reveal is about to be asked: the window shows the code workspace
+  // first, so that its editor hears the request.
+  void revealing();
   void revealRequestChanged();
 
  private:
   friend class DocumentModel;
-  explicit SourceEdits(DocumentModel& model);
+  SourceEdits(DocumentProject& project, CompileCycle& cycle, CompilerPort& compiler);
 
   void renew_external_edit_token();
 
-  DocumentModel& model_;
+  DocumentProject& project_;
+  CompileCycle& cycle_;
+  CompilerPort& compiler_;
   std::string selected_source_;
   std::int64_t cursor_offset_ = 0;
   tonvel_project::Uuid external_edit_token_;

@@ -3,8 +3,9 @@
 // compiled program (which makes this model the engine's owner), the
 // transport, the loop and metronome sent with every load, and a ticker at
 // 30 Hz that copies the engine's position, strip meters and statistics for
-// the views while anything sounds. The engine is touched only while this
-// model owns it.
+// the views while anything sounds, and the notes auditioned on a track's
+// instrument. The engine is touched only while this window holds it (the
+// audio service lends it to one window at a time).
 
 #include <QObject>
 #include <cstdint>
@@ -14,14 +15,17 @@
 #include <unordered_map>
 
 #include "tonvel_design/core/meter_level.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/scheduler.hpp"
 
 namespace tonvel_ui::models {
 
+class CompilerPort;
 class DocumentModel;
+class DocumentProject;
 
-class Transport final : public QObject {
+class Transport final : public QObject, public ProgramPlayback {
   Q_OBJECT
 
  public:
@@ -35,7 +39,7 @@ class Transport final : public QObject {
 
   // Seconds.
   double position() const { return position_; }
-  bool is_playing() const { return is_playing_; }
+  bool is_playing() const override { return is_playing_; }
   const std::unordered_map<StripID, tonvel_design::core::MeterLevel>& meters() const { return meters_; }
   const EngineStatistics& engine_stats() const { return engine_stats_; }
   // The revision whose program is in the engine for this window; -1 none.
@@ -60,6 +64,23 @@ class Transport final : public QObject {
   // on when playing.
   void engine_was_replaced(std::function<void()> done = {});
 
+  // Whether the audio service lends its engine to this window now.
+  bool owns_engine() const;
+  // The engine while this window holds it; none otherwise.
+  EngineHandle* owned_engine();
+  // Makes this window the engine's holder and loads its compiled program
+  // of revision `rev`; `done` gets the error's message, or none.
+  void load_program(std::int64_t rev, std::function<void(std::optional<std::string>)> done) override;
+  // The studio's loop or metronome changed: the engine hears it while this
+  // window holds it.
+  void sync_loop();
+  void sync_metronome();
+  // Starts a note on a track's instrument, loading the compiled program
+  // first when the engine holds another; `done` gets its id, or none.
+  void audition(std::int64_t track, double pitch, double velocity,
+                std::function<void(std::optional<std::uint64_t>)> done);
+  void end_audition(std::int64_t track, std::uint64_t id);
+
  signals:
   void positionChanged();
   void isPlayingChanged();
@@ -69,17 +90,12 @@ class Transport final : public QObject {
 
  private:
   friend class DocumentModel;
-  friend class CompileCycle;
-  friend class StudioEdits;
 
-  explicit Transport(DocumentModel& model);
+  // `window` is the key under which the audio service lends the engine to
+  // this window; it is only compared, never used.
+  Transport(DocumentModel* window, AudioPort& audio, Scheduler& scheduler, CompilerPort& compiler,
+            const DocumentProject& project, CompileCycle& cycle);
 
-  bool owns_engine() const;
-  // Makes this model the owner and loads its compiled program; `done` gets
-  // the error's message, or none.
-  void load_into_engine(std::int64_t rev, std::function<void(std::optional<std::string>)> done);
-  void apply_loop();
-  void send_metronome(bool on);
   // Starts the host and the MIDI input when the device is enabled and idle.
   void start_output();
   void start_ticker();
@@ -89,7 +105,12 @@ class Transport final : public QObject {
   // Stops the engine and lets it go, when this model holds it.
   void release_engine();
 
-  DocumentModel& model_;
+  DocumentModel* window_;
+  AudioPort& audio_;
+  Scheduler& scheduler_;
+  CompilerPort& compiler_;
+  const DocumentProject& project_;
+  CompileCycle& cycle_;
   double position_ = 0;
   bool is_playing_ = false;
   std::unordered_map<StripID, tonvel_design::core::MeterLevel> meters_;

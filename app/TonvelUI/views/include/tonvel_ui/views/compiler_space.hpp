@@ -36,8 +36,9 @@ class CompilerSpace final : public QWidget {
   Q_OBJECT
 
  public:
-  // The file an export goes to, chosen by the user from a suggested name;
-  // none when they cancel.
+  // The file an export goes to, chosen by the user from a suggested name
+  // (the window's save panel); none when they cancel. Without one, Export
+  // asks nobody and writes nothing.
   using SaveDialog = std::function<std::optional<std::filesystem::path>(QWidget* parent, const QString& suggested)>;
 
   CompilerSpace(models::DocumentModel& model, models::SharedSetting& page, SaveDialog save = {},

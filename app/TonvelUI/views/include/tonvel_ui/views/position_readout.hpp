@@ -8,8 +8,9 @@
 #include "tonvel_design/widgets/accessible_value.hpp"
 
 namespace tonvel_ui::models {
-class DocumentModel;
-}
+class CompileCycle;
+class Transport;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -17,7 +18,7 @@ class PositionReadout : public QWidget, public tonvel_design::widgets::Accessibl
   Q_OBJECT
 
  public:
-  explicit PositionReadout(models::DocumentModel& model, QWidget* parent = nullptr);
+  PositionReadout(const models::Transport& transport, const models::CompileCycle& cycle, QWidget* parent = nullptr);
 
   QString bar_beat_text() const;
   QString time_text() const;
@@ -28,7 +29,8 @@ class PositionReadout : public QWidget, public tonvel_design::widgets::Accessibl
   void paintEvent(QPaintEvent*) override;
 
  private:
-  models::DocumentModel& model_;
+  const models::Transport& transport_;
+  const models::CompileCycle& cycle_;
 };
 
 }  // namespace tonvel_ui::views

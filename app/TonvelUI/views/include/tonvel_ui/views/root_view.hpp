@@ -1,12 +1,12 @@
 #pragma once
-// The content of one document window. It makes the window's one
-// DocumentModel, shows the workspace the model's space selects (built anew
-// from the workspace table at every switch) under the toolbar and above
-// the status bar, with the master waveform under the code and compiler
-// workspaces while "showMasterWaveform" is on. On first show it gives the
-// model the window's undo manager, shows the warnings of opening and
-// compiles once without loading. It answers the render-sheet and palette
-// requests meant for its own model, and shows the render sheet and the
+// The content of one document window, over the parts the window lends it
+// (its model, undo history and command runner): the workspace the model's
+// space selects (built anew from the workspace table at every switch)
+// under the toolbar and above the status bar, with the master waveform
+// under the code and compiler workspaces while "showMasterWaveform" is on.
+// On first show it shows the warnings of opening and compiles once without
+// loading. It answers the render-sheet and palette requests meant for its
+// own model (the one way either opens), and shows the render sheet and the
 // command palette while their state asks for them.
 
 #include <QPointer>
@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "tonvel_ui/views/window_parts.hpp"
 
@@ -28,8 +30,6 @@ class DocumentPaletteTarget;
 class DocumentRenderPort;
 class Executor;
 class Scheduler;
-class TonvelDocument;
-class UndoManager;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -57,18 +57,13 @@ class RootView : public QWidget {
   Q_OBJECT
 
  public:
-  RootView(models::TonvelDocument& document, std::optional<std::filesystem::path> file_url,
-           const ShellServices& services, QWidget* parent = nullptr);
+  // The parts outlive the view. `open_warnings` are shown on first show.
+  RootView(const WindowParts& parts, std::vector<std::string> open_warnings, QWidget* parent = nullptr);
   ~RootView() override;
 
-  models::DocumentModel& model() { return *model_; }
-  models::UndoManager& undo_manager() { return *undo_; }
+  models::DocumentModel& model() { return parts_.model; }
+  models::UndoManager& undo_manager() { return parts_.undo; }
   const WindowParts& parts() const { return parts_; }
-  // The window's file changed (a first save, Save As).
-  void set_file_url(std::optional<std::filesystem::path> url);
-  // The window goes: the model stops its work, and the shared engine when
-  // it holds it.
-  void window_closed();
 
   QWidget* workspace() const { return workspace_; }
   WindowToolbar* toolbar() const { return toolbar_; }
@@ -103,10 +98,8 @@ class RootView : public QWidget {
   PaletteView* make_palette(core::PaletteMode mode, QWidget* parent);
   void request(const QString& name, models::DocumentModel* model, const QVariantMap& info);
 
-  models::TonvelDocument& document_;
-  models::UndoManager* undo_;  // a child of the view
-  std::unique_ptr<models::DocumentModel> model_;
   WindowParts parts_;
+  std::vector<std::string> open_warnings_;
   WindowToolbar* toolbar_;
   QWidget* host_;
   QPointer<QWidget> workspace_;

@@ -5,8 +5,9 @@
 #include "tonvel_design/widgets/indicators.hpp"
 
 namespace tonvel_ui::models {
-class DocumentModel;
-}
+class CompileCycle;
+class DocumentProject;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -14,7 +15,7 @@ class RunStateBadge : public tonvel_design::widgets::StatusBadge {
   Q_OBJECT
 
  public:
-  explicit RunStateBadge(models::DocumentModel& model, QWidget* parent = nullptr);
+  RunStateBadge(const models::CompileCycle& cycle, const models::DocumentProject& project, QWidget* parent = nullptr);
 
   // The English text shown (before translation).
   QString text() const { return shown_; }
@@ -25,7 +26,8 @@ class RunStateBadge : public tonvel_design::widgets::StatusBadge {
  private:
   void refresh();
 
-  models::DocumentModel& model_;
+  const models::CompileCycle& cycle_;
+  const models::DocumentProject& project_;
   QString shown_;
 };
 

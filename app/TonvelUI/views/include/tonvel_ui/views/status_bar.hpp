@@ -11,8 +11,10 @@ class QLabel;
 class QSlider;
 
 namespace tonvel_ui::models {
-class DocumentModel;
-}
+class AudioPort;
+class CompileCycle;
+class Transport;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -20,7 +22,8 @@ class StatusBar : public QWidget {
   Q_OBJECT
 
  public:
-  explicit StatusBar(models::DocumentModel& model, QWidget* parent = nullptr);
+  StatusBar(const models::Transport& transport, const models::CompileCycle& cycle, models::AudioPort& audio,
+            QWidget* parent = nullptr);
 
   QLabel* output_label() const { return output_; }
   QLabel* engine_label() const { return engine_; }
@@ -38,7 +41,9 @@ class StatusBar : public QWidget {
   void sync_summary();
   void sync_monitor();
 
-  models::DocumentModel& model_;
+  const models::Transport& transport_;
+  const models::CompileCycle& cycle_;
+  models::AudioPort& audio_;
   QWidget* output_icon_;
   QLabel* output_;
   QLabel* engine_;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/commands.hpp"
 
 namespace tonvel_ui::views {
 
@@ -30,10 +31,10 @@ class ToolbarButton : public QToolButton {
   std::string symbol_;
 };
 
-// `text` followed by the shortcut of the command row `command_id` in the
-// desktop's own spelling, in brackets.
-QString shortcut_help(const QString& text, std::string_view command_id);
+// `text` followed by the shortcut of a command row in the desktop's own
+// spelling, in brackets.
+QString shortcut_help(const QString& text, const core::CommandRow& row);
 // The desktop's spelling of a command row's shortcut.
-QString shortcut_text(std::string_view command_id);
+QString shortcut_text(const core::CommandRow& row);
 
 }  // namespace tonvel_ui::views

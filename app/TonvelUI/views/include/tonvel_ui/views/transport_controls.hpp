@@ -1,8 +1,8 @@
 #pragma once
 // The transport row of the window toolbar: return to start, play or pause,
-// stop, the cycle and metronome switches and the position readout. The
-// buttons have no shortcuts of their own; their help texts name the
-// Transport menu's.
+// stop, the cycle and metronome switches and the position readout. Each
+// button runs its Transport menu command through the window's runner; the
+// buttons have no shortcuts of their own, their help texts name the menu's.
 
 #include <QWidget>
 
@@ -12,6 +12,7 @@ class DocumentModel;
 
 namespace tonvel_ui::views {
 
+class CommandRunner;
 class PositionReadout;
 class ToolbarButton;
 
@@ -19,7 +20,7 @@ class TransportControls : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TransportControls(models::DocumentModel& model, QWidget* parent = nullptr);
+  TransportControls(models::DocumentModel& model, CommandRunner& commands, QWidget* parent = nullptr);
 
   ToolbarButton* play_button() const { return play_; }
   ToolbarButton* stop_button() const { return stop_; }

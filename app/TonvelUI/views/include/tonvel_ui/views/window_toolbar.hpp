@@ -1,8 +1,9 @@
 #pragma once
 // The document window's toolbar: the workspace picker on the leading side,
 // the transport in the centre, and the run-state badge with Compile and
-// Render on the trailing side. It keeps no state: it reads and writes the
-// model, and asks for the render sheet through a signal.
+// Render on the trailing side. It keeps no state: it reads the model, and
+// every button runs its command through the window's runner, as the menus
+// do.
 
 #include <QWidget>
 
@@ -15,6 +16,7 @@ class DocumentModel;
 
 namespace tonvel_ui::views {
 
+class CommandRunner;
 class RunStateBadge;
 class ToolbarButton;
 class TransportControls;
@@ -23,7 +25,8 @@ class WindowToolbar : public QWidget {
   Q_OBJECT
 
  public:
-  explicit WindowToolbar(models::DocumentModel& model, QWidget* parent = nullptr);
+  // Reads the window's space from `model`, which holds it.
+  WindowToolbar(models::DocumentModel& model, CommandRunner& commands, QWidget* parent = nullptr);
 
   QWidget* picker() const { return picker_; }
   // The picker's option of workspace i (in the workspaces' order).
@@ -32,9 +35,6 @@ class WindowToolbar : public QWidget {
   RunStateBadge* badge() const { return badge_; }
   ToolbarButton* compile_button() const { return compile_; }
   ToolbarButton* render_button() const { return render_; }
-
- signals:
-  void renderRequested();
 
  protected:
   void paintEvent(QPaintEvent*) override;

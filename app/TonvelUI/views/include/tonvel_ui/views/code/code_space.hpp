@@ -31,6 +31,7 @@ class QToolButton;
 namespace tonvel_ui::models {
 class DocumentModel;
 class SettingsStore;
+class SourceEdits;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -48,7 +49,7 @@ class NewModulePopover final : public QFrame {
   Q_OBJECT
 
  public:
-  NewModulePopover(models::DocumentModel& model, QWidget* parent);
+  NewModulePopover(models::SourceEdits& sources, QWidget* parent);
 
   QLineEdit& name_field() const { return *name_; }
   QPushButton& create_button() const { return *create_; }
@@ -62,7 +63,7 @@ class NewModulePopover final : public QFrame {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  models::DocumentModel& model_;
+  models::SourceEdits& sources_;
   QLineEdit* name_;
   QPushButton* create_;
 };

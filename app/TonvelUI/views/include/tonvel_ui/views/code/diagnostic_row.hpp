@@ -17,8 +17,9 @@
 #include "tonvel_bridge/compile_result.hpp"
 
 namespace tonvel_ui::models {
-class DocumentModel;
-}
+class DocumentProject;
+class SourceEdits;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -54,7 +55,7 @@ class DiagnosticRow final : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  DiagnosticRow(models::DocumentModel& model, QObject* parent = nullptr);
+  DiagnosticRow(const models::DocumentProject& project, models::SourceEdits& sources, QObject* parent = nullptr);
 
   // Whether a diagnostic's row offers its fix: it has one, and its file is
   // one of the project's sources.
@@ -74,7 +75,8 @@ class DiagnosticRow final : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
-  models::DocumentModel& model_;
+  const models::DocumentProject& project_;
+  models::SourceEdits& sources_;
 };
 
 }  // namespace tonvel_ui::views

@@ -30,12 +30,12 @@ class ScoreSpace : public QWidget {
   Q_OBJECT
 
  public:
-  // Asks where to save: a dialog's title, the proposed file name and the
-  // file type's filter; none when cancelled.
+  // Asks where to save (the window's save panel): a dialog's title, the
+  // proposed file name and the file type's filter; none when cancelled.
+  // Without one, the exports ask nobody and write nothing.
   using SaveDialog = std::function<std::optional<std::filesystem::path>(QWidget* parent, const QString& title,
                                                                         const QString& proposed, const QString& filter)>;
 
-  // A dialog of the platform by default.
   ScoreSpace(models::DocumentModel& model, models::SettingsStore& settings, SaveDialog save = {},
              QWidget* parent = nullptr);
   ~ScoreSpace() override;

@@ -1,0 +1,34 @@
+#pragma once
+// What a window lends its workspaces, faked for view tests: dialogs that
+// answer nothing, and a command runner that records the rows it is asked
+// to run.
+
+#include <string>
+#include <vector>
+
+#include "tonvel_ui/views/command_runner.hpp"
+#include "tonvel_ui/views/ui_services.hpp"
+
+namespace tonvel_ui::views::testing {
+
+class NoDialogs final : public UiServices {
+ public:
+  void alert(QWidget*, AlertStyle, const QString&, const QString&) override {}
+  SaveAnswer ask_to_save(QWidget*, const QString&) override { return SaveAnswer::cancel; }
+  std::optional<std::filesystem::path> save_path(QWidget*, const QString&, const QString&, const QString&) override {
+    return std::nullopt;
+  }
+  std::vector<std::filesystem::path> open_paths(QWidget*) override { return {}; }
+  void set_clipboard_text(const QString&) override {}
+  void show_in_folder(const std::filesystem::path&) override {}
+};
+
+class RecordedCommands final : public CommandRunner {
+ public:
+  std::vector<std::string> ran;
+
+  void run(const core::CommandRow& row) override { ran.emplace_back(row.id); }
+  core::CommandContext command_context() const override { return {}; }
+};
+
+}  // namespace tonvel_ui::views::testing
