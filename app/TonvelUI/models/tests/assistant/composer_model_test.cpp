@@ -174,9 +174,10 @@ class ComposerModelTest : public QObject {
     QVERIFY(std::filesystem::is_directory(scratch));
     QCOMPARE(std::filesystem::status(scratch).permissions() & std::filesystem::perms::all,
              std::filesystem::perms::owner_all);
+    // The finished run's session goes with it when the next run starts.
+    QCOMPARE(std::filesystem::path(rig.sessions.at(0)->render_options.at(0).path), scratch / "composed-1-1.wav");
     rig.model->compose(rig.provider, "K");
     rig.piece_comes(*rig.sessions.at(1));
-    QCOMPARE(std::filesystem::path(rig.sessions.at(0)->render_options.at(0).path), scratch / "composed-1-1.wav");
     QCOMPARE(std::filesystem::path(rig.sessions.at(1)->render_options.at(0).path), scratch / "composed-2-1.wav");
 
     std::ofstream(scratch / "composed-2-1.wav") << "x";
