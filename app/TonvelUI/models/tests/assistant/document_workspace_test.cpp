@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "agent_test_support.hpp"
+#include "engine_window.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
@@ -27,17 +28,6 @@ namespace {
 const std::string kTwoTracks =
     "composition \"Two\" {\n    instrument lead: SynthLead {\n        play A4 duration 1/4\n    }\n"
     "    instrument bass: SynthLead {\n        play A2 duration 1/4\n    }\n}\n";
-
-// A window over the bridge's audio host with the null output.
-struct SpectrumWindow {
-  MemorySettings settings;
-  AudioService service{std::make_unique<BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()),
-                       settings};
-  TonvelDocument document;
-  ManualScheduler clock;
-  ThreadPoolExecutor executor;
-  DocumentModel model{document, {service, clock, executor}};
-};
 
 }  // namespace
 
@@ -96,7 +86,7 @@ class DocumentWorkspaceTest : public QObject {
   }
 
   void theSpectrumOfThePreviewAndItsStems() {
-    SpectrumWindow w;
+    EngineWindow w;
     DocumentWorkspace& workspace = DocumentWorkspace::of(w.model);
     QVERIFY(!workspace.assistant_spectrum(std::nullopt, 0));
     w.model.sources().set_text(kTwoTracks, w.model.project().main_path());
