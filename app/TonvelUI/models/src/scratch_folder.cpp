@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -20,6 +22,10 @@ bool exists_unfollowed(const std::filesystem::path& path) {
 constexpr int kNameAttempts = 8;
 
 }  // namespace
+
+std::filesystem::path ScratchFolder::system_temporary_folder() {
+  return std::filesystem::path(QDir::tempPath().toStdString());
+}
 
 ScratchFolder::ScratchFolder(std::filesystem::path parent, std::string_view prefix)
     : parent_(std::move(parent)), prefix_(prefix) {

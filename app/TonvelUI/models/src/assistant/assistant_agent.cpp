@@ -1,11 +1,10 @@
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 
-#include <QDir>
-
 #include "agent_loop.hpp"
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_ui/core/assistant/assistant_tools.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
+#include "tonvel_ui/models/scratch_folder.hpp"
 
 namespace tonvel_ui::models {
 
@@ -16,7 +15,7 @@ AssistantAgent::AssistantAgent(AssistantWorkspace* workspace, std::string_view k
       system_prompt_(core::AssistantTools::agent_system_prompt(knowledge)),
       compiler_(services.compiler ? std::move(services.compiler) : std::make_unique<BridgeCompiler>()),
       temporary_folder_(services.temporary_folder ? *services.temporary_folder
-                                                  : std::filesystem::path(QDir::tempPath().toStdString())),
+                                                  : ScratchFolder::system_temporary_folder()),
       registry_(services.registry ? std::move(services.registry) : &tonvel_bridge::TonvelLibrary::registry),
       now_(services.now ? std::move(services.now) : [] { return std::chrono::system_clock::now(); }) {}
 

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QDir>
 #include <QPointer>
 #include <system_error>
 
@@ -53,8 +52,7 @@ ComposerModel::ComposerModel(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       scratch_(std::make_shared<ScratchFolder>(
-          services_.temporary_folder ? *services_.temporary_folder
-                                     : std::filesystem::path(QDir::tempPath().toStdString()),
+          services_.temporary_folder ? *services_.temporary_folder : ScratchFolder::system_temporary_folder(),
           kComposerScratchPrefix)) {
   if (!services_.compiler) services_.compiler = [] { return std::make_unique<BridgeCompiler>(); };
 }

@@ -14,6 +14,10 @@ namespace tonvel_ui::models {
 
 class ScratchFolder {
  public:
+  // The system's temporary folder, where scratch folders go unless a test
+  // says otherwise.
+  static std::filesystem::path system_temporary_folder();
+
   // Names the folder; nothing is made yet.
   ScratchFolder(std::filesystem::path parent, std::string_view prefix);
   // Removes the folder when it was made.
