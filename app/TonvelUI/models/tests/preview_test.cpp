@@ -7,6 +7,7 @@
 
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
+#include "engine_window.hpp"
 #include "package_layout.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
@@ -28,20 +29,6 @@ const std::string kStems =
     "composition \"Stems\" {\n    bus hall {\n        gain -6dB\n    }\n"
     "    instrument lead: SynthLead {\n        send hall -9dB\n        play C4 duration 1/16\n    }\n"
     "    instrument bass: SynthLead {\n        play C2 duration 1/16\n    }\n}\n";
-
-// A window over the bridge's real audio host and engine with the null
-// output, and a clock moved by hand.
-struct EngineWindow {
-  MemorySettings settings;
-  AudioService service{std::make_unique<BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()),
-                       settings};
-  TonvelDocument document;
-  ManualScheduler clock;
-  ThreadPoolExecutor executor;
-  DocumentModel model{document, {service, clock, executor}};
-  PreviewExport& preview = model.preview_export();
-  CompileCycle& cycle = model.compile_cycle();
-};
 
 // Lets every call already queued on the model's session finish and its
 // answer reach the model: an export, which changes no state, answers after

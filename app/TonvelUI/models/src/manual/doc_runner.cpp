@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QUuid>
-#include <cerrno>
 #include <cmath>
 #include <system_error>
 
@@ -22,11 +20,6 @@ std::string module_path(const std::string& name) {
   return path + ".tonvel";
 }
 
-std::filesystem::path scratch_name(const std::filesystem::path& temporary) {
-  return temporary /
-         ("tonvel-docs-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
-}
-
 bool exists_no_follow(const std::filesystem::path& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
@@ -39,7 +32,7 @@ constexpr std::size_t kMaxExampleBytes = 4u << 20;
 }  // namespace
 
 DocRunner::DocRunner(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), directory_(scratch_name(services_.temporary_folder)) {}
+    : QObject(parent), services_(std::move(services)), scratch_(services_.temporary_folder, "tonvel-docs-") {}
 
 DocRunner::~DocRunner() { cleanUp(); }
 
@@ -129,26 +122,9 @@ void DocRunner::listen(int block, const core::DocCodeTag& tag, const std::string
   });
 }
 
-bool DocRunner::make_directory() {
-  if (directory_made_ && exists_no_follow(directory_)) return true;
-  std::error_code error;
-  std::filesystem::create_directories(services_.temporary_folder, error);
-  // A private folder of our own: made here with owner-only access, and a
-  // fresh name whenever one is taken, so nobody else's folder is used.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    if (::mkdir(directory_.c_str(), 0700) == 0) {
-      directory_made_ = true;
-      return true;
-    }
-    if (errno != EEXIST) return false;
-    directory_ = scratch_name(services_.temporary_folder);
-  }
-  return false;
-}
-
 void DocRunner::render_block(int block) {
-  make_directory();
-  tonvel_bridge::RenderOptions options((directory_ / ("block-" + std::to_string(block) + ".wav")).string());
+  scratch_.make();
+  tonvel_bridge::RenderOptions options((scratch_.path() / ("block-" + std::to_string(block) + ".wav")).string());
   options.overwrite = true;
   services_.compiler->render(std::move(options), nullptr, [](double) {},
                              [this, block](CompilerPort::RenderAnswer answer) {
@@ -220,10 +196,7 @@ void DocRunner::stop() {
 
 void DocRunner::cleanUp() {
   stop();
-  std::error_code error;
-  if (directory_made_) std::filesystem::remove_all(directory_, error);
-  directory_made_ = false;
-  directory_ = scratch_name(services_.temporary_folder);
+  scratch_.remove();
 }
 
 void DocRunner::open(const core::DocCodeTag& tag, const std::string& text, const std::string& title,

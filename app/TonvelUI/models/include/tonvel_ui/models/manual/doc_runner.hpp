@@ -26,6 +26,7 @@
 #include "tonvel_ui/core/manual/doc_run_result.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
+#include "tonvel_ui/models/scratch_folder.hpp"
 #include "tonvel_ui/models/scheduler.hpp"
 #include "tonvel_ui/models/sound_player.hpp"
 
@@ -66,7 +67,7 @@ class DocRunner final : public QObject {
   std::optional<int> playing() const { return playing_; }
   double playback_progress() const { return playback_progress_; }
   const std::optional<std::string>& last_opened() const { return last_opened_; }
-  const std::filesystem::path& directory() const { return directory_; }
+  const std::filesystem::path& directory() const { return scratch_.path(); }
   bool has_player() const { return player_ != nullptr; }
 
   // Module name to source for the chapter on screen; each becomes an
@@ -106,7 +107,6 @@ class DocRunner final : public QObject {
   void finish_render(int block, const CompilerPort::RenderAnswer& answer);
   void play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
   void tick();
-  bool make_directory();
   void set_progress(double progress);
   void set_playing(std::optional<int> block);
 
@@ -121,8 +121,7 @@ class DocRunner final : public QObject {
   std::map<std::string, std::string> modules_;
   std::unique_ptr<SoundPlayer> player_;
   TimerHandle timer_;
-  std::filesystem::path directory_;
-  bool directory_made_ = false;
+  ScratchFolder scratch_;
   bool locked_ = false;
   std::deque<Step> waiting_;
 };

@@ -128,6 +128,7 @@ class FakeCompiler final : public CompilerPort {
   std::deque<Reply<std::string>> json_exports;
   std::deque<Reply<std::optional<tonvel_bridge::SourceLocation>>> definitions;
   std::deque<Reply<std::vector<tonvel_bridge::DocumentSymbol>>> outlines;
+  std::deque<Reply<std::vector<tonvel_bridge::CompletionItem>>> completion_replies;
   // Set when the port goes with its model, with answers still held.
   std::shared_ptr<bool> gone = std::make_shared<bool>(false);
 
@@ -163,7 +164,11 @@ class FakeCompiler final : public CompilerPort {
     calls.push_back("export_json " + kind);
     json_exports.push_back(std::move(reply));
   }
-  void completions(std::string, std::int64_t, Reply<std::vector<tonvel_bridge::CompletionItem>>) override {}
+  void completions(std::string source, std::int64_t offset,
+                   Reply<std::vector<tonvel_bridge::CompletionItem>> reply) override {
+    calls.push_back("completions " + std::to_string(offset) + " " + source);
+    completion_replies.push_back(std::move(reply));
+  }
   void hover(std::string, std::int64_t, Reply<std::optional<tonvel_bridge::HoverInfo>>) override {}
   void definition(std::string, std::int64_t offset,
                   Reply<std::optional<tonvel_bridge::SourceLocation>> reply) override {
@@ -196,6 +201,9 @@ class FakeCompiler final : public CompilerPort {
   }
   bool answer_definition(std::optional<tonvel_bridge::SourceLocation> answer) {
     return release(definitions, std::move(answer));
+  }
+  bool answer_completions(std::vector<tonvel_bridge::CompletionItem> items) {
+    return release(completion_replies, std::move(items));
   }
   bool answer_symbols(std::vector<tonvel_bridge::DocumentSymbol> outline) {
     return release(outlines, std::move(outline));

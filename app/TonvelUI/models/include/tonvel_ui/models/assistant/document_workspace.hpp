@@ -1,0 +1,33 @@
+#pragma once
+// A window's document model as the assistant's workspace: the project's
+// sources (instrument files are not sources), the manifest's main path, the
+// preview and its stems measured around a time, and the sources' undoable
+// replacement. It is a child of the model it reads, so it goes with the
+// window, and the agent then finds the document closed.
+
+#include "tonvel_ui/models/assistant/assistant_workspace.hpp"
+
+namespace tonvel_ui::models {
+
+class DocumentModel;
+
+class DocumentWorkspace final : public AssistantWorkspace {
+  Q_OBJECT
+
+ public:
+  // The workspace of `model`: made on first use and kept as its child.
+  static DocumentWorkspace& of(DocumentModel& model);
+
+  core::SourceMap assistant_sources() const override;
+  std::string assistant_main_path() const override;
+  std::optional<std::string> assistant_spectrum(const std::optional<std::string>& track,
+                                                double at_seconds) const override;
+  void assistant_apply(const std::string& path, const std::string& text, const std::string& summary) override;
+
+ private:
+  explicit DocumentWorkspace(DocumentModel& model);
+
+  DocumentModel& model_;
+};
+
+}  // namespace tonvel_ui::models

@@ -1,0 +1,54 @@
+#include "tonvel_ui/models/assistant/document_workspace.hpp"
+
+#include <QCoreApplication>
+
+#include "tonvel_bridge/analysis.hpp"
+#include "tonvel_ui/core/assistant/spectrum_window.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/preview_export.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
+
+namespace tonvel_ui::models {
+
+DocumentWorkspace::DocumentWorkspace(DocumentModel& model) : AssistantWorkspace(&model), model_(model) {}
+
+DocumentWorkspace& DocumentWorkspace::of(DocumentModel& model) {
+  if (auto* found = model.findChild<DocumentWorkspace*>(QString(), Qt::FindDirectChildrenOnly)) return *found;
+  return *new DocumentWorkspace(model);
+}
+
+core::SourceMap DocumentWorkspace::assistant_sources() const {
+  core::SourceMap sources;
+  for (const auto& [path, text] : model_.project().bundle().sources) sources.emplace(path, text ? *text : "");
+  return sources;
+}
+
+std::string DocumentWorkspace::assistant_main_path() const { return model_.project().main_path(); }
+
+std::optional<std::string> DocumentWorkspace::assistant_spectrum(const std::optional<std::string>& track,
+                                                                 double at_seconds) const {
+  const PreviewExport& preview = model_.preview_export();
+  const tonvel_bridge::DecodedAudio* audio = nullptr;
+  if (track) {
+    const auto stem = preview.stems().find(*track);
+    if (stem != preview.stems().end()) audio = stem->second.get();
+  } else {
+    audio = preview.preview().get();
+  }
+  if (audio == nullptr) return std::nullopt;
+  const double rate = audio->sample_rate();
+  const auto window = core::spectrum_window(audio->frames(), rate, at_seconds);
+  if (!window) return std::nullopt;
+  const std::vector<float> samples = audio->samples(0, window->start, window->frames);
+  const auto measurement = tonvel_bridge::TonvelAnalysis::measure(samples, rate);
+  if (!measurement) return std::nullopt;
+  return core::spectrum_text(*window, rate, *measurement);
+}
+
+void DocumentWorkspace::assistant_apply(const std::string& path, const std::string& text, const std::string& summary) {
+  const QString name = QCoreApplication::translate("AssistantAgent", "Assistant: ") + QString::fromStdString(summary);
+  model_.sources().replace_text(text, path, name);
+}
+
+}  // namespace tonvel_ui::models
