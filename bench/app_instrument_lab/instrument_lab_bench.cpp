@@ -125,7 +125,8 @@ void BM_InspectorRows(benchmark::State& state) {
   }
   InstrumentDraft draft = fresh_draft(0, largest->model);
   // Every other parameter touched, as after a session of editing.
-  for (std::size_t i = 0; i < largest->params.size(); i += 2) draft.values[largest->params[i].name] = largest->params[i].default_value;
+  for (std::size_t i = 0; i < largest->params.size(); i += 2)
+    draft.values[largest->params[i].name] = largest->params[i].default_value;
   state.counters["params"] = static_cast<double>(largest->params.size());
   for (auto _ : state) {
     std::size_t characters = 0;
@@ -133,8 +134,8 @@ void BM_InspectorRows(benchmark::State& state) {
       for (const LabParam* param : group.params) {
         const ParamRowModel row = param_row(*param, draft);
         if (row.kind == ParamRowKind::slider) {
-          characters += param->display(row.value).size() + param->display(param->min).size() +
-                        param->display(param->max).size();
+          characters +=
+              param->display(row.value).size() + param->display(param->min).size() + param->display(param->max).size();
           benchmark::DoNotOptimize(param->position(row.value));
         } else if (row.kind == ParamRowKind::list) {
           characters += list_field_text(row.list).size();

@@ -54,9 +54,9 @@ std::string analysis_summary(const LabAnalysis& a) {
          " s at velocity " + fixed_text(a.velocity, 2) + ", rendered offline at " +
          std::to_string(tonvel_base::saturating_cast<std::int64_t>(a.sample_rate)) + " Hz without limiter in " +
          fixed_text(a.render_seconds * 1000, 0) + " ms (" + fixed_text(a.realtime_factor, 0) +
-         "\u00D7 real time) \u00B7 peak " + format::db(a.peak_db, kReadoutFloorDb, 1) + " \u00B7 spectrum: " +
-         std::to_string(a.window_frames) + " samples from " + fixed_text(a.window_start * 1000, 0) +
-         " ms, Blackman-Harris";
+         "\u00D7 real time) \u00B7 peak " + format::db(a.peak_db, kReadoutFloorDb, 1) +
+         " \u00B7 spectrum: " + std::to_string(a.window_frames) + " samples from " +
+         fixed_text(a.window_start * 1000, 0) + " ms, Blackman-Harris";
 }
 
 std::string harmonic_line(const tonvel_bridge::Harmonic& h, double fundamental_hz) {
@@ -73,7 +73,8 @@ std::vector<ReadoutText> harmonics_readouts(const tonvel_bridge::Measurement& m,
   rows.push_back({"Requested pitch", format::hertz(requested) + " \u00B7 error " +
                                          fixed_text(1200 * std::log2(f1 / requested), 1, true) + " \u00A2"});
   rows.push_back({"Periodicity (YIN clarity)", fixed_text(m.confidence, 3)});
-  rows.push_back({"THD (harmonics 2\u201332)", m.thd_percent ? fixed_text(*m.thd_percent, 3) + " %" : std::string(kMissing)});
+  rows.push_back(
+      {"THD (harmonics 2\u201332)", m.thd_percent ? fixed_text(*m.thd_percent, 3) + " %" : std::string(kMissing)});
   rows.push_back({"Inharmonicity B", m.inharmonicity ? exponent_text(*m.inharmonicity) : std::string(kMissing)});
   rows.push_back({"Noise floor", m.noise_db ? format::db(*m.noise_db, kReadoutFloorDb, 1) : std::string(kMissing)});
   return rows;

@@ -49,7 +49,8 @@ bool is_lit(std::span<const std::int64_t> lit, std::int64_t note) {
 }
 
 std::int64_t white_note(int octave, int i) {
-  return AuditionKeyboard::base_note(octave) + (i >= 7 ? 12 : 0) + AuditionKeyboard::kWhites[static_cast<std::size_t>(i % 7)];
+  return AuditionKeyboard::base_note(octave) + (i >= 7 ? 12 : 0) +
+         AuditionKeyboard::kWhites[static_cast<std::size_t>(i % 7)];
 }
 
 }  // namespace
@@ -89,19 +90,24 @@ td::DisplayList AuditionKeyboard::display(int octave, std::span<const std::int64
     list.push_back(td::FillOp{key, is_lit(lit, white_note(octave, i)) ? accent : kWhiteKeyGrey});
   }
   for (int i : {0, 7}) {
-    list.push_back(td::AnchoredTextOp{{w * i + w / 2, height - kLabelLift}, td::TextAnchor::centre,
-                                      "C" + std::to_string(octave + i / 7), kKeyLabelFont, kLabelGrey});
+    list.push_back(td::AnchoredTextOp{{w * i + w / 2, height - kLabelLift},
+                                      td::TextAnchor::centre,
+                                      "C" + std::to_string(octave + i / 7),
+                                      kKeyLabelFont,
+                                      kLabelGrey});
   }
   for (int k = 0; k < 2; ++k) {
     for (const BlackKey& black : kBlacks) {
       const double centre = w * (black.white + 1 + 7 * k);
       const td::Shape key{{centre - kBlackWidth / 2 * w, 0, kBlackWidth * w, kBlackHeight * height},
-                          td::ShapeKind::rounded, kKeyCorner};
+                          td::ShapeKind::rounded,
+                          kKeyCorner};
       const std::int64_t note = base_note(octave) + 12 * k + black.semitone;
       list.push_back(td::FillOp{key, is_lit(lit, note) ? accent : kBlackKeyGrey});
     }
   }
-  if (focused) list.push_back(td::StrokeOp{{{0, 0, width, height}, td::ShapeKind::rounded, kFocusCorner}, accent, kFocusWidth});
+  if (focused)
+    list.push_back(td::StrokeOp{{{0, 0, width, height}, td::ShapeKind::rounded, kFocusCorner}, accent, kFocusWidth});
   return list;
 }
 

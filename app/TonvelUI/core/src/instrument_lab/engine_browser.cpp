@@ -14,7 +14,8 @@ constexpr std::size_t kUnlistedFamilyRank = 99;
 
 std::size_t family_rank(std::string_view family) {
   const auto at = std::find(kEngineFamilyOrder.begin(), kEngineFamilyOrder.end(), family);
-  return at == kEngineFamilyOrder.end() ? kUnlistedFamilyRank : static_cast<std::size_t>(at - kEngineFamilyOrder.begin());
+  return at == kEngineFamilyOrder.end() ? kUnlistedFamilyRank
+                                        : static_cast<std::size_t>(at - kEngineFamilyOrder.begin());
 }
 
 }  // namespace
@@ -22,7 +23,8 @@ std::size_t family_rank(std::string_view family) {
 std::vector<EngineFamily> engine_families(const LabRegistry& registry) {
   std::vector<EngineFamily> families;
   for (const LabEngine& engine : registry.engines) {
-    auto at = std::find_if(families.begin(), families.end(), [&](const EngineFamily& f) { return f.name == engine.family; });
+    auto at =
+        std::find_if(families.begin(), families.end(), [&](const EngineFamily& f) { return f.name == engine.family; });
     if (at == families.end()) {
       families.push_back({engine.family, {}});
       at = families.end() - 1;
@@ -75,8 +77,6 @@ std::optional<std::string> engine_preset_line(const LabEngine& engine, const Ins
   return std::nullopt;
 }
 
-std::string_view copy_button_title(int active_slot) {
-  return active_slot == 0 ? "Copy A \u2192 B" : "Copy B \u2192 A";
-}
+std::string_view copy_button_title(int active_slot) { return active_slot == 0 ? "Copy A \u2192 B" : "Copy B \u2192 A"; }
 
 }  // namespace tonvel_ui::core

@@ -9,12 +9,12 @@ namespace tonvel_ui::core {
 
 namespace {
 
-bool positive(double v) { return std::isfinite(v) && v > 0; }
+bool positive_finite(double v) { return std::isfinite(v) && v > 0; }
 
 }  // namespace
 
 std::optional<double> IdealString::frequency(double length, double tension, double density) {
-  if (!positive(length) || !positive(tension) || !positive(density)) return std::nullopt;
+  if (!positive_finite(length) || !positive_finite(tension) || !positive_finite(density)) return std::nullopt;
   return wave_speed(tension, density) / (2 * length);
 }
 

@@ -25,12 +25,14 @@ std::string read_failure_text(const std::filesystem::path& path, const tonvel_ba
     case ReadStep::NotRegular:
       return "The file " + quoted_file_name(path) + " is not a regular file.";
     case ReadStep::Open:
-      return "The file " + quoted_file_name(path) + " could not be opened: " + std::generic_category().message(failure.error) + ".";
+      return "The file " + quoted_file_name(path) +
+             " could not be opened: " + std::generic_category().message(failure.error) + ".";
     case ReadStep::Status:
     case ReadStep::Read:
       break;
   }
-  return "The file " + quoted_file_name(path) + " could not be read: " + std::generic_category().message(failure.error) + ".";
+  return "The file " + quoted_file_name(path) +
+         " could not be read: " + std::generic_category().message(failure.error) + ".";
 }
 
 }  // namespace
@@ -78,8 +80,7 @@ std::expected<std::string, std::string> read_instrument_file(const std::filesyst
   return std::move(*bytes);
 }
 
-std::expected<void, std::string> write_instrument_file(const std::filesystem::path& path,
-                                                       std::string_view definition) {
+std::expected<void, std::string> write_instrument_file(const std::filesystem::path& path, std::string_view definition) {
   auto written = tonvel_base::write_atomic(path, instrument_file_text(definition), true);
   if (written) return {};
   if (written.error().failure == tonvel_base::AtomicWriteFailure::NoFileName)

@@ -57,10 +57,12 @@ double clamp_into(double v, double lo, double hi) { return std::min(hi, std::max
 
 std::string probe_note_line(const InstrumentSource::TestNote& note) {
   // A start or length that is not finite is written as 0 and 1 ms.
-  const std::int64_t start = std::isfinite(note.start) ? saturating_cast<std::int64_t>(std::round(note.start * 1000)) : 0;
+  const std::int64_t start =
+      std::isfinite(note.start) ? saturating_cast<std::int64_t>(std::round(note.start * 1000)) : 0;
   const std::int64_t length =
-      std::isfinite(note.length) ? std::max<std::int64_t>(1, saturating_cast<std::int64_t>(std::round(note.length * 1000)))
-                                 : 1;
+      std::isfinite(note.length)
+          ? std::max<std::int64_t>(1, saturating_cast<std::int64_t>(std::round(note.length * 1000)))
+          : 1;
   const std::int64_t midi = std::min<std::int64_t>(127, std::max<std::int64_t>(0, note.midi));
   const double velocity = std::fmin(1.0, std::fmax(0.01, note.velocity));
   return "        at " + std::to_string(start) + "/4000 { play " +

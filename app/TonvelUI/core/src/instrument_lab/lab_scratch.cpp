@@ -15,8 +15,8 @@ constexpr int kScratchNameTries = 8;
 
 }  // namespace
 
-std::expected<std::filesystem::path, std::string> create_scratch_folder(
-    const std::filesystem::path& temp_root, const std::function<std::string()>& new_uuid) {
+std::expected<std::filesystem::path, std::string> create_scratch_folder(const std::filesystem::path& temp_root,
+                                                                        const std::function<std::string()>& new_uuid) {
   int error = EEXIST;
   for (int attempt = 0; attempt < kScratchNameTries && error == EEXIST; ++attempt) {
     const std::filesystem::path folder = temp_root / (std::string(kScratchFolderPrefix) + new_uuid());

@@ -37,7 +37,8 @@ PatchDiagram PatchDiagram::layout(const PatchGraph& graph, std::span<const std::
   for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
     const std::int64_t c = i < columns.size() ? std::max<std::int64_t>(0, columns[i]) : 0;
     const std::int64_t r = rows_in_column[c]++;
-    const td::PointF corner{static_cast<double>(c) * kColumnPitch + kMargin, static_cast<double>(r) * kRowPitch + kMargin};
+    const td::PointF corner{static_cast<double>(c) * kColumnPitch + kMargin,
+                            static_cast<double>(r) * kRowPitch + kMargin};
     d.boxes.push_back(corner);
     widest = std::max(widest, c);
     lowest = std::max(lowest, corner.y);
@@ -57,7 +58,8 @@ td::RectF PatchDiagram::box(std::int64_t index) const {
 std::optional<std::int64_t> PatchDiagram::node_at(td::PointF p) const {
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const td::PointF c = boxes[i];
-    if (p.x >= c.x && p.x < c.x + kBoxWidth && p.y >= c.y && p.y < c.y + kBoxHeight) return static_cast<std::int64_t>(i);
+    if (p.x >= c.x && p.x < c.x + kBoxWidth && p.y >= c.y && p.y < c.y + kBoxHeight)
+      return static_cast<std::int64_t>(i);
   }
   return std::nullopt;
 }
@@ -108,8 +110,11 @@ td::DisplayList patch_diagram_display(const PatchGraph& graph, const PatchDiagra
   }
   for (const PatchWire& w : wires) {
     const td::PointF target = diagram.boxes[static_cast<std::size_t>(w.target)];
-    list.push_back(td::AnchoredTextOp{{target.x - 3, target.y + 13}, td::TextAnchor::trailingMid, w.port,
-                                      kPortLabelFont, td::color(td::ColorToken::textTertiary, appearance)});
+    list.push_back(td::AnchoredTextOp{{target.x - 3, target.y + 13},
+                                      td::TextAnchor::trailingMid,
+                                      w.port,
+                                      kPortLabelFont,
+                                      td::color(td::ColorToken::textTertiary, appearance)});
   }
   for (std::size_t i = 0; i < graph.nodes.size() && i < diagram.boxes.size(); ++i) {
     const auto index = static_cast<std::int64_t>(i);
@@ -127,13 +132,18 @@ td::DisplayList patch_diagram_display(const PatchGraph& graph, const PatchDiagra
     }
     const double top = rect.y + (rect.h - (kNameLineHeight + 1 + kKindLineHeight)) / 2;
     const double inner = rect.w - 2 * kBoxTextInset;
-    td::TextOp name{{rect.x + kBoxTextInset, top, inner, kNameLineHeight}, graph.source_name(index), kNodeNameFont,
-                    td::color(td::ColorToken::text, appearance), td::TextAlign::center};
+    td::TextOp name{{rect.x + kBoxTextInset, top, inner, kNameLineHeight},
+                    graph.source_name(index),
+                    kNodeNameFont,
+                    td::color(td::ColorToken::text, appearance),
+                    td::TextAlign::center};
     name.elide = true;
     list.push_back(std::move(name));
     td::TextOp kind{{rect.x + kBoxTextInset, top + kNameLineHeight + 1, inner, kKindLineHeight},
-                    patch_node_kind_line(graph.nodes[i]), kNodeKindFont,
-                    td::color(td::ColorToken::textSecondary, appearance), td::TextAlign::center};
+                    patch_node_kind_line(graph.nodes[i]),
+                    kNodeKindFont,
+                    td::color(td::ColorToken::textSecondary, appearance),
+                    td::TextAlign::center};
     kind.elide = true;
     list.push_back(std::move(kind));
   }

@@ -108,7 +108,8 @@ std::optional<PatchGraph> PatchGraph::parse(std::string_view program_json) {
     graph.nodes.push_back(std::move(node));
   }
   if (graph.output < 0 || graph.output >= static_cast<std::int64_t>(graph.nodes.size())) return std::nullopt;
-  if (const auto amp = program_json::member(*patch, "amp_envelope")) graph.amp_envelope = program_json::whole_number(*amp);
+  if (const auto amp = program_json::member(*patch, "amp_envelope"))
+    graph.amp_envelope = program_json::whole_number(*amp);
   return graph;
 }
 
@@ -183,7 +184,8 @@ std::vector<std::int64_t> PatchGraph::columns() const {
     std::int64_t c = 0;
     for (const auto& [port, input] : nodes[k].inputs) {
       const std::int64_t* from = input.as_node();
-      if (from && *from >= 0 && *from < static_cast<std::int64_t>(k)) c = std::max(c, column[static_cast<std::size_t>(*from)] + 1);
+      if (from && *from >= 0 && *from < static_cast<std::int64_t>(k))
+        c = std::max(c, column[static_cast<std::size_t>(*from)] + 1);
     }
     column[k] = c;
   }

@@ -26,7 +26,8 @@ std::optional<std::int64_t> whole_number(JsonValue v) {
     case JsonKind::Integer:
       return n.integer;
     case JsonKind::Unsigned:
-      if (n.unsigned_integer <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(n.unsigned_integer);
+      if (n.unsigned_integer <= static_cast<std::uint64_t>(INT64_MAX))
+        return static_cast<std::int64_t>(n.unsigned_integer);
       return std::nullopt;
     case JsonKind::Float:
       // -2^63 ≤ x < 2^63, both bounds exact in a double.

@@ -23,7 +23,8 @@ MarkedLine source_status(bool compiles) {
 MarkedLine diagnostic_label(const tonvel_bridge::TonvelDiagnostic& d) {
   std::string text = lab_text::diagnostic_line(d.code, d.message);
   if (d.suggestion) text += " \u2014 " + *d.suggestion;
-  if (d.severity == tonvel_bridge::DiagnosticSeverity::Error) return {std::move(text), kStopSymbol, td::ColorToken::danger};
+  if (d.severity == tonvel_bridge::DiagnosticSeverity::Error)
+    return {std::move(text), kStopSymbol, td::ColorToken::danger};
   return {std::move(text), kWarningSymbol, td::ColorToken::warning};
 }
 

@@ -48,7 +48,8 @@ std::vector<td::PointF> StaticSpectrum::curve(double width, double height) const
   double f_lo = kLowHz;
   for (std::int64_t j = 0; j <= n; ++j) {
     const double f_hi = kLowHz * std::pow(ratio, static_cast<double>(j + 1) / static_cast<double>(n));
-    const std::int64_t b_lo = std::clamp<std::int64_t>(saturating_cast<std::int64_t>(std::round(f_lo / bin_hz_)), 0, last);
+    const std::int64_t b_lo =
+        std::clamp<std::int64_t>(saturating_cast<std::int64_t>(std::round(f_lo / bin_hz_)), 0, last);
     const std::int64_t b_hi =
         std::clamp<std::int64_t>(saturating_cast<std::int64_t>(std::floor(f_hi / bin_hz_)), b_lo, last);
     float level = db_[static_cast<std::size_t>(b_lo)];
@@ -97,7 +98,9 @@ td::DisplayList StaticSpectrum::display(double width, double height, td::Appeara
     const double y = bottom - (peak.db / kRangeDb + 1) * r.h;
     list.push_back(td::DotsOp{{{x, y}}, kPeakDot, td::color(td::ColorToken::wave, appearance)});
     list.push_back(td::AnchoredTextOp{{std::min(right - kPeakLabelRoom, x + 5), std::max(r.y + kPeakLabelTop, y - 9)},
-                                      td::TextAnchor::leadingMid, peak_label(peak), PlotArea::kLabelFont,
+                                      td::TextAnchor::leadingMid,
+                                      peak_label(peak),
+                                      PlotArea::kLabelFont,
                                       td::color(td::ColorToken::text, appearance)});
   }
   list.push_back(td::PopClipOp{});

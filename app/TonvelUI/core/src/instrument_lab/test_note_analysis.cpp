@@ -41,7 +41,8 @@ std::vector<float> test_note_mono(std::vector<float> left, std::span<const float
 
 std::vector<float> test_note_window_samples(std::span<const float> mono, const TestNoteWindow& window) {
   std::vector<float> samples(static_cast<std::size_t>(window.frames), 0.0f);
-  const auto begin = static_cast<std::size_t>(std::min<std::int64_t>(window.start, static_cast<std::int64_t>(mono.size())));
+  const auto begin =
+      static_cast<std::size_t>(std::min<std::int64_t>(window.start, static_cast<std::int64_t>(mono.size())));
   const std::size_t count = std::min(samples.size(), mono.size() - begin);
   std::copy_n(mono.begin() + static_cast<std::ptrdiff_t>(begin), count, samples.begin());
   return samples;

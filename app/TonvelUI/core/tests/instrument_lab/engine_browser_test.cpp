@@ -20,8 +20,13 @@ LabEngine in_family(std::string model, std::string family) {
 
 TEST(EngineBrowser, FamiliesInTheFixedOrderThenByName) {
   LabRegistry r;
-  for (auto [model, family] : {std::pair{"v", "voice"}, {"z", "zither"}, {"k1", "keyboard"}, {"a", "alpha"},
-                               {"p", "plucked"}, {"k2", "keyboard"}, {"Z", "Zed"}})
+  for (auto [model, family] : {std::pair{"v", "voice"},
+                               {"z", "zither"},
+                               {"k1", "keyboard"},
+                               {"a", "alpha"},
+                               {"p", "plucked"},
+                               {"k2", "keyboard"},
+                               {"Z", "Zed"}})
     r.engines.push_back(in_family(model, family));
   const auto families = engine_families(r);
   std::vector<std::string> order;
@@ -130,11 +135,11 @@ TEST(ParameterGroups, RowsTakeTheDraftsValues) {
 }
 
 LabEngine adsr_engine() {
-  return fx::engine("synth", {fx::choice_param("envelope", {"adsr", "ar"}, "adsr"),
-                              fx::param("envelope.attack", "seconds", 0, 10, 0.01),
-                              fx::param("envelope.decay", "seconds", 0, 10, 0.2),
-                              fx::param("envelope.sustain", "scalar", 0, 1, 0.7),
-                              fx::param("envelope.release", "seconds", 0, 10, 0.3)});
+  return fx::engine(
+      "synth",
+      {fx::choice_param("envelope", {"adsr", "ar"}, "adsr"), fx::param("envelope.attack", "seconds", 0, 10, 0.01),
+       fx::param("envelope.decay", "seconds", 0, 10, 0.2), fx::param("envelope.sustain", "scalar", 0, 1, 0.7),
+       fx::param("envelope.release", "seconds", 0, 10, 0.3)});
 }
 
 TEST(TheoreticalAdsr, FromTheEnginesParameters) {
@@ -163,7 +168,9 @@ TEST(TheoreticalAdsr, FromThePatchsEnvelopeNode) {
   const InstrumentDraft draft = fresh_draft(0, "patch");
   PatchGraph g;
   g.nodes = {PatchGraphNode{0, "osc", "saw", {}, "audio"},
-             PatchGraphNode{1, "amp", "adsr",
+             PatchGraphNode{1,
+                            "amp",
+                            "adsr",
                             {{"attack", PatchInputValue::constant(0.005)}, {"sustain", PatchInputValue::constant(0.6)}},
                             "control"}};
   g.amp_envelope = 1;

@@ -63,9 +63,11 @@ TEST(InstrumentFileIO, SizeBoundAndRefusals) {
   dir.write("latin1", "instrument \xE9 {");
   EXPECT_EQ(read_instrument_file(dir / "exact").value_or("").size(), kInstrumentFileMaxBytes);
   EXPECT_EQ(read_instrument_file(dir / "over"), std::unexpected(std::string(lab_text::kTooLarge)));
-  EXPECT_EQ(read_instrument_file(dir / "latin1"), std::unexpected(std::string("The file \u201Clatin1\u201D is not UTF-8 text.")));
-  EXPECT_EQ(read_instrument_file(dir / "missing"),
-            std::unexpected(std::string("The file \u201Cmissing\u201D could not be opened: No such file or directory.")));
+  EXPECT_EQ(read_instrument_file(dir / "latin1"),
+            std::unexpected(std::string("The file \u201Clatin1\u201D is not UTF-8 text.")));
+  EXPECT_EQ(
+      read_instrument_file(dir / "missing"),
+      std::unexpected(std::string("The file \u201Cmissing\u201D could not be opened: No such file or directory.")));
   // A named pipe with no writer would block a plain open; it is refused
   // without waiting.
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);

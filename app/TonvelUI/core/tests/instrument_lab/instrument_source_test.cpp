@@ -11,8 +11,8 @@ namespace {
 
 namespace fx = lab_fixtures;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kSourceNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSourceInf = std::numeric_limits<double>::infinity();
 
 TEST(InstrumentSourceNames, SanitizedNames) {
   const std::pair<const char*, const char*> cases[] = {
@@ -38,19 +38,22 @@ TEST(InstrumentSourceNames, SanitizedNames) {
 
 TEST(InstrumentSourceNames, WritableParameterNames) {
   const std::pair<const char*, bool> cases[] = {
-      {"cutoff", true},         {"envelope.attack", true}, {"_private", true},  {"\u00E9clat.d\u00E9but", true},
-      {"a2.b_3", true},         {"envelope..attack", false}, {".x", false},     {"x.", false},
-      {"2nd", false},           {"", false},               {"a-b", false},      {"body.2", false},
+      {"cutoff", true},   {"envelope.attack", true},
+      {"_private", true}, {"\u00E9clat.d\u00E9but", true},
+      {"a2.b_3", true},   {"envelope..attack", false},
+      {".x", false},      {"x.", false},
+      {"2nd", false},     {"", false},
+      {"a-b", false},     {"body.2", false},
   };
   for (const auto& [name, writable] : cases) EXPECT_EQ(InstrumentSource::is_writable(name), writable) << name;
 }
 
 TEST(InstrumentSourceNumbers, Number) {
   const std::pair<double, const char*> cases[] = {
-      {440, "440"},        {0.25, "0.25"},        {1.2345678, "1.234568"}, {-0.0000001, "0"},
-      {-0.0, "0"},         {-3, "-3"},            {1e12, "1000000000000"}, {2.5e12 + 0.5, "2500000000000.5"},
-      {0.1, "0.1"},        {kNaN, "0"},           {kInf, "0"},             {-kInf, "0"},
-      {1e-7, "0"},         {-1.5, "-1.5"},
+      {440, "440"}, {0.25, "0.25"},    {1.2345678, "1.234568"}, {-0.0000001, "0"},
+      {-0.0, "0"},  {-3, "-3"},        {1e12, "1000000000000"}, {2.5e12 + 0.5, "2500000000000.5"},
+      {0.1, "0.1"}, {kSourceNaN, "0"}, {kSourceInf, "0"},       {-kSourceInf, "0"},
+      {1e-7, "0"},  {-1.5, "-1.5"},
   };
   for (const auto& [v, text] : cases) EXPECT_EQ(InstrumentSource::number(v), text) << v;
 }
@@ -62,11 +65,10 @@ TEST(InstrumentSourceNumbers, Literal) {
     const char* text;
   };
   const Case cases[] = {
-      {0.005, "seconds", "5ms"},   {1.5, "seconds", "1.5s"},    {1, "seconds", "1s"},
-      {-0.5, "seconds", "-500ms"}, {1200, "hertz", "1200Hz"},   {-6, "decibel", "-6dB"},
-      {7, "semitones", "7st"},     {90, "degrees", "90deg"},    {2.6, "count", "3"},
-      {2.5, "count", "3"},         {-2.5, "count", "-3"},       {kNaN, "count", "0"},
-      {0.6, "scalar", "0.6"},      {0.6, "ratio", "0.6"},
+      {0.005, "seconds", "5ms"}, {1.5, "seconds", "1.5s"}, {1, "seconds", "1s"},    {-0.5, "seconds", "-500ms"},
+      {1200, "hertz", "1200Hz"}, {-6, "decibel", "-6dB"},  {7, "semitones", "7st"}, {90, "degrees", "90deg"},
+      {2.6, "count", "3"},       {2.5, "count", "3"},      {-2.5, "count", "-3"},   {kSourceNaN, "count", "0"},
+      {0.6, "scalar", "0.6"},    {0.6, "ratio", "0.6"},
   };
   for (const Case& c : cases) EXPECT_EQ(InstrumentSource::literal(c.value, c.unit), c.text) << c.value << c.unit;
 }
@@ -96,9 +98,8 @@ TEST(InstrumentSourceDefinition, EveryUnitWrittenInRegistryOrder) {
   draft.name = "my lute";
   draft.model = "lute";
   draft.preset = "Warm";
-  draft.values = {{"attack", 0.005}, {"cutoff", 1200},  {"gain", -6},        {"detune", 0.5},
-                  {"angle", 45},     {"voices", 2.6},   {"mix", 0.25},       {"2nd", 0.5},
-                  {"envelope.release", 1.5}, {"unknown", 3}};
+  draft.values = {{"attack", 0.005}, {"cutoff", 1200}, {"gain", -6}, {"detune", 0.5},           {"angle", 45},
+                  {"voices", 2.6},   {"mix", 0.25},    {"2nd", 0.5}, {"envelope.release", 1.5}, {"unknown", 3}};
   draft.choices = {{"body", "lute"}};
   draft.lists = {{"partials", {440, 880.5}}, {"ratios", {1, 2.76}}};
   EXPECT_EQ(InstrumentSource::definition(draft, every_unit_engine()),
@@ -213,8 +214,11 @@ TEST(InstrumentSourceComposition, NoNotesAndEdgeNotes) {
   // naming; velocity at least 0.01; length at least 1 ms; a start or length
   // that is not finite written as 0 and 1.
   const InstrumentSource::TestNote notes[] = {
-      {130, 0.5, 0.0004, 0},   {0, 0.25, 2, 1.5},    {-4, 0.25, 0.5, 0.5},
-      {61, kNaN, kInf, kNaN},  {127, 0.0015, 0.001, 0.333333333},
+      {130, 0.5, 0.0004, 0},
+      {0, 0.25, 2, 1.5},
+      {-4, 0.25, 0.5, 0.5},
+      {61, kSourceNaN, kSourceInf, kSourceNaN},
+      {127, 0.0015, 0.001, 0.333333333},
   };
   const std::string text = InstrumentSource::composition(draft, engine, notes);
   EXPECT_NE(text.find("    instrument lab: InstC {\n"

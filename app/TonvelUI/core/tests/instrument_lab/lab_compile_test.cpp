@@ -16,7 +16,7 @@
 namespace tonvel_ui::core {
 namespace {
 
-std::string problems(const tonvel_bridge::CompileResult& result) {
+std::string compile_problems(const tonvel_bridge::CompileResult& result) {
   std::string text;
   for (const auto& d : result.diagnostics) text += d.code + ": " + d.message + "\n";
   return text;
@@ -33,7 +33,7 @@ TEST(LabCompile, EveryEnginesProbeCompiles) {
     const std::string source = InstrumentSource::composition(draft, engine, {&kRefreshNote, 1});
     const auto answer = session.compile(std::string(kRefreshModuleName), source).get();
     ASSERT_TRUE(answer) << engine.model << ": " << answer.error().description();
-    EXPECT_TRUE(answer->ok) << engine.model << "\n" << source << problems(*answer);
+    EXPECT_TRUE(answer->ok) << engine.model << "\n" << source << compile_problems(*answer);
   }
 }
 
@@ -56,10 +56,10 @@ TEST(LabCompile, DefaultPatchGraphReadsBack) {
   // Written back, the graph compiles again and reads back the same.
   InstrumentDraft again = fresh_draft(0, kPatchModel);
   again.graph = graph->source(registry);
-  const auto second = session.compile(std::string(kRefreshModuleName),
-                                      InstrumentSource::composition(again, *patch, {&kRefreshNote, 1}))
-                          .get();
-  ASSERT_TRUE(second && second->ok) << *again.graph << (second ? problems(*second) : "");
+  const auto second =
+      session.compile(std::string(kRefreshModuleName), InstrumentSource::composition(again, *patch, {&kRefreshNote, 1}))
+          .get();
+  ASSERT_TRUE(second && second->ok) << *again.graph << (second ? compile_problems(*second) : "");
   const auto reread = PatchGraph::parse(session.export_json("program").get());
   ASSERT_TRUE(reread);
   EXPECT_EQ(reread->source(registry), *again.graph);
@@ -70,8 +70,9 @@ const LabEngine* engine_with_every_kind(const LabRegistry& registry) {
   for (const LabEngine& e : registry.engines) {
     const auto has = [&](auto test) { return std::any_of(e.params.begin(), e.params.end(), test); };
     const auto writable = [](const LabParam& p) { return InstrumentSource::is_writable(p.name); };
-    if (!e.presets.empty() &&
-        has([&](const LabParam& p) { return writable(p) && p.unit == "choice" && p.choices && p.choices->size() > 1; }) &&
+    if (!e.presets.empty() && has([&](const LabParam& p) {
+          return writable(p) && p.unit == "choice" && p.choices && p.choices->size() > 1;
+        }) &&
         has([&](const LabParam& p) { return writable(p) && (p.unit == "hertz_list" || p.unit == "scalar_list"); }) &&
         has([&](const LabParam& p) { return writable(p) && (p.unit == "hertz" || p.unit == "seconds"); }))
       return &e;
@@ -87,7 +88,8 @@ std::expected<InstrumentDraft, std::string> open_through_compiler(tonvel_bridge:
   tonvel_bridge::CompilerSession::Options options;
   options.composition = std::string(kOpenProbeComposition);
   const auto answer = session.compile(std::string(kFileModuleName), open_probe_source(file, *name), options).get();
-  if (!answer || !answer->ok) return std::unexpected(file + (answer ? problems(*answer) : answer.error().description()));
+  if (!answer || !answer->ok)
+    return std::unexpected(file + (answer ? compile_problems(*answer) : answer.error().description()));
   return draft_from_program(session.export_json("program").get(), *name, LabRegistry::shared());
 }
 
@@ -112,7 +114,8 @@ TEST(LabCompile, SavedFileOpensAsTheSameInstrument) {
     }
   }
   tonvel_bridge::CompilerSession session;
-  const auto opened = open_through_compiler(session, instrument_file_text(InstrumentSource::definition(draft, *engine)));
+  const auto opened =
+      open_through_compiler(session, instrument_file_text(InstrumentSource::definition(draft, *engine)));
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_EQ(opened->name, "Lute");
   EXPECT_EQ(opened->model, engine->model);
@@ -123,7 +126,8 @@ TEST(LabCompile, SavedFileOpensAsTheSameInstrument) {
   }
   for (const auto& [key, value] : draft.values) EXPECT_NEAR(opened->values.at(key), value, 1e-6) << key;
 
-  const auto again = open_through_compiler(session, instrument_file_text(InstrumentSource::definition(*opened, *engine)));
+  const auto again =
+      open_through_compiler(session, instrument_file_text(InstrumentSource::definition(*opened, *engine)));
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(again->choices, opened->choices);
   EXPECT_EQ(again->lists, opened->lists);

@@ -64,18 +64,30 @@ TEST(NumberField, WholeTextOnly) {
   // Too small to hold underflows and passes; too large fails.
   EXPECT_EQ(parse_whole_number("1e-400"), 0);
   EXPECT_EQ(parse_whole_number("1e400"), std::nullopt);
-  for (const char* bad : {"", " 5", "5 ", "\t5", "5x", "0,25"})
-    EXPECT_EQ(parse_whole_number(bad), std::nullopt) << bad;
-  EXPECT_EQ(parse_whole_number(std::string_view("5\0" "1", 3)), std::nullopt);
+  for (const char* bad : {"", " 5", "5 ", "\t5", "5x", "0,25"}) EXPECT_EQ(parse_whole_number(bad), std::nullopt) << bad;
+  EXPECT_EQ(parse_whole_number(std::string_view("5\0"
+                                                "1",
+                                                3)),
+            std::nullopt);
 }
 
 TEST(PortRow, TypedConstants) {
   const LabPort cutoff = fx::port("cutoff", "hertz", 1000, 20, 20000);
   const std::pair<const char*, std::optional<double>> cases[] = {
-      {"0,25", 20},  {"440", 440},         {"440,5", 440.5},    {"0x100", 256},
-      {"5", 20},     {"99999", 20000},     {"-inf", std::nullopt}, {"inf", std::nullopt},
-      {"nan", std::nullopt}, {" 5", std::nullopt}, {"5 ", std::nullopt}, {"", std::nullopt},
-      {"abc", std::nullopt}, {"1,000.5", std::nullopt},
+      {"0,25", 20},
+      {"440", 440},
+      {"440,5", 440.5},
+      {"0x100", 256},
+      {"5", 20},
+      {"99999", 20000},
+      {"-inf", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"1,000.5", std::nullopt},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(parse_port_constant(text, cutoff), value) << text;
   EXPECT_EQ(parse_port_constant("0,25", fx::port("mix", "scalar", 0, 0, 1)), 0.25);
@@ -84,7 +96,9 @@ TEST(PortRow, TypedConstants) {
 TEST(PortRow, Texts) {
   PatchGraph g;
   g.nodes = {PatchGraphNode{0, "osc", "saw", {}, "audio"},
-             PatchGraphNode{1, "env", "adsr",
+             PatchGraphNode{1,
+                            "env",
+                            "adsr",
                             {{"attack", PatchInputValue::constant(0.005)},
                              {"decay", PatchInputValue::node(0)},
                              {"sustain", PatchInputValue::note("velocity")}},
@@ -129,8 +143,8 @@ TEST(IdealString, DefaultsAndScaling) {
 TEST(IdealString, InvalidInputs) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double cases[][3] = {{0, 73, 0.00038}, {0.65, -1, 0.00038}, {0.65, 73, 0}, {inf, 73, 0.00038},
-                             {0.65, nan, 0.00038}, {0.65, 73, -inf}};
+  const double cases[][3] = {{0, 73, 0.00038},   {0.65, -1, 0.00038},  {0.65, 73, 0},
+                             {inf, 73, 0.00038}, {0.65, nan, 0.00038}, {0.65, 73, -inf}};
   for (const auto& c : cases) {
     EXPECT_EQ(IdealString::frequency(c[0], c[1], c[2]), std::nullopt);
     EXPECT_EQ(IdealString::result(c[0], c[1], c[2]), std::nullopt);

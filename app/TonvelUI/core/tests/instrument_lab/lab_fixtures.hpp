@@ -51,8 +51,8 @@ inline LabPatchNode node_kind(std::string kind, std::string category, std::vecto
                               std::string rate = "audio") {
   std::string title = "Title of " + kind;
   std::string doc = "Doc of " + kind;
-  return LabPatchNode{std::move(kind), std::move(title), std::move(category), std::move(doc), std::move(ports),
-                      std::move(rate)};
+  return LabPatchNode{std::move(kind), std::move(title), std::move(category),
+                      std::move(doc),  std::move(ports), std::move(rate)};
 }
 
 // The node kinds the default patch graph uses, with their ports in the
@@ -64,11 +64,11 @@ inline LabRegistry patch_registry() {
                                     {port("attack", "seconds", 0.01, 0, 10), port("decay", "seconds", 0.1, 0, 10),
                                      port("sustain", "scalar", 0.7, 0, 1), port("release", "seconds", 0.2, 0, 10)},
                                     "control"));
-  r.patch_nodes.push_back(node_kind("lowpass", "filters",
-                                    {port("in", "scalar", 0, -1, 1), port("cutoff", "hertz", 1000, 20, 20000),
-                                     port("q", "scalar", 0.707, 0.1, 20)}));
-  r.patch_nodes.push_back(node_kind("delay", "effects",
-                                    {port("in", "scalar", 0, -1, 1), port("time", "seconds", 0.25, 0, 2, true)}));
+  r.patch_nodes.push_back(node_kind(
+      "lowpass", "filters",
+      {port("in", "scalar", 0, -1, 1), port("cutoff", "hertz", 1000, 20, 20000), port("q", "scalar", 0.707, 0.1, 20)}));
+  r.patch_nodes.push_back(
+      node_kind("delay", "effects", {port("in", "scalar", 0, -1, 1), port("time", "seconds", 0.25, 0, 2, true)}));
   return r;
 }
 

@@ -19,9 +19,18 @@ using td::test_support::ops_of;
 
 TEST(AuditionKeyboard, ComputerKeys) {
   const std::pair<const char*, std::optional<int>> cases[] = {
-      {"a", 0},  {"A", 0},   {"w", 1},  {"k", 12},           {"K", 12},          {"j", 11},
-      {"z", std::nullopt},   {"1", std::nullopt},            {"", std::nullopt}, {"\u00E4", std::nullopt},
-      {"aw", 0}, {" ", std::nullopt},
+      {"a", 0},
+      {"A", 0},
+      {"w", 1},
+      {"k", 12},
+      {"K", 12},
+      {"j", 11},
+      {"z", std::nullopt},
+      {"1", std::nullopt},
+      {"", std::nullopt},
+      {"\u00E4", std::nullopt},
+      {"aw", 0},
+      {" ", std::nullopt},
   };
   for (const auto& [text, semitone] : cases) EXPECT_EQ(AuditionKeyboard::key_semitone(text), semitone) << text;
   EXPECT_EQ(AuditionKeyboard::base_note(4) + *AuditionKeyboard::key_semitone("a"), 60);
@@ -83,8 +92,8 @@ TEST(AuditionKeyboard, Picture) {
   EXPECT_EQ(AuditionKeyboard::accessible_value(3), "octave 3; keys A W S E D F T G Y H U J K play C to C");
 }
 
-constexpr double kRate = 48000;
-constexpr double kBin = kRate / 16384;
+constexpr double kSpectrumRate = 48000;
+constexpr double kSpectrumBin = kSpectrumRate / 16384;
 
 // 8193 bins at -100 dB with single-bin partials at the given bins.
 std::vector<float> partials(std::initializer_list<std::pair<int, float>> peaks) {
@@ -101,7 +110,7 @@ TEST(StaticSpectrum, NothingBelowThreeBins) {
 }
 
 TEST(StaticSpectrum, CurveKeepsANarrowPartialAtFullHeight) {
-  const StaticSpectrum spectrum(partials({{341, -6.0f}}), kBin, kRate);
+  const StaticSpectrum spectrum(partials({{341, -6.0f}}), kSpectrumBin, kSpectrumRate);
   const auto points = spectrum.curve(400, 200);
   // The plot is 346 points wide: 347 vertices, one per point of width.
   ASSERT_EQ(points.size(), 347u);
@@ -115,7 +124,7 @@ TEST(StaticSpectrum, CurveKeepsANarrowPartialAtFullHeight) {
 }
 
 TEST(StaticSpectrum, GuidesAndLabels) {
-  const StaticSpectrum spectrum(partials({{341, -6.0f}}), kBin, kRate);
+  const StaticSpectrum spectrum(partials({{341, -6.0f}}), kSpectrumBin, kSpectrumRate);
   const td::DisplayList list = spectrum.display(400, 200, td::Appearance::dark);
   std::vector<std::string> texts;
   for (const auto& t : ops_of<td::AnchoredTextOp>(list)) texts.push_back(t.text);
@@ -135,7 +144,7 @@ TEST(StaticSpectrum, GuidesAndLabels) {
 TEST(StaticSpectrum, PeakLabelsStayInsideThePlot) {
   // A loud partial near Nyquist: its label is pulled left of the right edge
   // and kept below the top.
-  const StaticSpectrum spectrum(partials({{8000, 0.0f}}), kBin, kRate);
+  const StaticSpectrum spectrum(partials({{8000, 0.0f}}), kSpectrumBin, kSpectrumRate);
   ASSERT_EQ(spectrum.peaks().size(), 1u);
   const auto labels = ops_of<td::AnchoredTextOp>(spectrum.display(400, 200, td::Appearance::light));
   EXPECT_EQ(labels.back().at, (td::PointF{392 - 100, 6 + 8}));
@@ -145,7 +154,7 @@ TEST(StaticSpectrum, PeakLabelsStayInsideThePlot) {
 }
 
 TEST(StaticSpectrum, NothingAboveTheFloor) {
-  const StaticSpectrum quiet(partials({{341, -95.0f}}), kBin, kRate);
+  const StaticSpectrum quiet(partials({{341, -95.0f}}), kSpectrumBin, kSpectrumRate);
   EXPECT_TRUE(quiet.peaks().empty());
   EXPECT_EQ(quiet.accessible_value(), "no partial above the floor");
   EXPECT_TRUE(ops_of<td::DotsOp>(quiet.display(400, 200, td::Appearance::light)).empty());

@@ -12,10 +12,11 @@ namespace fx = lab_fixtures;
 
 LabRegistry lute_registry() {
   LabRegistry r = fx::patch_registry();
-  r.engines.push_back(fx::engine("lute",
-                                 {fx::param("cutoff", "hertz", 20, 20000), fx::choice_param("body", {"a", "b"}),
-                                  fx::param("partials", "hertz_list", 20, 2000), fx::param("ratios", "scalar_list", 0, 9)},
-                                 {"Warm"}));
+  r.engines.push_back(
+      fx::engine("lute",
+                 {fx::param("cutoff", "hertz", 20, 20000), fx::choice_param("body", {"a", "b"}),
+                  fx::param("partials", "hertz_list", 20, 2000), fx::param("ratios", "scalar_list", 0, 9)},
+                 {"Warm"}));
   r.engines.push_back(fx::engine("patch", {}));
   return r;
 }
@@ -42,8 +43,8 @@ TEST(OpenedDraft, ParamsSortedIntoTheDraft) {
 
 TEST(OpenedDraft, ValuesOfTheWrongKindAreSkipped) {
   const auto draft = draft_from_program(
-      program_with_params(R"({"preset": 3, "cutoff": true, "body": 2, "partials": [440, true], "ratios": "x"})"),
-      "L", lute_registry());
+      program_with_params(R"({"preset": 3, "cutoff": true, "body": 2, "partials": [440, true], "ratios": "x"})"), "L",
+      lute_registry());
   ASSERT_TRUE(draft);
   EXPECT_EQ(*draft, (InstrumentDraft{"L", "lute", std::nullopt, {}, {}, {}, std::nullopt}));
   // "params" of another type counts as none.
@@ -61,7 +62,8 @@ TEST(OpenedDraft, UnreadablePrograms) {
       R"({"tracks": [{"instrument": {"model": 3}}]})",
       R"([1])",
   };
-  for (const char* text : cases) EXPECT_EQ(draft_from_program(text, "L", lute_registry()), std::unexpected(unreadable)) << text;
+  for (const char* text : cases)
+    EXPECT_EQ(draft_from_program(text, "L", lute_registry()), std::unexpected(unreadable)) << text;
   // Text that is not JSON at all reports the reader's own description.
   const auto broken = draft_from_program("{", "L", lute_registry());
   ASSERT_FALSE(broken);

@@ -162,8 +162,8 @@ TEST(PatchEdits, AddPlacesTheLineBeforeTheOutput) {
     const char* result;
   };
   const Case cases[] = {
-      {"before the out line; blank lines dropped, space-only lines kept",
-       "node a = saw()\n\n  \nout a\n\n", "node a = saw()\n  \nnode n3 = delay()\nout a"},
+      {"before the out line; blank lines dropped, space-only lines kept", "node a = saw()\n\n  \nout a\n\n",
+       "node a = saw()\n  \nnode n3 = delay()\nout a"},
       {"before the last out line, found after trimming", "out a\n\t out b\nnode c = saw()",
        "out a\nnode n3 = delay()\n\t out b\nnode c = saw()"},
       {"output is no out line", "node a = saw()\noutput a", "node a = saw()\noutput a\nnode n3 = delay()"},

@@ -15,8 +15,8 @@ std::string patch_program(const std::string& nodes, const std::string& output = 
          extra + "}}}]}";
 }
 
-PatchGraphNode node(std::int64_t index, std::string name, std::string kind,
-                    std::map<std::string, PatchInputValue> inputs = {}) {
+PatchGraphNode patch_node_of(std::int64_t index, std::string name, std::string kind,
+                             std::map<std::string, PatchInputValue> inputs = {}) {
   return PatchGraphNode{index, std::move(name), std::move(kind), std::move(inputs), "audio"};
 }
 
@@ -35,7 +35,7 @@ TEST(PatchGraphParse, NodesAndTheirInputs) {
   ASSERT_EQ(graph->nodes.size(), 3u);
   EXPECT_EQ(graph->output, 2);
   EXPECT_EQ(graph->amp_envelope, 1);
-  EXPECT_EQ(graph->nodes[0], node(0, "osc", "saw", {{"freq", PatchInputValue::note("pitch")}}));
+  EXPECT_EQ(graph->nodes[0], patch_node_of(0, "osc", "saw", {{"freq", PatchInputValue::note("pitch")}}));
   // A missing name is "_" and the index; a missing rate is audio.
   EXPECT_EQ(graph->nodes[1].name, "_1");
   EXPECT_EQ(graph->nodes[1].rate, "control");
@@ -91,8 +91,8 @@ TEST(PatchGraphParse, NoReadablePatch) {
 
 TEST(PatchGraphNames, AnonymousNamesKeepClearOfNamedNodes) {
   PatchGraph graph;
-  graph.nodes = {node(0, "n1", "saw"), node(1, "", "saw"), node(2, "_2", "saw"), node(3, "n1_2", "saw"),
-                 node(4, "osc", "saw")};
+  graph.nodes = {patch_node_of(0, "n1", "saw"), patch_node_of(1, "", "saw"), patch_node_of(2, "_2", "saw"),
+                 patch_node_of(3, "n1_2", "saw"), patch_node_of(4, "osc", "saw")};
   EXPECT_EQ(graph.source_name(0), "n1");
   EXPECT_EQ(graph.source_name(1), "n1_3");
   EXPECT_EQ(graph.source_name(2), "n2");
@@ -106,15 +106,15 @@ TEST(PatchGraphNames, AnonymousNamesKeepClearOfNamedNodes) {
 
 TEST(PatchGraphSource, RegistryPortsFirstThenOthersByName) {
   PatchGraph graph;
-  graph.nodes = {node(0, "osc", "saw", {{"freq", PatchInputValue::note("freq")}}),
-                 node(1, "", "lowpass",
-                      {{"q", PatchInputValue::constant(1.2)},
-                       {"in", PatchInputValue::node(0)},
-                       {"cutoff", PatchInputValue::constant(1200)},
-                       {"b", PatchInputValue::constant(0.005)},
-                       {"a", PatchInputValue::node(1)}}),
-                 node(2, "env", "mystery", {{"time", PatchInputValue::constant(0.5)}}),
-                 node(3, "", "adsr", {})};
+  graph.nodes = {patch_node_of(0, "osc", "saw", {{"freq", PatchInputValue::note("freq")}}),
+                 patch_node_of(1, "", "lowpass",
+                               {{"q", PatchInputValue::constant(1.2)},
+                                {"in", PatchInputValue::node(0)},
+                                {"cutoff", PatchInputValue::constant(1200)},
+                                {"b", PatchInputValue::constant(0.005)},
+                                {"a", PatchInputValue::node(1)}}),
+                 patch_node_of(2, "env", "mystery", {{"time", PatchInputValue::constant(0.5)}}),
+                 patch_node_of(3, "", "adsr", {})};
   graph.output = 1;
   graph.amp_envelope = 3;
   EXPECT_EQ(graph.source(fx::patch_registry()),
@@ -127,15 +127,17 @@ TEST(PatchGraphSource, RegistryPortsFirstThenOthersByName) {
 
 TEST(PatchGraphColumns, LongestForwardChain) {
   PatchGraph chain;
-  chain.nodes = {node(0, "osc", "saw"), node(1, "amp", "adsr"), node(2, "tone", "lowpass", {{"in", PatchInputValue::node(0)}})};
+  chain.nodes = {patch_node_of(0, "osc", "saw"), patch_node_of(1, "amp", "adsr"),
+                 patch_node_of(2, "tone", "lowpass", {{"in", PatchInputValue::node(0)}})};
   EXPECT_EQ(chain.columns(), (std::vector<std::int64_t>{0, 0, 1}));
 
   // Feedback (itself, a later node) and references to no node do not count.
   PatchGraph loops;
-  loops.nodes = {node(0, "d", "delay", {{"in", PatchInputValue::node(2)}, {"time", PatchInputValue::node(0)}}),
-                 node(1, "a", "lowpass", {{"in", PatchInputValue::node(-1)}, {"q", PatchInputValue::node(99)}}),
-                 node(2, "b", "lowpass", {{"in", PatchInputValue::node(0)}, {"q", PatchInputValue::node(1)}}),
-                 node(3, "c", "lowpass", {{"in", PatchInputValue::node(2)}, {"q", PatchInputValue::node(0)}})};
+  loops.nodes = {
+      patch_node_of(0, "d", "delay", {{"in", PatchInputValue::node(2)}, {"time", PatchInputValue::node(0)}}),
+      patch_node_of(1, "a", "lowpass", {{"in", PatchInputValue::node(-1)}, {"q", PatchInputValue::node(99)}}),
+      patch_node_of(2, "b", "lowpass", {{"in", PatchInputValue::node(0)}, {"q", PatchInputValue::node(1)}}),
+      patch_node_of(3, "c", "lowpass", {{"in", PatchInputValue::node(2)}, {"q", PatchInputValue::node(0)}})};
   EXPECT_EQ(loops.columns(), (std::vector<std::int64_t>{0, 0, 1, 2}));
   EXPECT_TRUE(PatchGraph{}.columns().empty());
 }

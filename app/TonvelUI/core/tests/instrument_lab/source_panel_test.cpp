@@ -10,7 +10,7 @@ namespace {
 namespace td = tonvel_design::core;
 using tonvel_bridge::DiagnosticSeverity;
 
-tonvel_bridge::TonvelDiagnostic diagnostic(DiagnosticSeverity severity, std::optional<std::string> suggestion) {
+tonvel_bridge::TonvelDiagnostic panel_diagnostic(DiagnosticSeverity severity, std::optional<std::string> suggestion) {
   tonvel_bridge::TonvelDiagnostic d;
   d.code = "E2001";
   d.severity = severity;
@@ -22,18 +22,18 @@ tonvel_bridge::TonvelDiagnostic diagnostic(DiagnosticSeverity severity, std::opt
 TEST(SourcePanel, StatusAndDiagnostics) {
   EXPECT_EQ(source_status(true), (MarkedLine{"compiles", "checkmark.circle.fill", td::ColorToken::ok}));
   EXPECT_EQ(source_status(false), (MarkedLine{"does not compile", "xmark.octagon.fill", td::ColorToken::danger}));
-  EXPECT_EQ(diagnostic_label(diagnostic(DiagnosticSeverity::Error, "did you mean cutoff?")),
+  EXPECT_EQ(diagnostic_label(panel_diagnostic(DiagnosticSeverity::Error, "did you mean cutoff?")),
             (MarkedLine{"E2001: unknown parameter \u2014 did you mean cutoff?", "xmark.octagon.fill",
                         td::ColorToken::danger}));
   for (DiagnosticSeverity s : {DiagnosticSeverity::Warning, DiagnosticSeverity::Info, DiagnosticSeverity::Hint})
-    EXPECT_EQ(diagnostic_label(diagnostic(s, std::nullopt)),
+    EXPECT_EQ(diagnostic_label(panel_diagnostic(s, std::nullopt)),
               (MarkedLine{"E2001: unknown parameter", "exclamationmark.triangle.fill", td::ColorToken::warning}));
 }
 
 TEST(SourcePanel, OpenFailures) {
   EXPECT_EQ(open_compile_failure({}), "The definition does not compile.");
-  const tonvel_bridge::TonvelDiagnostic two[] = {diagnostic(DiagnosticSeverity::Error, "x"),
-                                                 diagnostic(DiagnosticSeverity::Warning, std::nullopt)};
+  const tonvel_bridge::TonvelDiagnostic two[] = {panel_diagnostic(DiagnosticSeverity::Error, "x"),
+                                                 panel_diagnostic(DiagnosticSeverity::Warning, std::nullopt)};
   EXPECT_EQ(open_compile_failure(two), "E2001: unknown parameter");
 }
 

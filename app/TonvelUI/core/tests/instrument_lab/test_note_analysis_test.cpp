@@ -53,7 +53,7 @@ TEST(TestNoteWindow, MonoAndPaddedWindow) {
   EXPECT_EQ(tail.back(), 1499.0f);
 }
 
-std::vector<float> sine(double hz, double seconds, double rate, float amplitude) {
+std::vector<float> test_sine(double hz, double seconds, double rate, float amplitude) {
   std::vector<float> s(static_cast<std::size_t>(seconds * rate));
   for (std::size_t i = 0; i < s.size(); ++i)
     s[i] = amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
@@ -61,7 +61,7 @@ std::vector<float> sine(double hz, double seconds, double rate, float amplitude)
 }
 
 TEST(TestNoteMeasure, AToneIsMeasured) {
-  const auto measures = measure_test_note(sine(440, 2.5, 48000, 0.5f), 48000, kTestNoteGateSec);
+  const auto measures = measure_test_note(test_sine(440, 2.5, 48000, 0.5f), 48000, kTestNoteGateSec);
   EXPECT_EQ(measures.window, (TestNoteWindow{7200, 16384, 7200, 39968}));
   ASSERT_EQ(measures.spectrum_db.size(), 8193u);
   // The spectrum's loudest bin is the tone's: 440 / (48000 / 16384) ≈ 150.

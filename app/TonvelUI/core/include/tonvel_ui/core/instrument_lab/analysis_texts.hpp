@@ -24,9 +24,9 @@ struct AnalysisTabRow {
   std::string_view title;
 };
 inline constexpr std::array<AnalysisTabRow, 4> kAnalysisTabs = {{{AnalysisTab::wave, "wave", "Waveform"},
-                                                                  {AnalysisTab::spectrum, "spectrum", "Spectrum"},
-                                                                  {AnalysisTab::harmonics, "harmonics", "Harmonics"},
-                                                                  {AnalysisTab::envelope, "envelope", "Envelope"}}};
+                                                                 {AnalysisTab::spectrum, "spectrum", "Spectrum"},
+                                                                 {AnalysisTab::harmonics, "harmonics", "Harmonics"},
+                                                                 {AnalysisTab::envelope, "envelope", "Envelope"}}};
 inline constexpr std::string_view kDefaultAnalysisTab = "spectrum";
 
 // The tab a stored text names; the spectrum for any other text.
@@ -37,7 +37,8 @@ namespace analysis_text {
 inline constexpr std::string_view kRenderingTitle = "Rendering\u2026";
 inline constexpr std::string_view kRenderingMessage = "The test note is being rendered.";
 inline constexpr std::string_view kNothingTitle = "Nothing to analyse";
-inline constexpr std::string_view kNothingMessage = "The instrument does not compile; see the problems under its source.";
+inline constexpr std::string_view kNothingMessage =
+    "The instrument does not compile; see the problems under its source.";
 inline constexpr std::string_view kNoEnvelopeTitle = "No envelope";
 inline constexpr std::string_view kNoEnvelopeMessage = "The rendered note is silent.";
 inline constexpr std::string_view kNoPitchTitle = "No pitch found";

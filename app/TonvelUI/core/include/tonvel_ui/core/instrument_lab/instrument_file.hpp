@@ -54,7 +54,6 @@ std::expected<std::string, std::string> read_instrument_file(const std::filesyst
 // Writes instrument_file_text(definition) atomically, replacing a file at
 // the path (the save dialog has asked). The error is the sentence the lab
 // shows.
-std::expected<void, std::string> write_instrument_file(const std::filesystem::path& path,
-                                                       std::string_view definition);
+std::expected<void, std::string> write_instrument_file(const std::filesystem::path& path, std::string_view definition);
 
 }  // namespace tonvel_ui::core

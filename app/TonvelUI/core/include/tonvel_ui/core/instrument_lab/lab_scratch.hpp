@@ -21,8 +21,8 @@ inline constexpr std::string_view kScratchNoteFile = "note.wav";
 // Makes the folder under `temp_root` with the text of `new_uuid()`,
 // drawing a new UUID while the name is taken (a few times at most). The
 // error is the system's description of the last failure.
-std::expected<std::filesystem::path, std::string> create_scratch_folder(
-    const std::filesystem::path& temp_root, const std::function<std::string()>& new_uuid);
+std::expected<std::filesystem::path, std::string> create_scratch_folder(const std::filesystem::path& temp_root,
+                                                                        const std::function<std::string()>& new_uuid);
 
 // How each refresh renders its test note into the folder: kScratchNoteFile
 // as 32-bit float WAV without dither, replacing the last note.

@@ -51,6 +51,7 @@ struct ParamRowModel {
 ParamRowModel param_row(const LabParam& param, const InstrumentDraft& draft);
 
 // The note of a read-only row.
-inline constexpr std::string_view kPresetOnlyNote = "set by presets only \u2014 this name cannot be written in Tonvel 0.1";
+inline constexpr std::string_view kPresetOnlyNote =
+    "set by presets only \u2014 this name cannot be written in Tonvel 0.1";
 
 }  // namespace tonvel_ui::core
