@@ -10,10 +10,10 @@
 namespace tonvel_ui::core {
 namespace {
 
-namespace fx = lab_fixtures;
+namespace labfx = lab_fixtures;
 
 LabEngine in_family(std::string model, std::string family) {
-  LabEngine e = fx::engine(std::move(model), {});
+  LabEngine e = labfx::engine(std::move(model), {});
   e.family = std::move(family);
   return e;
 }
@@ -40,7 +40,7 @@ TEST(EngineBrowser, FamiliesInTheFixedOrderThenByName) {
 }
 
 TEST(EngineBrowser, RowsAndDescription) {
-  LabEngine e = fx::engine("lute", {}, {"Warm"});
+  LabEngine e = labfx::engine("lute", {}, {"Warm"});
   EXPECT_EQ(engine_row_subtitle(e), "lute \u00B7 1 presets");
   e.presets.clear();
   EXPECT_EQ(engine_row_subtitle(e), "lute \u00B7 0 presets");
@@ -68,7 +68,7 @@ TEST(EngineBrowser, RowsAndDescription) {
 }
 
 TEST(EngineBrowser, RangesAndTheScale) {
-  EXPECT_EQ(engine_range(fx::engine("e", {})).low, 28);
+  EXPECT_EQ(engine_range(labfx::engine("e", {})).low, 28);
   const NoteRange whole = engine_range(LabEngine{});
   EXPECT_EQ(whole.low, 0);
   EXPECT_EQ(whole.high, 127);
@@ -97,22 +97,22 @@ std::vector<std::string> group_names(const LabEngine& e) {
 }
 
 TEST(ParameterGroups, ByFirstNamePart) {
-  const auto p = [](const char* name) { return fx::param(name, "scalar", 0, 1); };
-  EXPECT_EQ(group_names(fx::engine("e", {p("A"), p("envelope.release"), p("B")})),
+  const auto p = [](const char* name) { return labfx::param(name, "scalar", 0, 1); };
+  EXPECT_EQ(group_names(labfx::engine("e", {p("A"), p("envelope.release"), p("B")})),
             (std::vector<std::string>{"general: A B", "envelope: envelope.release"}));
-  EXPECT_EQ(group_names(fx::engine("e", {p("tone"), p("envelope"), p("x"), p("envelope.attack"), p(".body..size")})),
+  EXPECT_EQ(group_names(labfx::engine("e", {p("tone"), p("envelope"), p("x"), p("envelope.attack"), p(".body..size")})),
             (std::vector<std::string>{"general: tone x", "envelope: envelope envelope.attack", "body: .body..size"}));
   // A name of dots only has no part to go by.
-  EXPECT_EQ(group_names(fx::engine("e", {p(".."), p("env"), p("envelope.x")})),
+  EXPECT_EQ(group_names(labfx::engine("e", {p(".."), p("env"), p("envelope.x")})),
             (std::vector<std::string>{"general: .. env", "envelope: envelope.x"}));
-  EXPECT_TRUE(parameter_groups(fx::engine("e", {})).empty());
+  EXPECT_TRUE(parameter_groups(labfx::engine("e", {})).empty());
 }
 
 TEST(ParameterGroups, RowsTakeTheDraftsValues) {
-  const LabParam cutoff = fx::param("cutoff", "hertz", 20, 20000, 1000);
-  const LabParam body = fx::choice_param("body", {"a", "b"}, "a");
-  const LabParam partials = fx::param("partials", "hertz_list", 20, 2000);
-  const LabParam second = fx::param("2nd", "scalar", 0, 1);
+  const LabParam cutoff = labfx::param("cutoff", "hertz", 20, 20000, 1000);
+  const LabParam body = labfx::choice_param("body", {"a", "b"}, "a");
+  const LabParam partials = labfx::param("partials", "hertz_list", 20, 2000);
+  const LabParam second = labfx::param("2nd", "scalar", 0, 1);
   InstrumentDraft draft = fresh_draft(0, "e");
   EXPECT_EQ(param_row(second, draft).kind, ParamRowKind::readOnly);
   ParamRowModel row = param_row(cutoff, draft);
@@ -120,7 +120,7 @@ TEST(ParameterGroups, RowsTakeTheDraftsValues) {
   EXPECT_FALSE(row.touched);
   EXPECT_EQ(row.value, 1000);
   EXPECT_EQ(param_row(body, draft).choice, "a");
-  EXPECT_EQ(param_row(fx::choice_param("c", {"x"}), draft).choice, "");
+  EXPECT_EQ(param_row(labfx::choice_param("c", {"x"}), draft).choice, "");
   EXPECT_TRUE(param_row(partials, draft).list.empty());
   draft.values["cutoff"] = 440;
   draft.choices["body"] = "b";
@@ -135,11 +135,11 @@ TEST(ParameterGroups, RowsTakeTheDraftsValues) {
 }
 
 LabEngine adsr_engine() {
-  return fx::engine(
+  return labfx::engine(
       "synth",
-      {fx::choice_param("envelope", {"adsr", "ar"}, "adsr"), fx::param("envelope.attack", "seconds", 0, 10, 0.01),
-       fx::param("envelope.decay", "seconds", 0, 10, 0.2), fx::param("envelope.sustain", "scalar", 0, 1, 0.7),
-       fx::param("envelope.release", "seconds", 0, 10, 0.3)});
+      {labfx::choice_param("envelope", {"adsr", "ar"}, "adsr"), labfx::param("envelope.attack", "seconds", 0, 10, 0.01),
+       labfx::param("envelope.decay", "seconds", 0, 10, 0.2), labfx::param("envelope.sustain", "scalar", 0, 1, 0.7),
+       labfx::param("envelope.release", "seconds", 0, 10, 0.3)});
 }
 
 TEST(TheoreticalAdsr, FromTheEnginesParameters) {
@@ -163,8 +163,8 @@ TEST(TheoreticalAdsr, FromTheEnginesParameters) {
 }
 
 TEST(TheoreticalAdsr, FromThePatchsEnvelopeNode) {
-  const LabEngine patch = fx::engine("patch", {});
-  const LabRegistry registry = fx::patch_registry();
+  const LabEngine patch = labfx::engine("patch", {});
+  const LabRegistry registry = labfx::patch_registry();
   const InstrumentDraft draft = fresh_draft(0, "patch");
   PatchGraph g;
   g.nodes = {PatchGraphNode{0, "osc", "saw", {}, "audio"},

@@ -9,7 +9,7 @@
 namespace tonvel_ui::core {
 namespace {
 
-namespace fx = lab_fixtures;
+namespace labfx = lab_fixtures;
 
 constexpr double kSourceNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kSourceInf = std::numeric_limits<double>::infinity();
@@ -75,20 +75,20 @@ TEST(InstrumentSourceNumbers, Literal) {
 
 // An engine with one parameter of every kind the definition writes.
 LabEngine every_unit_engine() {
-  return fx::engine("lute",
+  return labfx::engine("lute",
                     {
-                        fx::param("attack", "seconds", 0.001, 2),
-                        fx::param("cutoff", "hertz", 20, 20000),
-                        fx::param("gain", "decibel", -60, 12),
-                        fx::param("detune", "semitones", -12, 12),
-                        fx::param("angle", "degrees", -90, 90),
-                        fx::param("voices", "count", 1, 8),
-                        fx::param("mix", "scalar", 0, 1),
-                        fx::choice_param("body", {"guitar", "lute"}, "guitar"),
-                        fx::param("partials", "hertz_list", 20, 2000),
-                        fx::param("ratios", "scalar_list", 0, 0),
-                        fx::param("2nd", "scalar", 0, 1),
-                        fx::param("envelope.release", "seconds", 0, 10),
+                        labfx::param("attack", "seconds", 0.001, 2),
+                        labfx::param("cutoff", "hertz", 20, 20000),
+                        labfx::param("gain", "decibel", -60, 12),
+                        labfx::param("detune", "semitones", -12, 12),
+                        labfx::param("angle", "degrees", -90, 90),
+                        labfx::param("voices", "count", 1, 8),
+                        labfx::param("mix", "scalar", 0, 1),
+                        labfx::choice_param("body", {"guitar", "lute"}, "guitar"),
+                        labfx::param("partials", "hertz_list", 20, 2000),
+                        labfx::param("ratios", "scalar_list", 0, 0),
+                        labfx::param("2nd", "scalar", 0, 1),
+                        labfx::param("envelope.release", "seconds", 0, 10),
                     },
                     {"Warm", "Bright"});
 }
@@ -146,7 +146,7 @@ TEST(InstrumentSourceDefinition, EmptyListIsNotWritten) {
 }
 
 TEST(InstrumentSourceDefinition, PatchGraphLines) {
-  const LabEngine patch = fx::engine("patch", {});
+  const LabEngine patch = labfx::engine("patch", {});
   InstrumentDraft draft = fresh_draft(1, "patch");
   draft.graph.reset();
   EXPECT_EQ(InstrumentSource::definition(draft, patch),
@@ -180,7 +180,7 @@ TEST(InstrumentSourceDefinition, FreshDrafts) {
 }
 
 TEST(InstrumentSourceComposition, TheRefreshProbeByteForByte) {
-  const LabEngine engine = fx::engine("plucked_string", {fx::param("brightness", "scalar", 0, 1)});
+  const LabEngine engine = labfx::engine("plucked_string", {labfx::param("brightness", "scalar", 0, 1)});
   InstrumentDraft draft = fresh_draft(0, "plucked_string");
   draft.values = {{"brightness", 0.7}};
   const InstrumentSource::TestNote note{60, 0, 1.0, 0.8};
@@ -205,7 +205,7 @@ TEST(InstrumentSourceComposition, TheRefreshProbeByteForByte) {
 }
 
 TEST(InstrumentSourceComposition, NoNotesAndEdgeNotes) {
-  const LabEngine engine = fx::engine("e", {});
+  const LabEngine engine = labfx::engine("e", {});
   const InstrumentDraft draft{"c", "e", std::nullopt, {}, {}, {}, std::nullopt};
   const std::string empty = InstrumentSource::composition(draft, engine, {});
   EXPECT_NE(empty.find("    instrument lab: InstC {\n    }\n"), std::string::npos) << empty;

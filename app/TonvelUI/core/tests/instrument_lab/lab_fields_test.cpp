@@ -15,7 +15,7 @@
 namespace tonvel_ui::core {
 namespace {
 
-namespace fx = lab_fixtures;
+namespace labfx = lab_fixtures;
 
 TEST(ListField, Parsing) {
   std::string seventy;
@@ -72,7 +72,7 @@ TEST(NumberField, WholeTextOnly) {
 }
 
 TEST(PortRow, TypedConstants) {
-  const LabPort cutoff = fx::port("cutoff", "hertz", 1000, 20, 20000);
+  const LabPort cutoff = labfx::port("cutoff", "hertz", 1000, 20, 20000);
   const std::pair<const char*, std::optional<double>> cases[] = {
       {"0,25", 20},
       {"440", 440},
@@ -90,7 +90,7 @@ TEST(PortRow, TypedConstants) {
       {"1,000.5", std::nullopt},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(parse_port_constant(text, cutoff), value) << text;
-  EXPECT_EQ(parse_port_constant("0,25", fx::port("mix", "scalar", 0, 0, 1)), 0.25);
+  EXPECT_EQ(parse_port_constant("0,25", labfx::port("mix", "scalar", 0, 0, 1)), 0.25);
 }
 
 TEST(PortRow, Texts) {
@@ -104,29 +104,29 @@ TEST(PortRow, Texts) {
                              {"sustain", PatchInputValue::note("velocity")}},
                             "control"}};
   const PatchGraphNode& env = g.nodes[1];
-  const LabPort attack = fx::port("attack", "seconds", 0.01, 0, 10);
+  const LabPort attack = labfx::port("attack", "seconds", 0.01, 0, 10);
   EXPECT_EQ(port_summary(g, env, attack), "5ms");
   EXPECT_EQ(port_constant_text(env, attack), "0.005");
-  EXPECT_EQ(port_summary(g, env, fx::port("decay", "seconds", 0.1, 0, 10)), "\u2190 osc");
-  EXPECT_EQ(port_constant_text(env, fx::port("decay", "seconds", 0.1, 0, 10)), "");
-  EXPECT_EQ(port_summary(g, env, fx::port("sustain", "scalar", 0.7, 0, 1)), "note.velocity");
-  EXPECT_EQ(port_summary(g, env, fx::port("release", "seconds", 0.3, 0, 10)), "default (300ms)");
-  EXPECT_EQ(port_unit_text(fx::port("cutoff", "hertz", 1000, 20, 20000)), "Hz \u00B7 20 \u2026 20000");
-  EXPECT_EQ(port_unit_text(fx::port("voices", "count", 1, 1, 8)), "1 \u2026 8");
-  EXPECT_EQ(port_help(fx::port("q", "scalar", 0.7, 0.1, 20)), "The q.\nRange 0.1 \u2026 20");
+  EXPECT_EQ(port_summary(g, env, labfx::port("decay", "seconds", 0.1, 0, 10)), "\u2190 osc");
+  EXPECT_EQ(port_constant_text(env, labfx::port("decay", "seconds", 0.1, 0, 10)), "");
+  EXPECT_EQ(port_summary(g, env, labfx::port("sustain", "scalar", 0.7, 0, 1)), "note.velocity");
+  EXPECT_EQ(port_summary(g, env, labfx::port("release", "seconds", 0.3, 0, 10)), "default (300ms)");
+  EXPECT_EQ(port_unit_text(labfx::port("cutoff", "hertz", 1000, 20, 20000)), "Hz \u00B7 20 \u2026 20000");
+  EXPECT_EQ(port_unit_text(labfx::port("voices", "count", 1, 1, 8)), "1 \u2026 8");
+  EXPECT_EQ(port_help(labfx::port("q", "scalar", 0.7, 0.1, 20)), "The q.\nRange 0.1 \u2026 20");
 }
 
 TEST(PortRow, Candidates) {
   PatchGraph g;
   for (std::int64_t i = 0; i < 4; ++i) g.nodes.push_back(PatchGraphNode{i, "", i == 1 ? "delay" : "saw", {}, "audio"});
-  const LabPort in = fx::port("in", "scalar", 0, -1, 1);
-  const LabPort time = fx::port("time", "seconds", 0.25, 0, 2);
+  const LabPort in = labfx::port("in", "scalar", 0, -1, 1);
+  const LabPort time = labfx::port("time", "seconds", 0.25, 0, 2);
   EXPECT_EQ(port_candidates(g, g.nodes[2], in), (std::vector<std::int64_t>{0, 1}));
   EXPECT_EQ(port_candidates(g, g.nodes[0], in), (std::vector<std::int64_t>{}));
   // A delay's "in" may read later nodes too, never itself.
   EXPECT_EQ(port_candidates(g, g.nodes[1], in), (std::vector<std::int64_t>{0, 2, 3}));
   EXPECT_EQ(port_candidates(g, g.nodes[1], time), (std::vector<std::int64_t>{0}));
-  EXPECT_TRUE(port_candidates(g, g.nodes[3], fx::port("x", "scalar", 0, 0, 1, true)).empty());
+  EXPECT_TRUE(port_candidates(g, g.nodes[3], labfx::port("x", "scalar", 0, 0, 1, true)).empty());
   EXPECT_EQ(port_candidate_title(g, 1), "n1 (delay)");
 }
 

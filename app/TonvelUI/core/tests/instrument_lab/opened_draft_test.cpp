@@ -8,16 +8,16 @@
 namespace tonvel_ui::core {
 namespace {
 
-namespace fx = lab_fixtures;
+namespace labfx = lab_fixtures;
 
 LabRegistry lute_registry() {
-  LabRegistry r = fx::patch_registry();
+  LabRegistry r = labfx::patch_registry();
   r.engines.push_back(
-      fx::engine("lute",
-                 {fx::param("cutoff", "hertz", 20, 20000), fx::choice_param("body", {"a", "b"}),
-                  fx::param("partials", "hertz_list", 20, 2000), fx::param("ratios", "scalar_list", 0, 9)},
+      labfx::engine("lute",
+                 {labfx::param("cutoff", "hertz", 20, 20000), labfx::choice_param("body", {"a", "b"}),
+                  labfx::param("partials", "hertz_list", 20, 2000), labfx::param("ratios", "scalar_list", 0, 9)},
                  {"Warm"}));
-  r.engines.push_back(fx::engine("patch", {}));
+  r.engines.push_back(labfx::engine("patch", {}));
   return r;
 }
 

@@ -11,7 +11,7 @@ namespace tonvel_ui::core {
 namespace {
 
 namespace td = tonvel_design::core;
-namespace fx = lab_fixtures;
+namespace labfx = lab_fixtures;
 using td::test_support::ops_of;
 
 PatchGraphNode graph_node(std::int64_t index, std::string name, std::string kind,
@@ -155,7 +155,7 @@ TEST(PatchEdits, AddNamesTheNodeClearOfTheGraphsNames) {
 TEST(PatchEdits, AddPlacesTheLineBeforeTheOutput) {
   PatchGraph g;
   g.nodes = {graph_node(0, "osc", "saw"), graph_node(1, "amp", "adsr"), graph_node(2, "tone", "lowpass")};
-  const LabRegistry r = fx::patch_registry();
+  const LabRegistry r = labfx::patch_registry();
   struct Case {
     const char* what;
     std::optional<std::string> text;
@@ -205,8 +205,8 @@ TEST(PatchEditorTexts, SummaryMenuAndHeader) {
   g.amp_envelope.reset();
   EXPECT_EQ(patch_summary_line(g), "4 nodes \u00B7 output: tone \u00B7 no amplitude envelope (fixed release)");
 
-  LabRegistry r = fx::patch_registry();
-  r.patch_nodes.push_back(fx::node_kind("noise", "oscillators", {}));
+  LabRegistry r = labfx::patch_registry();
+  r.patch_nodes.push_back(labfx::node_kind("noise", "oscillators", {}));
   const auto sections = add_node_sections(r);
   ASSERT_EQ(sections.size(), 4u);
   EXPECT_EQ(sections[0].title, "Effects");

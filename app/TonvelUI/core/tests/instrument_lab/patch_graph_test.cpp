@@ -7,7 +7,7 @@
 namespace tonvel_ui::core {
 namespace {
 
-namespace fx = lab_fixtures;
+namespace labfx = lab_fixtures;
 
 // A program whose first track is a patch instrument of these nodes.
 std::string patch_program(const std::string& nodes, const std::string& output = "0", const std::string& extra = "") {
@@ -117,7 +117,7 @@ TEST(PatchGraphSource, RegistryPortsFirstThenOthersByName) {
                  patch_node_of(3, "", "adsr", {})};
   graph.output = 1;
   graph.amp_envelope = 3;
-  EXPECT_EQ(graph.source(fx::patch_registry()),
+  EXPECT_EQ(graph.source(labfx::patch_registry()),
             "node osc = saw(freq: note.freq)\n"
             "node n1 = lowpass(in: osc, cutoff: 1200Hz, q: 1.2, a: n1, b: 0.005)\n"
             "node env = mystery(time: 0.5)\n"
