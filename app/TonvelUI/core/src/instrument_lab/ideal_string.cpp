@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
 
 namespace tonvel_ui::core {
@@ -25,7 +25,7 @@ std::optional<std::string> IdealString::result(double length, double tension, do
   if (!f) return std::nullopt;
   namespace format = tonvel_design::core::format;
   return "f\u2081 = " + format::hertz(*f) + " (" + format::note_name(format::midi_from_hz(*f, 440)) +
-         ") \u00B7 wave speed " + tonvel_design::core::fixed_text(wave_speed(tension, density), 1) + " m/s";
+         ") \u00B7 wave speed " + tonvel_base::fixed_number_text(wave_speed(tension, density), 1) + " m/s";
 }
 
 }  // namespace tonvel_ui::core

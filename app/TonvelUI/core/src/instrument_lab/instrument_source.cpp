@@ -6,7 +6,7 @@
 
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_base/utf8.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
 #include "tonvel_ui/core/source_names.hpp"
@@ -107,7 +107,7 @@ std::string InstrumentSource::number(double value) {
   if (value == std::trunc(value) && std::fabs(value) < 1e12) {
     return std::to_string(static_cast<std::int64_t>(value));
   }
-  std::string text = tonvel_design::core::fixed_text(value, 6);
+  std::string text = tonvel_base::fixed_number_text(value, 6);
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   if (text == "-0") text = "0";

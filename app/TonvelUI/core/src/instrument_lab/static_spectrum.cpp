@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_design/core/fixed_text.hpp"
+#include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
@@ -109,12 +109,12 @@ td::DisplayList StaticSpectrum::display(double width, double height, td::Appeara
 
 std::string StaticSpectrum::accessible_value() const {
   if (peaks_.empty()) return "no partial above the floor";
-  return "strongest partial " + td::format::hertz(peaks_.front().hz) + " at " + td::fixed_text(peaks_.front().db, 1) +
+  return "strongest partial " + td::format::hertz(peaks_.front().hz) + " at " + tonvel_base::fixed_number_text(peaks_.front().db, 1) +
          " dBFS";
 }
 
 std::string StaticSpectrum::peak_label(const LabMath::Peak& peak) {
-  return td::format::hertz(peak.hz) + " \u00B7 " + td::fixed_text(peak.db, 1) + " dB";
+  return td::format::hertz(peak.hz) + " \u00B7 " + tonvel_base::fixed_number_text(peak.db, 1) + " dB";
 }
 
 }  // namespace tonvel_ui::core
