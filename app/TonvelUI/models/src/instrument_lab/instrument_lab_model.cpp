@@ -18,6 +18,7 @@
 #include "tonvel_ui/core/instrument_lab/lab_scratch.hpp"
 #include "tonvel_ui/core/instrument_lab/opened_draft.hpp"
 #include "tonvel_ui/core/instrument_lab/theoretical_adsr.hpp"
+#include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
@@ -45,11 +46,8 @@ struct MeasuredNote {
 };
 
 std::string model_setting_of(const SettingsStore& settings, const core::LabRegistry& registry) {
-  if (auto stored = settings.value(InstrumentLabModel::kModelSettingKey)) {
-    const std::string name = stored->toString().toStdString();
-    if (registry.engine(name)) return name;
-  }
-  return std::string(core::kDefaultLabModel);
+  std::string name = settings.read(core::settings::kInstrumentLabModel).toStdString();
+  return registry.engine(name) ? name : std::string(core::kDefaultLabModel);
 }
 
 }  // namespace
@@ -146,7 +144,7 @@ void InstrumentLabModel::select_model(const std::string& model) {
   const core::LabEngine* e = registry_.engine(model);
   if (!e) return;
   set_analysis_pitch(core::engine_range(*e).clamp(analysis_pitch_));
-  settings_.set_value(kModelSettingKey, QString::fromStdString(model));
+  settings_.write(core::settings::kInstrumentLabModel, QString::fromStdString(model));
   set_draft(core::fresh_draft(active_, model));
 }
 
@@ -331,8 +329,7 @@ void InstrumentLabModel::insert_into_composition() {
   const std::string main = project.main_path();
   auto inserted = core::insert_definition(project.text(main).value_or(std::string()), name, definition());
   if (!inserted) return set_message(inserted.error());
-  document_.sources().replace_text(*inserted, main, QString::fromUtf8(core::lab_text::kInsertUndoName.data(),
-                                                                      core::lab_text::kInsertUndoName.size()));
+  document_.sources().replace_text(*inserted, main, tr("Insert Instrument"));
   set_message(core::lab_text::inserted(name, std::filesystem::path(main).filename().string()));
 }
 

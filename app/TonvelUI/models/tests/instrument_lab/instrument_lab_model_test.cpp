@@ -16,6 +16,7 @@
 #include "tonvel_ui/core/instrument_lab/instrument_file.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_lab_texts.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_source.hpp"
+#include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
@@ -127,12 +128,12 @@ class InstrumentLabModelTest : public QObject {
   void startsWithTheRememberedEngineOnlyWhenTheRegistryKnowsIt() {
     FakeLab known;
     QCOMPARE(known.lab->draft().model, std::string("plucked_string"));
-    known.settings.set_value(InstrumentLabModel::kModelSettingKey, "test_bass");
+    known.settings.set_value(setting_key(tonvel_ui::core::settings::kInstrumentLabModel), "test_bass");
     known.settings.set_value("unrelated", 1);
     known.make();
     QCOMPARE(known.lab->drafts()[0].model, std::string("test_bass"));
     QCOMPARE(known.lab->drafts()[1].name, std::string("LabInstrumentB"));
-    known.settings.set_value(InstrumentLabModel::kModelSettingKey, "no_such_engine");
+    known.settings.set_value(setting_key(tonvel_ui::core::settings::kInstrumentLabModel), "no_such_engine");
     known.make();
     QCOMPARE(known.lab->draft().model, std::string("plucked_string"));
     // Nothing compiles until asked.
@@ -246,13 +247,13 @@ class InstrumentLabModelTest : public QObject {
     QCOMPARE(f.lab->analysis_pitch(), std::int64_t{76});
     QCOMPARE(f.lab->draft().name, std::string("LabInstrumentB"));
     QVERIFY(!f.lab->draft().preset && f.lab->draft().values.empty() && !f.lab->draft().graph);
-    QCOMPARE(f.settings.value(InstrumentLabModel::kModelSettingKey)->toString(), QString("test_bass"));
+    QCOMPARE(f.settings.value(setting_key(tonvel_ui::core::settings::kInstrumentLabModel))->toString(), QString("test_bass"));
     f.lab->select_model("patch");
     QVERIFY(f.lab->draft().graph);
     // A name the registry does not know changes nothing, not even the setting.
     f.lab->select_model("no_such_engine");
     QCOMPARE(f.lab->draft().model, std::string("patch"));
-    QCOMPARE(f.settings.value(InstrumentLabModel::kModelSettingKey)->toString(), QString("patch"));
+    QCOMPARE(f.settings.value(setting_key(tonvel_ui::core::settings::kInstrumentLabModel))->toString(), QString("patch"));
     // A pitch set below the range renders the range's lowest note.
     f.lab->select_model("test_bass");
     f.lab->set_analysis_pitch(20);

@@ -18,10 +18,6 @@ inline constexpr std::string_view kDefinitionDoesNotCompile = "The definition do
 inline constexpr std::string_view kUnreadableProgram = "The compiled definition could not be read.";
 inline constexpr std::string_view kNotRendered = "The test note could not be rendered.";
 
-// The undo names of the lab's changes to the document.
-inline constexpr std::string_view kInsertUndoName = "Insert Instrument";
-inline constexpr std::string_view kSaveUndoName = "Save Instrument";
-
 // "The composition already defines an instrument named Lute. Rename this one first."
 std::string already_defined(std::string_view name);
 // "Saved lute.tonvelinstrument."

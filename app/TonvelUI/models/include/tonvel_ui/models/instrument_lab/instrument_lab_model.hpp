@@ -45,9 +45,6 @@ class InstrumentLabModel final : public QObject {
   Q_OBJECT
 
  public:
-  // The settings key of the engine the last lab was built on.
-  static constexpr const char* kModelSettingKey = "instrumentLabModel";
-
   struct Services {
     // The window's document: its engine, its sources, its instruments.
     DocumentModel& document;
