@@ -134,9 +134,9 @@ void BM_InspectorRows(benchmark::State& state) {
       for (const LabParam* param : group.params) {
         const ParamRowModel row = param_row(*param, draft);
         if (row.kind == ParamRowKind::slider) {
-          characters +=
-              param->display(row.value).size() + param->display(param->min).size() + param->display(param->max).size();
-          benchmark::DoNotOptimize(param->position(row.value));
+          characters += param_display(*param, row.value).size() + param_display(*param, param->min).size() +
+                        param_display(*param, param->max).size();
+          benchmark::DoNotOptimize(param_position(*param, row.value));
         } else if (row.kind == ParamRowKind::list) {
           characters += list_field_text(row.list).size();
         }
