@@ -1,6 +1,5 @@
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
 
-#include <QDir>
 #include <QMetaObject>
 #include <array>
 #include <system_error>
@@ -25,6 +24,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/executor.hpp"
+#include "tonvel_ui/models/scratch_folder.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
@@ -61,7 +61,7 @@ InstrumentLabModel::InstrumentLabModel(Services services, QObject* parent)
       executor_(services.executor),
       new_compiler_(std::move(services.new_compiler)),
       decode_(services.decode ? std::move(services.decode) : AudioDecoder(decode_lab_note)),
-      temp_root_(services.temp_root.empty() ? std::filesystem::path(QDir::tempPath().toStdString())
+      temp_root_(services.temp_root.empty() ? ScratchFolder::system_temporary_folder()
                                             : std::move(services.temp_root)),
       analysis_pitch_(core::kDefaultAnalysisPitch),
       velocity_(core::kDefaultLabVelocity),
