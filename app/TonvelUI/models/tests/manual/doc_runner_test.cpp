@@ -10,8 +10,11 @@
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 
-using namespace tonvel_ui::models;
-using namespace tonvel_ui::models::testing;
+using tonvel_ui::models::BridgeCompiler;
+using tonvel_ui::models::DocRunner;
+using tonvel_ui::models::ManualScheduler;
+using tonvel_ui::models::testing::FakeAudio;
+using tonvel_ui::models::testing::wait_until;
 using tonvel_project::testing::TempDir;
 using tonvel_project::testing::read_file;
 using tonvel_project::testing::write_file;

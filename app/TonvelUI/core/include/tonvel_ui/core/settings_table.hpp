@@ -24,6 +24,7 @@
 #include "tonvel_ui/core/code/code_space_texts.hpp"
 #include "tonvel_ui/core/code/syntax_theme.hpp"
 #include "tonvel_ui/core/compiler_artefact.hpp"
+#include "tonvel_ui/core/instrument_lab/instrument_draft.hpp"
 #include "tonvel_ui/core/render_sheet.hpp"
 #include "tonvel_ui/core/score/score_style.hpp"
 #include "tonvel_ui/core/space.hpp"
@@ -137,6 +138,10 @@ inline constexpr FlagSetting kRenderTail{"renderTail", true};
 inline constexpr FlagSetting kRenderDither{"renderDither", true};
 inline constexpr TextSetting kRenderNormalize{"renderNormalize", "none", offered_in<kRenderNormalizations>};
 inline constexpr FlagSetting kRenderStems{"renderStems", false};
+// The instrument lab: the engine the last lab was built on. Any text is
+// kept; the lab takes it only when the registry knows an engine of that
+// name.
+inline constexpr TextSetting kInstrumentLabModel{"instrumentLabModel", kDefaultLabModel};
 
 }  // namespace settings
 

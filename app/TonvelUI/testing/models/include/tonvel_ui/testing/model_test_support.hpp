@@ -118,6 +118,7 @@ class FakeCompiler final : public CompilerPort {
  public:
   std::vector<std::string> calls;
   std::vector<Options> compile_options;
+  std::vector<std::string> compile_sources;
   std::deque<Reply<CompileAnswer>> compiles;
   std::deque<Reply<RenderAnswer>> renders;
   std::vector<tonvel_bridge::RenderOptions> render_options;
@@ -138,8 +139,9 @@ class FakeCompiler final : public CompilerPort {
   void set_overlay(std::string path, std::optional<std::string> text) override {
     calls.push_back((text ? "overlay " : "drop ") + path);
   }
-  void compile(std::string module_name, std::string, Options options, Reply<CompileAnswer> reply) override {
+  void compile(std::string module_name, std::string source, Options options, Reply<CompileAnswer> reply) override {
     calls.push_back("compile " + module_name);
+    compile_sources.push_back(std::move(source));
     compile_options.push_back(std::move(options));
     compiles.push_back(std::move(reply));
   }
