@@ -14,6 +14,7 @@
 
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
+#include "quiet_ui.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
@@ -24,6 +25,7 @@
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
+using tonvel_ui::views::testing::QuietUi;
 using models::testing::compile_with;
 using models::testing::compiled;
 using models::testing::FakeEngine;
@@ -32,22 +34,6 @@ namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
 namespace {
-
-class PictureUi final : public UiServices {
- public:
-  void alert(QWidget*, AlertStyle, const QString&, const QString&) override {}
-  SaveAnswer ask_to_save(QWidget*, const QString&) override { return SaveAnswer::cancel; }
-  std::optional<std::filesystem::path> save_path(QWidget*, const QString&, const QString&, const QString&) override {
-    return std::nullopt;
-  }
-  std::vector<std::filesystem::path> open_paths(QWidget*) override { return {}; }
-  std::optional<std::filesystem::path> open_file(QWidget*, const QString&, const QString&) override {
-    return std::nullopt;
-  }
-  bool reduce_motion() const override { return false; }
-  void set_clipboard_text(const QString&) override {}
-  void show_in_folder(const std::filesystem::path&) override {}
-};
 
 // A D minor chord with a little noise, the right channel a shade later and
 // quieter than the left, as the engine's tap would hold it.
@@ -72,7 +58,7 @@ void play_chord(FakeEngine& engine) {
 struct PictureSpace {
   models::MemorySettings settings;
   models::NotificationHub hub;
-  PictureUi ui;
+  QuietUi ui;
   WindowParts parts;
   WaveLabSpace* space;
 

@@ -14,6 +14,7 @@
 
 #include "model_test_support.hpp"
 #include "qt_test_registry.hpp"
+#include "quiet_ui.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/wavelab/lab_empty.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
@@ -32,6 +33,7 @@
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
+using tonvel_ui::views::testing::QuietUi;
 using models::testing::compile_with;
 using models::testing::compiled;
 using models::testing::FakeEngine;
@@ -39,23 +41,6 @@ using models::testing::TestWindow;
 namespace tw = tonvel_design::widgets;
 
 namespace {
-
-// The desktop's services, unused by the displays.
-class QuietUi final : public UiServices {
- public:
-  void alert(QWidget*, AlertStyle, const QString&, const QString&) override {}
-  SaveAnswer ask_to_save(QWidget*, const QString&) override { return SaveAnswer::cancel; }
-  std::optional<std::filesystem::path> save_path(QWidget*, const QString&, const QString&, const QString&) override {
-    return std::nullopt;
-  }
-  std::vector<std::filesystem::path> open_paths(QWidget*) override { return {}; }
-  std::optional<std::filesystem::path> open_file(QWidget*, const QString&, const QString&) override {
-    return std::nullopt;
-  }
-  bool reduce_motion() const override { return false; }
-  void set_clipboard_text(const QString&) override {}
-  void show_in_folder(const std::filesystem::path&) override {}
-};
 
 // A window whose program is in the fake engine, the wave lab's workspace
 // over it, and the tool table's parts.
