@@ -15,23 +15,14 @@ namespace tonvel_ui::models {
 
 namespace {
 
-const QString kToolKey = QStringLiteral("waveLabTool");
-const QString kSourceKey = QStringLiteral("waveLabSource");
-const QString kRateKey = QStringLiteral("waveLabRate");
-
-std::string stored_text(const SettingsStore& settings, const QString& key, std::string_view fallback) {
-  const auto v = settings.value(key);
-  return v ? v->toString().toStdString() : std::string(fallback);
-}
+namespace ts = core::settings;
 
 core::WaveLabTool stored_tool(const SettingsStore& settings) {
-  return core::wave_lab_tool_from_raw(stored_text(settings, kToolKey, core::wave_lab_tool_row(core::WaveLabTool::spectrum).raw));
+  return core::wave_lab_tool_from_raw(settings.read(ts::kWaveLabTool).toStdString());
 }
 
 std::int64_t stored_rate(const SettingsStore& settings) {
-  const std::optional<double> v = settings.number(kRateKey);
-  if (!v || std::isnan(*v)) return core::kWaveLabRates.front();
-  return static_cast<std::int64_t>(std::llround(std::clamp(*v, 0.0, static_cast<double>(core::kWaveLabRates.front()))));
+  return static_cast<std::int64_t>(settings.read(ts::kWaveLabRate));
 }
 
 }  // namespace
@@ -49,7 +40,7 @@ WaveLabWorkspace::WaveLabWorkspace(DocumentModel& model, SettingsStore& settings
   // Whoever changed the source (the menu, an import, a fallback), its text
   // is stored.
   connect(signal_, &LabSignal::sourceChanged, this, [this] {
-    settings_.set_value(kSourceKey, QString::fromStdString(core::source_raw(signal_->source())));
+    settings_.write(ts::kWaveLabSource, QString::fromStdString(core::source_raw(signal_->source())));
   });
   connect(&model_.preview_export(), &PreviewExport::previewRevisionChanged, this, &WaveLabWorkspace::apply_source_raw);
 }
@@ -60,12 +51,12 @@ core::WaveLabTool WaveLabWorkspace::tool() const { return tool_; }
 
 void WaveLabWorkspace::choose_tool(std::optional<core::WaveLabTool> tool) {
   const core::WaveLabToolRow& row = core::wave_lab_tool_row(tool.value_or(core::WaveLabTool::spectrum));
-  settings_.set_value(kToolKey, QString::fromUtf8(row.raw.data(), static_cast<qsizetype>(row.raw.size())));
+  settings_.write(ts::kWaveLabTool, QString::fromUtf8(row.raw.data(), static_cast<qsizetype>(row.raw.size())));
 }
 
 std::int64_t WaveLabWorkspace::rate() const { return rate_; }
 
-void WaveLabWorkspace::set_rate(std::int64_t fps) { settings_.set_value(kRateKey, static_cast<qlonglong>(fps)); }
+void WaveLabWorkspace::set_rate(std::int64_t fps) { settings_.write(ts::kWaveLabRate, static_cast<double>(fps)); }
 
 double WaveLabWorkspace::refresh_period() const { return core::wave_lab_refresh_period(rate_, reduce_motion_); }
 
@@ -78,17 +69,17 @@ void WaveLabWorkspace::apply_source_raw() {
   choices.timeline = timeline ? &*timeline : nullptr;
   choices.has_stem = [&stems](const std::string& name) { return stems.contains(name); };
   choices.file_held = signal_->file() != nullptr;
-  const std::string text = stored_text(settings_, kSourceKey, "master");
+  const std::string text = settings_.read(ts::kWaveLabSource).toStdString();
   if (auto source = core::source_to_apply(text, signal_->source(), choices)) signal_->set_source(std::move(*source));
 }
 
 void WaveLabWorkspace::stored_changed(const QString& key) {
-  if (key == kToolKey) {
+  if (is_setting(key, ts::kWaveLabTool)) {
     const core::WaveLabTool now = stored_tool(settings_);
     if (now == tool_) return;
     tool_ = now;
     emit toolChanged();
-  } else if (key == kRateKey) {
+  } else if (is_setting(key, ts::kWaveLabRate)) {
     const std::int64_t now = stored_rate(settings_);
     if (now == rate_) return;
     rate_ = now;

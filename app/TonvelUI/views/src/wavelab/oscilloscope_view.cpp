@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "lab_settings.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/wavelab/lab_refresh.hpp"
@@ -23,11 +22,7 @@ namespace td = tonvel_design::core;
 
 namespace {
 
-const QString kSpanKey = QStringLiteral("scopeSpanMs");
-const QString kGainKey = QStringLiteral("scopeGain");
-const QString kTriggerKey = QStringLiteral("scopeTrigger");
-const QString kLevelKey = QStringLiteral("scopeLevel");
-const QString kStereoKey = QStringLiteral("scopeStereo");
+namespace ts = core::settings;
 
 // The sliders move over log10 of the span and log2 of the gain.
 constexpr double kSpanLogMin = -0.7;
@@ -93,13 +88,16 @@ OscilloscopeView::OscilloscopeView(models::LabSignal& signal, models::LabRefresh
 
   // The controls write the settings; the view follows the store, so that
   // every window's scope shows the same settings.
-  connect(span_, &LabSlider::moved, this, [this](double x) { store_.set_value(kSpanKey, std::pow(10.0, x)); });
-  connect(gain_, &LabSlider::moved, this, [this](double x) { store_.set_value(kGainKey, std::exp2(x)); });
-  connect(level_, &LabSlider::moved, this, [this](double x) { store_.set_value(kLevelKey, x); });
-  connect(trigger_, &QCheckBox::toggled, this, [this](bool on) { store_.set_value(kTriggerKey, on); });
-  connect(stereo_, &QCheckBox::toggled, this, [this](bool on) { store_.set_value(kStereoKey, on); });
+  connect(span_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeSpanMs, std::pow(10.0, x)); });
+  connect(gain_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeGain, std::exp2(x)); });
+  connect(level_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeLevel, x); });
+  connect(trigger_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kScopeTrigger, on); });
+  connect(stereo_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kScopeStereo, on); });
   connect(&store_, &models::SettingsStore::valueChanged, this, [this](const QString& key) {
-    if (key != kSpanKey && key != kGainKey && key != kTriggerKey && key != kLevelKey && key != kStereoKey) return;
+    if (!models::is_setting(key, ts::kScopeSpanMs) && !models::is_setting(key, ts::kScopeGain) &&
+        !models::is_setting(key, ts::kScopeTrigger) && !models::is_setting(key, ts::kScopeLevel) &&
+        !models::is_setting(key, ts::kScopeStereo))
+      return;
     sync_controls();
     this->refresh();
   });
@@ -112,11 +110,11 @@ OscilloscopeView::~OscilloscopeView() = default;
 
 core::ScopeSettings OscilloscopeView::settings() const {
   core::ScopeSettings s;
-  s.span_ms = lab_settings::number(store_, kSpanKey, s.span_ms, core::kScopeSpanMinMs, core::kScopeSpanMaxMs);
-  s.gain = lab_settings::number(store_, kGainKey, s.gain, core::kScopeGainMin, core::kScopeGainMax);
-  s.trigger = lab_settings::flag(store_, kTriggerKey, s.trigger);
-  s.level = lab_settings::number(store_, kLevelKey, s.level, core::kScopeLevelMin, core::kScopeLevelMax);
-  s.stereo = lab_settings::flag(store_, kStereoKey, s.stereo);
+  s.span_ms = store_.read(ts::kScopeSpanMs);
+  s.gain = store_.read(ts::kScopeGain);
+  s.trigger = store_.read(ts::kScopeTrigger);
+  s.level = store_.read(ts::kScopeLevel);
+  s.stereo = store_.read(ts::kScopeStereo);
   return s;
 }
 

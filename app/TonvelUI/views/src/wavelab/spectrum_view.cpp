@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "lab_settings.hpp"
 #include "tonvel_bridge/analysis.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_picture.hpp"
@@ -25,20 +24,13 @@ namespace td = tonvel_design::core;
 
 namespace {
 
-const QString kSizeKey = QStringLiteral("fftSize");
-const QString kWindowKey = QStringLiteral("fftWindow");
-const QString kLogKey = QStringLiteral("fftLog");
-const QString kHoldKey = QStringLiteral("fftHold");
-const QString kAverageKey = QStringLiteral("fftAverage");
-const QString kFloorKey = QStringLiteral("fftFloor");
-const QString kChannelKey = QStringLiteral("fftStereo");
-
-constexpr std::array<std::int64_t, 4> kWindowCodes{0, 1, 2, 3};
-constexpr std::array<std::int64_t, 3> kChannels{0, 1, 2};
+namespace ts = core::settings;
 
 bool is_spectrum_setting(const QString& key) {
-  return key == kSizeKey || key == kWindowKey || key == kLogKey || key == kHoldKey || key == kAverageKey ||
-         key == kFloorKey || key == kChannelKey;
+  using models::is_setting;
+  return is_setting(key, ts::kFftSize) || is_setting(key, ts::kFftWindow) || is_setting(key, ts::kFftLog) ||
+         is_setting(key, ts::kFftHold) || is_setting(key, ts::kFftAverage) || is_setting(key, ts::kFftFloor) ||
+         is_setting(key, ts::kFftChannel);
 }
 
 QComboBox* spectrum_picker(const QString& name, int width) {
@@ -106,16 +98,17 @@ SpectrumView::SpectrumView(models::LabSignal& signal, models::LabRefresh& refres
   column->addWidget(body_, 1);
 
   // The controls write the settings; the view follows the store.
-  const auto store_choice = [this](QComboBox* box, const QString& key) {
-    connect(box, &QComboBox::activated, this, [this, box, key](int index) { store_.set_value(key, box->itemData(index)); });
+  const auto store_choice = [this](QComboBox* box, const core::NumberSetting& row) {
+    connect(box, &QComboBox::activated, this,
+            [this, box, &row](int index) { store_.write(row, box->itemData(index).toDouble()); });
   };
-  store_choice(size_, kSizeKey);
-  store_choice(window_, kWindowKey);
-  store_choice(channel_, kChannelKey);
-  store_choice(floor_, kFloorKey);
-  connect(log_, &QCheckBox::toggled, this, [this](bool on) { store_.set_value(kLogKey, on); });
-  connect(hold_, &QCheckBox::toggled, this, [this](bool on) { store_.set_value(kHoldKey, on); });
-  connect(averaging_, &LabSlider::moved, this, [this](double a) { store_.set_value(kAverageKey, a); });
+  store_choice(size_, ts::kFftSize);
+  store_choice(window_, ts::kFftWindow);
+  store_choice(channel_, ts::kFftChannel);
+  store_choice(floor_, ts::kFftFloor);
+  connect(log_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kFftLog, on); });
+  connect(hold_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kFftHold, on); });
+  connect(averaging_, &LabSlider::moved, this, [this](double a) { store_.write(ts::kFftAverage, a); });
   connect(reset_, &QPushButton::clicked, this, [this] {
     accumulator_.reset_hold();
     if (frame_) frame_->hold = accumulator_.hold();
@@ -135,14 +128,13 @@ SpectrumView::~SpectrumView() = default;
 
 core::SpectrumSettings SpectrumView::settings() const {
   core::SpectrumSettings s;
-  s.size = lab_settings::offered(store_, kSizeKey, s.size, tonvel_bridge::TonvelAnalysis::kFFTSizes);
-  s.window_raw = static_cast<std::int32_t>(lab_settings::offered(store_, kWindowKey, s.window_raw, kWindowCodes));
-  s.log_axis = lab_settings::flag(store_, kLogKey, s.log_axis);
-  s.peak_hold = lab_settings::flag(store_, kHoldKey, s.peak_hold);
-  s.averaging = lab_settings::number(store_, kAverageKey, s.averaging, 0, core::kSpectrumAveragingMax);
-  s.floor_db = lab_settings::number(store_, kFloorKey, s.floor_db, core::kSpectrumFloors.back(),
-                                    core::kSpectrumFloors.front());
-  s.channel = lab_settings::offered(store_, kChannelKey, s.channel, kChannels);
+  s.size = static_cast<std::int64_t>(store_.read(ts::kFftSize));
+  s.window_raw = static_cast<std::int32_t>(store_.read(ts::kFftWindow));
+  s.log_axis = store_.read(ts::kFftLog);
+  s.peak_hold = store_.read(ts::kFftHold);
+  s.averaging = store_.read(ts::kFftAverage);
+  s.floor_db = store_.read(ts::kFftFloor);
+  s.channel = static_cast<std::int64_t>(store_.read(ts::kFftChannel));
   return s;
 }
 

@@ -6,7 +6,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "lab_settings.hpp"
 #include "tonvel_bridge/analysis.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -28,7 +27,6 @@ namespace tw = tonvel_design::widgets;
 
 namespace {
 
-const QString kFramesKey = QStringLiteral("vectorFrames");
 
 // The panel of measures beside the cloud, on the well colour.
 class MeasurePanel final : public QWidget {
@@ -112,10 +110,10 @@ VectorscopeView::VectorscopeView(models::LabSignal& signal, models::LabRefresh& 
   column->addWidget(body_, 1);
 
   connect(picker_, &QComboBox::activated, this, [this](int index) {
-    store_.set_value(kFramesKey, picker_->itemData(index));
+    store_.write(core::settings::kVectorFrames, picker_->itemData(index).toDouble());
   });
   connect(&store_, &models::SettingsStore::valueChanged, this, [this](const QString& key) {
-    if (key != kFramesKey) return;
+    if (!models::is_setting(key, core::settings::kVectorFrames)) return;
     sync_picker();
     this->refresh();
   });
@@ -127,7 +125,7 @@ VectorscopeView::VectorscopeView(models::LabSignal& signal, models::LabRefresh& 
 VectorscopeView::~VectorscopeView() = default;
 
 std::int64_t VectorscopeView::frames() const {
-  return lab_settings::offered(store_, kFramesKey, core::kVectorscopeDefaultFrames, core::kVectorscopeFrames);
+  return static_cast<std::int64_t>(store_.read(core::settings::kVectorFrames));
 }
 
 void VectorscopeView::sync_picker() {
