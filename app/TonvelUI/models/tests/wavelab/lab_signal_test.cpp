@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "package_layout.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_bridge/lab.hpp"

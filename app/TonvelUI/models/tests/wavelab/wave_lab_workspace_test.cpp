@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/models/audio_service.hpp"

@@ -12,20 +12,21 @@
 #include <memory>
 #include <numbers>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
-#include "quiet_ui.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
-#include "tonvel_ui/views/ui_services.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
+#include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
-using tonvel_ui::views::testing::QuietUi;
+using tonvel_ui::views::testing::NoDialogs;
+using tonvel_ui::views::testing::RecordedCommands;
 using models::testing::compile_with;
 using models::testing::compiled;
 using models::testing::FakeEngine;
@@ -58,12 +59,13 @@ void play_chord(FakeEngine& engine) {
 struct PictureSpace {
   models::MemorySettings settings;
   models::NotificationHub hub;
-  QuietUi ui;
+  NoDialogs ui;
+  RecordedCommands commands;
   WindowParts parts;
   WaveLabSpace* space;
 
-  PictureSpace(models::DocumentModel& model, const char* tool, QWidget* parent)
-      : parts{model, settings, hub, ui} {
+  PictureSpace(TestWindow& window, const char* tool, QWidget* parent)
+      : parts{window.model, window.undo, commands, settings, hub, ui} {
     settings.set_value("waveLabTool", tool);
     settings.set_value("scopeStereo", true);
     settings.set_value("scopeSpanMs", 12);
@@ -79,7 +81,6 @@ class WaveLabPicturesTest : public QObject {
 
  private slots:
   void rendersTheWaveLabInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     TestWindow playing;
     QVERIFY(compile_with(playing, compiled(), true));
     play_chord(playing.audio.engine_record);
@@ -92,10 +93,10 @@ class WaveLabPicturesTest : public QObject {
       auto* grid = new QGridLayout(root.get());
       grid->setContentsMargins(0, 0, 0, 0);
       grid->setSpacing(2);
-      PictureSpace scope(playing.model, "scope", root.get());
-      PictureSpace vector(playing.model, "vector", root.get());
-      PictureSpace spectrum(playing.model, "spectrum", root.get());
-      PictureSpace empty(silent.model, "scope", root.get());
+      PictureSpace scope(playing, "scope", root.get());
+      PictureSpace vector(playing, "vector", root.get());
+      PictureSpace spectrum(playing, "spectrum", root.get());
+      PictureSpace empty(silent, "scope", root.get());
       grid->addWidget(scope.space, 0, 0);
       grid->addWidget(vector.space, 0, 1);
       grid->addWidget(spectrum.space, 1, 0);
@@ -107,7 +108,7 @@ class WaveLabPicturesTest : public QObject {
       QVERIFY(!image.isNull());
       // The tool list stands on the window's canvas.
       QCOMPARE(image.pixelColor(2, image.height() - 3), tw::to_qcolor(td::color(td::ColorToken::canvas, ap)));
-      QVERIFY(image.save(QStringLiteral(TONVEL_PICTURES) + "/" + name));
+      QVERIFY(tonvel_ui::testing::save_picture(image, QString::fromLatin1(name)));
       root.reset();
     }
   }

@@ -12,9 +12,8 @@
 #include <memory>
 #include <numbers>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
-#include "quiet_ui.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/wavelab/lab_empty.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
@@ -23,7 +22,7 @@
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
-#include "tonvel_ui/views/ui_services.hpp"
+#include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/wavelab/lab_display.hpp"
 #include "tonvel_ui/views/wavelab/lab_empty_view.hpp"
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
@@ -33,7 +32,8 @@
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
-using tonvel_ui::views::testing::QuietUi;
+using tonvel_ui::views::testing::NoDialogs;
+using tonvel_ui::views::testing::RecordedCommands;
 using models::testing::compile_with;
 using models::testing::compiled;
 using models::testing::FakeEngine;
@@ -48,8 +48,9 @@ struct LabRig {
   TestWindow w;
   models::MemorySettings settings;
   models::NotificationHub hub;
-  QuietUi ui;
-  WindowParts parts{w.model, settings, hub, ui};
+  NoDialogs ui;
+  RecordedCommands commands;
+  WindowParts parts{w.model, w.undo, commands, settings, hub, ui};
   models::WaveLabWorkspace workspace{w.model, settings, false};
   WaveLabToolParts tool_parts{workspace.signal(), workspace.refresh(), parts};
 
