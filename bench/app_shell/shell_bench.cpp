@@ -43,6 +43,10 @@ class SilentUi final : public tonvel_ui::views::UiServices {
     return std::nullopt;
   }
   std::vector<std::filesystem::path> open_paths(QWidget*) override { return {}; }
+  std::optional<std::filesystem::path> open_file(QWidget*, const QString&, const QString&) override {
+    return std::nullopt;
+  }
+  bool reduce_motion() const override { return false; }
   void set_clipboard_text(const QString&) override {}
   void show_in_folder(const std::filesystem::path&) override {}
 };

@@ -36,6 +36,10 @@ class SilentEngine final : public tm::EngineHandle {
   std::vector<tm::MeterReading> meters() const override { return readings; }
   tm::EngineStatistics statistics() const override { return {}; }
   void reset_statistics() override {}
+  double sample_rate() const override { return 48000; }
+  void set_tap(tm::StripID) override {}
+  std::uint64_t tap_frames() const override { return 0; }
+  std::int64_t read_tap(std::vector<float>&, std::vector<float>&, std::int64_t) const override { return 0; }
 };
 
 class SilentAudio final : public tm::AudioPort {

@@ -46,6 +46,10 @@ class FakeUi final : public tonvel_ui::views::UiServices {
   std::optional<std::filesystem::path> save_answer;
   std::vector<QString> suggested_names;
   std::vector<std::filesystem::path> to_open;
+  // The answer of the next open panel for one file, and the filters asked.
+  std::optional<std::filesystem::path> file_to_open;
+  std::vector<QString> open_filters;
+  bool reduced_motion = false;
   QString clipboard;
   std::vector<std::filesystem::path> shown;
 
@@ -65,6 +69,11 @@ class FakeUi final : public tonvel_ui::views::UiServices {
     return save_answer;
   }
   std::vector<std::filesystem::path> open_paths(QWidget*) override { return to_open; }
+  std::optional<std::filesystem::path> open_file(QWidget*, const QString&, const QString& filter) override {
+    open_filters.push_back(filter);
+    return file_to_open;
+  }
+  bool reduce_motion() const override { return reduced_motion; }
   void set_clipboard_text(const QString& text) override { clipboard = text; }
   void show_in_folder(const std::filesystem::path& path) override { shown.push_back(path); }
 };

@@ -1,6 +1,8 @@
 #include "tonvel_design/widgets/accessible_value.hpp"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
@@ -12,7 +14,8 @@ namespace {
 
 // One element for a value widget: a slider when adjustable, static text
 // otherwise; in both cases its text is the value as shown. A drawing that
-// shows no value (an audition keyboard) is a canvas without text.
+// shows no value (an audition keyboard) is a canvas without text. A button
+// that shows a value (a menu button naming its choice) stays a button.
 class ValueAccessible : public QAccessibleWidget,
                         public QAccessibleValueInterface,
                         public QAccessibleTextInterface {
@@ -21,6 +24,8 @@ class ValueAccessible : public QAccessibleWidget,
 
   QAccessible::Role role() const override {
     if (value_->adjustable()) return QAccessible::Slider;
+    if (auto* tool = qobject_cast<QToolButton*>(widget()); tool && tool->menu()) return QAccessible::ButtonMenu;
+    if (qobject_cast<QAbstractButton*>(widget())) return QAccessible::Button;
     return reads_as_text() ? QAccessible::StaticText : QAccessible::Canvas;
   }
 
@@ -48,6 +53,8 @@ class ValueAccessible : public QAccessibleWidget,
   QStringList actionNames() const override {
     QStringList names = QAccessibleWidget::actionNames();
     if (value_->adjustable()) names << increaseAction() << decreaseAction();
+    if (role() == QAccessible::ButtonMenu) names << showMenuAction();
+    if (role() == QAccessible::Button) names << pressAction();
     return names;
   }
 
@@ -56,6 +63,10 @@ class ValueAccessible : public QAccessibleWidget,
       value_->accessible_adjust(true);
     } else if (value_->adjustable() && name == decreaseAction()) {
       value_->accessible_adjust(false);
+    } else if (role() == QAccessible::ButtonMenu && name == showMenuAction()) {
+      static_cast<QToolButton*>(widget())->showMenu();
+    } else if (role() == QAccessible::Button && name == pressAction()) {
+      static_cast<QAbstractButton*>(widget())->click();
     } else {
       QAccessibleWidget::doAction(name);
     }

@@ -99,6 +99,15 @@ EmptyState::EmptyState(const QString& title, const QString& message, const QStri
   setAccessibleName(title);
 }
 
+void EmptyState::set_texts(const QString& title, const QString& message) {
+  if (title == title_ && message == message_) return;
+  title_ = title;
+  message_ = message;
+  setAccessibleName(title);
+  setAccessibleDescription(message);
+  update();
+}
+
 void EmptyState::paintEvent(QPaintEvent*) {
   namespace es = core::empty_state;
   const double mw = es::message_width(width());

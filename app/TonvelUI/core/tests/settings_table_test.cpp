@@ -38,6 +38,15 @@ TEST(SettingsTable, NumbersReadWithinTheirRows) {
       {"a depth past the range", settings::kRenderDepth, 64, 24},
       {"an offered rate", settings::kRenderRate, 96000, 96000},
       {"a fraction of a rate", settings::kRenderRate, 96000.5, 0},
+      // The wave lab's settings that the command line's overlay could make
+      // allocate without bound.
+      {"a scope span of a million seconds", settings::kScopeSpanMs, 1e9, 1000},
+      {"a vectorscope window not offered", settings::kVectorFrames, 1e12, 4096},
+      {"an FFT size not offered", settings::kFftSize, 3, 4096},
+      {"an offered FFT size", settings::kFftSize, 32768, 32768},
+      {"a window code of no window", settings::kFftWindow, 9, 1},
+      {"a refresh rate of 0", settings::kWaveLabRate, 0, 0},
+      {"a refresh rate past 60", settings::kWaveLabRate, 1e6, 60},
       {"a whole number rounds", kSlices, 2.5, 3},
       {"and is clamped first", kSlices, 11.7, 10},
   };
@@ -67,6 +76,8 @@ TEST(SettingsTable, TextsAndWhatPickersMark) {
       {settings::kScorePaper, "Folio", "US Letter", std::nullopt},
       {settings::kAppearance, "dark", "dark", "dark"},
       {settings::kAppearance, "system", "", std::nullopt},
+      {settings::kWaveLabTool, "vector", "vector", "vector"},
+      {settings::kWaveLabTool, "oscilloscope", "spectrum", std::nullopt},
       {kFree, "anything", "anything", "anything"},
   };
   for (const Case& c : cases) {

@@ -36,6 +36,12 @@ class HostEngine final : public EngineHandle {
   std::vector<MeterReading> meters() const override { return host_.engine()->meters(); }
   EngineStatistics statistics() const override { return host_.engine()->statistics(); }
   void reset_statistics() override { host_.engine()->reset_statistics(); }
+  double sample_rate() const override { return host_.engine()->sample_rate(); }
+  void set_tap(StripID strip) override { host_.engine()->set_tap(strip); }
+  std::uint64_t tap_frames() const override { return host_.engine()->tap_frames(); }
+  std::int64_t read_tap(std::vector<float>& left, std::vector<float>& right, std::int64_t frames) const override {
+    return host_.engine()->read_tap(left, right, frames);
+  }
 
  private:
   tb::AudioHost& host_;

@@ -71,9 +71,16 @@ void TokenLabel::apply_text() {
   setAccessibleName(full_text_);
 }
 
-Hairline::Hairline(QWidget* parent) : QWidget(parent) {
-  setFixedHeight(1);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+Hairline::Hairline(QWidget* parent) : Hairline(Qt::Horizontal, parent) {}
+
+Hairline::Hairline(Qt::Orientation orientation, QWidget* parent) : QWidget(parent) {
+  if (orientation == Qt::Horizontal) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  } else {
+    setFixedWidth(1);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  }
 }
 
 void Hairline::paintEvent(QPaintEvent*) {

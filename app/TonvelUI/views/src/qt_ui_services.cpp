@@ -63,6 +63,13 @@ std::vector<std::filesystem::path> QtUiServices::open_paths(QWidget* window) {
   return paths;
 }
 
+std::optional<std::filesystem::path> QtUiServices::open_file(QWidget* window, const QString& title,
+                                                             const QString& filter) {
+  const QString chosen = QFileDialog::getOpenFileName(window, title, QDir::homePath(), filter);
+  if (chosen.isEmpty()) return std::nullopt;
+  return local_path(chosen);
+}
+
 void QtUiServices::set_clipboard_text(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 void QtUiServices::show_in_folder(const std::filesystem::path& path) {

@@ -17,6 +17,7 @@
 #include "tonvel_ui/views/studio/piano_roll_view.hpp"
 #include "tonvel_ui/views/studio/studio_space.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
+#include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
 
 namespace tonvel_ui::views {
 
@@ -65,12 +66,14 @@ QWidget* make_score(const WindowParts& parts) {
                         });
 }
 
+QWidget* make_wave_lab(const WindowParts& parts) { return new WaveLabSpace(parts, parts.ui.reduce_motion()); }
+
 // Each workspace's view adds its factory here, in its own row.
 constexpr std::array<WorkspaceRow, 9> kWorkspaces{{
     {Space::code, make_code},
     {Space::compiler, make_compiler},
     {Space::studio, make_studio},
-    {Space::waveLab, nullptr},
+    {Space::waveLab, make_wave_lab},
     {Space::instrumentLab, nullptr},
     {Space::score, make_score},
     {Space::documentation, nullptr},

@@ -190,4 +190,10 @@ std::string scope_gain_text(double gain) { return "×" + fixed_number_text(gain,
 
 std::string scope_level_text(double level) { return fixed_number_text(level, 2, true); }
 
+std::string scope_span_spoken(double span_ms) { return fixed_number_text(span_ms, 2) + " milliseconds"; }
+
+std::string scope_gain_spoken(double gain) { return "times " + fixed_number_text(gain, 1); }
+
+std::string scope_level_spoken(double level) { return fixed_number_text(level, 2); }
+
 }  // namespace tonvel_ui::core

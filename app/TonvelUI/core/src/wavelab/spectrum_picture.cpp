@@ -188,4 +188,8 @@ std::string spectrum_accessible_value(const SpectrumFrame& frame) {
   return "strongest peak " + td::format::hertz(peak.hz) + " at " + fixed_number_text(peak.db, 1) + " dBFS";
 }
 
+std::string spectrum_averaging_spoken(double averaging) {
+  return std::to_string(tonvel_base::saturating_cast<std::int64_t>(averaging * 100)) + " percent";
+}
+
 }  // namespace tonvel_ui::core

@@ -83,6 +83,11 @@ class EmptyState : public QWidget, public AccessibleValue {
              QWidget* parent = nullptr);
   QString accessible_value() const override { return message_; }
 
+  // Shows other texts under the same symbol.
+  void set_texts(const QString& title, const QString& message);
+  const QString& title() const { return title_; }
+  const QString& message() const { return message_; }
+
  protected:
   void paintEvent(QPaintEvent*) override;
 

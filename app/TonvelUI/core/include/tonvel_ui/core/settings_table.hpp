@@ -9,10 +9,10 @@
 // bound.
 //
 // A new setting is one row here, e.g.
-//   inline constexpr NumberSetting kScopeSpanMs{"scopeSpanMs", 20, 1, 1000};
 //   inline constexpr TextSetting kWaterfallMap{"wfMap", "magma", offered_in<kWaterfallMaps>};
-// read as settings.read(core::settings::kScopeSpanMs) (a double in 1…1000)
-// and written as settings.write(core::settings::kScopeSpanMs, 40).
+// A row is read as settings.read(core::settings::kScopeSpanMs) (a double
+// within the scope's span slider) and written as
+// settings.write(core::settings::kScopeSpanMs, 40).
 
 #include <algorithm>
 #include <array>
@@ -29,6 +29,10 @@
 #include "tonvel_ui/core/score/score_style.hpp"
 #include "tonvel_ui/core/space.hpp"
 #include "tonvel_ui/core/studio/snap_mode.hpp"
+#include "tonvel_ui/core/wavelab/oscilloscope.hpp"
+#include "tonvel_ui/core/wavelab/spectrum_tick.hpp"
+#include "tonvel_ui/core/wavelab/vectorscope.hpp"
+#include "tonvel_ui/core/wavelab/wave_lab_tool.hpp"
 
 namespace tonvel_ui::core {
 
@@ -142,6 +146,55 @@ inline constexpr FlagSetting kRenderStems{"renderStems", false};
 // kept; the lab takes it only when the registry knows an engine of that
 // name.
 inline constexpr TextSetting kInstrumentLabModel{"instrumentLabModel", kDefaultLabModel};
+
+// The wave lab workspace: its tool (a name of no tool shows the spectrum and
+// stays stored), its source as the source menu writes it (any text; the
+// workspace falls back to what exists), and the live displays' refresh rate
+// (a stored 0 redraws once a second).
+inline constexpr TextSetting kWaveLabTool{
+    "waveLabTool", kWaveLabTools[static_cast<std::size_t>(WaveLabTool::spectrum)].raw, [](std::string_view v) {
+      return std::ranges::any_of(kWaveLabTools, [v](const WaveLabToolRow& t) { return t.raw == v; });
+    }};
+inline constexpr TextSetting kWaveLabSource{"waveLabSource", "master"};
+inline constexpr NumberSetting kWaveLabRate{"waveLabRate", static_cast<double>(kWaveLabRates.front()), 0,
+                                            static_cast<double>(kWaveLabRates.front()), true};
+// The oscilloscope, within what its sliders offer.
+inline constexpr NumberSetting kScopeSpanMs{"scopeSpanMs", ScopeSettings{}.span_ms, kScopeSpanMinMs, kScopeSpanMaxMs};
+inline constexpr NumberSetting kScopeGain{"scopeGain", ScopeSettings{}.gain, kScopeGainMin, kScopeGainMax};
+inline constexpr FlagSetting kScopeTrigger{"scopeTrigger", ScopeSettings{}.trigger};
+inline constexpr NumberSetting kScopeLevel{"scopeLevel", ScopeSettings{}.level, kScopeLevelMin, kScopeLevelMax};
+inline constexpr FlagSetting kScopeStereo{"scopeStereo", ScopeSettings{}.stereo};
+// The vectorscope's window, among the lengths its picker offers.
+inline constexpr NumberSetting kVectorFrames{"vectorFrames",
+                                             static_cast<double>(kVectorscopeDefaultFrames),
+                                             static_cast<double>(kVectorscopeFrames.front()),
+                                             static_cast<double>(kVectorscopeFrames.back()),
+                                             true,
+                                             offered_in<kVectorscopeFrames>};
+// The spectrum: sizes, windows and channels only among those offered.
+inline constexpr NumberSetting kFftSize{"fftSize",
+                                        static_cast<double>(SpectrumSettings{}.size),
+                                        static_cast<double>(tonvel_bridge::TonvelAnalysis::kFFTSizes.front()),
+                                        static_cast<double>(tonvel_bridge::TonvelAnalysis::kFFTSizes.back()),
+                                        true,
+                                        offered_in<tonvel_bridge::TonvelAnalysis::kFFTSizes>};
+inline constexpr NumberSetting kFftWindow{"fftWindow",
+                                          static_cast<double>(SpectrumSettings{}.window_raw),
+                                          static_cast<double>(kSpectrumWindowCodes.front()),
+                                          static_cast<double>(kSpectrumWindowCodes.back()),
+                                          true,
+                                          offered_in<kSpectrumWindowCodes>};
+inline constexpr FlagSetting kFftLog{"fftLog", SpectrumSettings{}.log_axis};
+inline constexpr FlagSetting kFftHold{"fftHold", SpectrumSettings{}.peak_hold};
+inline constexpr NumberSetting kFftAverage{"fftAverage", SpectrumSettings{}.averaging, 0, kSpectrumAveragingMax};
+inline constexpr NumberSetting kFftFloor{"fftFloor", SpectrumSettings{}.floor_db, kSpectrumFloors.back(),
+                                         kSpectrumFloors.front()};
+inline constexpr NumberSetting kFftChannel{"fftStereo",
+                                           static_cast<double>(SpectrumSettings{}.channel),
+                                           static_cast<double>(kSpectrumChannels.front()),
+                                           static_cast<double>(kSpectrumChannels.back()),
+                                           true,
+                                           offered_in<kSpectrumChannels>};
 
 }  // namespace settings
 

@@ -56,6 +56,17 @@ class EngineHandle {
   // Clears the timing and loudness statistics; integrated loudness starts
   // again.
   virtual void reset_statistics() = 0;
+  // The rate the engine was made for, Hz; constant for its life.
+  virtual double sample_rate() const = 0;
+  // The scope tap: the strip whose output it records from now on, and the
+  // frames written to it so far (0 before the engine has made any audio).
+  virtual void set_tap(StripID strip) = 0;
+  virtual std::uint64_t tap_frames() const = 0;
+  // Copies the newest min(frames, left.size(), right.size(), 65536) frames
+  // of the tap into the start of the buffers, oldest first (frames from
+  // before the tap's first one read 0), and returns how many it copied;
+  // later positions are left as they were.
+  virtual std::int64_t read_tap(std::vector<float>& left, std::vector<float>& right, std::int64_t frames) const = 0;
 };
 
 // The audio host's state as last reported on the main thread.

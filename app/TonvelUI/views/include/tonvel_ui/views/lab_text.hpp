@@ -54,12 +54,14 @@ class TokenBand : public QWidget {
   tonvel_design::core::ColorToken color_;
 };
 
-// A 1-point line in the hairline colour, as wide as its layout allows.
+// A 1-point line in the hairline colour, as wide (or, upright, as tall) as
+// its layout allows.
 class Hairline : public QWidget {
   Q_OBJECT
 
  public:
   explicit Hairline(QWidget* parent = nullptr);
+  explicit Hairline(Qt::Orientation orientation, QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -12,6 +12,9 @@ class QtUiServices final : public UiServices {
   std::optional<std::filesystem::path> save_path(QWidget* window, const QString& title, const QString& suggested_name,
                                                  const QString& filter) override;
   std::vector<std::filesystem::path> open_paths(QWidget* window) override;
+  std::optional<std::filesystem::path> open_file(QWidget* window, const QString& title, const QString& filter) override;
+  // Qt reports no reduced-motion preference of the desktop: always false.
+  bool reduce_motion() const override { return false; }
   void set_clipboard_text(const QString& text) override;
   void show_in_folder(const std::filesystem::path& path) override;
 };

@@ -32,6 +32,12 @@ class UiServices {
                                                          const QString& suggested_name, const QString& filter) = 0;
   // Files or project folders to open; empty when cancelled.
   virtual std::vector<std::filesystem::path> open_paths(QWidget* window) = 0;
+  // One file to open, of the types the filter offers ("Audio files
+  // (*.wav *.flac)"); none when cancelled.
+  virtual std::optional<std::filesystem::path> open_file(QWidget* window, const QString& title,
+                                                        const QString& filter) = 0;
+  // Whether the desktop asks applications to reduce motion.
+  virtual bool reduce_motion() const = 0;
   virtual void set_clipboard_text(const QString& text) = 0;
   // Shows the folder holding `path` in the file manager.
   virtual void show_in_folder(const std::filesystem::path& path) = 0;

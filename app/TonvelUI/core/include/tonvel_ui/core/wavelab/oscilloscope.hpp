@@ -83,5 +83,10 @@ std::string scope_accessible_value(const ScopeTrace& trace, double sample_rate);
 std::string scope_span_text(double span_ms);
 std::string scope_gain_text(double gain);
 std::string scope_level_text(double level);
+// What assistive technologies read of the same sliders: "20.00
+// milliseconds", "times 2.0", "0.25".
+std::string scope_span_spoken(double span_ms);
+std::string scope_gain_spoken(double gain);
+std::string scope_level_spoken(double level);
 
 }  // namespace tonvel_ui::core

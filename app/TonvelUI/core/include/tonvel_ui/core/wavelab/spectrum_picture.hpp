@@ -33,4 +33,8 @@ std::string spectrum_analysis_line(const SpectrumFrame& frame, const SpectrumSet
 // "strongest peak 440.0 Hz at -6.0 dBFS", or "no peak above the floor".
 std::string spectrum_accessible_value(const SpectrumFrame& frame);
 
+// The averaging slider as assistive technologies read it: the amount in
+// whole per cent, "95 percent".
+std::string spectrum_averaging_spoken(double averaging);
+
 }  // namespace tonvel_ui::core

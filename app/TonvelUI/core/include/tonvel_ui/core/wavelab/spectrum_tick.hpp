@@ -37,7 +37,9 @@ struct SpectrumSettings {
 // The floors the tool bar offers, dB.
 inline constexpr std::array<double, 4> kSpectrumFloors{-60, -90, -120, -150};
 inline constexpr double kSpectrumAveragingMax = 0.95;
-inline constexpr std::int64_t kSpectrumChannelMax = 2;
+// The window codes and channels the tool bar offers.
+inline constexpr std::array<std::int64_t, 4> kSpectrumWindowCodes{0, 1, 2, 3};
+inline constexpr std::array<std::int64_t, 3> kSpectrumChannels{0, 1, 2};
 
 // The window a stored code names, Hann for any other code.
 tonvel_bridge::FFTWindow fft_window_or_hann(std::int32_t raw);

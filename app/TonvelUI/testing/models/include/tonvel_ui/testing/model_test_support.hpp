@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -38,6 +39,12 @@ class FakeEngine final : public EngineHandle {
   std::vector<MeterReading> readings;
   EngineStatistics statistics_record;
   std::uint64_t next_note = 100;
+  double rate = 48000;
+  // The tap's recording, oldest frame first; its count of frames written
+  // is the length unless set otherwise.
+  std::vector<float> tap_left;
+  std::vector<float> tap_right;
+  std::optional<std::uint64_t> tap_written;
 
   void play() override {
     calls.push_back("play");
@@ -76,6 +83,20 @@ class FakeEngine final : public EngineHandle {
   std::vector<MeterReading> meters() const override { return readings; }
   EngineStatistics statistics() const override { return statistics_record; }
   void reset_statistics() override { calls.push_back("reset statistics"); }
+  double sample_rate() const override { return rate; }
+  void set_tap(StripID s) override {
+    calls.push_back("tap " + std::to_string(static_cast<int>(s.kind)) + " " + std::to_string(s.id));
+  }
+  std::uint64_t tap_frames() const override { return tap_written.value_or(tap_left.size()); }
+  // As the engine: the newest frames, at most 65536, into the buffers' start.
+  std::int64_t read_tap(std::vector<float>& left, std::vector<float>& right, std::int64_t frames) const override {
+    if (frames <= 0) return 0;
+    const std::size_t n = std::min({static_cast<std::size_t>(frames), left.size(), right.size(), std::size_t{65536},
+                                    tap_left.size(), tap_right.size()});
+    std::copy(tap_left.end() - static_cast<std::ptrdiff_t>(n), tap_left.end(), left.begin());
+    std::copy(tap_right.end() - static_cast<std::ptrdiff_t>(n), tap_right.end(), right.begin());
+    return static_cast<std::int64_t>(n);
+  }
 
   bool called(const std::string& prefix) const {
     for (const auto& c : calls) {
@@ -88,6 +109,8 @@ class FakeEngine final : public EngineHandle {
 class FakeAudio final : public AudioPort {
  public:
   FakeEngine engine_record;
+  // The engine lent now; a test swaps it to stand for the host's rebuild.
+  FakeEngine* current_engine = &engine_record;
   QPointer<DocumentModel> owner_model;
   bool enabled = true;
   bool running = false;
@@ -97,7 +120,7 @@ class FakeAudio final : public AudioPort {
 
   DocumentModel* owner() const override { return owner_model.data(); }
   void set_owner(DocumentModel* model) override { owner_model = model; }
-  EngineHandle& engine() override { return engine_record; }
+  EngineHandle& engine() override { return *current_engine; }
   bool device_enabled() const override { return enabled; }
   bool output_running() const override { return running; }
   void ensure_running() override {

@@ -1,0 +1,76 @@
+#pragma once
+// The row above the wave lab's tool: the tool's title, and for the tools
+// that read the shared signal the source menu (built each time it opens,
+// so it offers what exists then), where an offline source is read (the
+// file's slider or the playhead) and Hold; then the refresh rate of the
+// live displays. It keeps no state: everything comes from the workspace,
+// the signal and the document.
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace tonvel_ui::models {
+class WaveLabWorkspace;
+}
+
+namespace tonvel_ui::views {
+
+class LabSlider;
+class TokenLabel;
+
+class WaveLabSourceBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 34;
+  static constexpr int kSourceWidth = 300;
+
+  // Asks for one audio file to import; none when cancelled.
+  using OpenFile = std::function<std::optional<std::filesystem::path>()>;
+
+  WaveLabSourceBar(models::WaveLabWorkspace& workspace, OpenFile open_file, QWidget* parent = nullptr);
+  ~WaveLabSourceBar() override;
+
+  // The File menu's import: the chosen file goes to the signal; a cancel
+  // changes nothing.
+  void import_file();
+
+  TokenLabel* title_label() const { return title_; }
+  QToolButton* source_button() const { return source_; }
+  QMenu* source_menu() const { return menu_; }
+  LabSlider* position_slider() const { return position_; }
+  TokenLabel* position_text() const { return position_text_; }
+  QToolButton* hold_button() const { return hold_; }
+  QComboBox* rate_picker() const { return rate_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void build_menu();
+  void sync();
+  void sync_position();
+  void sync_icons();
+
+  models::WaveLabWorkspace& workspace_;
+  OpenFile open_file_;
+  QLabel* icon_;
+  TokenLabel* title_;
+  QToolButton* source_;
+  QMenu* menu_;
+  QWidget* position_box_;
+  LabSlider* position_;
+  TokenLabel* position_text_;
+  QToolButton* hold_;
+  QComboBox* rate_;
+};
+
+}  // namespace tonvel_ui::views

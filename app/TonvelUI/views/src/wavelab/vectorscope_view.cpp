@@ -1,0 +1,168 @@
+#include "tonvel_ui/views/wavelab/vectorscope_view.hpp"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "tonvel_bridge/analysis.hpp"
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/wavelab/vectorscope.hpp"
+#include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/wavelab/lab_refresh.hpp"
+#include "tonvel_ui/models/wavelab/lab_signal.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/lab_toolbar.hpp"
+#include "tonvel_ui/views/plot_canvas.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/wavelab/lab_display.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+
+namespace {
+
+
+// The panel of measures beside the cloud, on the well colour.
+class MeasurePanel final : public QWidget {
+ public:
+  MeasurePanel() = default;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
+  }
+};
+
+}  // namespace
+
+CorrelationBar::CorrelationBar(QWidget* parent) : QWidget(parent) { setFixedHeight(kHeight); }
+
+void CorrelationBar::set_value(double value) {
+  if (value == value_) return;
+  value_ = value;
+  update();
+}
+
+void CorrelationBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  tw::replay(p, core::correlation_bar_display(value_, width(), height(), tw::appearance_of(*this)));
+}
+
+VectorscopeView::VectorscopeView(models::LabSignal& signal, models::LabRefresh& refresh,
+                                 models::SettingsStore& settings, QWidget* parent)
+    : QWidget(parent), signal_(signal), store_(settings) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* bar = new LabToolbar;
+  picker_ = new QComboBox;
+  picker_->setFixedWidth(130);
+  picker_->setAccessibleName(tr("Window"));
+  for (const std::int64_t n : core::kVectorscopeFrames) {
+    picker_->addItem(tr("%1 samples").arg(n), QVariant::fromValue<qlonglong>(n));
+  }
+  bar->add(new LabOption(tr("Window"), picker_));
+  bar->add(new TokenLabel(tr("Mid is vertical, side is horizontal: a mono signal is a vertical line, an "
+                             "out-of-phase one a horizontal line."),
+                          td::fonts::caption, td::ColorToken::textTertiary));
+  column->addWidget(bar);
+
+  auto* plot = new QWidget;
+  auto* row = new QHBoxLayout(plot);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  canvas_ = new PlotCanvas(tr("Vectorscope"));
+  canvas_->set_painter([this](double w, double h, td::Appearance appearance) {
+    return core::vectorscope_display(left_, right_, w, h, appearance);
+  });
+  row->addWidget(canvas_, 1);
+
+  auto* panel = new MeasurePanel;
+  panel->setFixedWidth(kPanelWidth);
+  auto* measures = new QVBoxLayout(panel);
+  measures->setContentsMargins(12, 12, 12, 12);
+  measures->setSpacing(12);
+  // Correlation and balance each above their gauge, then width, mid and side.
+  for (const core::LabReadout& r : core::vectorscope_readouts(tonvel_bridge::StereoMeasurement{})) {
+    readouts_.push_back(new tw::Readout(qt_text(r.caption), QString()));
+  }
+  correlation_ = new CorrelationBar;
+  balance_ = new CorrelationBar;
+  for (std::size_t i = 0; i < readouts_.size(); ++i) {
+    measures->addWidget(readouts_[i]);
+    if (i == 0) measures->addWidget(correlation_);
+    if (i == 1) measures->addWidget(balance_);
+  }
+  note_ = new TokenLabel(QString(), td::fonts::caption, td::ColorToken::textTertiary);
+  note_->setWordWrap(true);
+  measures->addWidget(note_);
+  measures->addStretch(1);
+  row->addWidget(panel);
+  body_ = new LabPlotStack(signal_, plot);
+  column->addWidget(body_, 1);
+
+  connect(picker_, &QComboBox::activated, this, [this](int index) {
+    store_.write(core::settings::kVectorFrames, picker_->itemData(index).toDouble());
+  });
+  connect(&store_, &models::SettingsStore::valueChanged, this, [this](const QString& key) {
+    if (!models::is_setting(key, core::settings::kVectorFrames)) return;
+    sync_picker();
+    this->refresh();
+  });
+  connect(&refresh, &models::LabRefresh::tick, this, &VectorscopeView::refresh);
+  sync_picker();
+  this->refresh();
+}
+
+VectorscopeView::~VectorscopeView() = default;
+
+std::int64_t VectorscopeView::frames() const {
+  return static_cast<std::int64_t>(store_.read(core::settings::kVectorFrames));
+}
+
+void VectorscopeView::sync_picker() {
+  const QSignalBlocker quiet(picker_);
+  picker_->setCurrentIndex(picker_->findData(QVariant::fromValue<qlonglong>(frames())));
+}
+
+void VectorscopeView::refresh() {
+  const std::int64_t n = frames();
+  std::optional<core::LabWindow> window = signal_.window(n);
+  if (!window || window->is_silent()) {
+    left_.clear();
+    right_.clear();
+    canvas_->set_value(QString());
+    body_->show_empty(window.has_value());
+    return;
+  }
+  const auto measured = tonvel_bridge::TonvelAnalysis::measure_stereo(window->left, window->right);
+  left_ = std::move(window->left);
+  right_ = std::move(window->right);
+  show_measurement(measured);
+  note_->set_full_text(qt_text(core::vectorscope_note(n, window->sample_rate)));
+  canvas_->set_value(qt_text(core::vectorscope_accessible_value(measured)));
+  body_->show_plot();
+  canvas_->update();
+}
+
+void VectorscopeView::show_measurement(const std::optional<tonvel_bridge::StereoMeasurement>& m) {
+  // Without a measure only the note stands.
+  for (tw::Readout* r : readouts_) r->setVisible(m.has_value());
+  correlation_->setVisible(m.has_value());
+  balance_->setVisible(m.has_value());
+  if (!m) return;
+  const std::vector<core::LabReadout> values = core::vectorscope_readouts(*m);
+  for (std::size_t i = 0; i < readouts_.size() && i < values.size(); ++i) readouts_[i]->set_value(qt_text(values[i].value));
+  correlation_->set_value(m->correlation);
+  balance_->set_value(m->balance);
+}
+
+}  // namespace tonvel_ui::views

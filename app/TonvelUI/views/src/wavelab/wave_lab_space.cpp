@@ -1,0 +1,177 @@
+#include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/symbol_icon.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/ui_services.hpp"
+#include "tonvel_ui/views/wavelab/wave_lab_source_bar.hpp"
+#include "tonvel_ui/views/wavelab/wave_lab_tools.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+
+namespace {
+
+constexpr int kToolRowHeight = 28;
+constexpr int kToolIconSize = 16;
+constexpr td::FontSpec kRowFont{12, td::FontWeight::regular, td::FontDesign::standard};
+constexpr td::FontSpec kSelectedRowFont{12, td::FontWeight::medium, td::FontDesign::standard};
+
+// A row of the tool list: the tool's symbol in the accent colour and its
+// title; the selected row on a rounded accent tint.
+class ToolRowDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const td::Appearance appearance = tw::appearance_of(*option.widget);
+    const bool selected = option.state & QStyle::State_Selected;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF row = QRectF(option.rect).adjusted(6, 1, -6, -1);
+    if (selected) {
+      td::Rgba tint = td::color(td::ColorToken::accent, appearance);
+      tint.a *= 0.18;
+      QPainterPath shape;
+      shape.addRoundedRect(row, 5, 5);
+      p->fillPath(shape, tw::to_qcolor(tint));
+    }
+    const int tool = index.data(Qt::UserRole).toInt();
+    const core::WaveLabToolRow& info = core::kWaveLabTools[static_cast<std::size_t>(tool)];
+    const QRectF icon(row.left() + 8, row.center().y() - kToolIconSize / 2.0, kToolIconSize, kToolIconSize);
+    tw::paint_symbol(*p, icon, info.symbol, tw::to_qcolor(td::color(td::ColorToken::accent, appearance)));
+    p->setFont(tw::to_qfont(selected ? kSelectedRowFont : kRowFont));
+    p->setPen(tw::to_qcolor(td::color(td::ColorToken::text, appearance)));
+    const QRectF text = row.adjusted(8 + kToolIconSize + 8, 0, -6, 0);
+    p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                p->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                            static_cast<int>(text.width())));
+    p->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), kToolRowHeight};
+  }
+};
+
+QString tool_title(const core::WaveLabToolRow& row) {
+  return QCoreApplication::translate("WaveLab", std::string(row.title).c_str());
+}
+
+}  // namespace
+
+WaveLabSpace::WaveLabSpace(const WindowParts& parts, bool reduce_motion, QWidget* parent)
+    : QWidget(parent),
+      parts_(parts),
+      workspace_(std::make_unique<models::WaveLabWorkspace>(parts.model, parts.settings, reduce_motion)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  list_ = new QListWidget;
+  list_->setObjectName(QStringLiteral("wavelab-tools"));
+  list_->setAccessibleName(tr("Tools"));
+  list_->setFixedWidth(kListWidth);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setItemDelegate(new ToolRowDelegate(list_));
+  list_->viewport()->setAutoFillBackground(false);
+  list_->setAutoFillBackground(false);
+  for (const core::WaveLabToolRow& tool : core::kWaveLabTools) {
+    auto* item = new QListWidgetItem(tool_title(tool));
+    item->setData(Qt::UserRole, static_cast<int>(tool.tool));
+    item->setData(Qt::AccessibleTextRole, tool_title(tool));
+    list_->addItem(item);
+  }
+  row->addWidget(list_);
+  row->addWidget(new Hairline(Qt::Vertical));
+
+  auto* right = new QWidget;
+  auto* column = new QVBoxLayout(right);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  UiServices& ui = parts.ui;
+  bar_ = new WaveLabSourceBar(*workspace_, [this, &ui] {
+    return ui.open_file(window(), tr("Import Audio File"), tr("Audio files (*.wav *.wave *.aif *.aiff *.aifc *.flac)"));
+  });
+  column->addWidget(bar_);
+  column->addWidget(new Hairline);
+  content_ = new TokenBand(td::ColorToken::panel);
+  auto* content_layout = new QVBoxLayout(content_);
+  content_layout->setContentsMargins(0, 0, 0, 0);
+  content_layout->setSpacing(0);
+  column->addWidget(content_, 1);
+  row->addWidget(right, 1);
+
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> chosen = list_->selectedItems();
+    if (chosen.isEmpty()) {
+      workspace_->choose_tool(std::nullopt);
+    } else {
+      workspace_->choose_tool(static_cast<core::WaveLabTool>(chosen.front()->data(Qt::UserRole).toInt()));
+    }
+    // A choice of the tool already selected (or a stored name of no tool
+    // cleared) changes nothing stored that the list would hear.
+    sync_list();
+  });
+  connect(workspace_.get(), &models::WaveLabWorkspace::toolChanged, this, [this] {
+    sync_list();
+    show_tool();
+  });
+  // The refresh period is worked out again for every tool built; the live
+  // displays follow a new rate through their clock.
+  sync_list();
+  show_tool();
+}
+
+WaveLabSpace::~WaveLabSpace() {
+  // The views read the workspace's signal: they go before it does.
+  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
+void WaveLabSpace::show_tool() {
+  delete tool_view_;
+  const WaveLabToolParts tool_parts{workspace_->signal(), workspace_->refresh(), parts_};
+  tool_view_ = make_wave_lab_tool(workspace_->tool(), tool_parts);
+  content_->layout()->addWidget(tool_view_);
+}
+
+void WaveLabSpace::sync_list() {
+  const QSignalBlocker quiet(list_);
+  list_->setCurrentRow(static_cast<int>(workspace_->tool()));
+}
+
+void WaveLabSpace::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_once_) return;
+  shown_once_ = true;
+  workspace_->shown();
+}
+
+void WaveLabSpace::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::canvas, tw::appearance_of(*this))));
+}
+
+void WaveLabSpace::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) list_->viewport()->update();
+}
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,66 @@
+#include "tonvel_ui/views/wavelab/wave_lab_tools.hpp"
+
+#include <QCoreApplication>
+#include <array>
+
+#include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
+#include "tonvel_ui/views/wavelab/spectrum_view.hpp"
+#include "tonvel_ui/views/wavelab/vectorscope_view.hpp"
+
+namespace tonvel_ui::views {
+
+namespace {
+
+using core::WaveLabTool;
+
+QWidget* make_scope(const WaveLabToolParts& p) { return new OscilloscopeView(p.signal, p.refresh, p.window.settings); }
+
+QWidget* make_spectrum(const WaveLabToolParts& p) { return new SpectrumView(p.signal, p.refresh, p.window.settings); }
+
+QWidget* make_vector(const WaveLabToolParts& p) { return new VectorscopeView(p.signal, p.refresh, p.window.settings); }
+
+// Each tool's view adds its factory here, in its own row.
+constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
+    {WaveLabTool::scope, make_scope},
+    {WaveLabTool::spectrum, make_spectrum},
+    {WaveLabTool::spectrogram, nullptr},
+    {WaveLabTool::waterfall, nullptr},
+    {WaveLabTool::vector, make_vector},
+    {WaveLabTool::harmonics, nullptr},
+    {WaveLabTool::envelope, nullptr},
+    {WaveLabTool::filter, nullptr},
+    {WaveLabTool::editor, nullptr},
+    {WaveLabTool::graph, nullptr},
+    {WaveLabTool::loudness, nullptr},
+    {WaveLabTool::spatial, nullptr},
+}};
+
+constexpr bool tool_views_in_order() {
+  for (std::size_t i = 0; i < kWaveLabToolViews.size(); ++i) {
+    if (kWaveLabToolViews[i].tool != core::kWaveLabTools[i].tool) return false;
+  }
+  return kWaveLabToolViews.size() == core::kWaveLabTools.size();
+}
+static_assert(tool_views_in_order(), "one view row per tool, in the tools' order");
+
+QWidget* tool_not_built_yet(const core::WaveLabToolRow& row) {
+  return new tonvel_design::widgets::EmptyState(
+      QCoreApplication::translate("WaveLab", std::string(row.title).c_str()),
+      QCoreApplication::translate("WaveLab", "This tool is not available yet."), qt_text(row.symbol));
+}
+
+}  // namespace
+
+std::span<const WaveLabToolView> wave_lab_tool_views() { return kWaveLabToolViews; }
+
+QWidget* make_wave_lab_tool(WaveLabTool tool, const WaveLabToolParts& parts) {
+  const WaveLabToolView& view = kWaveLabToolViews[static_cast<std::size_t>(tool)];
+  const core::WaveLabToolRow& row = core::wave_lab_tool_row(tool);
+  QWidget* made = view.make ? view.make(parts) : tool_not_built_yet(row);
+  made->setObjectName(QStringLiteral("wavelab-tool-") + qt_text(row.raw));
+  return made;
+}
+
+}  // namespace tonvel_ui::views
