@@ -1,6 +1,9 @@
 #include "tonvel_ui/core/assistant/provider_wire.hpp"
 
+#include <algorithm>
+
 #include "assistant/json_reading.hpp"
+#include "tonvel_ui/core/json_value.hpp"
 #include "tonvel_ui/core/utf8_repair.hpp"
 
 namespace tonvel_ui::core {
