@@ -14,6 +14,7 @@ class QtUiServices final : public UiServices {
   std::vector<std::filesystem::path> open_paths(QWidget* window) override;
   void set_clipboard_text(const QString& text) override;
   void show_in_folder(const std::filesystem::path& path) override;
+  void open_web_address(const QString& address) override;
 };
 
 }  // namespace tonvel_ui::views

@@ -1,0 +1,105 @@
+#include "tonvel_ui/views/documentation/doc_text_block.hpp"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cmath>
+
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+
+DocTextBlock::DocTextBlock(std::vector<core::InlinePiece> pieces, double line_spacing, QWidget* parent)
+    : QTextBrowser(parent), pieces_(std::move(pieces)), line_spacing_(line_spacing) {
+  setReadOnly(true);
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  viewport()->setAutoFillBackground(false);
+  setAutoFillBackground(false);
+  // The page's background shows through.
+  QPalette clear = palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  setPalette(clear);
+  document()->setDocumentMargin(0);
+  connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    // The address exactly as it was written into the text.
+    emit linkActivated(url.toString(QUrl::FullyEncoded));
+  });
+  rebuild();
+}
+
+void DocTextBlock::set_base_color(td::ColorToken token) {
+  base_ = token;
+  rebuild();
+}
+
+void DocTextBlock::set_max_text_width(int width) {
+  max_width_ = width;
+  updateGeometry();
+}
+
+void DocTextBlock::rebuild() {
+  building_ = true;
+  const td::Appearance ap = tw::appearance_of(*this);
+  QTextDocument* doc = document();
+  doc->clear();
+  QTextCursor cursor(doc);
+  QTextBlockFormat block;
+  if (line_spacing_ > 0) block.setLineHeight(line_spacing_, QTextBlockFormat::LineDistanceHeight);
+  cursor.setBlockFormat(block);
+  for (const core::InlinePiece& piece : pieces_) {
+    QTextCharFormat format;
+    format.setFont(tw::to_qfont(piece.font));
+    const td::ColorToken token = piece.color == td::ColorToken::text ? base_ : piece.color;
+    format.setForeground(tw::to_qcolor(td::color(token, ap)));
+    if (piece.link) {
+      format.setAnchor(true);
+      format.setAnchorHref(qt_text(*piece.link));
+      format.setFontUnderline(true);
+    }
+    cursor.insertText(qt_text(piece.text), format);
+  }
+  building_ = false;
+  updateGeometry();
+}
+
+int DocTextBlock::heightForWidth(int width) const {
+  QTextDocument* doc = document();
+  const qreal before = doc->textWidth();
+  doc->setTextWidth(width);
+  const int h = static_cast<int>(std::ceil(doc->size().height()));
+  doc->setTextWidth(before);
+  return h;
+}
+
+QSize DocTextBlock::sizeHint() const {
+  const int ideal = static_cast<int>(std::ceil(document()->idealWidth()));
+  const int w = std::min(ideal, max_width_);
+  return {w, heightForWidth(w)};
+}
+
+QSize DocTextBlock::minimumSizeHint() const { return {0, heightForWidth(std::max(width(), 1))}; }
+
+void DocTextBlock::resizeEvent(QResizeEvent* event) {
+  QTextBrowser::resizeEvent(event);
+  const int h = static_cast<int>(std::ceil(document()->size().height()));
+  if (h != height()) setFixedHeight(h);
+}
+
+void DocTextBlock::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange && !building_) rebuild();
+  QTextBrowser::changeEvent(event);
+}
+
+}  // namespace tonvel_ui::views

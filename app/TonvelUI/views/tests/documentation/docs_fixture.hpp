@@ -1,0 +1,122 @@
+#pragma once
+// A small manual and a documentation workspace over it, for the widget and
+// picture tests: fake dialogs that record the web addresses asked for, the
+// models' manual clock and executor, the library's own compiler sessions,
+// and a sound output that lets the player start without a device.
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model_test_support.hpp"
+#include "package_layout.hpp"
+#include "tonvel_bridge/sound_output.hpp"
+#include "tonvel_ui/models/bridge_compiler.hpp"
+#include "tonvel_ui/models/manual_executor.hpp"
+#include "tonvel_ui/models/manual_scheduler.hpp"
+#include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
+#include "tonvel_ui/views/ui_services.hpp"
+
+namespace tonvel_ui::views::docs_testing {
+
+class DocsUi final : public UiServices {
+ public:
+  std::vector<QString> web;
+  std::vector<QString> alerts;
+  void alert(QWidget*, AlertStyle, const QString&, const QString& text) override { alerts.push_back(text); }
+  SaveAnswer ask_to_save(QWidget*, const QString&) override { return SaveAnswer::cancel; }
+  std::optional<std::filesystem::path> save_path(QWidget*, const QString&, const QString&, const QString&) override {
+    return std::nullopt;
+  }
+  std::vector<std::filesystem::path> open_paths(QWidget*) override { return {}; }
+  void set_clipboard_text(const QString&) override {}
+  void show_in_folder(const std::filesystem::path&) override {}
+  void open_web_address(const QString& address) override { web.push_back(address); }
+};
+
+// Starts a stream that never calls back: the player starts and "plays".
+class DocsSilentOutput final : public tonvel_bridge::SoundOutput {
+ public:
+  std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
+                                                                              tonvel_bridge::SoundRenderer&) override {
+    return std::make_unique<Stream>();
+  }
+
+ private:
+  class Stream final : public tonvel_bridge::SoundStream {
+   public:
+    std::expected<void, std::string> start() override { return {}; }
+    void stop() override {}
+  };
+};
+
+inline const char* const kDocsManifest = R"({"chapters":[
+ {"id":"getting-started","title":"Getting started","file":"getting-started.md","section":"Start","language":"en","order":1},
+ {"id":"examples","title":"Examples","file":"examples.md","section":"Start","language":"en","order":2},
+ {"id":"second","title":"Second","file":"guide/second.md","section":"Reference","language":"fr","order":3},
+ {"id":"broken","title":"Broken","file":"broken.md","section":"Reference","language":"en","order":4}
+]})";
+
+inline const char* const kDocsStart =
+    "# Getting started\n\n"
+    "Read **this** with `code`, and <b>x</b> stays as written.\n\n"
+    "See [the second chapter](guide/second.md#part-two), [the web](https://example.org/docs), "
+    "[mail](mailto:a@example.org) and [shouting](TONVEL-DOC:guide/second.md).\n\n"
+    "## Part one\n\n"
+    "3. first\n7. second\n   - a child\n\n"
+    "| Name | Meaning |\n|---|---|\n| a | one |\n| b | two |\n\n"
+    "> A quote.\n\n---\n\n"
+    "```\nplain listing\n```\n";
+
+inline const char* const kDocsExamples =
+    "# Examples\n\n"
+    "```tonvel, error=T3004\ncomposition \"No Octave\" {\n    instrument a: GrandPiano {\n        play C\n    }\n}\n```\n\n"
+    "```tonvel\nimport std.instruments\n\ncomposition \"Short\" {\n    instrument a: GrandPiano {\n"
+    "        play C4 duration 1/16\n    }\n}\n```\n\n"
+    "```tonvel, module=drums.kit\nlet level = 1\n```\n";
+
+inline std::string docs_second() {
+  std::string text = "# Second\n\n";
+  for (int i = 0; i < 40; ++i) text += "Filler paragraph number " + std::to_string(i) + " of the second chapter.\n\n";
+  return text + "## Part two\n\nThe zebra lives here.\n";
+}
+
+struct DocsRig {
+  tonvel_project::testing::TempDir dir;
+  tonvel_project::testing::TempDir scratch;
+  models::MemorySettings settings;
+  models::ManualScheduler clock;
+  models::ManualExecutor executor;
+  models::testing::FakeAudio audio;
+  DocsUi ui;
+  std::vector<std::filesystem::path> opened;
+  std::unique_ptr<DocumentationSpace> space;
+
+  DocsRig() {
+    tonvel_project::testing::write_file(dir.path() / "manual/manifest.json", kDocsManifest);
+    tonvel_project::testing::write_file(dir.path() / "manual/getting-started.md", kDocsStart);
+    tonvel_project::testing::write_file(dir.path() / "manual/examples.md", kDocsExamples);
+    tonvel_project::testing::write_file(dir.path() / "manual/guide/second.md", docs_second());
+    // Not UTF-8: the chapter cannot be read.
+    tonvel_project::testing::write_file(dir.path() / "manual/broken.md", "# Broken \xff\xfe\n");
+  }
+
+  DocumentationSpace& make(std::optional<std::filesystem::path> root = std::nullopt) {
+    space = std::make_unique<DocumentationSpace>(DocumentationSpace::Services{
+        settings, clock, executor, audio, ui, root ? root : std::optional(dir.path() / "manual"),
+        [] { return std::make_unique<models::BridgeCompiler>(); }, std::make_unique<DocsSilentOutput>(),
+        [this](const std::filesystem::path& p) -> std::optional<std::string> {
+          opened.push_back(p);
+          return std::nullopt;
+        },
+        scratch.path(), scratch.path() / "Opened Examples"});
+    space->resize(1100, 760);
+    space->show();
+    return *space;
+  }
+};
+
+}  // namespace tonvel_ui::views::docs_testing
