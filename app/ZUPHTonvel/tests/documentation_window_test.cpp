@@ -40,7 +40,7 @@ class DocumentationWindowTest : public QObject {
     QVERIFY(find->shortcut().isEmpty());
     space->chapter_view()->setFocus();
     QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    QVERIFY(space->search_field()->hasFocus());
+    QTRY_VERIFY(space->search_field()->hasFocus());
 
     // Next chapter from the toolbar, then a search once the index is built.
     QToolButton* next = nullptr;

@@ -1,7 +1,5 @@
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,7 +9,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <map>
-#include <mutex>
 
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/documentation/inline_text.hpp"
@@ -29,28 +26,6 @@ namespace tw = tonvel_design::widgets;
 using core::MarkdownBlock;
 
 namespace {
-
-// The property that marks a heading's text, with its level for assistive
-// technologies (1, 2, or 3 for every deeper one).
-constexpr const char* kHeadingLevel = "docsHeadingLevel";
-
-class HeadingAccessible final : public QAccessibleWidget {
- public:
-  explicit HeadingAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Heading) {}
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return static_cast<DocTextBlock*>(widget())->toPlainText();
-    if (t == QAccessible::Description) {
-      return QStringLiteral("level %1").arg(widget()->property(kHeadingLevel).toInt());
-    }
-    return QAccessibleWidget::text(t);
-  }
-};
-
-QAccessibleInterface* chapter_accessible(const QString&, QObject* object) {
-  auto* block = qobject_cast<DocTextBlock*>(object);
-  if (block && block->property(kHeadingLevel).isValid()) return new HeadingAccessible(block);
-  return nullptr;
-}
 
 // Heading sizes above the base size, by level 1 to 6, and the space above.
 constexpr double kHeadingGrowth[] = {13, 7, 3, 1, 0, 0};
@@ -117,8 +92,6 @@ class ChapterPage final : public QWidget {
 }  // namespace
 
 ChapterView::ChapterView(Setup setup, QWidget* parent) : QScrollArea(parent), setup_(std::move(setup)) {
-  static std::once_flag once;
-  std::call_once(once, [] { QAccessible::installFactory(chapter_accessible); });
   setObjectName(QStringLiteral("docs-chapter"));
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
@@ -183,7 +156,7 @@ QWidget* ChapterView::view_for(const MarkdownBlock& block, int index) {
       const double size = base + kHeadingGrowth[std::min(level, 6) - 1];
       auto* text = text_view(block.inlines, size, level <= 2 ? td::FontWeight::bold : td::FontWeight::semibold, 0);
       text->setObjectName(QStringLiteral("anchor-") + qt_text(block.anchor));
-      text->setProperty(kHeadingLevel, std::min(level, 3));
+      static_cast<DocTextBlock*>(text)->set_heading_level(std::min(level, 3));
       const int above = level == 1 ? 0 : level == 2 ? 14 : 6;
       if (above == 0) return text;
       auto* box = new QWidget;

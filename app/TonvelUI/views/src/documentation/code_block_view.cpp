@@ -215,6 +215,10 @@ void CodeBlockView::build_code() {
 }
 
 void CodeBlockView::refresh() {
+  for (QToolButton* b : {run_, open_}) {
+    b->setIcon(tw::symbol_icon(b->property("docsSymbol").toString().toStdString(),
+                               code_token_color(td::ColorToken::text, *this)));
+  }
   const bool playing = runner_.playing() == index_;
   listen_->setText(playing ? code_tr("Stop") : code_tr("Listen"));
   listen_->setAccessibleName(listen_->text());
@@ -285,6 +289,7 @@ void CodeBlockView::refresh_result() {
   // One element for assistive technologies: the summary, then each line.
   result_->setAccessibleName(summary->full_text());
   column_->addWidget(result_);
+  result_->show();
 }
 
 void CodeBlockView::paintEvent(QPaintEvent*) {

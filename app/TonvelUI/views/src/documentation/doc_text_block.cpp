@@ -1,11 +1,13 @@
 #include "tonvel_ui/views/documentation/doc_text_block.hpp"
 
-#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
+#include <mutex>
 
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -14,6 +16,29 @@ namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
+
+namespace {
+
+// A heading's text: read as a heading, with its level (1, 2, or 3 for every
+// deeper one) in its description.
+class DocHeadingAccessible final : public QAccessibleWidget {
+ public:
+  explicit DocHeadingAccessible(DocTextBlock* w) : QAccessibleWidget(w, QAccessible::Heading) {}
+  QString text(QAccessible::Text t) const override {
+    auto* block = static_cast<DocTextBlock*>(widget());
+    if (t == QAccessible::Name) return block->toPlainText();
+    if (t == QAccessible::Description) return QStringLiteral("level %1").arg(block->heading_level().value_or(1));
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* doc_heading_accessible(const QString&, QObject* object) {
+  auto* block = qobject_cast<DocTextBlock*>(object);
+  if (block && block->heading_level()) return new DocHeadingAccessible(block);
+  return nullptr;
+}
+
+}  // namespace
 
 DocTextBlock::DocTextBlock(std::vector<core::InlinePiece> pieces, double line_spacing, QWidget* parent)
     : QTextBrowser(parent), pieces_(std::move(pieces)), line_spacing_(line_spacing) {
@@ -44,6 +69,17 @@ void DocTextBlock::set_base_color(td::ColorToken token) {
   rebuild();
 }
 
+void DocTextBlock::set_heading_level(int level) {
+  static std::once_flag once;
+  std::call_once(once, [] { QAccessible::installFactory(doc_heading_accessible); });
+  heading_level_ = level;
+  // An interface made while the text was built does not know it is a
+  // heading: drop it, so the next one asked for is.
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  }
+}
+
 void DocTextBlock::set_max_text_width(int width) {
   max_width_ = width;
   updateGeometry();
@@ -70,6 +106,11 @@ void DocTextBlock::rebuild() {
     }
     cursor.insertText(qt_text(piece.text), format);
   }
+  // The width of the text unwrapped, for the size hint.
+  const qreal width = doc->textWidth();
+  doc->setTextWidth(-1);
+  natural_width_ = static_cast<int>(std::ceil(doc->idealWidth()));
+  doc->setTextWidth(width);
   building_ = false;
   updateGeometry();
 }
@@ -84,8 +125,7 @@ int DocTextBlock::heightForWidth(int width) const {
 }
 
 QSize DocTextBlock::sizeHint() const {
-  const int ideal = static_cast<int>(std::ceil(document()->idealWidth()));
-  const int w = std::min(ideal, max_width_);
+  const int w = std::min(natural_width_, max_width_);
   return {w, heightForWidth(w)};
 }
 

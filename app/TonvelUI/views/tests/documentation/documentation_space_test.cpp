@@ -135,6 +135,7 @@ class DocumentationSpaceTest : public QObject {
 
     // A hit opens its chapter at its heading, 0.05 s later.
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
+    QCoreApplication::processEvents();  // the new page is shown and laid out
     QCOMPARE(space.navigation().current, std::optional<std::string>("second"));
     QCOMPARE(space.navigation().back, std::vector<std::string>{"getting-started"});
     QCOMPARE(rig.settings.values["docsLastChapter"].toString(), QStringLiteral("second"));
@@ -226,9 +227,11 @@ class DocumentationSpaceTest : public QObject {
     QCOMPARE(docs_button(space, "Back")->toolTip(), QStringLiteral("Back (Ctrl+[)"));
     QCOMPARE(docs_button(space, "Next chapter")->toolTip(), QStringLiteral("Next chapter (Ctrl+Alt+Down)"));
 
+    space.chapter_view()->setFocus();
     QVERIFY(!space.search_field()->hasFocus());
     QTest::keyClick(&space, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    QVERIFY(space.search_field()->hasFocus());
+    // A button's key presses it for a moment, then acts.
+    QTRY_VERIFY(space.search_field()->hasFocus());
   }
 
   void examplesRunListenAndCleanUp() {

@@ -7,6 +7,7 @@
 // never opened here.
 
 #include <QTextBrowser>
+#include <optional>
 #include <vector>
 
 #include "tonvel_design/core/tokens.hpp"
@@ -23,6 +24,9 @@ class DocTextBlock : public QTextBrowser {
 
   // The colour of pieces in the text colour (a quote's is secondary).
   void set_base_color(tonvel_design::core::ColorToken token);
+  // Marks the text as a heading of `level` for assistive technologies.
+  void set_heading_level(int level);
+  std::optional<int> heading_level() const { return heading_level_; }
   // The widest the text may grow before it wraps (table cells).
   void set_max_text_width(int width);
 
@@ -45,6 +49,8 @@ class DocTextBlock : public QTextBrowser {
   double line_spacing_;
   tonvel_design::core::ColorToken base_ = tonvel_design::core::ColorToken::text;
   int max_width_ = QWIDGETSIZE_MAX;
+  std::optional<int> heading_level_;
+  int natural_width_ = 0;
   bool building_ = false;
 };
 

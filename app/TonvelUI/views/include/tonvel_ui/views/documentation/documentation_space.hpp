@@ -123,7 +123,7 @@ class DocumentationSpace : public QWidget {
   QToolButton* clear_ = nullptr;
   QStackedWidget* sidebar_modes_ = nullptr;
   QTreeWidget* contents_ = nullptr;
-  QLabel* no_result_ = nullptr;
+  TokenLabel* no_result_ = nullptr;
   QListWidget* results_ = nullptr;
   QToolButton* back_ = nullptr;
   QToolButton* forward_ = nullptr;
