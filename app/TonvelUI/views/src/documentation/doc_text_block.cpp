@@ -49,7 +49,10 @@ DocTextBlock::DocTextBlock(std::vector<core::InlinePiece> pieces, double line_sp
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // As tall as the text at the width it is given.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
   // The page's background shows through.
@@ -129,13 +132,7 @@ QSize DocTextBlock::sizeHint() const {
   return {w, heightForWidth(w)};
 }
 
-QSize DocTextBlock::minimumSizeHint() const { return {0, heightForWidth(std::max(width(), 1))}; }
-
-void DocTextBlock::resizeEvent(QResizeEvent* event) {
-  QTextBrowser::resizeEvent(event);
-  const int h = static_cast<int>(std::ceil(document()->size().height()));
-  if (h != height()) setFixedHeight(h);
-}
+QSize DocTextBlock::minimumSizeHint() const { return {0, 0}; }
 
 void DocTextBlock::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange && !building_) rebuild();

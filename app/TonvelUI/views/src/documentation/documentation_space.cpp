@@ -198,6 +198,7 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   results_->setObjectName(QStringLiteral("docs-results"));
   results_->setAccessibleName(docs_tr("Search results"));
   results_->setFrameShape(QFrame::NoFrame);
+  results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sidebar_modes_->addWidget(results_);
   col->addWidget(sidebar_modes_, 1);
 
@@ -464,7 +465,11 @@ void DocumentationSpace::refresh_sidebar() {
     snippet->setMaximumHeight(QFontMetrics(snippet->font()).lineSpacing() * 3);
     col->addWidget(snippet);
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
-    item->setSizeHint(card->sizeHint());
+    // As tall as its wrapped snippet at the list's width.
+    const int width = std::max(results_->viewport()->width(), 160);
+    const int height = card->layout()->hasHeightForWidth() ? card->layout()->totalHeightForWidth(width)
+                                                           : card->sizeHint().height();
+    item->setSizeHint(QSize(width, height));
     results_->setItemWidget(item, card);
   }
   sidebar_modes_->setCurrentWidget(results_);

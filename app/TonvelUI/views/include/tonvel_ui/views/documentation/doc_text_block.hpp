@@ -40,7 +40,6 @@ class DocTextBlock : public QTextBrowser {
 
  protected:
   void changeEvent(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void rebuild();
