@@ -42,6 +42,8 @@ QAccessibleInterface* doc_heading_accessible(const QString&, QObject* object) {
 
 DocTextBlock::DocTextBlock(std::vector<core::InlinePiece> pieces, double line_spacing, QWidget* parent)
     : QTextBrowser(parent), pieces_(std::move(pieces)), line_spacing_(line_spacing) {
+  // The text is built once, below, not at each setting on the way.
+  building_ = true;
   setReadOnly(true);
   setOpenLinks(false);
   setOpenExternalLinks(false);
@@ -114,17 +116,22 @@ void DocTextBlock::rebuild() {
   doc->setTextWidth(-1);
   natural_width_ = static_cast<int>(std::ceil(doc->idealWidth()));
   doc->setTextWidth(width);
+  cached_width_ = -1;
   building_ = false;
   updateGeometry();
 }
 
 int DocTextBlock::heightForWidth(int width) const {
+  // Layouts ask again and again for the same widths; each answer costs a
+  // layout of the text.
+  if (width == cached_width_) return cached_height_;
   QTextDocument* doc = document();
   const qreal before = doc->textWidth();
   doc->setTextWidth(width);
-  const int h = static_cast<int>(std::ceil(doc->size().height()));
+  cached_height_ = static_cast<int>(std::ceil(doc->size().height()));
+  cached_width_ = width;
   doc->setTextWidth(before);
-  return h;
+  return cached_height_;
 }
 
 QSize DocTextBlock::sizeHint() const {

@@ -2,7 +2,7 @@
 // A small manual and a documentation workspace over it, for the widget and
 // picture tests: fake dialogs that record the web addresses asked for, the
 // models' manual clock and executor, the library's own compiler sessions,
-// and a sound output that lets the player start without a device.
+// and the models' silent sound output, which lets the player start.
 
 #include <QApplication>
 #include <QTest>
@@ -12,7 +12,6 @@
 
 #include "model_test_support.hpp"
 #include "package_layout.hpp"
-#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/manual_executor.hpp"
 #include "tonvel_ui/models/manual_scheduler.hpp"
@@ -35,22 +34,6 @@ class DocsUi final : public UiServices {
   void set_clipboard_text(const QString&) override {}
   void show_in_folder(const std::filesystem::path&) override {}
   void open_web_address(const QString& address) override { web.push_back(address); }
-};
-
-// Starts a stream that never calls back: the player starts and "plays".
-class DocsSilentOutput final : public tonvel_bridge::SoundOutput {
- public:
-  std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
-                                                                              tonvel_bridge::SoundRenderer&) override {
-    return std::make_unique<Stream>();
-  }
-
- private:
-  class Stream final : public tonvel_bridge::SoundStream {
-   public:
-    std::expected<void, std::string> start() override { return {}; }
-    void stop() override {}
-  };
 };
 
 inline const char* const kDocsManifest = R"({"chapters":[
@@ -107,7 +90,8 @@ struct DocsRig {
   DocumentationSpace& make(std::optional<std::filesystem::path> root = std::nullopt) {
     space = std::make_unique<DocumentationSpace>(DocumentationSpace::Services{
         settings, clock, executor, audio, ui, root ? root : std::optional(dir.path() / "manual"),
-        [] { return std::make_unique<models::BridgeCompiler>(); }, std::make_unique<DocsSilentOutput>(),
+        [] { return std::make_unique<models::BridgeCompiler>(); },
+        std::make_unique<models::testing::SilentSoundOutput>(),
         [this](const std::filesystem::path& p) -> std::optional<std::string> {
           opened.push_back(p);
           return std::nullopt;

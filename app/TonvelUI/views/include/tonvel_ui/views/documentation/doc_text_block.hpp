@@ -50,6 +50,8 @@ class DocTextBlock : public QTextBrowser {
   int max_width_ = QWIDGETSIZE_MAX;
   std::optional<int> heading_level_;
   int natural_width_ = 0;
+  mutable int cached_width_ = -1;
+  mutable int cached_height_ = 0;
   bool building_ = false;
 };
 
