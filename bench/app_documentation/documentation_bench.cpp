@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QLayout>
 #include <string>
 
-#include "model_test_support.hpp"
 #include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
@@ -52,7 +52,8 @@ void BM_OpenLongChapter(benchmark::State& state) {
         {manual, manual.chapters().front(), 13, {}, clock, std::move(runner), std::nullopt, dir.path()});
     page.resize(1000, 800);
     page.show();
-    page.widget()->layout()->activate();
+    // The page as it first appears: shown, laid out and its events handled.
+    QCoreApplication::processEvents();
     benchmark::DoNotOptimize(page.widget()->sizeHint());
   }
 }

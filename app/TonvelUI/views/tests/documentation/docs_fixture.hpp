@@ -1,6 +1,6 @@
 #pragma once
 // A small manual and a documentation workspace over it, for the widget and
-// picture tests: fake dialogs that record the web addresses asked for, the
+// picture tests: the faked dialogs, which note the web pages asked for, the
 // models' manual clock and executor, the library's own compiler sessions,
 // and the models' silent sound output, which lets the player start.
 
@@ -10,31 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "model_test_support.hpp"
-#include "package_layout.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
-#include "tonvel_ui/models/manual_executor.hpp"
-#include "tonvel_ui/models/manual_scheduler.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/documentation/documentation_space.hpp"
-#include "tonvel_ui/views/ui_services.hpp"
 
 namespace tonvel_ui::views::docs_testing {
-
-class DocsUi final : public UiServices {
- public:
-  std::vector<QString> web;
-  std::vector<QString> alerts;
-  void alert(QWidget*, AlertStyle, const QString&, const QString& text) override { alerts.push_back(text); }
-  SaveAnswer ask_to_save(QWidget*, const QString&) override { return SaveAnswer::cancel; }
-  std::optional<std::filesystem::path> save_path(QWidget*, const QString&, const QString&, const QString&) override {
-    return std::nullopt;
-  }
-  std::vector<std::filesystem::path> open_paths(QWidget*) override { return {}; }
-  void set_clipboard_text(const QString&) override {}
-  void show_in_folder(const std::filesystem::path&) override {}
-  void open_web_address(const QString& address) override { web.push_back(address); }
-};
 
 inline const char* const kDocsManifest = R"({"chapters":[
  {"id":"getting-started","title":"Getting started","file":"getting-started.md","section":"Start","language":"en","order":1},
@@ -68,23 +53,23 @@ inline std::string docs_second() {
 }
 
 struct DocsRig {
-  tonvel_project::testing::TempDir dir;
-  tonvel_project::testing::TempDir scratch;
+  tonvel_testing::TempDir dir;
+  tonvel_testing::TempDir scratch;
   models::MemorySettings settings;
   models::ManualScheduler clock;
   models::ManualExecutor executor;
   models::testing::FakeAudio audio;
-  DocsUi ui;
+  testing::NoDialogs ui;
   std::vector<std::filesystem::path> opened;
   std::unique_ptr<DocumentationSpace> space;
 
   DocsRig() {
-    tonvel_project::testing::write_file(dir.path() / "manual/manifest.json", kDocsManifest);
-    tonvel_project::testing::write_file(dir.path() / "manual/getting-started.md", kDocsStart);
-    tonvel_project::testing::write_file(dir.path() / "manual/examples.md", kDocsExamples);
-    tonvel_project::testing::write_file(dir.path() / "manual/guide/second.md", docs_second());
+    tonvel_testing::write_file(dir.path() / "manual/manifest.json", kDocsManifest);
+    tonvel_testing::write_file(dir.path() / "manual/getting-started.md", kDocsStart);
+    tonvel_testing::write_file(dir.path() / "manual/examples.md", kDocsExamples);
+    tonvel_testing::write_file(dir.path() / "manual/guide/second.md", docs_second());
     // Not UTF-8: the chapter cannot be read.
-    tonvel_project::testing::write_file(dir.path() / "manual/broken.md", "# Broken \xff\xfe\n");
+    tonvel_testing::write_file(dir.path() / "manual/broken.md", "# Broken \xff\xfe\n");
   }
 
   DocumentationSpace& make(std::optional<std::filesystem::path> root = std::nullopt) {

@@ -3,11 +3,11 @@
 // chapter with every kind of block, and the examples chapter with a
 // finished run, a render and a listing; then the hits of a search.
 
-#include <QDir>
 #include <QLineEdit>
 
 #include "docs_fixture.hpp"
 #include "qt_test_registry.hpp"
+#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
@@ -24,7 +24,6 @@ class DocumentationPicturesTest : public QObject {
 
  private slots:
   void drawsTheWorkspaceInBothAppearances() {
-    QDir().mkpath(TONVEL_PICTURES);
     for (const auto& [ap, suffix] :
          {std::pair{td::Appearance::light, "light"}, std::pair{td::Appearance::dark, "dark"}}) {
       DocsRig rig;
@@ -32,7 +31,7 @@ class DocumentationPicturesTest : public QObject {
       space.setPalette(tw::palette_for(ap));
       space.resize(1300, 900);
       QVERIFY(QTest::qWaitForWindowExposed(&space));
-      QVERIFY(space.grab().save(QStringLiteral(TONVEL_PICTURES "/documentation-%1.png").arg(suffix)));
+      QVERIFY(tonvel_ui::testing::save_picture(space, QStringLiteral("documentation-%1.png").arg(suffix)));
 
       // The examples: the error block run, the program rendered and playing.
       space.go("examples", std::nullopt, true);
@@ -43,12 +42,12 @@ class DocumentationPicturesTest : public QObject {
       blocks[1]->listen_button()->click();
       blocks[2]->run_button()->click();
       QVERIFY(QTest::qWaitFor([&] { return runner.playing() == 2 && runner.busy().empty(); }, 60000));
-      QVERIFY(space.grab().save(QStringLiteral(TONVEL_PICTURES "/documentation-examples-%1.png").arg(suffix)));
+      QVERIFY(tonvel_ui::testing::save_picture(space, QStringLiteral("documentation-examples-%1.png").arg(suffix)));
 
       QTest::keyClicks(space.search_field(), "chapter");
       rig.executor.run_all();
       QVERIFY(QTest::qWaitFor([&] { return space.has_index(); }));
-      QVERIFY(space.grab().save(QStringLiteral(TONVEL_PICTURES "/documentation-hits-%1.png").arg(suffix)));
+      QVERIFY(tonvel_ui::testing::save_picture(space, QStringLiteral("documentation-hits-%1.png").arg(suffix)));
     }
   }
 };

@@ -169,12 +169,12 @@ class DocumentationSpaceTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&space));
     QWidget& page = *space.chapter_view()->widget();
     QVERIFY(docs_click_text(page, "the web"));
-    QCOMPARE(rig.ui.web, std::vector<QString>{"https://example.org/docs"});
+    QCOMPARE(rig.ui.web_addresses, std::vector<QString>{"https://example.org/docs"});
     QVERIFY(docs_click_text(page, "mail"));
     QVERIFY(docs_click_text(page, "shouting"));
     // A forged address in the page is dropped too.
     emit docs_block_with(page, "shouting")->anchorClicked(QUrl("file:///etc/passwd"));
-    QCOMPARE(rig.ui.web.size(), std::size_t(1));
+    QCOMPARE(rig.ui.web_addresses.size(), std::size_t(1));
     QCOMPARE(space.navigation().current, std::optional<std::string>("getting-started"));
     QVERIFY(space.navigation().back.empty());
 
