@@ -93,6 +93,12 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
           &DocumentWindow::refresh_title);
   connect(&model.compile_cycle(), &tonvel_ui::models::CompileCycle::timelineChanged, this,
           &DocumentWindow::refresh_title);
+  // Files the window's views ask to open (a manual example written out).
+  connect(&services.hub, &tonvel_ui::models::NotificationHub::posted, this,
+          [this](const QString& name, tonvel_ui::models::DocumentModel* asker, const QVariantMap& info) {
+            if (name != QLatin1String(tonvel_ui::models::kOpenDocument) || asker != &root_->model()) return;
+            controller_.open(info.value(QStringLiteral("path")).toString().toStdString(), this);
+          });
   refresh_commands();
   refresh_title();
 }

@@ -52,6 +52,7 @@ class FakeUi final : public tonvel_ui::views::UiServices {
   bool reduced_motion = false;
   QString clipboard;
   std::vector<std::filesystem::path> shown;
+  std::vector<QString> web_addresses;
 
   void alert(QWidget*, AlertStyle style, const QString& title, const QString& text) override {
     alerts.push_back({style, title, text});
@@ -76,6 +77,7 @@ class FakeUi final : public tonvel_ui::views::UiServices {
   bool reduce_motion() const override { return reduced_motion; }
   void set_clipboard_text(const QString& text) override { clipboard = text; }
   void show_in_folder(const std::filesystem::path& path) override { shown.push_back(path); }
+  void open_web_address(const QString& address) override { web_addresses.push_back(address); }
 };
 
 struct Shell {

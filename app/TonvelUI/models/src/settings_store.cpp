@@ -63,6 +63,12 @@ std::optional<QString> SettingsStore::picked(const core::TextSetting& row) const
   return QString::fromStdString(*picked);
 }
 
+std::optional<QString> SettingsStore::given(const core::TextSetting& row) const {
+  const auto stored = stored_text(row.key);
+  if (!stored) return std::nullopt;
+  return QString::fromStdString(core::read_setting(row, stored));
+}
+
 void SettingsStore::write(const core::FlagSetting& row, bool value) { set_value(setting_key(row), value); }
 
 void SettingsStore::write(const core::NumberSetting& row, double value) {

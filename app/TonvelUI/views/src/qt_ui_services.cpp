@@ -77,4 +77,11 @@ void QtUiServices::show_in_folder(const std::filesystem::path& path) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
 }
 
+void QtUiServices::open_web_address(const QString& address) {
+  // Only web pages: anything else is not the browser's to open.
+  const QUrl url(address, QUrl::StrictMode);
+  if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) return;
+  QDesktopServices::openUrl(url);
+}
+
 }  // namespace tonvel_ui::views

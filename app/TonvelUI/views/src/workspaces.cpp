@@ -1,9 +1,13 @@
 #include "tonvel_ui/views/workspaces.hpp"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <array>
 
+#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_ui/core/bundled_examples.hpp"
+#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
@@ -11,6 +15,7 @@
 #include "tonvel_ui/views/code/code_space.hpp"
 #include "tonvel_ui/views/command_runner.hpp"
 #include "tonvel_ui/views/compiler_space.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/score/score_space.hpp"
 #include "tonvel_ui/views/studio/mixer_view.hpp"
@@ -68,6 +73,32 @@ QWidget* make_score(const WindowParts& parts) {
 
 QWidget* make_wave_lab(const WindowParts& parts) { return new WaveLabSpace(parts, parts.ui.reduce_motion()); }
 
+QWidget* make_documentation(const WindowParts& parts) {
+  models::DocumentModel& model = parts.model;
+  models::NotificationHub& hub = parts.hub;
+  std::optional<std::filesystem::path> manual;
+  if (auto resources = core::BundledExamples::resources()) manual = *resources / core::Manual::kResourceName;
+  const bool no_audio = parts.settings.read(core::settings::kNoAudio);
+  return new DocumentationSpace({
+      parts.settings,
+      model.scheduler(),
+      model.executor(),
+      model.audio(),
+      parts.ui,
+      std::move(manual),
+      [] { return std::make_unique<models::BridgeCompiler>(); },
+      tonvel_bridge::make_sound_output(no_audio ? tonvel_bridge::AudioBackend::null
+                                                : tonvel_bridge::AudioBackend::automatic),
+      // The window opens the written example (and says why it cannot).
+      [&hub, &model](const std::filesystem::path& path) -> std::optional<std::string> {
+        hub.post(models::kOpenDocument, &model, {{QStringLiteral("path"), QString::fromStdString(path.string())}});
+        return std::nullopt;
+      },
+      QDir::tempPath().toStdString(),
+      core::BundledExamples::copies_directory(),
+  });
+}
+
 // Each workspace's view adds its factory here, in its own row.
 constexpr std::array<WorkspaceRow, 9> kWorkspaces{{
     {Space::code, make_code},
@@ -76,7 +107,7 @@ constexpr std::array<WorkspaceRow, 9> kWorkspaces{{
     {Space::waveLab, make_wave_lab},
     {Space::instrumentLab, nullptr},
     {Space::score, make_score},
-    {Space::documentation, nullptr},
+    {Space::documentation, make_documentation},
     {Space::library, nullptr},
     {Space::assistant, nullptr},
 }};

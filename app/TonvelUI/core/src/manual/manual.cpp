@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <tonvel_base/read_file.hpp>
+#include <tonvel_base/utf8.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -194,6 +195,12 @@ std::optional<ManualLinkTarget> Manual::resolve(std::string_view link, const Man
     if (c.file == joined) return ManualLinkTarget{c, std::move(anchor)};
   }
   return std::nullopt;
+}
+
+std::string Manual::text(const ManualChapter& chapter) const {
+  auto bytes = tonvel_base::read_whole_file(root_ / chapter.file, kMaxChapterBytes);
+  if (!bytes || !tonvel_base::valid_utf8(*bytes)) return {};
+  return std::move(*bytes);
 }
 
 }  // namespace tonvel_ui::core

@@ -17,15 +17,7 @@
 namespace tonvel_ui::core {
 namespace {
 
-// Chapters are prose of some hundred kilobytes; a bigger file is not one.
-constexpr std::size_t kMaxChapterBytes = 64u << 20;
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
-
-std::string chapter_text(const std::filesystem::path& path) {
-  auto bytes = tonvel_base::read_whole_file(path, kMaxChapterBytes);
-  if (!bytes || !tonvel_base::valid_utf8(*bytes)) return {};
-  return std::move(*bytes);
-}
 
 std::string joined_plain(const std::vector<MarkdownRuns>& cells) {
   std::string out;
@@ -128,7 +120,7 @@ ManualSearchIndex::ManualSearchIndex(const Manual& manual) {
   for (const ManualChapter& chapter : manual.chapters()) titles_[chapter.id] = chapter.title;
   for (const ManualChapter& chapter : manual.chapters()) {
     SectionCutter cutter(sections_, chapter.id, chapter.title);
-    for (const MarkdownBlock& block : markdown::parse(chapter_text(manual.root() / chapter.file))) cutter.add(block);
+    for (const MarkdownBlock& block : markdown::parse(manual.text(chapter))) cutter.add(block);
     cutter.close();
   }
 }

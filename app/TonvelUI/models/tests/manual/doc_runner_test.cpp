@@ -32,22 +32,6 @@ const std::string kLongPiece =
     "import std.instruments\n\ncomposition \"Long\" {\n    instrument a: GrandPiano {\n"
     "        play C4 duration 8\n    }\n}\n";
 
-// A device that plays nothing but lets the player start.
-class DocSilentOutput final : public tonvel_bridge::SoundOutput {
- public:
-  std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
-                                                                              tonvel_bridge::SoundRenderer&) override {
-    return std::make_unique<Stream>();
-  }
-
- private:
-  class Stream final : public tonvel_bridge::SoundStream {
-   public:
-    std::expected<void, std::string> start() override { return {}; }
-    void stop() override {}
-  };
-};
-
 struct RunnerWindow {
   explicit RunnerWindow(bool real_device = true) {
     if (!real_device) output = std::make_unique<tonvel_bridge::NullSoundOutput>();
@@ -65,7 +49,7 @@ struct RunnerWindow {
   TempDir scratch;
   FakeAudio audio;
   ManualScheduler clock;
-  std::unique_ptr<tonvel_bridge::SoundOutput> output = std::make_unique<DocSilentOutput>();
+  std::unique_ptr<tonvel_bridge::SoundOutput> output = std::make_unique<SilentSoundOutput>();
   std::vector<std::filesystem::path> opened;
   std::optional<std::string> open_failure;
   std::vector<std::string> alerts;

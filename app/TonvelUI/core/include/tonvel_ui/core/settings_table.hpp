@@ -133,6 +133,14 @@ inline constexpr TextSetting kScorePaper{"scorePaper", score::ScorePaper::letter
                                                                       [v](const score::ScorePaper& p) { return p.name == v; });
                                          }};
 inline constexpr NumberSetting kScoreZoom{"scoreZoom", 1.25, 0.25, 8};
+// The documentation workspace: the last chapter shown, and the launch keys
+// that open a chapter, fill the search and act on a chapter's first
+// example. The launch keys are only read (a key that is set, even to "",
+// counts), never written.
+inline constexpr TextSetting kDocsLastChapter{"docsLastChapter", "getting-started"};
+inline constexpr TextSetting kDocsChapter{"TonvelDocsChapter", ""};
+inline constexpr TextSetting kDocsSearch{"TonvelDocsSearch", ""};
+inline constexpr TextSetting kDocsAction{"TonvelDocsAction", ""};
 // The render sheet.
 inline constexpr TextSetting kRenderFormat{"renderFormat", "wav", offered_in<kRenderFormats>};
 inline constexpr NumberSetting kRenderDepth{"renderDepth", 24, 16, 32, true, offered_in<kRenderDepths>};

@@ -17,6 +17,9 @@ class DocumentModel;
 inline constexpr const char* kShowRender = "ai.quillet.zuph.tonvel.showRender";
 // Show the command palette; user info {"mode": "commands" | "open" | "search"}.
 inline constexpr const char* kShowPalette = "ai.quillet.zuph.tonvel.showPalette";
+// Open a file as a document (a manual example written out); user info
+// {"path": the file}.
+inline constexpr const char* kOpenDocument = "ai.quillet.zuph.tonvel.openDocument";
 
 class NotificationHub final : public QObject {
   Q_OBJECT

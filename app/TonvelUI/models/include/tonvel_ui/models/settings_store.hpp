@@ -43,6 +43,9 @@ class SettingsStore : public QObject {
   // The text a picker of the setting marks: none for a stored text the row
   // does not offer (core::picked_setting).
   std::optional<QString> picked(const core::TextSetting& row) const;
+  // A text as its row reads it when one is stored or given on the command
+  // line (the empty text too); none when the key is not set at all.
+  std::optional<QString> given(const core::TextSetting& row) const;
   // Stores a setting under its row's key: a flag as a Bool, a number as a
   // double (a whole one as an integer), a text as it is.
   void write(const core::FlagSetting& row, bool value);

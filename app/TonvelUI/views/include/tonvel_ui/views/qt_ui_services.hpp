@@ -17,6 +17,7 @@ class QtUiServices final : public UiServices {
   bool reduce_motion() const override { return false; }
   void set_clipboard_text(const QString& text) override;
   void show_in_folder(const std::filesystem::path& path) override;
+  void open_web_address(const QString& address) override;
 };
 
 }  // namespace tonvel_ui::views

@@ -1,8 +1,8 @@
 #pragma once
 // The desktop's modal surfaces and services as a window uses them: alerts,
-// the save question, the file dialogs, the clipboard and showing a file's
-// folder. The application uses the Qt ones; tests answer with a fake and
-// read what was asked.
+// the save question, the file dialogs, the clipboard, showing a file's
+// folder and opening a web page. The application uses the Qt ones; tests
+// answer with a fake and read what was asked.
 
 #include <QString>
 #include <filesystem>
@@ -41,6 +41,8 @@ class UiServices {
   virtual void set_clipboard_text(const QString& text) = 0;
   // Shows the folder holding `path` in the file manager.
   virtual void show_in_folder(const std::filesystem::path& path) = 0;
+  // Opens a web address ("http:" or "https:") in the user's browser.
+  virtual void open_web_address(const QString& address) = 0;
 };
 
 }  // namespace tonvel_ui::views

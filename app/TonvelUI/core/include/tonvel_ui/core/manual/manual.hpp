@@ -56,6 +56,8 @@ class Manual {
   // the manual folder among the application's resources.
   static constexpr std::string_view kManifestName = "manifest.json";
   static constexpr std::string_view kResourceName = "manual";
+  // Chapters are prose of some hundred kilobytes; a bigger file is not one.
+  static constexpr std::size_t kMaxChapterBytes = 64u << 20;
 
   // Loads the manual in `root`: the manifest's chapters sorted by order
   // (stable), keeping those whose file is relative, has no ".." component
@@ -69,6 +71,10 @@ class Manual {
 
   const std::filesystem::path& root() const { return root_; }
   const std::vector<ManualChapter>& chapters() const { return chapters_; }
+
+  // The chapter's Markdown; empty when its file cannot be read or is not
+  // UTF-8.
+  std::string text(const ManualChapter& chapter) const;
 
   // The first chapter with this id.
   std::optional<ManualChapter> chapter(std::string_view id) const;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/document_model.hpp"
@@ -104,6 +105,23 @@ class FakeEngine final : public EngineHandle {
     }
     return false;
   }
+};
+
+// A device that plays nothing but lets a player start: its stream never
+// calls back.
+class SilentSoundOutput final : public tonvel_bridge::SoundOutput {
+ public:
+  std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
+                                                                              tonvel_bridge::SoundRenderer&) override {
+    return std::make_unique<Stream>();
+  }
+
+ private:
+  class Stream final : public tonvel_bridge::SoundStream {
+   public:
+    std::expected<void, std::string> start() override { return {}; }
+    void stop() override {}
+  };
 };
 
 class FakeAudio final : public AudioPort {

@@ -1,6 +1,6 @@
 #pragma once
 // What a window lends its workspaces, faked for view tests: dialogs that
-// answer nothing, and a command runner that records the rows it is asked
+// answer nothing (and note the web pages asked for), and a command runner that records the rows it is asked
 // to run.
 
 #include <string>
@@ -13,6 +13,8 @@ namespace tonvel_ui::views::testing {
 
 class NoDialogs final : public UiServices {
  public:
+  std::vector<QString> web_addresses;
+
   void alert(QWidget*, AlertStyle, const QString&, const QString&) override {}
   SaveAnswer ask_to_save(QWidget*, const QString&) override { return SaveAnswer::cancel; }
   std::optional<std::filesystem::path> save_path(QWidget*, const QString&, const QString&, const QString&) override {
@@ -25,6 +27,7 @@ class NoDialogs final : public UiServices {
   bool reduce_motion() const override { return false; }
   void set_clipboard_text(const QString&) override {}
   void show_in_folder(const std::filesystem::path&) override {}
+  void open_web_address(const QString& address) override { web_addresses.push_back(address); }
 };
 
 class RecordedCommands final : public CommandRunner {

@@ -1,0 +1,82 @@
+#pragma once
+// One chapter of the manual as a scrolling page: its Markdown read and
+// parsed once, each block laid out as a view in a column at most 860 wide
+// at the page's leading edge, one example runner shared by every code block
+// of the chapter (it stops and cleans up when the page goes), link clicks
+// handed to the workspace, a scroll to a heading's anchor shortly after it
+// is asked for, and the launch action on the chapter's first example.
+
+#include <QScrollArea>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/manual/manual.hpp"
+#include "tonvel_ui/core/manual/markdown.hpp"
+#include "tonvel_ui/models/scheduler.hpp"
+
+class QVBoxLayout;
+
+namespace tonvel_ui::models {
+class DocRunner;
+}
+
+namespace tonvel_ui::views {
+
+class ChapterView : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  // How long after an anchor is asked for the page scrolls to it.
+  static constexpr double kAnchorDelay = 0.05;
+  // The widest the text column grows.
+  static constexpr int kMaxColumnWidth = 860;
+
+  struct Setup {
+    core::Manual manual;
+    core::ManualChapter chapter;
+    double font_size = 13;
+    // Receives the target of a clicked link, exactly as the chapter wrote it.
+    std::function<void(const std::string&)> follow;
+    models::Scheduler& scheduler;
+    // The chapter's runner; the page owns it.
+    std::unique_ptr<models::DocRunner> runner;
+    // "run", "listen" or "open" on the first tagged example; any other
+    // value, or none, does nothing.
+    std::optional<std::string> launch_action;
+    // Where Open writes examples.
+    std::filesystem::path open_folder;
+  };
+
+  explicit ChapterView(Setup setup, QWidget* parent = nullptr);
+  ~ChapterView() override;
+
+  const core::ManualChapter& chapter() const { return setup_.chapter; }
+  const std::vector<core::MarkdownBlock>& blocks() const { return blocks_; }
+  models::DocRunner& runner() { return *setup_.runner; }
+  // Scrolls to the heading with this anchor kAnchorDelay later; none or
+  // empty: no scrolling.
+  void set_anchor(const std::optional<std::string>& anchor);
+
+ private:
+  void load();
+  void build();
+  void apply_launch_action();
+  QWidget* view_for(const core::MarkdownBlock& block, int index);
+  QWidget* list_view(const core::MarkdownBlock& block);
+  QWidget* table_view(const core::MarkdownBlock& block);
+  QWidget* text_view(const core::MarkdownRuns& runs, double size, tonvel_design::core::FontWeight weight,
+                     double line_spacing);
+  void scroll_to(const std::string& anchor);
+
+  Setup setup_;
+  std::vector<core::MarkdownBlock> blocks_;
+  QVBoxLayout* column_ = nullptr;
+  models::TimerHandle scroll_timer_;
+};
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,288 @@
+#include "tonvel_ui/views/documentation/chapter_view.hpp"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <map>
+
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/documentation/inline_text.hpp"
+#include "tonvel_ui/core/manual/doc_code_tag.hpp"
+#include "tonvel_ui/models/manual/doc_runner.hpp"
+#include "tonvel_ui/views/documentation/code_block_view.hpp"
+#include "tonvel_ui/views/documentation/doc_text_block.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+using core::MarkdownBlock;
+
+namespace {
+
+// Heading sizes above the base size, by level 1 to 6, and the space above.
+constexpr double kHeadingGrowth[] = {13, 7, 3, 1, 0, 0};
+
+QColor chapter_color(td::ColorToken token, const QWidget& w, double opacity = 1) {
+  QColor c = tw::to_qcolor(td::color(token, tw::appearance_of(w)));
+  c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
+  return c;
+}
+
+// A quote: its text, indented, with the accent bar at the leading edge.
+class QuoteBox final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRectF(0, 0, 3, height()), chapter_color(td::ColorToken::accent, *this, 0.6));
+  }
+};
+
+// A table: header tinted, every second body row tinted lighter, inside a
+// rounded hairline border.
+class TableBox final : public QWidget {
+ public:
+  TableBox(QWidget* parent, std::size_t rows) : QWidget(parent), rows_(rows) {}
+  QGridLayout* grid = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    p.setClipPath(shape);
+    for (int r = 0; r <= static_cast<int>(rows_); ++r) {
+      const double opacity = r == 0 ? 1.0 : (r % 2 == 0 ? 0.35 : 0.0);
+      if (opacity == 0) continue;
+      const QRect band = grid->cellRect(r, 0).united(grid->cellRect(r, std::max(grid->columnCount() - 1, 0)));
+      p.fillRect(QRect(0, band.top(), width(), band.height()), chapter_color(td::ColorToken::well, *this, opacity));
+    }
+    p.setClipping(false);
+    p.setPen(QPen(chapter_color(td::ColorToken::hairline, *this), 1));
+    p.drawPath(shape);
+  }
+
+ private:
+  std::size_t rows_;
+};
+
+// The page's column: the panel colour under everything.
+class ChapterPage final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), chapter_color(td::ColorToken::panel, *this));
+  }
+};
+
+}  // namespace
+
+ChapterView::ChapterView(Setup setup, QWidget* parent) : QScrollArea(parent), setup_(std::move(setup)) {
+  setObjectName(QStringLiteral("docs-chapter"));
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  load();
+}
+
+ChapterView::~ChapterView() {
+  scroll_timer_.reset();
+  if (setup_.runner) setup_.runner->cleanUp();
+}
+
+void ChapterView::load() {
+  blocks_ = core::markdown::parse(setup_.manual.text(setup_.chapter));
+  // Modules the chapter's examples import; a later block of the same name
+  // replaces an earlier one.
+  std::map<std::string, std::string> modules;
+  for (const MarkdownBlock& b : blocks_) {
+    if (b.kind != MarkdownBlock::Kind::code) continue;
+    const auto tag = core::DocCodeTag::parse(b.info);
+    if (tag && tag->kind == core::DocCodeTag::Kind::module && !tag->value.empty()) modules[tag->value] = b.text;
+  }
+  setup_.runner->set_modules(std::move(modules));
+  build();
+  apply_launch_action();
+}
+
+void ChapterView::build() {
+  auto* page = new ChapterPage;
+  auto* outer = new QHBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* column = new QWidget(page);
+  column->setMaximumWidth(kMaxColumnWidth);
+  column_ = new QVBoxLayout(column);
+  column_->setContentsMargins(28, 20, 28, 20);
+  column_->setSpacing(12);
+  for (std::size_t i = 0; i < blocks_.size(); ++i) column_->addWidget(view_for(blocks_[i], static_cast<int>(i)));
+  column_->addSpacing(24);
+  column_->addStretch(1);
+  outer->addWidget(column, 1);
+  outer->addStretch(0);
+  setWidget(page);
+}
+
+QWidget* ChapterView::text_view(const core::MarkdownRuns& runs, double size, td::FontWeight weight,
+                                double line_spacing) {
+  auto* text = new DocTextBlock(core::InlineText::pieces(runs, size, weight), line_spacing);
+  connect(text, &DocTextBlock::linkActivated, this, [this](const QString& address) {
+    // Only the chapter's own addresses are followed; anything else is dropped.
+    if (auto target = core::InlineText::target(address.toStdString())) {
+      if (setup_.follow) setup_.follow(*target);
+    }
+  });
+  return text;
+}
+
+QWidget* ChapterView::view_for(const MarkdownBlock& block, int index) {
+  const double base = setup_.font_size;
+  switch (block.kind) {
+    case MarkdownBlock::Kind::heading: {
+      const int level = std::max(block.level, 1);
+      const double size = base + kHeadingGrowth[std::min(level, 6) - 1];
+      auto* text = text_view(block.inlines, size, level <= 2 ? td::FontWeight::bold : td::FontWeight::semibold, 0);
+      text->setObjectName(QStringLiteral("anchor-") + qt_text(block.anchor));
+      static_cast<DocTextBlock*>(text)->set_heading_level(std::min(level, 3));
+      const int above = level == 1 ? 0 : level == 2 ? 14 : 6;
+      if (above == 0) return text;
+      auto* box = new QWidget;
+      auto* l = new QVBoxLayout(box);
+      l->setContentsMargins(0, above, 0, 0);
+      l->addWidget(text);
+      return box;
+    }
+    case MarkdownBlock::Kind::paragraph: return text_view(block.inlines, base + 1, td::FontWeight::regular, 3);
+    case MarkdownBlock::Kind::list: return list_view(block);
+    case MarkdownBlock::Kind::table: return table_view(block);
+    case MarkdownBlock::Kind::quote: {
+      auto* box = new QuoteBox;
+      auto* l = new QVBoxLayout(box);
+      l->setContentsMargins(12, 0, 0, 0);
+      auto* text = static_cast<DocTextBlock*>(text_view(block.inlines, base + 1, td::FontWeight::regular, 0));
+      text->set_base_color(td::ColorToken::textSecondary);
+      l->addWidget(text);
+      return box;
+    }
+    case MarkdownBlock::Kind::code:
+      return new CodeBlockView(index, block.info, block.text, base, *setup_.runner, setup_.chapter.title,
+                               setup_.open_folder);
+    case MarkdownBlock::Kind::rule: {
+      auto* rule = new QFrame;
+      rule->setFrameShape(QFrame::HLine);
+      rule->setFrameShadow(QFrame::Plain);
+      return rule;
+    }
+  }
+  return new QWidget;
+}
+
+QWidget* ChapterView::list_view(const MarkdownBlock& block) {
+  const double base = setup_.font_size;
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(5);
+  auto add_row = [&](const std::string& marker, const core::MarkdownRuns& runs, int indent) {
+    auto* row = new QWidget(box);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(indent, 0, 0, 0);
+    l->setSpacing(8);
+    auto* m = new TokenLabel(qt_text(marker), {base + 1, td::FontWeight::regular}, td::ColorToken::textSecondary, row);
+    m->setMinimumWidth(14);
+    m->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m->setAccessibleName({});
+    m->setObjectName(QStringLiteral("docs-list-marker"));
+    l->addWidget(m, 0, Qt::AlignTop);
+    l->addWidget(text_view(runs, base + 1, td::FontWeight::regular, 3), 1);
+    col->addWidget(row);
+  };
+  for (std::size_t i = 0; i < block.items.size(); ++i) {
+    add_row(core::doc_list_marker(block.ordered, i), block.items[i].inlines, 0);
+    for (const auto& child : block.items[i].children) add_row(std::string(core::kDocChildMarker), child.inlines, 20);
+  }
+  return box;
+}
+
+QWidget* ChapterView::table_view(const MarkdownBlock& block) {
+  const double base = setup_.font_size;
+  auto* box = new TableBox(nullptr, block.rows.size());
+  auto* grid = new QGridLayout(box);
+  box->grid = grid;
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  auto add_cell = [&](const core::MarkdownRuns& runs, int r, int c, bool header) {
+    auto* cell = new QWidget(box);
+    auto* l = new QVBoxLayout(cell);
+    l->setContentsMargins(10, header ? 6 : 5, 10, header ? 6 : 5);
+    auto* text = static_cast<DocTextBlock*>(
+        text_view(runs, base, header ? td::FontWeight::semibold : td::FontWeight::regular, 0));
+    text->set_max_text_width(380);
+    text->setMaximumWidth(380);
+    l->addWidget(text);
+    grid->addWidget(cell, r, c, Qt::AlignTop | Qt::AlignLeft);
+  };
+  for (std::size_t c = 0; c < block.header.size(); ++c) add_cell(block.header[c], 0, static_cast<int>(c), true);
+  for (std::size_t r = 0; r < block.rows.size(); ++r) {
+    for (std::size_t c = 0; c < block.rows[r].size(); ++c) {
+      add_cell(block.rows[r][c], static_cast<int>(r + 1), static_cast<int>(c), false);
+    }
+  }
+  box->setAccessibleName(QStringLiteral("Table, %1 rows").arg(block.rows.size()));
+  box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  auto* holder = new QWidget;
+  auto* l = new QHBoxLayout(holder);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(box);
+  l->addStretch(1);
+  return holder;
+}
+
+void ChapterView::set_anchor(const std::optional<std::string>& anchor) {
+  scroll_timer_.reset();
+  if (!anchor || anchor->empty()) return;
+  scroll_timer_ = setup_.scheduler.after(kAnchorDelay, [this, a = *anchor] { scroll_to(a); });
+}
+
+void ChapterView::scroll_to(const std::string& anchor) {
+  QWidget* heading = widget()->findChild<QWidget*>(QStringLiteral("anchor-") + qt_text(anchor));
+  if (!heading) return;
+  widget()->layout()->activate();
+  verticalScrollBar()->setValue(heading->mapTo(widget(), QPoint(0, 0)).y());
+}
+
+void ChapterView::apply_launch_action() {
+  if (!setup_.launch_action) return;
+  const std::string& action = *setup_.launch_action;
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    const MarkdownBlock& b = blocks_[i];
+    if (b.kind != MarkdownBlock::Kind::code) continue;
+    const auto tag = core::DocCodeTag::parse(b.info);
+    if (!tag) continue;
+    // The first tagged example decides; the value is compared exactly.
+    const int index = static_cast<int>(i);
+    if (action == "run") {
+      setup_.runner->run(index, *tag, b.text);
+    } else if (action == "listen") {
+      setup_.runner->listen(index, *tag, b.text);
+    } else if (action == "open") {
+      setup_.runner->open(*tag, b.text, setup_.chapter.title, setup_.open_folder);
+    }
+    return;
+  }
+}
+
+}  // namespace tonvel_ui::views

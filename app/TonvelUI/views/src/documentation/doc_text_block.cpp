@@ -1,0 +1,149 @@
+#include "tonvel_ui/views/documentation/doc_text_block.hpp"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cmath>
+#include <mutex>
+
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+
+namespace {
+
+// A heading's text: read as a heading, with its level (1, 2, or 3 for every
+// deeper one) in its description.
+class DocHeadingAccessible final : public QAccessibleWidget {
+ public:
+  explicit DocHeadingAccessible(DocTextBlock* w) : QAccessibleWidget(w, QAccessible::Heading) {}
+  QString text(QAccessible::Text t) const override {
+    auto* block = static_cast<DocTextBlock*>(widget());
+    if (t == QAccessible::Name) return block->toPlainText();
+    if (t == QAccessible::Description) return QStringLiteral("level %1").arg(block->heading_level().value_or(1));
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* doc_heading_accessible(const QString&, QObject* object) {
+  auto* block = qobject_cast<DocTextBlock*>(object);
+  if (block && block->heading_level()) return new DocHeadingAccessible(block);
+  return nullptr;
+}
+
+}  // namespace
+
+DocTextBlock::DocTextBlock(std::vector<core::InlinePiece> pieces, double line_spacing, QWidget* parent)
+    : QTextBrowser(parent), pieces_(std::move(pieces)), line_spacing_(line_spacing) {
+  // The text is built once, below, not at each setting on the way.
+  building_ = true;
+  setReadOnly(true);
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  // As tall as the text at the width it is given.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  viewport()->setAutoFillBackground(false);
+  setAutoFillBackground(false);
+  // The page's background shows through.
+  QPalette clear = palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  setPalette(clear);
+  document()->setDocumentMargin(0);
+  connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    // The address exactly as it was written into the text.
+    emit linkActivated(url.toString(QUrl::FullyEncoded));
+  });
+  rebuild();
+}
+
+void DocTextBlock::set_base_color(td::ColorToken token) {
+  base_ = token;
+  rebuild();
+}
+
+void DocTextBlock::set_heading_level(int level) {
+  static std::once_flag once;
+  std::call_once(once, [] { QAccessible::installFactory(doc_heading_accessible); });
+  heading_level_ = level;
+  // An interface made while the text was built does not know it is a
+  // heading: drop it, so the next one asked for is.
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  }
+}
+
+void DocTextBlock::set_max_text_width(int width) {
+  max_width_ = width;
+  updateGeometry();
+}
+
+void DocTextBlock::rebuild() {
+  building_ = true;
+  const td::Appearance ap = tw::appearance_of(*this);
+  QTextDocument* doc = document();
+  doc->clear();
+  QTextCursor cursor(doc);
+  QTextBlockFormat block;
+  if (line_spacing_ > 0) block.setLineHeight(line_spacing_, QTextBlockFormat::LineDistanceHeight);
+  cursor.setBlockFormat(block);
+  for (const core::InlinePiece& piece : pieces_) {
+    QTextCharFormat format;
+    format.setFont(tw::to_qfont(piece.font));
+    const td::ColorToken token = piece.color == td::ColorToken::text ? base_ : piece.color;
+    format.setForeground(tw::to_qcolor(td::color(token, ap)));
+    if (piece.link) {
+      format.setAnchor(true);
+      format.setAnchorHref(qt_text(*piece.link));
+      format.setFontUnderline(true);
+    }
+    cursor.insertText(qt_text(piece.text), format);
+  }
+  // The width of the text unwrapped, for the size hint.
+  const qreal width = doc->textWidth();
+  doc->setTextWidth(-1);
+  natural_width_ = static_cast<int>(std::ceil(doc->idealWidth()));
+  doc->setTextWidth(width);
+  cached_width_ = -1;
+  building_ = false;
+  updateGeometry();
+}
+
+int DocTextBlock::heightForWidth(int width) const {
+  // Layouts ask again and again for the same widths; each answer costs a
+  // layout of the text.
+  if (width == cached_width_) return cached_height_;
+  QTextDocument* doc = document();
+  const qreal before = doc->textWidth();
+  doc->setTextWidth(width);
+  cached_height_ = static_cast<int>(std::ceil(doc->size().height()));
+  cached_width_ = width;
+  doc->setTextWidth(before);
+  return cached_height_;
+}
+
+QSize DocTextBlock::sizeHint() const {
+  const int w = std::min(natural_width_, max_width_);
+  return {w, heightForWidth(w)};
+}
+
+QSize DocTextBlock::minimumSizeHint() const { return {0, 0}; }
+
+void DocTextBlock::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange && !building_) rebuild();
+  QTextBrowser::changeEvent(event);
+}
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,483 @@
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "tonvel_bridge/sound_output.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/symbol_icon.hpp"
+#include "tonvel_ui/core/code/code_space_texts.hpp"
+#include "tonvel_ui/core/manual/manual_text.hpp"
+#include "tonvel_ui/models/compiler_port.hpp"
+#include "tonvel_ui/models/executor.hpp"
+#include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/views/documentation/chapter_view.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/toolbar_button.hpp"
+#include "tonvel_ui/views/ui_services.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+namespace cs = core::settings;
+
+namespace {
+
+QString docs_tr(const char* text) { return QCoreApplication::translate("DocumentationSpace", text); }
+
+constexpr int kChapterRole = Qt::UserRole + 1;
+constexpr int kAnchorRole = Qt::UserRole + 2;
+
+// The keys of the toolbar and the window's command they would clash with.
+constexpr const char* kSearchKeys = "Ctrl+Shift+F";
+constexpr const char* kFindCommand = "command-find";
+
+// A one-pixel line in the hairline colour.
+class DocsDivider final : public QWidget {
+ public:
+  explicit DocsDivider(QWidget* parent, bool vertical = false) : QWidget(parent) {
+    if (vertical) {
+      setFixedSize(9, 14);
+    } else {
+      setFixedHeight(1);
+    }
+    vertical_ = vertical;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QColor c = tw::to_qcolor(td::color(td::ColorToken::hairline, tw::appearance_of(*this)));
+    if (vertical_) {
+      p.fillRect(QRect(4, 0, 1, height()), c);
+    } else {
+      p.fillRect(rect(), c);
+    }
+  }
+
+ private:
+  bool vertical_ = false;
+};
+
+// A strip on the well colour (the search bar, the toolbar).
+class DocsWell final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
+  }
+};
+
+QToolButton* docs_button(std::string_view symbol, const QString& name, const char* keys, QWidget* parent) {
+  auto* b = new ToolbarButton(symbol, parent);
+  const QKeySequence sequence(QString::fromLatin1(keys), QKeySequence::PortableText);
+  b->setShortcut(sequence);
+  b->setAccessibleName(name);
+  b->setToolTip(name + QStringLiteral(" (") + sequence.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+  return b;
+}
+
+}  // namespace
+
+DocumentationSpace::DocumentationSpace(Services services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+  build();
+}
+
+DocumentationSpace::~DocumentationSpace() {
+  inbox_.close();
+  lift_window_keys(false);
+  // The chapter's runner stops and cleans up before the services go.
+  delete chapter_;
+  chapter_ = nullptr;
+}
+
+void DocumentationSpace::build() {
+  pages_ = new QStackedLayout(this);
+  pages_->addWidget(new tw::EmptyState(docs_tr("The manual is not in this build"),
+                                       docs_tr("The documentation folder was not bundled with the application."),
+                                       QStringLiteral("book"), this));
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setChildrenCollapsible(false);
+  split->setHandleWidth(1);
+  auto* sidebar = new QWidget(split);
+  sidebar->setMinimumWidth(210);
+  sidebar->setMaximumWidth(340);
+  auto* content = new QWidget(split);
+  content->setMinimumWidth(420);
+  build_sidebar(sidebar);
+  build_content(content);
+  split->addWidget(sidebar);
+  split->addWidget(content);
+  split->setStretchFactor(1, 1);
+  split->setSizes({250, 1000});
+  pages_->addWidget(split);
+  pages_->setCurrentIndex(0);
+}
+
+void DocumentationSpace::build_sidebar(QWidget* sidebar) {
+  auto* col = new QVBoxLayout(sidebar);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  search_bar_ = new DocsWell(sidebar);
+  search_bar_->setFixedHeight(30);
+  auto* row = new QHBoxLayout(search_bar_);
+  row->setContentsMargins(10, 0, 10, 0);
+  row->setSpacing(6);
+  auto* glass = new QLabel(search_bar_);
+  glass->setPixmap(tw::symbol_icon("magnifyingglass", tw::to_qcolor(td::color(td::ColorToken::textTertiary,
+                                                                                tw::appearance_of(*this))))
+                       .pixmap(12, 12));
+  row->addWidget(glass);
+  search_ = new QLineEdit(search_bar_);
+  search_->setObjectName(QStringLiteral("docs-search"));
+  search_->setPlaceholderText(docs_tr("Search the manual"));
+  search_->setAccessibleName(docs_tr("Search the manual"));
+  search_->setFrame(false);
+  QPalette clear = search_->palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  search_->setPalette(clear);
+  row->addWidget(search_, 1);
+  clear_ = new ToolbarButton("xmark.circle.fill", search_bar_);
+  clear_->setAccessibleName(docs_tr("Clear search"));
+  clear_->setToolTip(docs_tr("Clear search"));
+  clear_->setVisible(false);
+  row->addWidget(clear_);
+  col->addWidget(search_bar_);
+  col->addWidget(new DocsDivider(sidebar));
+
+  sidebar_modes_ = new QStackedWidget(sidebar);
+  contents_ = new QTreeWidget(sidebar_modes_);
+  contents_->setObjectName(QStringLiteral("docs-chapters"));
+  contents_->setAccessibleName(docs_tr("Contents"));
+  contents_->setHeaderHidden(true);
+  contents_->setColumnCount(2);
+  contents_->setRootIsDecorated(false);
+  contents_->setFrameShape(QFrame::NoFrame);
+  contents_->setIndentation(8);
+  contents_->header()->setStretchLastSection(false);
+  contents_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  contents_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  sidebar_modes_->addWidget(contents_);
+
+  auto* indexing = new TokenLabel(docs_tr("Indexing the manual\u2026"), {12, td::FontWeight::regular},
+                                  td::ColorToken::textSecondary, sidebar_modes_);
+  indexing->setObjectName(QStringLiteral("docs-indexing"));
+  indexing->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  indexing->setContentsMargins(12, 12, 12, 12);
+  sidebar_modes_->addWidget(indexing);
+
+  no_result_ = new TokenLabel({}, {12, td::FontWeight::regular}, td::ColorToken::textSecondary, sidebar_modes_);
+  no_result_->setObjectName(QStringLiteral("docs-no-result"));
+  no_result_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  no_result_->setWordWrap(true);
+  no_result_->setContentsMargins(12, 12, 12, 12);
+  sidebar_modes_->addWidget(no_result_);
+
+  results_ = new QListWidget(sidebar_modes_);
+  results_->setObjectName(QStringLiteral("docs-results"));
+  results_->setAccessibleName(docs_tr("Search results"));
+  results_->setFrameShape(QFrame::NoFrame);
+  results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sidebar_modes_->addWidget(results_);
+  col->addWidget(sidebar_modes_, 1);
+
+  connect(search_, &QLineEdit::textChanged, this, [this] { refresh_sidebar(); });
+  connect(clear_, &QToolButton::clicked, this, [this] { search_->clear(); });
+  connect(contents_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (!item) return;  // a selection that empties does nothing
+    const QString id = item->data(0, kChapterRole).toString();
+    if (!id.isEmpty() && nav_.current != id.toStdString()) go(id.toStdString(), std::nullopt, true);
+  });
+  auto open_hit = [this](QListWidgetItem* item) {
+    const std::string anchor = item->data(kAnchorRole).toString().toStdString();
+    go(item->data(kChapterRole).toString().toStdString(),
+       anchor.empty() ? std::nullopt : std::optional<std::string>(anchor), true);
+  };
+  connect(results_, &QListWidget::itemClicked, this, open_hit);
+  connect(results_, &QListWidget::itemActivated, this, open_hit);
+}
+
+void DocumentationSpace::build_content(QWidget* content) {
+  auto* col = new QVBoxLayout(content);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  toolbar_ = new DocsWell(content);
+  toolbar_->setFixedHeight(30);
+  auto* row = new QHBoxLayout(toolbar_);
+  row->setContentsMargins(10, 0, 10, 0);
+  row->setSpacing(4);
+  back_ = docs_button("chevron.left", docs_tr("Back"), "Ctrl+[", toolbar_);
+  forward_ = docs_button("chevron.right", docs_tr("Forward"), "Ctrl+]", toolbar_);
+  previous_ = docs_button("arrow.up", docs_tr("Previous chapter"), "Ctrl+Alt+Up", toolbar_);
+  next_ = docs_button("arrow.down", docs_tr("Next chapter"), "Ctrl+Alt+Down", toolbar_);
+  find_ = docs_button("magnifyingglass", docs_tr("Search the manual"), kSearchKeys, toolbar_);
+  row->addWidget(back_);
+  row->addWidget(forward_);
+  row->addWidget(new DocsDivider(toolbar_, true));
+  row->addWidget(previous_);
+  row->addWidget(next_);
+  row->addWidget(find_);
+  row->addStretch(1);
+  title_ = new TokenLabel({}, td::fonts::label, td::ColorToken::textSecondary, toolbar_);
+  title_->setObjectName(QStringLiteral("docs-title"));
+  row->addWidget(title_);
+  col->addWidget(toolbar_);
+  col->addWidget(new DocsDivider(content));
+  chapter_host_ = new QWidget(content);
+  auto* host = new QVBoxLayout(chapter_host_);
+  host->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(chapter_host_, 1);
+
+  connect(back_, &QToolButton::clicked, this, [this] { go_back(); });
+  connect(forward_, &QToolButton::clicked, this, [this] { go_forward(); });
+  connect(previous_, &QToolButton::clicked, this, [this] { step(-1); });
+  connect(next_, &QToolButton::clicked, this, [this] { step(1); });
+  connect(find_, &QToolButton::clicked, this, [this] { search_->setFocus(Qt::ShortcutFocusReason); });
+  refresh_toolbar();
+}
+
+void DocumentationSpace::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  lift_window_keys(true);
+  load();
+}
+
+void DocumentationSpace::hideEvent(QHideEvent* event) {
+  lift_window_keys(false);
+  QWidget::hideEvent(event);
+}
+
+void DocumentationSpace::lift_window_keys(bool lift) {
+  // While the workspace shows, its search button owns the keys the window's
+  // "Find in Project…" also has: two live shortcuts with one sequence would
+  // both stay silent.
+  if (!lift) {
+    if (lifted_) lifted_->setShortcut(QKeySequence(lifted_keys_, QKeySequence::PortableText));
+    lifted_ = nullptr;
+    return;
+  }
+  if (lifted_ || !window()) return;
+  QAction* find = window()->findChild<QAction*>(QString::fromLatin1(kFindCommand));
+  const QKeySequence keys(QString::fromLatin1(kSearchKeys), QKeySequence::PortableText);
+  if (!find || find->shortcut() != keys) return;
+  lifted_ = find;
+  lifted_keys_ = keys.toString(QKeySequence::PortableText);
+  find->setShortcut(QKeySequence());
+}
+
+void DocumentationSpace::load() {
+  if (manual_ || !services_.manual_root) return;
+  auto loaded = core::Manual::load(*services_.manual_root);
+  if (!loaded) return;
+  manual_.emplace(std::move(*loaded));
+  models::SettingsStore& settings = services_.settings;
+  font_size_ = core::font_size_or_default(settings.read(cs::kEditorFontSize));
+  std::optional<std::string> launch;
+  if (auto given = settings.given(cs::kDocsChapter)) launch = given->toStdString();
+  nav_.current = core::doc_opening_chapter(*manual_, launch, settings.read(cs::kDocsLastChapter).toStdString());
+  if (auto action = settings.given(cs::kDocsAction)) launch_action_ = action->toStdString();
+  fill_contents();
+  if (auto query = settings.given(cs::kDocsSearch)) search_->setText(*query);
+  show_chapter();
+  refresh_toolbar();
+  refresh_sidebar();
+  pages_->setCurrentIndex(1);
+
+  // The index reads every chapter, off the main thread, from a copy of the
+  // manual; one that comes back after the workspace went is dropped.
+  if (index_started_) return;
+  index_started_ = true;
+  auto deliver = inbox_.reply<std::shared_ptr<const core::ManualSearchIndex>>(
+      [this](std::shared_ptr<const core::ManualSearchIndex> index) {
+        index_ = std::move(index);
+        refresh_sidebar();
+      });
+  services_.executor.post([manual = *manual_, deliver = std::move(deliver)] {
+    deliver(std::make_shared<const core::ManualSearchIndex>(manual));
+  });
+}
+
+void DocumentationSpace::fill_contents() {
+  const QSignalBlocker quiet(contents_);
+  contents_->clear();
+  for (const core::ManualGroup& group : manual_->sections()) {
+    auto* section = new QTreeWidgetItem(contents_, {qt_text(group.name)});
+    section->setFlags(Qt::ItemIsEnabled);
+    QFont bold = section->font(0);
+    bold.setPixelSize(11);
+    bold.setWeight(QFont::DemiBold);
+    section->setFont(0, bold);
+    for (const core::ManualChapter& c : group.chapters) {
+      QString badge;
+      if (c.language != "en") badge = qt_text(c.language).left(2).toUpper();
+      auto* item = new QTreeWidgetItem(section, {qt_text(c.title), badge});
+      item->setData(0, kChapterRole, qt_text(c.id));
+      QFont f = item->font(0);
+      f.setPixelSize(12);
+      item->setFont(0, f);
+      QFont b = item->font(1);
+      b.setPixelSize(8);
+      b.setBold(true);
+      item->setFont(1, b);
+    }
+    section->setExpanded(true);
+  }
+}
+
+void DocumentationSpace::show_chapter() {
+  delete chapter_;
+  chapter_ = nullptr;
+  if (!manual_ || !nav_.current) return;
+  const auto chapter = manual_->chapter(*nav_.current);
+  if (!chapter) return;
+  auto runner = std::make_unique<models::DocRunner>(models::DocRunner::Services{
+      services_.compiler(), services_.audio, services_.scheduler, *services_.output, services_.open_document,
+      [this](const std::string& text) {
+        services_.ui.alert(window(), UiServices::AlertStyle::warning, docs_tr("The example could not be opened"),
+                           qt_text(text));
+      },
+      services_.temporary_folder});
+  chapter_ = new ChapterView({*manual_, *chapter, font_size_, [this](const std::string& t) { follow(t); },
+                              services_.scheduler, std::move(runner), launch_action_, services_.open_folder},
+                             chapter_host_);
+  chapter_host_->layout()->addWidget(chapter_);
+  chapter_->set_anchor(nav_.anchor);
+}
+
+void DocumentationSpace::go(const std::string& id, std::optional<std::string> anchor, bool record) {
+  if (!manual_) return;
+  const bool same = chapter_ && nav_.current == id;
+  if (!nav_.go(*manual_, id, std::move(anchor), record)) return;
+  services_.settings.write(cs::kDocsLastChapter, qt_text(id));
+  if (same) {
+    chapter_->set_anchor(nav_.anchor);
+  } else {
+    show_chapter();
+  }
+  refresh_toolbar();
+}
+
+void DocumentationSpace::step(int offset) {
+  if (!manual_) return;
+  const auto before = nav_.current;
+  if (!nav_.step(*manual_, offset)) return;
+  services_.settings.write(cs::kDocsLastChapter, qt_text(*nav_.current));
+  if (nav_.current != before) show_chapter();
+  refresh_toolbar();
+}
+
+void DocumentationSpace::go_back() {
+  if (!manual_ || !nav_.go_back(*manual_)) return;
+  services_.settings.write(cs::kDocsLastChapter, qt_text(*nav_.current));
+  show_chapter();
+  refresh_toolbar();
+}
+
+void DocumentationSpace::go_forward() {
+  if (!manual_ || !nav_.go_forward(*manual_)) return;
+  services_.settings.write(cs::kDocsLastChapter, qt_text(*nav_.current));
+  show_chapter();
+  refresh_toolbar();
+}
+
+void DocumentationSpace::follow(const std::string& target) {
+  if (!manual_ || !chapter_) return;
+  const core::DocFollow what = core::doc_follow(*manual_, chapter_->chapter(), target);
+  switch (what.kind) {
+    case core::DocFollow::Kind::navigate: go(what.target.chapter.id, what.target.anchor, true); return;
+    case core::DocFollow::Kind::open_web: services_.ui.open_web_address(qt_text(target)); return;
+    case core::DocFollow::Kind::ignore: return;
+  }
+}
+
+void DocumentationSpace::refresh_toolbar() {
+  back_->setEnabled(!nav_.back.empty());
+  forward_->setEnabled(!nav_.forward.empty());
+  std::optional<core::ManualChapter> chapter;
+  if (manual_ && nav_.current) chapter = manual_->chapter(*nav_.current);
+  title_->set_full_text(chapter ? qt_text(chapter->section + " \u203a " + chapter->title) : QString());
+  // The contents follow whatever moved.
+  const QSignalBlocker quiet(contents_);
+  for (int s = 0; s < contents_->topLevelItemCount(); ++s) {
+    QTreeWidgetItem* section = contents_->topLevelItem(s);
+    for (int i = 0; i < section->childCount(); ++i) {
+      QTreeWidgetItem* item = section->child(i);
+      if (chapter && item->data(0, kChapterRole).toString() == qt_text(chapter->id)) contents_->setCurrentItem(item);
+    }
+  }
+}
+
+void DocumentationSpace::refresh_sidebar() {
+  const QString query = search_->text();
+  clear_->setVisible(!query.isEmpty());
+  const std::string typed = query.toStdString();
+  if (core::trim_whitespace(typed).empty()) {
+    sidebar_modes_->setCurrentWidget(contents_);
+    return;
+  }
+  if (!index_) {
+    sidebar_modes_->setCurrentIndex(1);
+    return;
+  }
+  const auto hits = index_->search(typed, kSearchLimit);
+  if (hits.empty()) {
+    no_result_->set_full_text(docs_tr("No result for \u201c%1\u201d.").arg(query));
+    sidebar_modes_->setCurrentWidget(no_result_);
+    return;
+  }
+  results_->clear();
+  for (const core::ManualSearchHit& hit : hits) {
+    auto* item = new QListWidgetItem(results_);
+    item->setData(kChapterRole, qt_text(hit.chapter));
+    item->setData(kAnchorRole, qt_text(hit.anchor));
+    item->setData(Qt::AccessibleTextRole, qt_text(hit.heading) + docs_tr(", in ") + qt_text(hit.chapter_title));
+    auto* card = new QWidget;
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(8, 4, 8, 4);
+    col->setSpacing(2);
+    auto* heading = new TokenLabel(qt_text(hit.heading), {12, td::FontWeight::semibold}, td::ColorToken::text, card);
+    heading->set_elide(Qt::ElideRight);
+    col->addWidget(heading);
+    col->addWidget(new TokenLabel(qt_text(hit.chapter_title), td::fonts::caption, td::ColorToken::accent, card));
+    auto* snippet = new TokenLabel(qt_text(hit.snippet), {11, td::FontWeight::regular}, td::ColorToken::textSecondary, card);
+    snippet->setWordWrap(true);
+    snippet->setMaximumHeight(QFontMetrics(snippet->font()).lineSpacing() * 3);
+    col->addWidget(snippet);
+    card->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // As tall as its wrapped snippet at the list's width.
+    const int width = std::max(results_->viewport()->width(), 160);
+    const int height = card->layout()->hasHeightForWidth() ? card->layout()->totalHeightForWidth(width)
+                                                           : card->sizeHint().height();
+    item->setSizeHint(QSize(width, height));
+    results_->setItemWidget(item, card);
+  }
+  sidebar_modes_->setCurrentWidget(results_);
+}
+
+void DocumentationSpace::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::panel, tw::appearance_of(*this))));
+}
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,91 @@
+#pragma once
+// A small manual and a documentation workspace over it, for the widget and
+// picture tests: the faked dialogs, which note the web pages asked for, the
+// models' manual clock and executor, the library's own compiler sessions,
+// and the models' silent sound output, which lets the player start.
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/models/bridge_compiler.hpp"
+#include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/view_test_support.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
+
+namespace tonvel_ui::views::docs_testing {
+
+inline const char* const kDocsManifest = R"({"chapters":[
+ {"id":"getting-started","title":"Getting started","file":"getting-started.md","section":"Start","language":"en","order":1},
+ {"id":"examples","title":"Examples","file":"examples.md","section":"Start","language":"en","order":2},
+ {"id":"second","title":"Second","file":"guide/second.md","section":"Reference","language":"fr","order":3},
+ {"id":"broken","title":"Broken","file":"broken.md","section":"Reference","language":"en","order":4}
+]})";
+
+inline const char* const kDocsStart =
+    "# Getting started\n\n"
+    "Read **this** with `code`, and <b>x</b> stays as written.\n\n"
+    "See [the second chapter](guide/second.md#part-two), [the web](https://example.org/docs), "
+    "[mail](mailto:a@example.org) and [shouting](TONVEL-DOC:guide/second.md).\n\n"
+    "## Part one\n\n"
+    "3. first\n7. second\n   - a child\n\n"
+    "| Name | Meaning |\n|---|---|\n| a | one |\n| b | two |\n\n"
+    "> A quote.\n\n---\n\n"
+    "```\nplain listing\n```\n";
+
+inline const char* const kDocsExamples =
+    "# Examples\n\n"
+    "```tonvel, error=T3004\ncomposition \"No Octave\" {\n    instrument a: GrandPiano {\n        play C\n    }\n}\n```\n\n"
+    "```tonvel\nimport std.instruments\n\ncomposition \"Short\" {\n    instrument a: GrandPiano {\n"
+    "        play C4 duration 1/16\n    }\n}\n```\n\n"
+    "```tonvel, module=drums.kit\nlet level = 1\n```\n";
+
+inline std::string docs_second() {
+  std::string text = "# Second\n\n";
+  for (int i = 0; i < 40; ++i) text += "Filler paragraph number " + std::to_string(i) + " of the second chapter.\n\n";
+  return text + "## Part two\n\nThe zebra lives here.\n";
+}
+
+struct DocsRig {
+  tonvel_testing::TempDir dir;
+  tonvel_testing::TempDir scratch;
+  models::MemorySettings settings;
+  models::ManualScheduler clock;
+  models::ManualExecutor executor;
+  models::testing::FakeAudio audio;
+  testing::NoDialogs ui;
+  std::vector<std::filesystem::path> opened;
+  std::unique_ptr<DocumentationSpace> space;
+
+  DocsRig() {
+    tonvel_testing::write_file(dir.path() / "manual/manifest.json", kDocsManifest);
+    tonvel_testing::write_file(dir.path() / "manual/getting-started.md", kDocsStart);
+    tonvel_testing::write_file(dir.path() / "manual/examples.md", kDocsExamples);
+    tonvel_testing::write_file(dir.path() / "manual/guide/second.md", docs_second());
+    // Not UTF-8: the chapter cannot be read.
+    tonvel_testing::write_file(dir.path() / "manual/broken.md", "# Broken \xff\xfe\n");
+  }
+
+  DocumentationSpace& make(std::optional<std::filesystem::path> root = std::nullopt) {
+    space = std::make_unique<DocumentationSpace>(DocumentationSpace::Services{
+        settings, clock, executor, audio, ui, root ? root : std::optional(dir.path() / "manual"),
+        [] { return std::make_unique<models::BridgeCompiler>(); },
+        std::make_unique<models::testing::SilentSoundOutput>(),
+        [this](const std::filesystem::path& p) -> std::optional<std::string> {
+          opened.push_back(p);
+          return std::nullopt;
+        },
+        scratch.path(), scratch.path() / "Opened Examples"});
+    space->resize(1100, 760);
+    space->show();
+    return *space;
+  }
+};
+
+}  // namespace tonvel_ui::views::docs_testing

@@ -1,0 +1,280 @@
+// The documentation workspace as a person uses it, offscreen, over a small
+// manual: the launch keys, the contents and the search, links inside a
+// chapter, the toolbar and its keys, and the live examples run through the
+// library's own compiler.
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "docs_fixture.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
+#include "qt_test_registry.hpp"
+#include "tonvel_ui/models/manual/doc_runner.hpp"
+#include "tonvel_ui/views/documentation/chapter_view.hpp"
+#include "tonvel_ui/views/documentation/code_block_view.hpp"
+#include "tonvel_ui/views/documentation/doc_text_block.hpp"
+
+using namespace tonvel_ui;
+using namespace tonvel_ui::views::docs_testing;
+using views::DocTextBlock;
+
+namespace {
+
+// The text block of the page whose text holds `needle`.
+DocTextBlock* docs_block_with(QWidget& page, const QString& needle) {
+  for (auto* b : page.findChildren<DocTextBlock*>()) {
+    if (b->toPlainText().contains(needle)) return b;
+  }
+  return nullptr;
+}
+
+// Clicks the middle of the first occurrence of `text` in the page.
+bool docs_click_text(QWidget& page, const QString& text) {
+  DocTextBlock* block = docs_block_with(page, text);
+  if (!block) return false;
+  QTextCursor cursor(block->document());
+  cursor.setPosition(static_cast<int>(block->toPlainText().indexOf(text)) + 1);
+  const QPoint at = block->cursorRect(cursor).center();
+  QTest::mouseClick(block->viewport(), Qt::LeftButton, {}, at);
+  return true;
+}
+
+QToolButton* docs_button(QWidget& w, const QString& name) {
+  for (auto* b : w.findChildren<QToolButton*>()) {
+    if (b->accessibleName() == name && b->isVisible()) return b;
+  }
+  return nullptr;
+}
+
+QWidget* docs_sidebar_mode(views::DocumentationSpace& space) {
+  return space.findChild<QStackedWidget*>()->currentWidget();
+}
+
+}  // namespace
+
+class DocumentationSpaceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void launchKeysPickTheChapterAndTheSearch() {
+    struct Case {
+      const char* why;
+      std::optional<QString> launch;
+      std::optional<QString> last;
+      std::string shows;
+    };
+    const Case cases[] = {
+        {"the launch key wins", QString("second"), QString("examples"), "second"},
+        {"an unknown launch chapter opens the first", QString("nope"), QString("examples"), "getting-started"},
+        {"an empty one too", QString(""), QString("examples"), "getting-started"},
+        {"the stored chapter", std::nullopt, QString("examples"), "examples"},
+        {"nothing stored: getting-started", std::nullopt, std::nullopt, "getting-started"},
+    };
+    for (const Case& c : cases) {
+      DocsRig rig;
+      if (c.launch) rig.settings.values["TonvelDocsChapter"] = *c.launch;
+      if (c.last) rig.settings.values["docsLastChapter"] = *c.last;
+      auto& space = rig.make();
+      QVERIFY2(space.navigation().current == c.shows, c.why);
+      QCOMPARE(space.chapter_view()->chapter().id, c.shows);
+      // Opening writes nothing: neither the launch keys nor the last chapter.
+      QCOMPARE(rig.settings.values.count("docsLastChapter"), std::size_t(c.last ? 1 : 0));
+      if (c.last) QCOMPARE(rig.settings.values["docsLastChapter"].toString(), *c.last);
+      QCOMPARE(rig.settings.values.count("TonvelDocsChapter"), std::size_t(c.launch ? 1 : 0));
+    }
+
+    // A search of spaces only shows the clear button, and the contents stay.
+    DocsRig rig;
+    rig.settings.values["TonvelDocsSearch"] = QStringLiteral("   ");
+    auto& space = rig.make();
+    QCOMPARE(space.search_field()->text(), QStringLiteral("   "));
+    QVERIFY(docs_button(space, "Clear search") != nullptr);
+    QCOMPARE(docs_sidebar_mode(space)->objectName(), QStringLiteral("docs-chapters"));
+    // Loading again on the next show changes nothing.
+    space.hide();
+    space.show();
+    QCOMPARE(space.search_field()->text(), QStringLiteral("   "));
+  }
+
+  void missingManualAndUnreadableChapter() {
+    DocsRig rig;
+    auto& space = rig.make(rig.dir.path() / "nowhere");
+    QVERIFY(space.manual() == std::nullopt);
+    QVERIFY(!space.findChild<QLineEdit*>("docs-search")->isVisible());
+    auto* empty = space.findChild<tonvel_design::widgets::EmptyState*>();
+    QVERIFY(empty != nullptr && empty->isVisible());
+    QCOMPARE(rig.executor.pending(), std::size_t(0));  // no index without a manual
+
+    DocsRig other;
+    other.settings.values["TonvelDocsChapter"] = QStringLiteral("broken");
+    auto& broken = other.make();
+    QVERIFY(broken.chapter_view() != nullptr);
+    QVERIFY(broken.chapter_view()->blocks().empty());
+    QVERIFY(broken.chapter_view()->findChildren<DocTextBlock*>().isEmpty());
+  }
+
+  void hitsAppearOnceTheIndexArrives() {
+    DocsRig rig;
+    auto& space = rig.make();
+    QTest::keyClicks(space.search_field(), "zebra");
+    QCOMPARE(docs_sidebar_mode(space)->objectName(), QStringLiteral("docs-indexing"));
+    QCOMPARE(rig.executor.run_all(), std::size_t(1));
+    QVERIFY(QTest::qWaitFor([&] { return space.has_index(); }));
+    // The hits come without another key.
+    QCOMPARE(docs_sidebar_mode(space)->objectName(), QStringLiteral("docs-results"));
+    auto* results = space.findChild<QListWidget*>("docs-results");
+    QCOMPARE(results->count(), 1);
+    QCOMPARE(results->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Part two, in Second"));
+
+    // A hit opens its chapter at its heading, 0.05 s later.
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
+    QCoreApplication::processEvents();  // the new page is shown and laid out
+    QCOMPARE(space.navigation().current, std::optional<std::string>("second"));
+    QCOMPARE(space.navigation().back, std::vector<std::string>{"getting-started"});
+    QCOMPARE(rig.settings.values["docsLastChapter"].toString(), QStringLiteral("second"));
+    auto* bar = space.chapter_view()->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    rig.clock.advance(0.04);
+    QCOMPARE(bar->value(), 0);
+    rig.clock.advance(0.02);
+    QVERIFY(bar->value() > 0);
+    // The query and the hits stay.
+    QCOMPARE(results->count(), 1);
+
+    // No result shows the query as typed.
+    space.search_field()->setText(QStringLiteral(" qqq "));
+    QCOMPARE(space.findChild<QLabel*>("docs-no-result")->text(), QString::fromUtf8("No result for \u201c qqq \u201d."));
+    docs_button(space, "Clear search")->click();
+    QCOMPARE(docs_sidebar_mode(space)->objectName(), QStringLiteral("docs-chapters"));
+  }
+
+  void indexArrivingAfterTheWorkspaceWentIsDropped() {
+    DocsRig rig;
+    rig.make();
+    rig.space.reset();
+    QCOMPARE(rig.executor.run_all(), std::size_t(1));
+    QCoreApplication::processEvents();  // nothing is left to receive it
+  }
+
+  void linksNavigateOpenTheBrowserOrDoNothing() {
+    DocsRig rig;
+    auto& space = rig.make();
+    QVERIFY(QTest::qWaitForWindowExposed(&space));
+    QWidget& page = *space.chapter_view()->widget();
+    QVERIFY(docs_click_text(page, "the web"));
+    QCOMPARE(rig.ui.web_addresses, std::vector<QString>{"https://example.org/docs"});
+    QVERIFY(docs_click_text(page, "mail"));
+    QVERIFY(docs_click_text(page, "shouting"));
+    // A forged address in the page is dropped too.
+    emit docs_block_with(page, "shouting")->anchorClicked(QUrl("file:///etc/passwd"));
+    QCOMPARE(rig.ui.web_addresses.size(), std::size_t(1));
+    QCOMPARE(space.navigation().current, std::optional<std::string>("getting-started"));
+    QVERIFY(space.navigation().back.empty());
+
+    QVERIFY(docs_click_text(page, "the second chapter"));
+    QCOMPARE(space.navigation().current, std::optional<std::string>("second"));
+    QCOMPARE(space.navigation().anchor, std::optional<std::string>("part-two"));
+    auto* back = docs_button(space, "Back");
+    auto* forward = docs_button(space, "Forward");
+    QVERIFY(back->isEnabled());
+    QVERIFY(!forward->isEnabled());
+    back->click();
+    QCOMPARE(space.navigation().current, std::optional<std::string>("getting-started"));
+    QVERIFY(forward->isEnabled());
+    QVERIFY(!back->isEnabled());
+    QCOMPARE(space.findChild<QLabel*>("docs-title")->text(), QString::fromUtf8("Start \u203a Getting started"));
+    // The contents follow.
+    auto* contents = space.findChild<QTreeWidget*>("docs-chapters");
+    QCOMPARE(contents->currentItem()->text(0), QStringLiteral("Getting started"));
+    // Previous on the first chapter does nothing; Next moves on.
+    docs_button(space, "Previous chapter")->click();
+    QCOMPARE(space.navigation().current, std::optional<std::string>("getting-started"));
+    docs_button(space, "Next chapter")->click();
+    QCOMPARE(space.navigation().current, std::optional<std::string>("examples"));
+    QVERIFY(!forward->isEnabled());  // a new move empties forward
+  }
+
+  void pageTextKeysAndAccessibility() {
+    DocsRig rig;
+    auto& space = rig.make();
+    space.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&space));
+    QWidget& page = *space.chapter_view()->widget();
+    // Outside text is never markup.
+    QVERIFY(docs_block_with(page, "<b>x</b> stays as written") != nullptr);
+    // Headings are headings, named by their anchor.
+    auto* heading = page.findChild<DocTextBlock*>("anchor-part-one");
+    QVERIFY(heading != nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(heading);
+    QCOMPARE(a->role(), QAccessible::Heading);
+    QCOMPARE(a->text(QAccessible::Description), QStringLiteral("level 2"));
+    // Strong is semibold, code monospaced in 13.5.
+    QTextCursor c(docs_block_with(page, "Read this")->document());
+    c.setPosition(6);
+    QCOMPARE(c.charFormat().fontWeight(), int(QFont::DemiBold));
+    // List markers count from 1 whatever the source says; children a dash.
+    QStringList markers;
+    for (auto* l : page.findChildren<QLabel*>("docs-list-marker")) markers << l->text();
+    QCOMPARE(markers, (QStringList{"1.", "2.", QString::fromUtf8("\u2013")}));
+    // Tooltips in the desktop's spelling.
+    QCOMPARE(docs_button(space, "Back")->toolTip(), QStringLiteral("Back (Ctrl+[)"));
+    QCOMPARE(docs_button(space, "Next chapter")->toolTip(), QStringLiteral("Next chapter (Ctrl+Alt+Down)"));
+
+    space.chapter_view()->setFocus();
+    QVERIFY(!space.search_field()->hasFocus());
+    QTest::keyClick(&space, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    // A button's key presses it for a moment, then acts.
+    QTRY_VERIFY(space.search_field()->hasFocus());
+  }
+
+  void examplesRunListenAndCleanUp() {
+    DocsRig rig;
+    rig.settings.values["TonvelDocsChapter"] = QStringLiteral("examples");
+    auto& space = rig.make();
+    auto blocks = space.chapter_view()->findChildren<views::CodeBlockView*>();
+    QCOMPARE(blocks.size(), qsizetype(3));
+    views::CodeBlockView* failing = blocks[0];
+    views::CodeBlockView* program = blocks[1];
+    views::CodeBlockView* module = blocks[2];
+    // An expected error has no Listen; a module neither, and names itself.
+    QVERIFY(failing->listen_button()->isHidden());
+    QVERIFY(module->listen_button()->isHidden());
+    QVERIFY(!program->listen_button()->isHidden());
+    QCOMPARE(views::CodeBlockView::label(*module->tag()), QStringLiteral("Module drums.kit"));
+
+    failing->run_button()->click();
+    QVERIFY(wait_until_docs([&] { return failing->findChild<QWidget*>("docs-run-result") != nullptr; }));
+    auto* symbol = failing->findChild<QLabel*>("docs-run-symbol");
+    QCOMPARE(symbol->property("docsSymbol").toString(), QStringLiteral("checkmark.circle.fill"));
+    // The diagnostic line reads "error[CODE] line N: message".
+    bool found = false;
+    for (auto* l : failing->findChild<QWidget*>("docs-run-result")->findChildren<QLabel*>()) {
+      found = found || l->text().startsWith(QStringLiteral("error[T3004] line 3: "));
+    }
+    QVERIFY(found);
+
+    models::DocRunner& runner = space.chapter_view()->runner();
+    program->listen_button()->click();
+    QVERIFY(wait_until_docs([&] { return runner.playing() == 2; }));
+    QCOMPARE(program->listen_button()->text(), QStringLiteral("Stop"));
+    QCOMPARE(failing->listen_button()->text(), QStringLiteral("Listen"));
+    const std::filesystem::path scratch = runner.directory();
+    QVERIFY(std::filesystem::exists(scratch));
+    // Another chapter: the old page goes and its runner cleans up.
+    docs_button(space, "Next chapter")->click();
+    QVERIFY(!std::filesystem::exists(scratch));
+  }
+
+ private:
+  static bool wait_until_docs(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
+};
+
+TONVEL_QT_TEST(DocumentationSpaceTest)
+#include "documentation_space_test.moc"

@@ -1,0 +1,66 @@
+// The documentation workspace reached the way a person reaches it: through
+// the window's own workspace switch, over the manual that ships beside the
+// program, with the window's menus in place.
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "qt_test_registry.hpp"
+#include "shell_fixture.hpp"
+#include "tonvel_ui/views/documentation/chapter_view.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
+
+using namespace zuph;
+using namespace zuph::testing;
+using tonvel_ui::core::Space;
+using tonvel_ui::views::DocumentationSpace;
+
+class DocumentationWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theSwitchOpensTheManualAndItsKeysWork() {
+    Shell shell;
+    shell.settings.values["TonvelDocsChapter"] = QStringLiteral("getting-started");
+    DocumentWindow* w = shell.window();
+    QAction* find = w->action("find");
+    const QKeySequence find_keys = find->shortcut();
+    QCOMPARE(find_keys, QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+
+    w->action("space-documentation")->trigger();
+    QCOMPARE(w->root().model().space(), Space::documentation);
+    auto* space = qobject_cast<DocumentationSpace*>(w->root().workspace());
+    QVERIFY(space != nullptr);
+    QVERIFY2(space->manual().has_value(), "the manual ships beside the program");
+    QCOMPARE(space->chapter_view()->chapter().id, std::string("getting-started"));
+
+    // The search button's keys win over "Find in Project…" while it shows.
+    QVERIFY(find->shortcut().isEmpty());
+    space->chapter_view()->setFocus();
+    QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(space->search_field()->hasFocus());
+
+    // Next chapter from the toolbar, then a search once the index is built.
+    QToolButton* next = nullptr;
+    for (auto* b : space->findChildren<QToolButton*>()) {
+      if (b->accessibleName() == QStringLiteral("Next chapter")) next = b;
+    }
+    QVERIFY(next != nullptr);
+    next->click();
+    QVERIFY(space->navigation().current != std::optional<std::string>("getting-started"));
+    QCOMPARE(shell.settings.values["docsLastChapter"].toString(), QString::fromStdString(*space->navigation().current));
+    QTest::keyClicks(space->search_field(), "instrument");
+    shell.executor.run_all();
+    QVERIFY(QTest::qWaitFor([&] { return space->has_index(); }));
+    QVERIFY(space->findChild<QListWidget*>("docs-results")->count() > 0);
+
+    // Another workspace gives the menu its keys back.
+    w->action("space-code")->trigger();
+    QCOMPARE(find->shortcut(), find_keys);
+  }
+};
+
+TONVEL_QT_TEST(DocumentationWindowTest)
+#include "documentation_window_test.moc"
