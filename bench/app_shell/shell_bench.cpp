@@ -49,6 +49,7 @@ class SilentUi final : public tonvel_ui::views::UiServices {
   bool reduce_motion() const override { return false; }
   void set_clipboard_text(const QString&) override {}
   void show_in_folder(const std::filesystem::path&) override {}
+  void open_web_address(const QString&) override {}
 };
 
 // One application for the process, never torn down: the windows' fonts
