@@ -14,7 +14,6 @@ namespace tonvel_ui::core {
 using tonvel_base::fixed_number_text;
 
 using tonvel_base::saturating_cast;
-namespace td = tonvel_design::core;
 
 namespace {
 

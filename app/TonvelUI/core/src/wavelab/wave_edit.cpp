@@ -11,7 +11,6 @@ namespace tonvel_ui::core {
 
 using tonvel_base::fixed_number_text;
 
-namespace td = tonvel_design::core;
 
 namespace {
 
