@@ -77,6 +77,7 @@ CodeEditor::CodeEditor(models::Scheduler& scheduler, Highlight highlight, QWidge
   connect(this, &QPlainTextEdit::selectionChanged, this, &CodeEditor::selection_changed);
   connect(this, &QPlainTextEdit::updateRequest, gutter_, [this](const QRect&, int) { gutter_->update(); });
   connect(document(), &QTextDocument::undoCommandAdded, this, &CodeEditor::forward_undo_command);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CodeEditor::report_place);
 }
 
 CodeEditor::~CodeEditor() {
@@ -143,6 +144,7 @@ const std::string& CodeEditor::text() const { return snapshot().utf8; }
 const core::OffsetMap& CodeEditor::offset_map() const { return snapshot().map; }
 
 void CodeEditor::load(const std::string& text, const std::string& path, const tonvel_project::Uuid& token) {
+  const bool other_path = path != path_;
   path_ = path;
   token_ = token;
   if (text != snapshot().utf8) {
@@ -162,7 +164,27 @@ void CodeEditor::load(const std::string& text, const std::string& path, const to
     setTextCursor(caret);
     selection_changed();
   }
+  if (other_path && inputs_.place) restore_place(*inputs_.place);
   restyle();
+}
+
+void CodeEditor::restore_place(const core::EditorPlace& place) {
+  const auto clamp = [end = static_cast<std::int64_t>(document()->characterCount() - 1)](std::int64_t at) {
+    return static_cast<int>(std::clamp<std::int64_t>(at, 0, end));
+  };
+  QTextCursor c(document());
+  c.setPosition(clamp(place.anchor));
+  c.setPosition(clamp(place.caret), QTextCursor::KeepAnchor);
+  setTextCursor(c);
+  // The caret first: placing it scrolls to it.
+  verticalScrollBar()->setValue(static_cast<int>(std::min<std::int64_t>(place.first_line, verticalScrollBar()->maximum())));
+  report_place();
+}
+
+void CodeEditor::report_place() {
+  if (loading_ || !inputs_.on_place) return;
+  const QTextCursor c = textCursor();
+  inputs_.on_place({c.anchor(), c.position(), verticalScrollBar()->value()});
 }
 
 const QTextCharFormat& CodeEditor::format_of(const core::TextStyle& style) {
@@ -296,6 +318,7 @@ void CodeEditor::selection_changed() {
   const ReportedCaret now{c.anchor(), c.position(), edit_serial_};
   if (now == reported_) return;
   reported_ = now;
+  report_place();
   const Snapshot& s = snapshot();
   const core::CaretReport report = core::caret_report(s.text, s.map, c.selectionStart());
   if (inputs_.on_cursor) inputs_.on_cursor(report.line, report.column, report.offset);

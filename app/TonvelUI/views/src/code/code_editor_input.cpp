@@ -128,6 +128,11 @@ bool CodeEditor::handle_editing_key(QKeyEvent* e) {
       if (e->modifiers() != Qt::NoModifier) return false;
       request_completions();
       return true;
+    case Qt::Key_Space:
+      // Ctrl+Space, the completion key Linux editors share.
+      if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
+      request_completions();
+      return true;
     default:
       break;
   }

@@ -41,21 +41,27 @@ void CodeSlot::push() {
   in.diagnostics = model_.compile_cycle().diagnostics();
   in.theme = theme_;
   in.font_size = font_size_;
-  if (const auto& request = sources.reveal_request()) {
-    in.reveal = CodeEditor::Reveal{request->path, request->utf8_start, request->utf8_end, request->token};
-  }
+  const auto& request = sources.reveal_request();
+  const bool reveals = request && !sources.was_revealed(*request) && request->path == in.path;
+  if (reveals) in.reveal = CodeEditor::Reveal{request->path, request->utf8_start, request->utf8_end, request->token};
   // The selected path is read when the change arrives.
   in.on_change = [this](const std::string& text) {
-    model_.sources().set_text(text, model_.sources().selected_source());
+    model_.sources().type_text(text, model_.sources().selected_source());
   };
   in.on_cursor = [this](std::int64_t line, std::int64_t column, std::int64_t offset) {
     model_.sources().set_cursor_offset(offset);
     if (cursor_observer_) cursor_observer_(line, column);
   };
+  in.place = sources.place(in.path);
+  in.on_place = [this](const core::EditorPlace& place) {
+    model_.sources().set_place(model_.sources().selected_source(), place);
+  };
   in.completions = [this](std::string text, std::int64_t offset, CodeEditor::CompletionReply reply) {
     ask_completions(std::move(text), offset, std::move(reply));
   };
   editor_.set_inputs(std::move(in));
+  // The editor carries out a request for its own path at once.
+  if (reveals) model_.sources().mark_revealed(*request);
 }
 
 void CodeSlot::ask_completions(std::string text, std::int64_t offset, CodeEditor::CompletionReply reply) {

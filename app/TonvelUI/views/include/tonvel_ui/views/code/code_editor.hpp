@@ -32,6 +32,7 @@
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_project/uuid.hpp"
 #include "tonvel_ui/core/code/editing.hpp"
+#include "tonvel_ui/core/code/editor_place.hpp"
 #include "tonvel_ui/core/code/editor_text_codec.hpp"
 #include "tonvel_ui/core/code/gutter.hpp"
 #include "tonvel_ui/core/code/offset_map.hpp"
@@ -76,6 +77,10 @@ class CodeEditor final : public QPlainTextEdit {
     std::optional<Reveal> reveal;
     std::function<void(const std::string&)> on_change;
     std::function<void(std::int64_t line, std::int64_t column, std::int64_t offset)> on_cursor;
+    // Where the editor stood in this path before; taken when the path is
+    // loaded. Every later move of the selection or the scroll is reported.
+    std::optional<core::EditorPlace> place;
+    std::function<void(const core::EditorPlace&)> on_place;
     // Answers, once, on the main thread (an empty list when there is none).
     std::function<void(std::string text, std::int64_t offset, CompletionReply reply)> completions;
   };
@@ -205,6 +210,8 @@ class CodeEditor final : public QPlainTextEdit {
     bool operator==(const ReportedCaret&) const = default;
   };
   ReportedCaret reported_;
+  void restore_place(const core::EditorPlace& place);
+  void report_place();
 
   QPointer<models::UndoManager> undo_;
   models::TimerHandle restyle_timer_;
