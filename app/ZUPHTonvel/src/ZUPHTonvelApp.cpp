@@ -111,8 +111,6 @@ void ZUPHApp::apply_appearance() {
     theme_->set_mode(tonvel_design::widgets::AppearanceMode::dark);
   } else if (mode == QLatin1String("light")) {
     theme_->set_mode(tonvel_design::widgets::AppearanceMode::light);
-  } else {
-    theme_->set_mode(tonvel_design::widgets::AppearanceMode::system);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "zuph/ZUPHTonvelApp.hpp"
 
@@ -40,10 +41,19 @@ class AppEntryTest : public QObject {
         {"dark ", AppearanceMode::system},  {"", AppearanceMode::system},     {"auto", AppearanceMode::system},
         {nullptr, AppearanceMode::system},  {"dark", AppearanceMode::dark},   {"LIGHT", AppearanceMode::system},
     };
+    const QPalette before = QApplication::palette();
     for (const auto& [stored, expected] : cases) {
       ZUPHApp app(*qApp, options_with(stored ? "TonvelAppearance" : nullptr, QString::fromUtf8(stored ? stored : "")));
       QCOMPARE(app.start(), 0);
-      QCOMPARE(tonvel_design::widgets::Theme::for_application(*qApp)->mode(), expected);
+      QCOMPARE(app.theme().mode(), expected);
+      if (expected != AppearanceMode::system) {
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 tonvel_design::widgets::palette_for(expected == AppearanceMode::dark ? tonvel_design::core::Appearance::dark
+                                                                                      : tonvel_design::core::Appearance::light)
+                     .color(QPalette::Window));
+      }
+      // The next case starts from the system's look again.
+      QApplication::setPalette(before);
     }
   }
 

@@ -61,9 +61,9 @@ bool playing_in_engine(tonvel_ui::models::AudioService& audio) {
 // The session works in order: once a compile asked after a request has
 // come back, so has that request's answer.
 bool after_the_sessions_work(DocumentWindow* w) {
-  auto& cycle = w->root().model().compile_cycle();
-  cycle.compile(false);
-  return wait_until([&] { return !cycle.compile_pending(); });
+  auto answered = std::make_shared<bool>(false);
+  w->root().model().compile_cycle().compile(false, [answered](bool) { *answered = true; });
+  return wait_until([&] { return *answered; });
 }
 
 // Runs an outside reader on a written file: its exit status and output.
@@ -197,6 +197,7 @@ class ShellBridgeTest : public QObject {
       shell.ui.save_answer = dir.path() / "plain" / "song";
       w->action(command)->trigger();
       QVERIFY(after_the_sessions_work(w));
+      QCOMPARE(shell.ui.alerts.size(), std::size_t{1});
       QCOMPARE(shell.ui.alerts.back().title, QString("The export failed"));
       QVERIFY(!shell.ui.alerts.back().text.isEmpty());
       shell.ui.alerts.clear();

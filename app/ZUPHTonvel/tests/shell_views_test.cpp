@@ -12,6 +12,7 @@
 
 #include "qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"

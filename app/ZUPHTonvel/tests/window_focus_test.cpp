@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -34,7 +35,7 @@ using tonvel_ui::views::CodeSpace;
 
 namespace {
 
-CodeSpace* code_space_of(DocumentWindow* w) { return qobject_cast<CodeSpace*>(w->root().workspace()); }
+CodeSpace* shown_code(DocumentWindow* w) { return qobject_cast<CodeSpace*>(w->root().workspace()); }
 
 bool focus_inside(const QWidget* area) {
   const QWidget* focus = QApplication::focusWidget();
@@ -68,12 +69,12 @@ class WindowFocusTest : public QObject {
     Shell shell;
     DocumentWindow* w = shell.window();
     QVERIFY(focus_inside(w->root().workspace()));
-    QVERIFY(code_space_of(w)->editor().hasFocus());
+    QVERIFY(shown_code(w)->editor().hasFocus());
     for (int key : {Qt::Key_3, Qt::Key_2, Qt::Key_6, Qt::Key_1}) {
       QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::ControlModifier);
       QVERIFY2(focus_inside(w->root().workspace()), qPrintable(QString::number(key - Qt::Key_0)));
     }
-    QVERIFY(code_space_of(w)->editor().hasFocus());
+    QVERIFY(shown_code(w)->editor().hasFocus());
     for (int i : {2, 5, 0}) {
       QAbstractButton* option = w->root().toolbar()->picker_option(i);
       QTest::mouseClick(option, Qt::LeftButton);
@@ -94,11 +95,12 @@ class WindowFocusTest : public QObject {
     fixable.fix = tonvel_bridge::DiagnosticFix{"Replace with D4", 13, 15, "D4"};
     shell.compilers.back()->answer_compile(with_errors({fixable}));
 
-    CodeSpace* code = code_space_of(w);
+    CodeSpace* code = shown_code(w);
     auto* list = code->findChild<QListView*>();
     QVERIFY(list);
-    const QModelIndex row = list->model()->index(0, 0);
-    list->setCurrentIndex(row);
+    // The row chosen by the keys, which stay in the list.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
     auto* fix = list->findChild<QPushButton*>(QStringLiteral("diagnostic-fix"));
     QVERIFY(fix && fix->isVisible());
     w->root().toolbar()->compile_button()->setFocus();  // the keys elsewhere
@@ -116,7 +118,7 @@ class WindowFocusTest : public QObject {
   void ctrlSpaceAsksForCompletions() {
     Shell shell;
     DocumentWindow* w = shell.window();
-    auto& editor = code_space_of(w)->editor();
+    auto& editor = shown_code(w)->editor();
     auto& compiler = *shell.compilers.back();
     QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
     const auto at = static_cast<std::int64_t>(w->root().model().project().text(w->root().model().project().main_path())->size());
@@ -140,7 +142,7 @@ class WindowFocusTest : public QObject {
     bool listed = false;
     for (const auto& item : palette->filtered()) {
       QVERIFY2(item.detail.find("\u2318") == std::string::npos, item.detail.c_str());
-      listed = listed || (item.title == "Command Palette\u2026" && item.detail == "Ctrl+Shift+P");
+      listed = listed || (item.title == "Format Source" && item.detail == "Ctrl+Shift+I");
     }
     QVERIFY(listed);
     for (const QLabel* label : palette->findChildren<QLabel*>()) QVERIFY(!label->text().contains(QChar(0x2318)));
@@ -165,7 +167,7 @@ class WindowFocusTest : public QObject {
     shell.compilers.back()->answer_compile(with_errors({error_in("first_light.tonvel", 35, 37)}));
     QCOMPARE(model.compile_cycle().diagnostics().at(0).file, std::string("src/main.tonvel"));
 
-    CodeSpace* code = code_space_of(w);
+    CodeSpace* code = shown_code(w);
     QCOMPARE(code->tabs().size(), std::size_t{1});
     QCOMPARE(code->tabs()[0]->tab().title, std::string("first_light.tonvel"));
     auto* console = code->findChild<tonvel_ui::views::ConsoleView*>();

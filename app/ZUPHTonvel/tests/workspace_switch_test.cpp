@@ -23,7 +23,7 @@ using tonvel_ui::views::CodeSpace;
 
 namespace {
 
-CodeEditor& editor_of(DocumentWindow* w) {
+CodeEditor& switched_editor(DocumentWindow* w) {
   auto* code = qobject_cast<CodeSpace*>(w->root().workspace());
   if (!code) qFatal("the code workspace is not shown");
   return code->editor();
@@ -65,31 +65,31 @@ class WorkspaceSwitchTest : public QObject {
 
     w->action("format")->trigger();
     QCOMPARE(text(), canonical);
-    QVERIFY(editor_of(w).hasFocus());
+    QVERIFY(switched_editor(w).hasFocus());
     press(Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(&editor_of(w), "xyz");
+    QTest::keyClicks(&switched_editor(w), "xyz");
     QCOMPARE(text(), canonical + "xyz");
 
     tour(w);
     QVERIFY(w->action("undo")->isEnabled());
     press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(text(), canonical);
-    QCOMPARE(editor_of(w).text(), canonical);
+    QCOMPARE(switched_editor(w).text(), canonical);
     tour(w);
     press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(text(), messy);
-    QCOMPARE(editor_of(w).text(), messy);
+    QCOMPARE(switched_editor(w).text(), messy);
     press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(text(), canonical);
     tour(w);
     press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(text(), canonical + "xyz");
-    QCOMPARE(editor_of(w).text(), canonical + "xyz");
+    QCOMPARE(switched_editor(w).text(), canonical + "xyz");
     QVERIFY(!w->action("redo")->isEnabled());
 
     // New typing after an undo is a step of its own, and it clears the redo.
     press(Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClicks(&editor_of(w), "q");
+    QTest::keyClicks(&switched_editor(w), "q");
     QVERIFY(!w->action("redo")->isEnabled());
     press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(text(), canonical);
@@ -100,21 +100,22 @@ class WorkspaceSwitchTest : public QObject {
   void theCaretSelectionAndScrollComeBackWithTheEditor() {
     Shell shell;
     DocumentWindow* w = shell.window();
-    CodeEditor& before = editor_of(w);
+    CodeEditor& before = switched_editor(w);
     press(Qt::Key_End, Qt::ControlModifier);
     for (int i = 0; i < 4; ++i) press(Qt::Key_Up);
     for (int i = 0; i < 3; ++i) press(Qt::Key_Left, Qt::ShiftModifier);
-    const QTextCursor chosen = before.textCursor();
-    QVERIFY(chosen.hasSelection());
+    QVERIFY(before.textCursor().hasSelection());
+    const int anchor = before.textCursor().anchor();
+    const int caret = before.textCursor().position();
     const int scrolled = before.verticalScrollBar()->value();
     QVERIFY2(scrolled > 0, "the text must be longer than the editor");
 
     press(Qt::Key_3, Qt::ControlModifier);
     press(Qt::Key_1, Qt::ControlModifier);
-    CodeEditor& after = editor_of(w);
+    CodeEditor& after = switched_editor(w);
     QCoreApplication::processEvents();
-    QCOMPARE(after.textCursor().anchor(), chosen.anchor());
-    QCOMPARE(after.textCursor().position(), chosen.position());
+    QCOMPARE(after.textCursor().anchor(), anchor);
+    QCOMPARE(after.textCursor().position(), caret);
     QCOMPARE(after.verticalScrollBar()->value(), scrolled);
     QVERIFY(after.hasFocus());
 
@@ -123,8 +124,8 @@ class WorkspaceSwitchTest : public QObject {
     press(Qt::Key_2, Qt::ControlModifier);
     press(Qt::Key_1, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    QCOMPARE(editor_of(w).verticalScrollBar()->value(), 0);
-    QCOMPARE(editor_of(w).textCursor().position(), chosen.position());
+    QCOMPARE(switched_editor(w).verticalScrollBar()->value(), 0);
+    QCOMPARE(switched_editor(w).textCursor().position(), caret);
   }
 };
 

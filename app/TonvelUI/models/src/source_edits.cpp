@@ -56,7 +56,9 @@ void SourceEdits::type_text(const std::string& text, const std::string& path) {
   const std::string* current = model_.project().bundle().source(path);
   if (!current || *current == text) return;
   const UndoManager* undo = model_.undo_manager();
-  if (undo && undo->newest_undo_owner() == this && typing_path_ == path) {
+  // The run goes on while its step is the newest and nothing waits to be
+  // redone (new typing must clear that).
+  if (undo && undo->newest_undo_owner() == this && !undo->can_redo() && typing_path_ == path) {
     set_text(text, path);
     return;
   }

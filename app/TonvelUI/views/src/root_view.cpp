@@ -177,12 +177,12 @@ PaletteView* RootView::make_palette(core::PaletteMode mode, QWidget* parent) {
       break;
     case core::PaletteMode::open:
       entries = [&target, &model, symbols](std::string_view) {
-        return core::open_items(target, model.project().source_paths(), *symbols, model.project().source_names());
+        return core::open_items(target, model.project().source_paths(), *symbols, model.project().shown_source_names());
       };
       break;
     case core::PaletteMode::search:
       entries = [&target, &model](std::string_view query) {
-        return core::search_items(target, models::palette_sources(model), query, model.project().source_names());
+        return core::search_items(target, models::palette_sources(model), query, model.project().shown_source_names());
       };
       break;
   }

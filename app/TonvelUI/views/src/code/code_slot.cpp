@@ -1,5 +1,7 @@
 #include "tonvel_ui/views/code/code_slot.hpp"
 
+#include <QTextDocument>
+
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
@@ -9,6 +11,9 @@ namespace tonvel_ui::views {
 
 CodeSlot::CodeSlot(models::DocumentModel& model, CodeEditor& editor)
     : QObject(&editor), model_(model), editor_(editor) {
+  // The typing's history is the document's (its steps act on the model's
+  // text), not the text edit's, which goes with the view.
+  editor_.document()->setUndoRedoEnabled(false);
   using S = models::SourceEdits;
   for (auto signal : {&S::selectedSourceChanged, &S::externalEditTokenChanged, &S::revealRequestChanged}) {
     connect(&model_.sources(), signal, this, &CodeSlot::push);

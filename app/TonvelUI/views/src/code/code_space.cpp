@@ -171,9 +171,6 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
   editor_ = new CodeEditor(model_.scheduler());
   editor_->setParent(pane);
   editor_->set_undo_manager(model_.undo_manager());
-  // The typing's history is the document's (each step acts on the model's
-  // text), not the text edit's, which goes with the view.
-  editor_->document()->setUndoRedoEnabled(false);
   slot_ = new CodeSlot(model_, *editor_);
   // The workspace's focus is the editor's.
   setFocusProxy(editor_);
@@ -262,7 +259,7 @@ void CodeSpace::sync_tabs() {
   const auto& project = model_.project();
   std::vector<std::string> paths = project.source_paths();
   const auto rows = core::source_tabs(paths, project.main_path(), model_.sources().selected_source(),
-                                      model_.compile_cycle().diagnostics(), project.source_names());
+                                      model_.compile_cycle().diagnostics(), project.shown_source_names());
   if (paths != tab_paths_) {
     // The set of sources changed: the tabs are made again.
     for (SourceTabButton* tab : tabs_) delete tab;

@@ -246,7 +246,7 @@ void ConsoleView::refill() {
     // The refill is not the user's choice: it keeps the chosen row chosen
     // and reveals nothing.
     const QSignalBlocker blocker(list_->selectionModel());
-    rows_->refill(cycle.conflicts(), cycle.diagnostics(), model_.project().source_names());
+    rows_->refill(cycle.conflicts(), cycle.diagnostics(), model_.project().shown_source_names());
     if (selection_) {
       const int row = rows_->row_of(*selection_);
       if (row >= 0) {
