@@ -90,14 +90,19 @@ class WindowFocusTest : public QObject {
     DocumentWindow* w = shell.window();
     auto& model = w->root().model();
     const std::string main = model.project().main_path();
-    model.sources().set_text("play C4\nplay qq\n", main);
+    auto& compiler = *shell.compilers.back();
+    QVERIFY(compiler.answer_compile(tonvel_ui::models::testing::compiled()));
+    model.sources().replace_text("play C4\nplay qq\n", main, "Replace");
+    model.compile_cycle().compile(false);
     TonvelDiagnostic fixable = error_in(main, 13, 15);
     fixable.fix = tonvel_bridge::DiagnosticFix{"Replace with D4", 13, 15, "D4"};
-    shell.compilers.back()->answer_compile(with_errors({fixable}));
+    QVERIFY(compiler.answer_compile(with_errors({fixable})));
 
     CodeSpace* code = shown_code(w);
     auto* list = code->findChild<QListView*>();
     QVERIFY(list);
+    QCOMPARE(list->model()->rowCount(), 1);
+    QVERIFY(list->isVisible());
     // The row chosen by the keys, which stay in the list.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Home);

@@ -4,6 +4,7 @@
 // caret, selection and scroll in each source.
 
 #include <QAction>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <fstream>
@@ -118,6 +119,11 @@ class WorkspaceSwitchTest : public QObject {
     QCOMPARE(after.textCursor().position(), caret);
     QCOMPARE(after.verticalScrollBar()->value(), scrolled);
     QVERIFY(after.hasFocus());
+    // The footer tells where the caret came back to.
+    auto* footer_caret = w->root().workspace()->findChild<QLabel*>(QStringLiteral("caret-position"));
+    QVERIFY(footer_caret);
+    QVERIFY2(footer_caret->text().startsWith(QStringLiteral("Ln %1,").arg(after.textCursor().blockNumber() + 1)),
+             qPrintable(footer_caret->text()));
 
     // Scrolled away from the caret, the scroll is what comes back.
     after.verticalScrollBar()->setValue(0);

@@ -78,6 +78,7 @@ CodeEditor::CodeEditor(models::Scheduler& scheduler, Highlight highlight, QWidge
   connect(this, &QPlainTextEdit::updateRequest, gutter_, [this](const QRect&, int) { gutter_->update(); });
   connect(document(), &QTextDocument::undoCommandAdded, this, &CodeEditor::forward_undo_command);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CodeEditor::report_place);
+  connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { pending_first_line_.reset(); });
 }
 
 CodeEditor::~CodeEditor() {
@@ -177,12 +178,15 @@ void CodeEditor::restore_place(const core::EditorPlace& place) {
   c.setPosition(clamp(place.caret), QTextCursor::KeepAnchor);
   setTextCursor(c);
   // The caret first: placing it scrolls to it.
-  verticalScrollBar()->setValue(static_cast<int>(std::min<std::int64_t>(place.first_line, verticalScrollBar()->maximum())));
-  report_place();
+  const int line = static_cast<int>(std::clamp<std::int64_t>(place.first_line, 0, document()->blockCount()));
+  verticalScrollBar()->setValue(line);
+  // The layout may still resize the editor: the line holds until the user
+  // moves.
+  pending_first_line_ = line;
 }
 
 void CodeEditor::report_place() {
-  if (loading_ || !inputs_.on_place) return;
+  if (loading_ || pending_first_line_ || !inputs_.on_place) return;
   const QTextCursor c = textCursor();
   inputs_.on_place({c.anchor(), c.position(), verticalScrollBar()->value()});
 }
@@ -263,6 +267,7 @@ core::Utf16Range CodeEditor::selection() const {
 }
 
 void CodeEditor::reveal(std::int64_t utf8_start, std::int64_t utf8_end) {
+  pending_first_line_.reset();
   const Snapshot& s = snapshot();
   const std::int64_t length16 = s.map.utf16_count();
   const std::int64_t start16 = s.map.utf16_from_utf8(utf8_start);
@@ -298,6 +303,11 @@ void CodeEditor::text_changed() {
   schedule_restyle();
   gutter_->update();
   refilter_completions();
+}
+
+void CodeEditor::report_caret() {
+  reported_ = {};
+  selection_changed();
 }
 
 void CodeEditor::selection_changed() {
@@ -352,8 +362,14 @@ void CodeEditor::place_gutter() {
   gutter_->setGeometry(r.left(), r.top(), static_cast<int>(core::kGutterWidth), r.height());
 }
 
+void CodeEditor::showEvent(QShowEvent* event) {
+  QPlainTextEdit::showEvent(event);
+  if (pending_first_line_) verticalScrollBar()->setValue(*pending_first_line_);
+}
+
 void CodeEditor::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
+  if (pending_first_line_) verticalScrollBar()->setValue(*pending_first_line_);
   place_gutter();
   if (find_->isVisible()) find_->open();
 }

@@ -35,6 +35,8 @@ void CodeSlot::set_font_size(double points) {
 
 void CodeSlot::set_cursor_observer(std::function<void(std::int64_t, std::int64_t)> observer) {
   cursor_observer_ = std::move(observer);
+  // The editor may have its caret from a restored place already.
+  editor_.report_caret();
 }
 
 void CodeSlot::push() {

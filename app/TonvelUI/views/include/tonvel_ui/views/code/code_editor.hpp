@@ -104,6 +104,8 @@ class CodeEditor final : public QPlainTextEdit {
 
   // The window's undo manager; none leaves undo to the text document.
   void set_undo_manager(models::UndoManager* manager);
+  // Reports the caret again, to a newly interested owner.
+  void report_caret();
 
   // The text as the model holds it, in UTF-8, and its offset map.
   const std::string& text() const;
@@ -129,6 +131,7 @@ class CodeEditor final : public QPlainTextEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   QMimeData* createMimeDataFromSelection() const override;
@@ -210,6 +213,9 @@ class CodeEditor final : public QPlainTextEdit {
     bool operator==(const ReportedCaret&) const = default;
   };
   ReportedCaret reported_;
+  // The first line to show, restored before the editor had its size: the
+  // layout's scrolling until it is shown is not the user's.
+  std::optional<int> pending_first_line_;
   void restore_place(const core::EditorPlace& place);
   void report_place();
 
