@@ -6,7 +6,7 @@
 #include <QAction>
 #include <QTest>
 
-#include "model_test_support.hpp"
+#include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 

@@ -103,9 +103,9 @@ class WindowFocusTest : public QObject {
     QVERIFY(list);
     QCOMPARE(list->model()->rowCount(), 1);
     QVERIFY(list->isVisible());
-    // The row chosen by the keys, which stay in the list.
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Home);
+    // The row chosen by a click on its message.
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 40, row.center().y()));
     auto* fix = list->findChild<QPushButton*>(QStringLiteral("diagnostic-fix"));
     QVERIFY(fix && fix->isVisible());
     w->root().toolbar()->compile_button()->setFocus();  // the keys elsewhere

@@ -126,7 +126,7 @@ class WorkspaceSwitchTest : public QObject {
              qPrintable(footer_caret->text()));
 
     // Scrolled away from the caret, the scroll is what comes back.
-    after.verticalScrollBar()->setValue(0);
+    after.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
     press(Qt::Key_2, Qt::ControlModifier);
     press(Qt::Key_1, Qt::ControlModifier);
     QCoreApplication::processEvents();

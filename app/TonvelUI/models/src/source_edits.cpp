@@ -53,9 +53,9 @@ std::optional<core::EditorPlace> SourceEdits::place(const std::string& path) con
 void SourceEdits::set_place(const std::string& path, const core::EditorPlace& place) { places_[path] = place; }
 
 void SourceEdits::type_text(const std::string& text, const std::string& path) {
-  const std::string* current = model_.project().bundle().source(path);
+  const std::string* current = project_.bundle().source(path);
   if (!current || *current == text) return;
-  const UndoManager* undo = model_.undo_manager();
+  const UndoManager* undo = project_.undo_manager();
   // The run goes on while its step is the newest and nothing waits to be
   // redone (new typing must clear that).
   if (undo && undo->newest_undo_owner() == this && !undo->can_redo() && typing_path_ == path) {
@@ -67,7 +67,7 @@ void SourceEdits::type_text(const std::string& text, const std::string& path) {
   typing_path_ = path;
   QPointer<SourceEdits> self(this);
   // Undo puts the text before the run back; its redo is a replacement.
-  model_.project().register_undo(
+  project_.register_undo(
       [self, old = std::move(old), path] {
         if (self) self->replace_text(old, path, QString());
       },

@@ -78,7 +78,8 @@ CodeEditor::CodeEditor(models::Scheduler& scheduler, Highlight highlight, QWidge
   connect(this, &QPlainTextEdit::updateRequest, gutter_, [this](const QRect&, int) { gutter_->update(); });
   connect(document(), &QTextDocument::undoCommandAdded, this, &CodeEditor::forward_undo_command);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CodeEditor::report_place);
-  connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { pending_first_line_.reset(); });
+  // The user's scrolling (the wheel, the bar's arrows and drags).
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { pending_first_line_.reset(); });
 }
 
 CodeEditor::~CodeEditor() {
