@@ -6,6 +6,8 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 
 #include "tonvel_ui/core/file_names.hpp"
 #include "tonvel_ui/core/space.hpp"
@@ -63,7 +65,9 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
       model_(std::make_unique<tonvel_ui::models::DocumentModel>(*document_, model_services(services))) {
   setObjectName(QStringLiteral("documentWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  resize(kDefaultWidth, kDefaultHeight);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int title = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  resize(first_size(screen ? screen->availableSize() : QSize(kDefaultWidth, kDefaultHeight), QSize(0, title)));
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 
   auto& model = *model_;
@@ -101,6 +105,13 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
           });
   refresh_commands();
   refresh_title();
+}
+
+QSize DocumentWindow::first_size(QSize available, QSize frame) {
+  const QSize room = available - frame;
+  return QSize(kDefaultWidth, kDefaultHeight)
+      .boundedTo(room)
+      .expandedTo(QSize(kMinimumWidth, kMinimumHeight));
 }
 
 DocumentWindow::~DocumentWindow() { controller_.forget(this); }

@@ -322,7 +322,6 @@ class DocumentWindowTest : public QObject {
       QCOMPARE(app.documents().windows().size(), std::size_t{1});
       QVERIFY(app.documents().windows()[0]->root().model().project().is_project());
       QCOMPARE(app.should_open_untitled_file(), std::string(stored) == "NO");
-      QCOMPARE(app.documents().windows()[0]->size(), QSize(DocumentWindow::kDefaultWidth, DocumentWindow::kDefaultHeight));
     }
   }
 

@@ -1,13 +1,17 @@
 // Windows over the library's own compiler sessions and the real audio host
 // with the null output: the first compile of each window, the toolbar's
-// Compile while playing, the Transport menu's play and pause, and which
-// window's closing silences the shared engine.
+// Compile while playing, the Transport menu's play and pause, Space in the
+// studio, which window's closing silences the shared engine, and the files
+// the exports write, read back by outside tools.
 
 #include <QAction>
+#include <QProcess>
 #include <QTest>
+#include <fstream>
 
 #include "qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
@@ -53,6 +57,29 @@ struct BridgeShell {
 bool playing_in_engine(tonvel_ui::models::AudioService& audio) {
   return wait_until([&] { return audio.engine().state() == TransportState::playing; });
 }
+
+// The session works in order: once a compile asked after a request has
+// come back, so has that request's answer.
+bool after_the_sessions_work(DocumentWindow* w) {
+  auto answered = std::make_shared<bool>(false);
+  w->root().model().compile_cycle().compile(false, [answered](bool) { *answered = true; });
+  return wait_until([&] { return *answered; });
+}
+
+// Runs an outside reader on a written file: its exit status and output.
+std::pair<int, QString> read_with(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForFinished(60000)) return {-1, QStringLiteral("did not finish")};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+// mido opens the file and counts its note-on messages.
+constexpr const char* kMidoNotes =
+    "import sys, mido\n"
+    "f = mido.MidiFile(sys.argv[1])\n"
+    "print(sum(1 for t in f.tracks for m in t if m.type == 'note_on' and m.velocity > 0))\n";
 
 }  // namespace
 
@@ -113,6 +140,68 @@ class ShellBridgeTest : public QObject {
     QTest::mouseClick(w->root().toolbar()->compile_button(), Qt::LeftButton);
     QVERIFY(wait_until([&] { return model.transport().loaded_revision() == edited; }));
     QVERIFY(model.transport().is_playing());
+  }
+
+  // Ctrl+3 shows the studio with the keys in it: Space plays and pauses,
+  // also after a click on the picker.
+  void spaceInTheStudioPlaysAndPauses() {
+    BridgeShell shell;
+    DocumentWindow* w = shell.compiled_window();
+    QVERIFY(w);
+    auto& transport = w->root().model().transport();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(w->root().model().space(), tonvel_ui::core::Space::studio);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(wait_until([&] { return transport.is_playing(); }));
+    QVERIFY(playing_in_engine(shell.audio));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!transport.is_playing());
+    QVERIFY(w->root().model().space() == tonvel_ui::core::Space::studio);
+
+    QTest::mouseClick(w->root().toolbar()->picker_option(1), Qt::LeftButton);
+    QTest::mouseClick(w->root().toolbar()->picker_option(2), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(w->root().model().space(), tonvel_ui::core::Space::studio);
+    QVERIFY(wait_until([&] { return transport.is_playing(); }));
+  }
+
+  // The exports of the new project write files outside readers open; a
+  // folder that cannot be written says so.
+  void exportsWriteFilesOutsideReadersOpen() {
+    tonvel_testing::TempDir dir;
+    BridgeShell shell;
+    DocumentWindow* w = shell.compiled_window();
+    QVERIFY(w);
+    const auto midi = dir.path() / "song.mid";
+    shell.ui.save_answer = midi;
+    w->action("export-midi")->trigger();
+    QVERIFY(after_the_sessions_work(w));
+    const auto [midi_status, notes] = read_with(QStringLiteral("/usr/bin/python3"),
+                                                {QStringLiteral("-c"), kMidoNotes, QString::fromStdString(midi.string())});
+    QVERIFY2(midi_status == 0, qPrintable(notes));
+    QVERIFY2(notes.trimmed().toInt() > 0, qPrintable(notes));
+
+    const auto xml = dir.path() / "song.musicxml";
+    shell.ui.save_answer = xml;
+    w->action("export-musicxml")->trigger();
+    QVERIFY(after_the_sessions_work(w));
+    const auto [xml_status, xml_out] =
+        read_with(QStringLiteral("xmllint"), {"--noout", "--nonet", QString::fromStdString(xml.string())});
+    QVERIFY2(xml_status == 0, qPrintable(xml_out));
+    for (const auto& alert : shell.ui.alerts) QVERIFY2(alert.title != "The export failed", qPrintable(alert.text));
+
+    // Under a plain file no folder can be made.
+    std::ofstream(dir.path() / "plain") << "x";
+    shell.ui.alerts.clear();
+    for (const char* command : {"export-midi", "export-musicxml"}) {
+      shell.ui.save_answer = dir.path() / "plain" / "song";
+      w->action(command)->trigger();
+      QVERIFY(after_the_sessions_work(w));
+      QCOMPARE(shell.ui.alerts.size(), std::size_t{1});
+      QCOMPARE(shell.ui.alerts.back().title, QString("The export failed"));
+      QVERIFY(!shell.ui.alerts.back().text.isEmpty());
+      shell.ui.alerts.clear();
+    }
   }
 
   void closingThePlayingWindowSilencesTheEngineAndNoOtherDoes() {

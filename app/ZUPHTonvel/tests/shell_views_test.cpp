@@ -1,15 +1,18 @@
 // The window's small views with fixed data: the master strip's seeks and
 // its empty lines, the status bar's texts and monitor slider, the run-state
-// badge; and pictures of the window, the status bar and the master strip in
+// badge, the code workspace's footer; and pictures of the window, the status bar and the master strip in
 // both appearances, written into the build folder for a person to look at.
 
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QSlider>
 #include <QTest>
 
 #include "qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
@@ -99,6 +102,34 @@ class ShellViewsTest : public QObject {
     QCOMPARE(shell.audio.monitor_gain_db(), -60.0);
     emit shell.audio.monitorGainDbChanged();
     QCOMPARE(bar->monitor_label()->text(), QString::fromUtf8("-\u221E dB"));
+  }
+
+  // The footer row: the caret, a flexible space, the theme and size menu,
+  // then the fixed text in the tertiary colour; the menu holds no text of
+  // its own beyond its items.
+  void theCodeFootersRowEndsWithTheFixedText() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    auto* footer = w->root().workspace()->findChild<QWidget*>(QStringLiteral("code-footer"));
+    QVERIFY(footer);
+    auto* row = qobject_cast<QHBoxLayout*>(footer->layout());
+    QVERIFY(row);
+    QCOMPARE(row->count(), 4);
+    QCOMPARE(row->itemAt(0)->widget()->objectName(), QString("caret-position"));
+    QVERIFY(row->itemAt(1)->spacerItem());
+    QCOMPARE(row->itemAt(2)->widget()->objectName(), QString("theme-size-menu"));
+    auto* fixed = qobject_cast<QLabel*>(row->itemAt(3)->widget());
+    QVERIFY(fixed && fixed->isVisible());
+    QCOMPARE(fixed->text(), QString::fromUtf8("Tonvel 0.1 \u00B7 UTF-8"));
+    QCOMPARE(fixed->font().pointSizeF(), tw::to_qfont(td::fonts::value).pointSizeF());
+    const auto* menu = static_cast<QToolButton*>(row->itemAt(2)->widget())->menu();
+    for (const QAction* item : menu->actions()) QVERIFY(!item->text().contains(QStringLiteral("UTF-8")));
+    for (const auto& [look, name] : {std::pair{td::Appearance::light, "light"}, {td::Appearance::dark, "dark"}}) {
+      w->setPalette(tw::palette_for(look));
+      QCoreApplication::processEvents();
+      QCOMPARE(fixed->palette().color(QPalette::WindowText), tw::to_qcolor(td::color(td::ColorToken::textTertiary, look)));
+      save_picture(*footer, QStringLiteral("code-footer-%1.png").arg(name));
+    }
   }
 
   void theBadgeFollowsEditsAndCompiles() {

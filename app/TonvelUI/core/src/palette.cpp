@@ -26,11 +26,6 @@ constexpr ModeRow kModes[] = {
 
 const ModeRow& row_of(PaletteMode mode) { return kModes[static_cast<int>(mode)]; }
 
-std::string last_component(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string_view raw_value(PaletteMode mode) { return row_of(mode).raw; }
@@ -54,29 +49,30 @@ std::vector<PaletteItem> command_items(const CommandContext& context, std::funct
 }
 
 std::vector<PaletteItem> open_items(PaletteTarget& target, const std::vector<std::string>& source_paths,
-                                    const std::vector<PaletteSymbol>& symbols) {
+                                    const std::vector<PaletteSymbol>& symbols, const ShownSourceNames& names) {
   PaletteTarget* t = &target;
   std::vector<PaletteItem> items;
   items.reserve(source_paths.size() + symbols.size());
   for (const std::string& path : source_paths) {
-    items.push_back({"file-" + path, last_component(path), path, "doc.text", [t, path] { t->open_source(path); }});
+    items.push_back({"file-" + path, names.shown_name(path), names.shown_path(path), "doc.text",
+                     [t, path] { t->open_source(path); }});
   }
   for (const PaletteSymbol& entry : symbols) {
     const auto& symbol = entry.symbol;
     items.push_back({fmt::format("sym-{}-{}-{}", entry.path, symbol.start, symbol.name), symbol.name,
-                     fmt::format("{} · {}", symbol.kind, last_component(entry.path)), "number",
+                     fmt::format("{} · {}", symbol.kind, names.shown_name(entry.path)), "number",
                      [t, path = entry.path, start = symbol.start] { t->reveal(path, start, start); }});
   }
   return items;
 }
 
 std::vector<PaletteItem> search_items(PaletteTarget& target, const std::map<std::string, std::string_view>& sources,
-                                      std::string_view query) {
+                                      std::string_view query, const ShownSourceNames& names) {
   PaletteTarget* t = &target;
   std::vector<PaletteItem> items;
   for (SearchHit& hit : search_project(sources, query, kPaletteSearchLimit)) {
     items.push_back({fmt::format("hit-{}-{}", hit.path, hit.utf8_start), std::move(hit.text),
-                     fmt::format("{}:{}", last_component(hit.path), hit.line), "text.magnifyingglass",
+                     fmt::format("{}:{}", names.shown_name(hit.path), hit.line), "text.magnifyingglass",
                      [t, path = hit.path, start = hit.utf8_start, end = hit.utf8_end] { t->reveal(path, start, end); }});
   }
   return items;

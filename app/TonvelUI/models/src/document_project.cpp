@@ -57,6 +57,11 @@ std::string DocumentProject::compile_name() const {
   return "main.tonvel";
 }
 
+core::ShownSourceNames DocumentProject::shown_source_names() const {
+  if (is_project_ || !file_url_ || !file_url_->has_filename()) return {};
+  return {bundle_.manifest.main, file_url_->filename().string()};
+}
+
 std::filesystem::path DocumentProject::cache_directory() const {
   return tonvel_project::ProjectLocations(is_project_ ? bundle_.manifest.id : scratch_id_).caches;
 }
@@ -103,9 +108,10 @@ UndoManager* DocumentProject::undo_manager() const { return undo_.data(); }
 
 void DocumentProject::set_undo_manager(UndoManager* manager) { undo_ = manager; }
 
-void DocumentProject::register_undo(std::function<void()> handler, const std::optional<QString>& name) {
+void DocumentProject::register_undo(std::function<void()> handler, const std::optional<QString>& name,
+                                    const void* owner) {
   if (!undo_) return;
-  undo_->register_undo(std::move(handler));
+  undo_->register_undo(std::move(handler), owner);
   if (name) undo_->set_action_name(*name);
 }
 

@@ -45,6 +45,35 @@ void SourceEdits::set_text(const std::string& text, const std::string& path) {
   cycle_.schedule_compile(CompileCycle::kTypingDelay);
 }
 
+std::optional<core::EditorPlace> SourceEdits::place(const std::string& path) const {
+  const auto it = places_.find(path);
+  return it == places_.end() ? std::nullopt : std::optional(it->second);
+}
+
+void SourceEdits::set_place(const std::string& path, const core::EditorPlace& place) { places_[path] = place; }
+
+void SourceEdits::type_text(const std::string& text, const std::string& path) {
+  const std::string* current = project_.bundle().source(path);
+  if (!current || *current == text) return;
+  const UndoManager* undo = project_.undo_manager();
+  // The run goes on while its step is the newest and nothing waits to be
+  // redone (new typing must clear that).
+  if (undo && undo->newest_undo_owner() == this && !undo->can_redo() && typing_path_ == path) {
+    set_text(text, path);
+    return;
+  }
+  std::string old = *current;
+  set_text(text, path);
+  typing_path_ = path;
+  QPointer<SourceEdits> self(this);
+  // Undo puts the text before the run back; its redo is a replacement.
+  project_.register_undo(
+      [self, old = std::move(old), path] {
+        if (self) self->replace_text(old, path, QString());
+      },
+      std::nullopt, this);
+}
+
 void SourceEdits::replace_text(const std::string& text, const std::string& path, const QString& action_name) {
   const std::string* current = project_.bundle().source(path);
   if (!current || *current == text) return;

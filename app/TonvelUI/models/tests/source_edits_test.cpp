@@ -32,7 +32,7 @@ class SourceEditsTest : public QObject {
     // The box holds the model's very text, not a copy of it.
     const DocumentContent box = w.document.snapshot();
     QCOMPARE(box.bundle.sources.at("src/main.tonvel").get(), w.project().bundle().sources.at("src/main.tonvel").get());
-    // Typing makes no undo step; the same text changes nothing.
+    // A plain edit makes no undo step; the same text changes nothing.
     QVERIFY(!w.undo.can_undo());
     w.sources.set_text("a\n", "src/main.tonvel");
     QCOMPARE(w.revision(), std::int64_t{1});
@@ -68,6 +68,42 @@ class SourceEditsTest : public QObject {
     w.sources.replace_text("new\n", "src/main.tonvel", "Format");
     w.sources.replace_text("x", "src/none.tonvel", "Format");
     QCOMPARE(w.undo.undo_action_name(), QString("Insert Instrument"));
+  }
+
+  // A run of typing in one source is one step on the document's text; any
+  // other step, another source, or an undo ends the run.
+  void typingRunsAreStepsOnTheText() {
+    Window w;
+    const std::string main = "src/main.tonvel";
+    w.sources.set_text("a", main);
+    for (const char* text : {"ab", "abc"}) w.sources.type_text(text, main);
+    w.sources.replace_text("X", main, "Replace");
+    w.sources.type_text("Xy", main);
+    w.sources.type_text("Xyz", main);
+    w.undo.undo();
+    QCOMPARE(*w.text(main), std::string("X"));
+    w.undo.undo();
+    QCOMPARE(*w.text(main), std::string("abc"));
+    w.undo.undo();
+    QCOMPARE(*w.text(main), std::string("a"));
+    QVERIFY(!w.undo.can_undo());
+    w.undo.redo();
+    QCOMPARE(*w.text(main), std::string("abc"));
+    // Typing with a redo waiting starts a step of its own and drops the redo.
+    w.sources.type_text("abcd", main);
+    QVERIFY(!w.undo.can_redo());
+    w.undo.undo();
+    QCOMPARE(*w.text(main), std::string("abc"));
+    // Another source is another run.
+    w.sources.type_text("abcd", main);
+    w.sources.type_text("b", "src/b.tonvel");
+    w.sources.set_text("", "src/b.tonvel");
+    w.sources.type_text("q", "src/b.tonvel");
+    w.sources.type_text("abcde", main);
+    w.undo.undo();
+    QCOMPARE(*w.text(main), std::string("abcd"));
+    w.undo.undo();
+    QCOMPARE(*w.text("src/b.tonvel"), std::string(""));
   }
 
   void formatSelectedSourceIsOneUndoableStep() {

@@ -81,7 +81,9 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
   auto* header = new QWidget;
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(12, 10, 12, 10);
-  symbol_ = new QLabel(QString::fromUtf8(mode == core::PaletteMode::commands ? "⌘" : "⌕"));
+  // The commands' mark is no key of this platform's keyboard: a plain
+  // chevron, as the rows have.
+  symbol_ = new QLabel(QString::fromUtf8(mode == core::PaletteMode::commands ? "›" : "⌕"));
   symbol_->setTextFormat(Qt::PlainText);
   row->addWidget(symbol_);
   field_ = new QLineEdit;

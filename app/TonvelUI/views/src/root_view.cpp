@@ -145,6 +145,10 @@ void RootView::show_workspace() {
   host_->layout()->addWidget(view);
   view->show();
   workspace_ = view;
+  // The focus goes into the new workspace, so that its keys work at once
+  // (Space plays in the studio); left alone it would fall from the old
+  // view to the next button of the toolbar.
+  view->setFocus(Qt::OtherFocusReason);
 }
 
 void RootView::sync_strip() {
@@ -173,12 +177,12 @@ PaletteView* RootView::make_palette(core::PaletteMode mode, QWidget* parent) {
       break;
     case core::PaletteMode::open:
       entries = [&target, &model, symbols](std::string_view) {
-        return core::open_items(target, model.project().source_paths(), *symbols);
+        return core::open_items(target, model.project().source_paths(), *symbols, model.project().shown_source_names());
       };
       break;
     case core::PaletteMode::search:
       entries = [&target, &model](std::string_view query) {
-        return core::search_items(target, models::palette_sources(model), query);
+        return core::search_items(target, models::palette_sources(model), query, model.project().shown_source_names());
       };
       break;
   }

@@ -69,7 +69,8 @@ class CodeSpaceBridgeTest : public QObject {
     const auto fix = rig.w.model.compile_cycle().diagnostics()[static_cast<std::size_t>(row)].fix;
     QVERIFY(fix.has_value());
 
-    // The caret sits in the first line, before the fix's place.
+    // The caret sits in the first line, before the fix's place; the click
+    // takes it to the end of the replacement.
     CodeEditor& editor = rig.space->editor();
     QTextCursor caret = editor.textCursor();
     caret.setPosition(3);
@@ -84,7 +85,7 @@ class CodeSpaceBridgeTest : public QObject {
     const std::string fixed = "tonvel 0.1\ncomposition \"t\" {\ninstrument lead: synth {\nplay C4\n}\n}\n";
     QCOMPARE(*rig.w.model.project().text(main), fixed);
     QCOMPARE(editor.text(), fixed);
-    QCOMPARE(editor.textCursor().position(), 3);
+    QCOMPARE(editor.textCursor().position(), static_cast<int>(fix->start + fix->replacement.size()));
     QCOMPARE(rig.undo.undo_action_name(), QString::fromStdString(fix->title));
     // The fix compiles clean.
     QVERIFY(compile_and_wait(rig.w.model));

@@ -359,13 +359,18 @@ class CodeSpaceTest : public QObject {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, button.center());
     QCOMPARE(rig.w.model.project().text("src/a.tonvel"), std::optional<std::string>("// a\nplay D4\n"));
     QCOMPARE(rig.w.undo.undo_action_name(), QString(kMarkup));
-    // The button is not a choice of the row.
-    QCOMPARE(reveals.size(), 0);
+    // The button is not a choice of the row: what it reveals is the fixed
+    // place (the end of the replacement), not the diagnostic.
+    QCOMPARE(rig.console().selection(), std::nullopt);
+    QCOMPARE(reveals.size(), 1);
+    QCOMPARE(rig.w.model.sources().reveal_request()->utf8_start, std::int64_t{12});
+    QCOMPARE(rig.w.model.sources().reveal_request()->utf8_end, std::int64_t{12});
 
     // The same fix once the text is shorter than its range: nothing.
     rig.w.model.sources().set_text("// a\n", "src/a.tonvel");
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, button.center());
     QCOMPARE(rig.w.model.project().text("src/a.tonvel"), std::optional<std::string>("// a\n"));
+    QCOMPARE(reveals.size(), 1);
   }
 
   // The chosen row's fix is a button the keys reach: the arrow keys choose

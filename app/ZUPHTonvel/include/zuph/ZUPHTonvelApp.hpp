@@ -73,6 +73,8 @@ class ZUPHApp {
 
   DocumentController& documents() { return *documents_; }
   tonvel_ui::models::SettingsStore& settings() { return *settings_; }
+  // The application's look, as the stored appearance set it.
+  const tonvel_design::widgets::Theme& theme() const { return *theme_; }
 
  private:
   void apply_appearance();

@@ -44,6 +44,10 @@ class DocumentWindow : public QMainWindow, public tonvel_ui::views::CommandRunne
   static constexpr int kDefaultHeight = 820;
   static constexpr int kMinimumWidth = 880;
   static constexpr int kMinimumHeight = 560;
+  // A new window's size on a screen whose free area (without the desktop's
+  // panels) is `available`, leaving `frame` for the window manager's
+  // frame: the default, shrunk to fit, never below the minimum.
+  static QSize first_size(QSize available, QSize frame);
 
   DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument> document,
                  std::optional<std::filesystem::path> file, const tonvel_ui::views::ShellServices& services,

@@ -22,7 +22,8 @@ std::int64_t error_count(const std::vector<tonvel_bridge::TonvelDiagnostic>& dia
 
 std::vector<SourceTab> source_tabs(const std::vector<std::string>& paths, std::string_view main,
                                    std::string_view selected,
-                                   const std::vector<tonvel_bridge::TonvelDiagnostic>& diagnostics) {
+                                   const std::vector<tonvel_bridge::TonvelDiagnostic>& diagnostics,
+                                   const ShownSourceNames& names) {
   // One pass over the diagnostics, however many tabs there are.
   std::unordered_map<std::string_view, std::int64_t> errors;
   for (const auto& d : diagnostics) {
@@ -32,7 +33,7 @@ std::vector<SourceTab> source_tabs(const std::vector<std::string>& paths, std::s
   tabs.reserve(paths.size());
   for (const std::string& path : paths) {
     const auto found = errors.find(path);
-    tabs.push_back({path, last_path_component(path), path == main, path == selected,
+    tabs.push_back({path, names.shown_name(path), path == main, path == selected,
                     found == errors.end() ? 0 : found->second});
   }
   return tabs;

@@ -56,8 +56,8 @@ const SeverityLook& severity_look(DiagnosticSeverity severity) {
   return kSeverityLooks.front();
 }
 
-std::string diagnostic_location(const tonvel_bridge::TonvelDiagnostic& diagnostic) {
-  return fmt::format("{}:{}:{}", last_path_component(diagnostic.file), diagnostic.line, diagnostic.column);
+std::string diagnostic_location(const tonvel_bridge::TonvelDiagnostic& diagnostic, const ShownSourceNames& names) {
+  return fmt::format("{}:{}:{}", names.shown_name(diagnostic.file), diagnostic.line, diagnostic.column);
 }
 
 std::string diagnostic_accessible_name(const tonvel_bridge::TonvelDiagnostic& diagnostic) {

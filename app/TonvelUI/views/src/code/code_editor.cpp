@@ -77,6 +77,9 @@ CodeEditor::CodeEditor(models::Scheduler& scheduler, Highlight highlight, QWidge
   connect(this, &QPlainTextEdit::selectionChanged, this, &CodeEditor::selection_changed);
   connect(this, &QPlainTextEdit::updateRequest, gutter_, [this](const QRect&, int) { gutter_->update(); });
   connect(document(), &QTextDocument::undoCommandAdded, this, &CodeEditor::forward_undo_command);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CodeEditor::report_place);
+  // The user's scrolling (the wheel, the bar's arrows and drags).
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { pending_first_line_.reset(); });
 }
 
 CodeEditor::~CodeEditor() {
@@ -143,6 +146,7 @@ const std::string& CodeEditor::text() const { return snapshot().utf8; }
 const core::OffsetMap& CodeEditor::offset_map() const { return snapshot().map; }
 
 void CodeEditor::load(const std::string& text, const std::string& path, const tonvel_project::Uuid& token) {
+  const bool other_path = path != path_;
   path_ = path;
   token_ = token;
   if (text != snapshot().utf8) {
@@ -162,7 +166,30 @@ void CodeEditor::load(const std::string& text, const std::string& path, const to
     setTextCursor(caret);
     selection_changed();
   }
+  if (other_path && inputs_.place) restore_place(*inputs_.place);
   restyle();
+}
+
+void CodeEditor::restore_place(const core::EditorPlace& place) {
+  const auto clamp = [end = static_cast<std::int64_t>(document()->characterCount() - 1)](std::int64_t at) {
+    return static_cast<int>(std::clamp<std::int64_t>(at, 0, end));
+  };
+  QTextCursor c(document());
+  c.setPosition(clamp(place.anchor));
+  c.setPosition(clamp(place.caret), QTextCursor::KeepAnchor);
+  setTextCursor(c);
+  // The caret first: placing it scrolls to it.
+  const int line = static_cast<int>(std::clamp<std::int64_t>(place.first_line, 0, document()->blockCount()));
+  verticalScrollBar()->setValue(line);
+  // The layout may still resize the editor: the line holds until the user
+  // moves.
+  pending_first_line_ = line;
+}
+
+void CodeEditor::report_place() {
+  if (loading_ || pending_first_line_ || !inputs_.on_place) return;
+  const QTextCursor c = textCursor();
+  inputs_.on_place({c.anchor(), c.position(), verticalScrollBar()->value()});
 }
 
 const QTextCharFormat& CodeEditor::format_of(const core::TextStyle& style) {
@@ -241,6 +268,7 @@ core::Utf16Range CodeEditor::selection() const {
 }
 
 void CodeEditor::reveal(std::int64_t utf8_start, std::int64_t utf8_end) {
+  pending_first_line_.reset();
   const Snapshot& s = snapshot();
   const std::int64_t length16 = s.map.utf16_count();
   const std::int64_t start16 = s.map.utf16_from_utf8(utf8_start);
@@ -278,6 +306,11 @@ void CodeEditor::text_changed() {
   refilter_completions();
 }
 
+void CodeEditor::report_caret() {
+  reported_ = {};
+  selection_changed();
+}
+
 void CodeEditor::selection_changed() {
   if (loading_ || snapping_) return;
   // The caret never rests between a carriage return and its line feed:
@@ -296,6 +329,7 @@ void CodeEditor::selection_changed() {
   const ReportedCaret now{c.anchor(), c.position(), edit_serial_};
   if (now == reported_) return;
   reported_ = now;
+  report_place();
   const Snapshot& s = snapshot();
   const core::CaretReport report = core::caret_report(s.text, s.map, c.selectionStart());
   if (inputs_.on_cursor) inputs_.on_cursor(report.line, report.column, report.offset);
@@ -329,8 +363,14 @@ void CodeEditor::place_gutter() {
   gutter_->setGeometry(r.left(), r.top(), static_cast<int>(core::kGutterWidth), r.height());
 }
 
+void CodeEditor::showEvent(QShowEvent* event) {
+  QPlainTextEdit::showEvent(event);
+  if (pending_first_line_) verticalScrollBar()->setValue(*pending_first_line_);
+}
+
 void CodeEditor::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
+  if (pending_first_line_) verticalScrollBar()->setValue(*pending_first_line_);
   place_gutter();
   if (find_->isVisible()) find_->open();
 }

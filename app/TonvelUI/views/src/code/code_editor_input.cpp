@@ -48,6 +48,9 @@ bool CodeEditor::event(QEvent* e) {
 }
 
 bool CodeEditor::viewportEvent(QEvent* e) {
+  // The pointer's scrolling and clicks are the user's: a restored first line
+  // no longer holds.
+  if (e->type() == QEvent::Wheel || e->type() == QEvent::MouseButtonPress) pending_first_line_.reset();
   if (e->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(e);
     const QTextCursor at = cursorForPosition(help->pos());
@@ -72,6 +75,7 @@ QString CodeEditor::tooltip_at(int position) const {
 }
 
 void CodeEditor::keyPressEvent(QKeyEvent* e) {
+  pending_first_line_.reset();
   // While the completion list is open it takes these keys.
   if (completer_->popup()->isVisible()) {
     switch (e->key()) {
@@ -126,6 +130,11 @@ bool CodeEditor::handle_editing_key(QKeyEvent* e) {
       return true;
     case Qt::Key_Escape:
       if (e->modifiers() != Qt::NoModifier) return false;
+      request_completions();
+      return true;
+    case Qt::Key_Space:
+      // Ctrl+Space, the completion key Linux editors share.
+      if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
       request_completions();
       return true;
     default:

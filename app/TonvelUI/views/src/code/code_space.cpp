@@ -172,6 +172,8 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
   editor_->setParent(pane);
   editor_->set_undo_manager(model_.undo_manager());
   slot_ = new CodeSlot(model_, *editor_);
+  // The workspace's focus is the editor's.
+  setFocusProxy(editor_);
   column->addWidget(editor_, 1);
   column->addWidget(new Hairline(pane));
 
@@ -194,6 +196,10 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
   menu_ = new QMenu(menu_button_);
   menu_button_->setMenu(menu_);
   footer_row->addWidget(menu_button_);
+  auto* encoding = new TokenLabel(QStringLiteral("Tonvel 0.1 \u00b7 UTF-8"), td::fonts::value,
+                                  td::ColorToken::textTertiary, footer);
+  encoding->setObjectName(QStringLiteral("footer-version"));
+  footer_row->addWidget(encoding);
   column->addWidget(footer);
 
   // The console, at least 90 pt high whatever the stored preference.
@@ -217,6 +223,7 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
     }
   });
   connect(&model_.compile_cycle(), &models::CompileCycle::diagnosticsChanged, this, &CodeSpace::sync_tabs);
+  connect(&model_.project(), &models::DocumentProject::fileUrlChanged, this, &CodeSpace::sync_tabs);
   connect(&settings_, &models::SettingsStore::valueChanged, this, &CodeSpace::setting_changed);
   fill_menu();
   sync_tabs();
@@ -252,7 +259,7 @@ void CodeSpace::sync_tabs() {
   const auto& project = model_.project();
   std::vector<std::string> paths = project.source_paths();
   const auto rows = core::source_tabs(paths, project.main_path(), model_.sources().selected_source(),
-                                      model_.compile_cycle().diagnostics());
+                                      model_.compile_cycle().diagnostics(), project.shown_source_names());
   if (paths != tab_paths_) {
     // The set of sources changed: the tabs are made again.
     for (SourceTabButton* tab : tabs_) delete tab;
@@ -330,9 +337,6 @@ void CodeSpace::fill_menu() {
   QAction* smaller = menu_->addAction(tr("Smaller Text"));
   smaller->setObjectName(QStringLiteral("smaller-text"));
   connect(smaller, &QAction::triggered, this, [this] { set_font_size(core::smaller_text(font_size())); });
-  menu_->addSeparator();
-  QAction* about = menu_->addAction(QStringLiteral("Tonvel 0.1 \u00b7 UTF-8"));
-  about->setEnabled(false);
 }
 
 }  // namespace tonvel_ui::views

@@ -87,7 +87,7 @@ class DiagnosticList final : public QListView {
     fix_->hide();
     QObject::connect(fix_, &QPushButton::clicked, this, [this] {
       const bool keys = fix_->hasFocus();
-      rows_.apply_fix(currentIndex());
+      rows_.apply_fix(currentIndex(), keys ? DiagnosticRow::FixBy::keys : DiagnosticRow::FixBy::click);
       // The keys go back to the list, to go on to the next row.
       if (keys) setFocus(Qt::OtherFocusReason);
     });
@@ -228,6 +228,8 @@ ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidge
   connect(&model_.project(), &models::DocumentProject::bundleChanged, list_->viewport(),
           qOverload<>(&QWidget::update));
   connect(&model_.project(), &models::DocumentProject::bundleChanged, list_, &DiagnosticList::place_fix);
+  // A lone file saved under another name shows that name.
+  connect(&model_.project(), &models::DocumentProject::fileUrlChanged, this, &ConsoleView::refill);
   refill();
 }
 
@@ -244,7 +246,7 @@ void ConsoleView::refill() {
     // The refill is not the user's choice: it keeps the chosen row chosen
     // and reveals nothing.
     const QSignalBlocker blocker(list_->selectionModel());
-    rows_->refill(cycle.conflicts(), cycle.diagnostics());
+    rows_->refill(cycle.conflicts(), cycle.diagnostics(), model_.project().shown_source_names());
     if (selection_) {
       const int row = rows_->row_of(*selection_);
       if (row >= 0) {

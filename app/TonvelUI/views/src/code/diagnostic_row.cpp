@@ -62,8 +62,9 @@ int line_height(const td::FontSpec& spec) {
 }  // namespace
 
 void DiagnosticListModel::refill(std::vector<tonvel_bridge::OverrideConflict> conflicts,
-                                 std::vector<tonvel_bridge::TonvelDiagnostic> diagnostics) {
+                                 std::vector<tonvel_bridge::TonvelDiagnostic> diagnostics, core::ShownSourceNames names) {
   beginResetModel();
+  names_ = std::move(names);
   conflicts_ = std::move(conflicts);
   diagnostics_ = std::move(diagnostics);
   endResetModel();
@@ -92,6 +93,11 @@ int DiagnosticListModel::row_of(const std::string& id) const {
     if (diagnostics_[i].id() == id) return static_cast<int>(conflicts_.size() + i);
   }
   return -1;
+}
+
+QString DiagnosticListModel::location(const QModelIndex& index) const {
+  const auto* d = diagnostic(index);
+  return d ? qt_text(core::diagnostic_location(*d, names_)) : QString();
 }
 
 QVariant DiagnosticListModel::data(const QModelIndex& index, int role) const {
@@ -132,7 +138,7 @@ QRect DiagnosticRow::fix_button_rect(const QRect& row, const QModelIndex& index)
   if (!d || !offers_fix(*d)) return {};
   const QRect r = row.adjusted(0, kRowPadding, 0, -kRowPadding);
   int right = r.right() - kRowInset;
-  right -= text_width(td::fonts::value, qt_text(core::diagnostic_location(*d))) + kDiagnosticSpacing;
+  right -= text_width(td::fonts::value, rows->location(index)) + kDiagnosticSpacing;
   right -= text_width(td::fonts::value, qt_text(d->code)) + kDiagnosticSpacing;
   const int width = text_width(kButtonFont, qt_text(d->fix->title)) + 2 * kButtonPadding;
   const int height = std::min(kButtonHeight, r.height());
@@ -185,7 +191,7 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
   // The trailing items, from the right edge: location, code, fix button.
   int right = r.right();
-  const QString location = qt_text(core::diagnostic_location(*d));
+  const QString location = rows->location(index);
   const QString code = qt_text(d->code);
   painter->setFont(row_font(td::fonts::value));
   const int location_width = text_width(td::fonts::value, location);
@@ -236,14 +242,20 @@ QString DiagnosticRow::fix_title(const QModelIndex& index) const {
 
 const QFont& DiagnosticRow::fix_font() { return row_font(kButtonFont); }
 
-void DiagnosticRow::apply_fix(const QModelIndex& index) const {
+void DiagnosticRow::apply_fix(const QModelIndex& index, FixBy by) const {
   const auto* rows = qobject_cast<const DiagnosticListModel*>(index.model());
   const auto* d = rows ? rows->diagnostic(index) : nullptr;
   if (!d || !offers_fix(*d)) return;
   // Copies: applying the fix recompiles later, which refills the list.
   const tonvel_bridge::DiagnosticFix fix = *d->fix;
   const std::string file = d->file;
+  const std::string* before = project_.bundle().source(file);
+  const std::string old = before ? *before : std::string();
   sources_.apply(fix, file);
+  const std::string* after = project_.bundle().source(file);
+  if (by == FixBy::keys || !after || *after == old) return;
+  const auto end = fix.start + static_cast<std::int64_t>(fix.replacement.size());
+  sources_.reveal(file, end, end);
 }
 
 }  // namespace tonvel_ui::views

@@ -14,6 +14,7 @@
 
 #include "tonvel_bridge/editor_query.hpp"
 #include "tonvel_ui/core/commands.hpp"
+#include "tonvel_ui/core/file_names.hpp"
 
 namespace tonvel_ui::core {
 
@@ -55,12 +56,13 @@ struct PaletteSymbol {
 // its row with `run`. Shortcut hints are the menus' own, in the
 // platform's spelling; the palette binds none of them.
 std::vector<PaletteItem> command_items(const CommandContext& context, std::function<void(const CommandRow&)> run);
-// One entry per source path in the order given, then one per symbol.
+// One entry per source path in the order given, then one per symbol;
+// files are named by their shown names.
 std::vector<PaletteItem> open_items(PaletteTarget& target, const std::vector<std::string>& source_paths,
-                                    const std::vector<PaletteSymbol>& symbols);
+                                    const std::vector<PaletteSymbol>& symbols, const ShownSourceNames& names = {});
 // The search hits of the query over the sources (at most 200).
 std::vector<PaletteItem> search_items(PaletteTarget& target, const std::map<std::string, std::string_view>& sources,
-                                      std::string_view query);
+                                      std::string_view query, const ShownSourceNames& names = {});
 
 // The outlines of the sources flattened depth-first, each symbol before
 // its children.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tonvel_project/uuid.hpp"
+#include "tonvel_ui/core/file_names.hpp"
 #include "tonvel_ui/models/shared_bundle.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
 
@@ -57,6 +58,9 @@ class DocumentProject final : public QObject {
   // The module name the main source is compiled under: the main path for a
   // project, else the file's name, else "main.tonvel".
   std::string compile_name() const;
+  // How the sources are shown: a lone file's main source by the name of
+  // the file it was opened from or saved to.
+  core::ShownSourceNames shown_source_names() const;
   // The project's caches folder (the preview renders there).
   std::filesystem::path cache_directory() const;
 
@@ -75,7 +79,8 @@ class DocumentProject final : public QObject {
   void set_undo_manager(UndoManager* manager);
   // Registers an undo step on the window's undo manager, when it has one;
   // a step with a name sets the manager's action name after it.
-  void register_undo(std::function<void()> handler, const std::optional<QString>& name);
+  void register_undo(std::function<void()> handler, const std::optional<QString>& name,
+                     const void* owner = nullptr);
   // Whether the compiler session must get the project root; the compile
   // that sends it clears it.
   bool take_root_changed();

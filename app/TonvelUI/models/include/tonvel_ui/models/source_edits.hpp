@@ -8,10 +8,12 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "tonvel_ui/core/code/editor_place.hpp"
 #include "tonvel_bridge/compile_result.hpp"
 #include "tonvel_project/uuid.hpp"
 
@@ -47,8 +49,20 @@ class SourceEdits final : public QObject {
   const tonvel_project::Uuid& external_edit_token() const { return external_edit_token_; }
   const std::optional<RevealRequest>& reveal_request() const { return reveal_request_; }
 
-  // The editor's own edit: no undo step; a compile follows the pause.
+  // Whether an editor has carried out that request already: an editor made
+  // again later (after another workspace) must not jump back to it.
+  bool was_revealed(const RevealRequest& request) const { return revealed_ == request.token; }
+  void mark_revealed(const RevealRequest& request) { revealed_ = request.token; }
+  // The editor's place in each source, kept while the editor is gone.
+  std::optional<core::EditorPlace> place(const std::string& path) const;
+  void set_place(const std::string& path, const core::EditorPlace& place);
+
+  // An edit without an undo step; a compile follows the pause.
   void set_text(const std::string& text, const std::string& path);
+  // The editor's typing. Its undo step acts on this text, not on the
+  // editor, so it stays right whichever view is shown or rebuilt: a run of
+  // typing in one source is one step, until any other step comes after it.
+  void type_text(const std::string& text, const std::string& path);
   // A replacement by anyone but the editor, one undo step named as given.
   void replace_text(const std::string& text, const std::string& path, const QString& action_name);
   // A diagnostic's fix; its undo offers no redo.
@@ -91,6 +105,10 @@ class SourceEdits final : public QObject {
   std::int64_t cursor_offset_ = 0;
   tonvel_project::Uuid external_edit_token_;
   std::optional<RevealRequest> reveal_request_;
+  std::map<std::string, core::EditorPlace> places_;
+  std::optional<tonvel_project::Uuid> revealed_;
+  // The source of the newest typing step.
+  std::string typing_path_;
 };
 
 }  // namespace tonvel_ui::models

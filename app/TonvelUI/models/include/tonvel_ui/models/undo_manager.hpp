@@ -31,6 +31,9 @@ class UndoManager final : public QObject {
   void set_action_name(const QString& name);
 
   bool can_undo() const { return !undo_.empty(); }
+  // The owner of the newest undo step; null when there is none or it has
+  // no owner.
+  const void* newest_undo_owner() const { return undo_.empty() ? nullptr : undo_.back().owner; }
   bool can_redo() const { return !redo_.empty(); }
   QString undo_action_name() const { return undo_.empty() ? QString() : undo_.back().name; }
   QString redo_action_name() const { return redo_.empty() ? QString() : redo_.back().name; }

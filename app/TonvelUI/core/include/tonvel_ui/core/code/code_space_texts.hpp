@@ -12,6 +12,7 @@
 
 #include "tonvel_bridge/compile_result.hpp"
 #include "tonvel_ui/core/code/syntax_theme.hpp"
+#include "tonvel_ui/core/file_names.hpp"
 
 namespace tonvel_ui::core {
 
@@ -49,9 +50,11 @@ std::int64_t error_count(const std::vector<tonvel_bridge::TonvelDiagnostic>& dia
 
 // One tab per path, in the order given (the model's source order); a
 // selected path that names no source selects no tab.
+// Titles are the shown names of `names`.
 std::vector<SourceTab> source_tabs(const std::vector<std::string>& paths, std::string_view main,
                                    std::string_view selected,
-                                   const std::vector<tonvel_bridge::TonvelDiagnostic>& diagnostics);
+                                   const std::vector<tonvel_bridge::TonvelDiagnostic>& diagnostics,
+                                   const ShownSourceNames& names = {});
 
 // "Ln 12, Col 4".
 std::string caret_text(std::int64_t line, std::int64_t column);

@@ -11,6 +11,7 @@
 
 #include "tonvel_bridge/compile_result.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/file_names.hpp"
 
 namespace tonvel_ui::core {
 
@@ -46,8 +47,8 @@ struct SeverityLook {
 
 const SeverityLook& severity_look(tonvel_bridge::DiagnosticSeverity severity);
 
-// "scales.tonvel:4:9": the last path component, the line and the column.
-std::string diagnostic_location(const tonvel_bridge::TonvelDiagnostic& diagnostic);
+// "scales.tonvel:4:9": the file's shown name, the line and the column.
+std::string diagnostic_location(const tonvel_bridge::TonvelDiagnostic& diagnostic, const ShownSourceNames& names = {});
 // "warning: m, line 7".
 std::string diagnostic_accessible_name(const tonvel_bridge::TonvelDiagnostic& diagnostic);
 

@@ -32,6 +32,7 @@
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_project/uuid.hpp"
 #include "tonvel_ui/core/code/editing.hpp"
+#include "tonvel_ui/core/code/editor_place.hpp"
 #include "tonvel_ui/core/code/editor_text_codec.hpp"
 #include "tonvel_ui/core/code/gutter.hpp"
 #include "tonvel_ui/core/code/offset_map.hpp"
@@ -76,6 +77,10 @@ class CodeEditor final : public QPlainTextEdit {
     std::optional<Reveal> reveal;
     std::function<void(const std::string&)> on_change;
     std::function<void(std::int64_t line, std::int64_t column, std::int64_t offset)> on_cursor;
+    // Where the editor stood in this path before; taken when the path is
+    // loaded. Every later move of the selection or the scroll is reported.
+    std::optional<core::EditorPlace> place;
+    std::function<void(const core::EditorPlace&)> on_place;
     // Answers, once, on the main thread (an empty list when there is none).
     std::function<void(std::string text, std::int64_t offset, CompletionReply reply)> completions;
   };
@@ -99,6 +104,8 @@ class CodeEditor final : public QPlainTextEdit {
 
   // The window's undo manager; none leaves undo to the text document.
   void set_undo_manager(models::UndoManager* manager);
+  // Reports the caret again, to a newly interested owner.
+  void report_caret();
 
   // The text as the model holds it, in UTF-8, and its offset map.
   const std::string& text() const;
@@ -124,6 +131,7 @@ class CodeEditor final : public QPlainTextEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   QMimeData* createMimeDataFromSelection() const override;
@@ -205,6 +213,11 @@ class CodeEditor final : public QPlainTextEdit {
     bool operator==(const ReportedCaret&) const = default;
   };
   ReportedCaret reported_;
+  // The first line to show, restored before the editor had its size: the
+  // layout's scrolling until it is shown is not the user's.
+  std::optional<int> pending_first_line_;
+  void restore_place(const core::EditorPlace& place);
+  void report_place();
 
   QPointer<models::UndoManager> undo_;
   models::TimerHandle restyle_timer_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tonvel_bridge/compile_result.hpp"
+#include "tonvel_ui/core/file_names.hpp"
 
 namespace tonvel_ui::models {
 class DocumentProject;
@@ -32,9 +33,9 @@ class DiagnosticListModel final : public QAbstractListModel {
 
   using QAbstractListModel::QAbstractListModel;
 
-  // Replaces every row.
+  // Replaces every row; locations name files by their shown names.
   void refill(std::vector<tonvel_bridge::OverrideConflict> conflicts,
-              std::vector<tonvel_bridge::TonvelDiagnostic> diagnostics);
+              std::vector<tonvel_bridge::TonvelDiagnostic> diagnostics, core::ShownSourceNames names = {});
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -45,10 +46,13 @@ class DiagnosticListModel final : public QAbstractListModel {
   const tonvel_bridge::OverrideConflict* conflict(const QModelIndex& index) const;
   // The row of the first diagnostic with that id, or -1.
   int row_of(const std::string& id) const;
+  // "scales.tonvel:4:9" for a diagnostic's row, empty for any other.
+  QString location(const QModelIndex& index) const;
 
  private:
   std::vector<tonvel_bridge::OverrideConflict> conflicts_;
   std::vector<tonvel_bridge::TonvelDiagnostic> diagnostics_;
+  core::ShownSourceNames names_;
 };
 
 class DiagnosticRow final : public QStyledItemDelegate {
@@ -64,8 +68,11 @@ class DiagnosticRow final : public QStyledItemDelegate {
   // row offers none.
   QRect fix_button_rect(const QRect& row, const QModelIndex& index) const;
   // What the fix button does: asks the document model to apply the row's
-  // fix to its file (nothing for a row without one).
-  void apply_fix(const QModelIndex& index) const;
+  // fix to its file (nothing for a row without one). A click then reveals
+  // the fixed place, which takes the focus into the editor there; the keys
+  // stay in the list to go on to the next row.
+  enum class FixBy { click, keys };
+  void apply_fix(const QModelIndex& index, FixBy by = FixBy::click) const;
   // The title of the fix a row offers; empty when it offers none.
   QString fix_title(const QModelIndex& index) const;
   // The face of the fix buttons.

@@ -1,0 +1,200 @@
+// Where the keys go in the window as a composer uses it: into the workspace
+// a switch shows, into the editor at a fix after a click on its button, to
+// completion on Ctrl+Space; the platform's key names in the palette and the
+// tooltips; and a lone file named everywhere by the name it was opened by.
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+
+#include "qt_test_registry.hpp"
+#include "shell_fixture.hpp"
+#include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/views/code/code_editor.hpp"
+#include "tonvel_ui/views/code/code_space.hpp"
+#include "tonvel_ui/views/code/console_view.hpp"
+#include "tonvel_ui/views/code/diagnostic_row.hpp"
+#include "tonvel_ui/views/code/source_tab.hpp"
+#include "tonvel_ui/views/palette_view.hpp"
+#include "tonvel_ui/views/toolbar_button.hpp"
+#include "tonvel_ui/views/window_toolbar.hpp"
+
+using namespace zuph;
+using namespace zuph::testing;
+using tonvel_bridge::DiagnosticSeverity;
+using tonvel_bridge::TonvelDiagnostic;
+using tonvel_ui::models::testing::with_errors;
+using tonvel_ui::views::CodeSpace;
+
+namespace {
+
+CodeSpace* shown_code(DocumentWindow* w) { return qobject_cast<CodeSpace*>(w->root().workspace()); }
+
+bool focus_inside(const QWidget* area) {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == area || area->isAncestorOf(focus));
+}
+
+TonvelDiagnostic error_in(const std::string& file, std::int64_t start, std::int64_t end) {
+  TonvelDiagnostic d;
+  d.code = "S2001";
+  d.severity = DiagnosticSeverity::Error;
+  d.message = "unknown name";
+  d.file = file;
+  d.start = start;
+  d.end = end;
+  d.line = 2;
+  d.column = 6;
+  d.end_line = 2;
+  d.end_column = 9;
+  return d;
+}
+
+}  // namespace
+
+class WindowFocusTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Each switch, by shortcut or by a click on the picker, leaves the focus
+  // inside the new workspace; the picker's buttons never take it.
+  void theFocusGoesIntoTheWorkspaceASwitchShows() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    QVERIFY(focus_inside(w->root().workspace()));
+    QVERIFY(shown_code(w)->editor().hasFocus());
+    for (int key : {Qt::Key_3, Qt::Key_2, Qt::Key_6, Qt::Key_1}) {
+      QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+      QVERIFY2(focus_inside(w->root().workspace()), qPrintable(QString::number(key - Qt::Key_0)));
+    }
+    QVERIFY(shown_code(w)->editor().hasFocus());
+    for (int i : {2, 5, 0}) {
+      QAbstractButton* option = w->root().toolbar()->picker_option(i);
+      QTest::mouseClick(option, Qt::LeftButton);
+      QVERIFY(!option->hasFocus());
+      QVERIFY(focus_inside(w->root().workspace()));
+    }
+  }
+
+  // A click on a fix button applies the fix and leaves the keys in the
+  // editor, the caret just after the replacement.
+  void aFixButtonsClickLeavesTheFocusInTheEditorAtTheFix() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    auto& model = w->root().model();
+    const std::string main = model.project().main_path();
+    auto& compiler = *shell.compilers.back();
+    QVERIFY(compiler.answer_compile(tonvel_ui::models::testing::compiled()));
+    model.sources().replace_text("play C4\nplay qq\n", main, "Replace");
+    model.compile_cycle().compile(false);
+    TonvelDiagnostic fixable = error_in(main, 13, 15);
+    fixable.fix = tonvel_bridge::DiagnosticFix{"Replace with D4", 13, 15, "D4"};
+    QVERIFY(compiler.answer_compile(with_errors({fixable})));
+
+    CodeSpace* code = shown_code(w);
+    auto* list = code->findChild<QListView*>();
+    QVERIFY(list);
+    QCOMPARE(list->model()->rowCount(), 1);
+    QVERIFY(list->isVisible());
+    // The row chosen by a click on its message.
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 40, row.center().y()));
+    auto* fix = list->findChild<QPushButton*>(QStringLiteral("diagnostic-fix"));
+    QVERIFY(fix && fix->isVisible());
+    w->root().toolbar()->compile_button()->setFocus();  // the keys elsewhere
+    QTest::mouseClick(fix, Qt::LeftButton);
+    QCOMPARE(model.project().text(main), std::optional<std::string>("play C4\nplay D4\n"));
+    QVERIFY(code->editor().hasFocus());
+    QCOMPARE(code->editor().textCursor().position(), 15);
+    // The next key lands there.
+    QTest::keyClick(&code->editor(), Qt::Key_X);
+    QCOMPARE(model.project().text(main), std::optional<std::string>("play C4\nplay D4x\n"));
+  }
+
+  // Ctrl+Space asks the compiler session for completions at the caret, as
+  // Escape does.
+  void ctrlSpaceAsksForCompletions() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    auto& editor = shown_code(w)->editor();
+    auto& compiler = *shell.compilers.back();
+    QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+    const auto at = static_cast<std::int64_t>(w->root().model().project().text(w->root().model().project().main_path())->size());
+    QTest::keyClick(&editor, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(compiler.count("completions"), std::size_t{1});
+    QCOMPARE(compiler.count("completions " + std::to_string(at) + " "), std::size_t{1});
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    QCOMPARE(compiler.count("completions"), std::size_t{2});
+    // Ctrl+Space types no space.
+    QCOMPARE(static_cast<std::int64_t>(editor.toPlainText().toUtf8().size()), at);
+  }
+
+  // The palette lists this platform's key names and its header shows no
+  // key of another keyboard; no tooltip of the window does either.
+  void keyNamesAreThisPlatformsOwn() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* palette = w->root().palette_host()->current();
+    QVERIFY(palette);
+    bool listed = false;
+    for (const auto& item : palette->filtered()) {
+      QVERIFY2(item.detail.find("\u2318") == std::string::npos, item.detail.c_str());
+      listed = listed || (item.title == "Format Source" && item.detail == "Ctrl+Shift+I");
+    }
+    QVERIFY(listed);
+    for (const QLabel* label : palette->findChildren<QLabel*>()) QVERIFY(!label->text().contains(QChar(0x2318)));
+    for (const QWidget* widget : w->findChildren<QWidget*>()) {
+      QVERIFY2(!widget->toolTip().contains(QChar(0x2318)), qPrintable(widget->toolTip()));
+    }
+    QCOMPARE(w->root().toolbar()->compile_button()->toolTip(), QString("Compile (Ctrl+B)"));
+  }
+
+  // A lone file keeps its text under the main path, but the tab, the
+  // diagnostics and Open Quickly name the file opened; saving writes it.
+  void aLoneFileIsShownByItsOwnName() {
+    tonvel_testing::TempDir dir;
+    const auto file = dir.path() / "first_light.tonvel";
+    std::ofstream(file) << "composition \"First light\" {}\nplay qq\n";
+    Shell shell;
+    DocumentWindow* w = shell.documents->open(file);
+    QVERIFY(w);
+    Shell::settle(w);
+    auto& model = w->root().model();
+    QCOMPARE(model.project().main_path(), std::string("src/main.tonvel"));
+    shell.compilers.back()->answer_compile(with_errors({error_in("first_light.tonvel", 35, 37)}));
+    QCOMPARE(model.compile_cycle().diagnostics().at(0).file, std::string("src/main.tonvel"));
+
+    CodeSpace* code = shown_code(w);
+    QCOMPARE(code->tabs().size(), std::size_t{1});
+    QCOMPARE(code->tabs()[0]->tab().title, std::string("first_light.tonvel"));
+    auto* console = code->findChild<tonvel_ui::views::ConsoleView*>();
+    QVERIFY(console);
+    QCOMPARE(console->rows().location(console->rows().index(0, 0)), QString("first_light.tonvel:2:6"));
+
+    QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* open = w->root().palette_host()->current();
+    QVERIFY(open);
+    QCOMPARE(open->filtered().at(0).title, std::string("first_light.tonvel"));
+    QCOMPARE(open->filtered().at(0).detail, std::string("first_light.tonvel"));
+    QTest::keyClick(open->field(), Qt::Key_Escape);
+
+    model.sources().set_text("composition \"First light\" {}\nplay D4\n", model.project().main_path());
+    QVERIFY(w->save());
+    std::ifstream in(file);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QCOMPARE(saved, std::string("composition \"First light\" {}\nplay D4\n"));
+    QVERIFY(!std::filesystem::exists(dir.path() / "main.tonvel"));
+    QVERIFY(!std::filesystem::exists(dir.path() / "src"));
+  }
+};
+
+TONVEL_QT_TEST(WindowFocusTest)
+#include "window_focus_test.moc"
