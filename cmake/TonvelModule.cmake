@@ -94,6 +94,10 @@ function(tonvel_precompile target group)
     add_library(${owner} OBJECT ${source})
     get_target_property(links ${target} LINK_LIBRARIES)
     if(links)
+      # QtTest defines a per-folder macro; a shared header built with it
+      # would be refused by every target of the group that does not link
+      # QtTest, while one built without it serves both.
+      list(REMOVE_ITEM links Qt6::Test)
       target_link_libraries(${owner} PRIVATE ${links})
     endif()
     get_target_property(options ${target} COMPILE_OPTIONS)
