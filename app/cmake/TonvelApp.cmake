@@ -40,6 +40,13 @@ function(tonvel_app_library target folder)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   tonvel_app_unity(${target})
+  if(TONVEL_SANITIZE)
+    # The sanitizer build is the test build. The app's libraries lay out
+    # views and move data between the engine and the widgets; what computes
+    # (rendering, analysis, transforms) lives in the engine, still built at
+    # -O1. Without optimisation they compile about a third faster.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   # Private dependencies may bring compile flags of their own (PortAudio's
   # -pthread), which the shared header's owner does not have.
   if(ARG_PRIVATE_DEPS)
