@@ -1,12 +1,14 @@
 // The quiet preview after each compile, renders and exports through the
 // window's compiler session. A preview that cannot be made leaves the
 // previous one in place and tells nobody. Its files are decoded on the
-// executor: a three-minute piece with its stems is hundreds of megabytes of
-// samples, seconds of work the window must not wait for.
+// executor, each file on a worker of its own: a three-minute piece with its
+// stems is hundreds of megabytes of samples, seconds of work the window must
+// not wait for.
 
 #include "tonvel_ui/models/preview_export.hpp"
 
 #include <QPointer>
+#include <atomic>
 #include <system_error>
 
 #include "tonvel_ui/models/compile_cycle.hpp"
@@ -142,22 +144,56 @@ void PreviewExport::decode_preview(std::int64_t rev, const std::filesystem::path
   auto deliver = inbox_.reply<std::shared_ptr<Decoded>>([this, rev, cancel](std::shared_ptr<Decoded> decoded) {
     if (!cancel->is_cancelled()) install(rev, decoded);
   });
-  executor_.post([decode = decode_, deliver = std::move(deliver), cancel,
-                                        mix_path = (folder / kPreviewFile).string(),
-                                        stems = stem_files(*cycle.timeline(), folder, files)] {
-    auto decoded = std::make_shared<Decoded>();
-    auto mix = decode(mix_path);
-    if (!mix) return;
-    decoded->mix = std::move(*mix);
-    // A later equal name replaces the earlier entry; a stem that does not
-    // decode is left out. A newer preview or a closed window stops the work
-    // between two files.
-    for (const auto& [name, path] : stems) {
-      if (cancel->is_cancelled()) return;
-      if (auto audio = decode(path)) decoded->stems[name] = std::move(*audio);
-    }
-    deliver(std::move(decoded));
-  });
+  // One task per file, so that the mix and the stems decode side by side on
+  // the executor's workers; the last file to finish hands the whole set
+  // back. A newer preview or a closed window stops every file not yet
+  // begun, and so does a mix that does not decode, since nothing is shown
+  // without it.
+  struct Batch {
+    AudioDecoder decode;
+    std::function<void(std::shared_ptr<Decoded>)> deliver;
+    std::shared_ptr<tb::RenderCancellation> cancel;
+    // The mix first, then the stems in the timeline's order.
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+    std::vector<std::shared_ptr<tb::DecodedAudio>> decoded;
+    std::atomic<bool> mix_failed{false};
+    std::atomic<std::size_t> remaining{0};
+  };
+  auto batch = std::make_shared<Batch>();
+  batch->decode = decode_;
+  batch->deliver = std::move(deliver);
+  batch->cancel = std::move(cancel);
+  batch->paths.push_back((folder / kPreviewFile).string());
+  for (auto& [name, path] : stem_files(*cycle.timeline(), folder, files)) {
+    batch->names.push_back(std::move(name));
+    batch->paths.push_back(std::move(path));
+  }
+  batch->decoded.resize(batch->paths.size());
+  batch->remaining.store(batch->paths.size());
+  for (std::size_t i = 0; i < batch->paths.size(); ++i) {
+    executor_.post([batch, i] {
+      Batch& b = *batch;
+      if (!b.cancel->is_cancelled() && !b.mix_failed.load()) {
+        if (auto audio = b.decode(b.paths[i])) {
+          b.decoded[i] = std::move(*audio);
+        } else if (i == 0) {
+          b.mix_failed.store(true);
+        }
+      }
+      // The last file to finish sees every other file's result.
+      if (b.remaining.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+      if (b.cancel->is_cancelled() || !b.decoded[0]) return;
+      auto decoded = std::make_shared<Decoded>();
+      decoded->mix = std::move(b.decoded[0]);
+      // A later equal name replaces the earlier entry; a stem that does not
+      // decode is left out.
+      for (std::size_t k = 1; k < b.decoded.size(); ++k) {
+        if (b.decoded[k]) decoded->stems[b.names[k - 1]] = std::move(b.decoded[k]);
+      }
+      b.deliver(std::move(decoded));
+    });
+  }
 }
 
 void PreviewExport::install(std::int64_t rev, const std::shared_ptr<Decoded>& decoded) {

@@ -2,7 +2,9 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "qt_test_registry.hpp"
@@ -164,6 +166,72 @@ class PreviewExportTest : public QObject {
              std::string("preview - string_pad.wav"));
   }
 
+  void theFilesOfAPreviewDecodeSideBySide() {
+    TempDir dir;
+    write_silent_wav(dir / "short.wav", 0.5, 8000, 2);
+    // Each decode waits until another one has begun; decoded one after the
+    // other, none would ever see a second in flight.
+    std::mutex lock;
+    std::condition_variable changed;
+    int in_flight = 0;
+    int most = 0;
+    AudioDecoder decode = [&](const std::string& path) {
+      std::unique_lock<std::mutex> hold(lock);
+      most = std::max(most, ++in_flight);
+      changed.notify_all();
+      // Only a deadlock breaker: side by side, the second arrives at once.
+      changed.wait_for(hold, std::chrono::minutes(1), [&] { return most >= 2; });
+      --in_flight;
+      hold.unlock();
+      return tb::DecodedAudio::open(path);
+    };
+    TonvelDocument document;
+    FakeAudio audio;
+    ManualScheduler clock;
+    ThreadPoolExecutor executor(4);
+    auto* compiler = new FakeCompiler;
+    DocumentModel model(document, {audio, clock, executor, std::unique_ptr<CompilerPort>(compiler), decode});
+    const tb::Timeline timeline = six_tracks(1);
+    model.compile_cycle().compile(false);
+    QVERIFY(compiler->answer_compile(compiled(timeline)));
+    QSignalSpy installed(&model.preview_export(), &PreviewExport::previewRevisionChanged);
+    clock.advance(PreviewExport::kPreviewDelay);
+    QVERIFY(compiler->answer_render(rendered(timeline, model.project().cache_directory(), dir / "short.wav")));
+    QVERIFY(wait_until([&] { return installed.count() == 1; }));
+    QVERIFY(most >= 2);
+    QCOMPARE(model.preview_export().stems().size(), std::size_t{6});
+  }
+
+  void aMixThatDoesNotDecodeShowsNothing() {
+    TempDir dir;
+    write_silent_wav(dir / "short.wav", 0.5, 8000, 2);
+    TonvelDocument document;
+    FakeAudio audio;
+    ManualScheduler clock;
+    ManualExecutor executor;
+    auto* compiler = new FakeCompiler;
+    int decodes = 0;
+    AudioDecoder decode = [&](const std::string& path) -> DecodeAnswer {
+      ++decodes;
+      if (std::filesystem::path(path).filename() == "preview.wav") {
+        return std::unexpected(tb::TonvelError::library("The audio file could not be read."));
+      }
+      return tb::DecodedAudio::open(path);
+    };
+    DocumentModel model(document, {audio, clock, executor, std::unique_ptr<CompilerPort>(compiler), decode});
+    model.compile_cycle().compile(false);
+    QVERIFY(compiler->answer_compile(compiled()));
+    clock.advance(PreviewExport::kPreviewDelay);
+    QVERIFY(compiler->answer_render(
+        rendered(*model.compile_cycle().timeline(), model.project().cache_directory(), dir / "short.wav")));
+    executor.run_all();
+    QCoreApplication::sendPostedEvents();
+    // The mix is decoded first; once it fails no stem is decoded.
+    QCOMPARE(decodes, 1);
+    QVERIFY(model.preview_export().preview() == nullptr);
+    QCOMPARE(model.preview_export().preview_revision(), std::int64_t{-1});
+  }
+
   void aSecondCompileWithinTheDelayReplacesTheFirstPreview() {
     PreviewWindow w;
     QVERIFY(compile_with(w));
@@ -247,7 +315,7 @@ class PreviewExportTest : public QObject {
     clock.advance(PreviewExport::kPreviewDelay);
     QVERIFY(compiler->answer_render(
         rendered(*model.compile_cycle().timeline(), model.project().cache_directory(), dir / "short.wav")));
-    QCOMPARE(executor.run_all(), std::size_t{1});
+    executor.run_all();
     QCoreApplication::sendPostedEvents();
     // The work stopped after the file it was decoding; nothing was shown.
     QCOMPARE(decodes, 1);
