@@ -170,6 +170,7 @@ void InstrumentLabModel::release_all() {
     if (id != 0) engine.note_off(core::kLiveTrack, id);
   }
   sounding_.clear();
+  emit soundingChanged();
   if (took_engine_) engine.all_notes_off();
 }
 
@@ -446,12 +447,14 @@ void InstrumentLabModel::live_compile(std::string source, std::function<void(boo
 void InstrumentLabModel::note_on(std::int64_t pitch) {
   if (sounding_.contains(pitch)) return;
   sounding_[pitch] = 0;
+  emit soundingChanged();
   ensure_live([lab = QPointer<InstrumentLabModel>(this), pitch](bool ok) {
     if (!lab) return;
     auto it = lab->sounding_.find(pitch);
     if (it == lab->sounding_.end() || it->second != 0) return;
     if (!ok) {
       lab->sounding_.erase(it);
+      emit lab->soundingChanged();
       return;
     }
     it->second = lab->document_.audio().engine().note_on(core::kLiveTrack, static_cast<float>(pitch),
@@ -464,6 +467,7 @@ void InstrumentLabModel::note_off(std::int64_t pitch) {
   if (it == sounding_.end()) return;
   const std::uint64_t id = it->second;
   sounding_.erase(it);
+  emit soundingChanged();
   if (id != 0) document_.audio().engine().note_off(core::kLiveTrack, id);
 }
 

@@ -155,6 +155,8 @@ class InstrumentLabModel final : public QObject {
   void analysisChanged();
   void busyChanged();
   void messageChanged();
+  // A live note was asked for or ended.
+  void soundingChanged();
 
  private:
   // One "Play Scale" under way: its pending step and the note it holds.
