@@ -11,7 +11,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <set>
 
 #include "qt_test_registry.hpp"
@@ -20,6 +22,7 @@
 #include "tonvel_ui/core/instrument_lab/audition_keyboard.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
 #include "tonvel_ui/views/instrument_lab/audition_keyboard_view.hpp"
+#include "tonvel_ui/views/instrument_lab/ideal_string_view.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_inspector.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_source_panel.hpp"
@@ -213,6 +216,8 @@ class InstrumentLabWindowTest : public QObject {
     InstrumentLabSpace* space = open_instrument_lab(w);
     QVERIFY(space != nullptr);
     InstrumentLabModel& lab = space->lab();
+    // Live notes wait for a draft that compiles.
+    QVERIFY(shell.compilers.at(1)->answer_compile(tonvel_ui::models::testing::compiled()));
     AuditionKeyboardArea* keys = space->keyboard()->area();
     QCOMPARE(keys->focusPolicy(), Qt::StrongFocus);
     QCOMPARE(keys->accessibleName(), QStringLiteral("Audition keyboard"));

@@ -56,8 +56,8 @@ struct LabWindow {
   models::MemorySettings settings;
   models::UndoManager undo;
   models::NotificationHub hub;
-  testing::NoDialogs ui;
-  testing::RecordedCommands commands;
+  views::testing::NoDialogs ui;
+  views::testing::RecordedCommands commands;
   WindowParts parts{w.model, undo, commands, settings, hub, ui};
 
   InstrumentLabSpace* make(QWidget* parent) {
@@ -112,7 +112,8 @@ class InstrumentLabViewsTest : public QObject {
       QVERIFY(bottom->lab().patch());
       PatchEditorView* editor = bottom->inspector()->patch_editor();
       QVERIFY(editor != nullptr);
-      QCOMPARE(editor->node_boxes().size(), std::size_t{5});
+      // The output line "tone * amp" adds an anonymous product node.
+      QCOMPARE(editor->node_boxes().size(), std::size_t{6});
       editor->node_boxes()[2]->click();
       QCOMPARE(*editor->selected(), std::int64_t{2});
       QVERIFY(editor->remove_button() != nullptr);
