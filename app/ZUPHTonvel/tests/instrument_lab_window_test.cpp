@@ -244,7 +244,8 @@ class InstrumentLabWindowTest : public QObject {
 
     // A drag from C across D to E along the white keys' lower part.
     std::vector<std::set<std::int64_t>> heard;
-    connect(&lab, &InstrumentLabModel::soundingChanged, this, [&] { heard.push_back(sounding_notes(lab)); });
+    const QMetaObject::Connection listening =
+        connect(&lab, &InstrumentLabModel::soundingChanged, this, [&] { heard.push_back(sounding_notes(lab)); });
     const double white = keys->width() / 14.0;
     const double low = keys->height() * 0.9;
     send_mouse(keys, QEvent::MouseButtonPress, {white * 0.5, low});
@@ -252,6 +253,7 @@ class InstrumentLabWindowTest : public QObject {
     send_mouse(keys, QEvent::MouseMove, {white * 1.5, low});
     send_mouse(keys, QEvent::MouseMove, {white * 2.5, low});
     send_mouse(keys, QEvent::MouseButtonRelease, {white * 2.5, low});
+    disconnect(listening);
     QCOMPARE(heard, (std::vector<std::set<std::int64_t>>{{60}, {}, {62}, {}, {64}, {}}));
     QVERIFY(!keys->pointer_note());
 
