@@ -81,7 +81,8 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
     model.set_space(*space);
   }
   root_ = std::make_unique<tonvel_ui::views::RootView>(
-      tonvel_ui::views::WindowParts{model, undo_, *this, services.settings, services.hub, services.ui},
+      tonvel_ui::views::WindowParts{model, undo_, *this, services.settings, services.hub, services.ui,
+                                    services.compiler},
       document_->open_warnings(), this);
   setCentralWidget(root_.get());
   build_menus();

@@ -16,6 +16,7 @@
 #include "tonvel_ui/views/command_runner.hpp"
 #include "tonvel_ui/views/compiler_space.hpp"
 #include "tonvel_ui/views/documentation/documentation_space.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/score/score_space.hpp"
 #include "tonvel_ui/views/studio/mixer_view.hpp"
@@ -105,7 +106,7 @@ constexpr std::array<WorkspaceRow, 9> kWorkspaces{{
     {Space::compiler, make_compiler},
     {Space::studio, make_studio},
     {Space::waveLab, make_wave_lab},
-    {Space::instrumentLab, nullptr},
+    {Space::instrumentLab, make_instrument_lab},
     {Space::score, make_score},
     {Space::documentation, make_documentation},
     {Space::library, nullptr},

@@ -76,23 +76,6 @@ TEST(InstrumentFileIO, SizeBoundAndRefusals) {
   EXPECT_FALSE(write_instrument_file(dir / "no-folder" / "x.tonvelinstrument", kDefinition));
 }
 
-TEST(InstrumentFileIO, ScratchFolderIsPrivateAndNeverAdopted) {
-  tonvel_testing::TempDir dir("tonvel-lab-scratch");
-  // A name already taken (here by a link an attacker might plant) makes a
-  // new UUID be drawn.
-  std::filesystem::create_directory_symlink(dir.path(), dir / "tonvel-instrument-lab-1");
-  int drawn = 0;
-  const auto folder = create_scratch_folder(dir.path(), [&] { return std::to_string(++drawn); });
-  ASSERT_TRUE(folder) << folder.error();
-  EXPECT_EQ(*folder, dir / "tonvel-instrument-lab-2");
-  struct stat st {};
-  ASSERT_EQ(::lstat(folder->c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  // A source of names that only repeats gives up.
-  EXPECT_FALSE(create_scratch_folder(dir.path(), [] { return std::string("1"); }));
-}
-
 TEST(CompositionInsertion, Placement) {
   const std::string def = "instrument Lute {\n    model m\n}\n";
   struct Case {

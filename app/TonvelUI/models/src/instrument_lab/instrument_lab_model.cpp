@@ -61,12 +61,13 @@ InstrumentLabModel::InstrumentLabModel(Services services, QObject* parent)
       executor_(services.executor),
       new_compiler_(std::move(services.new_compiler)),
       decode_(services.decode ? std::move(services.decode) : AudioDecoder(decode_lab_note)),
-      temp_root_(services.temp_root.empty() ? ScratchFolder::system_temporary_folder()
-                                            : std::move(services.temp_root)),
       analysis_pitch_(core::kDefaultAnalysisPitch),
       velocity_(core::kDefaultLabVelocity),
       compiler_(open_lab_session(new_compiler_)),
-      live_(new LiveSession(open_lab_session(new_compiler_), &document_)) {
+      live_(new LiveSession(open_lab_session(new_compiler_), &document_)),
+      scratch_(std::make_unique<ScratchFolder>(
+          services.temp_root.empty() ? ScratchFolder::system_temporary_folder() : std::move(services.temp_root),
+          core::kScratchFolderPrefix)) {
   const std::string model = model_setting_of(settings_, registry_);
   for (int slot = 0; slot < core::kDraftSlots; ++slot) {
     core::InstrumentDraft d;
@@ -169,6 +170,7 @@ void InstrumentLabModel::release_all() {
     if (id != 0) engine.note_off(core::kLiveTrack, id);
   }
   sounding_.clear();
+  emit soundingChanged();
   if (took_engine_) engine.all_notes_off();
 }
 
@@ -245,11 +247,7 @@ void InstrumentLabModel::refresh_compiled(std::uint64_t generation, const core::
 
 void InstrumentLabModel::refresh_render(std::uint64_t generation, const core::TestNoteRender& note,
                                         std::function<void()> done) {
-  if (!scratch_) {
-    auto made = core::create_scratch_folder(temp_root_, [] { return tonvel_project::Uuid::random().text(); });
-    if (made) scratch_ = std::move(*made);
-  }
-  if (!scratch_) {
+  if (!scratch_->make()) {
     // No private folder to render into: nothing is written elsewhere, and
     // the note counts as not rendered.
     set_analysis(std::nullopt);
@@ -257,7 +255,7 @@ void InstrumentLabModel::refresh_render(std::uint64_t generation, const core::Te
     set_busy(false);
     return done();
   }
-  tonvel_bridge::RenderOptions options = core::test_note_render_options(*scratch_);
+  tonvel_bridge::RenderOptions options = core::test_note_render_options(scratch_->path());
   std::string path = options.path;
   compiler_->render(std::move(options), nullptr, [](double) {},
                     [this, generation, note, path = std::move(path),
@@ -449,12 +447,14 @@ void InstrumentLabModel::live_compile(std::string source, std::function<void(boo
 void InstrumentLabModel::note_on(std::int64_t pitch) {
   if (sounding_.contains(pitch)) return;
   sounding_[pitch] = 0;
+  emit soundingChanged();
   ensure_live([lab = QPointer<InstrumentLabModel>(this), pitch](bool ok) {
     if (!lab) return;
     auto it = lab->sounding_.find(pitch);
     if (it == lab->sounding_.end() || it->second != 0) return;
     if (!ok) {
       lab->sounding_.erase(it);
+      emit lab->soundingChanged();
       return;
     }
     it->second = lab->document_.audio().engine().note_on(core::kLiveTrack, static_cast<float>(pitch),
@@ -467,6 +467,7 @@ void InstrumentLabModel::note_off(std::int64_t pitch) {
   if (it == sounding_.end()) return;
   const std::uint64_t id = it->second;
   sounding_.erase(it);
+  emit soundingChanged();
   if (id != 0) document_.audio().engine().note_off(core::kLiveTrack, id);
 }
 
@@ -511,12 +512,11 @@ void InstrumentLabModel::restore_document() {
   remove_scratch();
 }
 
-void InstrumentLabModel::remove_scratch() {
-  if (!scratch_) return;
-  std::error_code ignored;
-  // remove_all follows no link inside the folder.
-  std::filesystem::remove_all(*scratch_, ignored);
-  scratch_.reset();
+void InstrumentLabModel::remove_scratch() { scratch_->remove(); }
+
+std::optional<std::filesystem::path> InstrumentLabModel::scratch() const {
+  if (!scratch_->made()) return std::nullopt;
+  return scratch_->path();
 }
 
 }  // namespace tonvel_ui::models

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@
 #include "tonvel_ui/core/code/code_space_texts.hpp"
 #include "tonvel_ui/core/code/syntax_theme.hpp"
 #include "tonvel_ui/core/compiler_artefact.hpp"
+#include "tonvel_ui/core/instrument_lab/audition_keyboard.hpp"
+#include "tonvel_ui/core/instrument_lab/ideal_string.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_draft.hpp"
 #include "tonvel_ui/core/render_sheet.hpp"
 #include "tonvel_ui/core/score/score_style.hpp"
@@ -154,6 +157,19 @@ inline constexpr FlagSetting kRenderStems{"renderStems", false};
 // kept; the lab takes it only when the registry knows an engine of that
 // name.
 inline constexpr TextSetting kInstrumentLabModel{"instrumentLabModel", kDefaultLabModel};
+// The octave of the audition keyboard's lowest C, and the analysis panel's
+// view (a name of no view shows the spectrum).
+inline constexpr NumberSetting kInstrumentLabOctave{"instrumentLabOctave", AuditionKeyboard::kOctaveDefault,
+                                                    AuditionKeyboard::kOctaveMin, AuditionKeyboard::kOctaveMax, true};
+inline constexpr TextSetting kInstrumentLabAnalysis{"instrumentLabAnalysis", "spectrum"};
+// The ideal-string calculator's inputs, kept as typed: its result says when
+// they make no string.
+inline constexpr NumberSetting kStringLength{"stringLength", IdealString::kDefaultLength,
+                                             -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+inline constexpr NumberSetting kStringTension{"stringTension", IdealString::kDefaultTension,
+                                              -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+inline constexpr NumberSetting kStringDensity{"stringDensity", IdealString::kDefaultDensity,
+                                              -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
 
 // The wave lab workspace: its tool (a name of no tool shows the spectrum and
 // stays stored), its source as the source menu writes it (any text; the

@@ -4,7 +4,11 @@
 // runner, and the few application services a workspace may use. Kept small
 // on purpose; a view takes the part of the model it works on.
 
+#include <functional>
+#include <memory>
+
 namespace tonvel_ui::models {
+class CompilerPort;
 class DocumentModel;
 class NotificationHub;
 class SettingsStore;
@@ -29,6 +33,9 @@ struct WindowParts {
   models::NotificationHub& hub;
   // Alerts, save panels, the clipboard, showing a folder.
   UiServices& ui;
+  // Opens a compiler session of a workspace's own (the instrument lab's
+  // probe compiles); none opens one over the library.
+  std::function<std::unique_ptr<models::CompilerPort>()> new_compiler = nullptr;
 };
 
 }  // namespace tonvel_ui::views

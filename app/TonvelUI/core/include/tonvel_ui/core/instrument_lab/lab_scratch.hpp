@@ -1,13 +1,9 @@
 #pragma once
 // The instrument lab's scratch folder, where each refresh renders its test
-// note: "tonvel-instrument-lab-" and a fresh UUID inside the system's
-// temporary folder, made private to the user (0700) and never adopted when
-// something already exists under that name.
+// note: a models::ScratchFolder named "tonvel-instrument-lab-" and a fresh
+// UUID, and how the note is written into it.
 
-#include <expected>
 #include <filesystem>
-#include <functional>
-#include <string>
 #include <string_view>
 
 #include "tonvel_bridge/render_export.hpp"
@@ -17,12 +13,6 @@ namespace tonvel_ui::core {
 inline constexpr std::string_view kScratchFolderPrefix = "tonvel-instrument-lab-";
 // The rendered test note inside the folder.
 inline constexpr std::string_view kScratchNoteFile = "note.wav";
-
-// Makes the folder under `temp_root` with the text of `new_uuid()`,
-// drawing a new UUID while the name is taken (a few times at most). The
-// error is the system's description of the last failure.
-std::expected<std::filesystem::path, std::string> create_scratch_folder(const std::filesystem::path& temp_root,
-                                                                        const std::function<std::string()>& new_uuid);
 
 // How each refresh renders its test note into the folder: kScratchNoteFile
 // as 32-bit float WAV without dither, replacing the last note.

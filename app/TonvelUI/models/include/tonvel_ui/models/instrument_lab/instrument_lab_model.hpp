@@ -40,6 +40,7 @@ class DocumentModel;
 class Executor;
 class SettingsStore;
 class LiveSession;
+class ScratchFolder;
 
 class InstrumentLabModel final : public QObject {
   Q_OBJECT
@@ -101,7 +102,7 @@ class InstrumentLabModel final : public QObject {
   std::optional<core::ADSRSpec> theoretical_adsr() const;
   // The private folder the test note is rendered into (made by the first
   // render, removed by restore_document()).
-  const std::optional<std::filesystem::path>& scratch() const { return scratch_; }
+  std::optional<std::filesystem::path> scratch() const;
 
   // A fresh draft of another engine in the active slot; an engine the
   // registry does not know changes nothing.
@@ -154,6 +155,8 @@ class InstrumentLabModel final : public QObject {
   void analysisChanged();
   void busyChanged();
   void messageChanged();
+  // A live note was asked for or ended.
+  void soundingChanged();
 
  private:
   // One "Play Scale" under way: its pending step and the note it holds.
@@ -191,7 +194,6 @@ class InstrumentLabModel final : public QObject {
   Executor& executor_;
   std::function<std::unique_ptr<CompilerPort>()> new_compiler_;
   AudioDecoder decode_;
-  std::filesystem::path temp_root_;
 
   std::vector<core::InstrumentDraft> drafts_;
   int active_ = 0;
@@ -216,7 +218,7 @@ class InstrumentLabModel final : public QObject {
   std::optional<std::string> live_source_;
   bool took_engine_ = false;
   std::map<std::int64_t, std::uint64_t> sounding_;
-  std::optional<std::filesystem::path> scratch_;
+  std::unique_ptr<ScratchFolder> scratch_;
   // The scales under way by a key of their own; each ends with the lab.
   std::map<std::uint64_t, ScaleRun> scales_;
   std::uint64_t next_scale_ = 0;

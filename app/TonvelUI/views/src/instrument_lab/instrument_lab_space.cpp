@@ -1,0 +1,211 @@
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/instrument_lab/engine_browser.hpp"
+#include "tonvel_ui/core/instrument_lab/instrument_lab_texts.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
+#include "tonvel_ui/views/instrument_lab/analysis_panel.hpp"
+#include "tonvel_ui/views/instrument_lab/audition_keyboard_view.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_inspector.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+
+namespace {
+
+// Roles of the browser's rows: a header row has no model name.
+constexpr int kModelRole = Qt::UserRole;
+constexpr int kSubtitleRole = Qt::UserRole + 1;
+constexpr int kHeaderRowHeight = 24;
+constexpr int kEngineRowHeight = 36;
+constexpr td::FontSpec kEngineTitleFont{12, td::FontWeight::medium, td::FontDesign::standard};
+
+// A family header, or an engine's two lines (its title, then its model name
+// and presets) on a rounded accent tint when selected.
+class EngineRowDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const td::Appearance appearance = tw::appearance_of(*option.widget);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF row = QRectF(option.rect).adjusted(6, 1, -6, -1);
+    const QString title = index.data(Qt::DisplayRole).toString();
+    if (index.data(kModelRole).toString().isEmpty()) {
+      p->setFont(tw::to_qfont(td::fonts::label));
+      p->setPen(tw::to_qcolor(td::color(td::ColorToken::textSecondary, appearance)));
+      p->drawText(row.adjusted(6, 0, 0, -2), Qt::AlignLeft | Qt::AlignBottom, title);
+      p->restore();
+      return;
+    }
+    if (option.state & QStyle::State_Selected) {
+      td::Rgba tint = td::color(td::ColorToken::accent, appearance);
+      tint.a *= 0.18;
+      QPainterPath shape;
+      shape.addRoundedRect(row, 5, 5);
+      p->fillPath(shape, tw::to_qcolor(tint));
+    }
+    const QRectF text = row.adjusted(10, 3, -6, -3);
+    p->setFont(tw::to_qfont(kEngineTitleFont));
+    p->setPen(tw::to_qcolor(td::color(td::ColorToken::text, appearance)));
+    const int title_height = p->fontMetrics().height();
+    p->drawText(QRectF(text.left(), text.top(), text.width(), title_height), Qt::AlignLeft | Qt::AlignTop,
+                p->fontMetrics().elidedText(title, Qt::ElideRight, static_cast<int>(text.width())));
+    p->setFont(tw::to_qfont(td::fonts::caption));
+    p->setPen(tw::to_qcolor(td::color(td::ColorToken::textTertiary, appearance)));
+    p->drawText(QRectF(text.left(), text.top() + title_height + 1, text.width(), text.height() - title_height - 1),
+                Qt::AlignLeft | Qt::AlignTop,
+                p->fontMetrics().elidedText(index.data(kSubtitleRole).toString(), Qt::ElideRight,
+                                            static_cast<int>(text.width())));
+    p->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool header = index.data(kModelRole).toString().isEmpty();
+    return {QStyledItemDelegate::sizeHint(option, index).width(), header ? kHeaderRowHeight : kEngineRowHeight};
+  }
+};
+
+}  // namespace
+
+InstrumentLabSpace::InstrumentLabSpace(const WindowParts& parts, const core::LabRegistry& registry, QWidget* parent)
+    : QWidget(parent), parts_(parts) {
+  models::DocumentModel& document = parts.model;
+  lab_ = std::make_unique<models::InstrumentLabModel>(models::InstrumentLabModel::Services{
+      document, registry, parts.settings, document.scheduler(), document.executor(), parts.new_compiler});
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  browser_ = new QListWidget;
+  browser_->setObjectName(QStringLiteral("instrument-browser"));
+  browser_->setAccessibleName(tr("Instrument engines"));
+  browser_->setFixedWidth(kBrowserWidth);
+  browser_->setFrameShape(QFrame::NoFrame);
+  browser_->setSelectionMode(QAbstractItemView::SingleSelection);
+  browser_->setItemDelegate(new EngineRowDelegate(browser_));
+  browser_->viewport()->setAutoFillBackground(false);
+  browser_->setAutoFillBackground(false);
+  for (const core::EngineFamily& family : core::engine_families(registry)) {
+    auto* header = new QListWidgetItem(qt_text(core::engine_family_title(family.name)));
+    header->setFlags(Qt::ItemIsEnabled);
+    browser_->addItem(header);
+    for (const core::LabEngine* engine : family.engines) {
+      auto* item = new QListWidgetItem(qt_text(engine->title));
+      const QString subtitle = qt_text(core::engine_row_subtitle(*engine));
+      item->setData(kModelRole, qt_text(engine->model));
+      item->setData(kSubtitleRole, subtitle);
+      item->setData(Qt::AccessibleTextRole, qt_text(engine->title) + QStringLiteral(", ") + subtitle);
+      browser_->addItem(item);
+    }
+  }
+  row->addWidget(browser_);
+  row->addWidget(new Hairline(Qt::Vertical));
+
+  stack_ = new QStackedWidget;
+  auto* splitter = new QSplitter(Qt::Horizontal);
+  splitter->setChildrenCollapsible(false);
+  inspector_ = new InstrumentInspector(*lab_, parts_);
+  splitter->addWidget(inspector_);
+  auto* right = new TokenBand(td::ColorToken::panel);
+  right->setMinimumWidth(380);
+  auto* right_column = new QVBoxLayout(right);
+  right_column->setContentsMargins(0, 0, 0, 0);
+  right_column->setSpacing(0);
+  analysis_ = new AnalysisPanel(*lab_, parts_.settings);
+  right_column->addWidget(analysis_, 1);
+  right_column->addWidget(new Hairline);
+  auto* keys_band = new TokenBand(td::ColorToken::well);
+  keys_band->setFixedHeight(96 + 16);
+  auto* keys_layout = new QVBoxLayout(keys_band);
+  keys_layout->setContentsMargins(8, 8, 8, 8);
+  keyboard_ = new AuditionKeyboardView(*lab_, parts_.settings);
+  keys_layout->addWidget(keyboard_);
+  right_column->addWidget(keys_band);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({InstrumentInspector::kIdealWidth, 480});
+  split_ = splitter;
+  stack_->addWidget(split_);
+  no_engine_ = new tw::EmptyState(qt_text(core::lab_text::kNoEngineTitle), qt_text(core::lab_text::kNoEngineMessage),
+                                  QStringLiteral("pianokeys"));
+  stack_->addWidget(no_engine_);
+  row->addWidget(stack_, 1);
+
+  connect(browser_, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> chosen = browser_->selectedItems();
+    if (!chosen.isEmpty()) {
+      const QString model = chosen.front()->data(kModelRole).toString();
+      if (!model.isEmpty()) lab_->select_model(model.toStdString());
+    }
+    sync_browser();
+  });
+  connect(lab_.get(), &models::InstrumentLabModel::draftsChanged, this, &InstrumentLabSpace::show_engine);
+  connect(lab_.get(), &models::InstrumentLabModel::activeChanged, this, &InstrumentLabSpace::show_engine);
+  show_engine();
+}
+
+InstrumentLabSpace::~InstrumentLabSpace() {
+  // The workspace leaves with its lab: the document gets its engine back.
+  lab_->restore_document();
+  // The views read the lab: they go before it does.
+  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
+bool InstrumentLabSpace::showing_engine() const { return stack_->currentWidget() == split_; }
+
+void InstrumentLabSpace::show_engine() {
+  stack_->setCurrentWidget(lab_->engine() ? split_ : no_engine_);
+  sync_browser();
+}
+
+void InstrumentLabSpace::sync_browser() {
+  const QSignalBlocker quiet(browser_);
+  const QString model = qt_text(lab_->draft().model);
+  for (int i = 0; i < browser_->count(); ++i) {
+    QListWidgetItem* item = browser_->item(i);
+    if (item->data(kModelRole).toString() == model && !model.isEmpty()) {
+      browser_->setCurrentItem(item);
+      return;
+    }
+  }
+  browser_->clearSelection();
+}
+
+void InstrumentLabSpace::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A window coming back from the dock shows again without anything new.
+  if (!event->spontaneous()) lab_->refresh();
+}
+
+void InstrumentLabSpace::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::canvas, tw::appearance_of(*this))));
+}
+
+QWidget* make_instrument_lab(const WindowParts& parts) {
+  return new InstrumentLabSpace(parts, core::LabRegistry::shared());
+}
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,280 @@
+// The instrument lab as a document window shows it: opened by the window's
+// own workspace picker, its browser, header, parameter rows, source panel
+// and audition keyboard driven there, over the models' fake compiler
+// sessions (the window's first, then the lab's refresh and live ones).
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <set>
+
+#include "qt_test_registry.hpp"
+#include "shell_fixture.hpp"
+#include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/core/instrument_lab/audition_keyboard.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
+#include "tonvel_ui/views/instrument_lab/audition_keyboard_view.hpp"
+#include "tonvel_ui/views/instrument_lab/ideal_string_view.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_inspector.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_source_panel.hpp"
+#include "tonvel_ui/views/instrument_lab/list_field.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/root_view.hpp"
+#include "tonvel_ui/views/window_toolbar.hpp"
+#include "zuph/document_window.hpp"
+
+using namespace zuph;
+using namespace zuph::testing;
+using tonvel_ui::core::Space;
+using tonvel_ui::models::InstrumentLabModel;
+using tonvel_ui::views::AuditionKeyboardArea;
+using tonvel_ui::views::InstrumentLabSpace;
+
+namespace {
+
+InstrumentLabSpace* open_instrument_lab(DocumentWindow* w) {
+  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::instrumentLab)), Qt::LeftButton);
+  return qobject_cast<InstrumentLabSpace*>(w->root().workspace());
+}
+
+std::set<std::int64_t> sounding_notes(const InstrumentLabModel& lab) {
+  std::set<std::int64_t> out;
+  for (const auto& [note, id] : lab.sounding()) out.insert(note);
+  return out;
+}
+
+// Sends a key event as the platform does; whether the receiver took it.
+bool send_key(QWidget* to, QEvent::Type type, Qt::Key key, const QString& text, bool repeat = false,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent event(type, key, modifiers, text, repeat);
+  QApplication::sendEvent(to, &event);
+  return event.isAccepted();
+}
+
+void send_mouse(QWidget* to, QEvent::Type type, QPointF at) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, to->mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(to, &event);
+}
+
+// The list field of a parameter among the inspector's rows.
+tonvel_ui::views::ListField* list_row(tonvel_ui::views::InstrumentInspector* inspector, const QString& name) {
+  for (QWidget* row : inspector->rows()) {
+    auto* field = qobject_cast<tonvel_ui::views::ListField*>(row);
+    if (field && QString::fromStdString(field->param().name) == name) return field;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class InstrumentLabWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theWindowOpensTheLabAndItsHeaderWorks() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    InstrumentLabSpace* space = open_instrument_lab(w);
+    QVERIFY(space != nullptr);
+    QCOMPARE(space->objectName(), QStringLiteral("workspace-instrumentLab"));
+    InstrumentLabModel& lab = space->lab();
+    QVERIFY(space->showing_engine());
+    QCOMPARE(lab.draft().model, std::string("plucked_string"));
+    // Coming on screen refreshed: the lab's session compiles the draft.
+    QVERIFY(shell.compilers.size() >= 2);
+
+    // The browser follows the draft and picking a row selects its engine.
+    QListWidget* browser = space->browser();
+    QCOMPARE(browser->objectName(), QStringLiteral("instrument-browser"));
+    QCOMPARE(browser->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("plucked_string"));
+    for (int i = 0; i < browser->count(); ++i) {
+      if (browser->item(i)->data(Qt::UserRole).toString() == QStringLiteral("patch")) {
+        QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->visualItemRect(browser->item(i)).center());
+      }
+    }
+    QCOMPARE(lab.draft().model, std::string("patch"));
+    QCOMPARE(shell.settings.value("instrumentLabModel")->toString(), QStringLiteral("patch"));
+    QVERIFY(space->inspector()->patch_editor() != nullptr);
+
+    // The name stores on every keystroke; the copy button follows the slot.
+    auto* inspector = space->inspector();
+    QCOMPARE(inspector->copy_button()->text(), QString::fromUtf8("Copy A \u2192 B"));
+    inspector->name_field()->clear();
+    QTest::keyClicks(inspector->name_field(), "Reed");
+    QCOMPARE(lab.draft().name, std::string("Reed"));
+    QTest::mouseClick(inspector->copy_button(), Qt::LeftButton);
+    QCOMPARE(lab.drafts()[1].model, std::string("patch"));
+    QTest::mouseClick(inspector->slot_button(1), Qt::LeftButton);
+    QCOMPARE(lab.active(), 1);
+    QCOMPARE(inspector->copy_button()->text(), QString::fromUtf8("Copy B \u2192 A"));
+    QCOMPARE(inspector->name_field()->text(), QStringLiteral("LabInstrumentB"));
+    QVERIFY(inspector->slot_button(1)->isChecked());
+
+    // Leaving the workspace discards the lab and its notes.
+    QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::code)), Qt::LeftButton);
+    QVERIFY(qobject_cast<InstrumentLabSpace*>(w->root().workspace()) == nullptr);
+  }
+
+  void theListFieldCommitsOnReturnOnly() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    InstrumentLabSpace* space = open_instrument_lab(w);
+    QVERIFY(space != nullptr);
+    InstrumentLabModel& lab = space->lab();
+    auto* field = list_row(space->inspector(), QStringLiteral("resonance.frequencies"));
+    QVERIFY(field != nullptr);
+    field->field()->setFocus();
+    QTest::keyClicks(field->field(), "440,880;1320");
+    // Typing and leaving the field commit nothing.
+    space->inspector()->name_field()->setFocus();
+    QVERIFY(!lab.draft().lists.contains("resonance.frequencies"));
+    field->field()->setFocus();
+    QTest::keyClick(field->field(), Qt::Key_Return);
+    QCOMPARE(lab.draft().lists.at("resonance.frequencies"), (std::vector<double>{440, 880, 1320}));
+    QCOMPARE(field->field()->text(), QStringLiteral("440, 880, 1320"));
+    // Nothing usable clears the entry.
+    field->field()->setText(QStringLiteral("abc"));
+    QTest::keyClick(field->field(), Qt::Key_Return);
+    QVERIFY(!lab.draft().lists.contains("resonance.frequencies"));
+
+    // Garbage in a slider's neighbour, the ideal string's fields, changes
+    // nothing stored.
+    QTest::mouseClick(space->inspector()->string_toggle(), Qt::LeftButton);
+    QLineEdit* length = space->inspector()->ideal_string()->field(0);
+    QVERIFY(length->isVisible());
+    length->setText(QStringLiteral("lots"));
+    emit length->editingFinished();
+    QVERIFY(!shell.settings.value("stringLength"));
+    QCOMPARE(length->text(), QLocale().toString(0.65, 'g', 6));
+  }
+
+  void theSourcePanelWaitsForACompileAndSavesThroughTheDialog() {
+    Shell shell;
+    DocumentWindow* w = shell.documents->new_document(false);
+    Shell::settle(w);
+    InstrumentLabSpace* space = open_instrument_lab(w);
+    QVERIFY(space != nullptr);
+    InstrumentLabModel& lab = space->lab();
+    auto* panel = space->inspector()->source_panel();
+    QCOMPARE(panel->source_label()->objectName(), QStringLiteral("instrument-source"));
+    QVERIFY(panel->source_label()->full_text().contains(QStringLiteral("instrument LabInstrument")));
+    // Before the first compile answers, and after one that fails, Insert
+    // and Save… stay off and Open… stays on.
+    QVERIFY(!panel->insert_button()->isEnabled());
+    QVERIFY(!panel->save_button()->isEnabled());
+    QVERIFY(panel->open_button()->isEnabled());
+    auto* refresh = shell.compilers.at(1);
+    tonvel_bridge::TonvelDiagnostic problem;
+    problem.code = "E0100";
+    problem.message = "unknown <b>name</b>";
+    problem.severity = tonvel_bridge::DiagnosticSeverity::Error;
+    QVERIFY(refresh->answer_compile(tonvel_ui::models::testing::with_errors({problem})));
+    QVERIFY(!lab.compiles());
+    QVERIFY(!panel->save_button()->isEnabled());
+    QCOMPARE(panel->status_label()->full_text(), QStringLiteral("does not compile"));
+    QCOMPARE(panel->diagnostic_labels().size(), 1);
+    QCOMPARE(panel->diagnostic_labels().front()->full_text(), QStringLiteral("E0100: unknown <b>name</b>"));
+    QCOMPARE(panel->diagnostic_labels().front()->textFormat(), Qt::PlainText);
+
+    lab.refresh();
+    QVERIFY(refresh->answer_compile(tonvel_ui::models::testing::compiled()));
+    QVERIFY(lab.compiles());
+    QVERIFY(panel->insert_button()->isEnabled());
+    QVERIFY(panel->save_button()->isEnabled());
+    QCOMPARE(panel->status_label()->full_text(), QStringLiteral("compiles"));
+
+    // A single-file document goes straight to the dialog, with the
+    // draft's name made a file name; the chosen path is written.
+    tonvel_testing::TempDir dir("tonvel-lab-save");
+    shell.ui.save_answer = dir / "lute.tonvelinstrument";
+    QTest::keyClicks(space->inspector()->name_field(), "!");
+    QTest::mouseClick(panel->save_button(), Qt::LeftButton);
+    QCOMPARE(shell.ui.suggested_names.back(), QStringLiteral("LabInstrument.tonvelinstrument"));
+    QVERIFY(std::filesystem::exists(dir / "lute.tonvelinstrument"));
+    QCOMPARE(panel->message_label()->full_text(), QStringLiteral("Saved lute.tonvelinstrument."));
+    // A cancelled dialog writes nothing.
+    shell.ui.save_answer.reset();
+    std::filesystem::remove(dir / "lute.tonvelinstrument");
+    QTest::mouseClick(panel->save_button(), Qt::LeftButton);
+    QVERIFY(!std::filesystem::exists(dir / "lute.tonvelinstrument"));
+  }
+
+  void theKeyboardPlaysAndEndsItsOwnNotes() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    InstrumentLabSpace* space = open_instrument_lab(w);
+    QVERIFY(space != nullptr);
+    InstrumentLabModel& lab = space->lab();
+    // Live notes wait for a draft that compiles.
+    QVERIFY(shell.compilers.at(1)->answer_compile(tonvel_ui::models::testing::compiled()));
+    AuditionKeyboardArea* keys = space->keyboard()->area();
+    QCOMPARE(keys->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(keys->accessibleName(), QStringLiteral("Audition keyboard"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(keys)->text(QAccessible::Value),
+             QStringLiteral("octave 4; keys A W S E D F T G Y H U J K play C to C"));
+    keys->setFocus();
+    QVERIFY(keys->hasFocus());
+
+    // Shift+A plays "a"; X11's repeat pairs change nothing; the release ends it.
+    QVERIFY(send_key(keys, QEvent::KeyPress, Qt::Key_A, QStringLiteral("A"), false, Qt::ShiftModifier));
+    QCOMPARE(sounding_notes(lab), (std::set<std::int64_t>{60}));
+    QVERIFY(send_key(keys, QEvent::KeyRelease, Qt::Key_A, QStringLiteral("a"), true));
+    QVERIFY(send_key(keys, QEvent::KeyPress, Qt::Key_A, QStringLiteral("a"), true));
+    QCOMPARE(sounding_notes(lab), (std::set<std::int64_t>{60}));
+    QVERIFY(send_key(keys, QEvent::KeyRelease, Qt::Key_A, QStringLiteral("a")));
+    QVERIFY(lab.sounding().empty());
+    QVERIFY(send_key(keys, QEvent::KeyPress, Qt::Key_K, QStringLiteral("k")));
+    QCOMPARE(sounding_notes(lab), (std::set<std::int64_t>{72}));
+    QVERIFY(send_key(keys, QEvent::KeyRelease, Qt::Key_K, QStringLiteral("k")));
+    // An unmapped key passes on to the window's shortcuts.
+    QVERIFY(!send_key(keys, QEvent::KeyPress, Qt::Key_Z, QStringLiteral("z")));
+    QVERIFY(!send_key(keys, QEvent::KeyPress, Qt::Key_1, QStringLiteral("1")));
+    QVERIFY(lab.sounding().empty());
+
+    // A drag from C across D to E along the white keys' lower part.
+    std::vector<std::set<std::int64_t>> heard;
+    const QMetaObject::Connection listening =
+        connect(&lab, &InstrumentLabModel::soundingChanged, this, [&] { heard.push_back(sounding_notes(lab)); });
+    const double white = keys->width() / 14.0;
+    const double low = keys->height() * 0.9;
+    send_mouse(keys, QEvent::MouseButtonPress, {white * 0.5, low});
+    send_mouse(keys, QEvent::MouseMove, {white * 0.7, low});
+    send_mouse(keys, QEvent::MouseMove, {white * 1.5, low});
+    send_mouse(keys, QEvent::MouseMove, {white * 2.5, low});
+    send_mouse(keys, QEvent::MouseButtonRelease, {white * 2.5, low});
+    disconnect(listening);
+    QCOMPARE(heard, (std::vector<std::set<std::int64_t>>{{60}, {}, {62}, {}, {64}, {}}));
+    QVERIFY(!keys->pointer_note());
+
+    // Notes held when focus goes elsewhere end there: their releases would
+    // never reach the keys.
+    QVERIFY(send_key(keys, QEvent::KeyPress, Qt::Key_D, QStringLiteral("d")));
+    send_mouse(keys, QEvent::MouseButtonPress, {white * 10.5, low});
+    QCOMPARE(sounding_notes(lab), (std::set<std::int64_t>{64, 77}));
+    space->inspector()->name_field()->setFocus();
+    QVERIFY(!keys->hasFocus());
+    QVERIFY(lab.sounding().empty());
+    QVERIFY(!keys->pointer_note());
+
+    // The octave stepper stores the octave the keys play.
+    space->keyboard()->octave_stepper()->setValue(2);
+    QCOMPARE(shell.settings.value("instrumentLabOctave")->toInt(), 2);
+    keys->setFocus();
+    QVERIFY(send_key(keys, QEvent::KeyPress, Qt::Key_A, QStringLiteral("a")));
+    QCOMPARE(sounding_notes(lab), (std::set<std::int64_t>{36}));
+  }
+};
+
+TONVEL_QT_TEST(InstrumentLabWindowTest)
+#include "instrument_lab_window_test.moc"
