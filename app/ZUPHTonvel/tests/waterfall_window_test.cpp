@@ -77,9 +77,13 @@ void import_waterfall_tone(Shell& shell, WaveLabSpace* space, const tonvel_testi
   shell.ui.file_to_open = dir / "tone.wav";
   auto* source = space->findChild<QToolButton*>(QStringLiteral("wavelab-source"));
   QVERIFY(source != nullptr);
+  // The menu lists its entries when it opens.
+  QMenu* menu = source->menu();
+  menu->popup(QPoint(0, 0));
   QAction* import = nullptr;
-  for (QAction* a : source->menu()->actions())
+  for (QAction* a : menu->actions())
     if (a->text() == QString::fromUtf8("Import Audio File\u2026")) import = a;
+  menu->close();
   QVERIFY(import != nullptr);
   import->trigger();
   QTRY_VERIFY(space->workspace().signal().file() != nullptr);
@@ -178,7 +182,7 @@ class WaterfallWindowTest : public QObject {
     if (!tonvel_ui::views::waterfall_gl_available()) {
       QVERIFY(view->picture() == nullptr);
       tw::EmptyState* none = view->no_gl_state();
-      QVERIFY(none != nullptr && none->isVisible());
+      QVERIFY(none != nullptr && none->isVisibleTo(w));
       QCOMPARE(none->title(), QStringLiteral("OpenGL is not available"));
       QCOMPARE(none->message(),
                QStringLiteral("The 3D waterfall needs an OpenGL device. The spectrogram shows the same data in 2D."));
@@ -257,6 +261,16 @@ class WaterfallGLTest : public QObject {
     QCOMPARE(picture->uploads(), uploads);
     QVERIFY(view->axes_line()->text().endsWith(QStringLiteral(" ms per slice (whole file)")));
     QCOMPARE(picture->frames_per_second(), std::int64_t{60});
+    // Frames every 1/60 s of the clock: the read-out shows their smoothed
+    // interval at the next report (every 20th frame), once it has come back.
+    for (int i = 0; i < 100; ++i) {
+      shell.clock.advance(1.0 / 60);
+      QVERIFY(!picture->grabFramebuffer().isNull());
+    }
+    QCOMPARE(std::lround(picture->timing()->frame_ms() * 10), 167L);
+    QTRY_VERIFY(view->timing_line()->text().startsWith(QStringLiteral("Frame 16.7 ms (60 fps) \u00B7 encode 0.00")));
+    QVERIFY(view->timing_line()->text().contains(QString::fromUtf8(" \u00B7 %1 \u00D7 256 vertices").arg(
+        view->engine().history().count())));
     QTest::keyClick(view->floor_picker(), Qt::Key_Home);
     QCOMPARE(picture->uploads(), uploads + 1);
     QVERIFY(view->axes_line()->text().contains(QStringLiteral("y: level -60 \u2192 0 dBFS")));
@@ -340,7 +354,7 @@ class WaterfallGLTest : public QObject {
     QVERIFY(picture->camera() == start);
 
     QTest::mouseClick(picture, Qt::LeftButton, {}, middle);
-    QVERIFY(picture->hasFocus());
+    QCOMPARE(picture->window()->focusWidget(), static_cast<QWidget*>(picture));
     for (int i = 0; i < 30; ++i) QTest::keyClick(picture, Qt::Key_Up);
     QCOMPARE(picture->camera().pitch, 1.45f);
     QTest::keyClick(picture, Qt::Key_Left);

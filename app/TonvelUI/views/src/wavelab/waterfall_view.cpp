@@ -139,11 +139,13 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
       QMetaObject::invokeMethod(
           this,
           [this, frame_ms, encode_ms] {
-            timing_line_->setText(qt_text(core::waterfall_timing_line(frame_ms, encode_ms, rows_)));
+            frame_ms_ = frame_ms;
+            encode_ms_ = encode_ms;
+            show_timing();
           },
           Qt::QueuedConnection);
     });
-    timing_line_->setText(qt_text(core::waterfall_timing_line(0, 0, 0)));
+    show_timing();
   } else {
     no_gl_ = new tw::EmptyState(
         tr("OpenGL is not available"),
@@ -237,6 +239,10 @@ void WaterfallView::show_clips() {
   clip_high_slider_->set_value_text(qt_text(core::waterfall_clip_accessible_value(floor_db, clip_high_)));
 }
 
+void WaterfallView::show_timing() {
+  timing_line_->setText(qt_text(core::waterfall_timing_line(frame_ms_, encode_ms_, rows_)));
+}
+
 void WaterfallView::follow_source() {
   if (picture_ == nullptr) return;
   const core::WaterfallSettings s = settings();
@@ -280,6 +286,7 @@ void WaterfallView::refresh() {
   const std::optional<std::string> slice = core::waterfall_slice_line(data, *engine_, s);
   slice_line_->setVisible(slice.has_value());
   slice_line_->setText(slice ? qt_text(*slice) : QString());
+  show_timing();
   body_->show_plot();
 }
 

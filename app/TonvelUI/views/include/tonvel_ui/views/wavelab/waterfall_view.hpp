@@ -80,6 +80,7 @@ class WaterfallView : public QWidget {
   void show_clips();
   // Runs the whole-file switch when its key changed.
   void follow_source();
+  void show_timing();
 
   models::LabSignal& signal_;
   models::LabRefresh& refresh_;
@@ -91,6 +92,9 @@ class WaterfallView : public QWidget {
   bool whole_ = false;
   std::string whole_key_;
   std::size_t rows_ = 0;
+  // The renderer's last report, ms.
+  double frame_ms_ = 0;
+  double encode_ms_ = 0;
 
   QComboBox* size_;
   QComboBox* slices_;
