@@ -182,7 +182,8 @@ class WaterfallWindowTest : public QObject {
     if (!tonvel_ui::views::waterfall_gl_available()) {
       QVERIFY(view->picture() == nullptr);
       tw::EmptyState* none = view->no_gl_state();
-      QVERIFY(none != nullptr && none->isVisibleTo(w));
+      QVERIFY(none != nullptr);
+      QTRY_VERIFY(none->isVisible());
       QCOMPARE(none->title(), QStringLiteral("OpenGL is not available"));
       QCOMPARE(none->message(),
                QStringLiteral("The 3D waterfall needs an OpenGL device. The spectrogram shows the same data in 2D."));
