@@ -47,6 +47,9 @@ TEST(SettingsTable, NumbersReadWithinTheirRows) {
       {"a window code of no window", settings::kFftWindow, 9, 1},
       {"a refresh rate of 0", settings::kWaveLabRate, 0, 0},
       {"a refresh rate past 60", settings::kWaveLabRate, 1e6, 60},
+      {"a waterfall size not offered", settings::kWfSize, 1e9, 2048},
+      {"a waterfall slice count not offered", settings::kWfSlices, 1e12, 64},
+      {"an offered slice count", settings::kWfSlices, 128, 128},
       {"a whole number rounds", kSlices, 2.5, 3},
       {"and is clamped first", kSlices, 11.7, 10},
   };
@@ -73,6 +76,8 @@ TEST(SettingsTable, TextsAndWhatPickersMark) {
       {settings::kEditorTheme, "graphite", "graphite", "graphite"},
       {settings::kEditorTheme, "solarised", "aurora", std::nullopt},
       {settings::kScorePaper, std::nullopt, "US Letter", "US Letter"},
+      {settings::kWfMap, "magma", "magma", "magma"},
+      {settings::kWfMap, "rainbow", "viridis", std::nullopt},
       {settings::kScorePaper, "Folio", "US Letter", std::nullopt},
       {settings::kAppearance, "dark", "dark", "dark"},
       {settings::kAppearance, "system", "", std::nullopt},

@@ -8,6 +8,8 @@
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrum_view.hpp"
 #include "tonvel_ui/views/wavelab/vectorscope_view.hpp"
+#include "tonvel_ui/views/wavelab/waterfall_gl_widget.hpp"
+#include "tonvel_ui/views/wavelab/waterfall_view.hpp"
 
 namespace tonvel_ui::views {
 
@@ -21,12 +23,16 @@ QWidget* make_spectrum(const WaveLabToolParts& p) { return new SpectrumView(p.si
 
 QWidget* make_vector(const WaveLabToolParts& p) { return new VectorscopeView(p.signal, p.refresh, p.window.settings); }
 
+QWidget* make_waterfall(const WaveLabToolParts& p) {
+  return new WaterfallView(p.signal, p.refresh, p.window.settings, waterfall_gl_available());
+}
+
 // Each tool's view adds its factory here, in its own row.
 constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::scope, make_scope},
     {WaveLabTool::spectrum, make_spectrum},
     {WaveLabTool::spectrogram, nullptr},
-    {WaveLabTool::waterfall, nullptr},
+    {WaveLabTool::waterfall, make_waterfall},
     {WaveLabTool::vector, make_vector},
     {WaveLabTool::harmonics, nullptr},
     {WaveLabTool::envelope, nullptr},

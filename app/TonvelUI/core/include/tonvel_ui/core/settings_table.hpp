@@ -35,6 +35,7 @@
 #include "tonvel_ui/core/wavelab/oscilloscope.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_tick.hpp"
 #include "tonvel_ui/core/wavelab/vectorscope.hpp"
+#include "tonvel_ui/core/wavelab/waterfall_tool.hpp"
 #include "tonvel_ui/core/wavelab/wave_lab_tool.hpp"
 
 namespace tonvel_ui::core {
@@ -219,6 +220,26 @@ inline constexpr NumberSetting kFftChannel{"fftStereo",
                                            static_cast<double>(kSpectrumChannels.back()),
                                            true,
                                            offered_in<kSpectrumChannels>};
+// The waterfall: sizes, slice counts and floors only among those its
+// pickers offer, a map only by a colour map's stored name.
+inline bool is_color_map_name(std::string_view raw) { return color_map_from_raw(raw).has_value(); }
+inline constexpr NumberSetting kWfSize{"wfSize",
+                                              static_cast<double>(WaterfallSettings{}.size),
+                                              static_cast<double>(kWaterfallSizes.front()),
+                                              static_cast<double>(kWaterfallSizes.back()),
+                                              true,
+                                              offered_in<kWaterfallSizes>};
+inline constexpr NumberSetting kWfSlices{"wfSlices",
+                                                static_cast<double>(WaterfallSettings{}.slices),
+                                                static_cast<double>(kWaterfallSlices.front()),
+                                                static_cast<double>(kWaterfallSlices.back()),
+                                                true,
+                                                offered_in<kWaterfallSlices>};
+inline constexpr FlagSetting kWfLog{"wfLog", WaterfallSettings{}.log_axis};
+inline constexpr NumberSetting kWfFloor{"wfFloor",          WaterfallSettings{}.floor_db,
+                                               kWaterfallFloors.back(), kWaterfallFloors.front(),
+                                               false,               offered_in<kWaterfallFloors>};
+inline constexpr TextSetting kWfMap{"wfMap", "viridis", is_color_map_name};
 
 }  // namespace settings
 
