@@ -8,6 +8,7 @@
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrum_view.hpp"
 #include "tonvel_ui/views/wavelab/vectorscope_view.hpp"
+#include "tonvel_ui/views/wavelab/wave_editor_view.hpp"
 
 namespace tonvel_ui::views {
 
@@ -21,6 +22,8 @@ QWidget* make_spectrum(const WaveLabToolParts& p) { return new SpectrumView(p.si
 
 QWidget* make_vector(const WaveLabToolParts& p) { return new VectorscopeView(p.signal, p.refresh, p.window.settings); }
 
+QWidget* make_editor(const WaveLabToolParts& p) { return new WaveEditorView(p.signal, p.window.ui); }
+
 // Each tool's view adds its factory here, in its own row.
 constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::scope, make_scope},
@@ -31,7 +34,7 @@ constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::harmonics, nullptr},
     {WaveLabTool::envelope, nullptr},
     {WaveLabTool::filter, nullptr},
-    {WaveLabTool::editor, nullptr},
+    {WaveLabTool::editor, make_editor},
     {WaveLabTool::graph, nullptr},
     {WaveLabTool::loudness, nullptr},
     {WaveLabTool::spatial, nullptr},
