@@ -91,6 +91,8 @@ class WaveEditorPicturesTest : public QObject {
         m.set_viewport({zooms[i].start, zooms[i].frames_per_point});
         m.set_selection(zooms[i].selection);
       }
+      // The info bars lay out the selection texts just shown.
+      QCoreApplication::processEvents();
       QVERIFY(tonvel_ui::testing::save_picture(*root, QString::fromLatin1(name)));
       root.reset();
     }
