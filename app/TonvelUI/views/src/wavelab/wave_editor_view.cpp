@@ -232,7 +232,6 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidge
   info_row->setContentsMargins(10, 0, 10, 0);
   info_row->setSpacing(14);
   name_ = new TokenLabel(QString(), td::fonts::label, td::ColorToken::text);
-  name_->set_elide(Qt::ElideRight);
   facts_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::textSecondary);
   no_selection_ = new TokenLabel(qt_text(core::wave_editor_text::kNoSelection), td::fonts::caption,
                                  td::ColorToken::textTertiary);
@@ -240,7 +239,6 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidge
   select_none_ = wave_editor_button(tr("Select None"), 10);
   zoom_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::textSecondary);
   message_ = new TokenLabel(QString(), td::fonts::caption, td::ColorToken::textSecondary);
-  message_->set_elide(Qt::ElideRight);
   for (QWidget* w : std::initializer_list<QWidget*>{name_, facts_, no_selection_, selection_, select_none_})
     info_row->addWidget(w);
   info_row->addStretch(1);
