@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -15,7 +14,6 @@
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
-#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/studio/timeline_gestures.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_picture.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_texts.hpp"
@@ -61,15 +59,6 @@ class WaveDbStepper final : public QDoubleSpinBox {
  private:
   bool with_sign_;
   QString unit_;
-};
-
-// A panel filled with the well colour.
-class WaveWell final : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
-  }
 };
 
 QWidget* wave_editor_divider() {
@@ -226,7 +215,7 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidge
   canvas_ = new WaveEditorCanvas(*model_);
   left_column->addWidget(canvas_, 1);
 
-  auto* info = new WaveWell;
+  auto* info = new TokenBand(td::ColorToken::well);
   info->setFixedHeight(kInfoHeight);
   auto* info_row = new QHBoxLayout(info);
   info_row->setContentsMargins(10, 0, 10, 0);
@@ -247,7 +236,7 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidge
   left_column->addWidget(info);
   row->addWidget(left, 1);
 
-  auto* list = new WaveWell;
+  auto* list = new TokenBand(td::ColorToken::well);
   list->setFixedWidth(kListWidth);
   auto* list_column = new QVBoxLayout(list);
   list_column->setContentsMargins(10, 10, 10, 10);
