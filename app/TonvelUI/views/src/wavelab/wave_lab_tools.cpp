@@ -10,6 +10,7 @@
 #include "tonvel_ui/views/wavelab/vectorscope_view.hpp"
 #include "tonvel_ui/views/wavelab/waterfall_gl_widget.hpp"
 #include "tonvel_ui/views/wavelab/waterfall_view.hpp"
+#include "tonvel_ui/views/wavelab/wave_editor_view.hpp"
 
 namespace tonvel_ui::views {
 
@@ -27,6 +28,8 @@ QWidget* make_waterfall(const WaveLabToolParts& p) {
   return new WaterfallView(p.signal, p.refresh, p.window.settings, waterfall_gl_available());
 }
 
+QWidget* make_editor(const WaveLabToolParts& p) { return new WaveEditorView(p.signal, p.window.ui); }
+
 // Each tool's view adds its factory here, in its own row.
 constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::scope, make_scope},
@@ -37,7 +40,7 @@ constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::harmonics, nullptr},
     {WaveLabTool::envelope, nullptr},
     {WaveLabTool::filter, nullptr},
-    {WaveLabTool::editor, nullptr},
+    {WaveLabTool::editor, make_editor},
     {WaveLabTool::graph, nullptr},
     {WaveLabTool::loudness, nullptr},
     {WaveLabTool::spatial, nullptr},

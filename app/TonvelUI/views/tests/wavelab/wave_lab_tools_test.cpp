@@ -102,7 +102,8 @@ class WaveLabToolsTest : public QObject {
       std::unique_ptr<QWidget> view(make_wave_lab_tool(row.tool, rig.tool_parts));
       QCOMPARE(view->objectName(), QStringLiteral("wavelab-tool-") + QString::fromUtf8(row.raw.data()));
       const bool built = row.tool == core::WaveLabTool::scope || row.tool == core::WaveLabTool::spectrum ||
-                         row.tool == core::WaveLabTool::vector || row.tool == core::WaveLabTool::waterfall;
+                         row.tool == core::WaveLabTool::vector || row.tool == core::WaveLabTool::waterfall ||
+                         row.tool == core::WaveLabTool::editor;
       QCOMPARE(qobject_cast<tw::EmptyState*>(view.get()) == nullptr, built);
     }
     QCOMPARE(wave_lab_tool_views().size(), core::kWaveLabTools.size());
