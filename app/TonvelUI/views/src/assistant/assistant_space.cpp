@@ -152,6 +152,24 @@ QWidget* journal_row(const core::AssistantAction& action, QWidget* parent) {
   return row;
 }
 
+// Takes a widget off the screen now and deletes it from the event loop: a
+// card may be retired while its own button's click is still being handled.
+void space_retire(QWidget* widget) {
+  widget->hide();
+  widget->setParent(nullptr);
+  widget->deleteLater();
+}
+
+// Retires the widgets of a column between its first item and its closing
+// stretch.
+void space_clear_between(QVBoxLayout& column) {
+  while (column.count() > 2) {
+    QLayoutItem* item = column.takeAt(1);
+    if (QWidget* widget = item->widget()) space_retire(widget);
+    delete item;
+  }
+}
+
 }  // namespace
 
 AssistantSpace::AssistantSpace(const WindowParts& parts, QWidget* parent)
@@ -554,7 +572,7 @@ void AssistantSpace::sync_messages() {
   // the prefix that still matches and draw the rest.
   std::size_t keep = 0;
   while (keep < bubbles_.size() && keep < messages.size() && bubbles_[keep]->id() == messages[keep].id) ++keep;
-  for (std::size_t i = keep; i < bubbles_.size(); ++i) delete bubbles_[i];
+  for (std::size_t i = keep; i < bubbles_.size(); ++i) space_retire(bubbles_[i]);
   bubbles_.resize(keep);
   for (std::size_t i = keep; i < messages.size(); ++i) {
     auto* bubble = new MessageBubble(messages[i], parts_.ui, chat_column_->parentWidget());
@@ -593,11 +611,7 @@ void AssistantSpace::sync_tokens() {
 }
 
 void AssistantSpace::sync_proposals() {
-  while (proposals_column_->count() > 2) {
-    QLayoutItem* item = proposals_column_->takeAt(1);
-    delete item->widget();
-    delete item;
-  }
+  space_clear_between(*proposals_column_);
   const bool any = agent_ && !agent_->proposals().empty();
   no_proposal_->setVisible(!any);
   if (!any) {
@@ -612,11 +626,7 @@ void AssistantSpace::sync_proposals() {
 }
 
 void AssistantSpace::sync_journal() {
-  while (journal_column_->count() > 2) {
-    QLayoutItem* item = journal_column_->takeAt(1);
-    delete item->widget();
-    delete item;
-  }
+  space_clear_between(*journal_column_);
   const bool any = agent_ && !agent_->actions().empty();
   no_journal_->setVisible(!any);
   if (!any) return;
@@ -645,6 +655,8 @@ void AssistantSpace::submit() {
   // A blank draft, or one typed while the agent works, stays in the field.
   if (agent_->send(input_->toPlainText().toStdString(), std::move(provider))) input_->clear();
 }
+
+AssistantSettingsSheet* AssistantSpace::settings_sheet() const { return sheet_.data(); }
 
 void AssistantSpace::open_settings() {
   if (sheet_) return;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 #include <QCoreApplication>
@@ -148,8 +149,9 @@ void ProposalCard::fill_diff() {
     cursor.insertText(qt_text(row.text), chars);
   }
   // As tall as its rows; the card's column scrolls, not the diff.
-  const int height = rows_.empty() ? 0 : static_cast<int>(std::ceil(doc->size().height())) + 2;
-  diff_->setFixedHeight(height + (rows_.empty() ? 0 : diff_->horizontalScrollBar()->sizeHint().height() / 2));
+  // Room for a horizontal scroll bar under the longest line.
+  const int height = static_cast<int>(std::ceil(doc->size().height())) + 2;
+  diff_->setFixedHeight(height + diff_->horizontalScrollBar()->sizeHint().height());
   diff_->setVisible(!rows_.empty());
 }
 

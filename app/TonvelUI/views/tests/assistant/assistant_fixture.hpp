@@ -28,7 +28,10 @@ namespace tonvel_ui::views::assistant_testing {
 
 // Lets every queued answer (keyring, transport, agent steps) arrive.
 inline void assistant_settle() {
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  for (int i = 0; i < 20; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 inline QByteArray chat_answer(const std::string& text) {

@@ -4,6 +4,8 @@
 // agent is the workspace's own, with the library's compiler session.
 
 #include <QAction>
+#include <QLabel>
+#include <algorithm>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,6 +34,7 @@
 #include "tonvel_ui/views/assistant/message_bubble.hpp"
 #include "tonvel_ui/views/assistant/proposal_card.hpp"
 #include "tonvel_ui/views/documentation/doc_text_block.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/workspaces.hpp"
 
 using namespace tonvel_ui;

@@ -55,7 +55,7 @@ class AssistantSpace : public QWidget {
   models::AssistantSettings& settings() const { return *settings_; }
   bool key_present() const { return key_present_; }
   // The sheet while it is open.
-  AssistantSettingsSheet* settings_sheet() const { return sheet_; }
+  AssistantSettingsSheet* settings_sheet() const;
   KeySetupView* key_setup() const { return key_setup_; }
   QWidget* compose_view() const { return compose_; }
   QPlainTextEdit* input() const { return input_; }
