@@ -250,56 +250,69 @@ class AssistantSpaceTest : public QObject {
   }
 
   void keySetupFailsThenStoresAndMovesOn() {
+    // OpenAI with a stored key but no model: compose shows the key setup.
     AssistantRig rig;
     rig.set("assistantMode", "compose");
+    rig.set("assistantProvider", "openAI");
+    rig.set_key("openAI", "old");
     QVERIFY(rig.open() != nullptr);
     AssistantSpace& space = *rig.space;
     QVERIFY(space.panel() == Panel::KeySetup);
     views::KeySetupView* setup = space.key_setup();
     QLineEdit* field = space.findChild<QLineEdit*>(QStringLiteral("assistant-key-field"));
     QVERIFY(field != nullptr && field == setup->key_field());
-    QCOMPARE(field->placeholderText(), QStringLiteral("Anthropic API key (sk-ant-\u2026)"));
+    QCOMPARE(field->placeholderText(), QStringLiteral("API key"));
     QCOMPARE(field->echoMode(), QLineEdit::Password);
+    // Its link opens the settings sheet; closing it reads the key again.
+    QTest::mouseClick(setup->settings_link(), Qt::LeftButton);
+    QVERIFY(space.settings_sheet() != nullptr);
+    space.settings_sheet()->reject();
+    assistant_settle();
 
     // Spaces only: nothing to save, and Return does nothing.
-    QTest::keyClicks(field, QStringLiteral("  \t"));
+    field->setText(QStringLiteral("  \t"));
     QVERIFY(!setup->save_button()->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
     assistant_settle();
     QCOMPARE(field->text(), QStringLiteral("  \t"));
-    QVERIFY(rig.ui.secrets.log.empty() || rig.ui.secrets.log.back() != "write anthropic");
+    QCOMPARE(std::ranges::count(rig.ui.secrets.log, std::string("write openAI")), 0);
 
-    // A refused write, and a key with a control character: the failure
-    // shows, the field empties, nothing moves on, the old key stays.
-    rig.ui.secrets.items["anthropic"] = "";
-    const auto reads = [&] { return std::ranges::count(rig.ui.secrets.log, std::string("read anthropic")); };
+    // A refused write, then a key with a control character: the failure
+    // shows, the field empties, the key is not read again, the old key stays.
+    const auto reads = [&] { return std::ranges::count(rig.ui.secrets.log, std::string("read openAI")); };
     const auto reads_before = reads();
     rig.ui.secrets.fail_writes = true;
-    field->setText(QStringLiteral("sk-ant-1"));
+    field->setText(QStringLiteral("sk-1"));
+    QVERIFY(setup->save_button()->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(field->text(), QString());
     assistant_settle();
     QVERIFY(setup->failure()->isVisible());
     QCOMPARE(setup->failure()->text(), QStringLiteral("The key could not be stored in the system keyring."));
     rig.ui.secrets.fail_writes = false;
-    field->setText(QString::fromUtf8("sk-ant\x01-2"));
+    field->setText(QString::fromUtf8("sk\x01-2"));
     QTest::mouseClick(setup->save_button(), Qt::LeftButton);
     assistant_settle();
     QVERIFY(setup->failure()->isVisible());
-    QCOMPARE(rig.ui.secrets.items["anthropic"], QByteArray());
+    QCOMPARE(rig.ui.secrets.items["openAI"], QByteArray("old"));
     QCOMPARE(reads(), reads_before);
-    QVERIFY(space.panel() == Panel::KeySetup);
 
-    // Then a key with white space around it is stored trimmed, the key is
-    // read again once, and the workspace moves on to the consent.
-    field->setText(QStringLiteral("  sk-ant-3 \t"));
+    // Then a key with white space around it is stored trimmed, the failure
+    // goes, and the workspace reads the key again exactly once.
+    field->setText(QStringLiteral("  sk-3 \t"));
     QTest::keyClick(field, Qt::Key_Return);
     assistant_settle();
-    QCOMPARE(rig.ui.secrets.items["anthropic"], QByteArray("sk-ant-3"));
+    QCOMPARE(rig.ui.secrets.items["openAI"], QByteArray("sk-3"));
+    QVERIFY(!setup->failure()->isVisible());
     QCOMPARE(reads(), reads_before + 1);
+    // Still no model; naming one moves on to the consent.
+    QVERIFY(space.panel() == Panel::KeySetup);
+    space.settings().store_entries(core::AssistantProviderKind::OpenAI, "https://api.openai.com/v1", "gpt");
     QVERIFY(space.panel() == Panel::Consent);
 
-    // The local kind shows no field at all.
+    // Anthropic's own placeholder; the local kind shows no field at all.
+    views::KeySetupView anthropic(core::AssistantProviderKind::Anthropic, rig.ui.secrets, [] {}, [] {});
+    QCOMPARE(anthropic.key_field()->placeholderText(), QStringLiteral("Anthropic API key (sk-ant-\u2026)"));
     views::KeySetupView local(core::AssistantProviderKind::Local, rig.ui.secrets, [] {}, [] {});
     QVERIFY(local.key_field() == nullptr);
     QVERIFY(local.findChild<QLineEdit*>() == nullptr);
