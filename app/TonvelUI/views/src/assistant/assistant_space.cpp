@@ -656,6 +656,8 @@ void AssistantSpace::submit() {
   if (agent_->send(input_->toPlainText().toStdString(), std::move(provider))) input_->clear();
 }
 
+models::AssistantAgent* AssistantSpace::agent() const { return agent_.data(); }
+
 AssistantSettingsSheet* AssistantSpace::settings_sheet() const { return sheet_.data(); }
 
 void AssistantSpace::open_settings() {

@@ -360,6 +360,8 @@ class AssistantSpaceTest : public QObject {
     // keys: the workspace's button wins while it is shown.
     QAction window_stop(space.window());
     window_stop.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+    // Whether or not the offscreen window counts as active.
+    window_stop.setShortcutContext(Qt::ApplicationShortcut);
     space.window()->addAction(&window_stop);
     int window_stops = 0;
     connect(&window_stop, &QAction::triggered, [&] { ++window_stops; });

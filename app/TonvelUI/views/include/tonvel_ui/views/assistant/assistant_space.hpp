@@ -51,7 +51,8 @@ class AssistantSpace : public QWidget {
   ~AssistantSpace() override;
 
   core::AssistantPanel panel() const { return panel_; }
-  models::AssistantAgent* agent() const { return agent_; }
+  // None until the workspace first shows.
+  models::AssistantAgent* agent() const;
   models::AssistantSettings& settings() const { return *settings_; }
   bool key_present() const { return key_present_; }
   // The sheet while it is open.
