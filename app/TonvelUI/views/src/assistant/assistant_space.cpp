@@ -644,6 +644,9 @@ void AssistantSpace::size_input() {
   const QMargins m = input_->contentsMargins();
   const int frame = 2 * static_cast<int>(input_->document()->documentMargin()) + m.top() + m.bottom();
   input_->setFixedHeight(lines * line + frame);
+  // Past six lines the field scrolls.
+  input_->setVerticalScrollBarPolicy(input_->document()->size().height() > 6 ? Qt::ScrollBarAsNeeded
+                                                                              : Qt::ScrollBarAlwaysOff);
 }
 
 void AssistantSpace::submit() {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/assistant/message_text.hpp"
@@ -61,6 +62,8 @@ MessageBubble::MessageBubble(const core::AssistantMessage& message, UiServices& 
   text_ = new DocTextBlock(core::message_pieces(message), 0, back);
   if (role_ == Role::Notice) text_->set_base_color(td::ColorToken::warning);
   inside->addWidget(text_);
+  // A short message stays on one line; a long one wraps at a readable width.
+  text_->setMinimumWidth(std::min(text_->sizeHint().width(), 420));
   connect(text_, &DocTextBlock::linkActivated, this, [&ui](const QString& address) {
     // Only web links are links at all; check again before opening.
     const auto target = core::InlineText::target(address.toStdString());

@@ -67,6 +67,13 @@ struct AssistantRig {
   testing::RecordedCommands commands;
   std::unique_ptr<AssistantSpace> space;
 
+  // The fakes answer from the event loop: let their last answers arrive
+  // while they still exist.
+  ~AssistantRig() {
+    space.reset();
+    assistant_settle();
+  }
+
   void set(const char* key, const QString& value) { settings.values[QString::fromLatin1(key)] = value; }
   void set_key(const std::string& kind, const QByteArray& key) { ui.secrets.items[kind] = key; }
 

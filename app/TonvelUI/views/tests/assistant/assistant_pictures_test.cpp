@@ -73,11 +73,11 @@ class AssistantPicturesTest : public QObject {
 
       // The other panels, each in a workspace of its own.
       AssistantRig off_rig, key_rig, consent_rig, compose_rig;
-      views::AssistantSpace* off = picture_space(off_rig, ap, nullptr, nullptr, {900, 520});
-      views::AssistantSpace* key = picture_space(key_rig, ap, "openRouter", "compose", {900, 520});
+      views::AssistantSpace* off = picture_space(off_rig, ap, nullptr, nullptr, {1200, 520});
+      views::AssistantSpace* key = picture_space(key_rig, ap, "openRouter", "compose", {1200, 520});
       consent_rig.set_key("anthropic", "k");
-      views::AssistantSpace* consent = picture_space(consent_rig, ap, nullptr, nullptr, {900, 520});
-      views::AssistantSpace* compose = picture_space(compose_rig, ap, "local", "compose", {900, 520});
+      views::AssistantSpace* consent = picture_space(consent_rig, ap, nullptr, nullptr, {1200, 520});
+      views::AssistantSpace* compose = picture_space(compose_rig, ap, "local", "compose", {1200, 520});
       QVERIFY(off && key && consent && compose);
       QVERIFY(off->panel() == core::AssistantPanel::Off);
       QVERIFY(key->panel() == core::AssistantPanel::KeySetup);
@@ -94,14 +94,14 @@ class AssistantPicturesTest : public QObject {
       const QImage parts[] = {off->grab().toImage(), key->grab().toImage(), consent->grab().toImage(),
                               compose->grab().toImage(), sheet->grab().toImage()};
       const int gap = 16;
-      const int width = std::max(chat_image.width(), 2 * 900 + gap);
+      const int width = std::max(chat_image.width(), 2 * 1200 + gap);
       const int height = chat_image.height() + 3 * (520 + gap) + gap;
       QImage sheet_image(width, height, QImage::Format_ARGB32);
       sheet_image.fill(tw::to_qcolor(td::color(td::ColorToken::canvas, ap)));
       QPainter p(&sheet_image);
       p.drawImage(0, 0, chat_image);
       for (int i = 0; i < 5; ++i) {
-        const int x = (i % 2) * (900 + gap);
+        const int x = (i % 2) * (1200 + gap);
         const int y = chat_image.height() + gap + (i / 2) * (520 + gap);
         p.drawImage(x, y, parts[i]);
       }

@@ -373,7 +373,11 @@ class AssistantSpaceTest : public QObject {
     QVERIFY(!space.agent()->is_working());
     QCOMPARE(window_stops, 0);
     assistant_settle();
-    QCOMPARE(space.agent()->messages().back().text, std::string("Stopped."));
+    const auto& said = space.agent()->messages();
+    QVERIFY(std::ranges::any_of(said, [](const core::AssistantMessage& m) {
+      return m.role == core::AssistantMessage::Role::Notice && m.text == "Stopped.";
+    }));
+    QVERIFY(space.bubbles().back()->role() == core::AssistantMessage::Role::Notice);
     QVERIFY(!space.stop_button()->isVisible());
     // With the chat's Stop gone, the keys are the window's again.
     QTest::keyClick(input, Qt::Key_Period, Qt::ControlModifier);
