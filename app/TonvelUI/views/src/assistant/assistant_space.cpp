@@ -66,21 +66,6 @@ bool is_stop_key(const QKeyEvent& key) {
   return QKeySequence(key.keyCombination()) == stop_keys();
 }
 
-// A column that paints a token's colour behind its children.
-class SpaceFill final : public QWidget {
- public:
-  SpaceFill(td::ColorToken token, QWidget* parent) : QWidget(parent), token_(token) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), tw::to_qcolor(td::color(token_, tw::appearance_of(*this))));
-  }
-
- private:
-  td::ColorToken token_;
-};
-
 QScrollArea* space_scroll(QWidget* content, QWidget* parent) {
   auto* area = new QScrollArea(parent);
   area->setWidgetResizable(true);
@@ -181,7 +166,7 @@ AssistantSpace::AssistantSpace(const WindowParts& parts, QWidget* parent)
   split->setChildrenCollapsible(false);
   outer->addWidget(split);
 
-  auto* left = new SpaceFill(td::ColorToken::panel, split);
+  auto* left = new TokenBand(td::ColorToken::panel, split);
   left->setMinimumWidth(380);
   auto* left_column = new QVBoxLayout(left);
   left_column->setContentsMargins(0, 0, 0, 0);
@@ -411,7 +396,7 @@ QWidget* AssistantSpace::make_chat_panel() {
 }
 
 QWidget* AssistantSpace::make_side() {
-  auto* side = new SpaceFill(td::ColorToken::canvas, this);
+  auto* side = new TokenBand(td::ColorToken::canvas, this);
   side->setMinimumWidth(300);
   side->setMaximumWidth(520);
   auto* column = new QVBoxLayout(side);
