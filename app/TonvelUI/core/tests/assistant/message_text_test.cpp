@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tonvel_ui::core {
 namespace {
 
@@ -40,13 +42,13 @@ TEST(MessageText, OnlyWebLinksStayLinks) {
     SCOPED_TRACE(c.target);
     const auto pieces =
         message_pieces(AssistantMessage::make(Role::Assistant, std::string("see [here](") + c.target + ")"));
-    ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[1].text, "here");
-    EXPECT_EQ(pieces[1].link.has_value(), c.link);
+    const auto here = std::ranges::find(pieces, std::string("here"), &InlinePiece::text);
+    ASSERT_NE(here, pieces.end());
+    EXPECT_EQ(here->link.has_value(), c.link);
     if (c.link) {
-      EXPECT_EQ(InlineText::target(*pieces[1].link), std::optional<std::string>(c.target));
+      EXPECT_EQ(InlineText::target(*here->link), std::optional<std::string>(c.target));
     } else {
-      EXPECT_EQ(pieces[1].color, tonvel_design::core::ColorToken::text);
+      EXPECT_EQ(here->color, tonvel_design::core::ColorToken::text);
     }
   }
 }

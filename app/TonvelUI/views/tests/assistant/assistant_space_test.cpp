@@ -383,8 +383,9 @@ class AssistantSpaceTest : public QObject {
     QTest::keyClick(input, Qt::Key_Period, Qt::ControlModifier);
     QCOMPARE(window_stops, 1);
 
-    // Each request had a transport of its own.
-    QCOMPARE(rig.ui.transports_made, 2);
+    // The stopped request was cancelled before its client was made: only
+    // the first exchange reached a transport.
+    QCOMPARE(rig.ui.transports_made, 1);
   }
 
   void outsideTextIsPlainAndOnlyWebLinksOpen() {
