@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <chrono>
 
+#include "assistant_bench_app.hpp"
 #include "loopback_http_server.hpp"
 #include "tonvel_ui/models/assistant/url_session_transport.hpp"
 
@@ -19,13 +20,7 @@ namespace {
 
 using namespace tonvel_ui::models;
 
-QCoreApplication& bench_application() {
-  static int argc = 1;
-  static char name[] = "tonvel_bench_app_assistant";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
+QCoreApplication& bench_application() { return tonvel_bench::assistant_bench_application(); }
 
 void BM_TransportLoopback100KB(benchmark::State& state) {
   bench_application();

@@ -18,6 +18,8 @@
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/testing/fake_secret_store.hpp"
+#include "tonvel_ui/testing/fake_transport.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/master_strip.hpp"
 #include "tonvel_ui/views/root_view.hpp"
@@ -50,6 +52,14 @@ class SilentUi final : public tonvel_ui::views::UiServices {
   void set_clipboard_text(const QString&) override {}
   void show_in_folder(const std::filesystem::path&) override {}
   void open_web_address(const QString&) override {}
+  tonvel_ui::models::SecretStore& secret_store() override { return secrets_; }
+  std::unique_ptr<tonvel_ui::models::HTTPTransport> make_transport() override {
+    return std::make_unique<tonvel_ui::models::testing::FakeTransport>(
+        std::make_shared<tonvel_ui::models::testing::FakeTransport::Record>());
+  }
+
+ private:
+  tonvel_ui::models::testing::FakeSecretStore secrets_;
 };
 
 // One application for the process, never torn down: the windows' fonts

@@ -13,6 +13,8 @@
 
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/fake_secret_store.hpp"
+#include "tonvel_ui/testing/fake_transport.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
@@ -78,6 +80,13 @@ class FakeUi final : public tonvel_ui::views::UiServices {
   void set_clipboard_text(const QString& text) override { clipboard = text; }
   void show_in_folder(const std::filesystem::path& path) override { shown.push_back(path); }
   void open_web_address(const QString& address) override { web_addresses.push_back(address); }
+  tonvel_ui::models::SecretStore& secret_store() override { return secrets; }
+  std::unique_ptr<tonvel_ui::models::HTTPTransport> make_transport() override {
+    return std::make_unique<tonvel_ui::models::testing::FakeTransport>(http);
+  }
+  tonvel_ui::models::testing::FakeSecretStore secrets;
+  std::shared_ptr<tonvel_ui::models::testing::FakeTransport::Record> http =
+      std::make_shared<tonvel_ui::models::testing::FakeTransport::Record>();
 };
 
 struct Shell {

@@ -9,6 +9,11 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "tonvel_ui/core/assistant/provider_constants.hpp"
+#include "tonvel_ui/models/assistant/qt_keychain_store.hpp"
+#include "tonvel_ui/models/assistant/url_session_transport.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+
 namespace tonvel_ui::views {
 
 namespace {
@@ -82,6 +87,20 @@ void QtUiServices::open_web_address(const QString& address) {
   const QUrl url(address, QUrl::StrictMode);
   if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) return;
   QDesktopServices::openUrl(url);
+}
+
+QtUiServices::QtUiServices() = default;
+QtUiServices::~QtUiServices() = default;
+
+models::SecretStore& QtUiServices::secret_store() {
+  if (!keychain_) {
+    keychain_ = std::make_unique<models::QtKeychainStore>(qt_text(core::provider_constants::kKeychainService));
+  }
+  return *keychain_;
+}
+
+std::unique_ptr<models::HTTPTransport> QtUiServices::make_transport() {
+  return std::make_unique<models::URLSessionTransport>();
 }
 
 }  // namespace tonvel_ui::views

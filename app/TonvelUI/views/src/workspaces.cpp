@@ -12,6 +12,7 @@
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"
+#include "tonvel_ui/views/assistant/assistant_space.hpp"
 #include "tonvel_ui/views/code/code_space.hpp"
 #include "tonvel_ui/views/command_runner.hpp"
 #include "tonvel_ui/views/compiler_space.hpp"
@@ -100,6 +101,8 @@ QWidget* make_documentation(const WindowParts& parts) {
   });
 }
 
+QWidget* make_assistant(const WindowParts& parts) { return new AssistantSpace(parts); }
+
 // Each workspace's view adds its factory here, in its own row.
 constexpr std::array<WorkspaceRow, 9> kWorkspaces{{
     {Space::code, make_code},
@@ -110,7 +113,7 @@ constexpr std::array<WorkspaceRow, 9> kWorkspaces{{
     {Space::score, make_score},
     {Space::documentation, make_documentation},
     {Space::library, nullptr},
-    {Space::assistant, nullptr},
+    {Space::assistant, make_assistant},
 }};
 
 constexpr bool workspaces_in_order() {

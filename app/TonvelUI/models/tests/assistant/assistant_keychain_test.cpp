@@ -3,7 +3,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "fake_secret_store.hpp"
+#include "tonvel_ui/testing/fake_secret_store.hpp"
 #include "qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_ui/models/assistant/qt_keychain_store.hpp"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "fake_http_server.hpp"
-#include "fake_transport.hpp"
+#include "tonvel_ui/testing/fake_transport.hpp"
 #include "qt_test_registry.hpp"
 #include "tonvel_ui/core/assistant/anthropic_messages.hpp"
 #include "tonvel_ui/core/assistant/openai_chat.hpp"

@@ -145,6 +145,15 @@ inline constexpr TextSetting kDocsLastChapter{"docsLastChapter", "getting-starte
 inline constexpr TextSetting kDocsChapter{"TonvelDocsChapter", ""};
 inline constexpr TextSetting kDocsSearch{"TonvelDocsSearch", ""};
 inline constexpr TextSetting kDocsAction{"TonvelDocsAction", ""};
+// The assistant workspace. The mode keeps any text (only "compose" selects
+// compose), the provider any text (one naming no kind reads as Anthropic
+// where it is used). The base addresses, models and consents are each one
+// text: the JSON object of strings of dictionary_setting.hpp.
+inline constexpr TextSetting kAssistantMode{"assistantMode", "chat"};
+inline constexpr TextSetting kAssistantProvider{"assistantProvider", "anthropic"};
+inline constexpr TextSetting kAssistantBaseURL{"assistantBaseURL", ""};
+inline constexpr TextSetting kAssistantModels{"assistantModels", ""};
+inline constexpr TextSetting kAssistantConsent{"assistantConsent", ""};
 // The render sheet.
 inline constexpr TextSetting kRenderFormat{"renderFormat", "wav", offered_in<kRenderFormats>};
 inline constexpr NumberSetting kRenderDepth{"renderDepth", 24, 16, 32, true, offered_in<kRenderDepths>};

@@ -1,7 +1,13 @@
 #pragma once
 // The desktop's own dialogs, window-modal where a window is given.
 
+#include <memory>
+
 #include "tonvel_ui/views/ui_services.hpp"
+
+namespace tonvel_ui::models {
+class QtKeychainStore;
+}
 
 namespace tonvel_ui::views {
 
@@ -18,6 +24,15 @@ class QtUiServices final : public UiServices {
   void set_clipboard_text(const QString& text) override;
   void show_in_folder(const std::filesystem::path& path) override;
   void open_web_address(const QString& address) override;
+  // The keyring under the assistant's service, made on first use.
+  models::SecretStore& secret_store() override;
+  std::unique_ptr<models::HTTPTransport> make_transport() override;
+
+  QtUiServices();
+  ~QtUiServices() override;
+
+ private:
+  std::unique_ptr<models::QtKeychainStore> keychain_;
 };
 
 }  // namespace tonvel_ui::views

@@ -1,15 +1,22 @@
 #pragma once
 // The desktop's modal surfaces and services as a window uses them: alerts,
 // the save question, the file dialogs, the clipboard, showing a file's
-// folder and opening a web page. The application uses the Qt ones; tests
-// answer with a fake and read what was asked.
+// folder and opening a web page; and the assistant's reach outside: the
+// system keyring and the HTTP transport. The application uses the Qt ones;
+// tests answer with a fake and read what was asked.
 
 #include <QString>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QWidget;
+
+namespace tonvel_ui::models {
+class HTTPTransport;
+class SecretStore;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -43,6 +50,11 @@ class UiServices {
   virtual void show_in_folder(const std::filesystem::path& path) = 0;
   // Opens a web address ("http:" or "https:") in the user's browser.
   virtual void open_web_address(const QString& address) = 0;
+  // The system keyring, the only store of the assistant's keys; it lives as
+  // long as the services.
+  virtual models::SecretStore& secret_store() = 0;
+  // A new transport for one request of the assistant.
+  virtual std::unique_ptr<models::HTTPTransport> make_transport() = 0;
 };
 
 }  // namespace tonvel_ui::views

@@ -1,11 +1,15 @@
 #pragma once
 // What a window lends its workspaces, faked for view tests: dialogs that
-// answer nothing (and note the web pages asked for), and a command runner that records the rows it is asked
-// to run.
+// answer nothing (and note the web pages asked for), an in-memory keyring,
+// a transport that answers the assistant's requests from a queue the test
+// fills, and a command runner that records the rows it is asked to run.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tonvel_ui/testing/fake_secret_store.hpp"
+#include "tonvel_ui/testing/fake_transport.hpp"
 #include "tonvel_ui/views/command_runner.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 
@@ -14,6 +18,11 @@ namespace tonvel_ui::views::testing {
 class NoDialogs final : public UiServices {
  public:
   std::vector<QString> web_addresses;
+  models::testing::FakeSecretStore secrets;
+  // Every request of every transport made, and the answers to give.
+  std::shared_ptr<models::testing::FakeTransport::Record> http =
+      std::make_shared<models::testing::FakeTransport::Record>();
+  int transports_made = 0;
 
   void alert(QWidget*, AlertStyle, const QString&, const QString&) override {}
   SaveAnswer ask_to_save(QWidget*, const QString&) override { return SaveAnswer::cancel; }
@@ -28,6 +37,11 @@ class NoDialogs final : public UiServices {
   void set_clipboard_text(const QString&) override {}
   void show_in_folder(const std::filesystem::path&) override {}
   void open_web_address(const QString& address) override { web_addresses.push_back(address); }
+  models::SecretStore& secret_store() override { return secrets; }
+  std::unique_ptr<models::HTTPTransport> make_transport() override {
+    ++transports_made;
+    return std::make_unique<models::testing::FakeTransport>(http);
+  }
 };
 
 class RecordedCommands final : public CommandRunner {

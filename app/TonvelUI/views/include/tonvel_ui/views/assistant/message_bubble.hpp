@@ -1,0 +1,33 @@
+#pragma once
+// One message of the assistant's conversation: a rounded bubble, the
+// user's at the trailing side, the model's answers and the notices at the
+// leading side. The text is selectable; a link in an answer opens only
+// when it is an http or https address, through the UI services. Read by
+// assistive technologies as one element: the role's prefix and the text.
+
+#include <QWidget>
+
+#include "tonvel_ui/core/assistant/assistant_records.hpp"
+
+namespace tonvel_ui::views {
+
+class DocTextBlock;
+class UiServices;
+
+class MessageBubble : public QWidget {
+  Q_OBJECT
+
+ public:
+  MessageBubble(const core::AssistantMessage& message, UiServices& ui, QWidget* parent = nullptr);
+
+  const tonvel_project::Uuid& id() const { return id_; }
+  core::AssistantMessage::Role role() const { return role_; }
+  DocTextBlock* text_block() const { return text_; }
+
+ private:
+  tonvel_project::Uuid id_;
+  core::AssistantMessage::Role role_;
+  DocTextBlock* text_;
+};
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,686 @@
+#include "tonvel_ui/views/assistant/assistant_space.hpp"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_design/widgets/panel.hpp"
+#include "tonvel_design/widgets/symbol_icon.hpp"
+#include "tonvel_ui/core/assistant/language_knowledge.hpp"
+#include "tonvel_ui/core/assistant/message_text.hpp"
+#include "tonvel_ui/core/unicode_text.hpp"
+#include "tonvel_ui/models/assistant/assistant_agent.hpp"
+#include "tonvel_ui/models/assistant/assistant_keychain.hpp"
+#include "tonvel_ui/models/assistant/assistant_settings.hpp"
+#include "tonvel_ui/models/assistant/document_workspace.hpp"
+#include "tonvel_ui/models/assistant/make_provider.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/views/assistant/assistant_settings_sheet.hpp"
+#include "tonvel_ui/views/assistant/compose_view.hpp"
+#include "tonvel_ui/views/assistant/key_setup_view.hpp"
+#include "tonvel_ui/views/assistant/message_bubble.hpp"
+#include "tonvel_ui/views/assistant/proposal_card.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/ui_services.hpp"
+
+namespace tonvel_ui::views {
+
+namespace {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+using core::AssistantPanel;
+
+QString space_tr(const char* text) { return QCoreApplication::translate("AssistantSpace", text); }
+
+QString space_kind_title(core::AssistantProviderKind kind) {
+  return QCoreApplication::translate("AssistantProviderKind", core::provider_kind_info(kind).title.data());
+}
+
+// The chat's Stop, which the transport's Stop shares while it is shown.
+const QKeySequence& stop_keys() {
+  static const QKeySequence keys(Qt::CTRL | Qt::Key_Period);
+  return keys;
+}
+
+bool is_stop_key(const QKeyEvent& key) {
+  return QKeySequence(key.keyCombination()) == stop_keys();
+}
+
+QScrollArea* space_scroll(QWidget* content, QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  area->setWidget(content);
+  area->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  return area;
+}
+
+TokenLabel* space_note(const QString& text, double size, td::ColorToken color, QWidget* parent) {
+  auto* label = new TokenLabel(text, {size, td::FontWeight::regular}, color, parent);
+  label->setWordWrap(true);
+  return label;
+}
+
+// A symbol and a text, as the consent panel lists what it sends.
+QWidget* space_symbol_row(const char* symbol, const QString& text, const td::FontSpec& font, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  auto* icon = new QLabel(row);
+  icon->setPixmap(tw::symbol_icon(symbol, tw::to_qcolor(td::color(td::ColorToken::textSecondary,
+                                                                    tw::appearance_of(*parent))))
+                      .pixmap(static_cast<int>(font.size + 2)));
+  icon->setAccessibleName(QString());
+  layout->addWidget(icon, 0, Qt::AlignTop);
+  auto* label = new TokenLabel(text, font, td::ColorToken::text, row);
+  label->setWordWrap(true);
+  layout->addWidget(label, 1);
+  return row;
+}
+
+// A row of the journal: the tool (in danger when it failed) and the time,
+// the input unless it is empty or "{}", and the result; cut to two and
+// three lines, the record itself unchanged.
+QWidget* journal_row(const core::AssistantAction& action, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(0, 4, 0, 4);
+  column->setSpacing(2);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new TokenLabel(qt_text(action.tool), {11, td::FontWeight::semibold, td::FontDesign::monospaced},
+                                action.failed ? td::ColorToken::danger : td::ColorToken::text, row));
+  top->addStretch(1);
+  const QDateTime when = QDateTime::fromMSecsSinceEpoch(
+      std::chrono::duration_cast<std::chrono::milliseconds>(action.date.time_since_epoch()).count());
+  const QString time = QLocale().toString(when.time(), QLocale::ShortFormat);
+  top->addWidget(new TokenLabel(time, td::fonts::caption, td::ColorToken::textTertiary, row));
+  column->addLayout(top);
+  auto clipped = [row](const std::string& text, const td::FontSpec& font, int lines) {
+    auto* label = new TokenLabel(qt_text(text), font, td::ColorToken::textSecondary, row);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setMaximumHeight(lines * QFontMetrics(label->font()).lineSpacing());
+    return label;
+  };
+  QString spoken = qt_text(action.tool);
+  if (core::journal_shows_input(action.input)) {
+    column->addWidget(clipped(action.input, {10, td::FontWeight::regular, td::FontDesign::monospaced}, 2));
+    spoken += QStringLiteral(", ") + qt_text(action.input);
+  }
+  column->addWidget(clipped(action.result, {10, td::FontWeight::regular}, 3));
+  spoken += QStringLiteral(", ") + qt_text(action.result);
+  row->setAccessibleName(spoken);
+  return row;
+}
+
+// Takes a widget off the screen now and deletes it from the event loop: a
+// card may be retired while its own button's click is still being handled.
+void space_retire(QWidget* widget) {
+  widget->hide();
+  widget->setParent(nullptr);
+  widget->deleteLater();
+}
+
+// Retires the widgets of a column between its first item and its closing
+// stretch.
+void space_clear_between(QVBoxLayout& column) {
+  while (column.count() > 2) {
+    QLayoutItem* item = column.takeAt(1);
+    if (QWidget* widget = item->widget()) space_retire(widget);
+    delete item;
+  }
+}
+
+}  // namespace
+
+AssistantSpace::AssistantSpace(const WindowParts& parts, QWidget* parent)
+    : QWidget(parent), parts_(parts), settings_(new models::AssistantSettings(parts.settings, this)) {
+  setObjectName(QStringLiteral("workspace-assistant"));
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setChildrenCollapsible(false);
+  outer->addWidget(split);
+
+  auto* left = new TokenBand(td::ColorToken::panel, split);
+  left->setMinimumWidth(380);
+  auto* left_column = new QVBoxLayout(left);
+  left_column->setContentsMargins(0, 0, 0, 0);
+  left_column->setSpacing(0);
+  left_column->addWidget(make_header());
+  left_column->addWidget(new Hairline(left));
+  panels_ = new QStackedWidget(left);
+  left_column->addWidget(panels_, 1);
+
+  key_setup_holder_ = new QWidget(panels_);
+  new QVBoxLayout(key_setup_holder_);
+  key_setup_holder_->layout()->setContentsMargins(0, 0, 0, 0);
+  off_ = make_off_panel();
+  consent_ = make_consent_panel();
+  chat_ = make_chat_panel();
+  nothing_ = new QWidget(panels_);
+  for (QWidget* panel : {key_setup_holder_, off_, consent_, chat_, nothing_}) panels_->addWidget(panel);
+
+  QWidget* side = make_side();
+  split->addWidget(left);
+  split->addWidget(side);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 0);
+  split->setSizes({800, 380});
+
+  connect(settings_, &models::AssistantSettings::changed, this, &AssistantSpace::update_all);
+  connect(settings_, &models::AssistantSettings::providerChanged, this, &AssistantSpace::refresh_key);
+  // The chat's Stop takes Ctrl+. from the window's own Stop while it shows.
+  qApp->installEventFilter(this);
+  update_all();
+}
+
+AssistantSpace::~AssistantSpace() {
+  *key_generation_ = -1;
+  if (agent_) agent_->cancel();
+}
+
+QWidget* AssistantSpace::make_header() {
+  auto* header = new TokenBand(td::ColorToken::well, this);
+  header->setFixedHeight(32);
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(10, 0, 10, 0);
+  row->setSpacing(8);
+  place_icon_ = new QLabel(header);
+  row->addWidget(place_icon_);
+  provider_title_ = new TokenLabel({}, td::fonts::label, td::ColorToken::textSecondary, header);
+  row->addWidget(provider_title_);
+  destination_ = new TokenLabel({}, td::fonts::caption, td::ColorToken::warning, header);
+  row->addWidget(destination_);
+
+  auto* mode = new QWidget(header);
+  mode->setObjectName(QStringLiteral("assistant-mode"));
+  mode->setAccessibleName(space_tr("Mode"));
+  mode->setToolTip(space_tr("Chat about this project, or compose a new piece from a description. The assistant "
+                            "compiles and measures the code as written, without installed packages or studio "
+                            "edits."));
+  auto* segments = new QHBoxLayout(mode);
+  segments->setContentsMargins(0, 0, 0, 0);
+  segments->setSpacing(0);
+  auto* group = new QButtonGroup(mode);
+  chat_mode_ = new QToolButton(mode);
+  chat_mode_->setText(space_tr("Chat"));
+  compose_mode_ = new QToolButton(mode);
+  compose_mode_->setText(space_tr("Compose"));
+  for (QToolButton* b : {chat_mode_, compose_mode_}) {
+    b->setCheckable(true);
+    b->setAutoRaise(false);
+    group->addButton(b);
+    segments->addWidget(b);
+  }
+  connect(chat_mode_, &QToolButton::clicked, this, [this] { settings_->set_mode(core::kChatMode); });
+  connect(compose_mode_, &QToolButton::clicked, this, [this] { settings_->set_mode(core::kComposeMode); });
+  row->addWidget(mode);
+  row->addStretch(1);
+
+  tokens_ = new TokenLabel({}, td::fonts::value, td::ColorToken::textTertiary, header);
+  tokens_->setToolTip(space_tr("As reported by the provider for this conversation"));
+  row->addWidget(tokens_);
+  new_conversation_ = new QPushButton(space_tr("New Conversation"), header);
+  auto* settings_button = new QPushButton(space_tr("Settings\u2026"), header);
+  for (QPushButton* b : {new_conversation_, settings_button}) {
+    b->setFont(tw::to_qfont(td::fonts::value));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+  }
+  connect(new_conversation_, &QPushButton::clicked, this, [this] {
+    if (agent_) agent_->reset();
+  });
+  connect(settings_button, &QPushButton::clicked, this, &AssistantSpace::open_settings);
+  return header;
+}
+
+QWidget* AssistantSpace::make_off_panel() {
+  auto* panel = new QWidget(panels_);
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 40);
+  column->addWidget(new tw::EmptyState(
+                        space_tr("The assistant is off"),
+                        space_tr("It is optional: everything else in ZUPH Tonvel works without it, offline. To use "
+                                 "it, choose a provider and store its key in the system keyring, or point it at a "
+                                 "model server on this computer."),
+                        QStringLiteral("sparkles"), panel),
+                    1);
+  auto* set_up = new QPushButton(space_tr("Set Up\u2026"), panel);
+  set_up->setAutoDefault(false);
+  connect(set_up, &QPushButton::clicked, this, &AssistantSpace::open_settings);
+  column->addWidget(set_up, 0, Qt::AlignHCenter);
+  return panel;
+}
+
+QWidget* AssistantSpace::make_consent_panel() {
+  auto* panel = new QWidget(panels_);
+  auto* outer = new QHBoxLayout(panel);
+  outer->setContentsMargins(24, 24, 24, 24);
+  auto* body = new QWidget(panel);
+  body->setMaximumWidth(520);
+  outer->addStretch(1);
+  outer->addWidget(body, 100);
+  outer->addStretch(1);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  column->addStretch(1);
+  column->addWidget(space_symbol_row("hand.raised.fill", space_tr("Before anything is sent"), td::fonts::title, body));
+  consent_text_ = new QLabel(body);
+  // Rich text only for the bold host; the host and the title are escaped.
+  consent_text_->setTextFormat(Qt::RichText);
+  consent_text_->setWordWrap(true);
+  consent_text_->setFont(tw::to_qfont({12, td::FontWeight::regular}));
+  column->addWidget(consent_text_);
+  auto* list = new QVBoxLayout;
+  list->setSpacing(4);
+  const std::pair<const char*, const char*> sent[] = {
+      {"text.bubble", "your messages"},
+      {"doc.text", "the Tonvel source files of this project, when it reads them"},
+      {"book", "the description of the Tonvel language shipped with this app (specification, standard library, "
+               "reference)"},
+      {"number", "compiler diagnostics and measured numbers (levels, frequencies)"},
+  };
+  for (const auto& [symbol, text] : sent) {
+    list->addWidget(space_symbol_row(symbol, space_tr(text), {12, td::FontWeight::regular}, body));
+  }
+  column->addLayout(list);
+  column->addWidget(space_note(
+      space_tr("Never sent: audio, files outside this project, your API key to anyone but the provider. The "
+               "provider's own data policy applies to what it receives. With Anthropic, a request declined by a "
+               "safety filter is retried on the provider's default fallback model."),
+      12, td::ColorToken::textSecondary, body));
+  auto* buttons = new QHBoxLayout;
+  allow_ = new QPushButton(body);
+  allow_->setDefault(true);
+  auto* not_now = new QPushButton(space_tr("Not Now"), body);
+  not_now->setAutoDefault(false);
+  buttons->addWidget(allow_);
+  buttons->addWidget(not_now);
+  buttons->addStretch(1);
+  column->addLayout(buttons);
+  column->addStretch(1);
+  connect(allow_, &QPushButton::clicked, this, [this] { settings_->allow(); });
+  connect(not_now, &QPushButton::clicked, this, [this] { parts_.model.set_space(core::Space::code); });
+  return panel;
+}
+
+QWidget* AssistantSpace::make_chat_panel() {
+  auto* panel = new QWidget(panels_);
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* content = new QWidget;
+  chat_column_ = new QVBoxLayout(content);
+  chat_column_->setContentsMargins(12, 12, 12, 12);
+  chat_column_->setSpacing(10);
+  chat_hint_ = space_note(space_tr("Ask about a diagnostic, for a variation of a passage, a new instrument, or what a "
+                                   "measurement means. The assistant reads this project and compiles what it "
+                                   "writes; it changes nothing unless you accept a proposal."),
+                          12, td::ColorToken::textSecondary, content);
+  chat_hint_->setContentsMargins(0, 8, 0, 0);
+  chat_column_->addWidget(chat_hint_);
+  working_row_ = new QWidget(content);
+  auto* working = new QHBoxLayout(working_row_);
+  working->setContentsMargins(0, 0, 0, 0);
+  working->setSpacing(6);
+  auto* spinner = new QProgressBar(working_row_);
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setFixedSize(40, 6);
+  working->addWidget(spinner);
+  working_text_ = new TokenLabel({}, {12, td::FontWeight::regular}, td::ColorToken::textSecondary, working_row_);
+  working->addWidget(working_text_, 1);
+  working_row_->setObjectName(QStringLiteral("working"));
+  chat_column_->addWidget(working_row_);
+  chat_column_->addStretch(1);
+  chat_area_ = space_scroll(content, panel);
+  chat_area_->setObjectName(QStringLiteral("assistant-chat"));
+  column->addWidget(chat_area_, 1);
+  column->addWidget(new Hairline(panel));
+
+  auto* input_row = new QHBoxLayout;
+  input_row->setContentsMargins(10, 10, 10, 10);
+  input_row->setSpacing(8);
+  input_ = new QPlainTextEdit(panel);
+  input_->setObjectName(QStringLiteral("assistant-input"));
+  input_->setPlaceholderText(space_tr("Message the assistant"));
+  input_->setAccessibleName(space_tr("Message the assistant"));
+  input_->setTabChangesFocus(true);
+  input_->installEventFilter(this);
+  input_row->addWidget(input_, 1, Qt::AlignBottom);
+  send_ = new QPushButton(space_tr("Send"), panel);
+  send_->setEnabled(false);
+  stop_ = new QPushButton(space_tr("Stop"), panel);
+  stop_->setToolTip(space_tr("Stop (%1)").arg(stop_keys().toString(QKeySequence::NativeText)));
+  stop_->setVisible(false);
+  input_row->addWidget(send_, 0, Qt::AlignBottom);
+  input_row->addWidget(stop_, 0, Qt::AlignBottom);
+  column->addLayout(input_row);
+  connect(send_, &QPushButton::clicked, this, &AssistantSpace::submit);
+  connect(stop_, &QPushButton::clicked, this, [this] {
+    if (agent_) agent_->cancel();
+  });
+  connect(input_, &QPlainTextEdit::textChanged, this, [this] {
+    send_->setEnabled(!core::trim_white_space(input_->toPlainText().toStdString()).empty());
+    size_input();
+  });
+  size_input();
+  return panel;
+}
+
+QWidget* AssistantSpace::make_side() {
+  auto* side = new TokenBand(td::ColorToken::canvas, this);
+  side->setMinimumWidth(300);
+  side->setMaximumWidth(520);
+  auto* column = new QVBoxLayout(side);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* proposals = new tw::Panel(space_tr("Proposed changes"), QStringLiteral("doc.badge.plus"), side);
+  proposals_box_ = new QWidget;
+  proposals_column_ = new QVBoxLayout(proposals_box_);
+  proposals_column_->setContentsMargins(8, 8, 8, 8);
+  proposals_column_->setSpacing(8);
+  no_proposal_ = space_note(space_tr("No proposal. Edits suggested by the assistant appear here as diffs; nothing is "
+                                     "applied until you accept."),
+                            11, td::ColorToken::textTertiary, proposals_box_);
+  no_proposal_->setContentsMargins(4, 4, 4, 4);
+  proposals_column_->addWidget(no_proposal_);
+  proposals_column_->addStretch(1);
+  proposals->set_content(space_scroll(proposals_box_, proposals));
+  auto* proposals_pad = new QVBoxLayout;
+  proposals_pad->setContentsMargins(8, 8, 8, 8);
+  proposals_pad->addWidget(proposals);
+  column->addLayout(proposals_pad, 3);
+
+  auto* journal = new tw::Panel(space_tr("Journal"), QStringLiteral("list.bullet.rectangle"), side);
+  journal_box_ = new QWidget;
+  journal_column_ = new QVBoxLayout(journal_box_);
+  journal_column_->setContentsMargins(8, 4, 8, 4);
+  journal_column_->setSpacing(0);
+  no_journal_ = space_note(space_tr("Every tool the assistant runs is listed here."), 11, td::ColorToken::textTertiary,
+                           journal_box_);
+  no_journal_->setContentsMargins(4, 4, 4, 4);
+  journal_column_->addWidget(no_journal_);
+  journal_column_->addStretch(1);
+  journal->set_content(space_scroll(journal_box_, journal));
+  auto* journal_pad = new QVBoxLayout;
+  journal_pad->setContentsMargins(8, 0, 8, 8);
+  journal_pad->addWidget(journal);
+  column->addLayout(journal_pad, 2);
+  return side;
+}
+
+void AssistantSpace::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_once_) return;
+  shown_once_ = true;
+  if (!agent_) {
+    agent_ = new models::AssistantAgent(&models::DocumentWorkspace::of(parts_.model),
+                                        core::LanguageKnowledge::bundled().text, this);
+    connect(agent_, &models::AssistantAgent::messagesChanged, this, &AssistantSpace::sync_messages);
+    connect(agent_, &models::AssistantAgent::isWorkingChanged, this, &AssistantSpace::sync_working);
+    connect(agent_, &models::AssistantAgent::actionsChanged, this, [this] {
+      sync_journal();
+      sync_working();
+    });
+    connect(agent_, &models::AssistantAgent::proposalsChanged, this, &AssistantSpace::sync_proposals);
+    connect(agent_, &models::AssistantAgent::inputTokensChanged, this, &AssistantSpace::sync_tokens);
+    connect(agent_, &models::AssistantAgent::outputTokensChanged, this, &AssistantSpace::sync_tokens);
+  }
+  refresh_key();
+  update_all();
+}
+
+void AssistantSpace::refresh_key() {
+  const int generation = ++*key_generation_;
+  const core::AssistantProviderKind kind = settings_->kind();
+  models::AssistantKeychain(parts_.ui.secret_store())
+      .has_key(kind, [this, generation, live = key_generation_](bool present) {
+        if (*live != generation) return;
+        key_present_ = present;
+        update_all();
+      });
+}
+
+bool AssistantSpace::configured() const {
+  return core::is_configured(settings_->kind(), key_present_, settings_->provider_settings().model);
+}
+
+void AssistantSpace::update_all() {
+  update_header();
+  update_panel();
+  sync_messages();
+  sync_working();
+  sync_tokens();
+  sync_proposals();
+  sync_journal();
+}
+
+void AssistantSpace::update_header() {
+  const models::ProviderSettings provider = settings_->provider_settings();
+  const bool here = provider.is_on_this_mac();
+  place_icon_->setPixmap(tw::symbol_icon(here ? "desktopcomputer" : "network",
+                                         tw::to_qcolor(td::color(td::ColorToken::textSecondary,
+                                                                 tw::appearance_of(*this))))
+                             .pixmap(14));
+  QString title = space_kind_title(provider.kind) + QStringLiteral(" \u00B7 ");
+  title += provider.model.empty() ? space_tr("no model chosen") : qt_text(provider.model);
+  provider_title_->set_full_text(title);
+  destination_->set_full_text(here ? space_tr("stays on this computer")
+                                   : space_tr("sends to ") + qt_text(provider.host()));
+  destination_->set_token(here ? td::ColorToken::ok : td::ColorToken::warning);
+  const bool compose = settings_->is_compose();
+  chat_mode_->setChecked(!compose);
+  compose_mode_->setChecked(compose);
+  new_conversation_->setEnabled(agent_ && !agent_->messages().empty());
+}
+
+void AssistantSpace::update_panel() {
+  panel_ = core::choose_panel(configured(), settings_->has_consent(), settings_->mode(), agent_ != nullptr);
+  switch (panel_) {
+    case AssistantPanel::KeySetup: {
+      const core::AssistantProviderKind kind = settings_->kind();
+      if (!key_setup_ || key_setup_->kind() != kind) {
+        delete key_setup_;
+        key_setup_ = new KeySetupView(
+            kind, parts_.ui.secret_store(), [this] { refresh_key(); }, [this] { open_settings(); },
+            key_setup_holder_);
+        key_setup_holder_->layout()->addWidget(key_setup_);
+      }
+      panels_->setCurrentWidget(key_setup_holder_);
+      break;
+    }
+    case AssistantPanel::Off:
+      panels_->setCurrentWidget(off_);
+      break;
+    case AssistantPanel::Consent:
+      update_consent_texts();
+      panels_->setCurrentWidget(consent_);
+      break;
+    case AssistantPanel::Compose:
+      if (!compose_) {
+        compose_ = make_compose_view(parts_, panels_);
+        panels_->addWidget(compose_);
+      }
+      panels_->setCurrentWidget(compose_);
+      break;
+    case AssistantPanel::Chat:
+      panels_->setCurrentWidget(chat_);
+      break;
+    case AssistantPanel::Nothing:
+      panels_->setCurrentWidget(nothing_);
+      break;
+  }
+}
+
+void AssistantSpace::update_consent_texts() {
+  const models::ProviderSettings provider = settings_->provider_settings();
+  const QString host = qt_text(provider.host());
+  consent_text_->setText(space_tr("To answer, the assistant sends the following to <b>%1</b> (%2):")
+                             .arg(host.toHtmlEscaped(), space_kind_title(provider.kind).toHtmlEscaped()));
+  allow_->setText(space_tr("Allow for %1").arg(host));
+}
+
+void AssistantSpace::sync_messages() {
+  const std::vector<core::AssistantMessage> none;
+  const auto& messages = agent_ ? agent_->messages() : none;
+  const std::size_t before = bubbles_.size();
+  // Messages are only ever appended, or all dropped: keep the bubbles of
+  // the prefix that still matches and draw the rest.
+  std::size_t keep = 0;
+  while (keep < bubbles_.size() && keep < messages.size() && bubbles_[keep]->id() == messages[keep].id) ++keep;
+  for (std::size_t i = keep; i < bubbles_.size(); ++i) space_retire(bubbles_[i]);
+  bubbles_.resize(keep);
+  for (std::size_t i = keep; i < messages.size(); ++i) {
+    auto* bubble = new MessageBubble(messages[i], parts_.ui, chat_column_->parentWidget());
+    // Before the working row and the closing stretch.
+    chat_column_->insertWidget(chat_column_->count() - 2, bubble);
+    bubbles_.push_back(bubble);
+  }
+  chat_hint_->setVisible(messages.empty());
+  new_conversation_->setEnabled(agent_ && !messages.empty());
+  if (bubbles_.size() != before && !bubbles_.empty()) {
+    // Once the new bubble is laid out, its bottom meets the area's bottom.
+    QTimer::singleShot(0, chat_area_, [area = QPointer<QScrollArea>(chat_area_)] {
+      if (area) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    });
+  }
+}
+
+void AssistantSpace::sync_working() {
+  const bool working = agent_ && agent_->is_working();
+  working_row_->setVisible(working);
+  if (working) {
+    const auto& actions = agent_->actions();
+    working_text_->set_full_text(actions.empty() ? space_tr("Working\u2026")
+                                                 : space_tr("Working\u2026 last tool: ") +
+                                                       qt_text(actions.back().tool));
+  }
+  send_->setVisible(!working);
+  stop_->setVisible(working);
+}
+
+void AssistantSpace::sync_tokens() {
+  const std::int64_t in = agent_ ? agent_->input_tokens() : 0;
+  const std::int64_t out = agent_ ? agent_->output_tokens() : 0;
+  tokens_->setVisible(in + out >= 1);
+  tokens_->set_full_text(space_tr("%1 in \u00B7 %2 out tokens").arg(in).arg(out));
+}
+
+void AssistantSpace::sync_proposals() {
+  space_clear_between(*proposals_column_);
+  const bool any = agent_ && !agent_->proposals().empty();
+  no_proposal_->setVisible(!any);
+  if (!any) {
+    diffs_.clear();
+    return;
+  }
+  const auto& proposals = agent_->proposals();
+  int at = 1;
+  for (auto it = proposals.rbegin(); it != proposals.rend(); ++it) {
+    proposals_column_->insertWidget(at++, new ProposalCard(*it, diffs_.lines(*it), *agent_, proposals_box_));
+  }
+}
+
+void AssistantSpace::sync_journal() {
+  space_clear_between(*journal_column_);
+  const bool any = agent_ && !agent_->actions().empty();
+  no_journal_->setVisible(!any);
+  if (!any) return;
+  const auto& actions = agent_->actions();
+  int at = 1;
+  for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+    journal_column_->insertWidget(at++, journal_row(*it, journal_box_));
+  }
+}
+
+void AssistantSpace::size_input() {
+  // From one to six lines as the text grows.
+  const int lines = std::clamp(static_cast<int>(input_->document()->size().height()), 1, 6);
+  const int line = QFontMetrics(input_->font()).lineSpacing();
+  const QMargins m = input_->contentsMargins();
+  const int frame = 2 * static_cast<int>(input_->document()->documentMargin()) + m.top() + m.bottom();
+  input_->setFixedHeight(lines * line + frame);
+  // Past six lines the field scrolls.
+  input_->setVerticalScrollBarPolicy(input_->document()->size().height() > 6 ? Qt::ScrollBarAsNeeded
+                                                                              : Qt::ScrollBarAlwaysOff);
+}
+
+void AssistantSpace::submit() {
+  if (!agent_) return;
+  if (!settings_->has_consent() || !configured()) return;
+  UiServices* ui = &parts_.ui;
+  auto provider = models::make_provider(settings_->provider_settings(), ui->secret_store(),
+                                        [ui] { return ui->make_transport(); });
+  // A blank draft, or one typed while the agent works, stays in the field.
+  if (agent_->send(input_->toPlainText().toStdString(), std::move(provider))) input_->clear();
+}
+
+models::AssistantAgent* AssistantSpace::agent() const { return agent_.data(); }
+
+AssistantSettingsSheet* AssistantSpace::settings_sheet() const { return sheet_.data(); }
+
+void AssistantSpace::open_settings() {
+  if (sheet_) return;
+  sheet_ = new AssistantSettingsSheet(*settings_, parts_.ui.secret_store(), this);
+  sheet_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(sheet_, &QDialog::finished, this, [this] { refresh_key(); });
+  sheet_->open();
+}
+
+bool AssistantSpace::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == input_ && type == QEvent::KeyPress &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      if (key->modifiers() & Qt::ShiftModifier) {
+        input_->textCursor().insertText(QStringLiteral("\n"));
+      } else {
+        submit();
+      }
+      return true;
+    }
+    // The chat's Stop, while shown in this window, wins over the window's
+    // own Stop: the override keeps the shortcut from firing.
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (is_stop_key(*key) && stop_->isVisible() && target && target->window() == window()) {
+      if (type == QEvent::ShortcutOverride) {
+        key->accept();
+        if (agent_) agent_->cancel();
+      }
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tonvel_ui::views

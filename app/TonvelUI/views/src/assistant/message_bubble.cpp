@@ -1,0 +1,87 @@
+#include "tonvel_ui/views/assistant/message_bubble.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/assistant/message_text.hpp"
+#include "tonvel_ui/views/documentation/doc_text_block.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/ui_services.hpp"
+
+namespace tonvel_ui::views {
+
+namespace {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+using Role = core::AssistantMessage::Role;
+
+// The rounded fill behind the text: the accent at 18 % for the user, the
+// well for answers, the warning colour at 10 % for notices.
+class BubbleBack final : public QWidget {
+ public:
+  BubbleBack(Role role, QWidget* parent) : QWidget(parent), role_(role) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const td::Appearance ap = tw::appearance_of(*this);
+    QColor fill;
+    if (role_ == Role::User) {
+      fill = tw::to_qcolor(td::color(td::ColorToken::accent, ap));
+      fill.setAlphaF(0.18f);
+    } else if (role_ == Role::Notice) {
+      fill = tw::to_qcolor(td::color(td::ColorToken::warning, ap));
+      fill.setAlphaF(0.10f);
+    } else {
+      fill = tw::to_qcolor(td::color(td::ColorToken::well, ap));
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 9, 9);
+    p.fillPath(path, fill);
+  }
+
+ private:
+  Role role_;
+};
+
+}  // namespace
+
+MessageBubble::MessageBubble(const core::AssistantMessage& message, UiServices& ui, QWidget* parent)
+    : QWidget(parent), id_(message.id), role_(message.role) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  auto* back = new BubbleBack(role_, this);
+  auto* inside = new QHBoxLayout(back);
+  inside->setContentsMargins(10, 7, 10, 7);
+  text_ = new DocTextBlock(core::message_pieces(message), 0, back);
+  if (role_ == Role::Notice) text_->set_base_color(td::ColorToken::warning);
+  inside->addWidget(text_);
+  // A short message stays on one line; a long one wraps at a readable width.
+  text_->setMinimumWidth(std::min(text_->sizeHint().width(), 420));
+  connect(text_, &DocTextBlock::linkActivated, this, [&ui](const QString& address) {
+    // Only web links are links at all; check again before opening.
+    const auto target = core::InlineText::target(address.toStdString());
+    if (target && core::is_web_target(*target)) ui.open_web_address(qt_text(*target));
+  });
+  const int spacer = 40;
+  if (role_ == Role::User) {
+    row->addStretch(1);
+    row->addSpacing(spacer);
+    row->addWidget(back, 0);
+  } else {
+    row->addWidget(back, 0);
+    row->addSpacing(spacer);
+    row->addStretch(1);
+  }
+  const QString spoken = qt_text(core::message_prefix(role_)) + qt_text(message.text);
+  setAccessibleName(spoken);
+  text_->setAccessibleName(spoken);
+}
+
+}  // namespace tonvel_ui::views
