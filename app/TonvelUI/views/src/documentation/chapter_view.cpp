@@ -90,11 +90,18 @@ class TableScroller final : public QScrollArea {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    table->adjustSize();
     setWidget(table);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Not Fixed: its height comes from heightForWidth, which adds the bar
+    // beyond the size hint when the table is wider than the column.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    fit();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The cells' text changes size once styled: the table follows.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) fit();
+    return QScrollArea::eventFilter(watched, event);
   }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
@@ -103,6 +110,17 @@ class TableScroller final : public QScrollArea {
   }
   QSize sizeHint() const override { return {widget()->width(), widget()->height()}; }
   QSize minimumSizeHint() const override { return {0, widget()->height()}; }
+
+ private:
+  // The table at its natural size, which no screen bounds.
+  void fit() {
+    QWidget* table = widget();
+    const int w = table->sizeHint().width();
+    const int h = table->hasHeightForWidth() ? table->heightForWidth(w) : table->sizeHint().height();
+    if (table->size() == QSize(w, h)) return;
+    table->resize(w, h);
+    updateGeometry();
+  }
 
  protected:
   // Wheel turns that are not sideways scroll the page.

@@ -258,7 +258,7 @@ class DocumentationSpaceTest : public QObject {
     QVERIFY(docs_block_with(*view.widget(), "Last words") != nullptr);
 
     // An anchor far down builds the page down to its heading and scrolls
-    // the heading to the top.
+    // to it (as far as the page goes: the heading is near its end).
     DocsRig other;
     other.settings.values["TonvelDocsChapter"] = QStringLiteral("long");
     auto& again = other.make();
@@ -268,10 +268,13 @@ class DocumentationSpaceTest : public QObject {
     views::ChapterView& page = *again.chapter_view();
     auto* end = page.widget()->findChild<QWidget*>("anchor-the-end");
     QVERIFY(end != nullptr);
-    QCOMPARE(page.verticalScrollBar()->value(), end->mapTo(page.widget(), QPoint(0, 0)).y());
-    QVERIFY(page.verticalScrollBar()->value() > 0);
+    const int top = end->mapTo(page.widget(), QPoint(0, 0)).y();
+    const int value = page.verticalScrollBar()->value();
+    QVERIFY(value > 0);
+    QVERIFY(value <= top && top + end->height() <= value + page.viewport()->height());
 
     // The table keeps its width and scrolls sideways inside the column.
+    QCoreApplication::processEvents();  // the page as it is next drawn
     auto* table = page.widget()->findChild<QWidget*>("docs-table");
     QVERIFY(table != nullptr);
     auto* scroller = qobject_cast<QScrollArea*>(table->parentWidget()->parentWidget());
