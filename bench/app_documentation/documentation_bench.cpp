@@ -1,9 +1,13 @@
 // Opening a 200 KB chapter of the manual: the file read, parsed into blocks
-// and laid out as the page's views, the page shown and laid out once.
+// and laid out as the page's views, the page shown and laid out once. Then
+// the page growing as it is scrolled to its bottom: one step, as a frame of
+// scrolling meets it.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScrollBar>
+#include <memory>
 #include <string>
 
 #include "tonvel_bridge/sound_output.hpp"
@@ -36,28 +40,56 @@ std::string bench_chapter() {
   return out;
 }
 
-void BM_OpenLongChapter(benchmark::State& state) {
-  tonvel_testing::TempDir dir("tonvel-docs-bench");
-  dir.write("manifest.json",
-            R"({"chapters":[{"id":"long","title":"Long","file":"long.md","section":"S","language":"en","order":1}]})");
-  dir.write("long.md", bench_chapter());
-  const auto manual = tonvel_ui::core::Manual::load(dir.path()).value();
+struct BenchManual {
+  tonvel_testing::TempDir dir{"tonvel-docs-bench"};
+  tonvel_ui::core::Manual manual;
   tonvel_ui::models::testing::FakeAudio audio;
   tonvel_ui::models::ManualScheduler clock;
   tonvel_bridge::NullSoundOutput output;
-  for (auto _ : state) {
+
+  BenchManual() : manual(load(dir)) {}
+  static tonvel_ui::core::Manual load(tonvel_testing::TempDir& dir) {
+    dir.write("manifest.json",
+              R"({"chapters":[{"id":"long","title":"Long","file":"long.md","section":"S","language":"en","order":1}]})");
+    dir.write("long.md", bench_chapter());
+    return tonvel_ui::core::Manual::load(dir.path()).value();
+  }
+  std::unique_ptr<tonvel_ui::views::ChapterView> page() {
     auto runner = std::make_unique<tonvel_ui::models::DocRunner>(tonvel_ui::models::DocRunner::Services{
         std::make_unique<tonvel_ui::models::BridgeCompiler>(), audio, clock, output, {}, {}, dir.path()});
-    tonvel_ui::views::ChapterView page(
-        {manual, manual.chapters().front(), 13, {}, clock, std::move(runner), std::nullopt, dir.path()});
-    page.resize(1000, 800);
-    page.show();
+    auto view = std::make_unique<tonvel_ui::views::ChapterView>(tonvel_ui::views::ChapterView::Setup{
+        manual, manual.chapters().front(), 13, {}, clock, std::move(runner), std::nullopt, dir.path()});
+    view->resize(1000, 800);
+    view->show();
     // The page as it first appears: shown, laid out and its events handled.
     QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(page.widget()->sizeHint());
+    return view;
+  }
+};
+
+void BM_OpenLongChapter(benchmark::State& state) {
+  BenchManual m;
+  for (auto _ : state) {
+    auto page = m.page();
+    benchmark::DoNotOptimize(page->widget()->sizeHint());
   }
 }
 BENCHMARK(BM_OpenLongChapter)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollLongChapterDown(benchmark::State& state) {
+  BenchManual m;
+  auto page = m.page();
+  for (auto _ : state) {
+    if (page->built() == page->blocks().size()) {
+      state.PauseTiming();
+      page = m.page();
+      state.ResumeTiming();
+    }
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ScrollLongChapterDown)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,13 +3,18 @@
 // program, with the window's menus in place.
 
 #include <QLineEdit>
+#include <algorithm>
+#include <filesystem>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include "qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "tonvel_base/read_file.hpp"
+#include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
+#include "tonvel_ui/views/documentation/code_block_view.hpp"
 #include "tonvel_ui/views/documentation/documentation_space.hpp"
 
 using namespace zuph;
@@ -59,6 +64,42 @@ class DocumentationWindowTest : public QObject {
     // Another workspace gives the menu its keys back.
     w->action("space-code")->trigger();
     QCOMPARE(find->shortcut(), find_keys);
+  }
+
+  void openWritesTheExampleAndTheWindowOpensIt() {
+    // Opened examples go under the user's data folder: a scratch one here.
+    tonvel_testing::TempDir data("tonvel-docs-open");
+    const QByteArray old_data = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
+    Shell shell;
+    shell.settings.values["TonvelDocsChapter"] = QStringLiteral("getting-started");
+    DocumentWindow* w = shell.window();
+    w->action("space-documentation")->trigger();
+    auto* space = qobject_cast<DocumentationSpace*>(w->root().workspace());
+    QVERIFY(space != nullptr);
+    tonvel_ui::views::CodeBlockView* example = nullptr;
+    for (auto* b : space->chapter_view()->findChildren<tonvel_ui::views::CodeBlockView*>()) {
+      if (!example && b->tag()) example = b;
+    }
+    QVERIFY(example != nullptr);
+    QCOMPARE(example->open_button()->accessibleName(), QStringLiteral("Open"));
+    example->open_button()->click();
+    // Twice: the same text is not written a second time.
+    example->open_button()->click();
+
+    const auto written = data.path() / "ZUPH Tonvel" / "Opened Examples" / "Getting started.tonvel";
+    QVERIFY(std::filesystem::exists(written));
+    QVERIFY(tonvel_base::read_whole_file(written, 1 << 20)->starts_with("composition \"First Steps\""));
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(written.parent_path()), {}), 1);
+    // The window opened it as a document of its own.
+    const auto windows = shell.documents->windows();
+    QVERIFY(std::any_of(windows.begin(), windows.end(), [&](DocumentWindow* d) { return d->file() == written; }));
+    QVERIFY(shell.ui.alerts.empty());
+    if (old_data.isNull()) {
+      qunsetenv("XDG_DATA_HOME");
+    } else {
+      qputenv("XDG_DATA_HOME", old_data);
+    }
   }
 };
 

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
 #include <map>
 
 #include "tonvel_design/widgets/paint.hpp"
@@ -77,6 +79,60 @@ class TableBox final : public QWidget {
   std::size_t rows_;
 };
 
+// A table at its own width: when it is wider than the column it scrolls
+// sideways instead of being cut; it is as tall as the table, plus the
+// scroll bar when one shows.
+class TableScroller final : public QScrollArea {
+ public:
+  explicit TableScroller(QWidget* table) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setWidget(table);
+    // Not Fixed: its height comes from heightForWidth, which adds the bar
+    // beyond the size hint when the table is wider than the column.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    fit();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The cells' text changes size once styled: the table follows.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) fit();
+    return QScrollArea::eventFilter(watched, event);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const int bar = widget()->width() > width ? horizontalScrollBar()->sizeHint().height() : 0;
+    return widget()->height() + bar;
+  }
+  QSize sizeHint() const override { return {widget()->width(), widget()->height()}; }
+  QSize minimumSizeHint() const override { return {0, widget()->height()}; }
+
+ private:
+  // The table at its natural size, which no screen bounds.
+  void fit() {
+    QWidget* table = widget();
+    const int w = table->sizeHint().width();
+    const int h = table->hasHeightForWidth() ? table->heightForWidth(w) : table->sizeHint().height();
+    if (table->size() == QSize(w, h)) return;
+    table->resize(w, h);
+    updateGeometry();
+  }
+
+ protected:
+  // Wheel turns that are not sideways scroll the page.
+  void wheelEvent(QWheelEvent* event) override {
+    if (event->angleDelta().x() == 0) {
+      event->ignore();
+      return;
+    }
+    QScrollArea::wheelEvent(event);
+  }
+};
+
 // The page's column: the panel colour under everything.
 class ChapterPage final : public QWidget {
  public:
@@ -128,12 +184,62 @@ void ChapterView::build() {
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(28, 20, 28, 20);
   column_->setSpacing(12);
-  for (std::size_t i = 0; i < blocks_.size(); ++i) column_->addWidget(view_for(blocks_[i], static_cast<int>(i)));
+  // The blocks go in above these, a few at a time (fill).
   column_->addSpacing(24);
   column_->addStretch(1);
   outer->addWidget(column, 1);
   outer->addStretch(0);
   setWidget(page);
+  // A scroll builds a few views at a time, so that each frame of it stays
+  // short; the page stays kFillScreens ahead of what is shown.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(kScrollBatch); });
+}
+
+void ChapterView::build_until(std::size_t count) {
+  count = std::min(count, blocks_.size());
+  for (; built_ < count; ++built_) {
+    QWidget* view = view_for(blocks_[built_], static_cast<int>(built_));
+    column_->insertWidget(static_cast<int>(built_), view);
+    // Shown now, not on the next pass of the event loop: a layout counts
+    // no hidden widget, and fill measures the column straight away.
+    view->show();
+  }
+}
+
+void ChapterView::fill(std::size_t most) {
+  if (built_ >= blocks_.size() || !column_) return;
+  // Before the first layout the viewport has no real size yet; a window's
+  // worth is a fair guess.
+  const int width = std::min(viewport()->width() > 1 ? viewport()->width() : kMaxColumnWidth, kMaxColumnWidth);
+  const int screen = std::max(viewport()->height(), kFillGuess);
+  const int target = verticalScrollBar()->value() + kFillScreens * screen;
+  const QMargins margins = column_->contentsMargins();
+  if (width != measured_width_) {
+    measured_width_ = width;
+    measured_ = 0;
+    measured_height_ = margins.top() + margins.bottom();
+  }
+  // The height of the built views, summed view by view as they come (a
+  // new width measures them again): asking the column would lay out every
+  // view for each one added.
+  auto measure = [&] {
+    const int inner = width - margins.left() - margins.right();
+    for (; measured_ < built_; ++measured_) {
+      QLayoutItem* item = column_->itemAt(static_cast<int>(measured_));
+      measured_height_ += column_->spacing() +
+                          (item->hasHeightForWidth() ? item->heightForWidth(inner) : item->sizeHint().height());
+    }
+  };
+  measure();
+  for (std::size_t made = 0; made < most && built_ < blocks_.size() && measured_height_ < target; ++made) {
+    build_until(built_ + 1);
+    measure();
+  }
+}
+
+void ChapterView::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  fill();
 }
 
 QWidget* ChapterView::text_view(const core::MarkdownRuns& runs, double size, td::FontWeight weight,
@@ -242,13 +348,8 @@ QWidget* ChapterView::table_view(const MarkdownBlock& block) {
     }
   }
   box->setAccessibleName(QStringLiteral("Table, %1 rows").arg(block.rows.size()));
-  box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  auto* holder = new QWidget;
-  auto* l = new QHBoxLayout(holder);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(box);
-  l->addStretch(1);
-  return holder;
+  box->setObjectName(QStringLiteral("docs-table"));
+  return new TableScroller(box);
 }
 
 void ChapterView::set_anchor(const std::optional<std::string>& anchor) {
@@ -258,10 +359,20 @@ void ChapterView::set_anchor(const std::optional<std::string>& anchor) {
 }
 
 void ChapterView::scroll_to(const std::string& anchor) {
-  QWidget* heading = widget()->findChild<QWidget*>(QStringLiteral("anchor-") + qt_text(anchor));
-  if (!heading) return;
+  const auto heading = std::find_if(blocks_.begin(), blocks_.end(), [&](const MarkdownBlock& b) {
+    return b.kind == MarkdownBlock::Kind::heading && b.anchor == anchor;
+  });
+  if (heading == blocks_.end()) return;
+  // The page is built down to the heading, then laid out at once so that
+  // the heading has its place before the scroll.
+  build_until(static_cast<std::size_t>(heading - blocks_.begin()) + 1);
+  QWidget* view = widget()->findChild<QWidget*>(QStringLiteral("anchor-") + qt_text(anchor));
+  if (!view) return;
+  const int width = viewport()->width();
+  widget()->resize(width, std::max(viewport()->height(), widget()->heightForWidth(width)));
   widget()->layout()->activate();
-  verticalScrollBar()->setValue(heading->mapTo(widget(), QPoint(0, 0)).y());
+  verticalScrollBar()->setValue(view->mapTo(widget(), QPoint(0, 0)).y());
+  fill();
 }
 
 void ChapterView::apply_launch_action() {

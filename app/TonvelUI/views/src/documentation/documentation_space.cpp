@@ -362,6 +362,9 @@ void DocumentationSpace::show_chapter() {
                               services_.scheduler, std::move(runner), launch_action_, services_.open_folder},
                              chapter_host_);
   chapter_host_->layout()->addWidget(chapter_);
+  // Shown at once rather than on the layout's next pass, so that the page
+  // builds its first views now.
+  chapter_->show();
   chapter_->set_anchor(nav_.anchor);
 }
 

@@ -25,7 +25,8 @@ inline const char* const kDocsManifest = R"({"chapters":[
  {"id":"getting-started","title":"Getting started","file":"getting-started.md","section":"Start","language":"en","order":1},
  {"id":"examples","title":"Examples","file":"examples.md","section":"Start","language":"en","order":2},
  {"id":"second","title":"Second","file":"guide/second.md","section":"Reference","language":"fr","order":3},
- {"id":"broken","title":"Broken","file":"broken.md","section":"Reference","language":"en","order":4}
+ {"id":"broken","title":"Broken","file":"broken.md","section":"Reference","language":"en","order":4},
+ {"id":"long","title":"Long","file":"long.md","section":"Reference","language":"en","order":5}
 ]})";
 
 inline const char* const kDocsStart =
@@ -52,6 +53,18 @@ inline std::string docs_second() {
   return text + "## Part two\n\nThe zebra lives here.\n";
 }
 
+// Many screens of sections, a table too wide for the column, and a last
+// heading far down.
+inline std::string docs_long() {
+  std::string text = "# Long\n\n| A | B | C | D | E | F |\n|---|---|---|---|---|---|\n|";
+  for (int c = 0; c < 6; ++c) text += " wide_cell_text_that_does_not_wrap_" + std::to_string(c) + " |";
+  text += "\n\n";
+  for (int i = 0; i < 150; ++i) {
+    text += "## Section " + std::to_string(i) + "\n\nA paragraph of section " + std::to_string(i) + ".\n\n";
+  }
+  return text + "## The end\n\nLast words.\n";
+}
+
 struct DocsRig {
   tonvel_testing::TempDir dir;
   tonvel_testing::TempDir scratch;
@@ -69,6 +82,7 @@ struct DocsRig {
     tonvel_testing::write_file(dir.path() / "manual/examples.md", kDocsExamples);
     tonvel_testing::write_file(dir.path() / "manual/guide/second.md", docs_second());
     // Not UTF-8: the chapter cannot be read.
+    tonvel_testing::write_file(dir.path() / "manual/long.md", docs_long());
     tonvel_testing::write_file(dir.path() / "manual/broken.md", "# Broken \xff\xfe\n");
   }
 

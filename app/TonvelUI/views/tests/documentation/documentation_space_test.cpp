@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextBlock>
@@ -232,6 +233,57 @@ class DocumentationSpaceTest : public QObject {
     QTest::keyClick(&space, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     // A button's key presses it for a moment, then acts.
     QTRY_VERIFY(space.search_field()->hasFocus());
+  }
+
+  void longPagesGrowAsTheyScrollAndWideTablesScrollSideways() {
+    DocsRig rig;
+    rig.settings.values["TonvelDocsChapter"] = QStringLiteral("long");
+    auto& space = rig.make();
+    QVERIFY(QTest::qWaitForWindowExposed(&space));
+    views::ChapterView& view = *space.chapter_view();
+    const std::size_t blocks = view.blocks().size();
+    // The first screens are built, not the whole chapter.
+    QVERIFY(view.built() > 2);
+    QVERIFY(view.built() < blocks);
+    QVERIFY(docs_block_with(*view.widget(), "Last words") == nullptr);
+    // Scrolling to the bottom builds more, until the end of the chapter.
+    auto* bar = view.verticalScrollBar();
+    for (int i = 0; i < 200 && view.built() < blocks; ++i) {
+      const std::size_t before = view.built();
+      bar->setValue(bar->maximum());
+      QVERIFY(view.built() > before);
+      QCoreApplication::processEvents();  // the page takes its new height
+    }
+    QCOMPARE(view.built(), blocks);
+    QVERIFY(docs_block_with(*view.widget(), "Last words") != nullptr);
+
+    // An anchor far down builds the page down to its heading and scrolls
+    // to it (as far as the page goes: the heading is near its end).
+    DocsRig other;
+    other.settings.values["TonvelDocsChapter"] = QStringLiteral("long");
+    auto& again = other.make();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    again.go("long", std::string("the-end"), false);
+    other.clock.advance(0.06);
+    views::ChapterView& page = *again.chapter_view();
+    auto* end = page.widget()->findChild<QWidget*>("anchor-the-end");
+    QVERIFY(end != nullptr);
+    const int top = end->mapTo(page.widget(), QPoint(0, 0)).y();
+    const int value = page.verticalScrollBar()->value();
+    QVERIFY(value > 0);
+    QVERIFY(value <= top && top + end->height() <= value + page.viewport()->height());
+
+    // The table keeps its width and scrolls sideways inside the column.
+    QCoreApplication::processEvents();  // the page as it is next drawn
+    auto* table = page.widget()->findChild<QWidget*>("docs-table");
+    QVERIFY(table != nullptr);
+    auto* scroller = qobject_cast<QScrollArea*>(table->parentWidget()->parentWidget());
+    QVERIFY(scroller != nullptr);
+    QVERIFY(table->width() > scroller->viewport()->width());
+    QVERIFY(scroller->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(scroller->horizontalScrollBar()->maximum(), table->width() - scroller->viewport()->width());
+    // Nothing of it is cut below either: the bar comes on top of its height.
+    QCOMPARE(scroller->viewport()->height(), table->height());
   }
 
   void examplesRunListenAndCleanUp() {

@@ -1,12 +1,14 @@
 #pragma once
 // One chapter of the manual as a scrolling page: its Markdown read and
 // parsed once, each block laid out as a view in a column at most 860 wide
-// at the page's leading edge, one example runner shared by every code block
+// at the page's leading edge, the views built only as the page scrolls
+// towards them (a long reference chapter opens at once), one example runner shared by every code block
 // of the chapter (it stops and cleans up when the page goes), link clicks
 // handed to the workspace, a scroll to a heading's anchor shortly after it
 // is asked for, and the launch action on the chapter's first example.
 
 #include <QScrollArea>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,10 +63,24 @@ class ChapterView : public QScrollArea {
   // Scrolls to the heading with this anchor kAnchorDelay later; none or
   // empty: no scrolling.
   void set_anchor(const std::optional<std::string>& anchor);
+  // How many blocks have their view so far, from the first.
+  std::size_t built() const { return built_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Views are built until the page reaches kFillScreens viewports below
+  // the top of what is shown, at most kScrollBatch of them for each move
+  // of the scroll bar.
+  static constexpr std::size_t kScrollBatch = 3;
+  static constexpr int kFillScreens = 2;
+  static constexpr int kFillGuess = 600;
+
   void load();
   void build();
+  void build_until(std::size_t count);
+  void fill(std::size_t most = SIZE_MAX);
   void apply_launch_action();
   QWidget* view_for(const core::MarkdownBlock& block, int index);
   QWidget* list_view(const core::MarkdownBlock& block);
@@ -76,6 +92,11 @@ class ChapterView : public QScrollArea {
   Setup setup_;
   std::vector<core::MarkdownBlock> blocks_;
   QVBoxLayout* column_ = nullptr;
+  std::size_t built_ = 0;
+  // The summed height of the first measured_ views at measured_width_.
+  std::size_t measured_ = 0;
+  int measured_width_ = -1;
+  int measured_height_ = 0;
   models::TimerHandle scroll_timer_;
 };
 
