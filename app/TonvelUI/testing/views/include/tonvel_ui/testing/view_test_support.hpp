@@ -1,9 +1,12 @@
 #pragma once
 // What a window lends its workspaces, faked for view tests: dialogs that
-// answer nothing (and note the web pages asked for), and a command runner that records the rows it is asked
-// to run.
+// answer nothing (and note the alerts shown, the web pages asked for and
+// the text put on the clipboard), and a command runner that records the
+// rows it is asked to run.
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tonvel_ui/views/command_runner.hpp"
@@ -14,8 +17,14 @@ namespace tonvel_ui::views::testing {
 class NoDialogs final : public UiServices {
  public:
   std::vector<QString> web_addresses;
+  // The title and text of each alert.
+  std::vector<std::pair<QString, QString>> alerts;
+  // The clipboard's text; none until something is copied.
+  std::optional<QString> clipboard;
 
-  void alert(QWidget*, AlertStyle, const QString&, const QString&) override {}
+  void alert(QWidget*, AlertStyle, const QString& title, const QString& text) override {
+    alerts.emplace_back(title, text);
+  }
   SaveAnswer ask_to_save(QWidget*, const QString&) override { return SaveAnswer::cancel; }
   std::optional<std::filesystem::path> save_path(QWidget*, const QString&, const QString&, const QString&) override {
     return std::nullopt;
@@ -25,7 +34,7 @@ class NoDialogs final : public UiServices {
     return std::nullopt;
   }
   bool reduce_motion() const override { return false; }
-  void set_clipboard_text(const QString&) override {}
+  void set_clipboard_text(const QString& text) override { clipboard = text; }
   void show_in_folder(const std::filesystem::path&) override {}
   void open_web_address(const QString& address) override { web_addresses.push_back(address); }
 };
