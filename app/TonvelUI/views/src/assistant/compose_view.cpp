@@ -155,6 +155,9 @@ void ComposeView::build() {
   column->addWidget(examples_);
 
   auto* compose_row = new QWidget(form);
+  // The rows keep their height; a long form scrolls rather than squeezing
+  // them.
+  compose_row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(compose_row);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
@@ -213,11 +216,19 @@ void ComposeView::refresh() {
   }
   prompt_->setEnabled(!working);
   examples_->setVisible(prompt.empty());
-  compose_->setVisible(!working);
   compose_->setEnabled(!core::trim_white_space(prompt).empty());
-  stop_->setVisible(working);
-  working_->setVisible(working);
   if (working) working_->set_text(qt_text(phase.text));
+  // What goes is hidden before what comes is shown: showing a widget lays
+  // out its row at once, which would otherwise keep room for both.
+  if (working) {
+    compose_->hide();
+    stop_->show();
+    working_->show();
+  } else {
+    stop_->hide();
+    working_->hide();
+    compose_->show();
+  }
   const bool failed = phase.kind == models::ComposerPhase::Kind::Failed;
   failure_->setVisible(failed);
   if (failed) {
@@ -241,6 +252,7 @@ void ComposeView::refresh_result() {
   const core::ComposedPiece& piece = *shown;
   result_ = new QWidget(this);
   result_->setObjectName(QStringLiteral("compose-result"));
+  result_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   result_->setAccessibleName(compose_tr("Composed piece"));
   auto* column = new QVBoxLayout(result_);
   column->setContentsMargins(0, 0, 0, 0);

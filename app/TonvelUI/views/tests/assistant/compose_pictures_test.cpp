@@ -73,6 +73,7 @@ class ComposePicturesTest : public QObject {
       provider->hold = true;
       view.composer().set_prompt("Harbour lights at dusk: slow piano chords, warm and hopeful");
       view.start();
+      QCoreApplication::processEvents();
       phases.push_back(view.grab().toImage());
       view.composer().cancel();
       models::testing::settle();
@@ -91,6 +92,9 @@ class ComposePicturesTest : public QObject {
       view.start();
       QVERIFY(models::testing::wait_until([&] { return view.composer().phase().kind != ComposePhaseKind::Working; }));
       QCOMPARE(view.composer().phase().kind, ComposePhaseKind::Done);
+      // Compose is back at the start of its row, where Stop stood.
+      auto* compose = view.findChild<QPushButton*>(QStringLiteral("compose-button"));
+      QCOMPARE(compose->mapTo(&view, QPoint(0, 0)).x(), 16);
       phases.push_back(view.grab().toImage());
 
       // One sheet: idle and working above, failed and done below.
