@@ -56,6 +56,13 @@ QString space_kind_title(core::AssistantProviderKind kind) {
   return QCoreApplication::translate("AssistantProviderKind", core::provider_kind_info(kind).title.data());
 }
 
+// The provider's kind and model, as the header and the composer name it.
+QString provider_line(const models::ProviderSettings& provider) {
+  QString line = space_kind_title(provider.kind) + QStringLiteral(" \u00B7 ");
+  line += provider.model.empty() ? space_tr("no model chosen") : qt_text(provider.model);
+  return line;
+}
+
 // The chat's Stop, which the transport's Stop shares while it is shown.
 const QKeySequence& stop_keys() {
   static const QKeySequence keys(Qt::CTRL | Qt::Key_Period);
@@ -491,9 +498,7 @@ void AssistantSpace::update_header() {
                                          tw::to_qcolor(td::color(td::ColorToken::textSecondary,
                                                                  tw::appearance_of(*this))))
                              .pixmap(14));
-  QString title = space_kind_title(provider.kind) + QStringLiteral(" \u00B7 ");
-  title += provider.model.empty() ? space_tr("no model chosen") : qt_text(provider.model);
-  provider_title_->set_full_text(title);
+  provider_title_->set_full_text(provider_line(provider));
   destination_->set_full_text(here ? space_tr("stays on this computer")
                                    : space_tr("sends to ") + qt_text(provider.host()));
   destination_->set_token(here ? td::ColorToken::ok : td::ColorToken::warning);
@@ -527,7 +532,15 @@ void AssistantSpace::update_panel() {
       break;
     case AssistantPanel::Compose:
       if (!compose_) {
-        compose_ = make_compose_view(parts_, panels_);
+        // The composer asks for a new client for every request, through
+        // the provider the settings name at that moment.
+        UiServices* ui = &parts_.ui;
+        models::AssistantSettings* settings = settings_;
+        compose_ = make_compose_view(parts_, panels_,
+                                     {provider_line(settings_->provider_settings()), [settings, ui] {
+                                        return models::make_provider(settings->provider_settings(), ui->secret_store(),
+                                                                     [ui] { return ui->make_transport(); });
+                                      }});
         panels_->addWidget(compose_);
       }
       panels_->setCurrentWidget(compose_);

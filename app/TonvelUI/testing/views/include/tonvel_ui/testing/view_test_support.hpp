@@ -1,11 +1,14 @@
 #pragma once
 // What a window lends its workspaces, faked for view tests: dialogs that
-// answer nothing (and note the web pages asked for), an in-memory keyring,
-// a transport that answers the assistant's requests from a queue the test
-// fills, and a command runner that records the rows it is asked to run.
+// answer nothing (and note the alerts shown, the web pages asked for and
+// the text put on the clipboard), an in-memory keyring, a transport that
+// answers the assistant's requests from a queue the test fills, and a
+// command runner that records the rows it is asked to run.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tonvel_ui/testing/fake_secret_store.hpp"
@@ -23,8 +26,14 @@ class NoDialogs final : public UiServices {
   std::shared_ptr<models::testing::FakeTransport::Record> http =
       std::make_shared<models::testing::FakeTransport::Record>();
   int transports_made = 0;
+  // The title and text of each alert.
+  std::vector<std::pair<QString, QString>> alerts;
+  // The clipboard's text; none until something is copied.
+  std::optional<QString> clipboard;
 
-  void alert(QWidget*, AlertStyle, const QString&, const QString&) override {}
+  void alert(QWidget*, AlertStyle, const QString& title, const QString& text) override {
+    alerts.emplace_back(title, text);
+  }
   SaveAnswer ask_to_save(QWidget*, const QString&) override { return SaveAnswer::cancel; }
   std::optional<std::filesystem::path> save_path(QWidget*, const QString&, const QString&, const QString&) override {
     return std::nullopt;
@@ -34,7 +43,7 @@ class NoDialogs final : public UiServices {
     return std::nullopt;
   }
   bool reduce_motion() const override { return false; }
-  void set_clipboard_text(const QString&) override {}
+  void set_clipboard_text(const QString& text) override { clipboard = text; }
   void show_in_folder(const std::filesystem::path&) override {}
   void open_web_address(const QString& address) override { web_addresses.push_back(address); }
   models::SecretStore& secret_store() override { return secrets; }
