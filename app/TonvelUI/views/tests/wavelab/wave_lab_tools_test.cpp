@@ -94,15 +94,15 @@ class WaveLabToolsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // The table builds the three live displays; the other tools say they are
-  // not there yet; each view is named after its tool.
+  // The table builds the live displays built so far; the other tools say
+  // they are not there yet; each view is named after its tool.
   void theTableBuildsEachToolsView() {
     LabRig rig;
     for (const core::WaveLabToolRow& row : core::kWaveLabTools) {
       std::unique_ptr<QWidget> view(make_wave_lab_tool(row.tool, rig.tool_parts));
       QCOMPARE(view->objectName(), QStringLiteral("wavelab-tool-") + QString::fromUtf8(row.raw.data()));
       const bool built = row.tool == core::WaveLabTool::scope || row.tool == core::WaveLabTool::spectrum ||
-                         row.tool == core::WaveLabTool::vector;
+                         row.tool == core::WaveLabTool::vector || row.tool == core::WaveLabTool::spectrogram;
       QCOMPARE(qobject_cast<tw::EmptyState*>(view.get()) == nullptr, built);
     }
     QCOMPARE(wave_lab_tool_views().size(), core::kWaveLabTools.size());
