@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,13 @@ using tonvel_ui::views::SpectrogramView;
 using tonvel_ui::views::WaveLabSpace;
 
 namespace {
+
+// The pointer moved over `widget` to `at`, as the window system reports it.
+void move_pointer(QWidget* widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &move);
+}
 
 // The wave lab of a window, opened with the toolbar's workspace picker,
 // showing the spectrogram picked in its tool list.
@@ -128,12 +136,12 @@ class SpectrogramWindowTest : public QObject {
     tonvel_ui::views::PlotCanvas* canvas = view->canvas();
     const int right = canvas->width() - 64 - 3;
     QVERIFY(canvas->width() - 110 > 200);
-    QTest::mouseMove(canvas, QPoint(right, canvas->height() / 2));
+    move_pointer(canvas, QPoint(right, canvas->height() / 2));
     const std::optional<QString> over = view->hover_text();
     QVERIFY(over.has_value());
     QVERIFY2(over->startsWith(QStringLiteral("t = 0.9")) && over->endsWith(QStringLiteral(" dBFS")),
              qPrintable(*over));
-    QTest::mouseMove(canvas, QPoint(50, canvas->height() / 2));
+    move_pointer(canvas, QPoint(50, canvas->height() / 2));
     QVERIFY2(view->hover_text()->endsWith(QStringLiteral("no data")), qPrintable(*view->hover_text()));
 
     // Cancelling the panel writes nothing and says nothing.
@@ -164,7 +172,7 @@ class SpectrogramWindowTest : public QObject {
     shell.ui.save_answer = dir / "taken.csv";
     view->csv_button()->click();
     QCOMPARE(message_of(view), QStringLiteral("Is a directory"));
-    QCOMPARE(folder_names(dir), (std::vector<std::string>{"levels.csv", "picture.png", "taken.csv", "tone.wav"}));
+    QCOMPARE(folder_names(dir.path()), (std::vector<std::string>{"levels.csv", "picture.png", "taken.csv", "tone.wav"}));
 
     // "Follow playback" leaves the whole signal and follows the file's
     // cursor; "Clear" starts the history afresh.

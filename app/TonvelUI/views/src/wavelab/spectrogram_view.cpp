@@ -170,7 +170,7 @@ SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& 
       set_whole_file(false);
       engine_.reset();
     } else if (const auto audio = signal_.rendered()) {
-      const core::SpectrogramSettings s = settings();
+      const core::SpectrogramSettings s = this->settings();
       engine_.analyse(core::DecodedSampledAudio(audio), s.size, core::spectrogram_hop(s),
                       core::fft_window_or_hann(s.window_raw));
       set_whole_file(true);

@@ -6,6 +6,7 @@
 // checked through the display lists in the core's tests.
 
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTest>
 #include <memory>
 
@@ -37,6 +38,17 @@ using tonvel_ui::views::testing::NoDialogs;
 using tonvel_ui::views::testing::RecordedCommands;
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
+
+namespace {
+
+// The pointer moved over `widget` to `at`, as the window system reports it.
+void move_pointer(QWidget* widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &move);
+}
+
+}  // namespace
 
 class SpectrogramPicturesTest : public QObject {
   Q_OBJECT
@@ -72,7 +84,7 @@ class SpectrogramPicturesTest : public QObject {
       QVERIFY(space->workspace().signal().source() == core::LabSource::preview());
       QVERIFY(view->whole_file());
       PlotCanvas* canvas = view->canvas();
-      QTest::mouseMove(canvas, QPoint(canvas->width() * 2 / 3, canvas->height() * 2 / 3));
+      move_pointer(canvas, QPoint(canvas->width() * 2 / 3, canvas->height() * 2 / 3));
       QVERIFY(view->hover_text().has_value());
       QVERIFY(tonvel_ui::testing::save_picture(*space, QString::fromLatin1(name)));
 
