@@ -105,7 +105,7 @@ class SpectrogramWindowTest : public QObject {
     QVERIFY(!view->body()->showing_plot());
     QVERIFY(!view->png_button()->isEnabled());
     QVERIFY(!view->csv_button()->isEnabled());
-    QVERIFY(!view->whole_file_button()->isVisible());
+    QVERIFY(view->whole_file_button()->isHidden());
     // The tool bar shows the stored defaults.
     QCOMPARE(view->size_picker()->currentText(), QStringLiteral("2048"));
     QCOMPARE(view->hop_picker()->currentText(), QStringLiteral("1/4"));
@@ -122,7 +122,7 @@ class SpectrogramWindowTest : public QObject {
     // 48000 frames at 2048 points, hop 512: 90 columns, at once.
     QCOMPARE(view->engine().history().count(), std::int64_t{90});
     QCOMPARE(view->whole_file_button()->text(), QStringLiteral("Follow playback"));
-    QVERIFY(view->whole_file_button()->isVisible());
+    QVERIFY(!view->whole_file_button()->isHidden());
     QVERIFY(view->status_line()->full_text().startsWith(
         QString::fromUtf8("STFT 2048 points \u00B7 hop 512 samples (10.7 ms) \u00B7 Hann \u00B7 48000 Hz \u00B7 bin "
                           "23.4 Hz \u00B7 history 90/600 columns \u00B7 File: tone.wav")));

@@ -478,9 +478,13 @@ TEST(SpectrogramPicture, StatusCaptionAndExportCanvas) {
   const auto fills = ops_of<td::FillOp>(*canvas);
   EXPECT_EQ(fills[0].shape.rect, (td::RectF{0, 0, 1400, 760}));
   EXPECT_EQ(fills[0].color, (td::Rgba{255, 255, 255, 1.0}));
+  // The plot is black under the image, so that the columns not yet filled
+  // (the image leaves them transparent) read as black, not as the page.
+  EXPECT_EQ(fills[1].shape.rect, kExportPlot);
+  EXPECT_EQ(fills[1].color, (td::Rgba{0, 0, 0, 1.0}));
   // A map name of none paints with viridis: its top colour heads the bar.
   const MapColor top = color_map_rgb(ColorMap::viridis, 1);
-  EXPECT_EQ(fills[1].color.r, static_cast<std::uint8_t>(std::lround(top.r * 255)));
+  EXPECT_EQ(fills[2].color.r, static_cast<std::uint8_t>(std::lround(top.r * 255)));
   const auto images = ops_of<td::ImageOp>(*canvas);
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].box, kExportPlot);
