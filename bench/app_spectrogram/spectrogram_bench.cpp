@@ -15,6 +15,9 @@
 //                 of the channels' mean, in dB, through FFTW's r2c plan
 //                 made with FFTW_MEASURE, side by side with ours
 //                 (ratio above 1: ours is slower).
+//   WholeFilePng10Min  what the PNG export of the same ten minutes costs:
+//                 the analysis, the export canvas (image, axes, caption)
+//                 replayed at 2800 × 1520 and encoded as PNG in memory.
 //   Sox           `sox ten.wav -n spectrogram -x 600 -y 1025 -o s.png` on
 //                 the same ten minutes written as a 16-bit WAV, timed as a
 //                 process (skipped without sox): the same FFT length and
@@ -35,6 +38,8 @@
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/wavelab/lab_windows.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_engine.hpp"
+#include "tonvel_ui/core/wavelab/spectrogram_picture.hpp"
+#include "tonvel_ui/views/wavelab/spectrogram_export.hpp"
 
 #ifdef TONVEL_BENCH_WITH_FFTW
 #include <fftw3.h>
@@ -155,6 +160,22 @@ void BM_ImageRepaint600(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageRepaint600)->Unit(benchmark::kMillisecond);
 
+void BM_WholeFilePng10Min(benchmark::State& state) {
+  SpectrogramEngine engine(600);
+  const SpectrogramSettings settings;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    engine.analyse(ten_minutes(), settings.size, spectrogram_hop(settings), FFTWindow::Hann);
+    const std::optional<tonvel_design::core::DisplayList> canvas =
+        spectrogram_export_display(engine, settings, "Ten minutes");
+    const QByteArray png = tonvel_ui::views::encode_png(tonvel_ui::views::render_spectrogram_canvas(*canvas));
+    bytes = static_cast<std::size_t>(png.size());
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WholeFilePng10Min)->Unit(benchmark::kMillisecond);
+
 void BM_SoxSpectrogram10Min(benchmark::State& state) {
   if (tonvel_bench::run_program({"sox", "--version"}).exit_code != 0) {
     state.SkipWithError("sox is not installed");
@@ -262,3 +283,5 @@ BENCHMARK(BM_Analyse10MinFftw)->Unit(benchmark::kMillisecond)->Iterations(30);
 #endif
 
 }  // namespace
+
+#include "common/gui_bench_main.hpp"

@@ -115,7 +115,9 @@ void column_rows(const float* column, const ImagePlan& plan, std::uint8_t* out) 
 
 // The pixels of an image of `width` columns whose newest history column
 // (of n) is at the right edge: `rows_of(k)` gives the row indices of
-// history column k. Columns left of the oldest stay black.
+// history column k. Columns left of the oldest are opaque black: every
+// pixel is (R, G, B, 255), so that the image draws the same on any
+// background and in an exported picture.
 template <typename RowsOf>
 SpectrogramImage paint_image(std::int64_t width, std::int64_t height, std::int64_t n, const ColorTable& table,
                              RowsOf rows_of) {
@@ -126,7 +128,7 @@ SpectrogramImage paint_image(std::int64_t width, std::int64_t height, std::int64
   // Row by row, so that the pixels are written in the order they lie.
   std::uint8_t* px = pixels->data();
   for (std::int64_t r = 0; r < height; ++r) {
-    px += first * 4;
+    for (std::int64_t c = 0; c < first; ++c, px += 4) px[3] = 255;
     for (std::int64_t c = first; c < width; ++c, px += 4) {
       const std::size_t index = columns[static_cast<std::size_t>(c)][r];
       px[0] = table[4 * index];

@@ -148,6 +148,8 @@ std::optional<td::DisplayList> spectrogram_export_display(const SpectrogramEngin
   if (!image) return std::nullopt;
   td::DisplayList list;
   list.push_back(td::FillOp{{{0, 0, kExportWidth, kExportHeight}}, kWhite});
+  // The plot is black under the image, as on screen.
+  list.push_back(td::FillOp{{kExportPlot}, kBlack});
   list.push_back(td::ImageOp{kExportPlot, image->width, image->height, std::move(image->pixels)});
   spectrogram_axes(list, PlotArea{kExportPlot}, axes, td::Appearance::light);
   list.push_back(td::AnchoredTextOp{{kExportPlot.x, 20},

@@ -269,9 +269,9 @@ TEST(SpectrogramImage, RightAlignedColumnsThroughTheMap) {
     const std::size_t i = 4 * (static_cast<std::size_t>(y) * 8 + static_cast<std::size_t>(x));
     return std::array<int, 4>{px[i], px[i + 1], px[i + 2], px[i + 3]};
   };
-  // Five columns in eight pixels: three black on the left.
-  EXPECT_EQ(pixel(0, 0), (std::array<int, 4>{0, 0, 0, 0}));
-  EXPECT_EQ(pixel(2, 3), (std::array<int, 4>{0, 0, 0, 0}));
+  // Five columns in eight pixels: three opaque black on the left.
+  EXPECT_EQ(pixel(0, 0), (std::array<int, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(pixel(2, 3), (std::array<int, 4>{0, 0, 0, 255}));
   // -100 dB entry 0, -50 entry 127, 0 and above entry 255, below the floor 0.
   EXPECT_EQ(pixel(3, 0), entry(table, 0));
   EXPECT_EQ(pixel(4, 2), entry(table, 127));
@@ -478,9 +478,13 @@ TEST(SpectrogramPicture, StatusCaptionAndExportCanvas) {
   const auto fills = ops_of<td::FillOp>(*canvas);
   EXPECT_EQ(fills[0].shape.rect, (td::RectF{0, 0, 1400, 760}));
   EXPECT_EQ(fills[0].color, (td::Rgba{255, 255, 255, 1.0}));
+  // The plot is black under the image, so that the columns not yet filled
+  // read as black even where an image is not drawn yet.
+  EXPECT_EQ(fills[1].shape.rect, kExportPlot);
+  EXPECT_EQ(fills[1].color, (td::Rgba{0, 0, 0, 1.0}));
   // A map name of none paints with viridis: its top colour heads the bar.
   const MapColor top = color_map_rgb(ColorMap::viridis, 1);
-  EXPECT_EQ(fills[1].color.r, static_cast<std::uint8_t>(std::lround(top.r * 255)));
+  EXPECT_EQ(fills[2].color.r, static_cast<std::uint8_t>(std::lround(top.r * 255)));
   const auto images = ops_of<td::ImageOp>(*canvas);
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].box, kExportPlot);

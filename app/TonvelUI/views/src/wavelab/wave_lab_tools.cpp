@@ -6,6 +6,7 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
+#include "tonvel_ui/views/wavelab/spectrogram_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrum_view.hpp"
 #include "tonvel_ui/views/wavelab/vectorscope_view.hpp"
 #include "tonvel_ui/views/wavelab/waterfall_gl_widget.hpp"
@@ -22,6 +23,10 @@ QWidget* make_scope(const WaveLabToolParts& p) { return new OscilloscopeView(p.s
 
 QWidget* make_spectrum(const WaveLabToolParts& p) { return new SpectrumView(p.signal, p.refresh, p.window.settings); }
 
+QWidget* make_spectrogram(const WaveLabToolParts& p) {
+  return new SpectrogramView(p.signal, p.refresh, p.window.settings, p.window.ui);
+}
+
 QWidget* make_vector(const WaveLabToolParts& p) { return new VectorscopeView(p.signal, p.refresh, p.window.settings); }
 
 QWidget* make_waterfall(const WaveLabToolParts& p) {
@@ -34,7 +39,7 @@ QWidget* make_editor(const WaveLabToolParts& p) { return new WaveEditorView(p.si
 constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::scope, make_scope},
     {WaveLabTool::spectrum, make_spectrum},
-    {WaveLabTool::spectrogram, nullptr},
+    {WaveLabTool::spectrogram, make_spectrogram},
     {WaveLabTool::waterfall, make_waterfall},
     {WaveLabTool::vector, make_vector},
     {WaveLabTool::harmonics, nullptr},

@@ -94,8 +94,9 @@ class WaveLabToolsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // The table builds the live displays and the waterfall; the other tools
-  // say they are not there yet; each view is named after its tool.
+  // The table builds the live displays, the spectrogram, the waterfall and
+  // the editor; the other tools say they are not there yet; each view is
+  // named after its tool.
   void theTableBuildsEachToolsView() {
     LabRig rig;
     for (const core::WaveLabToolRow& row : core::kWaveLabTools) {
@@ -103,7 +104,7 @@ class WaveLabToolsTest : public QObject {
       QCOMPARE(view->objectName(), QStringLiteral("wavelab-tool-") + QString::fromUtf8(row.raw.data()));
       const bool built = row.tool == core::WaveLabTool::scope || row.tool == core::WaveLabTool::spectrum ||
                          row.tool == core::WaveLabTool::vector || row.tool == core::WaveLabTool::waterfall ||
-                         row.tool == core::WaveLabTool::editor;
+                         row.tool == core::WaveLabTool::editor || row.tool == core::WaveLabTool::spectrogram;
       QCOMPARE(qobject_cast<tw::EmptyState*>(view.get()) == nullptr, built);
     }
     QCOMPARE(wave_lab_tool_views().size(), core::kWaveLabTools.size());

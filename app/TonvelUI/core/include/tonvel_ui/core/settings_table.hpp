@@ -33,6 +33,7 @@
 #include "tonvel_ui/core/space.hpp"
 #include "tonvel_ui/core/studio/snap_mode.hpp"
 #include "tonvel_ui/core/wavelab/oscilloscope.hpp"
+#include "tonvel_ui/core/wavelab/spectrogram_picture.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_tick.hpp"
 #include "tonvel_ui/core/wavelab/vectorscope.hpp"
 #include "tonvel_ui/core/wavelab/waterfall_tool.hpp"
@@ -249,6 +250,31 @@ inline constexpr NumberSetting kWfFloor{"wfFloor",          WaterfallSettings{}.
                                                kWaterfallFloors.back(), kWaterfallFloors.front(),
                                                false,               offered_in<kWaterfallFloors>};
 inline constexpr TextSetting kWfMap{"wfMap", "viridis", is_color_map_name};
+// The spectrogram: sizes, hops and windows only among those its pickers
+// offer (a hop divisor of 0 would leave no hop); the floor within its
+// picker's range; a map name of no map reads as viridis and stays stored.
+inline constexpr NumberSetting kStftSize{"stftSize",
+                                         static_cast<double>(SpectrogramSettings{}.size),
+                                         static_cast<double>(kSpectrogramSizes.front()),
+                                         static_cast<double>(kSpectrogramSizes.back()),
+                                         true,
+                                         offered_in<kSpectrogramSizes>};
+inline constexpr NumberSetting kStftOverlap{"stftOverlap",
+                                            static_cast<double>(SpectrogramSettings{}.overlap),
+                                            static_cast<double>(kSpectrogramOverlaps.front()),
+                                            static_cast<double>(kSpectrogramOverlaps.back()),
+                                            true,
+                                            offered_in<kSpectrogramOverlaps>};
+inline constexpr NumberSetting kStftWindow{"stftWindow",
+                                           static_cast<double>(SpectrogramSettings{}.window_raw),
+                                           static_cast<double>(kSpectrumWindowCodes.front()),
+                                           static_cast<double>(kSpectrumWindowCodes.back()),
+                                           true,
+                                           offered_in<kSpectrumWindowCodes>};
+inline constexpr FlagSetting kStftLog{"stftLog", SpectrogramSettings{}.log_axis};
+inline constexpr NumberSetting kStftFloor{"stftFloor", SpectrogramSettings{}.floor_db, kSpectrogramFloors.back(),
+                                          kSpectrogramFloors.front()};
+inline constexpr TextSetting kStftMap{"stftMap", "viridis", is_color_map_name};
 
 }  // namespace settings
 
