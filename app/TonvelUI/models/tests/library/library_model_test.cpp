@@ -29,14 +29,19 @@ namespace {
 
 const std::string kMainPath = "src/main.tonvel";
 
+// Two tracks: an effect goes into the last one.
 const std::string kSong =
     "tonvel 0.1\n"
     "\n"
-    "composition \"Library\" {\n"
-    "    tempo 120bpm\n"
+    "composition \"Two Tracks\" {\n"
+    "    tempo 96bpm\n"
+    "\n"
+    "    instrument keys: GrandPiano {\n"
+    "        play C4 duration 1/2\n"
+    "    }\n"
     "\n"
     "    instrument lead: SynthLead {\n"
-    "        play C4 duration 1/4\n"
+    "        play E4 duration 1/4\n"
     "    }\n"
     "}\n";
 
