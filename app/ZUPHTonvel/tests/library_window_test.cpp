@@ -51,7 +51,7 @@ QTreeWidgetItem* library_row(LibrarySpace* space, const QString& id_prefix) {
 }
 
 // Clicks the first row whose id starts with the prefix; its id.
-QString choose(LibrarySpace* space, const QString& id_prefix) {
+QString choose_row(LibrarySpace* space, const QString& id_prefix) {
   QTreeWidgetItem* row = library_row(space, id_prefix);
   if (!row) return {};
   space->list()->scrollToItem(row);
@@ -127,7 +127,7 @@ class LibraryWindowTest : public QObject {
     QCOMPARE(page_title(space),
              QString::fromStdString(space->model().sections().front().items.front().title()));
 
-    const QString engine = choose(space, QStringLiteral("engine:"));
+    const QString engine = choose_row(space, QStringLiteral("engine:"));
     QVERIFY(!engine.isEmpty());
     QCOMPARE(space->list()->selectedItems().size(), 1);
     QCOMPARE(QString::fromStdString(space->model().shown_item()->id()), engine);
@@ -156,13 +156,13 @@ class LibraryWindowTest : public QObject {
     LibrarySpace* space = open_library(w);
     const std::string before = w->root().model().project().text("src/main.tonvel").value();
 
-    QVERIFY(!choose(space, QStringLiteral("node:")).isEmpty());
+    QVERIFY(!choose_row(space, QStringLiteral("node:")).isEmpty());
     QVERIFY(space->page()->first_button() == nullptr);
     QTest::keyClick(space->list(), Qt::Key_Return);
     QVERIFY(!space->model().busy());
     QVERIFY(!space->model().message());
 
-    const QString instrument = choose(space, QStringLiteral("instrument:"));
+    const QString instrument = choose_row(space, QStringLiteral("instrument:"));
     QVERIFY(!instrument.isEmpty());
     QTest::keyClick(space->list(), Qt::Key_Return);
     QVERIFY(space->model().busy());
@@ -174,7 +174,7 @@ class LibraryWindowTest : public QObject {
     QVERIFY(w->root().model().project().text("src/main.tonvel").value() != before);
     QVERIFY(w->root().undo_manager().undo_action_name().startsWith(QStringLiteral("Insert ")));
 
-    QVERIFY(!choose(space, QStringLiteral("example:")).isEmpty());
+    QVERIFY(!choose_row(space, QStringLiteral("example:")).isEmpty());
     QVERIFY(space->page()->findChild<QWidget*>(QStringLiteral("library-example-source")) != nullptr);
     const std::size_t windows = shell.documents->windows().size();
     QTest::keyClick(space->list(), Qt::Key_Return);
@@ -196,7 +196,7 @@ class LibraryWindowTest : public QObject {
       QCoreApplication::processEvents();
       std::vector<QImage> shots;
       for (const char* kind : {"engine:piano", "effect:reverb", "example:"}) {
-        QVERIFY2(!choose(space, QString::fromLatin1(kind)).isEmpty(), kind);
+        QVERIFY2(!choose_row(space, QString::fromLatin1(kind)).isEmpty(), kind);
         QCoreApplication::processEvents();
         shots.push_back(space->grab().toImage());
       }

@@ -31,10 +31,10 @@ namespace tw = tonvel_design::widgets;
 using Text = core::LibraryPageText;
 using td::ColorToken;
 
-constexpr int kPageSpacing = 14;
+constexpr int kLibraryPageSpacing = 14;
 constexpr int kPagePadding = 18;
 constexpr td::FontSpec kBodyFont{12};
-constexpr td::FontSpec kRowFont{11};
+constexpr td::FontSpec kLibraryRowFont{11};
 constexpr td::FontSpec kRowNameFont = td::fonts::code(11);
 constexpr int kRowNameWidth = 170;
 constexpr int kPortNameWidth = 120;
@@ -62,7 +62,7 @@ TokenLabel* note_text(const QString& text, bool selectable = false) {
 }
 
 // A section heading, in capitals, a little apart from what comes before.
-TokenLabel* heading(const QString& text) {
+TokenLabel* library_heading(const QString& text) {
   auto* label = new TokenLabel(text.toUpper(), td::fonts::label, ColorToken::textSecondary);
   label->setAccessibleName(text);
   label->setContentsMargins(0, 4, 0, 0);
@@ -137,7 +137,7 @@ QWidget* readout_row(std::initializer_list<std::pair<const char*, std::string>> 
 }
 
 // One row: cells left to right with the last one taking the room left.
-QWidget* row_of(std::initializer_list<QWidget*> cells, int margin) {
+QWidget* library_row_of(std::initializer_list<QWidget*> cells, int margin) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, margin, 0, margin);
@@ -158,9 +158,9 @@ QWidget* preset_rows(const std::vector<tonvel_bridge::PresetDescription>& preset
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
   for (const auto& preset : presets) {
-    QWidget* row = row_of({fixed_width(page_text(qt_text(preset.name), kRowNameFont, ColorToken::bloom, true),
+    QWidget* row = library_row_of({fixed_width(page_text(qt_text(preset.name), kRowNameFont, ColorToken::bloom, true),
                                        kRowNameWidth),
-                           page_text(qt_text(preset.doc), kRowFont, ColorToken::textSecondary, false)},
+                           page_text(qt_text(preset.doc), kLibraryRowFont, ColorToken::textSecondary, false)},
                           0);
     row->setAccessibleName(qt_text(preset.name + ": " + preset.doc));
     layout->addWidget(row);
@@ -186,10 +186,10 @@ QWidget* parameter_rows(const std::vector<tonvel_bridge::ParamDescription>& para
     QString doc = qt_text(param.doc);
     if (param.automatable) doc += page_tr(" Automatable.");
     const std::string value = Text::value_text(param);
-    QWidget* row = row_of({fixed_width(page_text(qt_text(param.name), kRowNameFont, ColorToken::wave, true),
+    QWidget* row = library_row_of({fixed_width(page_text(qt_text(param.name), kRowNameFont, ColorToken::wave, true),
                                        kRowNameWidth),
                            fixed_width(page_text(qt_text(value), td::fonts::value, ColorToken::text, false), kValueWidth),
-                           page_text(doc, kRowFont, ColorToken::textSecondary, false)},
+                           page_text(doc, kLibraryRowFont, ColorToken::textSecondary, false)},
                           4);
     row->setAccessibleName(qt_text(param.name + ", " + value) + QStringLiteral(", ") + doc);
     rows.push_back(row);
@@ -201,10 +201,10 @@ QWidget* port_rows(const std::vector<tonvel_bridge::PatchPortDescription>& ports
   std::vector<QWidget*> rows;
   for (const auto& port : ports) {
     const std::string range = Text::port_range_text(port);
-    QWidget* row = row_of(
+    QWidget* row = library_row_of(
         {fixed_width(page_text(qt_text(port.name), kRowNameFont, ColorToken::wave, false), kPortNameWidth),
          fixed_width(page_text(qt_text(range), td::fonts::value, ColorToken::text, false), kPortRangeWidth),
-         page_text(qt_text(port.doc), kRowFont, ColorToken::textSecondary, false)},
+         page_text(qt_text(port.doc), kLibraryRowFont, ColorToken::textSecondary, false)},
         4);
     row->setAccessibleName(qt_text(port.name + ", " + range + ", " + port.doc));
     rows.push_back(row);
@@ -225,13 +225,13 @@ struct LibraryPanes {
 
   void operator()(const core::StdInstrument& instrument) {
     add(note_text(qt_text(instrument.group)));
-    add(heading(page_tr("Use")));
+    add(library_heading(page_tr("Use")));
     code("import std.instruments\n\n" + core::LibraryInsertion::code(item));
     const auto& engines = model.catalogue().registry.engines;
     const auto engine = std::find_if(engines.begin(), engines.end(),
                                      [&](const auto& e) { return e.model == instrument.model; });
     if (engine == engines.end()) return;
-    add(heading(page_tr("Built on the %1 engine").arg(qt_text(engine->title))));
+    add(library_heading(page_tr("Built on the %1 engine").arg(qt_text(engine->title))));
     add(body_text(engine->method, false));
     if (instrument.preset) {
       const auto preset = std::find_if(engine->presets.begin(), engine->presets.end(),
@@ -254,7 +254,7 @@ struct LibraryPanes {
 
   void operator()(const tonvel_bridge::EngineDescription& engine) {
     add(body_text(engine.doc));
-    add(heading(page_tr("Method")));
+    add(library_heading(page_tr("Method")));
     add(body_text(engine.method));
     std::string articulations;
     for (const std::string& a : engine.articulations) articulations += (articulations.empty() ? "" : ", ") + a;
@@ -263,7 +263,7 @@ struct LibraryPanes {
                      {"Range", engine.pitched ? Text::range_text(engine, " – ")
                                               : page_tr("unpitched").toStdString()},
                      {"Articulations", articulations.empty() ? "–" : articulations}}));
-    add(heading(page_tr("Define an instrument")));
+    add(library_heading(page_tr("Define an instrument")));
     code(core::LibraryInsertion::code(item));
     std::string named;
     std::size_t count = 0;
@@ -272,26 +272,26 @@ struct LibraryPanes {
       named += (count++ == 0 ? "" : ", ") + i.name;
     }
     if (count > 0) {
-      add(heading(counted("Named instruments on this engine (%1)", count)));
+      add(library_heading(counted("Named instruments on this engine (%1)", count)));
       add(note_text(qt_text(named), true));
     }
-    add(heading(counted("Presets (%1)", engine.presets.size())));
+    add(library_heading(counted("Presets (%1)", engine.presets.size())));
     add(preset_rows(engine.presets));
-    add(heading(counted("Parameters (%1)", engine.params.size())));
+    add(library_heading(counted("Parameters (%1)", engine.params.size())));
     add(parameter_rows(engine.params));
   }
 
   void operator()(const tonvel_bridge::EffectDescription& effect) {
     add(body_text(effect.doc));
     add(readout_row({{"Kind", effect.kind}, {"Category", effect.category}, {"Default mix", Text::mix_text(effect.default_mix)}}));
-    add(heading(page_tr("Use (inside a track, a bus or the master)")));
+    add(library_heading(page_tr("Use (inside a track, a bus or the master)")));
     code(core::LibraryInsertion::code(item) +
          "\n// every effect also takes mix: 0…1 and can be prefixed with `bypass`");
     if (!effect.presets.empty()) {
-      add(heading(counted("Presets (%1)", effect.presets.size())));
+      add(library_heading(counted("Presets (%1)", effect.presets.size())));
       add(preset_rows(effect.presets));
     }
-    add(heading(counted("Parameters (%1)", effect.params.size())));
+    add(library_heading(counted("Parameters (%1)", effect.params.size())));
     add(parameter_rows(effect.params));
   }
 
@@ -302,9 +302,9 @@ struct LibraryPanes {
                      {"Output", (node.output_rate == "audio" ? page_tr("audio rate (Signal)")
                                                              : page_tr("control rate (ControlSignal)"))
                                     .toStdString()}}));
-    add(heading(page_tr("Use (inside `graph { }` of an instrument with `model patch`)")));
+    add(library_heading(page_tr("Use (inside `graph { }` of an instrument with `model patch`)")));
     code(core::LibraryInsertion::code(item));
-    add(heading(counted("Ports (%1)", node.ports.size())));
+    add(library_heading(counted("Ports (%1)", node.ports.size())));
     add(port_rows(node.ports));
   }
 
@@ -342,7 +342,7 @@ LibraryPage::LibraryPage(const core::LibraryItem& item, models::LibraryModel& mo
     : QWidget(parent), model_(model) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
-  layout->setSpacing(kPageSpacing);
+  layout->setSpacing(kLibraryPageSpacing);
   layout->addWidget(header(item));
   message_ = page_text({}, td::fonts::value, ColorToken::textSecondary, false);
   message_->setObjectName(QStringLiteral("library-message"));

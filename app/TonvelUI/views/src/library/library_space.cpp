@@ -32,23 +32,23 @@ using td::ColorToken;
 
 constexpr int kSearchBarHeight = 34;
 constexpr int kListMinWidth = 260;
-constexpr int kListWidth = 320;
+constexpr int kLibraryListWidth = 320;
 constexpr int kListMaxWidth = 460;
 constexpr int kDetailMinWidth = 420;
-constexpr int kRowHeight = 36;
-constexpr int kHeaderHeight = 26;
+constexpr int kLibraryRowHeight = 36;
+constexpr int kLibrarySectionHeight = 26;
 
 // What a line of the list is.
 enum class LibraryLine { section, item, noMatch };
 
-constexpr int kIdRole = Qt::UserRole;
+constexpr int kLibraryIdRole = Qt::UserRole;
 constexpr int kSubtitleRole = Qt::UserRole + 1;
 constexpr int kSymbolRole = Qt::UserRole + 2;
 constexpr int kLineRole = Qt::UserRole + 3;
 
 QString space_tr(const char* text) { return QCoreApplication::translate("LibrarySpace", text); }
 
-QColor token_color(ColorToken token, const QWidget& widget) {
+QColor library_color(ColorToken token, const QWidget& widget) {
   return tw::to_qcolor(td::color(token, tw::appearance_of(widget)));
 }
 
@@ -60,7 +60,7 @@ class LibraryRowDelegate final : public QStyledItemDelegate {
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const auto line = static_cast<LibraryLine>(index.data(kLineRole).toInt());
-    return QSize(option.rect.width(), line == LibraryLine::item ? kRowHeight : kHeaderHeight);
+    return QSize(option.rect.width(), line == LibraryLine::item ? kLibraryRowHeight : kLibrarySectionHeight);
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -69,15 +69,15 @@ class LibraryRowDelegate final : public QStyledItemDelegate {
     p->save();
     if (line == LibraryLine::section) {
       p->setFont(tw::to_qfont(td::fonts::label));
-      p->setPen(token_color(ColorToken::textSecondary, *list_));
+      p->setPen(library_color(ColorToken::textSecondary, *list_));
       p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignBottom, index.data(Qt::DisplayRole).toString());
     } else if (line == LibraryLine::noMatch) {
       p->setFont(tw::to_qfont(td::FontSpec{12}));
-      p->setPen(token_color(ColorToken::textTertiary, *list_));
+      p->setPen(library_color(ColorToken::textTertiary, *list_));
       p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
     } else {
       if (option.state & QStyle::State_Selected) {
-        QColor fill = token_color(ColorToken::accent, *list_);
+        QColor fill = library_color(ColorToken::accent, *list_);
         fill.setAlphaF(0.18f);
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(Qt::NoPen);
@@ -86,19 +86,19 @@ class LibraryRowDelegate final : public QStyledItemDelegate {
       }
       const QRectF symbol(r.left() + 10, r.center().y() - 7, 18, 14);
       tw::paint_symbol(*p, symbol, index.data(kSymbolRole).toString().toStdString(),
-                       token_color(ColorToken::accent, *list_));
+                       library_color(ColorToken::accent, *list_));
       const int text_left = r.left() + 10 + 18 + 8;
       const QRect title(text_left, r.top() + 3, r.right() - text_left - 6, 17);
       const QRect subtitle(text_left, r.top() + 20, title.width(), 14);
       QFont title_font = tw::to_qfont(td::FontSpec{12, td::FontWeight::medium});
       p->setFont(title_font);
-      p->setPen(token_color(ColorToken::text, *list_));
+      p->setPen(library_color(ColorToken::text, *list_));
       p->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                   QFontMetrics(title_font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                       title.width()));
       QFont caption = tw::to_qfont(td::fonts::caption);
       p->setFont(caption);
-      p->setPen(token_color(ColorToken::textSecondary, *list_));
+      p->setPen(library_color(ColorToken::textSecondary, *list_));
       p->drawText(subtitle, Qt::AlignLeft | Qt::AlignVCenter,
                   QFontMetrics(caption).elidedText(index.data(kSubtitleRole).toString(), Qt::ElideRight,
                                                    subtitle.width()));
@@ -158,14 +158,14 @@ LibrarySpace::LibrarySpace(models::LibraryModel* model, QWidget* parent) : QWidg
   detail_->addWidget(scroll_);
   split->addWidget(detail_);
   split->setStretchFactor(1, 1);
-  split->setSizes({kListWidth, 1000});
+  split->setSizes({kLibraryListWidth, 1000});
   layout->addWidget(split, 1);
 
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
     if (syncing_) return;
     const auto chosen = list_->selectedItems();
     if (chosen.isEmpty()) return;
-    model_->set_selection(chosen.front()->data(0, kIdRole).toString().toStdString());
+    model_->set_selection(chosen.front()->data(0, kLibraryIdRole).toString().toStdString());
   });
   connect(model_, &models::LibraryModel::sectionsChanged, this, [this] {
     refill_list();
@@ -201,7 +201,7 @@ QWidget* LibrarySpace::search_bar() {
   layout->setSpacing(10);
   auto* glass = new QLabel;
   glass->setPixmap(QPixmap::fromImage(
-      tw::symbol_image("magnifyingglass", QSize(14, 14), token_color(ColorToken::textTertiary, *this))));
+      tw::symbol_image("magnifyingglass", QSize(14, 14), library_color(ColorToken::textTertiary, *this))));
   glass->setAccessibleName(QString());
   layout->addWidget(glass);
   search_ = new QLineEdit;
@@ -233,7 +233,7 @@ void LibrarySpace::refill_list() {
     lines.append(header);
     for (const core::LibraryItem& item : section.items) {
       auto* row = new QTreeWidgetItem(QStringList(qt_text(item.title())));
-      row->setData(0, kIdRole, qt_text(item.id()));
+      row->setData(0, kLibraryIdRole, qt_text(item.id()));
       row->setData(0, kSubtitleRole, qt_text(item.subtitle()));
       row->setData(0, kSymbolRole, qt_text(item.system_image()));
       row->setData(0, kLineRole, static_cast<int>(LibraryLine::item));
@@ -260,7 +260,7 @@ void LibrarySpace::sync_selection() {
   if (model_->selection_listed()) {
     const QString id = qt_text(*model_->selection());
     for (int i = 0; i < list_->topLevelItemCount() && !chosen; ++i) {
-      if (list_->topLevelItem(i)->data(0, kIdRole).toString() == id) chosen = list_->topLevelItem(i);
+      if (list_->topLevelItem(i)->data(0, kLibraryIdRole).toString() == id) chosen = list_->topLevelItem(i);
     }
   }
   if (chosen) {
@@ -305,7 +305,7 @@ void LibrarySpace::press_first_button() {
 
 void LibrarySpace::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), token_color(ColorToken::panel, *this));
+  p.fillRect(rect(), library_color(ColorToken::panel, *this));
 }
 
 }  // namespace tonvel_ui::views
