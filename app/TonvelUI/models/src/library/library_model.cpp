@@ -41,25 +41,27 @@ class LibraryInsertionRun final : public QObject {
   void attempt(std::string source, bool second) {
     std::optional<std::string> candidate = core::LibraryInsertion::inserting(item_, source);
     if (!candidate) return fall_back(LibraryModel::kNoPlace);
-    // The baseline: a compile that throws counts as no error at all.
-    compiler_->compile(path_, source, {},
-                       [this, source = std::move(source), candidate = std::move(*candidate),
+    // The baseline: a compile that throws counts as no error at all. The
+    // answer keeps its own copy of the text: the call's arguments may be
+    // built in any order.
+    auto on_baseline = [this, source, candidate = std::move(*candidate),
                         second](CompilerPort::CompileAnswer baseline) mutable {
-                         const std::size_t allowed = baseline ? baseline->errors().size() : 0;
-                         check(std::move(source), std::move(candidate), allowed, second);
-                       });
+      const std::size_t allowed = baseline ? baseline->errors().size() : 0;
+      check(std::move(source), std::move(candidate), allowed, second);
+    };
+    compiler_->compile(path_, std::move(source), {}, std::move(on_baseline));
   }
 
   void check(std::string source, std::string candidate, std::size_t allowed, bool second) {
-    compiler_->compile(path_, candidate, {},
-                       [this, source = std::move(source), candidate, allowed,
-                        second](CompilerPort::CompileAnswer checked) mutable {
-                         if (!checked || checked->errors().size() > allowed) return fall_back(LibraryModel::kRefused);
-                         std::string now = main_text();
-                         if (now == source) return replace(candidate);
-                         if (!second) return attempt(std::move(now), true);
-                         fall_back(LibraryModel::kChanged);
-                       });
+    auto on_check = [this, source = std::move(source), candidate,
+                     second, allowed](CompilerPort::CompileAnswer checked) mutable {
+      if (!checked || checked->errors().size() > allowed) return fall_back(LibraryModel::kRefused);
+      std::string now = main_text();
+      if (now == source) return replace(candidate);
+      if (!second) return attempt(std::move(now), true);
+      fall_back(LibraryModel::kChanged);
+    };
+    compiler_->compile(path_, std::move(candidate), {}, std::move(on_check));
   }
 
   void replace(const std::string& candidate) {

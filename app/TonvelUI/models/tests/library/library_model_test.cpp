@@ -184,7 +184,7 @@ class LibraryModelTest : public QObject {
       QVERIFY(rig.library->busy());
       QVERIFY2(rig.session != nullptr, row.name);
       QVERIFY(rig.session->answer_compile(row.baseline));
-      QCOMPARE(rig.session->compile_sources.back(), kSong);
+      QCOMPARE(rig.session->compile_sources.front(), kSong);
       QVERIFY(rig.session->answer_compile(row.check));
       QCOMPARE(rig.session->calls, std::vector<std::string>({"compile " + kMainPath, "compile " + kMainPath}));
       QVERIFY(rig.session->compile_options.back().overrides_json == std::nullopt);
@@ -213,7 +213,7 @@ class LibraryModelTest : public QObject {
     QVERIFY(rig.session->answer_compile(errors_of(0)));
     QVERIFY(rig.session->answer_compile(errors_of(0)));
     QVERIFY(rig.library->busy());
-    QCOMPARE(rig.session->compile_sources.back(), typed);
+    QCOMPARE(rig.session->compile_sources.at(2), typed);
     QVERIFY(rig.session->answer_compile(errors_of(0)));
     QVERIFY(rig.session->answer_compile(errors_of(0)));
     QCOMPARE(rig.main_text(), *core::LibraryInsertion::inserting(effect, typed));
