@@ -305,8 +305,16 @@ std::expected<fs::path, FileSystemError> BundledExamples::copy(std::string_view 
   if (ec) return candidate;
   const fs::path lib = destination / "lib";
   if (auto made = make_folder(lib); !made) return std::unexpected(made.error());
+  // The modules go into a real folder, never through a link standing in
+  // its place.
+  if (fs::symlink_status(lib, ec).type() != fs::file_type::directory) {
+    return std::unexpected(file_error("Could not create the folder", lib, "a file or link of that name is in the way"));
+  }
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path& module = it->path();
+    // Regular files only: a link in the example's "lib" is not followed.
+    std::error_code type_ec;
+    if (fs::symlink_status(module, type_ec).type() != fs::file_type::regular) continue;
     if (module.extension() != kExtension || something_at(lib / module.filename())) continue;
     auto module_bytes = tonvel_project::read_regular_file(module);
     if (!module_bytes) return std::unexpected(file_error("Could not read", module, module_bytes.error()));

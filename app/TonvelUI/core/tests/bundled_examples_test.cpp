@@ -209,6 +209,33 @@ TEST_F(ExampleFolder, CopyFailuresChangeNothing) {
   EXPECT_EQ(dir_.read("blocked"), "a file");
 }
 
+// Links are never followed: a linked module of "lib" is left behind (the
+// regular ones still come), a linked example is refused, and a link in
+// place of the copy's "lib" folder is not written through.
+TEST_F(ExampleFolder, CopiesFollowNoLink) {
+  piece("Loop.tonvel");
+  dir_.write("outside/secret.tonvel", "private module");
+  dir_.write("Examples/lib/grooves.tonvel", "shipped grooves");
+  fs::create_symlink(dir_ / "outside/secret.tonvel", folder() / "lib/secret.tonvel");
+  fs::create_symlink(dir_ / "outside/secret.tonvel", folder() / "Linked.tonvel");
+
+  const fs::path copies = dir_ / "copies";
+  ASSERT_TRUE(BundledExamples::copy("Loop.tonvel", folder(), copies));
+  EXPECT_EQ(dir_.read("copies/lib/grooves.tonvel"), "shipped grooves");
+  std::error_code ec;
+  EXPECT_EQ(fs::symlink_status(copies / "lib/secret.tonvel", ec).type(), fs::file_type::not_found);
+
+  EXPECT_FALSE(BundledExamples::copy("Linked.tonvel", folder(), copies));
+  EXPECT_FALSE(fs::exists(copies / "Linked.tonvel"));
+
+  const fs::path other = dir_ / "other";
+  fs::create_directories(other);
+  fs::create_directories(dir_ / "elsewhere");
+  fs::create_symlink(dir_ / "elsewhere", other / "lib");
+  EXPECT_FALSE(BundledExamples::copy("Loop.tonvel", folder(), other));
+  EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+}
+
 TEST(BundledExamples, FolderBesideTheProgram) {
   TempDir dir{"tonvel-examples"};
   fs::create_directories(dir / "bin");

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeySequence>
 #include <array>
 
 #include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/bundled_examples.hpp"
+#include "tonvel_ui/core/library/library_catalogue.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
@@ -18,6 +20,7 @@
 #include "tonvel_ui/views/compiler_space.hpp"
 #include "tonvel_ui/views/documentation/documentation_space.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
+#include "tonvel_ui/views/library/library_space.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/score/score_space.hpp"
 #include "tonvel_ui/views/studio/mixer_view.hpp"
@@ -31,6 +34,11 @@ namespace tonvel_ui::views {
 namespace {
 
 using core::Space;
+
+// Asks the window to open a file as a document of its own.
+void ask_to_open(models::NotificationHub& hub, models::DocumentModel& model, const std::filesystem::path& path) {
+  hub.post(models::kOpenDocument, &model, {{QStringLiteral("path"), QString::fromStdString(path.string())}});
+}
 
 QWidget* make_code(const WindowParts& parts) { return new CodeSpace(parts.model, parts.settings); }
 
@@ -93,7 +101,7 @@ QWidget* make_documentation(const WindowParts& parts) {
                                                 : tonvel_bridge::AudioBackend::automatic),
       // The window opens the written example (and says why it cannot).
       [&hub, &model](const std::filesystem::path& path) -> std::optional<std::string> {
-        hub.post(models::kOpenDocument, &model, {{QStringLiteral("path"), QString::fromStdString(path.string())}});
+        ask_to_open(hub, model, path);
         return std::nullopt;
       },
       QDir::tempPath().toStdString(),
@@ -102,6 +110,25 @@ QWidget* make_documentation(const WindowParts& parts) {
 }
 
 QWidget* make_assistant(const WindowParts& parts) { return new AssistantSpace(parts); }
+
+QWidget* make_library(const WindowParts& parts) {
+  models::DocumentModel& model = parts.model;
+  models::NotificationHub& hub = parts.hub;
+  UiServices& ui = parts.ui;
+  return new LibrarySpace(new models::LibraryModel({
+      model,
+      [] { return core::LibraryCatalogue::bundled(); },
+      [] { return std::make_unique<models::BridgeCompiler>(); },
+      [&ui](const QString& text) { ui.set_clipboard_text(text); },
+      // The window opens the copy; the document controller tells of a file
+      // it cannot open in its own alert.
+      [&hub, &model](const std::filesystem::path& path, const models::LibraryModel::OpenFailed&) {
+        ask_to_open(hub, model, path);
+      },
+      core::BundledExamples::copies_directory(),
+      QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText),
+  }));
+}
 
 // Each workspace's view adds its factory here, in its own row.
 constexpr std::array<WorkspaceRow, 9> kWorkspaces{{
@@ -112,7 +139,7 @@ constexpr std::array<WorkspaceRow, 9> kWorkspaces{{
     {Space::instrumentLab, make_instrument_lab},
     {Space::score, make_score},
     {Space::documentation, make_documentation},
-    {Space::library, nullptr},
+    {Space::library, make_library},
     {Space::assistant, make_assistant},
 }};
 

@@ -1,0 +1,184 @@
+#include "tonvel_ui/models/library/library_model.hpp"
+
+#include <QPointer>
+#include <utility>
+
+#include "tonvel_ui/core/bundled_examples.hpp"
+#include "tonvel_ui/core/library/library_insertion.hpp"
+#include "tonvel_ui/core/library/library_page_text.hpp"
+#include "tonvel_ui/models/bridge_compiler.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
+
+namespace tonvel_ui::models {
+
+// One insertion: two compiles on a session of its own (the source as it
+// stands, then with the item's code), then the replacement of the main
+// source. It lives in the document model's care, so it ends even when the
+// workspace that started it is gone; it speaks to the workspace only while
+// that is still there. When the main source changed during the check, the
+// check runs once more on the new text, so that nothing typed meanwhile is
+// replaced unseen.
+class LibraryInsertionRun final : public QObject {
+ public:
+  LibraryInsertionRun(DocumentModel& document, LibraryModel& library, core::LibraryItem item,
+                      std::unique_ptr<CompilerPort> compiler)
+      : QObject(&document),
+        document_(document),
+        library_(&library),
+        item_(std::move(item)),
+        compiler_(std::move(compiler)),
+        path_(document.project().main_path()),
+        set_clipboard_(library.set_clipboard_),
+        undo_key_(library.undo_key_) {}
+
+  void start() { attempt(main_text(), false); }
+
+ private:
+  std::string main_text() const { return document_.project().text(path_).value_or(std::string()); }
+
+  void attempt(std::string source, bool second) {
+    std::optional<std::string> candidate = core::LibraryInsertion::inserting(item_, source);
+    if (!candidate) return fall_back(LibraryModel::kNoPlace);
+    // The baseline: a compile that throws counts as no error at all. The
+    // answer keeps its own copy of the text: the call's arguments may be
+    // built in any order.
+    auto on_baseline = [this, source, candidate = std::move(*candidate),
+                        second](CompilerPort::CompileAnswer baseline) mutable {
+      const std::size_t allowed = baseline ? baseline->errors().size() : 0;
+      check(std::move(source), std::move(candidate), allowed, second);
+    };
+    compiler_->compile(path_, std::move(source), {}, std::move(on_baseline));
+  }
+
+  void check(std::string source, std::string candidate, std::size_t allowed, bool second) {
+    auto on_check = [this, source = std::move(source), candidate,
+                     second, allowed](CompilerPort::CompileAnswer checked) mutable {
+      if (!checked || checked->errors().size() > allowed) return fall_back(LibraryModel::kRefused);
+      std::string now = main_text();
+      if (now == source) return replace(candidate);
+      if (!second) return attempt(std::move(now), true);
+      fall_back(LibraryModel::kChanged);
+    };
+    compiler_->compile(path_, std::move(candidate), {}, std::move(on_check));
+  }
+
+  void replace(const std::string& candidate) {
+    document_.sources().replace_text(candidate, path_,
+                                     QStringLiteral("Insert ") + QString::fromStdString(item_.title()));
+    const std::string file = std::filesystem::path(path_).filename().string();
+    finish("Inserted into " + file + ". Undo with " + undo_key_.toStdString() + ".");
+  }
+
+  // The item's code, not the candidate source, goes to the clipboard.
+  void fall_back(const char* reason) {
+    if (set_clipboard_) set_clipboard_(QString::fromStdString(core::LibraryInsertion::code(item_)));
+    finish(std::string(reason) + LibraryModel::kCopiedInstead);
+  }
+
+  void finish(std::string message) {
+    if (library_) {
+      library_->set_message(std::move(message));
+      library_->set_busy(false);
+    }
+    // Not at once: this runs inside the session's answer.
+    deleteLater();
+  }
+
+  DocumentModel& document_;
+  QPointer<LibraryModel> library_;
+  const core::LibraryItem item_;
+  std::unique_ptr<CompilerPort> compiler_;
+  const std::string path_;
+  const std::function<void(const QString&)> set_clipboard_;
+  const QString undo_key_;
+};
+
+LibraryModel::LibraryModel(Services services, QObject* parent)
+    : QObject(parent),
+      document_(services.document),
+      new_compiler_(std::move(services.new_compiler)),
+      set_clipboard_(std::move(services.set_clipboard)),
+      open_document_(std::move(services.open_document)),
+      copies_(std::move(services.copies)),
+      undo_key_(std::move(services.undo_key)),
+      catalogue_(services.catalogue ? services.catalogue() : core::LibraryCatalogue{}),
+      counts_(core::LibraryPageText::counts(catalogue_)),
+      sections_(catalogue_.sections(query_)) {}
+
+LibraryModel::~LibraryModel() = default;
+
+void LibraryModel::set_query(std::string query) {
+  if (query == query_) return;
+  query_ = std::move(query);
+  sections_ = catalogue_.sections(query_);
+  emit queryChanged();
+  emit sectionsChanged();
+}
+
+void LibraryModel::set_selection(std::optional<std::string> id) {
+  if (id == selection_) return;
+  selection_ = std::move(id);
+  emit selectionChanged();
+}
+
+const core::LibraryItem* LibraryModel::shown_item() const {
+  const core::LibraryItem* first = nullptr;
+  for (const core::LibrarySection& section : sections_) {
+    for (const core::LibraryItem& item : section.items) {
+      if (!first) first = &item;
+      if (selection_ && item.id() == *selection_) return &item;
+    }
+  }
+  return first;
+}
+
+bool LibraryModel::selection_listed() const {
+  if (!selection_) return false;
+  const core::LibraryItem* shown = shown_item();
+  return shown && shown->id() == *selection_;
+}
+
+void LibraryModel::show_engine(const std::string& model) { set_selection("engine:" + model); }
+
+void LibraryModel::copy(const core::LibraryItem& item) {
+  if (set_clipboard_) set_clipboard_(QString::fromStdString(core::LibraryInsertion::code(item)));
+  set_message(kCopied);
+}
+
+void LibraryModel::insert(const core::LibraryItem& item) {
+  if (busy_) return;
+  set_busy(true);
+  std::unique_ptr<CompilerPort> compiler = new_compiler_ ? new_compiler_() : std::make_unique<BridgeCompiler>();
+  auto* run = new LibraryInsertionRun(document_, *this, item, std::move(compiler));
+  run->start();
+}
+
+void LibraryModel::open_copy(const core::LibraryExample& example) {
+  auto copy = core::BundledExamples::copy(example.url.filename().string(), example.url.parent_path(), copies_);
+  if (!copy) {
+    set_message(copy.error().message);
+    return;
+  }
+  set_message(kOpened);
+  if (!open_document_) return;
+  QPointer<LibraryModel> self(this);
+  open_document_(*copy, [self](const std::string& error) {
+    if (self) self->set_message(error);
+  });
+}
+
+void LibraryModel::set_message(std::string message) {
+  if (message == message_) return;
+  message_ = std::move(message);
+  emit messageChanged();
+}
+
+void LibraryModel::set_busy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  emit busyChanged();
+}
+
+}  // namespace tonvel_ui::models
