@@ -27,12 +27,13 @@
 set(TONVEL_PCH_HEADERS <algorithm> <cstdint> <expected> <memory> <optional> <string>
     <string_view> <variant> <vector> <fmt/format.h>)
 
-# The Qt flavour of a target: "widgets" or "core" when it links those Qt
-# modules (directly or through its libraries), else empty. Qt's modules add
-# defines its headers test and -fPIC, so each flavour needs its own
-# precompiled header.
+# The Qt flavour of a target: "widgets_gl", "widgets" or "core" when it
+# links those Qt modules (directly or through its libraries), else empty.
+# Qt's modules add defines its headers test (QT_OPENGL_LIB among them) and
+# -fPIC, so each flavour needs its own precompiled header.
 function(tonvel_qt_flavour out target)
   set(flavour "")
+  set(gl FALSE)
   set(pending ${target})
   set(seen "")
   list(LENGTH pending count)
@@ -41,10 +42,12 @@ function(tonvel_qt_flavour out target)
     list(LENGTH pending count)
     # Qt's targets are known by name: they are imported in the app's
     # folders only, so other folders cannot look into them.
-    if(item STREQUAL "Qt6::Widgets" OR item STREQUAL "Qt6::Gui")
+    if(item MATCHES "^Qt6::OpenGL")
+      set(gl TRUE)
       set(flavour widgets)
-      break()
-    elseif(item MATCHES "^Qt6::")
+    elseif(item STREQUAL "Qt6::Widgets" OR item STREQUAL "Qt6::Gui")
+      set(flavour widgets)
+    elseif(item MATCHES "^Qt6::" AND NOT flavour STREQUAL "widgets")
       set(flavour core)
     endif()
     if(item IN_LIST seen OR NOT TARGET ${item})
@@ -62,6 +65,9 @@ function(tonvel_qt_flavour out target)
       list(LENGTH pending count)
     endif()
   endwhile()
+  if(gl)
+    set(flavour widgets_gl)
+  endif()
   set(${out} "${flavour}" PARENT_SCOPE)
 endfunction()
 

@@ -55,7 +55,7 @@ std::optional<QString> tool_output(const QString& program, const QStringList& ar
 
 // One second of a stereo tone at half scale as 32-bit float, with twelve
 // frames at 1.5 on both sides that no integer depth can hold.
-std::filesystem::path write_tone(const std::filesystem::path& path) {
+std::filesystem::path write_editor_tone(const std::filesystem::path& path) {
   std::vector<float> left(48000);
   for (std::size_t i = 0; i < left.size(); ++i)
     left[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * static_cast<double>(i) / 48000));
@@ -85,7 +85,7 @@ void import_file(WaveLabSpace* space, FakeUi& ui, const std::filesystem::path& p
   menu->close();
 }
 
-void send_mouse(QWidget* target, QEvent::Type type, QPointF at) {
+void send_editor_mouse(QWidget* target, QEvent::Type type, QPointF at) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                     held, Qt::NoModifier);
@@ -122,7 +122,7 @@ class WaveEditorWindowTest : public QObject {
 
     // An imported file enables the load; loading shows it.
     tonvel_testing::TempDir dir;
-    import_file(space, shell.ui, write_tone(dir / "tone.wav"));
+    import_file(space, shell.ui, write_editor_tone(dir / "tone.wav"));
     QTRY_VERIFY(editor->load_button()->isEnabled());
     QTest::mouseClick(editor->load_button(), Qt::LeftButton);
     QVERIFY(editor->showing_waveform());
@@ -140,17 +140,17 @@ class WaveEditorWindowTest : public QObject {
     // A drag from right to left selects the frames between; one past both
     // ends clamps to them; a click clears.
     const auto frame = [&](double x) { return model.viewport().frame_at(x, 48000); };
-    send_mouse(canvas, QEvent::MouseButtonPress, {300, 40});
-    send_mouse(canvas, QEvent::MouseMove, {100, 40});
-    send_mouse(canvas, QEvent::MouseButtonRelease, {100, 40});
+    send_editor_mouse(canvas, QEvent::MouseButtonPress, {300, 40});
+    send_editor_mouse(canvas, QEvent::MouseMove, {100, 40});
+    send_editor_mouse(canvas, QEvent::MouseButtonRelease, {100, 40});
     QCOMPARE(*model.selection(), (FrameRange{frame(100), frame(300)}));
     QCOMPARE(accessible_value(canvas), QStringLiteral("48000 frames, 0 edits, selection of %1 frames")
                                            .arg(frame(300) - frame(100)));
     QVERIFY(editor->selection_label()->isVisible());
-    send_mouse(canvas, QEvent::MouseButtonPress, {100, 40});
-    send_mouse(canvas, QEvent::MouseMove, {-50, 40});
+    send_editor_mouse(canvas, QEvent::MouseButtonPress, {100, 40});
+    send_editor_mouse(canvas, QEvent::MouseMove, {-50, 40});
     QCOMPARE(*model.selection(), (FrameRange{0, frame(100)}));
-    send_mouse(canvas, QEvent::MouseButtonRelease, {width + 50, 40});
+    send_editor_mouse(canvas, QEvent::MouseButtonRelease, {width + 50, 40});
     QCOMPARE(*model.selection(), (FrameRange{frame(100), 48000}));
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(200, 40));
     QVERIFY(!model.selection());

@@ -88,6 +88,9 @@ td::DisplayList AuditionKeyboard::display(int octave, std::span<const std::int64
   for (int i = 0; i < kWhiteKeys; ++i) {
     const td::Shape key{{w * i + 0.5, 0, w - 1, height}, td::ShapeKind::rounded, kKeyCorner};
     list.push_back(td::FillOp{key, is_lit(lit, white_note(octave, i)) ? accent : kWhiteKeyGrey});
+    // On a light page the white keys are about as light as the well behind
+    // them; a hairline keeps each one apart.
+    list.push_back(td::StrokeOp{key, td::color(td::ColorToken::hairline, appearance), 1});
   }
   for (int i : {0, 7}) {
     list.push_back(td::AnchoredTextOp{{w * i + w / 2, height - kLabelLift},

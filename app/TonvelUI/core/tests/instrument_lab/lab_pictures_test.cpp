@@ -85,10 +85,13 @@ TEST(AuditionKeyboard, Picture) {
   EXPECT_EQ(labels[0].at, (td::PointF{5, 92}));
   EXPECT_EQ(labels[1].text, "C5");
   EXPECT_EQ(labels[1].at, (td::PointF{75, 92}));
-  const auto ring = ops_of<td::StrokeOp>(list);
-  ASSERT_EQ(ring.size(), 1u);
-  EXPECT_EQ(ring[0].width, 2);
-  EXPECT_TRUE(ops_of<td::StrokeOp>(AuditionKeyboard::display(4, {}, false, 140, 100, light)).empty());
+  // Each white key has a hairline edge; the focus ring comes last.
+  const auto strokes = ops_of<td::StrokeOp>(list);
+  ASSERT_EQ(strokes.size(), 15u);
+  EXPECT_EQ(strokes[0].shape.rect, keys[0].shape.rect);
+  EXPECT_EQ(strokes[0].color, td::color(td::ColorToken::hairline, light));
+  EXPECT_EQ(strokes[14].width, 2);
+  EXPECT_EQ(ops_of<td::StrokeOp>(AuditionKeyboard::display(4, {}, false, 140, 100, light)).size(), 14u);
   EXPECT_EQ(AuditionKeyboard::accessible_value(3), "octave 3; keys A W S E D F T G Y H U J K play C to C");
 }
 

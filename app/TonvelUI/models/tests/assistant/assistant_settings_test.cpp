@@ -17,7 +17,7 @@
 
 using namespace tonvel_ui;
 using models::AssistantSettings;
-using Kind = core::AssistantProviderKind;
+using ProviderKind = core::AssistantProviderKind;
 
 namespace {
 
@@ -41,14 +41,14 @@ class AssistantSettingsTest : public QObject {
 
     // An unreadable map counts as empty: saving keeps only what is written.
     store.values["assistantBaseURL"] = QStringLiteral(R"({"openAI":"x","local":1})");
-    settings.store_entries(Kind::OpenRouter, "https://or.example/v1", "");
-    settings.store_entries(Kind::OpenAI, "https://oa.example/v1", "gpt");
+    settings.store_entries(ProviderKind::OpenRouter, "https://or.example/v1", "");
+    settings.store_entries(ProviderKind::OpenAI, "https://oa.example/v1", "gpt");
     QCOMPARE(store.values["assistantBaseURL"].toString(),
              QStringLiteral(R"({"openAI":"https:\/\/oa.example\/v1","openRouter":"https:\/\/or.example\/v1"})"));
     QCOMPARE(store.values["assistantModels"].toString(), QStringLiteral(R"({"openAI":"gpt","openRouter":""})"));
     // An empty entry stays empty; a kind without one takes its defaults.
-    QCOMPARE(settings.provider_settings(Kind::OpenRouter).model, std::string());
-    QCOMPARE(settings.provider_settings(Kind::Local).base_url, std::string("http://127.0.0.1:8080/v1"));
+    QCOMPARE(settings.provider_settings(ProviderKind::OpenRouter).model, std::string());
+    QCOMPARE(settings.provider_settings(ProviderKind::Local).base_url, std::string("http://127.0.0.1:8080/v1"));
     QCOMPARE(provider.size(), 0);
     QVERIFY(changed.size() >= 4);
 
@@ -61,7 +61,7 @@ class AssistantSettingsTest : public QObject {
     QCOMPARE(store.values["assistantConsent"].toString(), QStringLiteral(R"({"openRouter|or.example":"yes"})"));
     // A raw value naming no kind is Anthropic everywhere it is used.
     settings.set_provider_raw("nobody");
-    QVERIFY(settings.kind() == Kind::Anthropic);
+    QVERIFY(settings.kind() == ProviderKind::Anthropic);
     QCOMPARE(settings.consent_key(), std::string("anthropic|api.anthropic.com"));
   }
 
@@ -74,7 +74,7 @@ class AssistantSettingsTest : public QObject {
       return std::make_unique<models::testing::FakeTransport>(record);
     };
     const QByteArray reply = R"({"content":[{"type":"text","text":"hi"}],"stop_reason":"end_turn"})";
-    auto provider = models::make_provider(models::ProviderSettings(Kind::Anthropic), secrets, transport);
+    auto provider = models::make_provider(models::ProviderSettings(ProviderKind::Anthropic), secrets, transport);
     std::vector<bool> answered;
     auto ask = [&] {
       record->results.push_back(models::HTTPAnswer{reply, 200});
@@ -102,7 +102,7 @@ class AssistantSettingsTest : public QObject {
     // A local server is sent no key, and its keyring item is never read.
     secrets.items["local"] = "never";
     secrets.log.clear();
-    auto local = models::make_provider(models::ProviderSettings(Kind::Local), secrets, transport);
+    auto local = models::make_provider(models::ProviderSettings(ProviderKind::Local), secrets, transport);
     record->results.push_back(models::HTTPAnswer{R"({"choices":[{"message":{"content":"ok"},"finish_reason":"stop"}]})", 200});
     local->send("S", {core::AssistantTurn::user("hi")}, {}, nullptr, [&](auto a) { answered.push_back(a.has_value()); });
     settings_settle();

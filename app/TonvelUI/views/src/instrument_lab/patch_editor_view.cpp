@@ -163,7 +163,6 @@ PatchEditorView::PatchEditorView(models::InstrumentLabModel& lab, QWidget* paren
   well_layout->setContentsMargins(0, 0, 0, 0);
   well_layout->addWidget(scroll_);
   canvas_ = new PlotCanvas(tr("Patch diagram"));
-  canvas_->setAttribute(Qt::WA_TranslucentBackground);
   scroll_->setWidget(canvas_);
   scroll_->viewport()->setAutoFillBackground(false);
   canvas_->set_painter([this](double, double, td::Appearance appearance) {

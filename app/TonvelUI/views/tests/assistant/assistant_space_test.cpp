@@ -30,6 +30,8 @@
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/assistant/assistant_settings_sheet.hpp"
 #include "tonvel_ui/views/assistant/assistant_space.hpp"
+#include "tonvel_ui/views/assistant/compose_view.hpp"
+#include "tonvel_ui/models/assistant/composer_model.hpp"
 #include "tonvel_ui/views/assistant/key_setup_view.hpp"
 #include "tonvel_ui/views/assistant/message_bubble.hpp"
 #include "tonvel_ui/views/assistant/proposal_card.hpp"
@@ -122,6 +124,39 @@ class AssistantSpaceTest : public QObject {
     QTest::mouseClick(segments[0], Qt::LeftButton);
     QVERIFY(space.panel() == Panel::Chat);
     QCOMPARE(space.agent(), agent);
+  }
+
+  // Compose mode as the window opens it: the composer asks the provider the
+  // settings name, through a client the window's services make, and the
+  // piece it answers compiles and renders.
+  void composeModeComposesThroughTheWindowsProvider() {
+    AssistantRig rig;
+    rig.set("assistantProvider", "local");
+    rig.set("assistantMode", "compose");
+    rig.settings.write(core::settings::kNoAudio, true);
+    QVERIFY(rig.open() != nullptr);
+    AssistantSpace& space = *rig.space;
+    QVERIFY(space.panel() == Panel::Compose);
+    auto* compose = qobject_cast<views::ComposeView*>(space.compose_view());
+    QVERIFY(compose != nullptr && compose->isVisible());
+    auto* prompt = space.findChild<QPlainTextEdit*>(QStringLiteral("compose-prompt"));
+    auto* button = space.findChild<QPushButton*>(QStringLiteral("compose-button"));
+    QVERIFY(prompt && button);
+    QVERIFY(header_text(space, 0).startsWith(QStringLiteral("Local model")));
+
+    // A loud piece, so that its level needs no second request.
+    rig.answer(chat_answer(
+        "Here it is.\n```tonvel\ncomposition \"Rain\" {\n    master {\n        gain 12dB\n    }\n"
+        "    instrument a: GrandPiano {\n        play [C4, E4, G4] duration 1/4 velocity ff\n"
+        "        play [A3, C4, E4] duration 1/4 velocity f\n    }\n}\n```\n"));
+    prompt->setPlainText(QStringLiteral("rain at night"));
+    button->click();
+    using Kind = models::ComposerPhase::Kind;
+    QVERIFY(models::testing::wait_until([&] { return compose->composer().phase().kind != Kind::Working; }));
+    QVERIFY(compose->composer().phase().kind == Kind::Done);
+    QCOMPARE(rig.ui.transports_made, 1);
+    QCOMPARE(rig.ui.http->requests.size(), std::size_t{1});
+    QVERIFY(space.findChild<QWidget*>(QStringLiteral("compose-result"))->isVisible());
   }
 
   void consentIsPerKindAndHostAndNotNowGoesToTheCode() {

@@ -4,6 +4,7 @@
 // finished run, a render and a listing; then the hits of a search.
 
 #include <QLineEdit>
+#include <QToolButton>
 
 #include "docs_fixture.hpp"
 #include "qt_test_registry.hpp"

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@
 #include "tonvel_ui/views/instrument_lab/instrument_inspector.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 #include "tonvel_ui/views/instrument_lab/patch_editor_view.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/param_rows.hpp"
 #include "tonvel_ui/views/workspaces.hpp"
 

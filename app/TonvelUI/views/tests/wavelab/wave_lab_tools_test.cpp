@@ -21,6 +21,7 @@
 #include "tonvel_ui/models/wavelab/lab_refresh.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/wavelab/lab_display.hpp"
