@@ -321,8 +321,12 @@ TEST(SpectrogramImage, HundredColumnsInThreeHundredPixels) {
   const std::vector<std::uint8_t>& px = *img->pixels;
   for (int y = 0; y < 50; ++y) {
     for (int x = 0; x < 300; ++x) {
-      const std::uint8_t alpha = px[4 * (static_cast<std::size_t>(y) * 300 + static_cast<std::size_t>(x)) + 3];
-      ASSERT_EQ(alpha, x < 200 ? 0 : 255) << x << "," << y;
+      // The newest 100 columns on the right; opaque black left of them.
+      const std::size_t at = 4 * (static_cast<std::size_t>(y) * 300 + static_cast<std::size_t>(x));
+      ASSERT_EQ(px[at + 3], 255) << x << "," << y;
+      if (x < 200) {
+        ASSERT_EQ(px[at] | px[at + 1] | px[at + 2], 0) << x << "," << y;
+      }
     }
   }
 }

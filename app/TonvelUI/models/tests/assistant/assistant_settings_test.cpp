@@ -103,6 +103,9 @@ class AssistantSettingsTest : public QObject {
     secrets.items["local"] = "never";
     secrets.log.clear();
     auto local = models::make_provider(models::ProviderSettings(ProviderKind::Local), secrets, transport);
+    // The refused first request left its answer queued; the local server
+    // answers in its own format.
+    record->results.clear();
     record->results.push_back(models::HTTPAnswer{R"({"choices":[{"message":{"content":"ok"},"finish_reason":"stop"}]})", 200});
     local->send("S", {core::AssistantTurn::user("hi")}, {}, nullptr, [&](auto a) { answered.push_back(a.has_value()); });
     settings_settle();
