@@ -48,7 +48,9 @@ std::optional<ADSRSpec> patch_adsr(const std::optional<PatchGraph>& patch, const
   return adsr_of(values);
 }
 
-std::optional<ADSRSpec> engine_adsr(const InstrumentDraft& draft, const LabEngine& engine) {
+}  // namespace
+
+std::optional<ADSRSpec> engine_envelope_adsr(const InstrumentDraft& draft, const LabEngine& engine) {
   std::string kind;
   if (const auto chosen = draft.choices.find("envelope"); chosen != draft.choices.end()) {
     kind = chosen->second;
@@ -73,13 +75,11 @@ std::optional<ADSRSpec> engine_adsr(const InstrumentDraft& draft, const LabEngin
   return adsr_of(values);
 }
 
-}  // namespace
-
 std::optional<ADSRSpec> theoretical_adsr(const InstrumentDraft& draft, const LabEngine* engine,
                                          const std::optional<PatchGraph>& patch, const LabRegistry& registry) {
   if (!engine) return std::nullopt;
   if (engine->model == kPatchModel) return patch_adsr(patch, registry);
-  return engine_adsr(draft, *engine);
+  return engine_envelope_adsr(draft, *engine);
 }
 
 }  // namespace tonvel_ui::core

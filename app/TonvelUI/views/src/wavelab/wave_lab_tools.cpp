@@ -5,6 +5,7 @@
 
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/wavelab/envelope_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrogram_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrum_view.hpp"
@@ -35,6 +36,8 @@ QWidget* make_waterfall(const WaveLabToolParts& p) {
 
 QWidget* make_editor(const WaveLabToolParts& p) { return new WaveEditorView(p.signal, p.window.ui); }
 
+QWidget* make_envelope(const WaveLabToolParts& p) { return new EnvelopeLabView(p.signal); }
+
 // Each tool's view adds its factory here, in its own row.
 constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::scope, make_scope},
@@ -43,7 +46,7 @@ constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::waterfall, make_waterfall},
     {WaveLabTool::vector, make_vector},
     {WaveLabTool::harmonics, nullptr},
-    {WaveLabTool::envelope, nullptr},
+    {WaveLabTool::envelope, make_envelope},
     {WaveLabTool::filter, nullptr},
     {WaveLabTool::editor, make_editor},
     {WaveLabTool::graph, nullptr},

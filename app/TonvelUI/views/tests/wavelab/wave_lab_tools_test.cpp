@@ -105,7 +105,8 @@ class WaveLabToolsTest : public QObject {
       QCOMPARE(view->objectName(), QStringLiteral("wavelab-tool-") + QString::fromUtf8(row.raw.data()));
       const bool built = row.tool == core::WaveLabTool::scope || row.tool == core::WaveLabTool::spectrum ||
                          row.tool == core::WaveLabTool::vector || row.tool == core::WaveLabTool::waterfall ||
-                         row.tool == core::WaveLabTool::editor || row.tool == core::WaveLabTool::spectrogram;
+                         row.tool == core::WaveLabTool::editor || row.tool == core::WaveLabTool::spectrogram ||
+                         row.tool == core::WaveLabTool::envelope;
       QCOMPARE(qobject_cast<tw::EmptyState*>(view.get()) == nullptr, built);
     }
     QCOMPARE(wave_lab_tool_views().size(), core::kWaveLabTools.size());

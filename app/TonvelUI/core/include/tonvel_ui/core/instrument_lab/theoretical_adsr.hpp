@@ -20,4 +20,10 @@ namespace tonvel_ui::core {
 std::optional<ADSRSpec> theoretical_adsr(const InstrumentDraft& draft, const LabEngine* engine,
                                          const std::optional<PatchGraph>& patch, const LabRegistry& registry);
 
+// The envelope of a draft of a model other than the patch: none unless the
+// envelope kind is "adsr" (the draft's choice, else, without a preset, the
+// engine's default) and each of the four times and the level is the draft's
+// value or the engine's default.
+std::optional<ADSRSpec> engine_envelope_adsr(const InstrumentDraft& draft, const LabEngine& engine);
+
 }  // namespace tonvel_ui::core

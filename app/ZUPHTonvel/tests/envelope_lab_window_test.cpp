@@ -1,0 +1,94 @@
+// The envelope lab as a document window shows it: the wave lab opened by
+// the window's own workspace picker, the envelope lab picked in its tool
+// list, the window's composition compiled and previewed, then a note and a
+// track picked through the lab's own pickers.
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTest>
+
+#include "qt_test_registry.hpp"
+#include "shell_fixture.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"
+#include "tonvel_ui/testing/envelope_lab_fixture.hpp"
+#include "tonvel_ui/views/root_view.hpp"
+#include "tonvel_ui/views/wavelab/envelope_lab_view.hpp"
+#include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
+#include "tonvel_ui/views/window_toolbar.hpp"
+#include "zuph/document_window.hpp"
+
+using namespace zuph;
+using namespace zuph::testing;
+using tonvel_ui::core::Space;
+using tonvel_ui::views::EnvelopeLabView;
+using tonvel_ui::views::WaveLabSpace;
+
+namespace {
+
+// The wave lab of the window with the envelope lab picked in its tool list.
+EnvelopeLabView* open_envelope_lab(DocumentWindow* w) {
+  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
+  auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
+  if (space == nullptr) return nullptr;
+  QListWidget* tools = space->tool_list();
+  const int row = static_cast<int>(tonvel_ui::core::WaveLabTool::envelope);
+  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
+  return qobject_cast<EnvelopeLabView*>(space->tool_view());
+}
+
+// Steps a picker to entry `index` with the arrow keys, as a user does;
+// each step picks its entry.
+void envelope_choose(QComboBox* picker, int index) {
+  picker->setFocus();
+  while (picker->currentIndex() < index) QTest::keyClick(picker, Qt::Key_Down);
+  while (picker->currentIndex() > index) QTest::keyClick(picker, Qt::Key_Up);
+}
+
+}  // namespace
+
+class EnvelopeLabWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theWindowOpensTheEnvelopeLabAndItsPickersMeasure() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    w->resize(1400, 900);
+    EnvelopeLabView* lab = open_envelope_lab(w);
+    QVERIFY(lab != nullptr);
+    QCOMPARE(shell.settings.value("waveLabTool")->toString(), QStringLiteral("envelope"));
+    QVERIFY(!lab->showing_envelope());
+    QCOMPARE(lab->empty_state()->title(), QStringLiteral("No envelope"));
+    QVERIFY(!lab->track_picker()->isVisible());
+
+    auto& model = w->root().model();
+    tonvel_ui::models::testing::FakeCompiler& compiler = *shell.compilers.front();
+    QVERIFY(tonvel_ui::models::testing::install_envelope_preview(model, compiler, shell.clock, shell.executor));
+    QVERIFY(lab->track_picker()->isVisible());
+    QVERIFY(tonvel_ui::models::testing::answer_envelope_run(compiler, shell.executor));
+    QTRY_VERIFY(lab->showing_envelope() && lab->model().theory());
+
+    // The second note is measured on its own key; the fourth lies past the
+    // stem's end.
+    envelope_choose(lab->note_picker(), 3);
+    QCOMPARE(lab->model().note_index(), std::int64_t{3});
+    QVERIFY(!lab->showing_envelope());
+    QCOMPARE(lab->empty_state()->message(), QStringLiteral("The note is outside the rendered audio."));
+    envelope_choose(lab->note_picker(), 1);
+    QCOMPARE(lab->model().note_index(), std::int64_t{1});
+    QVERIFY(tonvel_ui::models::testing::answer_envelope_run(compiler, shell.executor));
+    QTRY_VERIFY(lab->showing_envelope());
+    QCOMPARE(lab->model().gate(), 1.0);
+
+    // Another track starts at its first note.
+    envelope_choose(lab->track_picker(), 1);
+    QCOMPARE(lab->model().track()->name, std::string("lead"));
+    QCOMPARE(lab->note_picker()->currentIndex(), 0);
+    QVERIFY(tonvel_ui::models::testing::answer_envelope_run(compiler, shell.executor));
+    QTRY_VERIFY(lab->showing_envelope());
+  }
+};
+
+TONVEL_QT_TEST(EnvelopeLabWindowTest)
+#include "envelope_lab_window_test.moc"
