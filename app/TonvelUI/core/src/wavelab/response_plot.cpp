@@ -78,6 +78,9 @@ td::Path impulse_trace(std::span<const float> a, const ImpulseScale& s, const td
   const std::size_t c = a.size();
   if (big_n == 0) return path;
   const bool strokes = n < big_n;
+  // Sized once: growing a path of thousands of points dominates the cost.
+  const auto columns = static_cast<std::size_t>(n);
+  path.reserve(strokes ? 2 * columns : columns, strokes ? 2 * columns : columns);
   for (std::uint64_t i = 0; i < n; ++i) {
     const auto start = static_cast<std::size_t>(i * big_n / n);
     const auto next = static_cast<std::size_t>((i + 1) * big_n / n);
