@@ -4,8 +4,11 @@
 #include <array>
 
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_ui/core/lab_registry.hpp"
+#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/wavelab/envelope_lab_view.hpp"
+#include "tonvel_ui/views/wavelab/filter_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrogram_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrum_view.hpp"
@@ -34,6 +37,11 @@ QWidget* make_waterfall(const WaveLabToolParts& p) {
   return new WaterfallView(p.signal, p.refresh, p.window.settings, waterfall_gl_available());
 }
 
+QWidget* make_filter(const WaveLabToolParts& p) {
+  return new FilterLabView(p.window.settings, p.window.model.scheduler(), p.window.model.executor(),
+                           core::LabRegistry::shared());
+}
+
 QWidget* make_editor(const WaveLabToolParts& p) { return new WaveEditorView(p.signal, p.window.ui); }
 
 QWidget* make_envelope(const WaveLabToolParts& p) { return new EnvelopeLabView(p.signal); }
@@ -47,7 +55,7 @@ constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::vector, make_vector},
     {WaveLabTool::harmonics, nullptr},
     {WaveLabTool::envelope, make_envelope},
-    {WaveLabTool::filter, nullptr},
+    {WaveLabTool::filter, make_filter},
     {WaveLabTool::editor, make_editor},
     {WaveLabTool::graph, nullptr},
     {WaveLabTool::loudness, nullptr},

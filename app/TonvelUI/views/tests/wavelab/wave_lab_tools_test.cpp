@@ -106,7 +106,7 @@ class WaveLabToolsTest : public QObject {
       const bool built = row.tool == core::WaveLabTool::scope || row.tool == core::WaveLabTool::spectrum ||
                          row.tool == core::WaveLabTool::vector || row.tool == core::WaveLabTool::waterfall ||
                          row.tool == core::WaveLabTool::editor || row.tool == core::WaveLabTool::spectrogram ||
-                         row.tool == core::WaveLabTool::envelope;
+                         row.tool == core::WaveLabTool::envelope || row.tool == core::WaveLabTool::filter;
       QCOMPARE(qobject_cast<tw::EmptyState*>(view.get()) == nullptr, built);
     }
     QCOMPARE(wave_lab_tool_views().size(), core::kWaveLabTools.size());

@@ -32,6 +32,7 @@
 #include "tonvel_ui/core/score/score_style.hpp"
 #include "tonvel_ui/core/space.hpp"
 #include "tonvel_ui/core/studio/snap_mode.hpp"
+#include "tonvel_ui/core/wavelab/filter_lab.hpp"
 #include "tonvel_ui/core/wavelab/oscilloscope.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_picture.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_tick.hpp"
@@ -193,6 +194,19 @@ inline constexpr TextSetting kWaveLabTool{
 inline constexpr TextSetting kWaveLabSource{"waveLabSource", "master"};
 inline constexpr NumberSetting kWaveLabRate{"waveLabRate", static_cast<double>(kWaveLabRates.front()), 0,
                                             static_cast<double>(kWaveLabRates.front()), true};
+// The filter lab: the effect measured (any text: a kind the registry lacks
+// is still measured and the engine's error shows), the frequency axis, and
+// the impulse level and FFT size among those its pickers offer.
+inline constexpr TextSetting kFilterLabKind{"filterLabKind", kFilterLabDefaultKind};
+inline constexpr FlagSetting kFilterLabLog{"filterLabLog", true};
+inline constexpr NumberSetting kFilterLabAmplitude{"filterLabAmplitude", -20, kFilterLabLevels.front(),
+                                                   kFilterLabLevels.back(), false, offered_in<kFilterLabLevels>};
+inline constexpr NumberSetting kFilterLabSize{"filterLabSize",
+                                              8192,
+                                              static_cast<double>(kFilterLabSizes.front()),
+                                              static_cast<double>(kFilterLabSizes.back()),
+                                              true,
+                                              offered_in<kFilterLabSizes>};
 // The oscilloscope, within what its sliders offer.
 inline constexpr NumberSetting kScopeSpanMs{"scopeSpanMs", ScopeSettings{}.span_ms, kScopeSpanMinMs, kScopeSpanMaxMs};
 inline constexpr NumberSetting kScopeGain{"scopeGain", ScopeSettings{}.gain, kScopeGainMin, kScopeGainMax};
