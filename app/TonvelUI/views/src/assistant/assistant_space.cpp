@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -400,6 +399,11 @@ QWidget* AssistantSpace::make_chat_panel() {
   chat_column_->insert_widget(-1, working_row_);
   chat_area_ = space_scroll(content, panel);
   chat_area_->setObjectName(QStringLiteral("assistant-chat"));
+  QScrollBar* bar = chat_area_->verticalScrollBar();
+  connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+    if (follow_end_) bar->setValue(maximum);
+  });
+  connect(bar, &QScrollBar::actionTriggered, this, [this] { follow_end_ = false; });
   column->addWidget(chat_area_, 1);
   column->addWidget(new Hairline(panel));
 
@@ -612,10 +616,10 @@ void AssistantSpace::sync_messages() {
   chat_hint_->setVisible(messages.empty());
   new_conversation_->setEnabled(agent_ && !messages.empty());
   if (bubbles_.size() != before && !bubbles_.empty()) {
-    // Once the new bubble is laid out, its bottom meets the area's bottom.
-    QTimer::singleShot(0, chat_area_, [area = QPointer<QScrollArea>(chat_area_)] {
-      if (area) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-    });
+    // The new bubble is laid out later: the view follows the end as the
+    // column grows, until the reader scrolls.
+    follow_end_ = true;
+    chat_area_->verticalScrollBar()->setValue(chat_area_->verticalScrollBar()->maximum());
   }
 }
 

@@ -40,7 +40,7 @@ void ChatColumnLayout::addItem(QLayoutItem* item) { insert_row(count(), item); }
 
 void ChatColumnLayout::insert_row(int index, QLayoutItem* item) {
   const int at = index < 0 || index > count() ? count() : index;
-  rows_.insert(rows_.begin() + at, Row{item});
+  rows_.insert(rows_.begin() + at, Row{item, -1, 0, QRect()});
   mark_from(static_cast<std::size_t>(at));
   invalidate();
 }

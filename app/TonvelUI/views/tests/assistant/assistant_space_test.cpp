@@ -428,7 +428,9 @@ class AssistantSpaceTest : public QObject {
   // The chat column stacks its bubbles in order, 10 px apart, full width,
   // the hidden working row taking no room; a message added at the end is
   // placed below the last one and leaves the others where they were; a
-  // narrower chat wraps every bubble anew; and the view follows the end.
+  // narrower chat measures and places every bubble anew; and the view
+  // follows the end
+  // after a new message, but not after the reader scrolled away.
   void theChatStacksItsBubblesAndPlacesTheNewOneBelow() {
     AssistantRig rig;
     rig.set("assistantProvider", "local");
@@ -468,11 +470,14 @@ class AssistantSpaceTest : public QObject {
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
 
-    const int wide = space.bubbles().back()->height();
+    // Once the reader scrolls, only a new message moves the view.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
     space.resize(space.width() - 300, space.height());
     assistant_settle();
     check_stacked();
-    QVERIFY(space.bubbles().back()->height() > wide);
+    QCOMPARE(bar->value(), 0);
+    exchange(QStringLiteral("Short."));
+    QCOMPARE(bar->value(), bar->maximum());
   }
 
   void outsideTextIsPlainAndOnlyWebLinksOpen() {

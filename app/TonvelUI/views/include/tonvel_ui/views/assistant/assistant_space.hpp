@@ -130,6 +130,8 @@ class AssistantSpace : public QWidget {
   QWidget* working_row_ = nullptr;
   TokenLabel* working_text_ = nullptr;
   std::vector<MessageBubble*> bubbles_;
+  // Set by a new message; the reader's own scrolling clears it.
+  bool follow_end_ = false;
   QPlainTextEdit* input_ = nullptr;
   QPushButton* send_ = nullptr;
   QPushButton* stop_ = nullptr;
