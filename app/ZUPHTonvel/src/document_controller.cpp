@@ -68,6 +68,16 @@ DocumentWindow* DocumentController::new_document(bool project) {
 }
 
 DocumentWindow* DocumentController::open(const std::filesystem::path& path, QWidget* over) {
+  auto window = try_open(path);
+  if (!window) {
+    services_.ui.alert(over, tonvel_ui::views::UiServices::AlertStyle::warning,
+                       tr("The document could not be opened"), window.error());
+    return nullptr;
+  }
+  return *window;
+}
+
+std::expected<DocumentWindow*, QString> DocumentController::try_open(const std::filesystem::path& path) {
   const std::filesystem::path key = document_key(path);
   for (DocumentWindow* w : windows()) {
     if (w->file() && document_key(*w->file()) == key) {
@@ -78,11 +88,7 @@ DocumentWindow* DocumentController::open(const std::filesystem::path& path, QWid
     }
   }
   auto opened = tonvel_ui::models::TonvelDocument::open(path);
-  if (!opened) {
-    services_.ui.alert(over, tonvel_ui::views::UiServices::AlertStyle::warning,
-                       tr("The document could not be opened"), QString::fromStdString(opened.error().description()));
-    return nullptr;
-  }
+  if (!opened) return std::unexpected(QString::fromStdString(opened.error().description()));
   auto* window = new DocumentWindow(std::move(*opened), key, services_, *this);
   windows_.emplace_back(window);
   window->show();

@@ -98,11 +98,19 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
           &DocumentWindow::refresh_title);
   connect(&model.compile_cycle(), &tonvel_ui::models::CompileCycle::timelineChanged, this,
           &DocumentWindow::refresh_title);
-  // Files the window's views ask to open (a manual example written out).
+  // Files the window's views ask to open (a manual example written out, a
+  // library example's copy). An asker that wants to hear of a failure gets
+  // the reader's message; for the others the window alerts.
   connect(&services.hub, &tonvel_ui::models::NotificationHub::posted, this,
           [this](const QString& name, tonvel_ui::models::DocumentModel* asker, const QVariantMap& info) {
             if (name != QLatin1String(tonvel_ui::models::kOpenDocument) || asker != &root_->model()) return;
-            controller_.open(info.value(QStringLiteral("path")).toString().toStdString(), this);
+            const std::filesystem::path path = info.value(QStringLiteral("path")).toString().toStdString();
+            const tonvel_ui::models::RequestFailed failed = tonvel_ui::models::request_failed(info);
+            if (!failed) {
+              controller_.open(path, this);
+            } else if (auto opened = controller_.try_open(path); !opened) {
+              failed(opened.error());
+            }
           });
   refresh_commands();
   refresh_title();

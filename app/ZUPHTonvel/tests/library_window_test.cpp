@@ -16,6 +16,7 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/library/library_model.hpp"
@@ -181,6 +182,41 @@ class LibraryWindowTest : public QObject {
     QCOMPARE(*space->model().message(), std::string(tonvel_ui::models::LibraryModel::kOpened));
     QCOMPARE(shell.documents->windows().size(), windows + 1);
     QVERIFY(std::filesystem::exists(data / "ZUPH Tonvel/Opened Examples"));
+    qputenv("XDG_DATA_HOME", old_data);
+  }
+
+  // Open a Copy whose copy the window then fails to open: the window hands
+  // the reader's message back to the library, which shows it in place of
+  // "Opened a copy…", and no alert or new window appears. The copy is taken
+  // away just before the window reads it, as another program might.
+  void anOpenersErrorReplacesTheLibrarysMessage() {
+    tonvel_testing::TempDir data("tonvel-library-open-fails");
+    const QByteArray old_data = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
+    Shell shell;
+    QString asked;
+    // Connected before the window is made, so it runs before the window's
+    // own handler.
+    QObject::connect(&shell.hub, &tonvel_ui::models::NotificationHub::posted, &shell.hub,
+                     [&asked](const QString& name, tonvel_ui::models::DocumentModel*, const QVariantMap& info) {
+                       if (name != QLatin1String(tonvel_ui::models::kOpenDocument)) return;
+                       asked = info.value(QStringLiteral("path")).toString();
+                       std::filesystem::remove(asked.toStdString());
+                     });
+    DocumentWindow* w = shell.window();
+    LibrarySpace* space = open_library(w);
+    QVERIFY(!choose_row(space, QStringLiteral("example:")).isEmpty());
+    const std::size_t windows = shell.documents->windows().size();
+    QTest::keyClick(space->list(), Qt::Key_Return);
+
+    QVERIFY(!asked.isEmpty());
+    const std::string name = std::filesystem::path(asked.toStdString()).filename().string();
+    const std::string error = "The file “" + name + "” could not be read.";
+    QCOMPARE(*space->model().message(), error);
+    auto* message = space->page()->findChild<tonvel_ui::views::TokenLabel*>(QStringLiteral("library-message"));
+    QCOMPARE(message->full_text(), QString::fromStdString(error));
+    QVERIFY(shell.ui.alerts.empty());
+    QCOMPARE(shell.documents->windows().size(), windows);
     qputenv("XDG_DATA_HOME", old_data);
   }
 

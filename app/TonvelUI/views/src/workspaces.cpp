@@ -35,11 +35,6 @@ namespace {
 
 using core::Space;
 
-// Asks the window to open a file as a document of its own.
-void ask_to_open(models::NotificationHub& hub, models::DocumentModel& model, const std::filesystem::path& path) {
-  hub.post(models::kOpenDocument, &model, {{QStringLiteral("path"), QString::fromStdString(path.string())}});
-}
-
 QWidget* make_code(const WindowParts& parts) { return new CodeSpace(parts.model, parts.settings); }
 
 QWidget* make_compiler(const WindowParts& parts) {
@@ -101,7 +96,7 @@ QWidget* make_documentation(const WindowParts& parts) {
                                                 : tonvel_bridge::AudioBackend::automatic),
       // The window opens the written example (and says why it cannot).
       [&hub, &model](const std::filesystem::path& path) -> std::optional<std::string> {
-        ask_to_open(hub, model, path);
+        models::ask_to_open_document(hub, model, path);
         return std::nullopt;
       },
       QDir::tempPath().toStdString(),
@@ -120,10 +115,12 @@ QWidget* make_library(const WindowParts& parts) {
       [] { return core::LibraryCatalogue::bundled(); },
       [] { return std::make_unique<models::BridgeCompiler>(); },
       [&ui](const QString& text) { ui.set_clipboard_text(text); },
-      // The window opens the copy; the document controller tells of a file
-      // it cannot open in its own alert.
-      [&hub, &model](const std::filesystem::path& path, const models::LibraryModel::OpenFailed&) {
-        ask_to_open(hub, model, path);
+      // The window opens the copy and hands back the opener's error, which
+      // the library shows as its message.
+      [&hub, &model](const std::filesystem::path& path, models::LibraryModel::OpenFailed failed) {
+        models::ask_to_open_document(hub, model, path, [failed = std::move(failed)](const QString& reason) {
+          if (failed) failed(reason.toStdString());
+        });
       },
       core::BundledExamples::copies_directory(),
       QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText),

@@ -7,6 +7,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -48,6 +50,8 @@ class DocumentController : public QObject {
   // The window of the document at `path`: the one already open, raised, or
   // a new one; none when it cannot be read (an alert over `over` says why).
   DocumentWindow* open(const std::filesystem::path& path, QWidget* over = nullptr);
+  // The same without the alert: the window, or the reader's message.
+  std::expected<DocumentWindow*, QString> try_open(const std::filesystem::path& path);
   // Asks for files to open.
   void open_dialog(QWidget* over);
   // Closes every window; false when one stays open.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,11 +16,12 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
+#include "tonvel_design/core/panels.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/panel.hpp"
@@ -34,6 +36,7 @@
 #include "tonvel_ui/models/assistant/make_provider.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/views/assistant/assistant_settings_sheet.hpp"
+#include "tonvel_ui/views/assistant/chat_column_layout.hpp"
 #include "tonvel_ui/views/assistant/compose_view.hpp"
 #include "tonvel_ui/views/assistant/key_setup_view.hpp"
 #include "tonvel_ui/views/assistant/message_bubble.hpp"
@@ -73,12 +76,13 @@ bool is_stop_key(const QKeyEvent& key) {
   return QKeySequence(key.keyCombination()) == stop_keys();
 }
 
+// A scroll area whose bar shows only when its content is taller than it.
 QScrollArea* space_scroll(QWidget* content, QWidget* parent) {
   auto* area = new QScrollArea(parent);
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area->setWidget(content);
   area->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
@@ -143,6 +147,27 @@ QWidget* journal_row(const core::AssistantAction& action, QWidget* parent) {
   row->setAccessibleName(spoken);
   return row;
 }
+
+// "The assistant is off" as tall as its text at its width, so that the
+// panel centres it with the Set Up button right below, not the text in the
+// middle and the button at the bottom.
+class AssistantOffState final : public tw::EmptyState {
+ public:
+  using EmptyState::EmptyState;
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    namespace es = td::empty_state;
+    const QRectF message_box = QFontMetricsF(tw::to_qfont(es::kMessageFont))
+                                   .boundingRect(QRectF(0, 0, es::message_width(width), 1e6),
+                                                 Qt::AlignHCenter | Qt::TextWordWrap, message());
+    const double title = QFontMetricsF(tw::to_qfont(td::fonts::title)).height();
+    return static_cast<int>(std::ceil(es::kSymbolSize + es::kSpacing + title + es::kSpacing +
+                                      message_box.height() + es::kPadding));
+  }
+  QSize sizeHint() const override { return {static_cast<int>(td::empty_state::kMessageWidth),
+                                            heightForWidth(static_cast<int>(td::empty_state::kMessageWidth))}; }
+};
 
 // Takes a widget off the screen now and deletes it from the event loop: a
 // card may be retired while its own button's click is still being handled.
@@ -269,18 +294,24 @@ QWidget* AssistantSpace::make_header() {
 QWidget* AssistantSpace::make_off_panel() {
   auto* panel = new QWidget(panels_);
   auto* column = new QVBoxLayout(panel);
-  column->setContentsMargins(0, 0, 0, 40);
-  column->addWidget(new tw::EmptyState(
-                        space_tr("The assistant is off"),
-                        space_tr("It is optional: everything else in ZUPH Tonvel works without it, offline. To use "
-                                 "it, choose a provider and store its key in the system keyring, or point it at a "
-                                 "model server on this computer."),
-                        QStringLiteral("sparkles"), panel),
-                    1);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addStretch(1);
+  auto* state = new AssistantOffState(
+      space_tr("The assistant is off"),
+      space_tr("It is optional: everything else in ZUPH Tonvel works without it, offline. To use it, choose a "
+               "provider and store its key in the system keyring, or point it at a model server on this "
+               "computer."),
+      QStringLiteral("sparkles"), panel);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  state->setSizePolicy(policy);
+  column->addWidget(state);
   auto* set_up = new QPushButton(space_tr("Set Up\u2026"), panel);
   set_up->setAutoDefault(false);
   connect(set_up, &QPushButton::clicked, this, &AssistantSpace::open_settings);
   column->addWidget(set_up, 0, Qt::AlignHCenter);
+  column->addStretch(1);
   return panel;
 }
 
@@ -344,7 +375,7 @@ QWidget* AssistantSpace::make_chat_panel() {
   column->setSpacing(0);
 
   auto* content = new QWidget;
-  chat_column_ = new QVBoxLayout(content);
+  chat_column_ = new ChatColumnLayout(content);
   chat_column_->setContentsMargins(12, 12, 12, 12);
   chat_column_->setSpacing(10);
   chat_hint_ = space_note(space_tr("Ask about a diagnostic, for a variation of a passage, a new instrument, or what a "
@@ -352,7 +383,7 @@ QWidget* AssistantSpace::make_chat_panel() {
                                    "writes; it changes nothing unless you accept a proposal."),
                           12, td::ColorToken::textSecondary, content);
   chat_hint_->setContentsMargins(0, 8, 0, 0);
-  chat_column_->addWidget(chat_hint_);
+  chat_column_->insert_widget(-1, chat_hint_);
   working_row_ = new QWidget(content);
   auto* working = new QHBoxLayout(working_row_);
   working->setContentsMargins(0, 0, 0, 0);
@@ -365,10 +396,14 @@ QWidget* AssistantSpace::make_chat_panel() {
   working_text_ = new TokenLabel({}, {12, td::FontWeight::regular}, td::ColorToken::textSecondary, working_row_);
   working->addWidget(working_text_, 1);
   working_row_->setObjectName(QStringLiteral("working"));
-  chat_column_->addWidget(working_row_);
-  chat_column_->addStretch(1);
+  chat_column_->insert_widget(-1, working_row_);
   chat_area_ = space_scroll(content, panel);
   chat_area_->setObjectName(QStringLiteral("assistant-chat"));
+  QScrollBar* bar = chat_area_->verticalScrollBar();
+  connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+    if (follow_end_) bar->setValue(maximum);
+  });
+  connect(bar, &QScrollBar::actionTriggered, this, [this] { follow_end_ = false; });
   column->addWidget(chat_area_, 1);
   column->addWidget(new Hairline(panel));
 
@@ -574,17 +609,17 @@ void AssistantSpace::sync_messages() {
   bubbles_.resize(keep);
   for (std::size_t i = keep; i < messages.size(); ++i) {
     auto* bubble = new MessageBubble(messages[i], parts_.ui, chat_column_->parentWidget());
-    // Before the working row and the closing stretch.
-    chat_column_->insertWidget(chat_column_->count() - 2, bubble);
+    // Before the working row.
+    chat_column_->insert_widget(chat_column_->count() - 1, bubble);
     bubbles_.push_back(bubble);
   }
   chat_hint_->setVisible(messages.empty());
   new_conversation_->setEnabled(agent_ && !messages.empty());
   if (bubbles_.size() != before && !bubbles_.empty()) {
-    // Once the new bubble is laid out, its bottom meets the area's bottom.
-    QTimer::singleShot(0, chat_area_, [area = QPointer<QScrollArea>(chat_area_)] {
-      if (area) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-    });
+    // The new bubble is laid out later: the view follows the end as the
+    // column grows, until the reader scrolls.
+    follow_end_ = true;
+    chat_area_->verticalScrollBar()->setValue(chat_area_->verticalScrollBar()->maximum());
   }
 }
 

@@ -511,7 +511,7 @@ QWidget* make_compose_view(const WindowParts& parts, QWidget* parent, ComposePro
                                                               : tonvel_bridge::AudioBackend::automatic),
           // The window opens the saved piece in a window of its own.
           .open_document = [&hub, &model](const std::filesystem::path& path) -> std::optional<std::string> {
-            hub.post(models::kOpenDocument, &model, {{QStringLiteral("path"), QString::fromStdString(path.string())}});
+            models::ask_to_open_document(hub, model, path);
             return std::nullopt;
           },
           .compositions_folder = models::ComposerModel::compositions_directory(),

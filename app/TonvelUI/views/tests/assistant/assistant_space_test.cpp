@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -421,6 +423,61 @@ class AssistantSpaceTest : public QObject {
     // The stopped request was cancelled before its client was made: only
     // the first exchange reached a transport.
     QCOMPARE(rig.ui.transports_made, 1);
+  }
+
+  // The chat column stacks its bubbles in order, 10 px apart, full width,
+  // the hidden working row taking no room; a message added at the end is
+  // placed below the last one and leaves the others where they were; a
+  // narrower chat measures and places every bubble anew; and the view
+  // follows the end
+  // after a new message, but not after the reader scrolled away.
+  void theChatStacksItsBubblesAndPlacesTheNewOneBelow() {
+    AssistantRig rig;
+    rig.set("assistantProvider", "local");
+    QVERIFY(rig.open() != nullptr);
+    AssistantSpace& space = *rig.space;
+    const QString long_text = QString(QStringLiteral("A long answer that wraps over several lines. ")).repeated(12);
+    auto exchange = [&](const QString& answer) {
+      rig.answer(chat_answer(answer.toStdString()));
+      rig.type_and_return(QStringLiteral("Question"));
+      assistant_settle();
+    };
+    auto check_stacked = [&space] {
+      QWidget* content = space.chat_area()->widget();
+      const auto& bubbles = space.bubbles();
+      for (std::size_t i = 0; i < bubbles.size(); ++i) {
+        const QRect r = bubbles[i]->geometry();
+        QCOMPARE(r.left(), 12);
+        QCOMPARE(r.width(), content->width() - 24);
+        QCOMPARE(r.height(), bubbles[i]->heightForWidth(r.width()));
+        if (i > 0) QCOMPARE(r.top(), bubbles[i - 1]->geometry().bottom() + 1 + 10);
+      }
+      // The working row is hidden: the column ends with the last bubble.
+      QCOMPARE(content->height(), std::max(space.chat_area()->viewport()->height(),
+                                           bubbles.back()->geometry().bottom() + 1 + 12));
+    };
+    for (int i = 0; i < 4; ++i) exchange(i % 2 ? long_text : QStringLiteral("Short."));
+    QCOMPARE(space.bubbles().size(), std::size_t{8});
+    check_stacked();
+
+    std::vector<QRect> before;
+    for (auto* bubble : space.bubbles()) before.push_back(bubble->geometry());
+    exchange(long_text);
+    QCOMPARE(space.bubbles().size(), std::size_t{10});
+    check_stacked();
+    for (std::size_t i = 0; i < before.size(); ++i) QCOMPARE(space.bubbles()[i]->geometry(), before[i]);
+    QScrollBar* bar = space.chat_area()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // Once the reader scrolls, only a new message moves the view.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    space.resize(space.width() - 300, space.height());
+    assistant_settle();
+    check_stacked();
+    QCOMPARE(bar->value(), 0);
+    exchange(QStringLiteral("Short."));
+    QCOMPARE(bar->value(), bar->maximum());
   }
 
   void outsideTextIsPlainAndOnlyWebLinksOpen() {

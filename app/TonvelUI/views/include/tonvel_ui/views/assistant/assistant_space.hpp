@@ -39,6 +39,7 @@ class AssistantSettings;
 namespace tonvel_ui::views {
 
 class AssistantSettingsSheet;
+class ChatColumnLayout;
 class KeySetupView;
 class MessageBubble;
 class TokenLabel;
@@ -124,11 +125,13 @@ class AssistantSpace : public QWidget {
   QPointer<AssistantSettingsSheet> sheet_;
   // Chat.
   QScrollArea* chat_area_ = nullptr;
-  QVBoxLayout* chat_column_ = nullptr;
+  ChatColumnLayout* chat_column_ = nullptr;
   QLabel* chat_hint_ = nullptr;
   QWidget* working_row_ = nullptr;
   TokenLabel* working_text_ = nullptr;
   std::vector<MessageBubble*> bubbles_;
+  // Set by a new message; the reader's own scrolling clears it.
+  bool follow_end_ = false;
   QPlainTextEdit* input_ = nullptr;
   QPushButton* send_ = nullptr;
   QPushButton* stop_ = nullptr;
