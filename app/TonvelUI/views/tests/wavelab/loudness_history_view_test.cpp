@@ -6,19 +6,14 @@
 #include <QAccessible>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
-#include <cmath>
 #include <limits>
-#include <memory>
 
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/loudness_history.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/loudness_history_model.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/views/wavelab/loudness_history_view.hpp"
 
@@ -27,8 +22,6 @@ using namespace tonvel_ui::views;
 using models::testing::compile_with;
 using models::testing::compiled;
 using models::testing::TestWindow;
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 
@@ -90,39 +83,6 @@ class LoudnessHistoryViewTest : public QObject {
     w.audio.set_owner(&other.model);
     w.clock.advance(core::kLoudnessPollSeconds);
     QVERIFY(!view.showing_chart());
-  }
-
-  // A minute of a piece that swells and falls, with two seconds too quiet
-  // to measure: pictures/wave-lab-loudness-light.png and -dark.png.
-  void rendersTheLoudnessHistoryInBothAppearances() {
-    TestWindow w;
-    QVERIFY(compile_with(w, compiled(), true));
-    auto& stats = w.audio.engine_record.statistics_record;
-    models::LabSignal signal(w.model);
-    for (const auto& [ap, name] : {std::pair{td::Appearance::light, "wave-lab-loudness-light.png"},
-                                   std::pair{td::Appearance::dark, "wave-lab-loudness-dark.png"}}) {
-      auto root = std::make_unique<QWidget>();
-      root->setAutoFillBackground(true);
-      root->setPalette(tw::palette_for(ap));
-      auto* column = new QVBoxLayout(root.get());
-      column->setContentsMargins(0, 0, 0, 0);
-      auto* view = new LoudnessHistoryView(signal, w.clock);
-      column->addWidget(view);
-      for (int i = 0; i < 640; ++i) {
-        const double t = i / 10.0;
-        const bool quiet = i >= 300 && i < 320;
-        stats.lufs_momentary = quiet ? -200 : -19 + 6 * std::sin(t * 0.35) + 2.5 * std::sin(t * 4.1);
-        stats.lufs_short_term = quiet ? -200 : -20 + 4 * std::sin(t * 0.3);
-        stats.lufs_integrated = -21.4;
-        stats.true_peak_db = -0.83;
-        stats.clamped_samples = 0;
-        w.clock.advance(core::kLoudnessPollSeconds);
-      }
-      root->resize(1100, 560);
-      root->show();
-      QVERIFY(QTest::qWaitForWindowExposed(root.get()));
-      QVERIFY(tonvel_ui::testing::save_picture(*root, QString::fromLatin1(name)));
-    }
   }
 };
 

@@ -4,16 +4,12 @@
 
 #include <QAccessible>
 #include <QTest>
-#include <QVBoxLayout>
-#include <memory>
 
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/views/wavelab/spatial_lab_view.hpp"
 
@@ -22,8 +18,6 @@ using namespace tonvel_ui::views;
 using models::testing::compile_with;
 using models::testing::compiled;
 using models::testing::TestWindow;
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 class SpatialLabViewTest : public QObject {
   Q_OBJECT
@@ -62,40 +56,6 @@ class SpatialLabViewTest : public QObject {
     QVERIFY(compile_with(w, compiled(timeline)));
     QVERIFY(!view.showing_tracks());
     QVERIFY(view.readouts().empty());
-  }
-
-  // Nine tracks spread over the field, one beyond it, two with stored
-  // colours: pictures/wave-lab-spatial-light.png and -dark.png.
-  void rendersTheSpatialLabInBothAppearances() {
-    TestWindow w;
-    tonvel_bridge::Timeline timeline;
-    const std::pair<const char*, double> placed[] = {{"kick", 0},      {"bass", -0.05}, {"piano", -0.45},
-                                                     {"strings", 0.6}, {"lead", 0.25},  {"pad L", -1},
-                                                     {"pad R", 1},     {"hats", 0.8},   {"shaker", 1.3}};
-    for (std::size_t i = 0; i < std::size(placed); ++i) {
-      tonvel_bridge::TimelineTrack track;
-      track.id = static_cast<std::int64_t>(i);
-      track.name = placed[i].first;
-      track.pan = placed[i].second;
-      timeline.tracks.push_back(track);
-    }
-    QVERIFY(compile_with(w, compiled(timeline)));
-    w.model.studio_edits().set_track_color("kick", 10);
-    w.model.studio_edits().set_track_color("pad R", 5);
-    models::LabSignal signal(w.model);
-    for (const auto& [ap, name] : {std::pair{td::Appearance::light, "wave-lab-spatial-light.png"},
-                                   std::pair{td::Appearance::dark, "wave-lab-spatial-dark.png"}}) {
-      auto root = std::make_unique<QWidget>();
-      root->setAutoFillBackground(true);
-      root->setPalette(tw::palette_for(ap));
-      auto* column = new QVBoxLayout(root.get());
-      column->setContentsMargins(0, 0, 0, 0);
-      column->addWidget(new SpatialLabView(signal));
-      root->resize(1100, 560);
-      root->show();
-      QVERIFY(QTest::qWaitForWindowExposed(root.get()));
-      QVERIFY(tonvel_ui::testing::save_picture(*root, QString::fromLatin1(name)));
-    }
   }
 };
 
