@@ -97,9 +97,8 @@ class WaveLabToolsTest : public QObject {
  private slots:
   // The table builds the live displays, the spectrogram, the waterfall, the
   // editor, the envelope and filter labs, the loudness history and the
-  // spatial lab; the
-  // other tools say they are not there yet; each view is named after its
-  // tool.
+  // spatial lab; the other tools say they are not there yet; each view is
+  // named after its tool.
   void theTableBuildsEachToolsView() {
     LabRig rig;
     for (const core::WaveLabToolRow& row : core::kWaveLabTools) {
