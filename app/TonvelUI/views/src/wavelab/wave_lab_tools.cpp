@@ -6,10 +6,13 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/lab_registry.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/wavelab/envelope_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/filter_lab_view.hpp"
+#include "tonvel_ui/views/wavelab/loudness_history_view.hpp"
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
+#include "tonvel_ui/views/wavelab/spatial_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrogram_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrum_view.hpp"
 #include "tonvel_ui/views/wavelab/vectorscope_view.hpp"
@@ -46,6 +49,12 @@ QWidget* make_editor(const WaveLabToolParts& p) { return new WaveEditorView(p.si
 
 QWidget* make_envelope(const WaveLabToolParts& p) { return new EnvelopeLabView(p.signal); }
 
+QWidget* make_loudness(const WaveLabToolParts& p) {
+  return new LoudnessHistoryView(p.signal, p.signal.model().scheduler());
+}
+
+QWidget* make_spatial(const WaveLabToolParts& p) { return new SpatialLabView(p.signal); }
+
 // Each tool's view adds its factory here, in its own row.
 constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::scope, make_scope},
@@ -58,8 +67,8 @@ constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::filter, make_filter},
     {WaveLabTool::editor, make_editor},
     {WaveLabTool::graph, nullptr},
-    {WaveLabTool::loudness, nullptr},
-    {WaveLabTool::spatial, nullptr},
+    {WaveLabTool::loudness, make_loudness},
+    {WaveLabTool::spatial, make_spatial},
 }};
 
 constexpr bool tool_views_in_order() {

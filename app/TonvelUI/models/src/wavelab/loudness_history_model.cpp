@@ -1,0 +1,35 @@
+#include "tonvel_ui/models/wavelab/loudness_history_model.hpp"
+
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/engine_port.hpp"
+#include "tonvel_ui/models/wavelab/lab_signal.hpp"
+
+namespace tonvel_ui::models {
+
+LoudnessHistoryModel::LoudnessHistoryModel(LabSignal& signal, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), signal_(signal) {
+  timer_ = scheduler.every(core::kLoudnessPollSeconds, [this] { poll(); });
+}
+
+LoudnessHistoryModel::~LoudnessHistoryModel() = default;
+
+bool LoudnessHistoryModel::in_engine() const { return signal_.in_engine(); }
+
+void LoudnessHistoryModel::poll() {
+  if (in_engine() && !signal_.hold()) {
+    // The engine the host plays now: it may have been rebuilt since the
+    // last poll.
+    latest_ = signal_.model().audio().engine().statistics();
+    history_.record(latest_);
+    emit changed();
+  }
+  emit polled();
+}
+
+void LoudnessHistoryModel::reset() {
+  signal_.model().audio().engine().reset_statistics();
+  history_.clear();
+  emit changed();
+}
+
+}  // namespace tonvel_ui::models

@@ -1,0 +1,60 @@
+#pragma once
+// The wave lab's loudness tool: a rolling minute of the momentary and
+// short-term loudness of the engine's master with its integrated loudness,
+// beside the current figures, true peak and the monitor's clamped samples,
+// and a Reset of the engine's statistics. While another window's program,
+// or none, is in the engine it says "Not playing".
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace tonvel_design::widgets {
+class EmptyState;
+class Readout;
+}  // namespace tonvel_design::widgets
+namespace tonvel_ui::models {
+class LabSignal;
+class LoudnessHistoryModel;
+class Scheduler;
+}  // namespace tonvel_ui::models
+
+namespace tonvel_ui::views {
+
+class PlotCanvas;
+
+class LoudnessHistoryView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kPanelWidth = 220;
+
+  // Polls on `scheduler` for as long as the view lives.
+  LoudnessHistoryView(models::LabSignal& signal, models::Scheduler& scheduler, QWidget* parent = nullptr);
+  ~LoudnessHistoryView() override;
+
+  models::LoudnessHistoryModel& model() const { return *model_; }
+  bool showing_chart() const;
+  PlotCanvas* canvas() const { return canvas_; }
+  tonvel_design::widgets::EmptyState* empty_state() const { return empty_; }
+  QPushButton* reset_button() const { return reset_; }
+  // Momentary, short-term, integrated, true peak, clamped samples.
+  const std::array<tonvel_design::widgets::Readout*, 5>& figures() const { return figures_; }
+
+ private:
+  void show_owner();
+  void show_figures();
+
+  std::unique_ptr<models::LoudnessHistoryModel> model_;
+  QStackedWidget* stack_;
+  QWidget* body_;
+  PlotCanvas* canvas_;
+  tonvel_design::widgets::EmptyState* empty_;
+  QPushButton* reset_;
+  std::array<tonvel_design::widgets::Readout*, 5> figures_{};
+};
+
+}  // namespace tonvel_ui::views

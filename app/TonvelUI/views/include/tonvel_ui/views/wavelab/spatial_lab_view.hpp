@@ -1,0 +1,57 @@
+#pragma once
+// The wave lab's spatial lab: the runtime's pan law with a marker for each
+// track of the last compile, beside a list of every track's pan and the
+// left and right gains it gets. It measures the compiled timeline, not the
+// live signal, and follows each compile and each change of a track colour.
+
+#include <QWidget>
+#include <vector>
+
+#include "tonvel_ui/core/wavelab/spatial_lab.hpp"
+
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tonvel_design::widgets {
+class EmptyState;
+class Readout;
+}  // namespace tonvel_design::widgets
+namespace tonvel_ui::models {
+class LabSignal;
+}
+
+namespace tonvel_ui::views {
+
+class PlotCanvas;
+
+class SpatialLabView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kPanelWidth = 290;
+
+  explicit SpatialLabView(models::LabSignal& signal, QWidget* parent = nullptr);
+  ~SpatialLabView() override;
+
+  // Reads the timeline and the track colours again.
+  void refresh();
+
+  bool showing_tracks() const;
+  PlotCanvas* canvas() const { return canvas_; }
+  tonvel_design::widgets::EmptyState* empty_state() const { return empty_; }
+  // One per track, in timeline order.
+  const std::vector<tonvel_design::widgets::Readout*>& readouts() const { return readouts_; }
+  const std::vector<core::SpatialTrack>& tracks() const { return tracks_; }
+
+ private:
+  models::LabSignal& signal_;
+  std::vector<core::SpatialTrack> tracks_;
+  QStackedWidget* stack_;
+  QWidget* body_;
+  PlotCanvas* canvas_;
+  QVBoxLayout* list_;
+  std::vector<tonvel_design::widgets::Readout*> readouts_;
+  tonvel_design::widgets::EmptyState* empty_;
+};
+
+}  // namespace tonvel_ui::views

@@ -1,0 +1,101 @@
+#include "tonvel_ui/views/wavelab/spatial_lab_view.hpp"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/studio/studio_edits.hpp"
+#include "tonvel_ui/models/wavelab/lab_signal.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/lab_toolbar.hpp"
+#include "tonvel_ui/views/plot_canvas.hpp"
+#include "tonvel_ui/views/qt_text.hpp"
+
+namespace tonvel_ui::views {
+
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
+namespace spatial = core::spatial_text;
+
+SpatialLabView::SpatialLabView(models::LabSignal& signal, QWidget* parent) : QWidget(parent), signal_(signal) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* bar = new LabToolbar;
+  bar->add(new TokenLabel(tr(spatial::kCaption.data()), td::fonts::caption, td::ColorToken::textTertiary));
+  column->addWidget(bar);
+
+  body_ = new QWidget;
+  auto* row = new QHBoxLayout(body_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  canvas_ = new PlotCanvas(tr(spatial::kCanvasName.data()));
+  canvas_->set_painter([this](double w, double h, td::Appearance appearance) {
+    return core::spatial_lab_display(tracks_, w, h, appearance);
+  });
+  row->addWidget(canvas_, 1);
+
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("spatial-tracks"));
+  scroll->setFixedWidth(kPanelWidth);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* panel = new TokenBand(td::ColorToken::well);
+  list_ = new QVBoxLayout(panel);
+  list_->setContentsMargins(12, 12, 12, 12);
+  list_->setSpacing(6);
+  auto* legend = new TokenLabel(tr(spatial::kLegend.data()), td::fonts::caption, td::ColorToken::textSecondary);
+  legend->setWordWrap(true);
+  list_->addWidget(legend);
+  list_->addStretch(1);
+  scroll->setWidget(panel);
+  row->addWidget(scroll);
+
+  empty_ = new tw::EmptyState(tr(spatial::kEmptyTitle.data()), tr(spatial::kEmptyMessage.data()),
+                              qt_text(spatial::kEmptySymbol));
+  stack_ = new QStackedWidget;
+  stack_->addWidget(body_);
+  stack_->addWidget(empty_);
+  column->addWidget(stack_, 1);
+
+  models::DocumentModel& model = signal_.model();
+  connect(&model.compile_cycle(), &models::CompileCycle::timelineChanged, this, &SpatialLabView::refresh);
+  // The track colours live in the studio state of the bundle.
+  connect(&model.project(), &models::DocumentProject::bundleChanged, this, &SpatialLabView::refresh);
+  refresh();
+}
+
+SpatialLabView::~SpatialLabView() = default;
+
+bool SpatialLabView::showing_tracks() const { return stack_->currentWidget() == body_; }
+
+void SpatialLabView::refresh() {
+  const models::DocumentModel& model = signal_.model();
+  const auto& timeline = model.compile_cycle().timeline();
+  tracks_.clear();
+  if (timeline) {
+    for (const tonvel_bridge::TimelineTrack& track : timeline->tracks)
+      tracks_.push_back({track.name, track.pan, model.studio_edits().color_index(track)});
+  }
+  // One read-out per track, made anew: a compile may rename or reorder them.
+  for (tw::Readout* r : readouts_) delete r;
+  readouts_.clear();
+  for (const core::SpatialTrack& track : tracks_) {
+    readouts_.push_back(new tw::Readout(QString::fromStdString(track.name),
+                                        qt_text(core::spatial_track_value(track.pan))));
+    list_->insertWidget(list_->count() - 1, readouts_.back());
+  }
+  canvas_->set_value(qt_text(core::spatial_accessible_value(tracks_)));
+  stack_->setCurrentWidget(tracks_.empty() ? static_cast<QWidget*>(empty_) : body_);
+  canvas_->update();
+}
+
+}  // namespace tonvel_ui::views
