@@ -65,7 +65,8 @@ class HarmonicLabWindowTest : public QObject {
     auto* view = qobject_cast<HarmonicLabView*>(space->tool_view());
     QVERIFY(view != nullptr);
     QCOMPARE(shell.settings.value("waveLabTool")->toString(), QStringLiteral("harmonics"));
-    QVERIFY(view->lab().shown());
+    // The tool is measured from the moment its view is shown.
+    QVERIFY(QTest::qWaitFor([&] { return view->lab().shown(); }, 5000));
     QCOMPARE(view->current_content(), static_cast<QWidget*>(view->empty_view()));
 
     tonvel_testing::TempDir dir;

@@ -73,7 +73,7 @@ HarmonicLabView::HarmonicLabView(models::LabSignal& signal, QWidget* parent)
   blank.fundamental_hz = 0;
   for (const core::ReadoutText& r : core::harmonic_lab_readouts(blank)) {
     auto* readout = new tw::Readout(harmonic_text(r.caption), QString());
-    figures->addWidget(readout, 0, Qt::AlignLeft);
+    figures->addWidget(readout);
     readouts_.push_back(readout);
   }
   figures->addWidget(new Hairline);

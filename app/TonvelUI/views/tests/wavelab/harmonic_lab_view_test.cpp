@@ -16,6 +16,7 @@
 #include "tonvel_ui/core/wavelab/lab_empty.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
