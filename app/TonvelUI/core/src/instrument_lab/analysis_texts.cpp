@@ -22,14 +22,6 @@ std::string right_aligned(std::string text, std::size_t width) {
   return text;
 }
 
-// "%.2e": 1.23e-04.
-std::string exponent_text(double v) {
-  if (!std::isfinite(v)) return tonvel_base::fixed_number_text(v, 0);
-  char buffer[64];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 2);
-  return std::string(buffer, written.ptr);
-}
-
 double midi_of(double hz) { return format::midi_from_hz(hz, 440); }
 
 }  // namespace
@@ -58,10 +50,20 @@ std::string analysis_summary(const LabAnalysis& a) {
          tonvel_base::fixed_number_text(a.window_start * 1000, 0) + " ms, Blackman-Harris";
 }
 
-std::string harmonic_line(const tonvel_bridge::Harmonic& h, double fundamental_hz) {
+std::string two_digit_exponent_text(double v) {
+  if (!std::isfinite(v)) return tonvel_base::fixed_number_text(v, 0);
+  char buffer[64];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 2);
+  return std::string(buffer, written.ptr);
+}
+
+std::string harmonic_line(const tonvel_bridge::Harmonic& h, double fundamental_hz, bool with_units) {
   const double cents = 1200 * std::log2(h.hz / (fundamental_hz * static_cast<double>(h.n)));
-  return right_aligned(std::to_string(h.n), 2) + "  " + right_aligned(tonvel_base::fixed_number_text(h.hz, 2), 9) + "  " +
-         right_aligned(tonvel_base::fixed_number_text(h.db, 1), 7) + "  " + right_aligned(tonvel_base::fixed_number_text(cents, 1, true), 6) + " \u00A2";
+  const char* hz_unit = with_units ? " Hz  " : "  ";
+  const char* db_unit = with_units ? " dB  " : "  ";
+  return right_aligned(std::to_string(h.n), 2) + "  " + right_aligned(tonvel_base::fixed_number_text(h.hz, 2), 9) +
+         hz_unit + right_aligned(tonvel_base::fixed_number_text(h.db, 1), 7) + db_unit +
+         right_aligned(tonvel_base::fixed_number_text(cents, 1, true), 6) + " \u00A2";
 }
 
 std::vector<ReadoutText> harmonics_readouts(const tonvel_bridge::Measurement& m, std::int64_t midi) {
@@ -74,7 +76,7 @@ std::vector<ReadoutText> harmonics_readouts(const tonvel_bridge::Measurement& m,
   rows.push_back({"Periodicity (YIN clarity)", tonvel_base::fixed_number_text(m.confidence, 3)});
   rows.push_back(
       {"THD (harmonics 2\u201332)", m.thd_percent ? tonvel_base::fixed_number_text(*m.thd_percent, 3) + " %" : std::string(kMissing)});
-  rows.push_back({"Inharmonicity B", m.inharmonicity ? exponent_text(*m.inharmonicity) : std::string(kMissing)});
+  rows.push_back({"Inharmonicity B", m.inharmonicity ? two_digit_exponent_text(*m.inharmonicity) : std::string(kMissing)});
   rows.push_back({"Noise floor", m.noise_db ? format::db(*m.noise_db, kReadoutFloorDb, 1) : std::string(kMissing)});
   return rows;
 }

@@ -10,6 +10,7 @@
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/wavelab/envelope_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/filter_lab_view.hpp"
+#include "tonvel_ui/views/wavelab/harmonic_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/loudness_history_view.hpp"
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
 #include "tonvel_ui/views/wavelab/spatial_lab_view.hpp"
@@ -55,6 +56,8 @@ QWidget* make_loudness(const WaveLabToolParts& p) {
 
 QWidget* make_spatial(const WaveLabToolParts& p) { return new SpatialLabView(p.signal); }
 
+QWidget* make_harmonics(const WaveLabToolParts& p) { return new HarmonicLabView(p.signal); }
+
 // Each tool's view adds its factory here, in its own row.
 constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::scope, make_scope},
@@ -62,7 +65,7 @@ constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::spectrogram, make_spectrogram},
     {WaveLabTool::waterfall, make_waterfall},
     {WaveLabTool::vector, make_vector},
-    {WaveLabTool::harmonics, nullptr},
+    {WaveLabTool::harmonics, make_harmonics},
     {WaveLabTool::envelope, make_envelope},
     {WaveLabTool::filter, make_filter},
     {WaveLabTool::editor, make_editor},

@@ -96,9 +96,9 @@ class WaveLabToolsTest : public QObject {
 
  private slots:
   // The table builds the live displays, the spectrogram, the waterfall, the
-  // editor, the envelope and filter labs, the loudness history and the
-  // spatial lab; the other tools say they are not there yet; each view is
-  // named after its tool.
+  // editor, the envelope, filter and harmonic labs, the loudness history
+  // and the spatial lab; the other tools say they are not there yet; each
+  // view is named after its tool.
   void theTableBuildsEachToolsView() {
     LabRig rig;
     for (const core::WaveLabToolRow& row : core::kWaveLabTools) {
@@ -108,7 +108,8 @@ class WaveLabToolsTest : public QObject {
                          row.tool == core::WaveLabTool::vector || row.tool == core::WaveLabTool::waterfall ||
                          row.tool == core::WaveLabTool::editor || row.tool == core::WaveLabTool::spectrogram ||
                          row.tool == core::WaveLabTool::envelope || row.tool == core::WaveLabTool::filter ||
-                         row.tool == core::WaveLabTool::loudness || row.tool == core::WaveLabTool::spatial;
+                         row.tool == core::WaveLabTool::loudness || row.tool == core::WaveLabTool::spatial ||
+                         row.tool == core::WaveLabTool::harmonics;
       QCOMPARE(qobject_cast<tw::EmptyState*>(view.get()) == nullptr, built);
     }
     QCOMPARE(wave_lab_tool_views().size(), core::kWaveLabTools.size());

@@ -61,8 +61,12 @@ std::string test_note_label(std::int64_t pitch);
 std::string analysis_summary(const LabAnalysis& analysis);
 
 // One row of the harmonics table: " 2     880.00    -12.5    +0.0 ¢", the
-// last column the deviation from n × f₁ in cents.
-std::string harmonic_line(const tonvel_bridge::Harmonic& harmonic, double fundamental_hz);
+// last column the deviation from n × f₁ in cents; with units, " 2     880.00
+// Hz    -12.5 dB    +0.0 ¢".
+std::string harmonic_line(const tonvel_bridge::Harmonic& harmonic, double fundamental_hz, bool with_units = false);
+
+// The C library's "%.2e": "1.23e-04".
+std::string two_digit_exponent_text(double v);
 
 // The read-outs beside the table (measured fundamental, requested pitch with
 // its error, periodicity, THD, inharmonicity, noise floor; "–" for a figure

@@ -1,0 +1,90 @@
+// The harmonic lab as a document window shows it: the wave lab opened by the
+// window's own workspace picker, the harmonic lab picked in its tool list,
+// then a tone imported into the lab's source measured on the lab's own
+// timer.
+
+#include <QListWidget>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+#include "qt_test_registry.hpp"
+#include "shell_fixture.hpp"
+#include "tonvel_bridge/lab.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"
+#include "tonvel_ui/models/wavelab/lab_signal.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/root_view.hpp"
+#include "tonvel_ui/views/wavelab/harmonic_lab_view.hpp"
+#include "tonvel_ui/views/wavelab/lab_empty_view.hpp"
+#include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
+#include "tonvel_ui/views/window_toolbar.hpp"
+#include "zuph/document_window.hpp"
+
+using namespace zuph;
+using namespace zuph::testing;
+using tonvel_ui::core::Space;
+using tonvel_ui::core::WaveLabTool;
+using tonvel_ui::views::HarmonicLabView;
+using tonvel_ui::views::WaveLabSpace;
+
+namespace {
+
+// One second of A4 at half scale with a quieter octave, both sides.
+bool write_harmonic_tone(const std::filesystem::path& path) {
+  std::vector<float> tone(48000);
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    const double t = static_cast<double>(i) / 48000;
+    tone[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * t) +
+                                 0.1 * std::sin(2 * std::numbers::pi * 880 * t));
+  }
+  return tonvel_bridge::TonvelLab::write_audio(path.string(), tone, std::span<const float>(tone), 48000, 32, true,
+                                               false, true)
+      .has_value();
+}
+
+}  // namespace
+
+class HarmonicLabWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theWindowsWaveLabMeasuresAnImportedTone() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
+    auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
+    QVERIFY(space != nullptr);
+    QListWidget* tools = space->tool_list();
+    const int row = static_cast<int>(WaveLabTool::harmonics);
+    QCOMPARE(tools->item(row)->text(), QStringLiteral("Harmonic Lab"));
+    QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
+    auto* view = qobject_cast<HarmonicLabView*>(space->tool_view());
+    QVERIFY(view != nullptr);
+    QCOMPARE(shell.settings.value("waveLabTool")->toString(), QStringLiteral("harmonics"));
+    // The tool is measured from the moment its view is shown.
+    QVERIFY(QTest::qWaitFor([&] { return view->lab().shown(); }, 5000));
+    QCOMPARE(view->current_content(), static_cast<QWidget*>(view->empty_view()));
+
+    tonvel_testing::TempDir dir;
+    QVERIFY(write_harmonic_tone(dir / "a4.wav"));
+    QVERIFY(space->workspace().signal().import_file(dir / "a4.wav"));
+    shell.clock.advance(tonvel_ui::core::kHarmonicLabPeriod);
+    QCOMPARE(shell.executor.run_all(), std::size_t{1});
+    QVERIFY(QTest::qWaitFor([&] { return view->current_content() == view->result_view(); }, 60000));
+    QCOMPARE(view->readouts().front()->value(), QStringLiteral("440.0 Hz \u00B7 A4"));
+    QVERIFY(view->note()->full_text().contains(QStringLiteral("on 32768 samples at 48000 Hz.")));
+
+    // Another tool discards the lab and its timer.
+    QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(0)).center());
+    QVERIFY(qobject_cast<HarmonicLabView*>(space->tool_view()) == nullptr);
+    shell.clock.advance(tonvel_ui::core::kHarmonicLabPeriod);
+    QCOMPARE(shell.executor.pending(), std::size_t{0});
+  }
+};
+
+TONVEL_QT_TEST(HarmonicLabWindowTest)
+#include "harmonic_lab_window_test.moc"
