@@ -9,6 +9,7 @@
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/wavelab/envelope_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/filter_lab_view.hpp"
+#include "tonvel_ui/views/wavelab/graph_inspector_view.hpp"
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrogram_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrum_view.hpp"
@@ -46,6 +47,8 @@ QWidget* make_editor(const WaveLabToolParts& p) { return new WaveEditorView(p.si
 
 QWidget* make_envelope(const WaveLabToolParts& p) { return new EnvelopeLabView(p.signal); }
 
+QWidget* make_graph(const WaveLabToolParts& p) { return new GraphInspectorView(p.signal); }
+
 // Each tool's view adds its factory here, in its own row.
 constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::scope, make_scope},
@@ -57,7 +60,7 @@ constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::envelope, make_envelope},
     {WaveLabTool::filter, make_filter},
     {WaveLabTool::editor, make_editor},
-    {WaveLabTool::graph, nullptr},
+    {WaveLabTool::graph, make_graph},
     {WaveLabTool::loudness, nullptr},
     {WaveLabTool::spatial, nullptr},
 }};
