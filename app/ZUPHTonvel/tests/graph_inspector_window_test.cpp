@@ -40,7 +40,7 @@ class GraphInspectorWindowTest : public QObject {
     auto* view = qobject_cast<GraphInspectorView*>(space->tool_view());
     QVERIFY(view != nullptr);
     QCOMPARE(view->objectName(), QStringLiteral("wavelab-tool-graph"));
-    QVERIFY(view->empty_state()->isVisible());
+    QTRY_VERIFY(view->empty_state()->isVisible());
     QCOMPARE(view->empty_state()->title(), QStringLiteral("No graph"));
 
     // The window compiles; the tool asks the session for its graph.

@@ -94,6 +94,7 @@ class GraphLoaderTest : public QObject {
     QVERIFY(w.compiler->answer_json(kGraphLoaderSend));
     QVERIFY(graph_loader_settle(w, loader, 1, changed));
     QVERIFY(loader.summary());
+    w.model.sources().set_text("// changed\n", "src/main.tonvel");
     QVERIFY(compile_with(w));
     QVERIFY(w.compiler->answer_json(R"({"error": "there is no compiled program"})"));
     QVERIFY(graph_loader_settle(w, loader, 2, changed));

@@ -14,6 +14,7 @@
 #include "qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/theme.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/graph_loader.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
@@ -101,7 +102,8 @@ struct GraphRig {
       w.compiler->answer_compile(compiled());
       w.compiler->answer_load();
     }
-    w.clock.advance(models::Transport::kTickInterval);
+    // The statistics are read at every tenth tick.
+    for (int i = 0; i < 10; ++i) w.clock.advance(models::Transport::kTickInterval);
   }
 };
 

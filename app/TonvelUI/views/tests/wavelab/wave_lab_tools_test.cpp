@@ -95,9 +95,9 @@ class WaveLabToolsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // The table builds the live displays, the spectrogram, the waterfall and
-  // the editor; the other tools say they are not there yet; each view is
-  // named after its tool.
+  // The table builds the live displays, the spectrogram, the waterfall, the
+  // editor, the envelope and filter labs and the graph; the other tools say
+  // they are not there yet; each view is named after its tool.
   void theTableBuildsEachToolsView() {
     LabRig rig;
     for (const core::WaveLabToolRow& row : core::kWaveLabTools) {
@@ -106,7 +106,8 @@ class WaveLabToolsTest : public QObject {
       const bool built = row.tool == core::WaveLabTool::scope || row.tool == core::WaveLabTool::spectrum ||
                          row.tool == core::WaveLabTool::vector || row.tool == core::WaveLabTool::waterfall ||
                          row.tool == core::WaveLabTool::editor || row.tool == core::WaveLabTool::spectrogram ||
-                         row.tool == core::WaveLabTool::envelope || row.tool == core::WaveLabTool::filter;
+                         row.tool == core::WaveLabTool::envelope || row.tool == core::WaveLabTool::filter ||
+                         row.tool == core::WaveLabTool::graph;
       QCOMPARE(qobject_cast<tw::EmptyState*>(view.get()) == nullptr, built);
     }
     QCOMPARE(wave_lab_tool_views().size(), core::kWaveLabTools.size());
