@@ -1,15 +1,14 @@
 #include "tonvel_ui/views/wavelab/wave_lab_tools.hpp"
 
-#include <QCoreApplication>
 #include <array>
 
-#include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/lab_registry.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/wavelab/envelope_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/filter_lab_view.hpp"
+#include "tonvel_ui/views/wavelab/graph_inspector_view.hpp"
 #include "tonvel_ui/views/wavelab/harmonic_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/loudness_history_view.hpp"
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
@@ -58,6 +57,8 @@ QWidget* make_spatial(const WaveLabToolParts& p) { return new SpatialLabView(p.s
 
 QWidget* make_harmonics(const WaveLabToolParts& p) { return new HarmonicLabView(p.signal); }
 
+QWidget* make_graph(const WaveLabToolParts& p) { return new GraphInspectorView(p.signal); }
+
 // Each tool's view adds its factory here, in its own row.
 constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::scope, make_scope},
@@ -69,24 +70,18 @@ constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::envelope, make_envelope},
     {WaveLabTool::filter, make_filter},
     {WaveLabTool::editor, make_editor},
-    {WaveLabTool::graph, nullptr},
+    {WaveLabTool::graph, make_graph},
     {WaveLabTool::loudness, make_loudness},
     {WaveLabTool::spatial, make_spatial},
 }};
 
 constexpr bool tool_views_in_order() {
   for (std::size_t i = 0; i < kWaveLabToolViews.size(); ++i) {
-    if (kWaveLabToolViews[i].tool != core::kWaveLabTools[i].tool) return false;
+    if (kWaveLabToolViews[i].tool != core::kWaveLabTools[i].tool || kWaveLabToolViews[i].make == nullptr) return false;
   }
   return kWaveLabToolViews.size() == core::kWaveLabTools.size();
 }
-static_assert(tool_views_in_order(), "one view row per tool, in the tools' order");
-
-QWidget* tool_not_built_yet(const core::WaveLabToolRow& row) {
-  return new tonvel_design::widgets::EmptyState(
-      QCoreApplication::translate("WaveLab", std::string(row.title).c_str()),
-      QCoreApplication::translate("WaveLab", "This tool is not available yet."), qt_text(row.symbol));
-}
+static_assert(tool_views_in_order(), "one view row with its factory per tool, in the tools' order");
 
 }  // namespace
 
@@ -95,7 +90,7 @@ std::span<const WaveLabToolView> wave_lab_tool_views() { return kWaveLabToolView
 QWidget* make_wave_lab_tool(WaveLabTool tool, const WaveLabToolParts& parts) {
   const WaveLabToolView& view = kWaveLabToolViews[static_cast<std::size_t>(tool)];
   const core::WaveLabToolRow& row = core::wave_lab_tool_row(tool);
-  QWidget* made = view.make ? view.make(parts) : tool_not_built_yet(row);
+  QWidget* made = view.make(parts);
   made->setObjectName(QStringLiteral("wavelab-tool-") + qt_text(row.raw));
   return made;
 }

@@ -95,22 +95,14 @@ class WaveLabToolsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // The table builds the live displays, the spectrogram, the waterfall, the
-  // editor, the envelope, filter and harmonic labs, the loudness history
-  // and the spatial lab; the other tools say they are not there yet; each
-  // view is named after its tool.
+  // The table builds every tool's view, each named after its tool.
   void theTableBuildsEachToolsView() {
     LabRig rig;
     for (const core::WaveLabToolRow& row : core::kWaveLabTools) {
       std::unique_ptr<QWidget> view(make_wave_lab_tool(row.tool, rig.tool_parts));
       QCOMPARE(view->objectName(), QStringLiteral("wavelab-tool-") + QString::fromUtf8(row.raw.data()));
-      const bool built = row.tool == core::WaveLabTool::scope || row.tool == core::WaveLabTool::spectrum ||
-                         row.tool == core::WaveLabTool::vector || row.tool == core::WaveLabTool::waterfall ||
-                         row.tool == core::WaveLabTool::editor || row.tool == core::WaveLabTool::spectrogram ||
-                         row.tool == core::WaveLabTool::envelope || row.tool == core::WaveLabTool::filter ||
-                         row.tool == core::WaveLabTool::loudness || row.tool == core::WaveLabTool::spatial ||
-                         row.tool == core::WaveLabTool::harmonics;
-      QCOMPARE(qobject_cast<tw::EmptyState*>(view.get()) == nullptr, built);
+      // Every tool has its own view, none a placeholder.
+      QVERIFY(qobject_cast<tw::EmptyState*>(view.get()) == nullptr);
     }
     QCOMPARE(wave_lab_tool_views().size(), core::kWaveLabTools.size());
   }

@@ -1,0 +1,66 @@
+// The wave lab's graph tool as a document window shows it: the wave lab
+// opened by the window's own workspace picker, the tool chosen in its list,
+// the graph listed after a compile, over the models' fake compiler.
+
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "qt_test_registry.hpp"
+#include "shell_fixture.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_ui/views/root_view.hpp"
+#include "tonvel_ui/views/wavelab/graph_inspector_view.hpp"
+#include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
+#include "tonvel_ui/views/window_toolbar.hpp"
+#include "zuph/document_window.hpp"
+
+using namespace zuph;
+using namespace zuph::testing;
+using tonvel_ui::core::Space;
+using tonvel_ui::views::GraphInspectorView;
+using tonvel_ui::views::WaveLabSpace;
+
+class GraphInspectorWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theWindowShowsTheCompiledGraphInTheWaveLab() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
+    auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
+    QVERIFY(space != nullptr);
+
+    QListWidget* tools = space->tool_list();
+    QListWidgetItem* graph_row = tools->item(static_cast<int>(tonvel_ui::core::WaveLabTool::graph));
+    QCOMPARE(graph_row->text(), QStringLiteral("DSP Graph"));
+    QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(graph_row).center());
+    QCOMPARE(shell.settings.value("waveLabTool")->toString(), QStringLiteral("graph"));
+    auto* view = qobject_cast<GraphInspectorView*>(space->tool_view());
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->objectName(), QStringLiteral("wavelab-tool-graph"));
+    QTRY_VERIFY(view->empty_state()->isVisible());
+    QCOMPARE(view->empty_state()->title(), QStringLiteral("No graph"));
+
+    // The window compiles; the tool asks the session for its graph.
+    auto* compiler = shell.compilers.front();
+    QVERIFY(compiler->answer_compile(tonvel_ui::models::testing::compiled()));
+    QCOMPARE(compiler->calls.back(), std::string("export_json graph"));
+    QVERIFY(compiler->answer_json(R"({"sample_rate": 48000, "nodes": [
+        {"id": 1, "kind": {"op": "instrument", "track": 1}, "channels_out": 2},
+        {"id": 2, "kind": {"op": "output"}, "channels_in": 2, "channels_out": 2}],
+        "edges": [{"from": 1, "to": 2}], "order": [1, 2]})"));
+    while (shell.executor.run_next()) {
+    }
+    auto* table = space->findChild<QTableWidget*>(QStringLiteral("graph-table"));
+    QVERIFY(table != nullptr);
+    QTRY_VERIFY(table->isVisible());
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 2)->text(), QString::fromUtf8("lead \u00B7 instrument"));
+    QVERIFY(!view->empty_state()->isVisible());
+  }
+};
+
+TONVEL_QT_TEST(GraphInspectorWindowTest)
+#include "graph_inspector_window_test.moc"
