@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "tonvel_design/widgets/paint.hpp"
@@ -111,14 +112,20 @@ void DocTextBlock::rebuild() {
     }
     cursor.insertText(qt_text(piece.text), format);
   }
-  // The width of the text unwrapped, for the size hint.
-  const qreal width = doc->textWidth();
-  doc->setTextWidth(-1);
-  natural_width_ = static_cast<int>(std::ceil(doc->idealWidth()));
-  doc->setTextWidth(width);
+  natural_width_ = natural_text_width();
   cached_width_ = -1;
   building_ = false;
   updateGeometry();
+}
+
+int DocTextBlock::natural_text_width() const {
+  // The editor holds its document to the width it lays it out at, whatever
+  // width is asked of the document itself, so the text measured there would
+  // read as wide as the widget happened to be: measure a copy.
+  const std::unique_ptr<QTextDocument> probe(document()->clone());
+  probe->setDocumentMargin(document()->documentMargin());
+  probe->setTextWidth(-1);
+  return static_cast<int>(std::ceil(probe->idealWidth()));
 }
 
 int DocTextBlock::heightForWidth(int width) const {

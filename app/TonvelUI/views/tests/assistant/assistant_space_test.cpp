@@ -436,7 +436,7 @@ class AssistantSpaceTest : public QObject {
     rig.set("assistantProvider", "local");
     QVERIFY(rig.open() != nullptr);
     AssistantSpace& space = *rig.space;
-    const QString long_text = QString(QStringLiteral("A long answer that wraps over several lines. ")).repeated(12);
+    const QString long_text = QString(QStringLiteral("A long answer that wraps over several lines. ")).repeated(40);
     auto exchange = [&](const QString& answer) {
       rig.answer(chat_answer(answer.toStdString()));
       rig.type_and_return(QStringLiteral("Question"));
@@ -459,6 +459,10 @@ class AssistantSpaceTest : public QObject {
     for (int i = 0; i < 4; ++i) exchange(i % 2 ? long_text : QStringLiteral("Short."));
     QCOMPARE(space.bubbles().size(), std::size_t{8});
     check_stacked();
+    // A long answer wraps at a readable width, however narrow its text was
+    // when it was last built.
+    QVERIFY2(space.bubbles()[3]->text_block()->width() >= 400,
+             qPrintable(QString::number(space.bubbles()[3]->text_block()->width())));
 
     std::vector<QRect> before;
     for (auto* bubble : space.bubbles()) before.push_back(bubble->geometry());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "qt_test_registry.hpp"
+#include "wave_lab_meters_picture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
@@ -224,6 +225,7 @@ class GraphInspectorViewTest : public QObject {
       QCoreApplication::processEvents();
       QVERIFY(tonvel_ui::testing::save_picture(*rig.view, QString::fromLatin1(name)));
     }
+    QVERIFY(views::testing::save_wave_lab_meters_pictures());
   }
 };
 

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "qt_test_registry.hpp"
+#include "wave_lab_meters_picture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"
@@ -193,6 +194,7 @@ class HarmonicLabViewTest : public QObject {
       QVERIFY(wait_until([&] { return view->current_content() == view->result_view(); }));
       QVERIFY(tonvel_ui::testing::save_picture(*space, QString::fromLatin1(name)));
     }
+    QVERIFY(views::testing::save_wave_lab_meters_pictures());
   }
 };
 

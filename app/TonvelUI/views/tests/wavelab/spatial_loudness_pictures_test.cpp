@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "qt_test_registry.hpp"
+#include "wave_lab_meters_picture.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/loudness_history.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
@@ -48,7 +49,7 @@ bool save_spatial_loudness_pictures(const QString& stem, const std::function<QWi
     if (!QTest::qWaitForWindowExposed(root.get())) return false;
     if (!tonvel_ui::testing::save_picture(*root, stem + QString::fromLatin1(suffix))) return false;
   }
-  return true;
+  return views::testing::save_wave_lab_meters_pictures();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // folder.
 
 #include <QString>
+#include <QStringList>
 
 class QImage;
 class QWidget;
@@ -20,5 +21,10 @@ QString picture_path(const QString& name);
 bool save_picture(const QImage& image, const QString& name);
 // Grabs `widget` as it is drawn now and writes it as `name`.
 bool save_picture(QWidget& widget, const QString& name);
+// Writes the pictures `parts`, two to a row, as one picture `name`, once
+// every part has been written by this run of the tests (so that it never
+// shows a part left from an earlier run); until then it does nothing.
+// False when the tiled picture cannot be written.
+bool save_tiled_picture(const QStringList& parts, const QString& name);
 
 }  // namespace tonvel_ui::testing

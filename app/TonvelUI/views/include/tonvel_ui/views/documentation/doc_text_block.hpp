@@ -43,6 +43,8 @@ class DocTextBlock : public QTextBrowser {
 
  private:
   void rebuild();
+  // The width of the text unwrapped, for the size hint.
+  int natural_text_width() const;
 
   std::vector<core::InlinePiece> pieces_;
   double line_spacing_;

@@ -3,7 +3,7 @@
 // of the tool's view. The workspace builds only the selected tool's view,
 // anew at every pick, so a tool's own state (an average, a measurement, an
 // edit) lives exactly as long as it is shown, while its settings stay
-// stored. A tool whose view is not built yet shows an empty state saying so.
+// stored.
 //
 // A tool's view is one row of kWaveLabToolViews (wave_lab_tools.cpp): a
 // function that takes the tool's parts and returns the new view (the
