@@ -13,13 +13,21 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace tonvel_render {
 
+// A reservation the system refuses (an announced length larger than its
+// memory) is not an error: the vector then grows as it fills, as far as
+// its contents really go.
 template <class T>
 void reserve_large(std::vector<T>& v, size_t count) {
-  v.reserve(count);
+  try {
+    v.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   // Below a few huge pages the advice is not worth a system call.
   constexpr size_t kAdviseFrom = size_t{8} << 20;
   const size_t bytes = v.capacity() * sizeof(T);

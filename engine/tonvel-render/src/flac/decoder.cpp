@@ -430,9 +430,15 @@ class Collector : public BlockSink {
 }  // namespace
 
 uint64_t frames_to_reserve(const StreamFormat& format, uint64_t stream_bytes) {
-  const uint64_t verbatim_frames =
-      (stream_bytes - format.frames_offset) * 8 / (uint64_t{format.channels} * format.bits_per_sample);
-  return std::min(format.total_frames, 2 * verbatim_frames);
+  const uint64_t bytes = stream_bytes > format.frames_offset ? stream_bytes - format.frames_offset : 0;
+  if (format.total_frames == 0) {
+    return 2 * (bytes * 8 / (uint64_t{format.channels} * format.bits_per_sample));
+  }
+  // The smallest frame: a 6-byte header (sync, codes, a one-byte frame
+  // number, CRC-8), one byte per subframe and the CRC-16.
+  const uint64_t smallest_frame = 8 + uint64_t{format.channels};
+  const uint64_t most_frames = (bytes / smallest_frame + 1) * 65536;
+  return std::min(format.total_frames, most_frames);
 }
 
 std::expected<void, std::string> read_residual(BitReader& reader, uint32_t order,

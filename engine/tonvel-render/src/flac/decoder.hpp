@@ -53,12 +53,14 @@ class BlockSink {
 };
 
 // The frames a sink holding a whole stream of `stream_bytes` bytes reserves
-// when told its format: the announced length, but never more than twice
-// what the bytes after the metadata would hold as verbatim samples (more
-// than any music compresses to), so a short file announcing a huge length
-// cannot force a huge allocation. A frame of constant subframes may stand
-// for 65536 frames, so a stream can hold more than this: the channels then
-// grow as frames decode, bounded by the frame limit.
+// when told its format, so that its channels are filled in place and never
+// moved: the announced length, but never more than the bytes after the
+// metadata can hold (every frame takes at least its header, a subframe
+// header per channel and its CRC, for at most 65536 samples), so a short
+// file announcing a huge length reserves no more than its size allows. The
+// reservation is address space: pages are provided only as they fill.
+// Without an announced length it is twice what the bytes would hold as
+// verbatim samples, and the channels grow beyond that as frames decode.
 uint64_t frames_to_reserve(const StreamFormat& format, uint64_t stream_bytes);
 
 // Decodes a stream as it is read: what is held at once is the frame being

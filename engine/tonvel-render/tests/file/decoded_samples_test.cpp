@@ -357,20 +357,37 @@ TEST(DecodedSamples, EveryFileDecodesToItsRecordedSamplesFromMemoryAndFromDisk) 
 // Reading from disk writes each sample once into channels reserved to
 // their length: what it allocates beyond the samples is a bounded scratch
 // (the FLAC decoder's read-ahead being the largest), never a copy of the
-// file nor channels grown by doubling.
+// file nor channels grown by doubling. A quiet tone compresses to a small
+// part of its verbatim size, as most music does, and is still reserved to
+// its announced length.
 TEST(DecodedSamples, ReadingFromDiskAllocatesTheSamplesAndABoundedScratch) {
   constexpr uint64_t kFrames = 1000003;
   constexpr uint64_t kScratch = uint64_t{3} << 20;
   tonvel_testing::TempDir dir;
-  const AudioData audio = pinned_audio(2, kFrames, 48000, 70);
+  const AudioData noise = pinned_audio(2, kFrames, 48000, 70);
+  AudioData tone;
+  tone.sample_rate = 48000;
+  for (int c = 0; c < 2; ++c) {
+    std::vector<float>& channel = tone.channels.emplace_back(kFrames);
+    for (size_t i = 0; i < kFrames; ++i) {
+      channel[i] = static_cast<float>(0.01 * std::sin(0.0577 * static_cast<double>(i) + c));
+    }
+  }
   struct Case {
+    const AudioData& audio;
     FileFormat format;
     SampleFormat sample_format;
   };
-  for (const Case& c : {Case{FileFormat::Wav, SampleFormat::Float32}, Case{FileFormat::Wav, SampleFormat::Pcm24},
-                        Case{FileFormat::Aiff, SampleFormat::Pcm16}, Case{FileFormat::Flac, SampleFormat::Pcm24}}) {
+  const Case cases[] = {{noise, FileFormat::Wav, SampleFormat::Float32},
+                        {noise, FileFormat::Wav, SampleFormat::Pcm24},
+                        {noise, FileFormat::Aiff, SampleFormat::Pcm16},
+                        {noise, FileFormat::Flac, SampleFormat::Pcm24},
+                        {tone, FileFormat::Flac, SampleFormat::Pcm16},
+                        {tone, FileFormat::Flac, SampleFormat::Pcm24}};
+  for (const Case& c : cases) {
     const auto path = dir / "long.bin";
-    write_bytes(path, writer_bytes(audio, c.format, c.sample_format));
+    const Bytes bytes = writer_bytes(c.audio, c.format, c.sample_format);
+    write_bytes(path, bytes);
     const uint64_t before = tonvel_testing::bytes_allocated_in_process();
     auto decoded = read_audio_file(path, ReadLimits{});
     const uint64_t used = tonvel_testing::bytes_allocated_in_process() - before;
@@ -379,7 +396,8 @@ TEST(DecodedSamples, ReadingFromDiskAllocatesTheSamplesAndABoundedScratch) {
     const uint64_t samples = 2 * kFrames * sizeof(float);
     EXPECT_GE(used, samples);
     EXPECT_LE(used, samples + kScratch) << "format " << static_cast<int>(c.format) << ", sample format "
-                                        << static_cast<int>(c.sample_format);
+                                        << static_cast<int>(c.sample_format) << ", " << bytes.size()
+                                        << " bytes";
   }
 }
 

@@ -15,6 +15,7 @@
 #include "flac/stream_info.hpp"
 #include "support/flac_builder.hpp"
 #include "support/music_like.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
 
 namespace tonvel_render::flac {
 namespace {
@@ -250,20 +251,29 @@ TEST(FlacDecoder, AnnouncedLengthAndLimit) {
 }
 
 TEST(FlacDecoder, HugeAnnouncedLengthReservesOnlyWhatTheBytesHold) {
-  // 100 bytes announcing 2^36 - 1 frames, read with no frame limit: the
-  // channels are not reserved for the announced length (which would be a
-  // quarter of a terabyte), and the stream fails on its own merits.
-  std::vector<uint8_t> bytes = stream_header(info_of(2, 16, (uint64_t{1} << 36) - 1));
-  FrameSpec spec;
-  spec.assignment = 1;
-  spec.block_size = 4;
-  append_frame(bytes, spec, [&](BitWriter& w) {
-    put_verbatim(w, {1, 2, 3, 4}, 16);
-    put_verbatim(w, {1, 2, 3, 4}, 16);
-  });
-  bytes.resize(100, 0xFF);
-  EXPECT_EQ(decode_error(bytes, std::numeric_limits<uint64_t>::max()),
-            "lost synchronisation in FLAC stream");
+  // 100 bytes announcing 2^36 - 1 frames, and 2^30 - 1 (what a machine
+  // could well reserve, 8 GiB), read with no frame limit: the channels are
+  // reserved only for what 100 bytes of frames can hold (a few megabytes),
+  // and the stream fails on its own merits.
+  auto short_stream = [](uint64_t announced) {
+    std::vector<uint8_t> bytes = stream_header(info_of(2, 16, announced));
+    FrameSpec spec;
+    spec.assignment = 1;
+    spec.block_size = 4;
+    append_frame(bytes, spec, [&](BitWriter& w) {
+      put_verbatim(w, {1, 2, 3, 4}, 16);
+      put_verbatim(w, {1, 2, 3, 4}, 16);
+    });
+    bytes.resize(100, 0xFF);
+    return bytes;
+  };
+  for (const uint64_t announced : {(uint64_t{1} << 30) - 1, (uint64_t{1} << 36) - 1}) {
+    const uint64_t before = tonvel_testing::bytes_allocated_in_process();
+    EXPECT_EQ(decode_error(short_stream(announced), std::numeric_limits<uint64_t>::max()),
+              "lost synchronisation in FLAC stream");
+    EXPECT_LT(tonvel_testing::bytes_allocated_in_process() - before, uint64_t{16} << 20) << announced;
+  }
+  std::vector<uint8_t> bytes = short_stream((uint64_t{1} << 36) - 1);
   bytes.resize(kStreamHeaderBytes + 28);  // header 8, subframes 18, CRC 2
   EXPECT_EQ(decode_error(bytes, std::numeric_limits<uint64_t>::max()),
             "FLAC stream announced 68719476735 frames but holds 4");
