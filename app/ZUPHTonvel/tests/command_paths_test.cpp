@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_base/read_file.hpp"
 #include "tonvel_testing/temp_dir.hpp"

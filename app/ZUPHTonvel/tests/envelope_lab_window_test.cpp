@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 
 using namespace zuph;

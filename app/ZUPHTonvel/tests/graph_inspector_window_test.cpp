@@ -6,7 +6,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/views/root_view.hpp"

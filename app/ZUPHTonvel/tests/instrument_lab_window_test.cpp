@@ -16,7 +16,7 @@
 #include <QToolButton>
 #include <set>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/instrument_lab/audition_keyboard.hpp"

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/views/root_view.hpp"

@@ -18,7 +18,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -229,17 +229,14 @@ class WaterfallWindowTest : public QObject {
 
 TONVEL_QT_TEST(WaterfallWindowTest)
 
-// Needs a GL context: skipped without one, except where the run demands it
-// (TONVEL_REQUIRE_GL, set by the tonvel_ui_gl test).
+// Needs a GL context: the runner leaves it out where the platform offers
+// none (offscreen), and the tonvel_ui_gl test runs it on a virtual display,
+// where a context must be made.
 class WaterfallGLTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    if (tonvel_ui::views::waterfall_gl_available()) return;
-    if (qEnvironmentVariableIsSet("TONVEL_REQUIRE_GL")) QFAIL("no OpenGL context could be made");
-    QSKIP("no OpenGL here");
-  }
+  void initTestCase() { QVERIFY2(tonvel_ui::views::waterfall_gl_available(), "no OpenGL context could be made"); }
 
   // A whole file is analysed once; its redraws hand equal data, which is
   // not uploaded again, while a new floor is.
@@ -394,6 +391,6 @@ class WaterfallGLTest : public QObject {
   }
 };
 
-TONVEL_QT_TEST(WaterfallGLTest)
+TONVEL_QT_TEST_NEEDING(WaterfallGLTest, opengl)
 
 #include "waterfall_window_test.moc"

@@ -18,7 +18,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_design/widgets/indicators.hpp"

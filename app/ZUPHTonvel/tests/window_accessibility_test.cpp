@@ -10,8 +10,8 @@
 #include <QSlider>
 #include <QTest>
 
-#include "accessible_text.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/accessible_text.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_design/widgets/fader.hpp"
 #include "tonvel_design/widgets/level_meter.hpp"
@@ -30,8 +30,8 @@ using tonvel_ui::core::Space;
 using tonvel_ui::models::testing::compiled;
 using tonvel_ui::models::testing::two_tracks;
 namespace tw = tonvel_design::widgets;
-using tw::test_support::accessible_numbers;
-using tw::test_support::accessible_text;
+using tonvel_design::qt_testing::accessible_numbers;
+using tonvel_design::qt_testing::accessible_text;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <fstream>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"

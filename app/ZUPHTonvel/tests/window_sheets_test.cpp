@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/bundled_examples.hpp"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/accessible_tabs.hpp"
 
 using namespace tonvel_design::widgets;

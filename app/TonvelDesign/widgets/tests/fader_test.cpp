@@ -4,14 +4,14 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "accessible_text.hpp"
-#include "input_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/accessible_text.hpp"
+#include "tonvel_design/testing/input_support.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/fader.hpp"
 #include "tonvel_design/widgets/pan_control.hpp"
 
 using namespace tonvel_design::widgets;
-using namespace tonvel_design::widgets::test_support;
+using namespace tonvel_design::qt_testing;
 
 namespace {
 

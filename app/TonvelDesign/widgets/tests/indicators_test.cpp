@@ -2,8 +2,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "accessible_text.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/accessible_text.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/level_meter.hpp"
@@ -11,7 +11,7 @@
 
 using namespace tonvel_design;
 using namespace tonvel_design::widgets;
-using tonvel_design::widgets::test_support::accessible_text;
+using tonvel_design::qt_testing::accessible_text;
 
 class IndicatorsTest : public QObject {
   Q_OBJECT

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/level_meter.hpp"
 #include "tonvel_design/widgets/paint.hpp"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/symbols.hpp"
 #include "tonvel_design/core/tokens.hpp"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/symbols.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"

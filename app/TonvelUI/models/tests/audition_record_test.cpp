@@ -5,7 +5,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/studio/audition_record.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"

@@ -1,7 +1,7 @@
 #include <QTest>
 #include <chrono>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_project/locations.hpp"
 #include "tonvel_ui/models/templates.hpp"

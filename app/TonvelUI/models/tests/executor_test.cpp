@@ -4,7 +4,7 @@
 #include <future>
 #include <vector>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/testing/manual_executor.hpp"
 

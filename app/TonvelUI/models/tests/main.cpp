@@ -1,20 +1,21 @@
-// Runs every registered QtTest class of the models under QCoreApplication;
-// the exit code counts the failures.
+// The main of the models' test binary: each registered QtTest class runs in
+// its own process under a QCoreApplication.
 
 #include <QCoreApplication>
 #include <cstdlib>
 
-#include "qt_test_registry.hpp"
 #include "package_layout.hpp"
+#include "tonvel_design/testing/qt_test_runner.hpp"
 
 int main(int argc, char** argv) {
-  // Previews and backups go to the user's cache and data folders; here they
-  // go to a private folder that goes away with the run.
-  tonvel_project::testing::TempDir home;
-  ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-  QCoreApplication app(argc, argv);
-  int failures = 0;
-  for (const auto& run : tonvel_design::widgets::test_support::qt_tests()) failures += run(argc, argv);
-  return failures;
+  return tonvel_design::qt_testing::run_qt_test_binary(
+      argc, argv, [](int child_argc, char** child_argv, const std::function<int(int, char**)>& run) {
+        // Previews and backups go to the user's cache and data folders; here
+        // they go to a private folder that goes away with the class's run.
+        tonvel_project::testing::TempDir home;
+        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        QCoreApplication app(child_argc, child_argv);
+        return run(child_argc, child_argv);
+      });
 }

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <memory>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/studio/mixer_panel_registry.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 

@@ -1,7 +1,7 @@
 #include <QTest>
 #include <future>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/palette_target.hpp"
 #include "tonvel_ui/models/source_edits.hpp"

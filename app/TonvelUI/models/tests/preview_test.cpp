@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "engine_window.hpp"
 #include "package_layout.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"

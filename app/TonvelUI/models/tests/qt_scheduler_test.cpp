@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/qt_scheduler.hpp"
 
 using namespace tonvel_ui::models;

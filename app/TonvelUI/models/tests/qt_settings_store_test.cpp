@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/models/audio_service.hpp"

@@ -1,7 +1,7 @@
 #include <QTest>
 #include <functional>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 

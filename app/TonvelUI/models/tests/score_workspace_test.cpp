@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/score/score_workspace.hpp"

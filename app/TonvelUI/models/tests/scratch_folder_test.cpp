@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "package_layout.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/scratch_folder.hpp"
 
 using tonvel_ui::models::ScratchFolder;

@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_testing/alloc_counter.hpp"

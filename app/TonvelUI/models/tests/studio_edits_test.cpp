@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "code_editor_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_bridge/compiler_session.hpp"
 #include "tonvel_ui/views/code/find_field.hpp"
 

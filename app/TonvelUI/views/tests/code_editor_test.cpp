@@ -8,7 +8,7 @@
 #include <QTextBlock>
 
 #include "code_editor_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/views/window_shortcuts.hpp"
 
 using namespace tonvel_ui;

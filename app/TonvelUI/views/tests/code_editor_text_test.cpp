@@ -7,7 +7,7 @@
 #include <QTextBlock>
 
 #include "code_editor_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/views/code/line_gutter.hpp"
 
 using namespace tonvel_ui;

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/midi_backend.hpp"

@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <limits>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/compiler_inspector.hpp"

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 
 using namespace tonvel_ui;

@@ -13,9 +13,9 @@
 #include <QTest>
 #include <memory>
 
-#include "input_support.hpp"
+#include "tonvel_design/testing/input_support.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/fader.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/level_meter.hpp"
@@ -38,7 +38,7 @@ using namespace tonvel_ui::views;
 using namespace tonvel_ui::models::testing;
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
-namespace ts = tonvel_design::widgets::test_support;
+namespace ts = tonvel_design::qt_testing;
 using tonvel_bridge::StripID;
 using tonvel_bridge::StripKind;
 

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/palette_search.hpp"

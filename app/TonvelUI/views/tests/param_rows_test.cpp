@@ -7,14 +7,14 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "input_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/input_support.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/param_rows.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
-namespace ts = tonvel_design::widgets::test_support;
+namespace ts = tonvel_design::qt_testing;
 
 namespace {
 

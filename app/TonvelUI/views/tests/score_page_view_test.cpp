@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/core/score/score_layout.hpp"
 #include "tonvel_ui/views/score/score_page_view.hpp"
 

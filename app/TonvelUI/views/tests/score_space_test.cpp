@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/score/score_renderer.hpp"

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <limits>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/alsa_midi_backend.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
 #include "tonvel_ui/models/settings_store.hpp"

@@ -18,7 +18,7 @@
 #include <type_traits>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_value.hpp"
 #include "tonvel_design/widgets/paint.hpp"

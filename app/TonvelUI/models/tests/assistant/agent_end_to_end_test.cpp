@@ -9,7 +9,7 @@
 #include "agent_test_support.hpp"
 #include "fake_http_server.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/assistant/anthropic_provider.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/assistant/url_session_transport.hpp"

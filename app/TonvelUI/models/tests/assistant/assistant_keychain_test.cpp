@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "tonvel_ui/testing/fake_secret_store.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_ui/models/assistant/qt_keychain_store.hpp"
 

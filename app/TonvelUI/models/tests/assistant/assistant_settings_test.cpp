@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/assistant/cancellation.hpp"
 #include "tonvel_ui/models/assistant/make_provider.hpp"
 #include "tonvel_ui/models/settings_store.hpp"

@@ -3,7 +3,7 @@
 
 #include "fake_http_server.hpp"
 #include "tonvel_ui/testing/fake_transport.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/core/assistant/anthropic_messages.hpp"
 #include "tonvel_ui/core/assistant/openai_chat.hpp"
 #include "tonvel_ui/models/assistant/anthropic_provider.hpp"

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 
 using namespace tonvel_ui::models;
 using tonvel_ui::core::AssistantProviderKind;

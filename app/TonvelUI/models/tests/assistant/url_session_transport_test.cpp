@@ -8,7 +8,7 @@
 
 #include "assistant/transport_proxy.hpp"
 #include "fake_http_server.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "transport_test_support.hpp"
 

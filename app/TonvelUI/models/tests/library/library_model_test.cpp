@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/library/library_insertion.hpp"

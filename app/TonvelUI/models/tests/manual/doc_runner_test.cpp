@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "package_layout.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "manual_reference.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_bridge/audio_backend.hpp"
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_bridge/sound_output.hpp"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/core/wavelab/envelope_lab.hpp"
 #include "tonvel_ui/models/audio_service.hpp"

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "engine_window.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 

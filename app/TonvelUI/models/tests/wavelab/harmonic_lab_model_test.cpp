@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "engine_window.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"
 #include "tonvel_ui/models/wavelab/harmonic_lab_model.hpp"

@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "assistant_fixture.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"

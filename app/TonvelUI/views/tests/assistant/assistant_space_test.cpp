@@ -21,7 +21,7 @@
 #include <QToolButton>
 
 #include "assistant_fixture.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/core/assistant/message_text.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/assistant/assistant_settings.hpp"

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"

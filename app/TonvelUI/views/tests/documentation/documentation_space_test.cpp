@@ -16,7 +16,7 @@
 
 #include "docs_fixture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
 #include "tonvel_ui/views/documentation/code_block_view.hpp"

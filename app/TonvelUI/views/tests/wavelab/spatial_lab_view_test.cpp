@@ -5,7 +5,7 @@
 #include <QAccessible>
 #include <QTest>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"

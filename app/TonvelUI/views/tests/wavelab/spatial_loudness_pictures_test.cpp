@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "wave_lab_meters_picture.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/loudness_history.hpp"

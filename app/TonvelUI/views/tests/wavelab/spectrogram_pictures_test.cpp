@@ -10,7 +10,7 @@
 #include <QTest>
 #include <memory>
 
-#include "qt_test_registry.hpp"
+#include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_picture.hpp"

@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-namespace tonvel_design::widgets::test_support {
+namespace tonvel_design::qt_testing {
 
 inline void mouse(QWidget& w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
                   Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -40,4 +40,4 @@ inline bool key(QWidget& w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier,
   return e.isAccepted();
 }
 
-}  // namespace tonvel_design::widgets::test_support
+}  // namespace tonvel_design::qt_testing

@@ -6,7 +6,7 @@
 #include <QAccessible>
 #include <QList>
 
-namespace tonvel_design::widgets::test_support {
+namespace tonvel_design::qt_testing {
 
 inline QString accessible_text(QObject* object) {
   QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(object)->textInterface();
@@ -21,4 +21,4 @@ inline QList<double> accessible_numbers(QObject* object) {
           value->minimumStepSize().toDouble()};
 }
 
-}  // namespace tonvel_design::widgets::test_support
+}  // namespace tonvel_design::qt_testing
