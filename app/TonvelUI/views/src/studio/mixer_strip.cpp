@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_hidden.hpp"
 #include "tonvel_design/widgets/fader.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/level_meter.hpp"
@@ -122,6 +123,8 @@ MixerStrip::MixerStrip(models::StudioEdits& edits, const core::StripValues& valu
   pan_->setFixedHeight(static_cast<int>(td::pan::kHeight));
   pan_text_ = new TokenLabel({}, td::fonts::caption, td::ColorToken::textSecondary);
   pan_text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  // The pan control says its value itself.
+  tw::hide_from_accessibility(*pan_text_);
   pan_column->addWidget(pan_);
   pan_column->addWidget(pan_text_);
   pan_spacer_ = new QWidget;
@@ -156,6 +159,8 @@ MixerStrip::MixerStrip(models::StudioEdits& edits, const core::StripValues& valu
 
   gain_ = new TokenLabel({}, td::fonts::value, td::ColorToken::text);
   gain_->setAlignment(Qt::AlignHCenter);
+  // The fader says its value itself.
+  tw::hide_from_accessibility(*gain_);
   peak_ = new TokenLabel({}, td::fonts::caption, td::ColorToken::textTertiary);
   peak_->setAlignment(Qt::AlignHCenter);
   peak_->setToolTip(qt_text(strip_text::kPeakHoldHelp));

@@ -99,10 +99,11 @@ void TrackHeader::set_track(const tonvel_bridge::TimelineTrack& track) {
   name_->set_full_text(qt_text(track_.name));
   subtitle_->set_full_text(qt_text(core::track_subtitle(track_)));
   gain_->set_full_text(qt_text(core::track_gain_text(track_.gain_db)));
-  for (const auto& [chip, help, on] : {std::tuple{mute_, core::mute_help(track_), track_.mute},
-                                       std::tuple{solo_, core::solo_help(track_), track_.solo}}) {
+  for (const auto& [chip, help, name, on] :
+       {std::tuple{mute_, core::mute_help(track_), core::mute_name(track_), track_.mute},
+        std::tuple{solo_, core::solo_help(track_), core::solo_name(track_), track_.solo}}) {
     chip->setToolTip(qt_text(help));
-    chip->setAccessibleName(qt_text(help));
+    chip->setAccessibleName(qt_text(name));
     if (chip->isChecked() != on) chip->setChecked(on);
   }
   refresh();
