@@ -190,6 +190,66 @@ class WindowAccessibilityTest : public QObject {
     QCOMPARE(names.size(), QSet<QString>(names.begin(), names.end()).size());
   }
 
+  // A switch toggled by its accessibility action acts as a click does: the
+  // model changes once (one undo step takes it back), and the same switch
+  // in its other place follows. The header's and the strip's switches say
+  // which is which.
+  void aSwitchesToggleActionReachesTheModel() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::studio);
+    auto& model = w->root().model();
+    auto& undo = w->root().undo_manager();
+    QWidget* space = w->root().workspace();
+    auto* strip_mute = named<QAbstractButton>(space, "Mute piano in the mixer");
+    auto* header_mute = named<QAbstractButton>(space, "Mute piano in the timeline");
+    auto* strip_solo = named<QAbstractButton>(space, "Solo piano in the mixer");
+    auto* header_solo = named<QAbstractButton>(space, "Solo piano in the timeline");
+    QVERIFY(strip_mute && header_mute && strip_solo && header_solo);
+    const auto track = [&] { return model.compile_cycle().timeline()->tracks[0]; };
+    const auto toggle = [](QAbstractButton* b) {
+      QAccessibleActionInterface* actions = accessible(b)->actionInterface();
+      QVERIFY(actions && actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+      actions->doAction(QAccessibleActionInterface::toggleAction());
+    };
+
+    toggle(strip_mute);
+    QVERIFY(track().mute);
+    QVERIFY(strip_mute->isChecked() && header_mute->isChecked());
+    QVERIFY(accessible(header_mute)->state().checked);
+    QCOMPARE(undo.undo_action_name(), QString("Mute"));
+    // One step: its undo takes the override away (the next compile shows
+    // it) and leaves nothing more to undo.
+    undo.undo();
+    QVERIFY(model.project().studio().overrides.strips.empty());
+    QVERIFY(!undo.can_undo());
+
+    toggle(header_solo);
+    QVERIFY(track().solo);
+    QVERIFY(strip_solo->isChecked() && header_solo->isChecked());
+    toggle(strip_solo);
+    QVERIFY(!track().solo);
+    QVERIFY(!strip_solo->isChecked() && !header_solo->isChecked());
+    // A change of the mark made in code acts the same.
+    header_solo->setChecked(true);
+    QVERIFY(track().solo && strip_solo->isChecked());
+
+    // The transport's switches too.
+    QWidget* toolbar = w->root().toolbar();
+    auto* cycle = named<QAbstractButton>(toolbar, "Cycle");
+    auto* metronome = named<QAbstractButton>(toolbar, "Metronome");
+    QVERIFY(cycle && metronome);
+    toggle(cycle);
+    QVERIFY(model.project().studio().loop_enabled);
+    QVERIFY(cycle->isChecked());
+    QCOMPARE(undo.undo_action_name(), QString("Cycle"));
+    toggle(metronome);
+    QVERIFY(model.project().studio().metronome);
+    undo.undo();
+    QVERIFY(!model.project().studio().metronome && !metronome->isChecked());
+    undo.undo();
+    QVERIFY(!model.project().studio().loop_enabled && !cycle->isChecked());
+  }
+
   // Each thing is read once: a compiler phase row is one element named by
   // the phase and its time; a strip's gain and pan, and the monitor level,
   // are read by their controls alone; the zoom's symbols are not read at

@@ -16,6 +16,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
+#include "tonvel_ui/views/check_binding.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
@@ -85,8 +86,10 @@ TrackHeader::TrackHeader(models::DocumentModel& model, const tonvel_bridge::Time
   row->addLayout(text, 1);
   row->addLayout(meter_column);
 
-  connect(mute_, &QAbstractButton::clicked, this, [this](bool on) { model_.studio_edits().set_mute(strip_of(track_), on); });
-  connect(solo_, &QAbstractButton::clicked, this, [this](bool on) { model_.studio_edits().set_solo(strip_of(track_), on); });
+  bind_check(
+      *mute_, [this] { return track_.mute; }, [this](bool on) { model_.studio_edits().set_mute(strip_of(track_), on); });
+  bind_check(
+      *solo_, [this] { return track_.solo; }, [this](bool on) { model_.studio_edits().set_solo(strip_of(track_), on); });
   set_track(track);
 }
 
