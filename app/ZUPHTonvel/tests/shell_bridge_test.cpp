@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QProcess>
+#include <algorithm>
 #include <QTest>
 #include <fstream>
 
@@ -19,6 +20,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/core/run_state.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
@@ -31,6 +33,13 @@ using tonvel_ui::models::TransportState;
 namespace {
 
 struct BridgeShell {
+  BridgeShell() = default;
+  // The null output consumes its buffers `speed` times faster than a device.
+  explicit BridgeShell(double speed)
+      : audio{std::make_unique<tonvel_ui::models::BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>(
+                  tonvel_bridge::NullAudioOutput::Device{.speed = speed})),
+              settings} {}
+
   tonvel_ui::models::MemorySettings settings;
   tonvel_ui::models::AudioService audio{
       std::make_unique<tonvel_ui::models::BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()),
@@ -140,6 +149,83 @@ class ShellBridgeTest : public QObject {
     QTest::mouseClick(w->root().toolbar()->compile_button(), Qt::LeftButton);
     QVERIFY(wait_until([&] { return model.transport().loaded_revision() == edited; }));
     QVERIFY(model.transport().is_playing());
+  }
+
+  // With Loop off, playback stops by itself at the end of the piece once
+  // its tail has rung out: the toolbar says Play again, the run state is
+  // Ready, the position stays past the end, and the next play starts from
+  // the top. With Loop on it plays round.
+  void playbackStopsAtTheEndUnlessTheLoopIsOn() {
+    BridgeShell shell(8.0);
+    DocumentWindow* w = shell.compiled_window();
+    QVERIFY(w);
+    auto& model = w->root().model();
+    auto& transport = model.transport();
+    auto& cycle = model.compile_cycle();
+    model.sources().replace_text(
+        "import std.music\nimport std.instruments\n\ncomposition \"Short\" {\n    tempo 240bpm\n"
+        "    instrument hit: Marimba {\n        play C5 duration 1/8\n    }\n}\n",
+        model.project().main_path(), "Replace");
+    const auto tick = [&] { shell.clock.advance(tonvel_ui::models::Transport::kTickInterval); };
+
+    // The ticks follow the engine once it plays (it hears the command one
+    // buffer later).
+    QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(wait_until([&] { return transport.is_playing(); }));
+    QVERIFY(playing_in_engine(shell.audio));
+    QVERIFY(cycle.last_compile_succeeded());
+    const double end = cycle.timeline()->duration_sec;
+    QVERIFY(end > 0 && end < 1);
+    QVERIFY(wait_until([&] {
+      tick();
+      return !transport.is_playing();
+    }));
+    QVERIFY(transport.position() >= end);
+    QVERIFY(transport.position() < end + 30);
+    QCOMPARE(w->action("play")->text(), QString("Play"));
+    QVERIFY(cycle.run_state() == tonvel_ui::core::RunState::ready());
+    QVERIFY(wait_until([&] { return shell.audio.engine().state() == TransportState::paused; }));
+    // The engine stays where it stopped.
+    tick();
+    const double stopped_at = transport.position();
+    const double engine_at = shell.audio.engine().position();
+    for (int i = 0; i < 5; ++i) tick();
+    QCOMPARE(transport.position(), stopped_at);
+    QCOMPARE(shell.audio.engine().position(), engine_at);
+
+    // The next play starts from the top, and ends again.
+    QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(transport.is_playing());
+    QVERIFY(playing_in_engine(shell.audio));
+    QVERIFY(wait_until([&] {
+      tick();
+      return transport.position() < stopped_at;
+    }));
+    QVERIFY(wait_until([&] {
+      tick();
+      return !transport.is_playing();
+    }));
+
+    // The toolbar's Cycle (over the whole piece), from the start: it comes
+    // round twice and still plays.
+    w->action("cycle")->trigger();
+    QVERIFY(model.project().studio().loop_enabled);
+    w->action("start")->trigger();
+    // The cycle changed the document: play compiles it first.
+    QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(wait_until([&] { return transport.is_playing(); }));
+    QVERIFY(playing_in_engine(shell.audio));
+    for (int round = 0; round < 2; ++round) {
+      double furthest = 0;
+      QVERIFY(wait_until([&] {
+        tick();
+        furthest = std::max(furthest, transport.position());
+        return transport.position() < furthest;
+      }));
+      QVERIFY(transport.is_playing());
+    }
+    QVERIFY(transport.is_playing());
+    QVERIFY(w->action("play")->text() == QString("Pause"));
   }
 
   // Ctrl+3 shows the studio with the keys in it: Space plays and pauses,

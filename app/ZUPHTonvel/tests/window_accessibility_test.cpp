@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/status_bar.hpp"
+#include "tonvel_ui/views/studio/mixer_strip.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
 
 using namespace zuph;
@@ -175,7 +177,8 @@ class WindowAccessibilityTest : public QObject {
     DocumentWindow* w = compiled_window(shell, Space::studio);
     QWidget* mixer = w->findChild<QWidget*>("mixer");
     QVERIFY(mixer != nullptr);
-    for (const char* name : {"piano gain", "piano pan", "Mute piano", "Solo piano", "lead gain", "Mute lead"}) {
+    for (const char* name : {"piano gain", "piano pan", "Mute piano in the mixer", "Solo piano in the mixer", "lead gain",
+                             "Mute lead in the mixer"}) {
       QVERIFY2(named<QWidget>(mixer, QString::fromUtf8(name)) != nullptr, name);
     }
     QStringList names;
@@ -185,6 +188,118 @@ class WindowAccessibilityTest : public QObject {
     }
     names.removeAll(QString());
     QCOMPARE(names.size(), QSet<QString>(names.begin(), names.end()).size());
+  }
+
+  // A switch toggled by its accessibility action acts as a click does: the
+  // model changes once (one undo step takes it back), and the same switch
+  // in its other place follows. The header's and the strip's switches say
+  // which is which.
+  void aSwitchesToggleActionReachesTheModel() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::studio);
+    auto& model = w->root().model();
+    auto& undo = w->root().undo_manager();
+    QWidget* space = w->root().workspace();
+    auto* strip_mute = named<QAbstractButton>(space, "Mute piano in the mixer");
+    auto* header_mute = named<QAbstractButton>(space, "Mute piano in the timeline");
+    auto* strip_solo = named<QAbstractButton>(space, "Solo piano in the mixer");
+    auto* header_solo = named<QAbstractButton>(space, "Solo piano in the timeline");
+    QVERIFY(strip_mute && header_mute && strip_solo && header_solo);
+    const auto track = [&] { return model.compile_cycle().timeline()->tracks[0]; };
+    const auto toggle = [](QAbstractButton* b) {
+      QAccessibleActionInterface* actions = accessible(b)->actionInterface();
+      QVERIFY(actions && actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+      actions->doAction(QAccessibleActionInterface::toggleAction());
+    };
+
+    toggle(strip_mute);
+    QVERIFY(track().mute);
+    QVERIFY(strip_mute->isChecked() && header_mute->isChecked());
+    QVERIFY(accessible(header_mute)->state().checked);
+    QCOMPARE(undo.undo_action_name(), QString("Mute"));
+    // One step: its undo takes the override away (the next compile shows
+    // it) and leaves nothing more to undo.
+    undo.undo();
+    QVERIFY(model.project().studio().overrides.strips.empty());
+    QVERIFY(!undo.can_undo());
+
+    toggle(header_solo);
+    QVERIFY(track().solo);
+    QVERIFY(strip_solo->isChecked() && header_solo->isChecked());
+    toggle(strip_solo);
+    QVERIFY(!track().solo);
+    QVERIFY(!strip_solo->isChecked() && !header_solo->isChecked());
+    // A change of the mark made in code acts the same.
+    header_solo->setChecked(true);
+    QVERIFY(track().solo && strip_solo->isChecked());
+
+    // The transport's switches too.
+    QWidget* toolbar = w->root().toolbar();
+    auto* cycle = named<QAbstractButton>(toolbar, "Cycle");
+    auto* metronome = named<QAbstractButton>(toolbar, "Metronome");
+    QVERIFY(cycle && metronome);
+    toggle(cycle);
+    QVERIFY(model.project().studio().loop_enabled);
+    QVERIFY(cycle->isChecked());
+    QCOMPARE(undo.undo_action_name(), QString("Cycle"));
+    toggle(metronome);
+    QVERIFY(model.project().studio().metronome);
+    undo.undo();
+    QVERIFY(!model.project().studio().metronome && !metronome->isChecked());
+    undo.undo();
+    QVERIFY(!model.project().studio().loop_enabled && !cycle->isChecked());
+  }
+
+  // Each thing is read once: a compiler phase row is one element named by
+  // the phase and its time; a strip's gain and pan, and the monitor level,
+  // are read by their controls alone; the zoom's symbols are not read at
+  // all.
+  void whatOneElementSaysNoOtherRepeats() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::compiler);
+    // What a screen reader reaches under `root`: shown widgets whose
+    // element is not hidden, each with its name and its text.
+    const auto readings = [](QWidget* root) {
+      QStringList out;
+      for (QWidget* widget : root->findChildren<QWidget*>()) {
+        QAccessibleInterface* a = accessible(widget);
+        if (!widget->isVisible() || a->state().invisible) continue;
+        out << a->text(QAccessible::Name) + QStringLiteral(" | ") + accessible_text(widget);
+      }
+      return out;
+    };
+    const QStringList compiler = readings(w->root().workspace());
+    const QStringList parser = compiler.filter(QStringLiteral("Parser"));
+    QCOMPARE(parser.size(), 1);
+    QVERIFY2(parser[0].startsWith(QStringLiteral("Parser: ")) && parser[0].endsWith(QStringLiteral(" | ")),
+             qPrintable(parser[0]));
+    QCOMPARE(compiler.filter(QStringLiteral("tokens to AST")).size(), 0);
+    for (QWidget* widget : w->root().workspace()->findChildren<QWidget*>()) {
+      if (accessible(widget)->text(QAccessible::Name).startsWith(QStringLiteral("Parser: ")))
+        QCOMPARE(accessible(widget)->text(QAccessible::Description), QString("tokens to AST, with error recovery"));
+    }
+
+    w->root().model().set_space(Space::studio);
+    QCoreApplication::processEvents();
+    const QStringList studio = readings(w->root().workspace());
+    for (const QString& reading : studio) {
+      for (const QString& part : reading.split(QStringLiteral(" | "))) {
+        QVERIFY2(part != QString::fromUtf8("\u2212") && part != QStringLiteral("+"), qPrintable(reading));
+      }
+    }
+    tonvel_ui::views::MixerStrip* piano = nullptr;
+    for (auto* strip : w->findChildren<tonvel_ui::views::MixerStrip*>()) {
+      if (strip->accessibleName() == QStringLiteral("piano")) piano = strip;
+    }
+    QVERIFY(piano != nullptr);
+    const QStringList strip = readings(piano);
+    QCOMPARE(strip.filter(QStringLiteral("+0.0 dB")), QStringList{QStringLiteral("piano gain | +0.0 dB")});
+    QCOMPARE(strip.filter(QRegularExpression(QStringLiteral("\\| C$"))), QStringList{QStringLiteral("piano pan | C")});
+    // The monitor level by its slider alone.
+    QSlider* monitor = w->root().status_bar()->monitor_slider();
+    const QString level = accessible_text(monitor);
+    QVERIFY(!level.isEmpty());
+    QCOMPARE(readings(w->root().status_bar()).filter(level), QStringList{QStringLiteral("Monitor level | ") + level});
   }
 
   void theWorkspacePickerIsTabsThatAPressChooses() {

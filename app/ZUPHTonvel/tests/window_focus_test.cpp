@@ -17,6 +17,7 @@
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/code/code_editor.hpp"
 #include "tonvel_ui/views/code/code_space.hpp"
 #include "tonvel_ui/views/code/console_view.hpp"
@@ -81,6 +82,58 @@ class WindowFocusTest : public QObject {
       QVERIFY(!option->hasFocus());
       QVERIFY(focus_inside(w->root().workspace()));
     }
+  }
+
+  // Tab indents in the editor; Ctrl+Tab and Ctrl+Shift+Tab (however the
+  // platform names the shifted key) leave it for the next and the previous
+  // control of the window.
+  void ctrlTabLeavesTheEditorAndTabIndents() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    auto& editor = shown_code(w)->editor();
+    QVERIFY(editor.hasFocus());
+    const std::size_t before = editor.text().size();
+    QTest::keyClick(&editor, Qt::Key_Tab);
+    QVERIFY(editor.hasFocus());
+    QVERIFY(editor.text().size() > before);
+    const std::size_t indented = editor.text().size();
+
+    QTest::keyClick(&editor, Qt::Key_Tab, Qt::ControlModifier);
+    QWidget* next = QApplication::focusWidget();
+    QVERIFY(next != nullptr && next != &editor);
+    QVERIFY(w->isAncestorOf(next));
+    for (auto [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier},
+                                  std::pair{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}}) {
+      editor.setFocus(Qt::OtherFocusReason);
+      QVERIFY(editor.hasFocus());
+      QTest::keyClick(&editor, key, modifiers);
+      QWidget* previous = QApplication::focusWidget();
+      QVERIFY(previous != nullptr && previous != &editor && previous != next);
+      QVERIFY(w->isAncestorOf(previous));
+    }
+    // Leaving typed nothing.
+    QCOMPARE(editor.text().size(), indented);
+  }
+
+  // The studio's ruler, which assistive technologies adjust, is reached by
+  // Tab, and its arrow keys step the playhead by a bar.
+  void tabReachesTheRulerWhoseArrowsStepThePlayhead() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    tonvel_bridge::Timeline t = tonvel_ui::models::testing::two_tracks(92.5);
+    add_bars_at_96_bpm(t);
+    QVERIFY(shell.compilers.back()->answer_compile(tonvel_ui::models::testing::compiled(t)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::ControlModifier);
+    QWidget* ruler = w->root().workspace()->findChild<QWidget*>(QStringLiteral("timeline-ruler"));
+    QVERIFY(ruler != nullptr);
+    for (int i = 0; i < 40 && !ruler->hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(ruler->hasFocus());
+    auto& transport = w->root().model().transport();
+    QTest::keyClick(ruler, Qt::Key_Right);
+    QTest::keyClick(ruler, Qt::Key_Right);
+    QCOMPARE(transport.position(), 5.0);
+    QTest::keyClick(ruler, Qt::Key_Left);
+    QCOMPARE(transport.position(), 2.5);
   }
 
   // A click on a fix button applies the fix and leaves the keys in the

@@ -3,8 +3,10 @@
 // palette request in another mode replaces the palette, closing clears the
 // window's state, and an example opens as a copy in a window of its own.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -157,6 +159,30 @@ class WindowSheetsTest : public QObject {
     QCOMPARE(b->root().palette_mode(), std::nullopt);
     QVERIFY(b->root().render_sheet_open());
     QVERIFY(b->root().render_sheet() && b->root().render_sheet()->isVisible());
+  }
+
+  // The sheet's options act on any change of their mark: the Toggle action
+  // of assistive technologies stores the choice as a click does, once.
+  void theSheetsOptionsStoreWhatTheirToggleActionChooses() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    w->root().set_render_sheet_open(true);
+    RenderSheet* sheet = w->root().render_sheet();
+    QVERIFY(sheet && sheet->isVisible());
+    namespace rows = tonvel_ui::core::settings;
+    const std::pair<const char*, const tonvel_ui::core::FlagSetting*> options[] = {
+        {"render-tail", &rows::kRenderTail}, {"render-dither", &rows::kRenderDither}, {"render-stems", &rows::kRenderStems}};
+    for (const auto& [name, row] : options) {
+      auto* box = sheet->findChild<QCheckBox*>(QString::fromLatin1(name));
+      QVERIFY2(box && box->isEnabled(), name);
+      const bool was = shell.settings.read(*row);
+      QCOMPARE(box->isChecked(), was);
+      QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(box)->actionInterface();
+      QVERIFY(actions);
+      actions->doAction(QAccessibleActionInterface::toggleAction());
+      QCOMPARE(box->isChecked(), !was);
+      QCOMPARE(shell.settings.read(*row), !was);
+    }
   }
 
   void theExamplesMenuListsTheExamplesAndOpensACopy() {

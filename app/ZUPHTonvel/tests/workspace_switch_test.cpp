@@ -98,6 +98,54 @@ class WorkspaceSwitchTest : public QObject {
     QCOMPARE(text(), messy);
   }
 
+  // Undo and redo put the caret where they changed the text: in the editor
+  // that typed it, and in the one made again after another workspace, with
+  // the undo pressed there or in the other workspace.
+  void theCaretGoesToTheUndoneChange() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    const auto footer = [&] {
+      auto* label = w->root().workspace()->findChild<QLabel*>(QStringLiteral("caret-position"));
+      return label ? label->text() : QString();
+    };
+    // Typing at the end of the third line, "import std.effects".
+    press(Qt::Key_Home, Qt::ControlModifier);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_End);
+    const int typed_at = switched_editor(w).textCursor().position();
+    QTest::keyClicks(&switched_editor(w), "xyz");
+    const std::string typed = switched_editor(w).text();
+
+    enum class Trip { none, before_undo, around_undo };
+    for (Trip trip : {Trip::none, Trip::before_undo, Trip::around_undo}) {
+      // The caret elsewhere, at the end of the text.
+      press(Qt::Key_End, Qt::ControlModifier);
+      QVERIFY(switched_editor(w).textCursor().position() > typed_at + 3);
+      if (trip == Trip::before_undo) tour(w);
+      if (trip == Trip::around_undo) press(Qt::Key_3, Qt::ControlModifier);
+      // The views a switch let go are gone before the next key, as the
+      // event loop deletes them.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      press(Qt::Key_Z, Qt::ControlModifier);
+      if (trip == Trip::around_undo) press(Qt::Key_1, Qt::ControlModifier);
+      QCoreApplication::processEvents();
+      CodeEditor& editor = switched_editor(w);
+      QVERIFY(editor.hasFocus());
+      QCOMPARE(editor.text().size(), typed.size() - 3);
+      QCOMPARE(editor.textCursor().position(), typed_at);
+      QVERIFY(!editor.textCursor().hasSelection());
+      QVERIFY2(footer().startsWith(QStringLiteral("Ln 3, Col 19")), qPrintable(footer()));
+
+      // Redo: after the typing it puts back.
+      press(Qt::Key_End, Qt::ControlModifier);
+      press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      QCOMPARE(switched_editor(w).text(), typed);
+      QCOMPARE(switched_editor(w).textCursor().position(), typed_at + 3);
+      QVERIFY2(footer().startsWith(QStringLiteral("Ln 3, Col 22")), qPrintable(footer()));
+    }
+  }
+
   void theCaretSelectionAndScrollComeBackWithTheEditor() {
     Shell shell;
     DocumentWindow* w = shell.window();

@@ -7,6 +7,7 @@
 
 #include "assign.hpp"
 #include "tonvel_bridge/library.hpp"
+#include "tonvel_ui/core/code/text_change.hpp"
 #include "tonvel_ui/core/source_names.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
@@ -80,6 +81,8 @@ void SourceEdits::replace_text(const std::string& text, const std::string& path,
   std::string old = *current;
   set_text(text, path);
   renew_external_edit_token();
+  const UndoManager* undo = project_.undo_manager();
+  if (undo && (undo->is_undoing() || undo->is_redoing())) show_change(path, old);
   QPointer<SourceEdits> self(this);
   // Undo replaces the text back, registering the redo in turn.
   project_.register_undo(
@@ -105,8 +108,10 @@ void SourceEdits::apply(const tonvel_bridge::DiagnosticFix& fix, const std::stri
   project_.register_undo(
       [self, old = std::move(old), path] {
         if (!self) return;
+        const std::string fixed = self->project_.text(path).value_or(std::string());
         self->set_text(old, path);
         self->renew_external_edit_token();
+        self->show_change(path, fixed);
       },
       QString::fromStdString(fix.title));
 }
@@ -183,8 +188,23 @@ void SourceEdits::reveal(const std::string& file, std::int64_t utf8_start, std::
   if (!project.bundle().sources.contains(path)) return;
   set_selected_source(path);
   emit revealing();
+  request_reveal(path, utf8_start, utf8_end);
+}
+
+void SourceEdits::request_reveal(const std::string& path, std::int64_t utf8_start, std::int64_t utf8_end) {
   reveal_request_ = RevealRequest{path, utf8_start, utf8_end, tonvel_project::Uuid::random()};
   emit revealRequestChanged();
+}
+
+void SourceEdits::show_change(const std::string& path, std::string_view before) {
+  const std::string* now = project_.bundle().source(path);
+  if (!now) return;
+  const core::TextChange change = core::text_change(before, *now);
+  // The caret goes after what the change left there, in whichever
+  // workspace is shown: the editor carries the request out when it shows
+  // that source, now or when it is made again.
+  set_selected_source(path);
+  request_reveal(path, change.new_end, change.new_end);
 }
 
 void SourceEdits::reveal(const tonvel_bridge::TonvelDiagnostic& diagnostic) {

@@ -40,10 +40,15 @@ void Transport::load_program(std::int64_t rev, std::function<void(std::optional<
   });
 }
 
+bool Transport::loops() const {
+  const auto& s = project_.studio();
+  return s.loop_enabled && s.loop_start && s.loop_end && *s.loop_start < *s.loop_end;
+}
+
 void Transport::sync_loop() {
   if (!owns_engine()) return;
   const auto& s = project_.studio();
-  if (s.loop_enabled && s.loop_start && s.loop_end && *s.loop_start < *s.loop_end) {
+  if (loops()) {
     audio_.engine().set_loop(true, *s.loop_start, *s.loop_end);
   } else {
     audio_.engine().set_loop(false, 0, 0);
@@ -69,8 +74,11 @@ void Transport::play(std::function<void()> done) {
 
   auto start = [this, finish, cycle] {
     start_output();
-    const auto& s = project_.studio();
-    if (position_ >= cycle->timeline()->duration_sec + kEndMargin && !s.loop_enabled) audio_.engine().seek(0);
+    // Past the end without a loop the piece starts again from the top. A
+    // loop the engine does not play (its range is empty) counts as none,
+    // or play would resume in the silence after the end and stop again.
+    if (position_ >= cycle->timeline()->duration_sec + kEndMargin && !loops()) audio_.engine().seek(0);
+    piece_end_.restart();
     audio_.engine().play();
     detail::assign(this, is_playing_, true, &Transport::isPlayingChanged);
     cycle->playback_started();
@@ -137,6 +145,7 @@ void Transport::toggle_play(std::function<void()> done) {
 void Transport::seek(double seconds) {
   const double target = std::isnan(seconds) || seconds < 0 ? 0.0 : seconds;
   detail::assign(this, position_, target, &Transport::positionChanged);
+  piece_end_.restart();
   if (owns_engine()) audio_.engine().seek(target);
 }
 
@@ -148,6 +157,19 @@ void Transport::start_ticker() {
     if (self) self->tick();
   });
 }
+
+namespace {
+
+// The largest sample of the mix since the meters were last read; 0 when the
+// engine reports no master meter.
+double loudest_output(const std::vector<MeterReading>& readings) {
+  for (const MeterReading& m : readings) {
+    if (m.strip == StripID::master()) return std::fmax(m.peak_left, m.peak_right);
+  }
+  return 0;
+}
+
+}  // namespace
 
 void Transport::tick() {
   if (!owns_engine()) return stop_ticker();
@@ -173,6 +195,14 @@ void Transport::tick() {
       if (!level.silent()) silent = false;
     }
     emit metersChanged();
+  }
+  // The end counts from where play() takes a position for the end, so that
+  // the next play after this stop starts from the top.
+  if (engine_playing && is_playing_ && !loops() && cycle_.timeline() &&
+      piece_end_.ended(cycle_.timeline()->duration_sec + kEndMargin, position_, loudest_output(readings))) {
+    // The piece has ended and its tails have rung out, where a render of it
+    // ends: the transport stops there.
+    pause();
   }
   if (--stats_countdown_ <= 0) {
     stats_countdown_ = kStatsPeriod;

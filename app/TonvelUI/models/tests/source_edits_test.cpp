@@ -106,6 +106,40 @@ class SourceEditsTest : public QObject {
     QCOMPARE(*w.text("src/b.tonvel"), std::string(""));
   }
 
+  // Undo and redo of a text ask the editor to show where they changed it,
+  // in that source, without leaving the workspace shown; edits ask nothing.
+  void undoAndRedoAskToShowThePlaceTheyChanged() {
+    Window w;
+    const std::string main = "src/main.tonvel";
+    w.sources.set_text("abc\n", main);
+    w.model.set_space(tonvel_ui::core::Space::studio);
+    w.sources.type_text("abXYc\n", main);
+    w.sources.replace_text("abXYc\nfix\n", main, "Insert");
+    w.sources.apply({"Fix", 0, 1, "Z"}, main);
+    QVERIFY(!w.sources.reveal_request());
+    const auto caret = [&] {
+      const auto& r = w.sources.reveal_request();
+      return r && r->path == main && r->utf8_start == r->utf8_end ? r->utf8_start : std::int64_t{-1};
+    };
+    w.undo.undo();  // the fix: "abXYc\nfix\n" again
+    QCOMPARE(caret(), std::int64_t{1});
+    w.undo.undo();  // the insert
+    QCOMPARE(caret(), std::int64_t{6});
+    w.undo.undo();  // the typing
+    QCOMPARE(caret(), std::int64_t{2});
+    w.undo.redo();
+    QCOMPARE(caret(), std::int64_t{4});
+    QCOMPARE(w.model.space(), tonvel_ui::core::Space::studio);
+
+    // In another source, that source is shown.
+    w.sources.set_text("", "src/b.tonvel");
+    w.sources.type_text("b", "src/b.tonvel");
+    QCOMPARE(w.sources.selected_source(), main);
+    w.undo.undo();
+    QCOMPARE(w.sources.selected_source(), std::string("src/b.tonvel"));
+    QCOMPARE(w.sources.reveal_request()->path, std::string("src/b.tonvel"));
+  }
+
   void formatSelectedSourceIsOneUndoableStep() {
     Window w;
     const std::string main = "src/main.tonvel";

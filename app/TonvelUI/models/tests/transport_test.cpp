@@ -117,6 +117,54 @@ class TransportTest : public QObject {
     }
   }
 
+  // Without a loop the transport stops once the piece is over and its tail
+  // has been silent for a quarter second (as a render of it ends), and the
+  // next play starts from the top; with a loop it plays on. A loop whose
+  // range is empty is no loop.
+  void playbackStopsAtTheEndOfThePieceUnlessLooping() {
+    enum class Loop { off, on, empty };
+    for (Loop loop : {Loop::off, Loop::on, Loop::empty}) {
+      TestWindow w;
+      Transport& t = w.model.transport();
+      if (loop == Loop::on) w.model.studio_edits().set_loop(true, 1.0, 2.0);
+      // As a stored studio file may hold it.
+      if (loop == Loop::empty) {
+        w.project().edit_studio([](tonvel_project::StudioState& s) {
+          s.loop_enabled = true;
+          s.loop_start = 2.0;
+          s.loop_end = 2.0;
+        });
+      }
+      play_fresh(w);
+      const double end = w.cycle().timeline()->duration_sec;
+      FakeEngine& engine = w.audio.engine_record;
+      const auto tick_at = [&](double at, float master_peak) {
+        engine.at = at;
+        engine.readings = {{StripID{tonvel_bridge::StripKind::track, 0}, 0.5f, 0.5f, 0, 0},
+                           {StripID::master(), master_peak, master_peak, 0, 0}};
+        w.clock.advance(Transport::kTickInterval);
+      };
+      tick_at(end - 0.5, 0.5f);
+      tick_at(end + 0.125, 0.5f);  // the tail sounds
+      tick_at(end + 0.25, 0.0f);   // silent since end + 0.125
+      QVERIFY(t.is_playing());
+      engine.calls.clear();
+      tick_at(end + 0.375, 0.0f);  // a quarter second of silence
+      if (loop == Loop::on) {
+        QVERIFY(t.is_playing());
+        QVERIFY(engine.calls.empty());
+        continue;
+      }
+      QVERIFY(!t.is_playing());
+      QCOMPARE(engine.calls, std::vector<std::string>{"pause"});
+      QVERIFY(w.cycle().run_state() == RunState::ready());
+      QCOMPARE(t.position(), end + 0.375);
+      engine.calls.clear();
+      t.play();
+      QCOMPARE(engine.calls, (std::vector<std::string>{"seek 0.000000", "play"}));
+    }
+  }
+
   void metersFallAndHoldThenTheTickerStops() {
     TestWindow w;
     Transport& t = w.model.transport();

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_design/widgets/accessible_hidden.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/pipeline_page.hpp"
@@ -204,10 +205,15 @@ PipelineView::PipelineView(const models::CompileCycle& cycle, const models::Docu
   const auto rows = core::phases(cycle_.stats());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int r = static_cast<int>(i);
-    phases->addWidget(fixed_label(tr(rows[i].name.data()), td::fonts::label, td::ColorToken::text, kNameWidth,
-                                  Qt::AlignLeft, page),
-                      r, 0);
+    // A row is one element for assistive technologies, its bar, named by
+    // the phase and its time and described by the phase's description; the
+    // row's texts say nothing more.
+    auto* name = fixed_label(tr(rows[i].name.data()), td::fonts::label, td::ColorToken::text, kNameWidth,
+                             Qt::AlignLeft, page);
+    tw::hide_from_accessibility(*name);
+    phases->addWidget(name, r, 0);
     auto* bar = new PlotCanvas(qt_text(rows[i].name), page);
+    bar->setAccessibleDescription(tr(rows[i].description.data()));
     bar->setFixedHeight(kPipelineBarHeight);
     bar->setMinimumWidth(40);
     bar->set_painter([this, i](double w, double h, td::Appearance ap) {
@@ -217,9 +223,11 @@ PipelineView::PipelineView(const models::CompileCycle& cycle, const models::Docu
     phase_bars_[i] = bar;
     phases->addWidget(bar, r, 1);
     phase_times_[i] = fixed_label(QString(), td::fonts::value, td::ColorToken::text, kPipelineTimeWidth, Qt::AlignRight, page);
+    tw::hide_from_accessibility(*phase_times_[i]);
     phases->addWidget(phase_times_[i], r, 2);
     auto* description = fixed_label(tr(rows[i].description.data()), td::fonts::caption, td::ColorToken::textTertiary,
                                      kDescriptionWidth, Qt::AlignLeft, page);
+    tw::hide_from_accessibility(*description);
     description->setWordWrap(true);
     description->setMaximumHeight(2 * description->fontMetrics().lineSpacing() + 2);
     phases->addWidget(description, r, 3);
@@ -301,7 +309,6 @@ void PipelineView::refresh() {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const QString time = qt_text(td::format::micros(rows[i].us));
     phase_times_[i]->set_full_text(time);
-    phase_bars_[i]->set_value(time);
     phase_bars_[i]->setAccessibleName(tr(rows[i].name.data()) + QStringLiteral(": ") + time);
     phase_bars_[i]->update();
   }

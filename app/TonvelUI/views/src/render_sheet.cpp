@@ -15,6 +15,7 @@
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/views/check_binding.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
@@ -171,9 +172,12 @@ RenderSheet::RenderSheet(models::RenderSheetModel& model, RenderSheetServices se
   connect(rate_, &QComboBox::activated, this, [this](int i) { model_.choose_rate(rate_->itemData(i).toLongLong()); });
   connect(normalize_, &QComboBox::activated, this,
           [this](int i) { model_.choose_normalize(normalize_->itemData(i).toString().toStdString()); });
-  connect(tail_, &QCheckBox::clicked, this, [this](bool on) { model_.set_tail(on); });
-  connect(dither_, &QCheckBox::clicked, this, [this](bool on) { model_.set_dither(on); });
-  connect(stems_, &QCheckBox::clicked, this, [this](bool on) { model_.set_stems(on); });
+  bind_check(
+      *tail_, [this] { return model_.settings().tail; }, [this](bool on) { model_.set_tail(on); });
+  bind_check(
+      *dither_, [this] { return model_.settings().dither; }, [this](bool on) { model_.set_dither(on); });
+  bind_check(
+      *stems_, [this] { return model_.settings().stems; }, [this](bool on) { model_.set_stems(on); });
   connect(target_, &QSlider::valueChanged, this, [this](int v) { model_.set_target(v / kSteps); });
   connect(close_, &QPushButton::clicked, this, &RenderSheet::reject);
   connect(render_, &QPushButton::clicked, this, &RenderSheet::choose);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_hidden.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_design/widgets/value_slider.hpp"
@@ -119,6 +120,8 @@ StatusBar::StatusBar(const models::Transport& transport, const models::CompileCy
   gain_ = status_label(monitor);
   gain_->setFixedWidth(kGainWidth);
   gain_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The slider says the level itself.
+  tw::hide_from_accessibility(*gain_);
   slider_ = new MonitorSlider(*gain_, monitor);
   slider_->setObjectName(QStringLiteral("monitor-level"));
   slider_->setRange(kSliderMin, 0);

@@ -6,6 +6,7 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/check_binding.hpp"
 #include "tonvel_ui/views/command_runner.hpp"
 #include "tonvel_ui/views/position_readout.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
@@ -64,15 +65,13 @@ TransportControls::TransportControls(models::DocumentModel& model, CommandRunner
   connect(start_, &QToolButton::clicked, this, [runner, row = &start] { runner->run(*row); });
   connect(play_, &QToolButton::clicked, this, [runner, row = &play] { runner->run(*row); });
   connect(stop_, &QToolButton::clicked, this, [runner, row = &stop] { runner->run(*row); });
-  // A switch flips its own mark when clicked: set it back from the model.
-  connect(cycle_, &QToolButton::clicked, this, [this, runner, row = &cycle] {
-    runner->run(*row);
-    sync_switches();
-  });
-  connect(metronome_, &QToolButton::clicked, this, [this, runner, row = &metronome] {
-    runner->run(*row);
-    sync_switches();
-  });
+  // Each switch runs its command (which flips the studio's setting) when
+  // its mark comes to differ from the setting.
+  bind_check(
+      *cycle_, [this] { return model_.project().studio().loop_enabled; }, [runner, row = &cycle](bool) { runner->run(*row); });
+  bind_check(
+      *metronome_, [this] { return model_.project().studio().metronome; },
+      [runner, row = &metronome](bool) { runner->run(*row); });
   connect(&model.transport(), &models::Transport::isPlayingChanged, this, &TransportControls::sync_play);
   connect(&model.project(), &models::DocumentProject::bundleChanged, this, &TransportControls::sync_switches);
   sync_play();

@@ -63,8 +63,8 @@ std::string master_subtitle(std::optional<double> peak_limit_db) {
 std::string output_text(const std::string& output) { return output.empty() ? std::string(" ") : "→ " + output; }
 
 StripControlNames strip_control_names(const std::string& strip) {
-  return {strip + " gain", strip + " pan", std::string(mixer_text::kMuteHelp) + " " + strip,
-          std::string(mixer_text::kSoloHelp) + " " + strip};
+  return {strip + " gain", strip + " pan", std::string(mixer_text::kMuteHelp) + " " + strip + " in the mixer",
+          std::string(mixer_text::kSoloHelp) + " " + strip + " in the mixer"};
 }
 
 std::string effect_row_text(const tonvel_bridge::TimelineEffect& effect) {

@@ -27,6 +27,8 @@ std::string track_gain_text(double gain_db) { return format::db(gain_db, kGainFl
 std::string track_accessible_name(const tonvel_bridge::TimelineTrack& track) { return "Track " + track.name; }
 std::string mute_help(const tonvel_bridge::TimelineTrack& track) { return "Mute " + track.name; }
 std::string solo_help(const tonvel_bridge::TimelineTrack& track) { return "Solo " + track.name; }
+std::string mute_name(const tonvel_bridge::TimelineTrack& track) { return mute_help(track) + " in the timeline"; }
+std::string solo_name(const tonvel_bridge::TimelineTrack& track) { return solo_help(track) + " in the timeline"; }
 
 std::vector<TrackMenuRow> track_menu(bool has_mixer_override, std::int64_t note_edits) {
   std::vector<TrackMenuRow> rows;

@@ -15,6 +15,7 @@
 #include <QToolTip>
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "tonvel_ui/core/code/completion_filter.hpp"
@@ -31,6 +32,15 @@ namespace {
 bool is_plain_or_shifted(const QKeyEvent& event) {
   const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
   return mods == Qt::NoModifier || mods == Qt::ShiftModifier;
+}
+
+// Ctrl+Tab moves the focus forwards (true), Ctrl+Shift+Tab backwards.
+std::optional<bool> focus_move(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+  if (!(mods & Qt::ControlModifier) || (mods & (Qt::AltModifier | Qt::MetaModifier))) return std::nullopt;
+  if (event.key() == Qt::Key_Backtab) return false;
+  if (event.key() == Qt::Key_Tab) return !(mods & Qt::ShiftModifier);
+  return std::nullopt;
 }
 
 QString qstring(std::u16string_view s) {
@@ -89,6 +99,13 @@ void CodeEditor::keyPressEvent(QKeyEvent* e) {
       default:
         break;
     }
+  }
+  // Tab indents, so the keyboard leaves the editor as in every editor of
+  // the toolkit that takes Tab: Ctrl+Tab to the next control, Ctrl+Shift+Tab
+  // to the previous one.
+  if (const auto direction = focus_move(*e)) {
+    QWidget::focusNextPrevChild(*direction);
+    return;
   }
   // The text edit would take some of the window's keys for itself (Ctrl+K
   // deletes to the end of the line): they go to the window.

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_hidden.hpp"
 #include "tonvel_design/widgets/fader.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/level_meter.hpp"
@@ -18,6 +19,7 @@
 #include "tonvel_design/core/pan.hpp"
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
+#include "tonvel_ui/views/check_binding.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/plain_tooltip.hpp"
@@ -122,6 +124,8 @@ MixerStrip::MixerStrip(models::StudioEdits& edits, const core::StripValues& valu
   pan_->setFixedHeight(static_cast<int>(td::pan::kHeight));
   pan_text_ = new TokenLabel({}, td::fonts::caption, td::ColorToken::textSecondary);
   pan_text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  // The pan control says its value itself.
+  tw::hide_from_accessibility(*pan_text_);
   pan_column->addWidget(pan_);
   pan_column->addWidget(pan_text_);
   pan_spacer_ = new QWidget;
@@ -156,6 +160,8 @@ MixerStrip::MixerStrip(models::StudioEdits& edits, const core::StripValues& valu
 
   gain_ = new TokenLabel({}, td::fonts::value, td::ColorToken::text);
   gain_->setAlignment(Qt::AlignHCenter);
+  // The fader says its value itself.
+  tw::hide_from_accessibility(*gain_);
   peak_ = new TokenLabel({}, td::fonts::caption, td::ColorToken::textTertiary);
   peak_->setAlignment(Qt::AlignHCenter);
   peak_->setToolTip(qt_text(strip_text::kPeakHoldHelp));
@@ -192,14 +198,10 @@ MixerStrip::MixerStrip(models::StudioEdits& edits, const core::StripValues& valu
   // each, heard at once when this window owns the engine.
   connect(fader_, &tw::Fader::valueEdited, this, [this](double db) { edits_.set_gain(values_.strip, db); });
   connect(pan_, &tw::PanControl::valueEdited, this, [this](double p) { edits_.set_pan(values_.strip, p); });
-  connect(mute_, &QAbstractButton::clicked, this, [this](bool on) {
-    edits_.set_mute(values_.strip, on);
-    sync_controls();
-  });
-  connect(solo_, &QAbstractButton::clicked, this, [this](bool on) {
-    edits_.set_solo(values_.strip, on);
-    sync_controls();
-  });
+  bind_check(
+      *mute_, [this] { return values_.mute.value_or(false); }, [this](bool on) { edits_.set_mute(values_.strip, on); });
+  bind_check(
+      *solo_, [this] { return values_.solo.value_or(false); }, [this](bool on) { edits_.set_solo(values_.strip, on); });
   connect(reset_, &QAbstractButton::clicked, this, [this] { edits_.reset_strip(values_.strip); });
 
   set_values(values);
@@ -239,8 +241,7 @@ void MixerStrip::set_values(const core::StripValues& values) {
 }
 
 void MixerStrip::sync_controls() {
-  // Controls show the strip record: a chip flips its own mark on a click,
-  // whatever became of the edit.
+  // Controls show the strip record.
   if (values_.pan) pan_->set_value(*values_.pan);
   fader_->set_value(values_.gain_db);
   if (mute_->isChecked() != values_.mute.value_or(false)) mute_->setChecked(values_.mute.value_or(false));

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_hidden.hpp"
 #include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
@@ -170,8 +171,10 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   fit->setObjectName(QStringLiteral("studio-fit"));
   connect(fit, &QAbstractButton::clicked, this, &StudioSpace::fitRequested);
   row->addWidget(fit);
+  // The symbols either side of the slider are drawn only: the slider says
+  // what it does.
   auto* smaller = new TokenLabel(QStringLiteral("−"), td::fonts::value, td::ColorToken::textTertiary);
-  smaller->setAccessibleName({});
+  tw::hide_from_accessibility(*smaller);
   row->addWidget(smaller);
   zoom_ = new ZoomSlider;
   zoom_->setObjectName(QStringLiteral("studio-zoom"));
@@ -181,7 +184,7 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   connect(zoom_, &QSlider::valueChanged, this, &StudioSpace::zoom_moved);
   row->addWidget(zoom_);
   auto* larger = new TokenLabel(QStringLiteral("+"), td::fonts::value, td::ColorToken::textTertiary);
-  larger->setAccessibleName({});
+  tw::hide_from_accessibility(*larger);
   row->addWidget(larger);
   readout_ = new TokenLabel({}, td::fonts::value, td::ColorToken::textSecondary);
   readout_->setObjectName(QStringLiteral("studio-zoom-readout"));

@@ -1,6 +1,7 @@
 #include "tonvel_ui/views/studio/studio_timeline_view.hpp"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -45,13 +46,16 @@ constexpr int kDivider = 1;
 
 // The ruler: seeks on a click or drag, sets the cycle on a Shift-drag (Shift
 // read when each change happens), and steps the playhead by a bar for
-// assistive technologies.
+// assistive technologies and, once Tab has reached it, for the arrow keys.
 class RulerCanvas final : public TimeCanvas {
  public:
   explicit RulerCanvas(StudioTimelineView& view) : TimeCanvas(qt_text(text::kRulerName)), view_(view) {
     setObjectName(QStringLiteral("timeline-ruler"));
     setToolTip(qt_text(text::kRulerHelp));
     setCursor(Qt::PointingHandCursor);
+    // An adjustable control: Tab reaches it (a click seeks, and leaves the
+    // focus where it was).
+    setFocusPolicy(Qt::TabFocus);
   }
 
   bool adjustable() const override { return true; }
@@ -84,6 +88,39 @@ class RulerCanvas final : public TimeCanvas {
     if (event->button() != Qt::LeftButton || !dragging_) return;
     dragging_ = false;
     view_.ruler_drag_.end();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+          accessible_adjust(true);
+          return;
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+          accessible_adjust(false);
+          return;
+        default:
+          break;
+      }
+    }
+    TimeCanvas::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    TimeCanvas::focusInEvent(event);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    TimeCanvas::focusOutEvent(event);
+    update();
+  }
+  void paintEvent(QPaintEvent* event) override {
+    TimeCanvas::paintEvent(event);
+    if (!hasFocus()) return;
+    // The focus: a hairline in the accent colour inside the edge.
+    QPainter p(this);
+    p.setPen(QPen(tw::to_qcolor(td::color(td::ColorToken::accent, tw::appearance_of(*this))), 1));
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
   }
 
  private:

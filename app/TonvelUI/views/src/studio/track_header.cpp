@@ -16,6 +16,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
+#include "tonvel_ui/views/check_binding.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
@@ -85,8 +86,10 @@ TrackHeader::TrackHeader(models::DocumentModel& model, const tonvel_bridge::Time
   row->addLayout(text, 1);
   row->addLayout(meter_column);
 
-  connect(mute_, &QAbstractButton::clicked, this, [this](bool on) { model_.studio_edits().set_mute(strip_of(track_), on); });
-  connect(solo_, &QAbstractButton::clicked, this, [this](bool on) { model_.studio_edits().set_solo(strip_of(track_), on); });
+  bind_check(
+      *mute_, [this] { return track_.mute; }, [this](bool on) { model_.studio_edits().set_mute(strip_of(track_), on); });
+  bind_check(
+      *solo_, [this] { return track_.solo; }, [this](bool on) { model_.studio_edits().set_solo(strip_of(track_), on); });
   set_track(track);
 }
 
@@ -99,10 +102,11 @@ void TrackHeader::set_track(const tonvel_bridge::TimelineTrack& track) {
   name_->set_full_text(qt_text(track_.name));
   subtitle_->set_full_text(qt_text(core::track_subtitle(track_)));
   gain_->set_full_text(qt_text(core::track_gain_text(track_.gain_db)));
-  for (const auto& [chip, help, on] : {std::tuple{mute_, core::mute_help(track_), track_.mute},
-                                       std::tuple{solo_, core::solo_help(track_), track_.solo}}) {
+  for (const auto& [chip, help, name, on] :
+       {std::tuple{mute_, core::mute_help(track_), core::mute_name(track_), track_.mute},
+        std::tuple{solo_, core::solo_help(track_), core::solo_name(track_), track_.solo}}) {
     chip->setToolTip(qt_text(help));
-    chip->setAccessibleName(qt_text(help));
+    chip->setAccessibleName(qt_text(name));
     if (chip->isChecked() != on) chip->setChecked(on);
   }
   refresh();

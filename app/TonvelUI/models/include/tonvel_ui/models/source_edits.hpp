@@ -64,6 +64,8 @@ class SourceEdits final : public QObject {
   // typing in one source is one step, until any other step comes after it.
   void type_text(const std::string& text, const std::string& path);
   // A replacement by anyone but the editor, one undo step named as given.
+  // Its undo and redo (and the undo of the typing and of a fix) put the
+  // editor's caret at the place they changed.
   void replace_text(const std::string& text, const std::string& path, const QString& action_name);
   // A diagnostic's fix; its undo offers no redo.
   void apply(const tonvel_bridge::DiagnosticFix& fix, const std::string& path);
@@ -97,6 +99,10 @@ class SourceEdits final : public QObject {
   SourceEdits(DocumentProject& project, CompileCycle& cycle, CompilerPort& compiler);
 
   void renew_external_edit_token();
+  void request_reveal(const std::string& path, std::int64_t utf8_start, std::int64_t utf8_end);
+  // Undo or redo changed `path` from `before`: the editor's caret goes to
+  // the place of the change.
+  void show_change(const std::string& path, std::string_view before);
 
   DocumentProject& project_;
   CompileCycle& cycle_;

@@ -3,7 +3,8 @@
 // compiled program (which makes this model the engine's owner), the
 // transport, the loop and metronome sent with every load, and a ticker at
 // 30 Hz that copies the engine's position, strip meters and statistics for
-// the views while anything sounds, and the notes auditioned on a track's
+// the views while anything sounds (and, without a loop, stops playback once
+// the piece and its tails are over), and the notes auditioned on a track's
 // instrument. The engine is touched only while this window holds it (the
 // audio service lends it to one window at a time).
 
@@ -15,6 +16,7 @@
 #include <unordered_map>
 
 #include "tonvel_design/core/meter_level.hpp"
+#include "tonvel_ui/core/piece_end.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/scheduler.hpp"
@@ -102,6 +104,9 @@ class Transport final : public QObject, public ProgramPlayback {
   void stop_ticker() { ticker_.reset(); }
   void tick();
   void leave_playing();
+  // Whether the engine plays the studio's loop: it is on and its range is
+  // not empty.
+  bool loops() const;
   // Stops the engine and lets it go, when this model holds it.
   void release_engine();
 
@@ -122,6 +127,8 @@ class Transport final : public QObject, public ProgramPlayback {
   // Bumped by every stop() and pause(): a play() that waited for a compile
   // or a load ends when it moved meanwhile.
   std::uint64_t transport_generation_ = 0;
+  // Where playback without a loop ends; the ticker looks while playing.
+  core::PieceEnd piece_end_;
 };
 
 }  // namespace tonvel_ui::models

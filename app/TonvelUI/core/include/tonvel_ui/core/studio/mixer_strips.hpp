@@ -76,8 +76,9 @@ std::string master_subtitle(std::optional<double> peak_limit_db);
 std::string output_text(const std::string& output);
 
 // What assistive technologies call a strip's controls, each whole on its
-// own: "keys gain", "keys pan", "Mute keys", "Solo keys" (the mute and
-// solo of a track read as they do on its header).
+// own: "keys gain", "keys pan", "Mute keys in the mixer", "Solo keys in the
+// mixer" (a track's header has its own mute and solo, "… in the
+// timeline").
 struct StripControlNames {
   std::string gain;
   std::string pan;

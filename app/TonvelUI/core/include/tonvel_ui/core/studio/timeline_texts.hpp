@@ -32,6 +32,11 @@ std::string track_accessible_name(const tonvel_bridge::TimelineTrack& track);
 // "Mute Bass", "Solo Bass".
 std::string mute_help(const tonvel_bridge::TimelineTrack& track);
 std::string solo_help(const tonvel_bridge::TimelineTrack& track);
+// What assistive technologies call the header's chips: "Mute Bass in the
+// timeline", "Solo Bass in the timeline" (the strip's are "… in the
+// mixer").
+std::string mute_name(const tonvel_bridge::TimelineTrack& track);
+std::string solo_name(const tonvel_bridge::TimelineTrack& track);
 
 // The header's context menu, top to bottom. The two resets are offered only
 // while there is something to reset.
