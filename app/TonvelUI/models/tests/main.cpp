@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "qt_test_registry.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 
 int main(int argc, char** argv) {
   // Previews and backups go to the user's cache and data folders; here they
