@@ -14,6 +14,7 @@ using tonvel_ui::models::BridgeCompiler;
 using tonvel_ui::models::DocRunner;
 using tonvel_ui::models::ManualScheduler;
 using tonvel_ui::models::testing::FakeAudio;
+using tonvel_ui::models::testing::SilentSoundOutput;
 using tonvel_ui::models::testing::wait_until;
 using tonvel_project::testing::TempDir;
 using tonvel_project::testing::read_file;
