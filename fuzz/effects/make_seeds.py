@@ -12,7 +12,7 @@ import os
 
 SEEDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'seeds')
 # Indexes in the registry's order.
-EFFECTS = {'eq': 0, 'compressor': 2, 'delay': 6, 'reverb': 10, 'distortion': 12, 'saturation': 13}
+EFFECTS = {'eq': 0, 'compressor': 2, 'expander': 5, 'delay': 6, 'reverb': 10, 'distortion': 12, 'saturation': 13}
 
 
 def block(frames, level):
@@ -40,3 +40,7 @@ save('eq_blocks', 'eq', [block(32, 30), in_range(1, 200), block(7, -50), bytes([
 save('compressor_blocks', 'compressor', [in_range(0, 10), block(48, 90), block(48, -90), block(5, 0)])
 save('delay_blocks', 'delay', [in_range(0, 30), block(64, 60), block(1, 0), block(100, 0)])
 save('reverb_blocks', 'reverb', [block(24, 80), in_range(2, 128), block(24, -80)])
+
+# The largest finite range (a special value, 3) followed by a reset: the
+# expander's gain starts from its range, which must be in range itself.
+save('expander_far_range_reset', 'expander', [bytes([0, 4, 3]), bytes([3, 0, 0])])

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_project/bundle.hpp"
 
 namespace {

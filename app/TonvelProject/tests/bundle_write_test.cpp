@@ -6,7 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_project/bundle.hpp"
 
 namespace {

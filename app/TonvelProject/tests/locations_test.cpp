@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_project/locations.hpp"
 
 namespace {

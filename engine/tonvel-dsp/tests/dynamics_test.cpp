@@ -56,6 +56,11 @@ TEST(DynamicsCompressor, MatchesThePlainPerFrameFormBitForBit) {
     auto fx = prepared("compressor");
     const float settings[6] = {threshold, ratio, attack, release, knee, makeup};
     for (uint32_t k = 0; k < 6; ++k) fx->set_param(k, settings[k]);
+    // Levels in dB act as the nearer end of their range (threshold -60 to 0,
+    // knee 0 to 24, makeup -12 to 36); the other settings are used as set.
+    const float threshold_db = std::fmin(std::fmax(threshold, -60.0f), 0.0f);
+    const float knee_db = std::fmin(std::fmax(knee, 0.0f), 24.0f);
+    const float makeup_db = std::fmin(std::fmax(makeup, -12.0f), 36.0f);
     std::vector<float> l = noise(6000, 7u + static_cast<uint32_t>(trial));
     std::vector<float> r = noise(6000, 70u + static_cast<uint32_t>(trial));
     for (size_t i = 0; i < l.size(); ++i) {
@@ -74,19 +79,19 @@ TEST(DynamicsCompressor, MatchesThePlainPerFrameFormBitForBit) {
     for (size_t i = 0; i < pl.size(); ++i) {
       const float level =
           20.0f * std::log10(std::max(std::max(std::fabs(pl[i]), std::fabs(pr[i])), 0.0000001f));
-      const float x = level - threshold;
+      const float x = level - threshold_db;
       float t;
-      if (2.0f * x < -knee) {
+      if (2.0f * x < -knee_db) {
         t = 0.0f;
-      } else if (knee > 0.0f && knee >= 2.0f * std::fabs(x)) {
-        const float over = x + knee / 2.0f;
-        t = slope * over * over / (2.0f * knee);
+      } else if (knee_db > 0.0f && knee_db >= 2.0f * std::fabs(x)) {
+        const float over = x + knee_db / 2.0f;
+        t = slope * over * over / (2.0f * knee_db);
       } else {
         t = slope * x;
       }
       t = t + (g - t) * (t < g ? a : rr);
       g = tonvel_dsp::core::flush(t > -0.000001f ? std::min(t, 0.0f) : t);
-      const float gain = db_to_gain(makeup + g);
+      const float gain = db_to_gain(makeup_db + g);
       pl[i] *= gain;
       pr[i] *= gain;
     }

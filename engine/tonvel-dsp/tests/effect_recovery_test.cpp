@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effect_registry_support.hpp"
+#include "tonvel_dsp/effects/dynamics/expander.hpp"
 
 namespace tonvel_dsp::effects {
 namespace {
@@ -75,6 +76,54 @@ TEST(EffectRecovery, BadParametersLeaveNoTraceOnceRestored) {
     run(*fx, l, r, 64);
     EXPECT_LE(end_of_non_finite(l, r), allowed);
   }
+}
+
+// A level in dB outside its parameter's range acts as the nearer end of
+// the range, and NaN as its lower end, whatever the effect does with it
+// afterwards (a reset starts from the clamped level too).
+TEST(EffectRecovery, LevelsOutsideTheRangeActAsItsEnds) {
+  constexpr float kFar = std::numeric_limits<float>::max();
+  for (const EffectDesc& d : descriptors()) {
+    for (uint32_t p = 0; p < d.params.size(); ++p) {
+      const ParamDesc& param = d.params[p];
+      if (param.unit != ParamUnit::Decibel) continue;
+      SCOPED_TRACE(d.kind + "." + param.name);
+      const struct {
+        float set;
+        double acts_as;
+      } cases[] = {{kFar, param.max}, {-kFar, param.min}, {kNaN, param.min}};
+      for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        std::vector<float> out[2][2];
+        for (int bound = 0; bound < 2; ++bound) {
+          auto fx = prepared(d.kind, kRate);
+          fx->set_param(p, bound ? static_cast<float>(c.acts_as) : c.set);
+          fx->reset();
+          out[bound][0] = noise(1024, p + 50, 0.8f);
+          out[bound][1] = noise(1024, p + 51, 0.8f);
+          run(*fx, out[bound][0], out[bound][1], 64);
+        }
+        EXPECT_TRUE(testing::bit_equal(out[0][0], out[1][0]));
+        EXPECT_TRUE(testing::bit_equal(out[0][1], out[1][1]));
+      }
+    }
+  }
+}
+
+// The expander's range at the largest finite number, a reset and the
+// defaults: its gain started from the range, whose level (about 10^(1.7e37))
+// is infinite, and 24,000 frames of silence later the output was still not
+// finite.
+TEST(EffectRecovery, AResetAfterAFarRangeStartsFromAFiniteGain) {
+  auto fx = prepared("expander", kRate);
+  const EffectDesc d = dynamics::Expander::desc();
+  fx->set_param(static_cast<uint32_t>(dynamics::Expander::Param::Range),
+                std::numeric_limits<float>::max());
+  fx->reset();
+  apply_defaults(*fx, d);
+  std::vector<float> l(24000 + 12000, 0.0f), r(l.size(), 0.0f);
+  run(*fx, l, r, 256);
+  EXPECT_EQ(end_of_non_finite(l, r), 0u);
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ TEST_F(AudioTest, WriteRefusalsInTheirOrder) {
       {out("a.wav"), 100, 8, false, 48000, "unsupported bit depth (16, 24, 32)"},
       {out("a.wav"), 100, 16, false, 7999, "unsupported sample rate"},
       {out("a.wav"), 0, 16, false, 48000, "nothing to write"},
+      // A name the caller could not have meant as text: not taken for a
+      // missing one.
+      {out("\xff\xfe.wav"), 100, 16, false, 48000, "the file name is not valid UTF-8"},
+      {out("a\xc3.wav"), 0, 16, false, 48000, "the file name is not valid UTF-8"},
   };
   for (const auto& c : cases) {
     json doc = take_json(tonvel_write_audio(c.path.c_str(), x.data(), nullptr, c.frames, c.depth, c.floating, true,

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/fader.hpp"
 #include "tonvel_design/core/pan.hpp"
 

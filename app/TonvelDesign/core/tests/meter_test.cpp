@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/level_meter.hpp"
 #include "tonvel_design/core/meter_level.hpp"
 #include "tonvel_design/core/meter_scale.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 
 using namespace tonvel_design::core;
 using test_support::ops_of;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/envelope_readouts.hpp"
 

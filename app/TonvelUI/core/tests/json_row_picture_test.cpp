@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 
 namespace tonvel_ui::core {
 namespace {

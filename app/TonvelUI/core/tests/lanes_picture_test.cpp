@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "picture_geometry.hpp"
 #include "studio_fixtures.hpp"
 

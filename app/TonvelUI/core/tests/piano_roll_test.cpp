@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "picture_geometry.hpp"
 #include "studio_fixtures.hpp"
 #include "tonvel_ui/core/studio/piano_roll_layout.hpp"

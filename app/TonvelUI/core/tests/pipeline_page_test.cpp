@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 
 namespace tonvel_ui::core {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
 
 namespace tonvel_ui::core {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_testing/temp_dir.hpp"

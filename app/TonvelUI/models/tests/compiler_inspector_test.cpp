@@ -8,7 +8,7 @@
 
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 
 using namespace tonvel_ui;

@@ -2,7 +2,7 @@
 #include <chrono>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_project/locations.hpp"
 #include "tonvel_ui/models/templates.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"

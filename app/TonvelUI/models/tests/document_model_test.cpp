@@ -10,7 +10,7 @@
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/transport.hpp"

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <cstdlib>
 
-#include "package_layout.hpp"
 #include "tonvel_design/testing/qt_test_runner.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 
 int main(int argc, char** argv) {
   return tonvel_design::qt_testing::run_qt_test_binary(

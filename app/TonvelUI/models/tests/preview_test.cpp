@@ -8,7 +8,7 @@
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "engine_window.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/scratch_folder.hpp"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_ui/models/sound_player.hpp"

@@ -9,7 +9,7 @@
 
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/compiler_inspector.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"

@@ -161,6 +161,9 @@ char* tonvel_envelope(const float* samples, size_t frames, uint32_t hop, double 
                       double gate_off_seconds) TONVEL_NOEXCEPT;
 char* tonvel_effect_response(const char* effect_kind, const char* parameters_json, uint32_t fft_size,
                              double sample_rate, float amplitude) TONVEL_NOEXCEPT;
+/* Writes `left` (and `right` when not null) as the audio file `path` names
+ * by its extension. A null path gives the error document "null pointer", a
+ * path that is not valid UTF-8 "the file name is not valid UTF-8". */
 char* tonvel_write_audio(const char* path, const float* left, const float* right, size_t frames,
                          uint32_t bit_depth, bool floating_point, bool dither, bool overwrite,
                          double sample_rate) TONVEL_NOEXCEPT;

@@ -73,8 +73,9 @@ extern "C" {
 char* tonvel_write_audio(const char* path, const float* left, const float* right, size_t frames, uint32_t bit_depth,
                          bool floating_point, bool dither, bool overwrite, double sample_rate) noexcept {
   using tonvel_ffi::util::error_json;
+  if (path == nullptr) return tonvel_ffi::util::give(error_json("null pointer"));
   std::optional<std::string_view> text = tonvel_ffi::util::text_in(path);
-  if (!text) return tonvel_ffi::util::give(error_json("null pointer"));
+  if (!text) return tonvel_ffi::util::give(error_json("the file name is not valid UTF-8"));
   if (left == nullptr || frames == 0 || frames > kMaxWriteFrames) {
     return tonvel_ffi::util::give(error_json("nothing to write"));
   }

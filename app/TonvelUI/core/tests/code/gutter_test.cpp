@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/system_colors.hpp"
 #include "tonvel_design/core/tokens.hpp"
 

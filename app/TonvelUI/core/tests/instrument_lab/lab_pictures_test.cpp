@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/instrument_lab/audition_keyboard.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "lab_fixtures.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_source.hpp"

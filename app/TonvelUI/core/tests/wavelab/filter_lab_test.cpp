@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/wavelab/filter_lab.hpp"
 #include "tonvel_ui/core/wavelab/response_plot.hpp"

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "display_list_support.hpp"
+#include <cmath>
+
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/instrument_lab/analysis_texts.hpp"
 #include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"

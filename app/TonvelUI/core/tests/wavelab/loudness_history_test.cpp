@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/wavelab/loudness_history.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_ui/core/wavelab/oscilloscope.hpp"
 #include "tonvel_ui/core/wavelab/vectorscope.hpp"
 #include "wavelab_fixtures.hpp"

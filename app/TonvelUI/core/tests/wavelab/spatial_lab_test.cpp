@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/wavelab/spatial_lab.hpp"
 

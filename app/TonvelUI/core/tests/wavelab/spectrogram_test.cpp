@@ -7,7 +7,7 @@
 #include <clocale>
 #include <cmath>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_ui/core/wavelab/color_map.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_axes.hpp"

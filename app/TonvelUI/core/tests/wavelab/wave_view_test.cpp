@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "display_list_support.hpp"
+#include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_picture.hpp"
 #include "tonvel_ui/core/wavelab/wave_peaks.hpp"
 #include "tonvel_ui/core/wavelab/wave_viewport.hpp"

@@ -5,7 +5,7 @@
 
 #include "tonvel_ui/testing/fake_secret_store.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_ui/models/assistant/qt_keychain_store.hpp"
 
 using namespace tonvel_ui::models;

@@ -9,7 +9,7 @@
 
 #include "agent_test_support.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/assistant/composer_run.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"

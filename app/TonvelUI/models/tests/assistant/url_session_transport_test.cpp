@@ -9,7 +9,7 @@
 #include "assistant/transport_proxy.hpp"
 #include "fake_http_server.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "transport_test_support.hpp"
 
 using namespace tonvel_ui::models;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_file.hpp"

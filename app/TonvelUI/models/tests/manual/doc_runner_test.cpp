@@ -6,7 +6,7 @@
 
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 
@@ -14,6 +14,7 @@ using tonvel_ui::models::BridgeCompiler;
 using tonvel_ui::models::DocRunner;
 using tonvel_ui::models::ManualScheduler;
 using tonvel_ui::models::testing::FakeAudio;
+using tonvel_ui::models::testing::SilentSoundOutput;
 using tonvel_ui::models::testing::wait_until;
 using tonvel_project::testing::TempDir;
 using tonvel_project::testing::read_file;

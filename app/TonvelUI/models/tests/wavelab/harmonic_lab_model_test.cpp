@@ -10,6 +10,7 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/wavelab/harmonic_lab_model.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "package_layout.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_ui/core/wavelab/lab_empty.hpp"

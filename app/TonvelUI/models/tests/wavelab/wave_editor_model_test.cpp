@@ -12,6 +12,7 @@
 #include "engine_window.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_texts.hpp"
+#include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_editor_model.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"

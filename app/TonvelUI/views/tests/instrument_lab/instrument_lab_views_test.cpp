@@ -14,6 +14,7 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/lab_registry.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"

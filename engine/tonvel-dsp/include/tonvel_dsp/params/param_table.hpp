@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tonvel_dsp/core/clamp.hpp"
 #include "tonvel_ir/registry.hpp"
 
 namespace tonvel_dsp::params {
@@ -95,6 +96,19 @@ constexpr bool follows(std::span<const ParamRow> rows) {
 template <typename P>
 constexpr P param_at(uint32_t index) {
   return index < static_cast<uint32_t>(P::Count) ? static_cast<P>(index) : P::Count;
+}
+
+// A level in dB limited to the range of the parameter at `index`: min
+// below it, max above it, and min for NaN. A gain of thousands of dB is
+// infinite, and an effect that starts its gain from a level when reset
+// would keep that infinity through any later setting; every effect passes
+// what it takes through this. Other units, and positions past the table,
+// give the value unchanged: the effects read them as stored. Safe on the
+// audio thread.
+constexpr float level_in_range(std::span<const ParamRow> rows, uint32_t index, float value) noexcept {
+  if (index >= rows.size() || rows[index].unit != ParamUnit::Decibel) return value;
+  return core::at_most(core::at_least(value, static_cast<float>(rows[index].min)),
+                       static_cast<float>(rows[index].max));
 }
 
 // Tables written in parts (an engine's own rows, then the shared vibrato

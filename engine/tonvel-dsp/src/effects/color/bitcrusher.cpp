@@ -48,6 +48,7 @@ void BitCrusher::reset() {
 }
 
 void BitCrusher::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Bits:
       // fmax/fmin clamp to [1, 24] and map NaN to 1 bit instead of keeping it.

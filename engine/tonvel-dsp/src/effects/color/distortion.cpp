@@ -119,6 +119,7 @@ void Distortion::reset() {
 }
 
 void Distortion::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Drive:
       drive_.target = db_to_gain(value);

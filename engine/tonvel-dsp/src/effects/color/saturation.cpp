@@ -58,6 +58,7 @@ void Saturation::reset() {
 }
 
 void Saturation::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   if (param_at<P>(index) == P::Drive) drive_.target = db_to_gain(value);
 }
 

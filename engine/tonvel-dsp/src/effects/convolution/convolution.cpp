@@ -120,6 +120,7 @@ void Convolution::set_choice(uint32_t index, uint32_t choice) {
 }
 
 void Convolution::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   const P p = param_at<P>(index);
   switch (p) {
     case P::Decay:

@@ -95,6 +95,7 @@ void Compressor::prepare(float sample_rate, uint32_t /*max_block*/) {
 void Compressor::reset() { gain_db_ = 0.0f; }
 
 void Compressor::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Threshold: threshold_ = value; break;
     case P::Ratio: ratio_ = value; break;

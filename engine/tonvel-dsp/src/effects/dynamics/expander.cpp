@@ -59,6 +59,7 @@ void Expander::reset() {
 }
 
 void Expander::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Threshold: threshold_ = value; break;
     case P::Ratio: ratio_ = value; break;

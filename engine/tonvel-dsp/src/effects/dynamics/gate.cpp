@@ -65,6 +65,7 @@ void Gate::reset() {
 }
 
 void Gate::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Threshold: threshold_ = value; break;
     case P::Attack: attack_ = value; break;

@@ -66,6 +66,7 @@ void Limiter::reset() {
 }
 
 void Limiter::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Input:
       input_ = value;

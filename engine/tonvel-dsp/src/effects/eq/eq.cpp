@@ -130,6 +130,7 @@ void Eq::reset() {
 }
 
 void Eq::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   const P p = param_at<P>(index);
   if (p == P::Count || params_[at(p)] == value) return;
   params_[at(p)] = value;

@@ -82,6 +82,7 @@ void Filter::reset() {
 }
 
 void Filter::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Cutoff: cutoff_.target = value; break;
     case P::Resonance: resonance_ = value; break;

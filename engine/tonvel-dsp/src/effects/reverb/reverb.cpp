@@ -219,6 +219,7 @@ void Reverb::reset() {
 }
 
 void Reverb::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   float* field = nullptr;
   switch (param_at<P>(index)) {
     case P::Decay: field = &decay_; break;

@@ -59,6 +59,7 @@ void AutoPan::reset() {
 }
 
 void AutoPan::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Rate:
       rate_ = value;

@@ -70,6 +70,7 @@ void StereoWidth::reset() {
 }
 
 void StereoWidth::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Width:
       width_.target = value;

@@ -76,6 +76,7 @@ void Tremolo::reset() {
 }
 
 void Tremolo::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Rate:
       rate_ = value;

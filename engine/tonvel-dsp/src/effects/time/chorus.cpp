@@ -98,6 +98,7 @@ void Chorus::process(std::span<float> left, std::span<float> right) {
 }
 
 void Chorus::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Rate:
       rate_ = value;

@@ -256,6 +256,7 @@ void Delay::process(std::span<float> left, std::span<float> right) {
 }
 
 void Delay::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Time:
       time_ = clamp_value(value, kMinTime, kMaxTime);

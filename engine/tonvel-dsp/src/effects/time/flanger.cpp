@@ -81,6 +81,7 @@ void Flanger::process(std::span<float> left, std::span<float> right) {
 }
 
 void Flanger::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Rate:
       rate_ = value;

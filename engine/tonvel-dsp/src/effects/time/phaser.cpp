@@ -114,6 +114,7 @@ void Phaser::process(std::span<float> left, std::span<float> right) {
 }
 
 void Phaser::set_param(uint32_t index, float value) {
+  value = params::level_in_range(kParams, index, value);
   switch (param_at<P>(index)) {
     case P::Rate:
       rate_ = value;
