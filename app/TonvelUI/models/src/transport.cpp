@@ -45,6 +45,8 @@ bool Transport::loops() const {
   return s.loop_enabled && s.loop_start && s.loop_end && *s.loop_start < *s.loop_end;
 }
 
+bool Transport::loop_returns() const { return loops() && position_ < *project_.studio().loop_end; }
+
 void Transport::sync_loop() {
   if (!owns_engine()) return;
   const auto& s = project_.studio();
@@ -198,7 +200,7 @@ void Transport::tick() {
   }
   // The end counts from where play() takes a position for the end, so that
   // the next play after this stop starts from the top.
-  if (engine_playing && is_playing_ && !loops() && cycle_.timeline() &&
+  if (engine_playing && is_playing_ && !loop_returns() && cycle_.timeline() &&
       piece_end_.ended(cycle_.timeline()->duration_sec + kEndMargin, position_, loudest_output(readings))) {
     // The piece has ended and its tails have rung out, where a render of it
     // ends: the transport stops there.

@@ -122,11 +122,14 @@ class TransportTest : public QObject {
   // next play starts from the top; with a loop it plays on. A loop whose
   // range is empty is no loop.
   void playbackStopsAtTheEndOfThePieceUnlessLooping() {
-    enum class Loop { off, on, empty };
-    for (Loop loop : {Loop::off, Loop::on, Loop::empty}) {
+    // `passed`: a loop whose end playback has already passed (Cycle turned
+    // on after a stop at the end) never brings it back.
+    enum class Loop { off, on, empty, passed };
+    for (Loop loop : {Loop::off, Loop::on, Loop::empty, Loop::passed}) {
       TestWindow w;
       Transport& t = w.model.transport();
-      if (loop == Loop::on) w.model.studio_edits().set_loop(true, 1.0, 2.0);
+      if (loop == Loop::on) w.model.studio_edits().set_loop(true, 1.0, 1000.0);
+      if (loop == Loop::passed) w.model.studio_edits().set_loop(true, 1.0, 2.0);
       // As a stored studio file may hold it.
       if (loop == Loop::empty) {
         w.project().edit_studio([](tonvel_project::StudioState& s) {
@@ -159,6 +162,7 @@ class TransportTest : public QObject {
       QCOMPARE(engine.calls, std::vector<std::string>{"pause"});
       QVERIFY(w.cycle().run_state() == RunState::ready());
       QCOMPARE(t.position(), end + 0.375);
+      if (loop == Loop::passed) continue;
       engine.calls.clear();
       t.play();
       QCOMPARE(engine.calls, (std::vector<std::string>{"seek 0.000000", "play"}));

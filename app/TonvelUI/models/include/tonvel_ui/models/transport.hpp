@@ -107,6 +107,10 @@ class Transport final : public QObject, public ProgramPlayback {
   // Whether the engine plays the studio's loop: it is on and its range is
   // not empty.
   bool loops() const;
+  // Whether the loop will bring playback back: it plays, and playback stands
+  // before its end (the engine wraps only on reaching the end, so playback
+  // started past it plays on into the silence after the piece).
+  bool loop_returns() const;
   // Stops the engine and lets it go, when this model holds it.
   void release_engine();
 
