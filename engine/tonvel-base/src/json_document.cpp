@@ -126,7 +126,7 @@ class JsonScanner {
   }
 
   // One value, appended with the pending key when it is an object member.
-  Step scan_value() {
+  [[nodiscard]] Step scan_value() {
     const auto index = static_cast<std::uint32_t>(nodes_.size());
     JsonNode& n = nodes_.emplace_back();
     if (open_ != JsonNode::kNone) {
@@ -155,7 +155,7 @@ class JsonScanner {
   }
 
   // An array or object; an empty one is closed at once.
-  Step open(JsonNode& n, std::uint32_t index, JsonKind kind, char closing) {
+  [[nodiscard]] Step open(JsonNode& n, std::uint32_t index, JsonKind kind, char closing) {
     n.kind = kind;
     n.subtree = {0, index + 1};
     ++p_;
@@ -176,7 +176,7 @@ class JsonScanner {
     in_object_ = open_ != JsonNode::kNone && nodes_[open_].kind == JsonKind::Object;
   }
 
-  Step literal(JsonNode& n, const char* word, JsonKind kind, bool boolean) {
+  [[nodiscard]] Step literal(JsonNode& n, const char* word, JsonKind kind, bool boolean) {
     // Compared one byte at a time: a mismatch (at the latest the text's
     // terminating zero) stops before the end.
     for (const char* w = word; *w != '\0'; ++w, ++p_) {
@@ -191,7 +191,7 @@ class JsonScanner {
   // when negative, -0 being 0) is exact; any other number is the nearest
   // double, correctly rounded by from_chars as by the library's strtod, and
   // an integer beyond 64 bits keeps its text.
-  Step scan_number(JsonNode& n, std::uint32_t index) {
+  [[nodiscard]] Step scan_number(JsonNode& n, std::uint32_t index) {
     const char* start = p_;
     const bool negative = *p_ == '-';
     if (negative) ++p_;

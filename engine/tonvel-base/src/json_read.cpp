@@ -129,7 +129,7 @@ std::expected<std::uint32_t, std::string> read_whole_u32(JsonValue v) {
 
 namespace {
 
-std::expected<double, std::string> read_number(JsonValue v, std::string_view expected) {
+[[nodiscard]] std::expected<double, std::string> read_number(JsonValue v, std::string_view expected) {
   const JsonNode& n = v.node();
   switch (n.kind) {
     case JsonKind::Integer: return static_cast<double>(n.integer);

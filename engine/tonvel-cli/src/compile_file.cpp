@@ -71,7 +71,7 @@ struct Located {
   std::optional<fs::path> project_root;
 };
 
-std::expected<Located, Failure> locate(std::string_view written) {
+[[nodiscard]] std::expected<Located, Failure> locate(std::string_view written) {
   const fs::path path(written);
   std::error_code ec;
   if (is_project_folder(path)) {

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   if (argc < 2) {
+    // The exit code already says the command was misused.
     (void)write_stdout(kUsageText);
     return ending(std::unexpected(Usage{})).exit_code;
   }

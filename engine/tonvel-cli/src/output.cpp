@@ -36,6 +36,7 @@ Outcome write_stdout(std::string_view text) {
 
 Outcome write_stdout_shown(std::string_view text) { return write_stdout(tonvel_base::shown_text(text)); }
 
+// When standard error itself cannot be written there is nowhere left to say so.
 void write_stderr(std::string_view text) { (void)write_all(STDERR_FILENO, tonvel_base::shown_text(text)); }
 
 void write_warning(std::string_view text) { write_stderr(fmt::format("tonvel: warning: {}\n", text)); }

@@ -147,7 +147,7 @@ nlohmann::json report_members(const Unit& unit, std::size_t errors, std::size_t 
 // The JSON report, written as it is made: the members that sort before
 // "diagnostics", the diagnostics one by one, then the rest, laid out as
 // json_text lays out the whole document.
-Outcome write_json_report(const Unit& unit, const nlohmann::json& members) {
+[[nodiscard]] Outcome write_json_report(const Unit& unit, const nlohmann::json& members) {
   const std::vector<Diagnostic>& diagnostics = unit.compiled.diagnostics();
   // One member of the top-level object: its text in the whole document's
   // layout, which json_text gives a one-member object as "{\n" + it + "\n}\n".

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 // nothing when it does not exist or lies outside; the system's error when
 // the way to it cannot be followed (a folder that may not be searched, a
 // link loop).
-std::expected<std::optional<fs::path>, std::error_code> inside(const fs::path& path, const fs::path& root) {
+[[nodiscard]] std::expected<std::optional<fs::path>, std::error_code> inside(const fs::path& path,
+                                                                             const fs::path& root) {
   std::error_code ec;
   fs::path file = fs::canonical(path, ec);
   if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return std::nullopt;

@@ -40,15 +40,15 @@ constexpr std::uint32_t kRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
 
 constexpr const char* kFlacSamples = "FLAC stores 16 or 24-bit integer samples";
 
-std::expected<file::FileFormat, std::string> container_of(const std::string& format) {
+[[nodiscard]] std::expected<file::FileFormat, std::string> container_of(const std::string& format) {
   if (format == "wav") return file::FileFormat::Wav;
   if (format == "aif" || format == "aiff") return file::FileFormat::Aiff;
   if (format == "flac") return file::FileFormat::Flac;
   return std::unexpected(fmt::format("unknown audio format '{}' (wav, aiff, flac)", format));
 }
 
-std::expected<file::SampleFormat, std::string> sample_format_of(const RenderRequest& r,
-                                                                file::FileFormat container) {
+[[nodiscard]] std::expected<file::SampleFormat, std::string> sample_format_of(const RenderRequest& r,
+                                                                              file::FileFormat container) {
   const bool flac = container == file::FileFormat::Flac;
   if (r.float_samples) {
     if (flac) return std::unexpected(kFlacSamples);
@@ -96,7 +96,7 @@ struct MeteredFile {
   file::FileWriter writer;
   rr::LevelMeter meter;
 
-  std::expected<void, std::string> write(std::span<const float> left, std::span<const float> right) {
+  [[nodiscard]] std::expected<void, std::string> write(std::span<const float> left, std::span<const float> right) {
     const std::array<const float*, 2> channels{left.data(), right.data()};
     meter.add(channels, left.size());
     return writer.write(channels, left.size());
@@ -109,8 +109,8 @@ class FileSink : public rr::RenderSink {
   FileSink(const RenderRequest& request, const file::EncodeOptions& encode)
       : request_(request), encode_(encode) {}
 
-  std::expected<void, std::string> begin(std::uint32_t sample_rate, std::span<const rr::StemLabel> stems,
-                                         std::uint64_t) override {
+  [[nodiscard]] std::expected<void, std::string> begin(std::uint32_t sample_rate, std::span<const rr::StemLabel> stems,
+                                                       std::uint64_t) override {
     sample_rate_ = sample_rate;
     if (auto mix = open(request_.path, file::ExistingPath::RefuseAtCreate); !mix) {
       return std::unexpected(std::move(mix.error()));
@@ -126,8 +126,8 @@ class FileSink : public rr::RenderSink {
     return {};
   }
 
-  std::expected<void, std::string> write(const rr::StereoSlice& mix,
-                                         std::span<const rr::StereoSlice> stems) override {
+  [[nodiscard]] std::expected<void, std::string> write(const rr::StereoSlice& mix,
+                                                       std::span<const rr::StereoSlice> stems) override {
     if (auto ok = files_[0].write(mix.left, mix.right); !ok) return ok;
     for (std::size_t i = 0; i < stems.size() && i + 1 < files_.size(); ++i) {
       if (auto ok = files_[i + 1].write(stems[i].left, stems[i].right); !ok) return ok;
@@ -136,7 +136,7 @@ class FileSink : public rr::RenderSink {
   }
 
   // Finishes the files in order; the ones finished before a failure stay.
-  std::expected<std::vector<RenderedFile>, std::string> finish() {
+  [[nodiscard]] std::expected<std::vector<RenderedFile>, std::string> finish() {
     std::vector<RenderedFile> done;
     for (std::size_t i = 0; i < files_.size(); ++i) {
       MeteredFile& f = files_[i];
@@ -157,7 +157,7 @@ class FileSink : public rr::RenderSink {
     return out;
   }
 
-  std::expected<void, std::string> open(const std::filesystem::path& path, file::ExistingPath existing) {
+  [[nodiscard]] std::expected<void, std::string> open(const std::filesystem::path& path, file::ExistingPath existing) {
     auto writer = file::FileWriter::create(path, 2, sample_rate_, encode_, std::nullopt, existing);
     if (!writer) return std::unexpected(std::move(writer.error()));
     files_.push_back(MeteredFile{path, std::move(*writer), rr::LevelMeter(2, sample_rate_)});
@@ -176,8 +176,8 @@ class SpoolSink : public rr::RenderSink {
  public:
   explicit SpoolSink(const RenderRequest& request) : request_(request) {}
 
-  std::expected<void, std::string> begin(std::uint32_t sample_rate, std::span<const rr::StemLabel> stems,
-                                         std::uint64_t) override {
+  [[nodiscard]] std::expected<void, std::string> begin(std::uint32_t sample_rate, std::span<const rr::StemLabel> stems,
+                                                       std::uint64_t) override {
     sample_rate_ = sample_rate;
     meter_.emplace(2, sample_rate);
     labels_ = {stems.begin(), stems.end()};
@@ -189,8 +189,8 @@ class SpoolSink : public rr::RenderSink {
     return {};
   }
 
-  std::expected<void, std::string> write(const rr::StereoSlice& mix,
-                                         std::span<const rr::StereoSlice> stems) override {
+  [[nodiscard]] std::expected<void, std::string> write(const rr::StereoSlice& mix,
+                                                       std::span<const rr::StereoSlice> stems) override {
     const std::array<const float*, 2> channels{mix.left.data(), mix.right.data()};
     meter_->add(channels, mix.left.size());
     if (auto ok = spools_[0].append(mix.left, mix.right); !ok) return ok;
@@ -217,9 +217,10 @@ class SpoolSink : public rr::RenderSink {
 constexpr std::uint64_t kSpoolReadFrames = 65536;
 
 // Writes one spooled file scaled by `factor`, measuring what is written.
-std::expected<RenderedFile, std::string> write_scaled(RenderSpool& spool, const std::filesystem::path& path,
-                                                      std::uint32_t sample_rate, float factor,
-                                                      const file::EncodeOptions& encode) {
+[[nodiscard]] std::expected<RenderedFile, std::string> write_scaled(RenderSpool& spool,
+                                                                    const std::filesystem::path& path,
+                                                                    std::uint32_t sample_rate, float factor,
+                                                                    const file::EncodeOptions& encode) {
   auto writer = file::FileWriter::create(path, 2, sample_rate, encode, spool.frames());
   if (!writer) return std::unexpected(std::move(writer.error()));
   MeteredFile f{path, std::move(*writer), rr::LevelMeter(2, sample_rate)};

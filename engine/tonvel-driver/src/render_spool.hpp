@@ -19,18 +19,19 @@ class RenderSpool {
  public:
   // A spool for the file that will be written at `destination`; failures
   // name that path.
-  static std::expected<RenderSpool, std::string> create(const std::filesystem::path& destination);
+  [[nodiscard]] static std::expected<RenderSpool, std::string> create(const std::filesystem::path& destination);
   RenderSpool(RenderSpool&& other) noexcept;
   RenderSpool& operator=(RenderSpool&& other) noexcept;
   RenderSpool(const RenderSpool&) = delete;
   RenderSpool& operator=(const RenderSpool&) = delete;
   ~RenderSpool();
 
-  std::expected<void, std::string> append(std::span<const float> left, std::span<const float> right);
+  [[nodiscard]] std::expected<void, std::string> append(std::span<const float> left, std::span<const float> right);
   // Everything appended is readable after this.
-  std::expected<void, std::string> flush();
+  [[nodiscard]] std::expected<void, std::string> flush();
   // Frames [first, first + left.size()) into `left` and `right`.
-  std::expected<void, std::string> read(std::uint64_t first, std::span<float> left, std::span<float> right);
+  [[nodiscard]] std::expected<void, std::string> read(std::uint64_t first, std::span<float> left,
+                                                      std::span<float> right);
   std::uint64_t frames() const { return frames_; }
 
  private:

@@ -33,7 +33,7 @@ inline constexpr std::string_view kFormattedTooLarge =
 
 // The edits that make `text` canonical: an empty array when it is canonical
 // already, else one edit replacing the whole text.
-std::expected<nlohmann::json, FormatRefusal> format_edits(std::string_view text);
+[[nodiscard]] std::expected<nlohmann::json, FormatRefusal> format_edits(std::string_view text);
 
 // {"data": [line delta, start delta, length, type, 0, ...]} of the text's
 // highlight; tokens over a line break, empty or out of order are left out.

@@ -59,7 +59,7 @@ std::optional<std::pair<std::string_view, std::string_view>> split_path(std::str
   return std::nullopt;
 }
 
-std::expected<Header, std::string> header_for(std::string_view path, std::size_t size) {
+[[nodiscard]] std::expected<Header, std::string> header_for(std::string_view path, std::size_t size) {
   const auto split = split_path(path);
   if (!split) return std::unexpected(fmt::format("'{}' is too long", path));
   Header h{};

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // The package folders: folders (links followed) whose names do not begin
 // with "." (staging and old copies of installations), in name order.
-std::expected<std::vector<fs::path>, std::string> package_folders(const fs::path& packages) {
+[[nodiscard]] std::expected<std::vector<fs::path>, std::string> package_folders(const fs::path& packages) {
   std::expected<std::vector<fs::path>, std::string> entries = io::list_folder(packages);
   if (!entries) return entries;
   std::vector<fs::path> folders;
@@ -49,8 +49,8 @@ std::map<std::string, std::string> recorded_hashes(const fs::path& folder) {
 
 // Compares the files of an installed folder with its list, depth first,
 // each folder's entries in the order the system lists them.
-std::expected<void, std::string> check_files(const fs::path& folder, const std::string& package,
-                                             std::vector<Problem>& problems) {
+[[nodiscard]] std::expected<void, std::string> check_files(const fs::path& folder, const std::string& package,
+                                                           std::vector<Problem>& problems) {
   std::map<std::string, std::string> hashes = recorded_hashes(folder);
   std::vector<fs::path> stack{folder};
   while (!stack.empty()) {
@@ -90,8 +90,8 @@ const Locked* first_locked(const Lock& lock, const std::string& name) {
 }
 
 // Checks one installed folder; answers its manifest when it could be read.
-std::expected<std::optional<Manifest>, std::string> check_folder(const fs::path& folder, const Lock& lock,
-                                                                 std::vector<Problem>& problems) {
+[[nodiscard]] std::expected<std::optional<Manifest>, std::string> check_folder(const fs::path& folder, const Lock& lock,
+                                                                               std::vector<Problem>& problems) {
   const std::string name = io::path_text(folder.filename());
   std::expected<std::string, io::IoError> bytes =
       io::read_file(folder / "package.json", archive::kMaxFileBytes, io::Links::Follow);

@@ -28,7 +28,7 @@ void remove_tree(const fs::path& path) {
 // A fresh, empty staging folder made by this call. mkdir refuses anything
 // already there (a leftover folder, or a link planted in its place); the
 // leftover is removed without following links and mkdir tried once more.
-std::expected<void, std::string> make_staging(const fs::path& staging) {
+[[nodiscard]] std::expected<void, std::string> make_staging(const fs::path& staging) {
   if (::mkdir(staging.c_str(), 0777) == 0) return {};
   if (errno == EEXIST) {
     remove_tree(staging);
@@ -39,7 +39,7 @@ std::expected<void, std::string> make_staging(const fs::path& staging) {
 
 // Writes every file of the package below the staging folder. Every path is
 // checked before the first byte is written.
-std::expected<void, std::string> fill(const fs::path& staging, const archive::FileMap& files) {
+[[nodiscard]] std::expected<void, std::string> fill(const fs::path& staging, const archive::FileMap& files) {
   for (const auto& [path, bytes] : files) {
     if (!archive::allowed_in_package(path)) return std::unexpected(fmt::format("'{}' is not allowed in a package", path));
   }
@@ -64,8 +64,8 @@ std::string rename_error(int err) { return std::strerror(err); }
 // Renames the complete staging folder onto the target, setting a forced
 // replacement's old copy aside first and restoring it when the final
 // rename fails. Nothing is ever renamed over an existing path.
-std::expected<void, std::string> move_into_place(const fs::path& staging, const fs::path& target,
-                                                 const fs::path& old_copy, bool replacing) {
+[[nodiscard]] std::expected<void, std::string> move_into_place(const fs::path& staging, const fs::path& target,
+                                                               const fs::path& old_copy, bool replacing) {
   using tonvel_base::rename_no_replace;
   if (!replacing) {
     if (auto moved = rename_no_replace(staging, target); !moved) return std::unexpected(rename_error(moved.error()));
@@ -73,14 +73,19 @@ std::expected<void, std::string> move_into_place(const fs::path& staging, const 
   }
   if (auto aside = rename_no_replace(target, old_copy); !aside) return std::unexpected(rename_error(aside.error()));
   if (auto moved = rename_no_replace(staging, target); !moved) {
-    (void)rename_no_replace(old_copy, target);
+    // The old copy goes back; should that fail too, the error says where it
+    // was left, so that the installed package is not lost from sight.
+    if (auto restored = rename_no_replace(old_copy, target); !restored) {
+      return std::unexpected(
+          fmt::format("{}; the previous copy was left at {}", rename_error(moved.error()), io::path_text(old_copy)));
+    }
     return std::unexpected(rename_error(moved.error()));
   }
   remove_tree(old_copy);
   return {};
 }
 
-std::expected<void, std::string> record(const Package& package, const fs::path& root) {
+[[nodiscard]] std::expected<void, std::string> record(const Package& package, const fs::path& root) {
   std::expected<Lock, std::string> lock = Lock::read(root);
   if (!lock) return std::unexpected(std::move(lock.error()));
   const std::string& name = package.manifest.name;

@@ -15,7 +15,7 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
 
-  std::expected<Value, std::string> document() {
+  [[nodiscard]] std::expected<Value, std::string> document() {
     skip_space();
     std::expected<Value, std::string> v = value(0);
     if (!v) return v;
@@ -66,7 +66,7 @@ class Reader {
     return false;
   }
 
-  std::expected<Value, std::string> value(std::size_t depth) {
+  [[nodiscard]] std::expected<Value, std::string> value(std::size_t depth) {
     if (depth > kMaxDepth) return fail("recursion limit exceeded");
     if (pos_ >= text_.size()) return fail("EOF while parsing a value");
     Value v;
@@ -145,7 +145,7 @@ class Reader {
     return false;
   }
 
-  std::expected<void, std::string> number(std::string& out) {
+  [[nodiscard]] std::expected<void, std::string> number(std::string& out) {
     std::size_t start = pos_;
     auto digits = [&] {
       std::size_t n = 0;
@@ -167,7 +167,7 @@ class Reader {
     return {};
   }
 
-  std::expected<std::uint32_t, std::string> hex4() {
+  [[nodiscard]] std::expected<std::uint32_t, std::string> hex4() {
     std::uint32_t v = 0;
     for (int i = 0; i < 4; ++i) {
       if (pos_ >= text_.size()) return fail("EOF while parsing a string");
@@ -183,7 +183,7 @@ class Reader {
     return v;
   }
 
-  std::expected<std::string, std::string> string() {
+  [[nodiscard]] std::expected<std::string, std::string> string() {
     advance();  // the opening quote
     std::string out;
     for (;;) {

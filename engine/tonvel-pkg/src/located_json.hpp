@@ -36,7 +36,7 @@ struct Value {
 };
 
 // The error carries its position already: "{} at line {} column {}".
-std::expected<Value, std::string> parse(std::string_view text);
+[[nodiscard]] std::expected<Value, std::string> parse(std::string_view text);
 
 std::string at(std::string_view message, Position p);
 
@@ -47,7 +47,7 @@ std::string found_text(const Value& v);
 std::unexpected<std::string> invalid_type(const Value& v, std::string_view expected);
 
 // The text of a string value, else invalid_type "a string".
-std::expected<std::string, std::string> read_text(const Value& v);
+[[nodiscard]] std::expected<std::string, std::string> read_text(const Value& v);
 
 // A key a record reads from an object.
 struct Key {
@@ -59,6 +59,7 @@ struct Key {
 // order of `keys`, null where an optional key is absent. Other keys are
 // ignored. A key given twice is "duplicate field `x`" at the second key; a
 // required key that is absent is "missing field `x`" at the object's end.
-std::expected<std::vector<const Value*>, std::string> members_of(const Value& object, std::span<const Key> keys);
+[[nodiscard]] std::expected<std::vector<const Value*>, std::string> members_of(const Value& object,
+                                                                               std::span<const Key> keys);
 
 }  // namespace tonvel_pkg::json

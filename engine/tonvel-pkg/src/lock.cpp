@@ -33,7 +33,7 @@ const Value& member(const std::vector<const Value*>& members, auto field) {
   return *members[static_cast<std::size_t>(field)];
 }
 
-std::expected<std::uint32_t, std::string> read_u32(const Value& v) {
+[[nodiscard]] std::expected<std::uint32_t, std::string> read_u32(const Value& v) {
   constexpr std::string_view kExpected = "a 32-bit unsigned integer";
   if (v.kind != Value::Kind::Number || v.number.find_first_of(".eE") != std::string::npos) {
     return json::invalid_type(v, kExpected);
@@ -49,7 +49,7 @@ std::expected<std::uint32_t, std::string> read_u32(const Value& v) {
 }
 
 // An object of strings; a key may appear once.
-std::expected<std::map<std::string, std::string>, std::string> read_dependencies(const Value& v) {
+[[nodiscard]] std::expected<std::map<std::string, std::string>, std::string> read_dependencies(const Value& v) {
   if (v.kind != Value::Kind::Object) return json::invalid_type(v, "a map");
   std::map<std::string, std::string> out;
   for (const auto& [name, req] : v.members) {
@@ -62,7 +62,7 @@ std::expected<std::map<std::string, std::string>, std::string> read_dependencies
   return out;
 }
 
-std::expected<Locked, std::string> read_entry(const Value& v) {
+[[nodiscard]] std::expected<Locked, std::string> read_entry(const Value& v) {
   if (v.kind != Value::Kind::Object) return json::invalid_type(v, "struct Locked");
   std::expected<std::vector<const Value*>, std::string> members = json::members_of(v, kEntryKeys);
   if (!members) return std::unexpected(std::move(members.error()));
@@ -82,7 +82,7 @@ std::expected<Locked, std::string> read_entry(const Value& v) {
   return entry;
 }
 
-std::expected<Lock, std::string> parse(std::string_view bytes) {
+[[nodiscard]] std::expected<Lock, std::string> parse(std::string_view bytes) {
   std::expected<Value, std::string> doc = json::parse(bytes);
   if (!doc) return std::unexpected(std::move(doc.error()));
   if (doc->kind != Value::Kind::Object) return json::invalid_type(*doc, "struct Lock");

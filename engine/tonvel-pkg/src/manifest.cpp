@@ -27,7 +27,7 @@ constexpr std::array<json::Key, static_cast<std::size_t>(Field::Count)> kKeys{{
     {"dependencies", false},
 }};
 
-std::expected<void, std::string> read_member(Field key, const Value& v, Manifest& m) {
+[[nodiscard]] std::expected<void, std::string> read_member(Field key, const Value& v, Manifest& m) {
   auto into = [&](std::string& field) -> std::expected<void, std::string> {
     std::expected<std::string, std::string> s = read_text(v);
     if (!s) return std::unexpected(std::move(s.error()));
@@ -62,7 +62,7 @@ std::expected<void, std::string> read_member(Field key, const Value& v, Manifest
   return {};
 }
 
-std::expected<Manifest, std::string> read(std::string_view bytes) {
+[[nodiscard]] std::expected<Manifest, std::string> read(std::string_view bytes) {
   std::expected<Value, std::string> doc = json::parse(bytes);
   if (!doc) return std::unexpected(std::move(doc.error()));
   if (doc->kind != Value::Kind::Object) return json::invalid_type(*doc, "struct Manifest");

@@ -20,7 +20,8 @@ struct Wanted {
 };
 using WantedMap = std::map<std::string, std::vector<Wanted>>;
 
-std::expected<WantedMap, std::string> project_wants(const std::map<std::string, std::string>& requirements) {
+[[nodiscard]] std::expected<WantedMap, std::string> project_wants(
+    const std::map<std::string, std::string>& requirements) {
   WantedMap wanted;
   for (const auto& [name, text] : requirements) {
     std::expected<Requirement, std::string> r = Requirement::parse(text);
@@ -47,8 +48,9 @@ std::string no_version_message(const std::string& name, const std::vector<Wanted
 
 // The highest version meeting every requirement; between equal versions the
 // smaller SHA-256 text, so the answer does not depend on the folder's order.
-std::expected<const Package*, std::string> best_candidate(const std::string& name, const std::vector<Wanted>& wants,
-                                                          const std::vector<Package>& available) {
+[[nodiscard]] std::expected<const Package*, std::string> best_candidate(const std::string& name,
+                                                                        const std::vector<Wanted>& wants,
+                                                                        const std::vector<Package>& available) {
   const Package* best = nullptr;
   std::optional<Version> best_version;
   for (const Package& p : available) {

@@ -24,7 +24,7 @@ namespace tonvel_render::file {
 namespace {
 
 // Channel count first, then equal lengths.
-std::expected<void, std::string> check_channels(const AudioData& audio) {
+[[nodiscard]] std::expected<void, std::string> check_channels(const AudioData& audio) {
   if (auto ok = check_channel_count(audio.channels.size()); !ok) return ok;
   for (const std::vector<float>& channel : audio.channels) {
     if (channel.size() != audio.channels.front().size()) {
@@ -35,7 +35,7 @@ std::expected<void, std::string> check_channels(const AudioData& audio) {
 }
 
 // The container is recognised by the first bytes.
-std::expected<DecodedFile, std::string> decode_file(FileBytes& bytes, const ReadLimits& limits) {
+[[nodiscard]] std::expected<DecodedFile, std::string> decode_file(FileBytes& bytes, const ReadLimits& limits) {
   if (bytes.size() > limits.max_bytes) {
     return std::unexpected(
         fmt::format("file is {} bytes, more than the limit of {}", bytes.size(), limits.max_bytes));
@@ -54,7 +54,7 @@ std::expected<DecodedFile, std::string> decode_file(FileBytes& bytes, const Read
   return std::unexpected(std::string("unrecognised audio file (expected WAV, AIFF or FLAC)"));
 }
 
-std::expected<Encoded, std::string> encode_flac(const AudioData& audio, const EncodeOptions& options) {
+[[nodiscard]] std::expected<Encoded, std::string> encode_flac(const AudioData& audio, const EncodeOptions& options) {
   const auto flac_bits = flac_sample_bits(options.sample_format);
   if (!flac_bits) return std::unexpected(flac_bits.error());
   const uint32_t bits = *flac_bits;

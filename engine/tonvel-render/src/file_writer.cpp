@@ -54,21 +54,21 @@ struct FileWriter::State {
         file(std::move(a)) {}
 
   // The WAV or AIFF header for `count` frames, or why that many do not fit.
-  std::expected<std::vector<uint8_t>, std::string> header(uint64_t count) const {
+  [[nodiscard]] std::expected<std::vector<uint8_t>, std::string> header(uint64_t count) const {
     if (options.format == FileFormat::Wav) {
       return wav_header(channels, sample_rate, options.sample_format, count);
     }
     return aiff_header(channels, sample_rate, options.sample_format, count);
   }
 
-  std::expected<void, std::string> flush() {
+  [[nodiscard]] std::expected<void, std::string> flush() {
     if (pending.empty()) return {};
     if (auto ok = file.write(as_text(pending)); !ok) return std::unexpected(write_failure(path, ok.error()));
     pending.clear();
     return {};
   }
 
-  std::expected<void, std::string> write_slice(std::span<const float* const> in, uint64_t n) {
+  [[nodiscard]] std::expected<void, std::string> write_slice(std::span<const float* const> in, uint64_t n) {
     if (flac) {
       integers.resize(n * channels);
       std::array<const int32_t*, 2> starts{};

@@ -102,8 +102,9 @@ struct HeldStereo {
 
 // Hands the first `count` held frames of the mix and every stem to the sink
 // and drops them.
-std::expected<void, std::string> deliver(RenderSink& sink, HeldStereo& mix, std::vector<HeldStereo>& stems,
-                                         std::vector<StereoSlice>& slices, std::uint64_t count) {
+[[nodiscard]] std::expected<void, std::string> deliver(RenderSink& sink, HeldStereo& mix,
+                                                       std::vector<HeldStereo>& stems, std::vector<StereoSlice>& slices,
+                                                       std::uint64_t count) {
   if (count == 0) return {};
   const StereoSlice mix_slice{mix.left.front(count), mix.right.front(count)};
   for (std::size_t i = 0; i < stems.size(); ++i) {
@@ -124,8 +125,8 @@ class Collector : public RenderSink {
  public:
   explicit Collector(RenderOutput& out) : out_(out) {}
 
-  std::expected<void, std::string> begin(std::uint32_t sample_rate, std::span<const StemLabel> stems,
-                                         std::uint64_t max_frames) override {
+  [[nodiscard]] std::expected<void, std::string> begin(std::uint32_t sample_rate, std::span<const StemLabel> stems,
+                                                       std::uint64_t max_frames) override {
     if (auto problem = memory_problem(max_frames, stems.size())) return std::unexpected(*problem);
     // Room for the longest render (body, whole tail, the chunk that crosses
     // its end) up front: a channel that outgrew its room would be copied
@@ -146,7 +147,8 @@ class Collector : public RenderSink {
     return {};
   }
 
-  std::expected<void, std::string> write(const StereoSlice& mix, std::span<const StereoSlice> stems) override {
+  [[nodiscard]] std::expected<void, std::string> write(const StereoSlice& mix,
+                                                       std::span<const StereoSlice> stems) override {
     append(out_.mix, mix);
     for (std::size_t i = 0; i < stems.size(); ++i) append(out_.stems[i].audio, stems[i]);
     return {};
@@ -175,8 +177,8 @@ struct Bounds {
   std::uint64_t end = 0;
 };
 
-std::expected<Bounds, RenderError> body_bounds(const RenderSettings& settings,
-                                               std::uint64_t end_samples, std::uint32_t rate) {
+[[nodiscard]] std::expected<Bounds, RenderError> body_bounds(const RenderSettings& settings, std::uint64_t end_samples,
+                                                             std::uint32_t rate) {
   if (!settings.range) return Bounds{0, end_samples};
   const auto [start, end] = *settings.range;
   if (!std::isfinite(start) || start < 0.0 || !std::isfinite(end) || !(end > start)) {

@@ -50,6 +50,7 @@ void check_unused(eval::Evaluator& a, instr::Resolver& instruments,
   for (const modules::SourceFile& f : modules.files) {
     if (f.is_std) continue;
     for (const ast::Item& item : f.parsed->file.items) {
+      // Only the diagnostics are wanted here, not the values.
       if (const auto* let = ast::get_if<ast::LetDecl>(&item)) {
         (void)a.lookup(let->name.name, let->name.span);
       } else if (const auto* ins = ast::get_if<ast::InstrumentItem>(&item)) {

@@ -94,8 +94,7 @@ int64_t floor_of(const Rational& r) {
   return q;
 }
 
-
-OpResult float_arith(BinOp op, double x, double y) {
+[[nodiscard]] OpResult float_arith(BinOp op, double x, double y) {
   double r = 0.0;
   switch (op) {
     case BinOp::Add:
@@ -123,7 +122,7 @@ OpResult float_arith(BinOp op, double x, double y) {
   return Value::number(r);
 }
 
-OpResult dur_plus_minus(BinOp op, const Rational& a, const Rational& b) {
+[[nodiscard]] OpResult dur_plus_minus(BinOp op, const Rational& a, const Rational& b) {
   auto r = op == BinOp::Add ? checked_add(a, b) : checked_sub(a, b);
   if (!r) return Overflow{};
   return Value::duration(*r);

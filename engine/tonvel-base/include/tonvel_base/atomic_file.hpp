@@ -45,9 +45,9 @@ struct AtomicWriteError {
 // `mode`, when given, is the new file's permission bits (set on the
 // temporary before the rename, so the file never appears with others):
 // a command that rewrites a person's file keeps its permissions.
-std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& path,
-                                                   std::string_view bytes, bool overwrite,
-                                                   std::optional<unsigned> mode = std::nullopt);
+[[nodiscard]] std::expected<void, AtomicWriteError> write_atomic(const std::filesystem::path& path,
+                                                                 std::string_view bytes, bool overwrite,
+                                                                 std::optional<unsigned> mode = std::nullopt);
 
 // The same writer for a file made piece by piece: the temporary file is
 // created by `create`, filled by `write` (appending) and `write_at` (for
@@ -59,10 +59,10 @@ class AtomicFile {
   // `refuse_existing` false skips the early check of the destination (the
   // caller checks it before committing); the commit still never replaces a
   // file without `overwrite`.
-  static std::expected<AtomicFile, AtomicWriteError> create(const std::filesystem::path& path,
-                                                            bool overwrite,
-                                                            std::optional<unsigned> mode = std::nullopt,
-                                                            bool refuse_existing = true);
+  [[nodiscard]] static std::expected<AtomicFile, AtomicWriteError> create(const std::filesystem::path& path,
+                                                                          bool overwrite,
+                                                                          std::optional<unsigned> mode = std::nullopt,
+                                                                          bool refuse_existing = true);
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&& other) noexcept;
   AtomicFile(const AtomicFile&) = delete;
@@ -70,14 +70,14 @@ class AtomicFile {
   ~AtomicFile();
 
   // Appends at the end of what was written so far.
-  std::expected<void, AtomicWriteError> write(std::string_view bytes);
+  [[nodiscard]] std::expected<void, AtomicWriteError> write(std::string_view bytes);
   // Overwrites bytes already written, at `offset` from the start.
-  std::expected<void, AtomicWriteError> write_at(std::uint64_t offset, std::string_view bytes);
+  [[nodiscard]] std::expected<void, AtomicWriteError> write_at(std::uint64_t offset, std::string_view bytes);
   // Bytes appended so far.
   std::uint64_t size() const { return size_; }
   // fsync, then the final rename (or no-replace rename) onto the destination.
   // The temporary file is removed when it fails.
-  std::expected<void, AtomicWriteError> commit();
+  [[nodiscard]] std::expected<void, AtomicWriteError> commit();
 
  private:
   AtomicFile() = default;
@@ -93,6 +93,7 @@ class AtomicFile {
 // Renames `from` to `to` only when nothing exists at `to` (atomically where
 // the file system can; link + unlink elsewhere). The error is the errno
 // value: EEXIST when the destination exists.
-std::expected<void, int> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+[[nodiscard]] std::expected<void, int> rename_no_replace(const std::filesystem::path& from,
+                                                         const std::filesystem::path& to);
 
 }  // namespace tonvel_base

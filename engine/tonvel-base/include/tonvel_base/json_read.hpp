@@ -163,11 +163,11 @@ class JsonDocument {
  public:
   // Parses one JSON text (nothing but white space may follow the value).
   // The error is the parser's description of the first syntax problem.
-  static std::expected<JsonDocument, std::string> parse(std::string_view text);
+  [[nodiscard]] static std::expected<JsonDocument, std::string> parse(std::string_view text);
   // The same, keeping `text` as the document's source text instead of a copy.
-  static std::expected<JsonDocument, std::string> parse(std::string&& text);
+  [[nodiscard]] static std::expected<JsonDocument, std::string> parse(std::string&& text);
   // A literal matches both of the above.
-  static std::expected<JsonDocument, std::string> parse(const char* text) {
+  [[nodiscard]] static std::expected<JsonDocument, std::string> parse(const char* text) {
     return parse(std::string_view(text));
   }
 
@@ -263,19 +263,19 @@ std::string duplicate_field(std::string_view name);
 
 // Typed readers. Integers must be integers in range; a float field also takes
 // an integer; a 32-bit float is rounded from the 64-bit value.
-std::expected<std::int64_t, std::string> read_i64(JsonValue v);
-std::expected<std::uint32_t, std::string> read_u32(JsonValue v);
+[[nodiscard]] std::expected<std::int64_t, std::string> read_i64(JsonValue v);
+[[nodiscard]] std::expected<std::uint32_t, std::string> read_u32(JsonValue v);
 // The same ranges, also taking a whole number written with a fraction or
 // exponent (2.0, 1e3): some writers spell every number as a double.
-std::expected<std::int64_t, std::string> read_whole_i64(JsonValue v);
-std::expected<std::uint32_t, std::string> read_whole_u32(JsonValue v);
-std::expected<double, std::string> read_f64(JsonValue v);
-std::expected<float, std::string> read_f32(JsonValue v);
-std::expected<bool, std::string> read_bool(JsonValue v);
-std::expected<std::string, std::string> read_string(JsonValue v);
+[[nodiscard]] std::expected<std::int64_t, std::string> read_whole_i64(JsonValue v);
+[[nodiscard]] std::expected<std::uint32_t, std::string> read_whole_u32(JsonValue v);
+[[nodiscard]] std::expected<double, std::string> read_f64(JsonValue v);
+[[nodiscard]] std::expected<float, std::string> read_f32(JsonValue v);
+[[nodiscard]] std::expected<bool, std::string> read_bool(JsonValue v);
+[[nodiscard]] std::expected<std::string, std::string> read_string(JsonValue v);
 
 // The elements of an array ("invalid type: …, expected a sequence").
-std::expected<JsonChildren, std::string> read_sequence(JsonValue v);
+[[nodiscard]] std::expected<JsonChildren, std::string> read_sequence(JsonValue v);
 
 // How records are read. The defaults are the engine's rules; a reader of
 // documents kept under other rules (the studio's own files) passes its own.
@@ -349,8 +349,8 @@ inline constexpr bool kIsOptional<std::optional<T>> = true;
 // takes null as left out: an optional member becomes empty, any other keeps
 // the value it was default-constructed with.
 template <auto Member, auto Read, bool NullIsAbsent>
-std::expected<void, std::string> read_member(JsonValue value,
-                                             typename MemberOf<decltype(Member)>::Record& into) {
+[[nodiscard]] std::expected<void, std::string> read_member(JsonValue value,
+                                                           typename MemberOf<decltype(Member)>::Record& into) {
   auto& member = into.*Member;
   if (value.is_null()) {
     if constexpr (kIsOptional<typename MemberOf<decltype(Member)>::Member>) {
@@ -425,9 +425,9 @@ std::string missing_after(std::string_view name, std::size_t field_count,
 // then read in table order), require the defaulted fields and match keys in
 // their camelCase form.
 template <typename Record, std::size_t N>
-std::expected<Record, std::string> read_record(JsonValue v, std::string_view name,
-                                               const std::array<JsonField<Record>, N>& fields,
-                                               RecordRules rules = {}) {
+[[nodiscard]] std::expected<Record, std::string> read_record(JsonValue v, std::string_view name,
+                                                             const std::array<JsonField<Record>, N>& fields,
+                                                             RecordRules rules = {}) {
   const bool array_form = rules.array_form && v.kind() == JsonKind::Array;
   if (!array_form && v.kind() != JsonKind::Object) {
     return std::unexpected(json_read_detail::not_a_record(v, name));

@@ -42,8 +42,8 @@ struct ReadFailure {
 // pieces (hashing a file without holding it).
 class RegularFile {
  public:
-  static std::expected<RegularFile, ReadFailure> open(const std::filesystem::path& path,
-                                                      Links links = Links::Follow);
+  [[nodiscard]] static std::expected<RegularFile, ReadFailure> open(const std::filesystem::path& path,
+                                                                    Links links = Links::Follow);
   RegularFile(RegularFile&& other) noexcept;
   RegularFile& operator=(RegularFile&&) = delete;
   RegularFile(const RegularFile&) = delete;
@@ -67,7 +67,8 @@ class RegularFile {
 
 // The whole file's bytes when it is a regular file of at most `max_bytes`
 // bytes.
-std::expected<std::string, ReadFailure> read_whole_file(const std::filesystem::path& path, std::size_t max_bytes,
-                                                        Links links = Links::Follow);
+[[nodiscard]] std::expected<std::string, ReadFailure> read_whole_file(const std::filesystem::path& path,
+                                                                      std::size_t max_bytes,
+                                                                      Links links = Links::Follow);
 
 }  // namespace tonvel_base

@@ -28,11 +28,11 @@ struct Args {
   // The value read as a finite decimal number (optional sign, digits with an
   // optional point, optional exponent, no spaces); nothing when absent. The
   // error "--{}: '{}' is not a number" is for the caller to return as Usage.
-  std::expected<std::optional<double>, std::string> number(std::string_view name) const;
+  [[nodiscard]] std::expected<std::optional<double>, std::string> number(std::string_view name) const;
 };
 
 // Reads the arguments after the command word; stops at the first problem
 // with its message ("unknown option --{}", "--{} takes no value", ...).
-std::expected<Args, std::string> read_args(std::span<const std::string> words);
+[[nodiscard]] std::expected<Args, std::string> read_args(std::span<const std::string> words);
 
 }  // namespace tonvel_cli

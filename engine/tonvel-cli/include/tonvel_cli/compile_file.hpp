@@ -38,6 +38,7 @@ struct Unit {
 // Io failures only (unreadable source or project.json, a manifest main path
 // that leaves the project). Prints the studio-edit warnings on standard
 // error.
-std::expected<Unit, Failure> compile_file(std::string_view path, const std::optional<std::string>& composition);
+[[nodiscard]] std::expected<Unit, Failure> compile_file(std::string_view path,
+                                                        const std::optional<std::string>& composition);
 
 }  // namespace tonvel_cli

@@ -15,6 +15,6 @@ int main(int argc, char** argv);
 
 // The command line without the program name (at least one word), read and
 // dispatched; what escapes a command as an exception reaches the caller.
-Outcome run(std::span<const std::string> words);
+[[nodiscard]] Outcome run(std::span<const std::string> words);
 
 }  // namespace tonvel_cli

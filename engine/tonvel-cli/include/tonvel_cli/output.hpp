@@ -20,9 +20,9 @@
 
 namespace tonvel_cli {
 
-Outcome write_stdout(std::string_view text);
+[[nodiscard]] Outcome write_stdout(std::string_view text);
 // write_stdout for a text meant for people.
-Outcome write_stdout_shown(std::string_view text);
+[[nodiscard]] Outcome write_stdout_shown(std::string_view text);
 void write_stderr(std::string_view text);
 
 // "tonvel: warning: {text}" and a line feed on standard error: something the
@@ -33,7 +33,7 @@ void write_warning(std::string_view text);
 // an existing file only with --force; the writer's message as Io on
 // failure); otherwise on standard output, with a line feed added when the
 // text is empty or does not end in one.
-Outcome output_text(const Args& args, std::string_view text);
+[[nodiscard]] Outcome output_text(const Args& args, std::string_view text);
 
 // A writer's message, with " (use --force to replace it)" added when it says
 // the output already exists.
@@ -41,6 +41,6 @@ std::string with_force_hint(std::string text);
 
 // An exported file written atomically (replacing only with `force`); a
 // failure is Io with the writer's message and the --force hint.
-Outcome write_output_file(const std::string& path, std::string_view bytes, bool force);
+[[nodiscard]] Outcome write_output_file(const std::string& path, std::string_view bytes, bool force);
 
 }  // namespace tonvel_cli

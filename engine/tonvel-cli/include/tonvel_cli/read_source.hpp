@@ -17,12 +17,12 @@ inline constexpr std::uintmax_t kMaxSourceBytes = 4194304;
 
 // The file's text, or Io "{path}: {reason}" (unreadable, a folder, not
 // UTF-8) or "{path}: larger than 4 MiB". `path` is printed as written.
-std::expected<std::string, Failure> read_source(std::string_view path);
+[[nodiscard]] std::expected<std::string, Failure> read_source(std::string_view path);
 
 // The bytes of a regular file of at most `limit` bytes, or Io
 // "{path}: {reason}" (the system's reason, "not a regular file" for a pipe
 // or a device, or `too_large`). A named pipe never blocks the read.
-std::expected<std::string, Failure> read_limited(std::string_view path, std::uintmax_t limit,
-                                                std::string_view too_large);
+[[nodiscard]] std::expected<std::string, Failure> read_limited(std::string_view path, std::uintmax_t limit,
+                                                               std::string_view too_large);
 
 }  // namespace tonvel_cli

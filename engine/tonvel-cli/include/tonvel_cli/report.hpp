@@ -18,7 +18,7 @@ namespace tonvel_cli {
 // standard error; JSON mode only standard output, where `extra`'s members
 // (when it is an object) join the report's, replacing a report key of the
 // same name. The only failure is an Io error writing standard output.
-std::expected<std::size_t, Failure> report(const Unit& unit, bool json, const nlohmann::json& extra);
+[[nodiscard]] std::expected<std::size_t, Failure> report(const Unit& unit, bool json, const nlohmann::json& extra);
 
 // One diagnostic as one to four lines of text, each ending in a line feed:
 // the header "file:line:column: severity[code]: message", the source line

@@ -12,6 +12,6 @@
 
 namespace tonvel_cli {
 
-std::expected<std::string, Failure> artefact_text(const std::function<std::string()>& write);
+[[nodiscard]] std::expected<std::string, Failure> artefact_text(const std::function<std::string()>& write);
 
 }  // namespace tonvel_cli

@@ -73,8 +73,8 @@ std::string builtin_program(const BuiltIn& c, double seconds) {
   return s;
 }
 
-std::expected<json, std::string> time_program(const tonvel_ir::music::Program& program, std::uint32_t block,
-                                              double seconds) {
+[[nodiscard]] std::expected<json, std::string> time_program(const tonvel_ir::music::Program& program,
+                                                            std::uint32_t block, double seconds) {
   namespace rt = tonvel_runtime;
   auto graph = tonvel_driver::build_graph(program, kRate);
   if (!graph) return std::unexpected(std::move(graph.error()));
@@ -159,8 +159,8 @@ std::string table(const std::string& machine, double seconds, const json& result
 }
 
 // Each block size's record of one program, with its name and compile time.
-std::expected<void, Failure> run_cases(const tonvel_ir::music::Program& program, double seconds, const json& extra,
-                                       json& results) {
+[[nodiscard]] std::expected<void, Failure> run_cases(const tonvel_ir::music::Program& program, double seconds,
+                                                     const json& extra, json& results) {
   for (std::uint32_t block : kBlocks) {
     auto record = time_program(program, block, seconds);
     if (!record) return std::unexpected(Internal{std::move(record.error())});

@@ -26,18 +26,18 @@ using tonvel_base::JsonWriter;
 // that stopped it.
 using Artefact = std::expected<std::string, Failure>;
 
-Artefact program_artefact(Unit& unit) {
+[[nodiscard]] Artefact program_artefact(Unit& unit) {
   return artefact_text([&] { return tonvel_ir::music::program_json(*unit.compiled.program(), JsonLayout::Pretty); });
 }
 
-Artefact graph_artefact(Unit& unit) {
+[[nodiscard]] Artefact graph_artefact(Unit& unit) {
   tonvel_driver::Compiled& compiled = unit.compiled;
   auto built = tonvel_driver::ensure_graph(compiled, compiled.program()->master.sample_rate);
   if (!built) return std::unexpected(Internal{std::move(built.error())});
   return artefact_text([&] { return tonvel_ir::graph::graph_json(*compiled.output.graph, JsonLayout::Pretty); });
 }
 
-Artefact score_artefact(Unit& unit) {
+[[nodiscard]] Artefact score_artefact(Unit& unit) {
   const tonvel_interop::score::Score score = tonvel_interop::score::build_score(*unit.compiled.program());
   return artefact_text([&] {
     std::string text;
@@ -48,7 +48,7 @@ Artefact score_artefact(Unit& unit) {
 }
 
 // Each note's source span names its file by the compiled source's name.
-Artefact timeline_artefact(Unit& unit) {
+[[nodiscard]] Artefact timeline_artefact(Unit& unit) {
   return artefact_text([&] {
     return tonvel_driver::timeline::timeline_json(*unit.compiled.program(),
                                                   tonvel_driver::timeline::source_list_names(unit.compiled.sources),

@@ -21,7 +21,7 @@ struct Compiled {
 };
 
 // The failure message of one expectation, nothing when it holds.
-std::optional<std::string> check_expectation(std::string_view expectation, const Compiled& compiled);
+[[nodiscard]] std::optional<std::string> check_expectation(std::string_view expectation, const Compiled& compiled);
 
 // Every failure of a file: "unexpected errors: ..." first when no
 // expectation is about errors and there are some, then each failing

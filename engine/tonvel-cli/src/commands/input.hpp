@@ -12,6 +12,6 @@ namespace tonvel_cli {
 
 // The one positional word, or Usage "tonvel {command}: no input file" /
 // "tonvel {command}: expected one input file".
-std::expected<std::string, Failure> one_input(const Args& args, std::string_view command);
+[[nodiscard]] std::expected<std::string, Failure> one_input(const Args& args, std::string_view command);
 
 }  // namespace tonvel_cli

@@ -34,7 +34,7 @@ fs::path project_of(const Args& args) { return args.value("project").value_or(".
 
 Io io(std::string text) { return Io{std::move(text)}; }
 
-std::expected<tonvel_pkg::Package, Failure> read_package(const std::string& path) {
+[[nodiscard]] std::expected<tonvel_pkg::Package, Failure> read_package(const std::string& path) {
   auto bytes = read_limited(path, kMaxPackageBytes, "larger than a package may be");
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto package = tonvel_pkg::verify(*bytes);
@@ -42,7 +42,7 @@ std::expected<tonvel_pkg::Package, Failure> read_package(const std::string& path
   return std::move(*package);
 }
 
-Outcome report_package_problems(const fs::path& project) {
+[[nodiscard]] Outcome report_package_problems(const fs::path& project) {
   auto problems = tonvel_pkg::check_installed(project);
   if (!problems) return std::unexpected(io(std::move(problems.error())));
   if (problems->empty()) return write_stdout_shown("packages: ok\n");
@@ -52,7 +52,7 @@ Outcome report_package_problems(const fs::path& project) {
 
 // Every source file of the package compiled with the package's own files
 // as its modules; the first file with errors stops the pack.
-Outcome compile_package(const tonvel_pkg::Package& package) {
+[[nodiscard]] Outcome compile_package(const tonvel_pkg::Package& package) {
   const std::optional<fs::path> no_root;
   for (const auto& [path, bytes] : package.files) {
     if (!path.starts_with("src/") || !path.ends_with(".tonvel")) continue;
@@ -66,7 +66,7 @@ Outcome compile_package(const tonvel_pkg::Package& package) {
   return {};
 }
 
-Outcome pack(const Args& args, Words words) {
+[[nodiscard]] Outcome pack(const Args& args, Words words) {
   if (words.size() != 1) return std::unexpected(Usage{"tonvel pkg pack <dir>"});
   auto bytes = tonvel_pkg::pack(words[0]);
   if (!bytes) return std::unexpected(io(std::move(bytes.error())));
@@ -80,7 +80,7 @@ Outcome pack(const Args& args, Words words) {
                                   package->files.size(), bytes->size(), package->sha256));
 }
 
-Outcome verify(Words words) {
+[[nodiscard]] Outcome verify(Words words) {
   if (words.size() != 1) return std::unexpected(Usage{"tonvel pkg verify <file.tonvelpkg>"});
   auto package = read_package(words[0]);
   if (!package) return std::unexpected(std::move(package.error()));
@@ -91,7 +91,7 @@ Outcome verify(Words words) {
   return write_stdout_shown(text);
 }
 
-Outcome install(const Args& args, Words words) {
+[[nodiscard]] Outcome install(const Args& args, Words words) {
   if (words.empty()) return std::unexpected(Usage{"tonvel pkg install <file.tonvelpkg>..."});
   std::vector<tonvel_pkg::Package> packages;
   for (const std::string& path : words) {
@@ -112,7 +112,8 @@ Outcome install(const Args& args, Words words) {
   return report_package_problems(project);
 }
 
-std::expected<std::map<std::string, std::string>, Failure> requirements(const fs::path& project, Words words) {
+[[nodiscard]] std::expected<std::map<std::string, std::string>, Failure> requirements(const fs::path& project,
+                                                                                      Words words) {
   std::map<std::string, std::string> wanted;
   for (const std::string& word : words) {
     const std::size_t at = word.find('@');
@@ -131,7 +132,7 @@ std::expected<std::map<std::string, std::string>, Failure> requirements(const fs
   return wanted;
 }
 
-Outcome resolve(const Args& args, Words words) {
+[[nodiscard]] Outcome resolve(const Args& args, Words words) {
   const std::optional<std::string> from = args.value("from");
   if (!from) return std::unexpected(Usage{"tonvel pkg resolve --from <dir-of-packages>"});
   const fs::path project = project_of(args);
@@ -171,7 +172,7 @@ Outcome resolve(const Args& args, Words words) {
   return report_package_problems(project);
 }
 
-Outcome list(const Args& args) {
+[[nodiscard]] Outcome list(const Args& args) {
   const fs::path project = project_of(args);
   auto lock = tonvel_pkg::Lock::read(project);
   if (!lock) return std::unexpected(io(std::move(lock.error())));
@@ -183,7 +184,7 @@ Outcome list(const Args& args) {
   return write_stdout_shown(text);
 }
 
-Outcome remove(const Args& args, Words words) {
+[[nodiscard]] Outcome remove(const Args& args, Words words) {
   if (words.size() != 1) return std::unexpected(Usage{"tonvel pkg remove <name>"});
   if (auto removed = tonvel_pkg::remove(words[0], project_of(args)); !removed) {
     return std::unexpected(io(std::move(removed.error())));

@@ -60,7 +60,7 @@ std::optional<fs::path> find_player() {
 // are removed, not followed) when the play ends.
 class PrivateFolder {
  public:
-  static std::expected<PrivateFolder, Failure> make() {
+  [[nodiscard]] static std::expected<PrivateFolder, Failure> make() {
     std::error_code ec;
     fs::path temp = fs::temp_directory_path(ec);
     if (ec) temp = "/tmp";
@@ -84,7 +84,7 @@ class PrivateFolder {
 
 // Starts the player on the file and waits for it, polling so that an
 // interrupt can stop it.
-Outcome run_player(const fs::path& player, const fs::path& file) {
+[[nodiscard]] Outcome run_player(const fs::path& player, const fs::path& file) {
   std::string program = player.string();
   std::string argument = file.string();
   char* argv[] = {program.data(), argument.data(), nullptr};

@@ -23,7 +23,7 @@ using tonvel_driver::RenderRequest;
 
 // The format named by the output's extension: none is WAV; an extension no
 // format has is refused rather than written as WAV under a misleading name.
-std::expected<std::string, Failure> format_of(const std::string& output) {
+[[nodiscard]] std::expected<std::string, Failure> format_of(const std::string& output) {
   std::string ext = lossy_utf8(std::filesystem::path(output).extension().string());
   if (!ext.empty()) ext.erase(0, 1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -38,7 +38,7 @@ std::expected<std::string, Failure> format_of(const std::string& output) {
 // and refuses a normalisation the renderer does not know and a target
 // without a normalisation, so that nothing is compiled or rendered for a
 // request that would fail at its end.
-std::expected<void, Failure> fill_request(const Args& args, RenderRequest& request) {
+[[nodiscard]] std::expected<void, Failure> fill_request(const Args& args, RenderRequest& request) {
   auto rate = args.number("rate");
   if (!rate) return std::unexpected(Usage{std::move(rate.error())});
   if (*rate) request.sample_rate = tonvel_base::saturating_cast<std::uint32_t>(**rate);

@@ -29,7 +29,7 @@ std::unexpected<std::vector<Diagnostic>> internal_error(std::string message) {
       std::vector<Diagnostic>{Diagnostic::error("G5099", tonvel_ir::diag::Span{}, std::move(message))});
 }
 
-std::expected<std::vector<std::uint32_t>, std::vector<Diagnostic>> order_of(const Builder& b) {
+[[nodiscard]] std::expected<std::vector<std::uint32_t>, std::vector<Diagnostic>> order_of(const Builder& b) {
   auto order = DspGraph::topological_order(b.nodes, b.edges);
   if (!order) {
     return internal_error(fmt::format("internal error: the mixing graph has a cycle through nodes [{}]",

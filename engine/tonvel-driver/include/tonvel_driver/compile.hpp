@@ -74,11 +74,11 @@ void edit_program(Compiled& compiled, const std::function<void(tonvel_ir::music:
 // graph when it is still that one, else a graph built now. On failure the
 // graph diagnostics come back joined as by build_graph, and the product
 // keeps no graph. Needs a program.
-std::expected<void, std::string> ensure_graph(Compiled& compiled, std::uint32_t sample_rate);
+[[nodiscard]] std::expected<void, std::string> ensure_graph(Compiled& compiled, std::uint32_t sample_rate);
 
 // The graph at `sample_rate`, or the graph diagnostics as "{code}: {message}"
 // joined with "; ".
-std::expected<tonvel_ir::graph::DspGraph, std::string> build_graph(const tonvel_ir::music::Program& program,
-                                                                    std::uint32_t sample_rate);
+[[nodiscard]] std::expected<tonvel_ir::graph::DspGraph, std::string> build_graph(
+    const tonvel_ir::music::Program& program, std::uint32_t sample_rate);
 
 }  // namespace tonvel_driver

@@ -22,7 +22,7 @@ inline constexpr std::uintmax_t kMaxModuleBytes = 4194304;
 // The text of a module file, or why there is none: the system's reason
 // when it cannot be read, or "not a regular file", "larger than 4 MiB",
 // "not valid UTF-8 text".
-std::expected<std::string, std::string> read_module_text(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::string, std::string> read_module_text(const std::filesystem::path& path);
 
 // read_module_text without the reason.
 std::optional<std::string> read_module_file(const std::filesystem::path& path);

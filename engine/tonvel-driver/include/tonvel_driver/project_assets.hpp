@@ -32,7 +32,7 @@ class ProjectAssets : public tonvel_runtime::plan::AssetProvider {
 
   // A cached asset is returned without looking at the disk again. The lock
   // is held for the lookup and the insert only, never while a file is read.
-  std::expected<tonvel_runtime::plan::AssetPtr, std::string> load(std::string_view name) override;
+  [[nodiscard]] std::expected<tonvel_runtime::plan::AssetPtr, std::string> load(std::string_view name) override;
 
  private:
   std::optional<std::filesystem::path> root_;

@@ -61,17 +61,17 @@ using RenderCancelled = std::function<bool()>;
 
 // Runs on the caller's thread; `progress` and `cancelled` are called from it.
 // Files written before a failure after rendering stay on disk.
-std::expected<RenderOutcome, std::string> render(const tonvel_ir::music::Program& program,
-                                                 tonvel_runtime::plan::AssetProvider& assets,
-                                                 const RenderRequest& request,
-                                                 const RenderProgress& progress,
-                                                 const RenderCancelled& cancelled);
+[[nodiscard]] std::expected<RenderOutcome, std::string> render(const tonvel_ir::music::Program& program,
+                                                               tonvel_runtime::plan::AssetProvider& assets,
+                                                               const RenderRequest& request,
+                                                               const RenderProgress& progress,
+                                                               const RenderCancelled& cancelled);
 
 // The loudness target the request names, its target clamped to the mode's
 // range (peak -60 to 0 dBTP, default -1; lufs -60 to -5 LUFS, default -16),
 // nothing for "none", or the refusal of an unknown mode. Callers check a
 // request with it before they do any work.
-std::expected<std::optional<tonvel_render::render::NormalizeTarget>, std::string> normalize_target(
+[[nodiscard]] std::expected<std::optional<tonvel_render::render::NormalizeTarget>, std::string> normalize_target(
     const RenderRequest& request);
 
 // Multiplies every stem sample by 10^(gain_db/20).

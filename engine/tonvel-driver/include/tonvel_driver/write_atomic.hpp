@@ -13,7 +13,8 @@
 
 namespace tonvel_driver {
 
-std::expected<void, std::string> write_atomic(const std::filesystem::path& path, std::string_view bytes,
-                                              bool overwrite, std::optional<unsigned> mode = std::nullopt);
+[[nodiscard]] std::expected<void, std::string> write_atomic(const std::filesystem::path& path, std::string_view bytes,
+                                                            bool overwrite,
+                                                            std::optional<unsigned> mode = std::nullopt);
 
 }  // namespace tonvel_driver

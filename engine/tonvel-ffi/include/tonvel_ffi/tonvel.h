@@ -36,6 +36,16 @@ extern "C" {
  * it exports. */
 #pragma GCC visibility push(default)
 
+/* A result that carries an error, or a string the caller must release, is
+ * not to be dropped: compilers that know the attribute warn when it is. */
+#if defined(__cplusplus)
+#define TONVEL_NODISCARD [[nodiscard]]
+#elif defined(__GNUC__)
+#define TONVEL_NODISCARD __attribute__((warn_unused_result))
+#else
+#define TONVEL_NODISCARD
+#endif
+
 /* A compiler session: compiles, queries, renders and exports. One thread at a
  * time. */
 typedef struct TonvelCompiler TonvelCompiler;
@@ -90,34 +100,36 @@ void tonvel_compiler_set_overlay(TonvelCompiler* session, const char* module_pat
 bool tonvel_compiler_has_program(TonvelCompiler* session) TONVEL_NOEXCEPT;
 /* The compile result document {conflicts, diagnostics, ok, stats, timeline}.
  * A missing name is "main"; missing or malformed options are no options. */
-char* tonvel_compiler_compile(TonvelCompiler* session, const char* module_name, const char* source,
-                              const char* options_json) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_compiler_compile(TonvelCompiler* session, const char* module_name, const char* source,
+                                               const char* options_json) TONVEL_NOEXCEPT;
 /* An editor query answer as JSON, or the text null on any problem. */
-char* tonvel_compiler_query(TonvelCompiler* session, const char* kind, const char* source,
-                            uint32_t byte_offset) TONVEL_NOEXCEPT;
-char* tonvel_compiler_render(TonvelCompiler* session, const char* options_json, TonvelProgress progress,
-                             void* context, const int32_t* cancel) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_compiler_query(TonvelCompiler* session, const char* kind, const char* source,
+                                             uint32_t byte_offset) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_compiler_render(TonvelCompiler* session, const char* options_json,
+                                              TonvelProgress progress, void* context,
+                                              const int32_t* cancel) TONVEL_NOEXCEPT;
 /* The paths tonvel_compiler_render writes the stems of strips named by
  * `names_json` (a JSON array of texts, in strip order) to, beside a mix at
  * `mix_path` in `format`: a JSON array of path texts, one per name. Names
  * that come out equal in a file name get "-2", "-3"... in that order. A
  * missing text gives the error document "null pointer"; names that are not
  * an array of texts give "invalid stem names: <reason>". Touches no file. */
-char* tonvel_stem_paths(const char* mix_path, const char* format, const char* names_json) TONVEL_NOEXCEPT;
-char* tonvel_compiler_export_json(TonvelCompiler* session, const char* kind) TONVEL_NOEXCEPT;
-char* tonvel_compiler_export_file(TonvelCompiler* session, const char* format, const char* path,
-                                  bool overwrite) TONVEL_NOEXCEPT;
-char* tonvel_format(const char* source) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_stem_paths(const char* mix_path, const char* format,
+                                         const char* names_json) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_compiler_export_json(TonvelCompiler* session, const char* kind) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_compiler_export_file(TonvelCompiler* session, const char* format, const char* path,
+                                                   bool overwrite) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_format(const char* source) TONVEL_NOEXCEPT;
 /* Writes min(count, capacity) (start, length, class) triples when `triples`
  * is set; returns the full count. */
 size_t tonvel_highlight(const char* source, uint32_t* triples, size_t capacity) TONVEL_NOEXCEPT;
-char* tonvel_import_midi(const char* path, const char* instrument) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_import_midi(const char* path, const char* instrument) TONVEL_NOEXCEPT;
 
 /* ---- Engine -------------------------------------------------------------- */
 
 TonvelEngine* tonvel_engine_new(uint32_t max_block_frames, double sample_rate) TONVEL_NOEXCEPT;
 void tonvel_engine_free(TonvelEngine* engine) TONVEL_NOEXCEPT;
-char* tonvel_engine_load(TonvelEngine* engine, const TonvelCompiler* session) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_engine_load(TonvelEngine* engine, const TonvelCompiler* session) TONVEL_NOEXCEPT;
 void tonvel_engine_process(TonvelEngine* engine, float* left, float* right, uint32_t frames) TONVEL_NOEXCEPT;
 void tonvel_engine_play(TonvelEngine* engine) TONVEL_NOEXCEPT;
 void tonvel_engine_pause(TonvelEngine* engine) TONVEL_NOEXCEPT;
@@ -145,7 +157,7 @@ void tonvel_engine_all_notes_off(TonvelEngine* engine) TONVEL_NOEXCEPT;
 
 /* ---- Decoded audio and analysis ------------------------------------------ */
 
-TonvelAudio* tonvel_audio_open(const char* path, char** error_message) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD TonvelAudio* tonvel_audio_open(const char* path, char** error_message) TONVEL_NOEXCEPT;
 void tonvel_audio_free(TonvelAudio* audio) TONVEL_NOEXCEPT;
 uint32_t tonvel_audio_channels(TonvelAudio* audio) TONVEL_NOEXCEPT;
 size_t tonvel_audio_frames(TonvelAudio* audio) TONVEL_NOEXCEPT;
@@ -153,29 +165,31 @@ double tonvel_audio_sample_rate(TonvelAudio* audio) TONVEL_NOEXCEPT;
 const float* tonvel_audio_channel(TonvelAudio* audio, uint32_t channel) TONVEL_NOEXCEPT;
 size_t tonvel_audio_overview(TonvelAudio* audio, uint32_t channel, size_t start_frame, size_t buckets,
                              float* minima, float* maxima, float* rms, double frames_per_bucket) TONVEL_NOEXCEPT;
-char* tonvel_measure(const float* samples, size_t frames, double sample_rate) TONVEL_NOEXCEPT;
-char* tonvel_measure_stereo(const float* left, const float* right, size_t frames) TONVEL_NOEXCEPT;
-char* tonvel_loudness(const float* left, const float* right, size_t frames, double sample_rate) TONVEL_NOEXCEPT;
-int32_t tonvel_spectrum(const float* samples, uint32_t fft_size, uint32_t window, float* output) TONVEL_NOEXCEPT;
-char* tonvel_envelope(const float* samples, size_t frames, uint32_t hop, double sample_rate,
-                      double gate_off_seconds) TONVEL_NOEXCEPT;
-char* tonvel_effect_response(const char* effect_kind, const char* parameters_json, uint32_t fft_size,
-                             double sample_rate, float amplitude) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_measure(const float* samples, size_t frames, double sample_rate) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_measure_stereo(const float* left, const float* right, size_t frames) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_loudness(const float* left, const float* right, size_t frames,
+                                       double sample_rate) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD int32_t tonvel_spectrum(const float* samples, uint32_t fft_size, uint32_t window,
+                                         float* output) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_envelope(const float* samples, size_t frames, uint32_t hop, double sample_rate,
+                                       double gate_off_seconds) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_effect_response(const char* effect_kind, const char* parameters_json, uint32_t fft_size,
+                                              double sample_rate, float amplitude) TONVEL_NOEXCEPT;
 /* Writes `left` (and `right` when not null) as the audio file `path` names
  * by its extension. A null path gives the error document "null pointer", a
  * path that is not valid UTF-8 "the file name is not valid UTF-8". */
-char* tonvel_write_audio(const char* path, const float* left, const float* right, size_t frames,
-                         uint32_t bit_depth, bool floating_point, bool dither, bool overwrite,
-                         double sample_rate) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_write_audio(const char* path, const float* left, const float* right, size_t frames,
+                                          uint32_t bit_depth, bool floating_point, bool dither, bool overwrite,
+                                          double sample_rate) TONVEL_NOEXCEPT;
 
 /* ---- Library ------------------------------------------------------------- */
 
 /* 1. Callers refuse to run with any other number. */
 uint32_t tonvel_abi_version(void) TONVEL_NOEXCEPT;
 /* {"build":"release","ir_version":1,"language_version":"0.1","version":"0.1.0"} */
-char* tonvel_version_json(void) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_version_json(void) TONVEL_NOEXCEPT;
 /* The engines, effects and patch nodes the compiler knows. */
-char* tonvel_registry_json(void) TONVEL_NOEXCEPT;
+TONVEL_NODISCARD char* tonvel_registry_json(void) TONVEL_NOEXCEPT;
 /* Releases a string this library handed out; null does nothing. */
 void tonvel_string_free(char* string) TONVEL_NOEXCEPT;
 

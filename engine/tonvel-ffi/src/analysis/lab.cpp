@@ -33,8 +33,8 @@ inline constexpr float kSilentMagnitude = 1e-10f;
 // Below this the phase is noise and its slope means nothing.
 inline constexpr float kGroupDelayFloorDb = -100.0f;
 
-std::expected<void, std::string> apply_parameters(tonvel_dsp::effect::Effect& fx, const EffectDesc& desc,
-                                                  const nlohmann::json& parameters) {
+[[nodiscard]] std::expected<void, std::string> apply_parameters(tonvel_dsp::effect::Effect& fx, const EffectDesc& desc,
+                                                                const nlohmann::json& parameters) {
   if (!parameters.is_object()) return {};
   // nlohmann's object keeps its keys in ascending byte order.
   for (const auto& [key, value] : parameters.items()) {
@@ -80,6 +80,8 @@ std::expected<EffectResponse, std::string> effect_response(std::string_view kind
 
   if (auto applied = apply_parameters(*fx, *desc, parameters); !applied) return std::unexpected(applied.error());
   fx->prepare(static_cast<float>(sample_rate), kBlock);
+  // Applied again once the rate is known; the same parameters were accepted
+  // above, so this cannot fail.
   (void)apply_parameters(*fx, *desc, parameters);
   fx->reset();
 

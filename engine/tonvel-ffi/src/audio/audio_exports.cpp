@@ -31,7 +31,7 @@ inline constexpr tonvel_render::file::ReadLimits kReadLimits{
 inline constexpr std::uint64_t kOverviewBase = 256;
 inline constexpr std::uint64_t kOverviewFactor = 4;
 
-std::expected<TonvelAudio*, std::string> open(std::string_view path) {
+[[nodiscard]] std::expected<TonvelAudio*, std::string> open(std::string_view path) {
   std::expected<tonvel_render::file::DecodedFile, std::string> decoded =
       tonvel_render::file::read_audio_file(std::filesystem::path(path), kReadLimits);
   if (!decoded) return std::unexpected(std::move(decoded.error()));

@@ -35,9 +35,10 @@ std::string write_document(const file::WriteReport& report) {
 }
 
 // The checks run in this order, so the first problem is the one reported.
-std::expected<file::WriteReport, std::string> write(std::string_view path, tonvel_render::AudioData& audio,
-                                                    std::uint32_t bit_depth, bool floating_point, bool dither,
-                                                    bool overwrite, double sample_rate) {
+[[nodiscard]] std::expected<file::WriteReport, std::string> write(std::string_view path,
+                                                                  tonvel_render::AudioData& audio,
+                                                                  std::uint32_t bit_depth, bool floating_point,
+                                                                  bool dither, bool overwrite, double sample_rate) {
   const std::filesystem::path target(path);
   const std::optional<file::FileFormat> format = file::from_extension(target);
   if (!format) return std::unexpected("the file name must end in .wav, .aiff or .flac");

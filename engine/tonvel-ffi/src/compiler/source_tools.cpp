@@ -66,7 +66,8 @@ std::string import_document(const std::string* error, const std::string* source)
   return out;
 }
 
-std::expected<std::string, std::string> import_midi(const std::filesystem::path& path, std::string_view instrument) {
+[[nodiscard]] std::expected<std::string, std::string> import_midi(const std::filesystem::path& path,
+                                                                  std::string_view instrument) {
   std::expected<std::string, tonvel_base::ReadFailure> read = tonvel_base::read_whole_file(path, kMaxMidiBytes);
   if (!read) {
     if (read.error().step == tonvel_base::ReadStep::TooLarge) {

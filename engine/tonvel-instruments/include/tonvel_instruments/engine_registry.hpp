@@ -21,7 +21,7 @@ std::vector<tonvel_ir::registry::EngineDesc> engine_registry();
 // One instrument for a track: the engine named by `spec.model`, with the
 // `InstrumentSpec`'s parameters resolved, or the message for the user. The
 // tuning reference (Hz) must be finite and within [200, 1000].
-std::expected<InstrumentPtr, std::string> create_instrument(const tonvel_ir::music::InstrumentSpec& spec,
-                                                            double tuning, uint64_t seed);
+[[nodiscard]] std::expected<InstrumentPtr, std::string> create_instrument(const tonvel_ir::music::InstrumentSpec& spec,
+                                                                          double tuning, uint64_t seed);
 
 }  // namespace tonvel_instruments::instrument

@@ -27,7 +27,7 @@
 namespace tonvel_instruments::engines::bass {
 
 tonvel_ir::registry::EngineDesc desc();
-BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // Samples between two refreshes of the synth filters' coefficients.
 inline constexpr size_t kFilterRefresh = 8;

@@ -26,7 +26,7 @@
 namespace tonvel_instruments::engines::bowed {
 
 tonvel_ir::registry::EngineDesc desc();
-BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // Frames rendered per pass over a voice's strings.
 inline constexpr size_t kChunk = 64;

@@ -23,11 +23,11 @@ using BuildFn = BuildResult (*)(const InstrumentSpec& spec, double tuning, uint6
 // the `InstrumentSpec` is still resolved against the descriptor, so its
 // mistakes are reported as usual; a sound one gets the message that the
 // model cannot be played.
-BuildResult not_built(const tonvel_ir::registry::EngineDesc& desc, const InstrumentSpec& spec);
+[[nodiscard]] BuildResult not_built(const tonvel_ir::registry::EngineDesc& desc, const InstrumentSpec& spec);
 
 // Wraps an engine value in its voice manager.
 template <poly::Engine E>
-BuildResult boxed(E engine, uint64_t seed) {
+[[nodiscard]] BuildResult boxed(E engine, uint64_t seed) {
   return std::make_unique<poly::Poly<E>>(std::move(engine), seed);
 }
 

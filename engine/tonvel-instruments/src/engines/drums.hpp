@@ -28,19 +28,19 @@ namespace tonvel_instruments::engines::drums {
 // "normal" and "accent", shared by the three drums.
 std::vector<tonvel_ir::music::Articulation> drum_articulations();
 tonvel_ir::registry::EngineDesc kick_desc();
-BuildResult kick_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult kick_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // The parameters of the kick, in descriptor order.
 enum class KickParam : uint32_t { Tune, Sweep, SweepTime, Decay, Click, Drive, Count };
 
 tonvel_ir::registry::EngineDesc snare_desc();
-BuildResult snare_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult snare_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // The parameters of the snare, in descriptor order.
 enum class SnareParam : uint32_t { Tune, Tone, Snappy, Decay, NoiseColor, Count };
 
 tonvel_ir::registry::EngineDesc hihat_desc();
-BuildResult hihat_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult hihat_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // The parameters of the hihat, in descriptor order.
 enum class HiHatParam : uint32_t { Decay, Tune, Tone, Metal, Count };

@@ -21,7 +21,7 @@ inline constexpr size_t kOperators = 4;
 inline constexpr size_t kOperatorParams = 5;
 
 tonvel_ir::registry::EngineDesc desc();
-BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // The parameters, in descriptor order; operator N's five follow from
 // Op1Ratio + kOperatorParams·(N − 1).

@@ -25,7 +25,7 @@ namespace tonvel_instruments::engines::modal {
 inline constexpr size_t kMaxModes = 16;
 
 tonvel_ir::registry::EngineDesc desc();
-BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // The parameters, in descriptor order.
 enum class Param : uint32_t {

@@ -24,7 +24,7 @@ namespace tonvel_instruments::engines::organ {
 inline constexpr size_t kDrawbarCount = 9;
 
 tonvel_ir::registry::EngineDesc desc();
-BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // One drawbar: its parameter name and the frequency of its partial as a
 // multiple of the note frequency. The rows are in the order of the first

@@ -27,7 +27,7 @@
 namespace tonvel_instruments::engines::piano {
 
 tonvel_ir::registry::EngineDesc desc();
-BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 inline constexpr size_t kMaxPartials = 36;
 inline constexpr size_t kBoardModes = 14;

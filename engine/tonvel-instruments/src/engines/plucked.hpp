@@ -22,7 +22,7 @@
 namespace tonvel_instruments::engines::plucked {
 
 tonvel_ir::registry::EngineDesc desc();
-BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // At most this many modes of the `modal` resonator are used.
 inline constexpr size_t kMaxModes = 16;

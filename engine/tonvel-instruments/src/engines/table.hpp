@@ -22,6 +22,6 @@ std::vector<tonvel_ir::registry::EngineDesc> descriptors();
 
 // Checks the tuning reference (finite, within [200, 1000] Hz), then builds
 // the engine whose model is the `InstrumentSpec`'s, matched byte for byte.
-BuildResult create(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult create(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 }  // namespace tonvel_instruments::engines

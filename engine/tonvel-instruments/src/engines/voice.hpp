@@ -29,7 +29,7 @@ inline constexpr size_t kFormants = 5;
 inline constexpr size_t kVowels = 5;
 
 tonvel_ir::registry::EngineDesc desc();
-BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // The parameters, in descriptor order.
 enum class Param : uint32_t {

@@ -27,7 +27,7 @@
 namespace tonvel_instruments::engines::winds {
 
 tonvel_ir::registry::EngineDesc flute_desc();
-BuildResult flute_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult flute_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // The parameters of the flute, in descriptor order.
 enum class FluteParam : uint32_t {
@@ -43,7 +43,7 @@ enum class FluteParam : uint32_t {
 };
 
 tonvel_ir::registry::EngineDesc clarinet_desc();
-BuildResult clarinet_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult clarinet_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // The parameters of the clarinet, in descriptor order.
 enum class ClarinetParam : uint32_t {
@@ -59,7 +59,7 @@ enum class ClarinetParam : uint32_t {
 };
 
 tonvel_ir::registry::EngineDesc brass_desc();
-BuildResult brass_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult brass_build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // The parameters of the brass, in descriptor order.
 enum class BrassParam : uint32_t {

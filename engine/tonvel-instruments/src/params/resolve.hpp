@@ -24,7 +24,7 @@ using tonvel_ir::registry::PresetDesc;
 // Defaults, then the "preset" entry's values (unclamped), then every other
 // entry in byte order of its name (numbers clamped). The first problem ends
 // it with the message for the user.
-std::expected<Resolved, std::string> resolve(const EngineDesc& desc, const InstrumentSpec& spec);
+[[nodiscard]] std::expected<Resolved, std::string> resolve(const EngineDesc& desc, const InstrumentSpec& spec);
 
 // The `InstrumentSpec`'s list value for `name`, element by element as 32-bit
 // floats; empty when the name is absent or its value is not a list.

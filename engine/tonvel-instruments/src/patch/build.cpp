@@ -42,7 +42,7 @@ Source source_of(NoteControl c) {
 
 // One node of the `PatchSpec` into its compiled form, or the message (not yet
 // prefixed with the instrument's name).
-std::expected<Node, std::string> compile_node(const PatchNode& pn) {
+[[nodiscard]] std::expected<Node, std::string> compile_node(const PatchNode& pn) {
   const int kind = find_kind(pn.kind);
   if (kind < 0) return std::unexpected(fmt::format("node '{}': unknown kind '{}'", pn.name, pn.kind));
   const KindSpec& spec = node_kinds()[static_cast<size_t>(kind)];

@@ -39,7 +39,7 @@ using engines::InstrumentSpec;
 inline constexpr size_t MAX_NODES = 4096;
 
 tonvel_ir::registry::EngineDesc desc();
-BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
+[[nodiscard]] BuildResult build(const InstrumentSpec& spec, double tuning, uint64_t seed);
 
 // The parameters, in descriptor order.
 enum class Param : uint32_t { Gain, Release, Count };

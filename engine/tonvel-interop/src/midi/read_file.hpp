@@ -21,6 +21,6 @@ inline constexpr std::uint64_t kMaxNotes = 2'000'000;
 
 // Reads the whole file into `out` (which must be fresh). Returns the failure
 // text, or nothing on success; after a failure `out` holds no usable result.
-std::optional<std::string> read_midi(std::span<const std::uint8_t> bytes, MidiFile& out);
+[[nodiscard]] std::optional<std::string> read_midi(std::span<const std::uint8_t> bytes, MidiFile& out);
 
 }  // namespace tonvel_interop::midi

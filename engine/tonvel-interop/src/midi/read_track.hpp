@@ -27,6 +27,6 @@ struct FileState {
 
 // Reads a chunk body and appends its track to state.file.tracks. Returns
 // the failure text, or nothing.
-std::optional<std::string> read_track(std::span<const std::uint8_t> body, FileState& state);
+[[nodiscard]] std::optional<std::string> read_track(std::span<const std::uint8_t> body, FileState& state);
 
 }  // namespace tonvel_interop::midi

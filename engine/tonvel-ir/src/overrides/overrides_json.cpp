@@ -47,7 +47,7 @@ template <typename Record>
 struct Table;
 
 template <typename Record, RecordRules Rules>
-std::expected<Record, std::string> read_one(JsonValue v);
+[[nodiscard]] std::expected<Record, std::string> read_one(JsonValue v);
 template <typename Record>
 void write_one(JsonWriter& w, const Record& record);
 template <typename Record>
@@ -237,7 +237,7 @@ template <typename Record>
 constexpr const auto& kWrittenFields = Table<Record>::template kFields<RecordRules{}>;
 
 template <typename Record, RecordRules Rules>
-std::expected<Record, std::string> read_one(JsonValue v) {
+[[nodiscard]] std::expected<Record, std::string> read_one(JsonValue v) {
   static constexpr auto kRows = rows_of(Table<Record>::template kFields<Rules>);
   return tonvel_base::read_record(v, Table<Record>::kName, kRows, Rules);
 }

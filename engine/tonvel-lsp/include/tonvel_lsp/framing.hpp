@@ -67,16 +67,16 @@ class FrameReader {
 
   // The next body, or nothing at the end of input (before a message or
   // inside a header block).
-  std::expected<std::optional<std::string>, FrameError> next();
+  [[nodiscard]] std::expected<std::optional<std::string>, FrameError> next();
 
  private:
   // One line up to and including "\n", or up to the end of input; empty
   // only at the end of input. A line longer than kMaxHeaderLineBytes is
   // refused before more of it is read.
-  std::expected<std::string, FrameError> line();
-  std::expected<void, FrameError> exact(char* into, std::size_t size);
+  [[nodiscard]] std::expected<std::string, FrameError> line();
+  [[nodiscard]] std::expected<void, FrameError> exact(char* into, std::size_t size);
   // Refills the empty buffer: false at the end of input.
-  std::expected<bool, FrameError> fill();
+  [[nodiscard]] std::expected<bool, FrameError> fill();
 
   ByteInput& in_;
   std::array<char, kReadBufferBytes> buffer_{};

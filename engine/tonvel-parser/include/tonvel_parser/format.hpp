@@ -19,6 +19,6 @@ namespace tonvel_parser::format {
 // The formatted text, or the error diagnostics of the parse (in order;
 // diagnostics of other severities are dropped). The text is parsed under
 // file number 0.
-std::expected<std::string, std::vector<tonvel_ir::diag::Diagnostic>> format(std::string_view text);
+[[nodiscard]] std::expected<std::string, std::vector<tonvel_ir::diag::Diagnostic>> format(std::string_view text);
 
 }  // namespace tonvel_parser::format

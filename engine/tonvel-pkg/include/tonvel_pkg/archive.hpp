@@ -29,10 +29,10 @@ inline constexpr std::size_t kMaxArchiveBytes = kMaxArchiveMiB * 1024 * 1024;
 inline constexpr std::size_t kBlock = 512;
 
 // The archive of the files, in map order, ended by two zero blocks.
-std::expected<std::string, std::string> write(const FileMap& files);
+[[nodiscard]] std::expected<std::string, std::string> write(const FileMap& files);
 
 // The files of an archive; folder entries with safe names are skipped.
-std::expected<FileMap, std::string> read(std::string_view bytes);
+[[nodiscard]] std::expected<FileMap, std::string> read(std::string_view bytes);
 
 // A numeric header field: the octal digits up to the first NUL or blank,
 // white space around them and one "+" allowed. Nothing when it is not a

@@ -24,6 +24,6 @@ struct Problem {
 // manifest, name, files, missing files, lock findings), then lock entries
 // without folder, then requirement findings. An error only when the lock
 // cannot be read or a folder cannot be listed at all.
-std::expected<std::vector<Problem>, std::string> check_installed(const std::filesystem::path& root);
+[[nodiscard]] std::expected<std::vector<Problem>, std::string> check_installed(const std::filesystem::path& root);
 
 }  // namespace tonvel_pkg

@@ -18,11 +18,11 @@ namespace tonvel_pkg {
 // Unpacks the package into root/packages/<name> (replacing an installed
 // copy only with `force`), writes its MANIFEST.sha256 there and records it
 // in tonvel.lock. Answers the installed folder.
-std::expected<std::filesystem::path, std::string> install(const Package& package, const std::filesystem::path& root,
-                                                          bool force);
+[[nodiscard]] std::expected<std::filesystem::path, std::string> install(const Package& package,
+                                                                        const std::filesystem::path& root, bool force);
 
 // Deletes root/packages/<name> and its lock entry; refused while another
 // locked package depends on it.
-std::expected<void, std::string> remove(std::string_view name, const std::filesystem::path& root);
+[[nodiscard]] std::expected<void, std::string> remove(std::string_view name, const std::filesystem::path& root);
 
 }  // namespace tonvel_pkg

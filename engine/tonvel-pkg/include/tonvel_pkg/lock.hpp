@@ -37,12 +37,12 @@ struct Lock {
 
   // The project's lock; a project without the file has an empty one. Errors
   // begin with "tonvel.lock: ".
-  static std::expected<Lock, std::string> read(const std::filesystem::path& root);
+  [[nodiscard]] static std::expected<Lock, std::string> read(const std::filesystem::path& root);
 
   // Replaces the project's lock in one step, entries sorted by name (equal
   // names keep their order). Errors begin with "tonvel.lock: "; the old
   // file is then untouched.
-  std::expected<void, std::string> write(const std::filesystem::path& root) const;
+  [[nodiscard]] std::expected<void, std::string> write(const std::filesystem::path& root) const;
 
   // The file's text as write() stores it.
   std::string text() const;

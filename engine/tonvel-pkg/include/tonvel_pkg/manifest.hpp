@@ -24,9 +24,9 @@ struct Manifest {
 
   // The bytes of a package.json in; a checked manifest or the first problem
   // ("package.json: …") out.
-  static std::expected<Manifest, std::string> parse(std::string_view bytes);
+  [[nodiscard]] static std::expected<Manifest, std::string> parse(std::string_view bytes);
   // The checks after reading, in a fixed order; the first failing one wins.
-  std::expected<void, std::string> validate() const;
+  [[nodiscard]] std::expected<void, std::string> validate() const;
 };
 
 // A package name: 1 to 40 bytes of [a-z][a-z0-9_]*, not "std" or "src".

@@ -29,15 +29,16 @@ inline constexpr std::size_t kMaxPackDepth = 8;
 // The package file of a package folder, with a freshly computed
 // MANIFEST.sha256. Hidden names are skipped; links and files a package may
 // not hold are refused.
-std::expected<std::string, std::string> pack(const std::filesystem::path& folder);
+[[nodiscard]] std::expected<std::string, std::string> pack(const std::filesystem::path& folder);
 
 // The folder walk of pack: adds the files of `folder` (at `depth` below
 // `root`) to `files`, by their paths relative to `root`.
-std::expected<void, std::string> pack_walk(const std::filesystem::path& root, const std::filesystem::path& folder,
-                                           archive::FileMap& files, std::size_t depth);
+[[nodiscard]] std::expected<void, std::string> pack_walk(const std::filesystem::path& root,
+                                                         const std::filesystem::path& folder, archive::FileMap& files,
+                                                         std::size_t depth);
 
 // Reads a package file and checks every file against MANIFEST.sha256 and
 // the manifest itself.
-std::expected<Package, std::string> verify(std::string_view bytes);
+[[nodiscard]] std::expected<Package, std::string> verify(std::string_view bytes);
 
 }  // namespace tonvel_pkg

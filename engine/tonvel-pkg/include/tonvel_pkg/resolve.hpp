@@ -21,7 +21,7 @@ inline constexpr std::uint32_t kMaxResolvePasses = 10000;
 // `available`: every verified package file, in the caller's order (names and
 // versions may repeat). Answers the packages to install in ascending name
 // order, or the first problem.
-std::expected<std::vector<Package>, std::string> resolve(const std::map<std::string, std::string>& requirements,
-                                                        const std::vector<Package>& available);
+[[nodiscard]] std::expected<std::vector<Package>, std::string> resolve(
+    const std::map<std::string, std::string>& requirements, const std::vector<Package>& available);
 
 }  // namespace tonvel_pkg

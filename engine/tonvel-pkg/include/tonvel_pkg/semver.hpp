@@ -20,7 +20,7 @@ struct Version {
   std::optional<std::string> pre;
 
   // No trimming; the messages quote the whole input.
-  static std::expected<Version, std::string> parse(std::string_view text);
+  [[nodiscard]] static std::expected<Version, std::string> parse(std::string_view text);
 
   // "1.2.3" or "1.0.0-rc.1"; parses back to the same version.
   std::string text() const;
@@ -41,7 +41,7 @@ class Requirement {
   Requirement() = default;
   Requirement(Form form, Version version) : form_(form), version_(std::move(version)) {}
 
-  static std::expected<Requirement, std::string> parse(std::string_view text);
+  [[nodiscard]] static std::expected<Requirement, std::string> parse(std::string_view text);
 
   bool matches(const Version& v) const;
   // "*", "1.2.3" (an exact requirement is written without "="), "^1.2.3",

@@ -21,7 +21,7 @@ std::string manifest_text(const FileMap& files);
 // Path to hash text as written (upper-case digits kept). The text must be
 // UTF-8; a line without two blanks, a hash that is not 64 hexadecimal
 // digits and a path listed twice are errors.
-std::expected<std::map<std::string, std::string>, std::string> read_manifest_text(std::string_view text);
+[[nodiscard]] std::expected<std::map<std::string, std::string>, std::string> read_manifest_text(std::string_view text);
 
 // Hands each line to `line`: lines end at "\n" with a "\r" before it
 // dropped; text after the last "\n" is a line only when it is not empty.

@@ -71,25 +71,25 @@ struct WriteReport {
 
 // Decodes a whole file held in memory; the container is recognised by its
 // first bytes.
-std::expected<DecodedFile, std::string> decode_audio(std::span<const uint8_t> bytes,
-                                                     const ReadLimits& limits);
+[[nodiscard]] std::expected<DecodedFile, std::string> decode_audio(std::span<const uint8_t> bytes,
+                                                                   const ReadLimits& limits);
 
 // Reads and decodes a file; messages name the path.
-std::expected<DecodedFile, std::string> read_audio_file(const std::filesystem::path& path,
-                                                        const ReadLimits& limits);
+[[nodiscard]] std::expected<DecodedFile, std::string> read_audio_file(const std::filesystem::path& path,
+                                                                      const ReadLimits& limits);
 
 // The complete bytes of a file in the chosen container and sample format.
-std::expected<Encoded, std::string> encode_audio(const AudioData& audio, const EncodeOptions& options);
+[[nodiscard]] std::expected<Encoded, std::string> encode_audio(const AudioData& audio, const EncodeOptions& options);
 
 // Writes the bytes atomically; without `overwrite` an existing path is never
 // replaced, also one that appears while writing.
-std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
-                                              std::span<const uint8_t> bytes, bool overwrite);
+[[nodiscard]] std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
+                                                            std::span<const uint8_t> bytes, bool overwrite);
 
 // Encodes and writes atomically. An existing path without `overwrite` fails
 // before anything is encoded.
-std::expected<WriteReport, std::string> write_audio_file(const std::filesystem::path& path,
-                                                         const AudioData& audio,
-                                                         const EncodeOptions& options);
+[[nodiscard]] std::expected<WriteReport, std::string> write_audio_file(const std::filesystem::path& path,
+                                                                       const AudioData& audio,
+                                                                       const EncodeOptions& options);
 
 }  // namespace tonvel_render::file

@@ -30,22 +30,20 @@ class FileWriter {
   // without `overwrite`, channels, rate, what the container stores, then,
   // when `frames` is known, the container's length limit) and creates the
   // temporary file.
-  static std::expected<FileWriter, std::string> create(const std::filesystem::path& path,
-                                                       uint32_t channels, uint32_t sample_rate,
-                                                       const EncodeOptions& options,
-                                                       std::optional<uint64_t> frames = std::nullopt,
-                                                       ExistingPath existing = ExistingPath::RefuseAtCreate);
+  [[nodiscard]] static std::expected<FileWriter, std::string> create(
+      const std::filesystem::path& path, uint32_t channels, uint32_t sample_rate, const EncodeOptions& options,
+      std::optional<uint64_t> frames = std::nullopt, ExistingPath existing = ExistingPath::RefuseAtCreate);
   FileWriter(FileWriter&&) noexcept;
   FileWriter& operator=(FileWriter&&) noexcept;
   ~FileWriter();
 
   // Appends `frames` frames, one slice per channel. After a failure the
   // writer is spent and the temporary file is gone.
-  std::expected<void, std::string> write(std::span<const float* const> channels, uint64_t frames);
+  [[nodiscard]] std::expected<void, std::string> write(std::span<const float* const> channels, uint64_t frames);
 
   // Completes the header, flushes the file to the device and moves it into
   // place (never over an existing file without `overwrite`).
-  std::expected<WriteReport, std::string> finish();
+  [[nodiscard]] std::expected<WriteReport, std::string> finish();
 
   uint64_t frames() const;
 

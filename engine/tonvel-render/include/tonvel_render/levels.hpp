@@ -57,7 +57,8 @@ using NormalizeTarget = std::variant<PeakTarget, TruePeakTarget, LoudnessTarget>
 
 // The gain in dB that brings audio of these levels to the target, or why
 // there is none.
-std::expected<double, std::string> normalization_gain(const Levels& levels, const NormalizeTarget& target);
+[[nodiscard]] std::expected<double, std::string> normalization_gain(const Levels& levels,
+                                                                    const NormalizeTarget& target);
 
 // The linear factor by which samples are multiplied for a gain in dB
 // (computed in double precision, applied in single precision).
@@ -65,6 +66,6 @@ float gain_factor(double gain_db);
 
 // Scales every sample to reach the target; returns the gain applied in dB,
 // or why nothing was applied (the audio is then unchanged).
-std::expected<double, std::string> normalize(AudioData& audio, const NormalizeTarget& target);
+[[nodiscard]] std::expected<double, std::string> normalize(AudioData& audio, const NormalizeTarget& target);
 
 }  // namespace tonvel_render::render

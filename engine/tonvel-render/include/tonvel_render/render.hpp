@@ -94,11 +94,10 @@ std::string error_text(const RenderError& error);
 // render is complete).
 using Progress = std::function<void(double)>;
 
-std::expected<RenderOutput, RenderError> render_with(
+[[nodiscard]] std::expected<RenderOutput, RenderError> render_with(
     const tonvel_ir::music::Program& program, const tonvel_ir::graph::DspGraph& graph,
-    tonvel_runtime::plan::AssetProvider& assets, const RenderSettings& settings,
-    const Progress& progress, const std::atomic<bool>& cancel,
-    tonvel_runtime::plan::Factory& factory);
+    tonvel_runtime::plan::AssetProvider& assets, const RenderSettings& settings, const Progress& progress,
+    const std::atomic<bool>& cancel, tonvel_runtime::plan::Factory& factory);
 
 // Two channels of one piece of a streaming render.
 struct StereoSlice {
@@ -122,28 +121,26 @@ class RenderSink {
   virtual ~RenderSink() = default;
   // Before the first piece: the rate, the stems in the order of their
   // pieces, and the most frames the render can produce.
-  virtual std::expected<void, std::string> begin(std::uint32_t sample_rate,
-                                                 std::span<const StemLabel> stems,
-                                                 std::uint64_t max_frames) = 0;
-  virtual std::expected<void, std::string> write(const StereoSlice& mix,
-                                                 std::span<const StereoSlice> stems) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> begin(std::uint32_t sample_rate,
+                                                               std::span<const StemLabel> stems,
+                                                               std::uint64_t max_frames) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> write(const StereoSlice& mix,
+                                                               std::span<const StereoSlice> stems) = 0;
 };
 
 // The render of render_with, handed to `sink` as it is made instead of
 // collected: memory stays the same whatever the piece's length. The stats
 // are those render_with reports.
-std::expected<RenderStats, RenderError> render_to(
+[[nodiscard]] std::expected<RenderStats, RenderError> render_to(
     const tonvel_ir::music::Program& program, const tonvel_ir::graph::DspGraph& graph,
-    tonvel_runtime::plan::AssetProvider& assets, const RenderSettings& settings,
-    const Progress& progress, const std::atomic<bool>& cancel,
-    tonvel_runtime::plan::Factory& factory, RenderSink& sink);
+    tonvel_runtime::plan::AssetProvider& assets, const RenderSettings& settings, const Progress& progress,
+    const std::atomic<bool>& cancel, tonvel_runtime::plan::Factory& factory, RenderSink& sink);
 
 // render_with the library's RegistryFactory.
-std::expected<RenderOutput, RenderError> render(const tonvel_ir::music::Program& program,
-                                                const tonvel_ir::graph::DspGraph& graph,
-                                                tonvel_runtime::plan::AssetProvider& assets,
-                                                const RenderSettings& settings,
-                                                const Progress& progress,
-                                                const std::atomic<bool>& cancel);
+[[nodiscard]] std::expected<RenderOutput, RenderError> render(const tonvel_ir::music::Program& program,
+                                                              const tonvel_ir::graph::DspGraph& graph,
+                                                              tonvel_runtime::plan::AssetProvider& assets,
+                                                              const RenderSettings& settings, const Progress& progress,
+                                                              const std::atomic<bool>& cancel);
 
 }  // namespace tonvel_render::render

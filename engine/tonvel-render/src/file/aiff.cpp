@@ -58,8 +58,8 @@ struct Comm {
   bool is_float = false;
 };
 
-std::expected<Comm, std::string> read_comm(const uint8_t* body, uint64_t size, bool aifc,
-                                           const ReadLimits& limits) {
+[[nodiscard]] std::expected<Comm, std::string> read_comm(const uint8_t* body, uint64_t size, bool aifc,
+                                                         const ReadLimits& limits) {
   if (size < 18) return std::unexpected(std::string("truncated AIFF COMM chunk"));
   Comm c;
   c.channels = static_cast<uint32_t>(load_be(body, 2));

@@ -28,8 +28,8 @@ class FileBytes {
   // size()): a view of the bytes in memory, or `scratch`, which has room
   // for `count`, filled from disk. A failed read ends the reader with its
   // message.
-  virtual std::expected<std::span<const uint8_t>, std::string> read(uint64_t offset, size_t count,
-                                                                      uint8_t* scratch) = 0;
+  [[nodiscard]] virtual std::expected<std::span<const uint8_t>, std::string> read(uint64_t offset, size_t count,
+                                                                                  uint8_t* scratch) = 0;
 
  protected:
   explicit FileBytes(uint64_t size) : size_(size) {}
@@ -42,7 +42,8 @@ class MemoryBytes final : public FileBytes {
  public:
   explicit MemoryBytes(std::span<const uint8_t> bytes) : FileBytes(bytes.size()), bytes_(bytes) {}
 
-  std::expected<std::span<const uint8_t>, std::string> read(uint64_t offset, size_t count, uint8_t*) override {
+  [[nodiscard]] std::expected<std::span<const uint8_t>, std::string> read(uint64_t offset, size_t count,
+                                                                          uint8_t*) override {
     return bytes_.subspan(static_cast<size_t>(offset), count);
   }
 
@@ -60,8 +61,8 @@ class DiskBytes final : public FileBytes {
  public:
   explicit DiskBytes(const tonvel_base::RegularFile& file) : FileBytes(file.size()), file_(file) {}
 
-  std::expected<std::span<const uint8_t>, std::string> read(uint64_t offset, size_t count,
-                                                              uint8_t* scratch) override;
+  [[nodiscard]] std::expected<std::span<const uint8_t>, std::string> read(uint64_t offset, size_t count,
+                                                                          uint8_t* scratch) override;
 
   // The system's reason for the first read that failed, if one did: the
   // reader's own message then stands for it.
@@ -74,7 +75,8 @@ class DiskBytes final : public FileBytes {
 
   // Up to `wanted` bytes from `offset` into `into`, failing with fewer
   // than `needed`: how many were read.
-  std::expected<size_t, std::string> read_into(uint64_t offset, size_t wanted, size_t needed, uint8_t* into);
+  [[nodiscard]] std::expected<size_t, std::string> read_into(uint64_t offset, size_t wanted, size_t needed,
+                                                             uint8_t* into);
 
   const tonvel_base::RegularFile& file_;
   std::optional<std::string> failure_;
@@ -88,7 +90,7 @@ class FileByteStream final : public flac::ByteSource {
  public:
   FileByteStream(FileBytes& bytes, uint64_t offset) : bytes_(bytes), at_(offset) {}
 
-  std::expected<size_t, std::string> read(uint8_t* into, size_t size) override;
+  [[nodiscard]] std::expected<size_t, std::string> read(uint8_t* into, size_t size) override;
 
  private:
   FileBytes& bytes_;

@@ -19,7 +19,7 @@ class FloatChannels final : public flac::BlockSink {
   FloatChannels(uint64_t max_channels, uint64_t stream_bytes)
       : max_channels_(max_channels), stream_bytes_(stream_bytes), level_(tonvel_dsp::core::best_simd_level()) {}
 
-  std::expected<void, std::string> format(const flac::StreamFormat& format) override {
+  [[nodiscard]] std::expected<void, std::string> format(const flac::StreamFormat& format) override {
     count_ = format.channels;
     bits_ = format.bits_per_sample;
     rate_ = format.sample_rate;
@@ -31,7 +31,8 @@ class FloatChannels final : public flac::BlockSink {
     return {};
   }
 
-  std::expected<void, std::string> block(std::span<const int32_t* const> channels, uint32_t frames) override {
+  [[nodiscard]] std::expected<void, std::string> block(std::span<const int32_t* const> channels,
+                                                       uint32_t frames) override {
     if (channels_.empty()) return {};
     if (floats_.size() < frames) floats_.resize(frames);
     for (size_t c = 0; c < channels.size(); ++c) {

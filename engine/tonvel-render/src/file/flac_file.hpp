@@ -13,6 +13,6 @@ class FileBytes;
 // A file that starts "fLaC". The decoder's messages are returned as they
 // are; a stream of more channels than the limit is refused after it has
 // decoded.
-std::expected<DecodedFile, std::string> read_flac(FileBytes& bytes, const ReadLimits& limits);
+[[nodiscard]] std::expected<DecodedFile, std::string> read_flac(FileBytes& bytes, const ReadLimits& limits);
 
 }  // namespace tonvel_render::file

@@ -18,8 +18,8 @@ namespace tonvel_render::file {
 class FileBytes;
 
 // Readers only: channel count, then rate, then sample size.
-std::expected<void, std::string> check_format(uint64_t channels, uint64_t sample_rate, uint32_t bits,
-                                              bool is_float, uint64_t max_channels);
+[[nodiscard]] std::expected<void, std::string> check_format(uint64_t channels, uint64_t sample_rate, uint32_t bits,
+                                                            bool is_float, uint64_t max_channels);
 
 struct SampleLayout {
   uint32_t channels = 0;
@@ -31,13 +31,16 @@ struct SampleLayout {
 
 // Interleaved sample bytes to one float vector per channel; a trailing
 // partial frame is dropped and NaN or infinite samples become 0.
-std::expected<std::vector<std::vector<float>>, std::string> deinterleave(
-    std::span<const uint8_t> bytes, const SampleLayout& layout, const ReadLimits& limits);
+[[nodiscard]] std::expected<std::vector<std::vector<float>>, std::string> deinterleave(std::span<const uint8_t> bytes,
+                                                                                       const SampleLayout& layout,
+                                                                                       const ReadLimits& limits);
 
 // The same for the `length` bytes from `offset` of a file, read a piece at
 // a time straight into the channels.
-std::expected<std::vector<std::vector<float>>, std::string> read_samples(
-    FileBytes& bytes, uint64_t offset, uint64_t length, const SampleLayout& layout, const ReadLimits& limits);
+[[nodiscard]] std::expected<std::vector<std::vector<float>>, std::string> read_samples(FileBytes& bytes,
+                                                                                       uint64_t offset, uint64_t length,
+                                                                                       const SampleLayout& layout,
+                                                                                       const ReadLimits& limits);
 
 // Planar floats to stored samples, one piece at a time: each channel's
 // dither stream carries on from one piece to the next, so audio written in
@@ -90,11 +93,11 @@ struct Interleaved {
 Interleaved interleave(const AudioData& audio, const EncodeOptions& options, bool big_endian);
 
 // What every writer accepts: 1 to 8 channels, rates from 1 to 768000 Hz.
-std::expected<void, std::string> check_channel_count(uint64_t channels);
-std::expected<void, std::string> check_rate(uint32_t sample_rate);
+[[nodiscard]] std::expected<void, std::string> check_channel_count(uint64_t channels);
+[[nodiscard]] std::expected<void, std::string> check_rate(uint32_t sample_rate);
 
 // The FLAC writer's sample size for a sample format: 16 or 24 bits only.
-std::expected<uint32_t, std::string> flac_sample_bits(SampleFormat format);
+[[nodiscard]] std::expected<uint32_t, std::string> flac_sample_bits(SampleFormat format);
 
 // A WAV or AIFF file: its header, then the interleaved samples and a pad
 // byte when their size is odd.

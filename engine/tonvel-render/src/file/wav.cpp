@@ -31,8 +31,8 @@ struct WavFormat {
   uint32_t bits = 0;
 };
 
-std::expected<WavFormat, std::string> read_fmt(const uint8_t* body, uint64_t size,
-                                               const ReadLimits& limits) {
+[[nodiscard]] std::expected<WavFormat, std::string> read_fmt(const uint8_t* body, uint64_t size,
+                                                             const ReadLimits& limits) {
   WavFormat f;
   f.tag = static_cast<uint16_t>(load_le(body, 2));
   f.channels = static_cast<uint32_t>(load_le(body + 2, 2));

@@ -14,7 +14,7 @@ namespace tonvel_render::file {
 bool path_exists(const std::filesystem::path& path);
 
 // An existing destination without `overwrite`, or a folder in its place.
-std::expected<void, std::string> check_destination(const std::filesystem::path& path, bool overwrite);
+[[nodiscard]] std::expected<void, std::string> check_destination(const std::filesystem::path& path, bool overwrite);
 
 // "cannot write {}: {}" and its kin for an atomic writer's error.
 std::string write_failure(const std::filesystem::path& path, const tonvel_base::AtomicWriteError& error);

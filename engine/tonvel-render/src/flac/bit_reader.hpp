@@ -23,7 +23,7 @@ class BitReader {
       : data_(data), size_bits_(uint64_t{size} * 8), pos_(uint64_t{byte_pos} * 8) {}
 
   // An unsigned field of up to 32 bits.
-  std::expected<uint32_t, std::string> get(unsigned bits) {
+  [[nodiscard]] std::expected<uint32_t, std::string> get(unsigned bits) {
     uint32_t value = 0;
     if (!try_get(bits, value)) return std::unexpected(std::string(kUnexpectedEnd));
     return value;
@@ -44,7 +44,7 @@ class BitReader {
   }
 
   // An n-bit two's-complement value (n <= 32; 0 bits read as 0).
-  std::expected<int64_t, std::string> signed_value(unsigned bits) {
+  [[nodiscard]] std::expected<int64_t, std::string> signed_value(unsigned bits) {
     auto raw = get(bits);
     if (!raw) return std::unexpected(raw.error());
     if (bits == 0) return 0;
@@ -54,7 +54,7 @@ class BitReader {
 
   // Counts zero bits up to and including the first one bit; returns the
   // number of zeros.
-  std::expected<uint64_t, std::string> unary() {
+  [[nodiscard]] std::expected<uint64_t, std::string> unary() {
     uint64_t zeros = 0;
     switch (try_unary(zeros)) {
       case UnaryResult::Ok: return zeros;

@@ -81,9 +81,9 @@ struct FrameHeader {
 
 // Parses and checks the frame header at `pos`, in the order the checks are
 // documented for callers.
-std::expected<FrameHeader, std::string> read_frame_header(std::span<const uint8_t> bytes, size_t pos,
-                                                          uint32_t stream_bits,
-                                                          uint32_t stream_channels) {
+[[nodiscard]] std::expected<FrameHeader, std::string> read_frame_header(std::span<const uint8_t> bytes, size_t pos,
+                                                                        uint32_t stream_bits,
+                                                                        uint32_t stream_channels) {
   const uint8_t* h = bytes.data() + pos;
   const size_t left = bytes.size() - pos;
   if (left < 4) return fail("truncated FLAC frame header");
@@ -144,8 +144,8 @@ struct SubframeScratch {
   std::array<int64_t, 32> coefficients{};
 };
 
-std::expected<void, std::string> read_warm_up(BitReader& reader, uint32_t order, uint32_t bits,
-                                              std::vector<int64_t>& out) {
+[[nodiscard]] std::expected<void, std::string> read_warm_up(BitReader& reader, uint32_t order, uint32_t bits,
+                                                            std::vector<int64_t>& out) {
   for (uint32_t i = 0; i < order; ++i) {
     auto v = reader.signed_value(bits);
     if (!v) return Error(v.error());
@@ -154,9 +154,8 @@ std::expected<void, std::string> read_warm_up(BitReader& reader, uint32_t order,
   return {};
 }
 
-std::expected<void, std::string> read_subframe(BitReader& reader, uint32_t block_size,
-                                               uint32_t bits, std::vector<int64_t>& out,
-                                               SubframeScratch& scratch) {
+[[nodiscard]] std::expected<void, std::string> read_subframe(BitReader& reader, uint32_t block_size, uint32_t bits,
+                                                             std::vector<int64_t>& out, SubframeScratch& scratch) {
   auto header = reader.get(8);
   if (!header) return Error(header.error());
   if ((*header & 0x80) != 0) return fail("subframe padding bit is set");
@@ -252,7 +251,7 @@ class Window {
 
   // Makes `count` bytes from the current position available, or all that
   // remain.
-  std::expected<void, std::string> ensure(size_t count) {
+  [[nodiscard]] std::expected<void, std::string> ensure(size_t count) {
     if (end_ - pos_ >= count || ended_) return {};
     if (buffer_.size() - pos_ < count) {
       // Too little room after the position: what is held moves to the
@@ -296,7 +295,7 @@ bool ran_out(const std::string& message) {
          message == "truncated FLAC frame";
 }
 
-std::expected<StreamInfo, std::string> read_metadata(Window& window) {
+[[nodiscard]] std::expected<StreamInfo, std::string> read_metadata(Window& window) {
   StreamInfo info;
   bool have_info = false;
   window.advance(4);
@@ -330,10 +329,10 @@ struct FrameSize {
 };
 
 // Decodes the frame at the start of `bytes` into `subframes`.
-std::expected<FrameSize, std::string> decode_frame(std::span<const uint8_t> bytes, const StreamInfo& info,
-                                                   uint64_t decoded, uint64_t frame_limit,
-                                                   std::array<std::vector<int64_t>, 8>& subframes,
-                                                   SubframeScratch& scratch) {
+[[nodiscard]] std::expected<FrameSize, std::string> decode_frame(std::span<const uint8_t> bytes, const StreamInfo& info,
+                                                                 uint64_t decoded, uint64_t frame_limit,
+                                                                 std::array<std::vector<int64_t>, 8>& subframes,
+                                                                 SubframeScratch& scratch) {
   auto header = read_frame_header(bytes, 0, info.bits_per_sample, info.channels);
   if (!header) return Error(header.error());
   const uint32_t n = header->block_size;
@@ -389,7 +388,7 @@ void feed_samples(tonvel_base::md5::Md5& digest, std::span<const int32_t* const>
 class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  std::expected<size_t, std::string> read(uint8_t* into, size_t size) override {
+  [[nodiscard]] std::expected<size_t, std::string> read(uint8_t* into, size_t size) override {
     const size_t n = std::min(size, bytes_.size() - at_);
     std::copy_n(bytes_.data() + at_, n, into);
     at_ += n;
@@ -406,7 +405,7 @@ class Collector : public BlockSink {
  public:
   Collector(Decoded& out, size_t stream_bytes) : out_(out), stream_bytes_(stream_bytes) {}
 
-  std::expected<void, std::string> format(const StreamFormat& format) override {
+  [[nodiscard]] std::expected<void, std::string> format(const StreamFormat& format) override {
     out_.sample_rate = format.sample_rate;
     out_.bits_per_sample = format.bits_per_sample;
     out_.channels.resize(format.channels);
@@ -415,7 +414,8 @@ class Collector : public BlockSink {
     return {};
   }
 
-  std::expected<void, std::string> block(std::span<const int32_t* const> channels, uint32_t frames) override {
+  [[nodiscard]] std::expected<void, std::string> block(std::span<const int32_t* const> channels,
+                                                       uint32_t frames) override {
     for (size_t c = 0; c < channels.size(); ++c) {
       out_.channels[c].insert(out_.channels[c].end(), channels[c], channels[c] + frames);
     }

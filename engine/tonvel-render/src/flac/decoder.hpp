@@ -29,7 +29,7 @@ struct Decoded {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  virtual std::expected<size_t, std::string> read(uint8_t* into, size_t size) = 0;
+  [[nodiscard]] virtual std::expected<size_t, std::string> read(uint8_t* into, size_t size) = 0;
 };
 
 // A stream's layout, known once its metadata has been read.
@@ -48,8 +48,9 @@ struct StreamFormat {
 class BlockSink {
  public:
   virtual ~BlockSink() = default;
-  virtual std::expected<void, std::string> format(const StreamFormat& format) = 0;
-  virtual std::expected<void, std::string> block(std::span<const int32_t* const> channels, uint32_t frames) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> format(const StreamFormat& format) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> block(std::span<const int32_t* const> channels,
+                                                               uint32_t frames) = 0;
 };
 
 // The frames a sink holding a whole stream of `stream_bytes` bytes reserves
@@ -68,14 +69,14 @@ uint64_t frames_to_reserve(const StreamFormat& format, uint64_t stream_bytes);
 // messages are decode's; blocks already handed on before a late failure
 // (a wrong length or signature) are the caller's to discard. Answers whether
 // the MD5 signature was checked.
-std::expected<bool, std::string> decode_stream(ByteSource& source, uint64_t max_frames, BlockSink& sink);
+[[nodiscard]] std::expected<bool, std::string> decode_stream(ByteSource& source, uint64_t max_frames, BlockSink& sink);
 
 // Decodes a whole stream of at most `max_frames` frames.
-std::expected<Decoded, std::string> decode(std::span<const uint8_t> bytes, uint64_t max_frames);
+[[nodiscard]] std::expected<Decoded, std::string> decode(std::span<const uint8_t> bytes, uint64_t max_frames);
 
 // Reads the residual of a subframe of `block_size` samples whose predictor
 // has `order` warm-up samples, appending block_size - order values.
-std::expected<void, std::string> read_residual(BitReader& reader, uint32_t order,
-                                               uint32_t block_size, std::vector<int64_t>& out);
+[[nodiscard]] std::expected<void, std::string> read_residual(BitReader& reader, uint32_t order, uint32_t block_size,
+                                                             std::vector<int64_t>& out);
 
 }  // namespace tonvel_render::flac

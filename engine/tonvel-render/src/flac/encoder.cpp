@@ -446,7 +446,7 @@ void feed_md5(tonvel_base::md5::Md5& digest, const std::array<std::vector<int64_
   digest.update(buffer.data(), buffer.size());
 }
 
-std::expected<void, std::string> check_stream(uint32_t channels, uint32_t sample_rate, uint32_t bits) {
+[[nodiscard]] std::expected<void, std::string> check_stream(uint32_t channels, uint32_t sample_rate, uint32_t bits) {
   if (channels != 1 && channels != 2) {
     return std::unexpected(std::string("the FLAC writer supports one or two channels"));
   }
@@ -467,8 +467,8 @@ bool samples_fit(const int32_t* samples, uint64_t count, uint32_t bits) {
   return outside == 0;
 }
 
-std::expected<void, std::string> check_input(std::span<const std::vector<int32_t>> channels,
-                                             uint32_t sample_rate, uint32_t bits) {
+[[nodiscard]] std::expected<void, std::string> check_input(std::span<const std::vector<int32_t>> channels,
+                                                           uint32_t sample_rate, uint32_t bits) {
   if (auto ok = check_stream(static_cast<uint32_t>(channels.size()), sample_rate, bits); !ok) return ok;
   for (const std::vector<int32_t>& channel : channels) {
     if (channel.size() != channels.front().size()) {

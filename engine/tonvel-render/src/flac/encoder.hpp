@@ -56,14 +56,14 @@ Subframe plan_subframe(std::span<const int64_t> block, uint32_t bits, PlanScratc
 class StreamEncoder {
  public:
   // Checks the channel count, the sample size and the rate, in that order.
-  static std::expected<StreamEncoder, std::string> open(uint32_t channels, uint32_t sample_rate,
-                                                        uint32_t bits);
+  [[nodiscard]] static std::expected<StreamEncoder, std::string> open(uint32_t channels, uint32_t sample_rate,
+                                                                      uint32_t bits);
 
   // Appends `frames` frames, one slice per channel; the frames of every
   // completed block are coded onto the end of `out`. Fails on a sample
   // outside the sample size, or when the stream would reach 2^36 frames.
-  std::expected<void, std::string> push(std::span<const int32_t* const> channels, uint64_t frames,
-                                        std::vector<uint8_t>& out);
+  [[nodiscard]] std::expected<void, std::string> push(std::span<const int32_t* const> channels, uint64_t frames,
+                                                      std::vector<uint8_t>& out);
 
   // Codes the last, shorter block onto `out` and returns the header bytes
   // ("fLaC" and STREAMINFO) that belong at the start of the stream.
@@ -90,7 +90,7 @@ class StreamEncoder {
 };
 
 // The whole file: "fLaC", STREAMINFO and the frames.
-std::expected<std::vector<uint8_t>, std::string> encode(
-    std::span<const std::vector<int32_t>> channels, uint32_t sample_rate, uint32_t bits);
+[[nodiscard]] std::expected<std::vector<uint8_t>, std::string> encode(std::span<const std::vector<int32_t>> channels,
+                                                                      uint32_t sample_rate, uint32_t bits);
 
 }  // namespace tonvel_render::flac

@@ -23,8 +23,8 @@ struct Value {
   std::optional<std::string_view> choice;
 };
 
-std::expected<void, std::string> apply(tonvel_dsp::effect::Effect& effect, const EffectDesc& desc,
-                                       std::string_view name, const Value& value) {
+[[nodiscard]] std::expected<void, std::string> apply(tonvel_dsp::effect::Effect& effect, const EffectDesc& desc,
+                                                     std::string_view name, const Value& value) {
   auto found = std::find_if(desc.params.begin(), desc.params.end(),
                             [&](const ParamDesc& p) { return p.name == name; });
   if (found == desc.params.end()) {

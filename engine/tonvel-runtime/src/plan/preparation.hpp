@@ -32,30 +32,29 @@ struct PreparedProgram::Preparation {
   std::uint64_t clip_bytes = 0;
 
   // Steps of the preparation, in order.
-  Step check_inputs(std::size_t max_block);
+  [[nodiscard]] Step check_inputs(std::size_t max_block);
   void build_strips();
-  Step build_nodes(const std::vector<std::uint32_t>& buffer_of);
+  [[nodiscard]] Step build_nodes(const std::vector<std::uint32_t>& buffer_of);
   void sort_events();
-  Step build_all_lanes();
+  [[nodiscard]] Step build_all_lanes();
   void find_stems(std::optional<std::uint32_t> master_sum,
                   const std::vector<std::uint32_t>& buffer_of);
   void finish(std::uint32_t buffer_count);
 
   // Node builders.
-  Step build_instrument(std::uint32_t node, std::uint32_t track);
-  Step build_clips(std::uint32_t node, std::uint32_t track);
-  Step build_effect(std::uint32_t node, const tonvel_ir::graph::DspNode& graph_node,
-                    const tonvel_ir::graph::NodeKind::Effect& effect);
-  Step build_fader(std::uint32_t node, const tonvel_ir::graph::Strip& strip);
+  [[nodiscard]] Step build_instrument(std::uint32_t node, std::uint32_t track);
+  [[nodiscard]] Step build_clips(std::uint32_t node, std::uint32_t track);
+  [[nodiscard]] Step build_effect(std::uint32_t node, const tonvel_ir::graph::DspNode& graph_node,
+                                  const tonvel_ir::graph::NodeKind::Effect& effect);
+  [[nodiscard]] Step build_fader(std::uint32_t node, const tonvel_ir::graph::Strip& strip);
 
   // Notes of an instrument track as events for its node.
-  Step schedule_notes(const tonvel_ir::music::Track& track, std::uint32_t node);
+  [[nodiscard]] Step schedule_notes(const tonvel_ir::music::Track& track, std::uint32_t node);
   // The clips of an audio track at the engine's rate.
-  std::expected<std::vector<ClipExec>, std::string> prepare_clips(
-      const tonvel_ir::music::Track& track);
+  [[nodiscard]] std::expected<std::vector<ClipExec>, std::string> prepare_clips(const tonvel_ir::music::Track& track);
   // The lanes of one strip's automation.
-  Step build_lanes(StripId strip, const std::vector<tonvel_ir::music::AutomationLane>& automation,
-                   const std::optional<std::string>& model);
+  [[nodiscard]] Step build_lanes(StripId strip, const std::vector<tonvel_ir::music::AutomationLane>& automation,
+                                 const std::optional<std::string>& model);
 
   // Lookups.
   const tonvel_ir::music::Track* track_by_id(std::uint32_t id) const;

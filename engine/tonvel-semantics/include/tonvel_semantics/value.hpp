@@ -300,19 +300,19 @@ bool equal(const Value& a, const Value& b);
 std::optional<std::partial_ordering> compare(const Value& a, const Value& b);
 
 // + - * / % between any two values.
-OpResult arithmetic(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);
+[[nodiscard]] OpResult arithmetic(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);
 // The same with the left operand given up by its holder: a + between two
 // texts or two lists reuses an unshared left text or list (growing it in
 // place), so joining onto a variable in a loop is linear. `a` is left as it
 // was when the result is an error.
-OpResult arithmetic(tonvel_parser::ast::BinOp op, Value&& a, const Value& b);
+[[nodiscard]] OpResult arithmetic(tonvel_parser::ast::BinOp op, Value&& a, const Value& b);
 
 // The length of the text that `op` makes of two values (+ between two
 // Strings joins them), 0 when it makes none; checked before the text is made.
 uint64_t text_result_len(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);
 
 // + - * / % between two Numbers: exact while the result fits, else floats.
-OpResult num_arith(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);
+[[nodiscard]] OpResult num_arith(tonvel_parser::ast::BinOp op, const Value& a, const Value& b);
 
 // a % b between exact Numbers, a − b × ⌊a ÷ b⌋; nothing when b is 0 or a
 // step leaves the exact range.
@@ -342,7 +342,7 @@ inline std::optional<Rational> exact_arith(tonvel_parser::ast::BinOp op, const R
 }
 
 // A Duration multiplied (or divided, with `divide`) by a Number factor.
-OpResult dur_scale(const Value& d, const Value& factor, bool divide);
+[[nodiscard]] OpResult dur_scale(const Value& d, const Value& factor, bool divide);
 
 // The integer of an integer-valued Number: exact with denominator 1, or a
 // float without fraction whose magnitude is below 9e15. Ranges, indices,

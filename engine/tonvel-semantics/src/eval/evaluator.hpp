@@ -93,16 +93,16 @@ class Evaluator {
   Evaluator(const modules::ModuleSet& modules, resolve::Globals globals, Limits limits);
 
   // ---- Evaluation (expressions, names, calls) ----
-  Result<Value> eval(const ast::Expr& e);
-  Result<Value> call(const ast::CallExpr& c, Span span);
-  Result<Scope> bind(std::string_view kind_word, std::string_view callee,
-                     const ast::NodeList<ast::Param>& params, const ast::NodeList<ast::Arg>& args,
-                     Span call_span);
+  [[nodiscard]] Result<Value> eval(const ast::Expr& e);
+  [[nodiscard]] Result<Value> call(const ast::CallExpr& c, Span span);
+  [[nodiscard]] Result<Scope> bind(std::string_view kind_word, std::string_view callee,
+                                   const ast::NodeList<ast::Param>& params, const ast::NodeList<ast::Arg>& args,
+                                   Span call_span);
   // A name outside the bodies of functions laid out in slots.
-  Result<Value> lookup(std::string_view name, Span span);
+  [[nodiscard]] Result<Value> lookup(std::string_view name, Span span);
   // An argument or parameter value: a plain name that names no value
   // arrives as a String of itself, so a choice can be written as a bare word.
-  Result<Value> eval_word(const ast::Expr& e);
+  [[nodiscard]] Result<Value> eval_word(const ast::Expr& e);
 
   // ---- Scopes ----
   void push_scope() { scopes_.push(); }
@@ -118,35 +118,35 @@ class Evaluator {
   Var* local(std::string_view name) { return scopes_.find(name); }
 
   // ---- Declarations and assignments (in bodies of all kinds) ----
-  Status exec_let(const ast::LetDecl& decl);
+  [[nodiscard]] Status exec_let(const ast::LetDecl& decl);
   // Inline: the counters of loops take the shortcut without a call's setup
   // for the general path.
-  Status exec_assign(const ast::AssignStmt& as) {
+  [[nodiscard]] Status exec_assign(const ast::AssignStmt& as) {
     if (assign_exact(as)) [[likely]] return {};
     return assign_evaluated(as);
   }
 
   // ---- Conversions used by statements ----
-  Result<bool> truth(const ast::Expr& e);
-  Result<uint64_t> count(const ast::Expr& e);
-  Result<value::SharedList> iterable(const ast::Expr& e);
+  [[nodiscard]] Result<bool> truth(const ast::Expr& e);
+  [[nodiscard]] Result<uint64_t> count(const ast::Expr& e);
+  [[nodiscard]] Result<value::SharedList> iterable(const ast::Expr& e);
 
   // Q6003 when the nesting of blocks, calls and expressions is at its limit.
   // Inline, like step: both run for every expression or statement, and the
   // passing case is a single compare.
-  Status check_nesting(Span span) {
+  [[nodiscard]] Status check_nesting(Span span) {
     if (nesting_ < kMaxNesting) [[likely]] return {};
     return nesting_too_deep(span);
   }
 
   // Counts one evaluation step; over max_steps aborts with Q6002 at `span`.
-  Status step(Span span) {
+  [[nodiscard]] Status step(Span span) {
     if (++steps_ <= limits_.max_steps) [[likely]] return {};
     return too_many_steps(span);
   }
   // The same in a running analysis: once it has stopped, Stop without a
   // step counted. One compare: the budget drops to 0 when it stops.
-  Status running_step(Span span) {
+  [[nodiscard]] Status running_step(Span span) {
     if (++steps_ <= step_budget_) [[likely]] return {};
     return step_refused(span);
   }
@@ -228,7 +228,7 @@ class Evaluator {
     return scopes_.find(name);
   }
   // A name read in any body: a slot of the running frame, or else as lookup.
-  Result<Value> lookup_ident(const ast::Expr& e, const ast::IdentExpr& id) {
+  [[nodiscard]] Result<Value> lookup_ident(const ast::Expr& e, const ast::IdentExpr& id) {
     if (in_slots()) {
       if (id.slot != ast::kNoSlot) [[likely]] return slot(id.slot).value;
       return lookup_outside(id.name, e.span, &e);
@@ -238,12 +238,12 @@ class Evaluator {
   // What a name that is no local variable means: a top-level definition, a
   // built-in constant, or its own text where names may be words; else S2001.
   // `at`, the name's expression, places the suggestions in a frame of slots.
-  Result<Value> lookup_outside(std::string_view name, Span span, const ast::Expr* at);
-  Result<Value> eval_inner(const ast::Expr& e);
-  Result<Value> eval_number(const ast::NumberExpr& n, Span span);
-  Result<Value> eval_range(const ast::RangeExpr& r, Span span);
-  Result<Value> eval_unary(const ast::UnaryExpr& u, Span span);
-  Result<Value> eval_binary(const ast::BinaryExpr& b, Span span);
+  [[nodiscard]] Result<Value> lookup_outside(std::string_view name, Span span, const ast::Expr* at);
+  [[nodiscard]] Result<Value> eval_inner(const ast::Expr& e);
+  [[nodiscard]] Result<Value> eval_number(const ast::NumberExpr& n, Span span);
+  [[nodiscard]] Result<Value> eval_range(const ast::RangeExpr& r, Span span);
+  [[nodiscard]] Result<Value> eval_unary(const ast::UnaryExpr& u, Span span);
+  [[nodiscard]] Result<Value> eval_binary(const ast::BinaryExpr& b, Span span);
   // Every case of a binary operator; `target` is the assignment when this
   // is the join of one (join_onto_variable_), else null.
   [[gnu::noinline]] Result<Value> eval_binary_general(const ast::BinaryExpr& b, Span span,
@@ -259,33 +259,33 @@ class Evaluator {
   // reports something: the general path then runs it from the start.
   bool assign_exact(const ast::AssignStmt& as);
   // Every assignment: the value evaluated, then stored.
-  Status assign_evaluated(const ast::AssignStmt& as);
-  Result<Value> eval_index(const ast::IndexExpr& ix);
-  Result<Value> eval_member(const ast::MemberExpr& m, Span span);
-  Result<Value> lookup_global(std::string_view name, const Global& g, Span span);
+  [[nodiscard]] Status assign_evaluated(const ast::AssignStmt& as);
+  [[nodiscard]] Result<Value> eval_index(const ast::IndexExpr& ix);
+  [[nodiscard]] Result<Value> eval_member(const ast::MemberExpr& m, Span span);
+  [[nodiscard]] Result<Value> lookup_global(std::string_view name, const Global& g, Span span);
   // `plain_arguments`: the call site's (call_sites.hpp).
   // A call of a function laid out in slots with plain arguments, the usual
   // call: each argument goes straight to its slot.
-  Result<Value> call_in_slots(const ast::FnItem& fn, const ast::CallExpr& c, Span span);
+  [[nodiscard]] Result<Value> call_in_slots(const ast::FnItem& fn, const ast::CallExpr& c, Span span);
   // Every call that names no function: a built-in's, or a refusal.
   [[gnu::noinline]] Result<Value> call_other(const ast::CallExpr& c, Span span, const Global* g);
   // The value of a call whose body ended with `flow` (its return value in
   // returned_), checked against the declared return type.
-  Result<Value> function_result(const ast::FnItem& fn, Flow flow);
-  Result<Value> call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span,
-                              bool plain_arguments);
-  Result<Value> call_builtin(const ast::CallExpr& c, Span span);
+  [[nodiscard]] Result<Value> function_result(const ast::FnItem& fn, Flow flow);
+  [[nodiscard]] Result<Value> call_function(const ast::FnItem& fn, const ast::CallExpr& c, Span span,
+                                            bool plain_arguments);
+  [[nodiscard]] Result<Value> call_builtin(const ast::CallExpr& c, Span span);
   // Function bodies: functions are pure, so only declarations,
   // assignments, loops, conditions, returns and expressions may appear.
   // The statements run in `scope`, the scope of the block they belong to.
-  Result<Flow> exec_fn_block(const ast::Block& block);
-  Result<Flow> exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts, BlockScope& scope);
-  Result<Flow> exec_fn_stmt(const ast::Stmt& s, BlockScope& scope);
-  Result<Flow> exec_fn_if(const ast::IfStmt& s);
+  [[nodiscard]] Result<Flow> exec_fn_block(const ast::Block& block);
+  [[nodiscard]] Result<Flow> exec_fn_stmts(const ast::NodeList<ast::Stmt>& stmts, BlockScope& scope);
+  [[nodiscard]] Result<Flow> exec_fn_stmt(const ast::Stmt& s, BlockScope& scope);
+  [[nodiscard]] Result<Flow> exec_fn_if(const ast::IfStmt& s);
   // `span` is the statement's.
-  Result<Flow> exec_return(const ast::ReturnStmt& s, Span span);
+  [[nodiscard]] Result<Flow> exec_return(const ast::ReturnStmt& s, Span span);
   // Declared types.
-  Result<Value> check_type(const ast::TypeExpr& ty, const Value& v, Span span);
+  [[nodiscard]] Result<Value> check_type(const ast::TypeExpr& ty, const Value& v, Span span);
   std::unexpected<Stop> type_mismatch(const ast::TypeExpr& ty, const Value& v, Span span);
   // The names a suggestion for an unknown name chooses from; `at`, the
   // name's expression, places it in a frame of slots.

@@ -18,7 +18,7 @@ __extension__ using i128 = __int128;
 
 // Two returns rather than one conditional expression: each value is then
 // built where the result goes instead of in a temporary that is copied.
-Result<Value> number_of(const ast::NumberExpr& n) {
+[[nodiscard]] Result<Value> number_of(const ast::NumberExpr& n) {
   if (n.value.is_int()) return Value::exact_int(n.value.int_value);
   return Value::number(n.value.float_value);
 }

@@ -88,6 +88,7 @@ void not_allowed(Evaluator& a, const ast::Stmt& s, const char* word, ExecContext
 
 void exec_expr(Builder& b, const ast::Stmt& s, const ast::ExprStmt& k, C ctx, Cursor& cur) {
   if (!is_pattern_call(b.ev, k.expr)) {
+    // A failed expression has reported its diagnostic; the block goes on.
     (void)b.ev.eval(k.expr);
   } else if ((kPatternCall & bit(ctx)) == 0) {
     not_allowed(b.ev, s, "a pattern call", ctx, nullptr);
@@ -96,7 +97,8 @@ void exec_expr(Builder& b, const ast::Stmt& s, const ast::ExprStmt& k, C ctx, Cu
   }
 }
 
-// Every statement kind, once. Settings check their own contexts.
+// Every statement kind, once. Settings check their own contexts. A let or an
+// assignment that fails has reported its diagnostic, and the block goes on.
 constexpr Rule kRows[] = {
     row<ast::LetDecl, [](Builder& b, const ast::Stmt&, const ast::LetDecl& k, C,
                          Cursor&) { (void)b.ev.exec_let(k); }>("let"),

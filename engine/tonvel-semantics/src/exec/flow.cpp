@@ -119,7 +119,7 @@ void exec_if(Builder& b, const ast::IfStmt& s, ExecContext ctx, Cursor& cur) {
 
 namespace {
 
-Result<int64_t> tuplet_number(Evaluator& a, const ast::Expr& e) {
+[[nodiscard]] Result<int64_t> tuplet_number(Evaluator& a, const ast::Expr& e) {
   auto v = a.eval(e);
   if (!v) return eval::kStop;
   std::optional<int64_t> n;

@@ -97,8 +97,8 @@ void set_note_seconds(std::vector<tonvel_ir::music::NoteEvent>& notes,
 // ---- Instrument and effect resolution (the instr module) ----
 // A value converted to a number in a parameter unit; reports and fails when
 // it cannot be.
-Result<double> canonical(Evaluator& a, tonvel_ir::registry::ParamUnit unit, const value::Value& v,
-                         Span span, std::string_view label);
+[[nodiscard]] Result<double> canonical(Evaluator& a, tonvel_ir::registry::ParamUnit unit, const value::Value& v,
+                                       Span span, std::string_view label);
 // One line of an effects block; nothing when it was reported.
 std::optional<tonvel_ir::music::EffectSpec> effect_line(Builder& b, const ast::EffectItem& item);
 // The instrument of an instrument track; null when it was reported.

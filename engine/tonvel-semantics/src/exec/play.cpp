@@ -16,7 +16,7 @@ using value::Tag;
 using value::Value;
 
 // The pitches a value plays; reports and fails when it plays none.
-Result<std::vector<double>> collect_pitches(Evaluator& a, const ast::PlayStmt& p) {
+[[nodiscard]] Result<std::vector<double>> collect_pitches(Evaluator& a, const ast::PlayStmt& p) {
   auto v = a.eval(p.what);
   if (!v) return eval::kStop;
   const Span span = p.what.span;
@@ -72,7 +72,7 @@ struct Placed {
   std::vector<tonvel_ir::music::BendPoint> bend;
 };
 
-Status apply_modifiers(Evaluator& a, const ast::PlayStmt& p, Placed& n) {
+[[nodiscard]] Status apply_modifiers(Evaluator& a, const ast::PlayStmt& p, Placed& n) {
   for (const ast::Modifier& m : p.modifiers) {
     if (const auto* d = ast::get_if<ast::DurationMod>(&m.kind)) {
       auto r = duration(a, d->value, "a note duration");

@@ -39,14 +39,14 @@ void block(Builder& b, const ast::Block& body, ExecContext ctx, Cursor& cur);
 
 // ---- Quantities ----
 // A musical duration in whole notes (Duration, or an exact Number).
-Result<Rational> duration(Evaluator& a, const ast::Expr& e, std::string_view label);
+[[nodiscard]] Result<Rational> duration(Evaluator& a, const ast::Expr& e, std::string_view label);
 // A velocity in [0, 1].
-Result<double> velocity(Evaluator& a, const ast::Expr& e);
+[[nodiscard]] Result<double> velocity(Evaluator& a, const ast::Expr& e);
 // A non-negative number of seconds.
-Result<double> time(Evaluator& a, const ast::Expr& e, std::string_view label);
+[[nodiscard]] Result<double> time(Evaluator& a, const ast::Expr& e, std::string_view label);
 // Exact sum and product; an overflow aborts the run (Q6005 at `span`).
-Result<Rational> add(Evaluator& a, Rational x, Rational y, Span span);
-Result<Rational> mul(Evaluator& a, Rational x, Rational y, Span span);
+[[nodiscard]] Result<Rational> add(Evaluator& a, Rational x, Rational y, Span span);
+[[nodiscard]] Result<Rational> mul(Evaluator& a, Rational x, Rational y, Span span);
 // n/d, or 1/1 when that is not a rational.
 Rational rat(int64_t n, int64_t d);
 using tonvel_ir::music::Articulation;
@@ -68,7 +68,7 @@ bool pitch_before(double x, double y);
 
 // ---- Assets ----
 // The first problem of an asset path, or nothing when the path is safe.
-std::optional<std::string_view> asset_path_problem(std::string_view path);
+[[nodiscard]] std::optional<std::string_view> asset_path_problem(std::string_view path);
 
 // ---- Routing ----
 struct Routing {

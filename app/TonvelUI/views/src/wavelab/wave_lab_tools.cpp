@@ -59,7 +59,7 @@ QWidget* make_harmonics(const WaveLabToolParts& p) { return new HarmonicLabView(
 
 QWidget* make_graph(const WaveLabToolParts& p) { return new GraphInspectorView(p.signal); }
 
-// Each tool's view adds its factory here, in its own row.
+// One row per tool, in the order of core::kWaveLabTools.
 constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{
     {WaveLabTool::scope, make_scope},
     {WaveLabTool::spectrum, make_spectrum},

@@ -7,6 +7,6 @@
 
 namespace tonvel_cli {
 
-Outcome cmd_benchmark(const Args& args);
+[[nodiscard]] Outcome cmd_benchmark(const Args& args);
 
 }  // namespace tonvel_cli

@@ -7,6 +7,6 @@
 
 namespace tonvel_cli {
 
-Outcome cmd_build(const Args& args);
+[[nodiscard]] Outcome cmd_build(const Args& args);
 
 }  // namespace tonvel_cli

@@ -11,7 +11,7 @@
 
 namespace tonvel_cli {
 
-Outcome cmd_docs(const Args& args);
+[[nodiscard]] Outcome cmd_docs(const Args& args);
 
 // One entry per parameter, each followed by its doc on its own line.
 std::string params_table(std::span<const tonvel_ir::registry::ParamDesc> params);

@@ -7,6 +7,6 @@
 
 namespace tonvel_cli {
 
-Outcome cmd_inspect(const Args& args);
+[[nodiscard]] Outcome cmd_inspect(const Args& args);
 
 }  // namespace tonvel_cli

@@ -8,7 +8,7 @@
 
 namespace tonvel_cli {
 
-Outcome cmd_export(const Args& args);
-Outcome cmd_import(const Args& args);
+[[nodiscard]] Outcome cmd_export(const Args& args);
+[[nodiscard]] Outcome cmd_import(const Args& args);
 
 }  // namespace tonvel_cli

@@ -8,6 +8,6 @@
 
 namespace tonvel_cli {
 
-Outcome cmd_play(const Args& args);
+[[nodiscard]] Outcome cmd_play(const Args& args);
 
 }  // namespace tonvel_cli

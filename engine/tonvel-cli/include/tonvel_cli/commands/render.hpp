@@ -7,6 +7,6 @@
 
 namespace tonvel_cli {
 
-Outcome cmd_render(const Args& args);
+[[nodiscard]] Outcome cmd_render(const Args& args);
 
 }  // namespace tonvel_cli

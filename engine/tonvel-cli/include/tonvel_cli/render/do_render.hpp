@@ -25,8 +25,8 @@ struct Rendered {
 // The unit must hold a program. `quiet` suppresses every progress text.
 // Renderer failures are Io (an existing output gets a hint about --force);
 // an interrupt is Interrupted and leaves no file.
-std::expected<Rendered, Failure> do_render(const Unit& unit, const tonvel_driver::RenderRequest& request,
-                                           bool quiet);
+[[nodiscard]] std::expected<Rendered, Failure> do_render(const Unit& unit, const tonvel_driver::RenderRequest& request,
+                                                         bool quiet);
 
 // Seconds of audio in a written file.
 double duration_seconds(const tonvel_driver::RenderedFile& file);
@@ -41,15 +41,16 @@ namespace tonvel_cli {
 // to {verb}".
 // --from and --to into the request's range; a value that is not a number
 // is that option's Usage failure.
-std::expected<void, Failure> read_range(const Args& args, tonvel_driver::RenderRequest& request);
+[[nodiscard]] std::expected<void, Failure> read_range(const Args& args, tonvel_driver::RenderRequest& request);
 
 // Usage when the request's range holds nothing of the program: --from at or
 // past its end, or --to not after the range's start (--from, or 0). The
 // message names the option and the piece's length. A --to past the end is
 // allowed: the render then runs on into silence and the tail.
-std::expected<void, Failure> check_range(const tonvel_driver::RenderRequest& request,
-                                         const tonvel_ir::music::Program& program);
+[[nodiscard]] std::expected<void, Failure> check_range(const tonvel_driver::RenderRequest& request,
+                                                       const tonvel_ir::music::Program& program);
 
-std::expected<Unit, Failure> compile_composition(const Args& args, const std::string& path, std::string_view verb);
+[[nodiscard]] std::expected<Unit, Failure> compile_composition(const Args& args, const std::string& path,
+                                                               std::string_view verb);
 
 }  // namespace tonvel_cli

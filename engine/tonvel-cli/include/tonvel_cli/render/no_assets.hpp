@@ -8,7 +8,7 @@ namespace tonvel_cli {
 
 class NoAssets : public tonvel_runtime::plan::AssetProvider {
  public:
-  std::expected<tonvel_runtime::plan::AssetPtr, std::string> load(std::string_view name) override;
+  [[nodiscard]] std::expected<tonvel_runtime::plan::AssetPtr, std::string> load(std::string_view name) override;
 };
 
 }  // namespace tonvel_cli

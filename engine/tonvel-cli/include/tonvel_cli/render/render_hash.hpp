@@ -14,6 +14,6 @@ namespace tonvel_cli {
 // 0.05..0.25 s, without assets, hashed with FNV-1a over the 32-bit patterns
 // of the samples (channel 0 first). The error is the graph's or the
 // renderer's text.
-std::expected<std::uint64_t, std::string> render_hash(const tonvel_ir::music::Program& program);
+[[nodiscard]] std::expected<std::uint64_t, std::string> render_hash(const tonvel_ir::music::Program& program);
 
 }  // namespace tonvel_cli

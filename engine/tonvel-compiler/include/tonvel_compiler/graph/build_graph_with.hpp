@@ -25,7 +25,7 @@ using GraphResult =
 // With `apply_mute_solo`, only audible strips get nodes: unmuted tracks (only
 // soloed ones when any track is soloed) and unmuted buses they reach.
 // A pure function: nothing is kept between calls.
-GraphResult build_graph_with(const tonvel_ir::music::Program& program, std::uint32_t sample_rate,
-                             const tonvel_ir::registry::Registry& registry, bool apply_mute_solo);
+[[nodiscard]] GraphResult build_graph_with(const tonvel_ir::music::Program& program, std::uint32_t sample_rate,
+                                           const tonvel_ir::registry::Registry& registry, bool apply_mute_solo);
 
 }  // namespace tonvel_compiler::graph

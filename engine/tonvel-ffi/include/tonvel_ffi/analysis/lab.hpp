@@ -33,8 +33,9 @@ struct EffectResponse {
 
 // `parameters`: an object of parameter name to number (or choice name);
 // anything else sets nothing. The first bad parameter ends the call.
-std::expected<EffectResponse, std::string> effect_response(std::string_view kind, const nlohmann::json& parameters,
-                                                           std::uint32_t sample_rate, std::uint32_t fft_size,
-                                                           float amplitude);
+[[nodiscard]] std::expected<EffectResponse, std::string> effect_response(std::string_view kind,
+                                                                         const nlohmann::json& parameters,
+                                                                         std::uint32_t sample_rate,
+                                                                         std::uint32_t fft_size, float amplitude);
 
 }  // namespace tonvel_ffi::analysis

@@ -17,8 +17,8 @@ namespace tonvel_instruments::engines::common {
 // wraps E(parameters, envelope) in its voice manager; a resolution problem
 // is returned as is.
 template <poly::Engine E>
-BuildResult build_with_envelope(const tonvel_ir::registry::EngineDesc& desc, const InstrumentSpec& spec,
-                                bool natural_offered, uint64_t seed) {
+[[nodiscard]] BuildResult build_with_envelope(const tonvel_ir::registry::EngineDesc& desc, const InstrumentSpec& spec,
+                                              bool natural_offered, uint64_t seed) {
   auto resolved = params::resolve(desc, spec);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
   const auto env = EnvSettings::read<typename E::Param>(*resolved, natural_offered);

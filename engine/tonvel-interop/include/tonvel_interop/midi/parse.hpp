@@ -14,6 +14,6 @@ namespace tonvel_interop::midi {
 // finished notes out; or one short lower-case text saying why the file was
 // refused (no partial result). Files above 64 MiB are refused unread.
 // Keeps no state; safe on any bytes.
-std::expected<MidiFile, std::string> parse_midi(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<MidiFile, std::string> parse_midi(std::span<const std::uint8_t> bytes);
 
 }  // namespace tonvel_interop::midi

@@ -135,11 +135,11 @@ struct DspGraph {
   // Kahn's algorithm running the smallest ready id first, so equal graphs
   // always get the same order. On a cycle, the error holds the ids left out
   // (the cycle and everything downstream of it) in increasing order.
-  static std::expected<std::vector<std::uint32_t>, std::vector<std::uint32_t>> topological_order(
+  [[nodiscard]] static std::expected<std::vector<std::uint32_t>, std::vector<std::uint32_t>> topological_order(
       const std::vector<DspNode>& nodes, const std::vector<Edge>& edges);
 
   // The first problem as one lower-case clause, or success.
-  std::expected<void, std::string> validate() const;
+  [[nodiscard]] std::expected<void, std::string> validate() const;
 
   bool operator==(const DspGraph&) const = default;
 };

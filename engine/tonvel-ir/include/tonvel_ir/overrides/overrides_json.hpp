@@ -17,8 +17,8 @@ namespace tonvel_ir::overrides {
 // JSON readers' message; nothing of a failed document is used. Times are
 // reduced ([2, 4] reads as 1/2); one that cannot be (a zero denominator)
 // fails the document.
-std::expected<Overrides, std::string> read_overrides(std::string_view json_text);
-std::expected<Overrides, std::string> read_overrides(tonvel_base::JsonValue document);
+[[nodiscard]] std::expected<Overrides, std::string> read_overrides(std::string_view json_text);
+[[nodiscard]] std::expected<Overrides, std::string> read_overrides(tonvel_base::JsonValue document);
 
 // The rules the studio reads the overrides of its own file by. Every record
 // must be an object (the engine also takes an array of its values); a note
@@ -34,7 +34,7 @@ inline constexpr tonvel_base::RecordRules kStudioFileRules{
 // Reads the overrides by kStudioFileRules. Times are kept as written, zero
 // denominators included, for a store that writes them back unchanged and
 // decides itself what to do with a time that does not reduce.
-std::expected<Overrides, std::string> read_stored_overrides(tonvel_base::JsonValue document);
+[[nodiscard]] std::expected<Overrides, std::string> read_stored_overrides(tonvel_base::JsonValue document);
 
 // The document as one object of the three lists; absent optional fields are
 // left out, times are written as held. A number that is not finite is
@@ -42,7 +42,7 @@ std::expected<Overrides, std::string> read_stored_overrides(tonvel_base::JsonVal
 void write_overrides(tonvel_base::JsonWriter& w, const Overrides& overrides);
 // The compact document, or a message naming the first field whose number is
 // not finite (JSON cannot hold it, and null would read back as absent).
-std::expected<std::string, std::string> overrides_json(const Overrides& overrides);
+[[nodiscard]] std::expected<std::string, std::string> overrides_json(const Overrides& overrides);
 
 // The conflicts as a compact JSON array of {"index", "kind", "reason"}
 // objects (keys in byte order).

@@ -75,7 +75,7 @@ struct PatchSpec {
 
   // The first structural problem as one lower-case clause, or success. Only
   // the record is read: port names and units are the evaluator's business.
-  std::expected<void, std::string> validate() const;
+  [[nodiscard]] std::expected<void, std::string> validate() const;
 
   bool operator==(const PatchSpec&) const = default;
 };

@@ -21,12 +21,12 @@ void write_rational(tonvel_base::JsonWriter& w, RationalValue r);
 
 // Fails with the readers' standard messages, or with "rational with a zero
 // denominator or out of range" when the pair does not normalise.
-std::expected<Rational, std::string> read_rational(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<Rational, std::string> read_rational(tonvel_base::JsonValue v);
 
 // The pair as written, not reduced; a zero denominator is kept. `Rules`
 // are those of the document it is part of.
 template <tonvel_base::RecordRules Rules = tonvel_base::RecordRules{}>
-std::expected<RationalValue, std::string> read_rational_value(tonvel_base::JsonValue v) {
+[[nodiscard]] std::expected<RationalValue, std::string> read_rational_value(tonvel_base::JsonValue v) {
   // The record name shows in the readers' messages ("struct Raw with 2
   // elements"), which callers have always seen.
   static constexpr std::array<tonvel_base::JsonField<RationalValue>, 2> kFields{

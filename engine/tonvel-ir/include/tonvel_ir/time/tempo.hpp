@@ -40,7 +40,7 @@ struct TempoMap {
   double position_at_seconds(double seconds) const;
 
   // The first problem of the map as one lower-case clause, or success.
-  std::expected<void, std::string> validate() const;
+  [[nodiscard]] std::expected<void, std::string> validate() const;
 
   bool operator==(const TempoMap&) const = default;
 };

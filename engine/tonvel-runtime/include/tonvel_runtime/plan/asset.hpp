@@ -24,7 +24,7 @@ class AssetProvider {
  public:
   virtual ~AssetProvider() = default;
   // The asset of that name, or the reason it cannot be had.
-  virtual std::expected<AssetPtr, std::string> load(std::string_view name) = 0;
+  [[nodiscard]] virtual std::expected<AssetPtr, std::string> load(std::string_view name) = 0;
 };
 
 }  // namespace tonvel_runtime::plan

@@ -20,7 +20,7 @@ class Factory {
  public:
   virtual ~Factory() = default;
   // The instrument of a track, or the reason it cannot be made.
-  virtual std::expected<tonvel_instruments::instrument::InstrumentPtr, std::string> instrument(
+  [[nodiscard]] virtual std::expected<tonvel_instruments::instrument::InstrumentPtr, std::string> instrument(
       const tonvel_ir::music::InstrumentSpec& spec, std::uint64_t seed, double tuning_hz) = 0;
   virtual std::optional<tonvel_ir::registry::EngineDesc> engine_desc(std::string_view model) = 0;
   // nullptr for an effect the factory cannot make.
@@ -31,7 +31,7 @@ class Factory {
 // Stateless: forwards to the instrument engines and the effect library.
 class RegistryFactory final : public Factory {
  public:
-  std::expected<tonvel_instruments::instrument::InstrumentPtr, std::string> instrument(
+  [[nodiscard]] std::expected<tonvel_instruments::instrument::InstrumentPtr, std::string> instrument(
       const tonvel_ir::music::InstrumentSpec& spec, std::uint64_t seed, double tuning_hz) override;
   std::optional<tonvel_ir::registry::EngineDesc> engine_desc(std::string_view model) override;
   tonvel_dsp::effect::EffectPtr effect(std::string_view name) override;

@@ -84,17 +84,17 @@ class PreparedProgram {
   // --- Preparation (a controlling thread) ---
 
   // Prepares with the library's RegistryFactory.
-  static std::expected<PreparedProgram, std::string> prepare(
-      const tonvel_ir::music::Program& program, const tonvel_ir::graph::DspGraph& graph,
-      std::uint32_t sample_rate, std::size_t max_block, AssetProvider& assets,
-      const PrepareOptions& options);
+  [[nodiscard]] static std::expected<PreparedProgram, std::string> prepare(const tonvel_ir::music::Program& program,
+                                                                           const tonvel_ir::graph::DspGraph& graph,
+                                                                           std::uint32_t sample_rate,
+                                                                           std::size_t max_block, AssetProvider& assets,
+                                                                           const PrepareOptions& options);
 
   // The first problem ends the preparation with its message; everything
   // built so far is released.
-  static std::expected<PreparedProgram, std::string> prepare_with(
-      const tonvel_ir::music::Program& program, const tonvel_ir::graph::DspGraph& graph,
-      std::uint32_t sample_rate, std::size_t max_block, AssetProvider& assets,
-      const PrepareOptions& options, Factory& factory);
+  [[nodiscard]] static std::expected<PreparedProgram, std::string> prepare_with(
+      const tonvel_ir::music::Program& program, const tonvel_ir::graph::DspGraph& graph, std::uint32_t sample_rate,
+      std::size_t max_block, AssetProvider& assets, const PrepareOptions& options, Factory& factory);
 
   // --- Block operations (the audio thread) ---
 

@@ -33,7 +33,7 @@ class Ring {
   std::size_t capacity() const { return slots_.size(); }
 
   // Producer side: the item is stored, or handed back when the ring is full.
-  std::expected<void, T> push(T item) {
+  [[nodiscard]] std::expected<void, T> push(T item) {
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
     const std::uint64_t head = head_.load(std::memory_order_acquire);
     if (tail - head > mask_) return std::unexpected(std::move(item));
@@ -72,7 +72,7 @@ template <typename T>
 class Producer {
  public:
   explicit Producer(std::shared_ptr<Ring<T>> ring) : ring_(std::move(ring)) {}
-  std::expected<void, T> push(T item) { return ring_->push(std::move(item)); }
+  [[nodiscard]] std::expected<void, T> push(T item) { return ring_->push(std::move(item)); }
 
  private:
   std::shared_ptr<Ring<T>> ring_;

@@ -14,7 +14,8 @@
 //   QWidget* make_scope(const WaveLabToolParts& p) {
 //     return new OscilloscopeView(p.signal, p.refresh, p.window.settings);
 //   }
-// and replaces the row's null with it.
+// A check at compile time keeps the rows in the tools' order, one factory
+// in each.
 
 #include <span>
 
@@ -46,7 +47,6 @@ using WaveLabToolFactory = QWidget* (*)(const WaveLabToolParts& parts);
 
 struct WaveLabToolView {
   core::WaveLabTool tool;
-  // Null until the tool's view exists.
   WaveLabToolFactory make;
 };
 
