@@ -72,9 +72,4 @@ std::expected<std::unique_ptr<SoundStream>, std::string> PortAudioSoundOutput::o
   return stream;
 }
 
-std::unique_ptr<SoundOutput> make_sound_output(AudioBackend backend) {
-  if (backend == AudioBackend::null) return std::make_unique<NullSoundOutput>();
-  return std::make_unique<PortAudioSoundOutput>();
-}
-
 }  // namespace tonvel_bridge

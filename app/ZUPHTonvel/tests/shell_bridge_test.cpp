@@ -49,7 +49,8 @@ struct BridgeShell {
   tonvel_ui::models::NotificationHub hub;
   FakeUi ui;
   std::unique_ptr<DocumentController> documents =
-      std::make_unique<DocumentController>(tonvel_ui::views::ShellServices{audio, clock, executor, settings, hub, ui, {}});
+      std::make_unique<DocumentController>(tonvel_ui::views::ShellServices{
+          audio, clock, executor, settings, hub, ui, [] { return tonvel_ui::models::testing::library_compiler(); }});
 
   ~BridgeShell() { documents.reset(); }
 

@@ -9,8 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "tonvel_bridge/audio_backend.hpp"
-
 namespace tonvel_bridge {
 
 // Called on the device's thread, which must not wait: it never allocates,
@@ -56,9 +54,5 @@ class PortAudioSoundOutput final : public SoundOutput {
   std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
                                                                 SoundRenderer& renderer) override;
 };
-
-// The output of the same backend the engine's audio host was given: the null
-// backend gives the null output; the others play through PortAudio.
-std::unique_ptr<SoundOutput> make_sound_output(AudioBackend backend);
 
 }  // namespace tonvel_bridge

@@ -22,7 +22,7 @@ class BridgePlaybackTest : public QObject {
     TonvelDocument doc;
     ManualScheduler clock;
     ManualExecutor executor;
-    DocumentModel model(doc, {service, clock, executor});
+    DocumentModel model(doc, {service, clock, executor, library_compiler()});
     Transport& transport = model.transport();
     bool done = false;
     transport.play([&] { done = true; });

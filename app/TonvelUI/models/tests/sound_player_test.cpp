@@ -4,6 +4,7 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_project/testing/package_layout.hpp"
+#include "tonvel_bridge/audio_backend.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_ui/models/sound_player.hpp"
@@ -86,8 +87,8 @@ class SoundPlayerTest : public QObject {
   void creationFailsWithoutADevice() {
     NullSoundOutput null_output;
     QVERIFY(!SoundPlayer::create(null_output, ramp(4, 48000, true)));
-    const auto chosen = make_sound_output(AudioBackend::null);
-    QVERIFY(!SoundPlayer::create(*chosen, ramp(4, 48000, true)));
+    const ChosenAudioOutput chosen = make_audio_output(AudioBackend::null);
+    QVERIFY(!SoundPlayer::create(*chosen.sound, ramp(4, 48000, true)));
     FakeSoundOutput fake;
     QVERIFY(!SoundPlayer::create(fake, ramp(4, 0, true)));
     QVERIFY(fake.state.renderer == nullptr);

@@ -243,7 +243,7 @@ class StudioEditsTest : public QObject {
     // The library's own session: the overrides as stored must be what its
     // reader applies.
     ManualExecutor executor;
-    DocumentModel model(**reopened, {audio, clock, executor});
+    DocumentModel model(**reopened, {audio, clock, executor, library_compiler()});
     QVERIFY(model.project().studio() == expected);
     QVERIFY(compile_and_wait(model));
     for (const auto& t : model.compile_cycle().timeline()->tracks) {

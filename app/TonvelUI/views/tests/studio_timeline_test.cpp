@@ -17,6 +17,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
@@ -107,6 +108,7 @@ struct FactoryStudio {
   models::MemorySettings settings;
   NoDialogs ui;
   RecordedCommands commands;
+  models::testing::FakeWindowServices services;
   std::unique_ptr<StudioSpace> space;
   bool compiled = false;
 
@@ -115,7 +117,7 @@ struct FactoryStudio {
     compiled = compile_and_wait(window.model);
     window.audio.set_owner(&window.model);
     space.reset(qobject_cast<StudioSpace*>(
-        make_workspace(core::Space::studio, {window.model, undo, commands, settings, hub, ui})));
+        make_workspace(core::Space::studio, {window.model, undo, commands, settings, hub, ui, services})));
   }
   bool show(int width) {
     space->resize(width, 800);

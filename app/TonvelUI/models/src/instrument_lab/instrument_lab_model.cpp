@@ -18,7 +18,6 @@
 #include "tonvel_ui/core/instrument_lab/opened_draft.hpp"
 #include "tonvel_ui/core/instrument_lab/theoretical_adsr.hpp"
 #include "tonvel_ui/core/settings_table.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
@@ -28,14 +27,11 @@
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 
 namespace tonvel_ui::models {
 
 namespace {
-
-std::unique_ptr<CompilerPort> open_lab_session(const std::function<std::unique_ptr<CompilerPort>()>& factory) {
-  return factory ? factory() : std::make_unique<BridgeCompiler>();
-}
 
 DecodeAnswer decode_lab_note(const std::string& path) { return tonvel_bridge::DecodedAudio::open(path); }
 
@@ -59,15 +55,13 @@ InstrumentLabModel::InstrumentLabModel(Services services, QObject* parent)
       settings_(services.settings),
       scheduler_(services.scheduler),
       executor_(services.executor),
-      new_compiler_(std::move(services.new_compiler)),
+      window_(services.window),
       decode_(services.decode ? std::move(services.decode) : AudioDecoder(decode_lab_note)),
       analysis_pitch_(core::kDefaultAnalysisPitch),
       velocity_(core::kDefaultLabVelocity),
-      compiler_(open_lab_session(new_compiler_)),
-      live_(new LiveSession(open_lab_session(new_compiler_), &document_)),
-      scratch_(std::make_unique<ScratchFolder>(
-          services.temp_root.empty() ? ScratchFolder::system_temporary_folder() : std::move(services.temp_root),
-          core::kScratchFolderPrefix)) {
+      compiler_(window_.new_compiler()),
+      live_(new LiveSession(window_.new_compiler(), &document_)),
+      scratch_(std::make_unique<ScratchFolder>(window_.temporary_folder(), core::kScratchFolderPrefix)) {
   const std::string model = model_setting_of(settings_, registry_);
   for (int slot = 0; slot < core::kDraftSlots; ++slot) {
     core::InstrumentDraft d;
@@ -343,7 +337,7 @@ void InstrumentLabModel::open(const std::filesystem::path& path, std::function<v
     set_message(std::string(core::lab_text::kNoDefinition));
     return done();
   }
-  file_sessions_.push_back(open_lab_session(new_compiler_));
+  file_sessions_.push_back(window_.new_compiler());
   CompilerPort* session = file_sessions_.back().get();
   // The session goes once it has answered, outside its own answer.
   auto finish = [this, session, done = std::move(done)](std::optional<std::string> message) {

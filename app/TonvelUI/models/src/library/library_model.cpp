@@ -6,10 +6,10 @@
 #include "tonvel_ui/core/bundled_examples.hpp"
 #include "tonvel_ui/core/library/library_insertion.hpp"
 #include "tonvel_ui/core/library/library_page_text.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 
 namespace tonvel_ui::models {
 
@@ -98,9 +98,8 @@ class LibraryInsertionRun final : public QObject {
 LibraryModel::LibraryModel(Services services, QObject* parent)
     : QObject(parent),
       document_(services.document),
-      new_compiler_(std::move(services.new_compiler)),
+      window_(services.window),
       set_clipboard_(std::move(services.set_clipboard)),
-      open_document_(std::move(services.open_document)),
       copies_(std::move(services.copies)),
       undo_key_(std::move(services.undo_key)),
       catalogue_(services.catalogue ? services.catalogue() : core::LibraryCatalogue{}),
@@ -150,8 +149,7 @@ void LibraryModel::copy(const core::LibraryItem& item) {
 void LibraryModel::insert(const core::LibraryItem& item) {
   if (busy_) return;
   set_busy(true);
-  std::unique_ptr<CompilerPort> compiler = new_compiler_ ? new_compiler_() : std::make_unique<BridgeCompiler>();
-  auto* run = new LibraryInsertionRun(document_, *this, item, std::move(compiler));
+  auto* run = new LibraryInsertionRun(document_, *this, item, window_.new_compiler());
   run->start();
 }
 
@@ -161,12 +159,9 @@ void LibraryModel::open_copy(const core::LibraryExample& example) {
     set_message(copy.error().message);
     return;
   }
-  set_message(kOpened);
-  if (!open_document_) return;
-  QPointer<LibraryModel> self(this);
-  open_document_(*copy, [self](const std::string& error) {
-    if (self) self->set_message(error);
-  });
+  // The opener's error replaces the message.
+  auto opened = window_.document_opener().open_document(*copy);
+  set_message(opened ? std::string(kOpened) : std::move(opened.error()));
 }
 
 void LibraryModel::set_message(std::string message) {

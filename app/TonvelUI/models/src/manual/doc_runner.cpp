@@ -32,7 +32,10 @@ constexpr std::size_t kMaxExampleBytes = 4u << 20;
 }  // namespace
 
 DocRunner::DocRunner(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), scratch_(services_.temporary_folder, "tonvel-docs-") {}
+    : QObject(parent),
+      services_(std::move(services)),
+      compiler_(services_.window.new_compiler()),
+      scratch_(services_.window.temporary_folder(), "tonvel-docs-") {}
 
 DocRunner::~DocRunner() { cleanUp(); }
 
@@ -75,9 +78,9 @@ void DocRunner::release() {
 
 void DocRunner::compile_block(int block, const core::DocCodeTag& tag, const std::string& text,
                               std::function<void()> done) {
-  for (const auto& [name, source] : modules_) services_.compiler->set_overlay(module_path(name), source);
+  for (const auto& [name, source] : modules_) compiler_->set_overlay(module_path(name), source);
   std::string program = tag.program(text);
-  services_.compiler->compile(
+  compiler_->compile(
       "manual.tonvel", program, {},
       [this, block, tag, program, done = std::move(done)](CompilerPort::CompileAnswer answer) {
         std::optional<tonvel_bridge::CompileResult> compiled;
@@ -126,7 +129,7 @@ void DocRunner::render_block(int block) {
   scratch_.make();
   tonvel_bridge::RenderOptions options((scratch_.path() / ("block-" + std::to_string(block) + ".wav")).string());
   options.overwrite = true;
-  services_.compiler->render(std::move(options), nullptr, [](double) {},
+  compiler_->render(std::move(options), nullptr, [](double) {},
                              [this, block](CompilerPort::RenderAnswer answer) {
                                release();
                                finish_render(block, answer);
@@ -163,7 +166,7 @@ void DocRunner::finish_render(int block, const CompilerPort::RenderAnswer& answe
 }
 
 void DocRunner::play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio) {
-  auto player = SoundPlayer::create(services_.output, SoundBuffer::of(*audio));
+  auto player = SoundPlayer::create(services_.window.sound_output(), SoundBuffer::of(*audio));
   if (!player) return;
   (*player)->set_volume(static_cast<float>(std::pow(10.0, services_.audio.monitor_gain_db() / 20.0)));
   if (!(*player)->play()) return;
@@ -227,7 +230,9 @@ void DocRunner::open(const core::DocCodeTag& tag, const std::string& text, const
     last_opened_ = name;
     emit lastOpenedChanged();
   }
-  if (auto failure = services_.open_document(candidate)) services_.alert(*failure);
+  if (auto opened = services_.window.document_opener().open_document(candidate); !opened) {
+    services_.alert(opened.error());
+  }
 }
 
 void DocRunner::set_progress(double progress) {

@@ -4,17 +4,16 @@
 #include <filesystem>
 #include <regex>
 
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_project/testing/package_layout.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 
-using tonvel_ui::models::BridgeCompiler;
 using tonvel_ui::models::DocRunner;
 using tonvel_ui::models::ManualScheduler;
 using tonvel_ui::models::testing::FakeAudio;
-using tonvel_ui::models::testing::SilentSoundOutput;
+using tonvel_ui::models::testing::FakeWindowServices;
 using tonvel_ui::models::testing::wait_until;
 using tonvel_project::testing::TempDir;
 using tonvel_project::testing::read_file;
@@ -35,14 +34,10 @@ const std::string kLongPiece =
 
 struct RunnerWindow {
   explicit RunnerWindow(bool real_device = true) {
-    if (!real_device) output = std::make_unique<tonvel_bridge::NullSoundOutput>();
-    runner = std::make_unique<DocRunner>(DocRunner::Services{
-        std::make_unique<BridgeCompiler>(), audio, clock, *output,
-        [this](const std::filesystem::path& path) -> std::optional<std::string> {
-          opened.push_back(path);
-          return open_failure;
-        },
-        [this](const std::string& text) { alerts.push_back(text); }, scratch.path()});
+    if (!real_device) window.output = std::make_unique<tonvel_bridge::NullSoundOutput>();
+    window.folder = scratch.path();
+    runner = std::make_unique<DocRunner>(
+        DocRunner::Services{window, audio, clock, [this](const std::string& text) { alerts.push_back(text); }});
   }
 
   bool idle() const { return runner->busy().empty(); }
@@ -50,9 +45,9 @@ struct RunnerWindow {
   TempDir scratch;
   FakeAudio audio;
   ManualScheduler clock;
-  std::unique_ptr<tonvel_bridge::SoundOutput> output = std::make_unique<SilentSoundOutput>();
-  std::vector<std::filesystem::path> opened;
-  std::optional<std::string> open_failure;
+  // Sessions over the library; an output that lets a player start.
+  FakeWindowServices window = FakeWindowServices::over_library();
+  std::vector<std::filesystem::path>& opened = window.opener.opened;
   std::vector<std::string> alerts;
   std::unique_ptr<DocRunner> runner;
 };
@@ -205,7 +200,7 @@ class DocRunnerTest : public QObject {
     w.runner->open({Kind::program, ""}, "x", "Linked", folder);
     QCOMPARE(w.opened.back(), folder / "Linked 2.tonvel");
     QVERIFY(!std::filesystem::exists(examples / "elsewhere"));
-    w.open_failure = "cannot open";
+    w.window.opener.failure = "cannot open";
     w.runner->open({Kind::program, ""}, "x", "Linked", folder);
     QCOMPARE(w.alerts, std::vector<std::string>{"cannot open"});
   }

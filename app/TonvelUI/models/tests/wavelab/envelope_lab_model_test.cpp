@@ -36,7 +36,7 @@ struct EnvelopeRig {
   TonvelDocument document;
   ManualScheduler clock;
   ManualExecutor executor;
-  DocumentModel model{document, {service, clock, executor}};
+  DocumentModel model{document, {service, clock, executor, library_compiler()}};
 
   // Compiles `text`, lets its preview render, and installs it.
   bool compile_and_preview(const std::string& text) {

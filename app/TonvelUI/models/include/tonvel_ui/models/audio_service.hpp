@@ -30,6 +30,8 @@ class AudioHostPort {
   virtual void set_handlers(std::function<void(HostState)> state_changed, std::function<void()> engine_replaced) = 0;
   // The library's handle on the current engine; none for fakes.
   virtual std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() = 0;
+  // The output of finished audio, of the same backend as the engine's.
+  virtual tonvel_bridge::SoundOutput& sound_output() = 0;
 };
 
 class AudioService final : public AudioPort {
@@ -53,6 +55,7 @@ class AudioService final : public AudioPort {
   bool output_running() const override { return host_state_.kind == HostState::Kind::Running; }
   void ensure_running() override;
   std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return host_->engine_handle(); }
+  tonvel_bridge::SoundOutput& sound_output() override { return host_->sound_output(); }
 
  private:
   void replaced();

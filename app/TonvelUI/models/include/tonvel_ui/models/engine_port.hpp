@@ -15,8 +15,9 @@
 #include "tonvel_bridge/engine_records.hpp"
 
 namespace tonvel_bridge {
+class SoundOutput;
 class TonvelEngineHandle;
-}
+}  // namespace tonvel_bridge
 
 namespace tonvel_ui::models {
 
@@ -106,6 +107,10 @@ class AudioPort : public QObject {
   // The library's handle on the current engine, which a compiler session
   // loads programs into; none where there is no library engine (fakes).
   virtual std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() = 0;
+  // The one output that finished audio plays on (a rendered example, a
+  // composed piece), chosen with the engine's output and falling back as it
+  // does: the device, else the null output. Only players open it.
+  virtual tonvel_bridge::SoundOutput& sound_output() = 0;
 
   virtual const HostState& host_state() const = 0;
   // dB; every assignment reaches the engine and the settings, unclamped.

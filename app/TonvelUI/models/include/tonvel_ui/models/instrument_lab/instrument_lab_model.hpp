@@ -41,6 +41,7 @@ class Executor;
 class SettingsStore;
 class LiveSession;
 class ScratchFolder;
+class WindowServices;
 
 class InstrumentLabModel final : public QObject {
   Q_OBJECT
@@ -54,13 +55,11 @@ class InstrumentLabModel final : public QObject {
     Scheduler& scheduler;
     // Where the test note is analysed.
     Executor& executor;
-    // A compiler session of the lab's own; none opens the library's.
-    std::function<std::unique_ptr<CompilerPort>()> new_compiler = nullptr;
+    // The lab's compiler sessions, and where its scratch folder goes.
+    WindowServices& window;
     // Decodes the rendered test note (on the executor); none uses the
     // library's decoder.
     AudioDecoder decode = nullptr;
-    // Where the scratch folder goes; empty is the system's temporary folder.
-    std::filesystem::path temp_root = {};
   };
 
   explicit InstrumentLabModel(Services services, QObject* parent = nullptr);
@@ -192,7 +191,7 @@ class InstrumentLabModel final : public QObject {
   SettingsStore& settings_;
   Scheduler& scheduler_;
   Executor& executor_;
-  std::function<std::unique_ptr<CompilerPort>()> new_compiler_;
+  WindowServices& window_;
   AudioDecoder decode_;
 
   std::vector<core::InstrumentDraft> drafts_;

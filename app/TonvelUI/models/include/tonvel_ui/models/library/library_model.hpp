@@ -28,25 +28,22 @@
 namespace tonvel_ui::models {
 
 class DocumentModel;
+class WindowServices;
 
 class LibraryModel final : public QObject {
   Q_OBJECT
 
  public:
-  // An opener's error, reported after the open was asked for.
-  using OpenFailed = std::function<void(const std::string& error)>;
-
   struct Services {
     // The window's document: its main source is where insertions go.
     DocumentModel& document;
+    // A compiler session for each insertion alone, and the opener of the
+    // copies.
+    WindowServices& window;
     // Builds the catalogue; called once, by the constructor.
     std::function<core::LibraryCatalogue()> catalogue = nullptr;
-    // A compiler session for one insertion alone; none opens the library's.
-    std::function<std::unique_ptr<CompilerPort>()> new_compiler = nullptr;
     // Puts plain text on the clipboard.
     std::function<void(const QString&)> set_clipboard = nullptr;
-    // Opens a file as a document; calls back when the opener fails later.
-    std::function<void(const std::filesystem::path&, OpenFailed)> open_document = nullptr;
     // Where Open a Copy writes its copies.
     std::filesystem::path copies = {};
     // The Undo key as the platform writes it ("Ctrl+Z").
@@ -108,9 +105,8 @@ class LibraryModel final : public QObject {
   void set_busy(bool busy);
 
   DocumentModel& document_;
-  std::function<std::unique_ptr<CompilerPort>()> new_compiler_;
+  WindowServices& window_;
   std::function<void(const QString&)> set_clipboard_;
-  std::function<void(const std::filesystem::path&, OpenFailed)> open_document_;
   std::filesystem::path copies_;
   QString undo_key_;
 

@@ -2,8 +2,9 @@
 // Fakes of the bridge for model tests: an engine and an audio service that
 // record calls, and a compiler session whose answers the test releases by
 // hand; a window built over them; timelines and compile results to answer
-// with; and a wait for the answers of the real session (which come from
-// its worker thread) that runs the event loop.
+// with; the library's own session for the tests that keep it; and a wait
+// for the answers of the real session (which come from its worker thread)
+// that runs the event loop.
 
 #include <QCoreApplication>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/testing/library_compiler.hpp"
 #include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 
@@ -135,6 +137,9 @@ class FakeAudio final : public AudioPort {
   int ensure_calls = 0;
   HostState state;
   double gain_db = -6;
+  // The output of finished audio: the application's fallback, the null
+  // output, unless a test sets another.
+  std::unique_ptr<tonvel_bridge::SoundOutput> sound = std::make_unique<tonvel_bridge::NullSoundOutput>();
 
   DocumentModel* owner() const override { return owner_model.data(); }
   void set_owner(DocumentModel* model) override { owner_model = model; }
@@ -146,6 +151,7 @@ class FakeAudio final : public AudioPort {
     running = true;
   }
   std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return nullptr; }
+  tonvel_bridge::SoundOutput& sound_output() override { return *sound; }
   const HostState& host_state() const override { return state; }
   double monitor_gain_db() const override { return gain_db; }
   void set_monitor_gain_db(double db) override { gain_db = db; }
@@ -368,7 +374,7 @@ struct BridgeWindow {
   FakeAudio audio;
   ManualScheduler clock;
   ThreadPoolExecutor executor;
-  DocumentModel model{document, {audio, clock, executor}};
+  DocumentModel model{document, {audio, clock, executor, library_compiler()}};
 };
 
 // Compiles now through the real session and waits for the answer.
