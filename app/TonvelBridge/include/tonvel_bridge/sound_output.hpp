@@ -2,7 +2,8 @@
 // A plain stereo output stream for playing finished audio (a rendered
 // example, a composed piece), apart from the engine's own output: the
 // device's thread pulls blocks from a SoundRenderer. Backends: PortAudio,
-// and none at all on machines without a sound device, where opening fails.
+// and a null device for machines without sound hardware, which plays
+// silently as the engine's null output does.
 
 #include <cstddef>
 #include <expected>
@@ -41,9 +42,15 @@ class SoundOutput {
                                                                         SoundRenderer& renderer) = 0;
 };
 
-// No device: every open fails.
+// No device: a stream's thread pulls one buffer after another at the pace
+// a device of the stream's rate would and drops the audio, so a player
+// runs to its end in real time without sound hardware.
 class NullSoundOutput final : public SoundOutput {
  public:
+  // Frames asked for per buffer, as a device's buffer size.
+  static constexpr std::size_t kBufferFrames = 512;
+
+  // Fails only for a rate that is not positive.
   std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
                                                                 SoundRenderer& renderer) override;
 };

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <expected>
+#include <string_view>
 #include <system_error>
 
 #include "tonvel_base/atomic_file.hpp"
@@ -28,6 +30,11 @@ bool exists_no_follow(const std::filesystem::path& path) {
 // Examples are small programs; a bigger file at the candidate's name is not
 // the same example.
 constexpr std::size_t kMaxExampleBytes = 4u << 20;
+
+// What a render's line adds when it is not heard: the output is disabled,
+// or the player could not start, and why.
+constexpr std::string_view kOutputDisabled = " \xC2\xB7 output disabled";
+constexpr std::string_view kNotPlayed = " \xC2\xB7 not played: ";
 
 }  // namespace
 
@@ -156,20 +163,22 @@ void DocRunner::finish_render(int block, const CompilerPort::RenderAnswer& answe
   const double duration = audio->sample_rate() > 0 ? static_cast<double>(audio->frames()) / audio->sample_rate() : 0;
   const auto& file = answer->files.front();
   std::string line = core::doc_render_line(duration, file.peak_db, file.lufs);
-  const bool enabled = services_.audio.device_enabled();
-  if (!enabled) line += " \xC2\xB7 output disabled";
+  // A player that cannot play says why on the line under the block's Listen.
+  if (!services_.audio.device_enabled()) {
+    line += kOutputDisabled;
+  } else if (auto played = play(block, audio); !played) {
+    line += std::string(kNotPlayed) + played.error();
+  }
   if (render_info_[block] != line) {
     render_info_[block] = line;
     emit renderInfoChanged();
   }
-  if (enabled) play(block, audio);
 }
 
-void DocRunner::play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio) {
-  auto player = SoundPlayer::create(services_.window.sound_output(), SoundBuffer::of(*audio));
-  if (!player) return;
-  (*player)->set_volume(static_cast<float>(std::pow(10.0, services_.audio.monitor_gain_db() / 20.0)));
-  if (!(*player)->play()) return;
+std::expected<void, std::string> DocRunner::play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio) {
+  auto player =
+      SoundPlayer::start(services_.window.sound_output(), SoundBuffer::of(*audio), services_.audio.monitor_gain_db());
+  if (!player) return std::unexpected(std::move(player.error()));
   player_ = std::move(*player);
   set_playing(block);
   set_progress(0);
@@ -177,6 +186,7 @@ void DocRunner::play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudi
   timer_ = services_.scheduler.every(kProgressTick, [self] {
     if (self) self->tick();
   });
+  return {};
 }
 
 void DocRunner::tick() {

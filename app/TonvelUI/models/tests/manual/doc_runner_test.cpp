@@ -8,6 +8,7 @@
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_project/testing/package_layout.hpp"
+#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 
 using tonvel_ui::models::DocRunner;
@@ -33,8 +34,9 @@ const std::string kLongPiece =
     "        play C4 duration 8\n    }\n}\n";
 
 struct RunnerWindow {
-  explicit RunnerWindow(bool real_device = true) {
-    if (!real_device) window.output = std::make_unique<tonvel_bridge::NullSoundOutput>();
+  // Over an output that lets players start, or one that refuses them.
+  explicit RunnerWindow(bool output_plays = true) {
+    if (!output_plays) window.output = std::make_unique<tonvel_ui::models::testing::RefusingSoundOutput>();
     window.folder = scratch.path();
     runner = std::make_unique<DocRunner>(
         DocRunner::Services{window, audio, clock, [this](const std::string& text) { alerts.push_back(text); }});
@@ -148,12 +150,29 @@ class DocRunnerTest : public QObject {
     QVERIFY(!w.runner->has_player());
   }
 
-  void noDeviceMeansNothingPlays() {
+  // Without a sound device the window's output is the null one, as the
+  // engine's: the block plays there, silently.
+  void withoutADeviceTheNullOutputPlays() {
+    RunnerWindow w;
+    w.window.output = std::make_unique<tonvel_bridge::NullSoundOutput>();
+    w.runner->listen(1, {Kind::program, ""}, kShortPiece);
+    QVERIFY(wait_until([&] { return w.idle(); }));
+    QCOMPARE(w.runner->playing(), std::optional<int>(1));
+    QVERIFY(w.runner->has_player());
+    QVERIFY(!w.runner->render_info().at(1).contains("not played"));
+  }
+
+  // A player that still cannot play says why, on the line under the
+  // block's Listen.
+  void aPlayerThatCannotPlaySaysWhy() {
     RunnerWindow w(false);
     w.runner->listen(1, {Kind::program, ""}, kShortPiece);
     QVERIFY(wait_until([&] { return w.idle(); }));
     QVERIFY(w.runner->rendered().count(1) == 1);
     QCOMPARE(w.runner->playing(), std::optional<int>());
+    QVERIFY(!w.runner->has_player());
+    const std::string& line = w.runner->render_info().at(1);
+    QVERIFY2(line.ends_with(" · not played: The sound device is in use by another program."), line.c_str());
   }
 
   void modulesAndErrorsNeverRender() {

@@ -369,24 +369,20 @@ void ComposeView::toggle_listening() {
     return;
   }
   const std::optional<core::ComposedPiece>& piece = composer_->piece();
-  std::unique_ptr<models::SoundPlayer> made;
-  if (piece && piece->preview) {
-    if (auto player =
-            models::SoundPlayer::create(services_.window.sound_output(), models::SoundBuffer::of(*piece->preview))) {
-      made = std::move(*player);
-    }
-  }
-  if (made) {
-    // The monitor gain as it is now; a later change does not reach this
-    // render.
-    made->set_volume(static_cast<float>(std::pow(10.0, services_.model.audio().monitor_gain_db() / 20.0)));
-    if (!made->play()) made.reset();
-  }
-  if (!made) {
+  if (!piece || !piece->preview) {
     set_note(compose_tr("The render could not be played."));
     return;
   }
-  player_ = std::move(made);
+  // The monitor gain as it is now; a later change does not reach this
+  // render.
+  auto made = models::SoundPlayer::start(services_.window.sound_output(), models::SoundBuffer::of(*piece->preview),
+                                         services_.model.audio().monitor_gain_db());
+  if (!made) {
+    // Said beside Listen, with the output's reason.
+    set_note(compose_tr("The render could not be played: %1").arg(qt_text(made.error())));
+    return;
+  }
+  player_ = std::move(*made);
   set_listening(true);
   const int generation = ++listen_generation_;
   listen_end_ = services_.model.scheduler().after(player_->duration() + kListenTail, [this, generation] {

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -74,7 +76,7 @@ struct ComposeRig {
 
   ComposeRig() {
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
-    services.output = std::make_unique<tonvel_bridge::NullSoundOutput>();
+    services.output = std::make_unique<models::testing::RefusingSoundOutput>();
   }
   ~ComposeRig() {
     widget.reset();
@@ -380,7 +382,8 @@ class ComposeViewTest : public QObject {
     QVERIFY(!listen->isEnabled());
     QCOMPARE(listen->toolTip(), QStringLiteral("The audio output is disabled in this session"));
 
-    // An output whose player cannot be made: the note says so.
+    // An output whose player cannot be made: the note beside Listen says
+    // so, and why.
     ComposeRig no_device;
     ComposeView& other = no_device.make();
     other.show();
@@ -389,7 +392,44 @@ class ComposeViewTest : public QObject {
     QCOMPARE(enabled->toolTip(), QStringLiteral("Plays the offline render at the monitor level"));
     enabled->click();
     QVERIFY(!other.is_listening());
-    QCOMPARE(other.note(), std::optional(QStringLiteral("The render could not be played.")));
+    QCOMPARE(other.note(), std::optional(QStringLiteral(
+                               "The render could not be played: The sound device is in use by another program.")));
+    QVERIFY(no_device.shows(*other.note()));
+  }
+
+  // The factory takes the view's sessions and output from the window that
+  // lends it its parts: the piece compiles and is measured on a session the
+  // window's services made (a fake, answered here), and Listen opens its
+  // stream on the services' output.
+  void theFactoryTakesItsSessionAndOutputFromTheWindow() {
+    ComposeRig rig;
+    models::testing::FakeWindowServices services;
+    services.folder = rig.data.path();
+    auto* output = new models::testing::SilentSoundOutput;
+    services.output.reset(output);
+    const WindowParts parts{rig.w.model, rig.w.undo, rig.commands, rig.settings, rig.hub, rig.ui, services};
+    rig.widget.reset(make_compose_view(parts, nullptr, {QStringLiteral("Local model"), [p = rig.provider] { return p; }}));
+    ComposeView& view = rig.view();
+    view.show();
+    rig.provider->script.push_back(compose_answer(kNightRain));
+    view.composer().set_prompt("rain at night");
+    rig.named<QPushButton>("compose-button")->click();
+    models::testing::settle();
+    QCOMPARE(services.compilers.size(), std::size_t{1});
+    models::testing::FakeCompiler& session = *services.compilers.front();
+    QVERIFY(session.answer_compile(models::testing::compiled()));
+    models::testing::settle();
+    QCOMPARE(session.render_options.size(), std::size_t{1});
+    QVERIFY(session.render_options.back().path.starts_with(rig.data.path().string()));
+    QVERIFY(session.answer_render_with_tone());
+    models::testing::settle();
+    QCOMPARE(view.composer().phase().kind, ComposePhaseKind::Done);
+    QCOMPARE(output->opened, 0);
+    rig.named<QPushButton>("compose-listen")->click();
+    QVERIFY(view.is_listening());
+    QCOMPARE(output->opened, 1);
+    // Before the services it was lent.
+    rig.widget.reset();
   }
 
   void whatAPieceShows() {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <deque>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -101,7 +102,8 @@ class DocRunner final : public QObject {
   void compile_block(int block, const core::DocCodeTag& tag, const std::string& text, std::function<void()> done);
   void render_block(int block);
   void finish_render(int block, const CompilerPort::RenderAnswer& answer);
-  void play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
+  // Why it does not play, when it does not.
+  std::expected<void, std::string> play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
   void tick();
   void set_progress(double progress);
   void set_playing(std::optional<int> block);

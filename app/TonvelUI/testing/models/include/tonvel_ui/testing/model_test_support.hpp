@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_bridge/lab.hpp"
 #include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
@@ -110,11 +111,14 @@ class FakeEngine final : public EngineHandle {
 };
 
 // A device that plays nothing but lets a player start: its stream never
-// calls back.
+// calls back. It counts the streams opened on it.
 class SilentSoundOutput final : public tonvel_bridge::SoundOutput {
  public:
+  int opened = 0;
+
   std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
                                                                               tonvel_bridge::SoundRenderer&) override {
+    ++opened;
     return std::make_unique<Stream>();
   }
 
@@ -124,6 +128,17 @@ class SilentSoundOutput final : public tonvel_bridge::SoundOutput {
     std::expected<void, std::string> start() override { return {}; }
     void stop() override {}
   };
+};
+
+// A device that refuses every stream, as one in use by another program does.
+class RefusingSoundOutput final : public tonvel_bridge::SoundOutput {
+ public:
+  std::string reason = "The sound device is in use by another program.";
+
+  std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
+                                                                              tonvel_bridge::SoundRenderer&) override {
+    return std::unexpected(reason);
+  }
 };
 
 class FakeAudio final : public AudioPort {
@@ -256,6 +271,19 @@ class FakeCompiler final : public CompilerPort {
   }
   bool answer_symbols(std::vector<tonvel_bridge::DocumentSymbol> outline) {
     return release(outlines, std::move(outline));
+  }
+  // Answers the oldest render as the library would, with a tenth of a
+  // second of a steady, loud tone (peak -6 dB, -14 LUFS) written where it
+  // was asked to go; false when none is pending or it cannot be written.
+  bool answer_render_with_tone() {
+    if (renders.empty()) return false;
+    const std::string path = render_options.at(render_options.size() - renders.size()).path;
+    const std::vector<float> tone(4800, 0.5f);
+    if (!tonvel_bridge::TonvelLab::write_audio(path, tone, tone, 48000, 32, true, false, false)) return false;
+    tonvel_bridge::RenderResult rendered;
+    rendered.ok = true;
+    rendered.files.push_back({path, 4800, 48000, 2, -6, -6, -14});
+    return answer_render(std::move(rendered));
   }
   bool load_failure(const std::string& message) {
     return release(loads, LoadAnswer(std::unexpected(tonvel_bridge::TonvelError::library(message))));
