@@ -47,8 +47,6 @@ class SilentAudio final : public tm::AudioPort {
  public:
   SilentEngine silent_engine;
 
-  tm::DocumentModel* owner() const override { return owner_; }
-  void set_owner(tm::DocumentModel* model) override { owner_ = model; }
   tm::EngineHandle& engine() override { return silent_engine; }
   bool device_enabled() const override { return false; }
   bool output_running() const override { return false; }
@@ -60,7 +58,6 @@ class SilentAudio final : public tm::AudioPort {
   void set_monitor_gain_db(double) override {}
 
  private:
-  tm::DocumentModel* owner_ = nullptr;
   tm::HostState state_;
   tonvel_bridge::NullSoundOutput sound_;
 };

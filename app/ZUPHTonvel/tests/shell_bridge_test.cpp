@@ -115,7 +115,7 @@ class ShellBridgeTest : public QObject {
     auto& second = b->root().model();
     QVERIFY(second.compile_cycle().last_compile_succeeded());
     QCOMPARE(second.transport().loaded_revision(), std::int64_t{-1});
-    QCOMPARE(shell.audio.owner(), &first);
+    QCOMPARE(shell.audio.lender().window(), &first);
     QVERIFY(first.transport().is_playing());
 
     // Ctrl+Return in the first window pauses it again.
@@ -304,7 +304,7 @@ class ShellBridgeTest : public QObject {
     QCOMPARE(shell.audio.engine().state(), TransportState::playing);
     QVERIFY(playing->close());
     QVERIFY(wait_until([&] { return shell.audio.engine().state() == TransportState::stopped; }));
-    QCOMPARE(shell.audio.owner(), nullptr);
+    QCOMPARE(shell.audio.lender().window(), nullptr);
   }
 };
 

@@ -46,7 +46,7 @@ class BridgePlaybackTest : public QObject {
     QVERIFY(wait_until([&] { return service.engine().state() == TransportState::stopped; }));
     QCOMPARE(transport.position(), 0.0);
     model.close();
-    QCOMPARE(service.owner(), nullptr);
+    QCOMPARE(service.lender().window(), nullptr);
   }
 };
 

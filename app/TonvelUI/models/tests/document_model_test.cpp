@@ -74,7 +74,7 @@ class DocumentModelTest : public QObject {
     QVERIFY(render->is_cancelled());
     QVERIFY(!w.model.compile_cycle().compile_pending());
     QVERIFY(!w.model.preview_export().preview_pending());
-    QCOMPARE(w.audio.owner(), nullptr);
+    QCOMPARE(w.audio.lender().window(), nullptr);
     QCOMPARE(w.audio.engine_record.calls, (std::vector<std::string>{"stop", "all off"}));
     // No timer is left to fire.
     QCOMPARE(w.clock.pending(), std::size_t{0});

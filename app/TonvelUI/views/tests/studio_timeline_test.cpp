@@ -75,7 +75,7 @@ struct StudioOver {
     if (compile) {
       if constexpr (std::is_same_v<Window, BridgeWindow>) {
         compiled = compile_and_wait(window.model);
-        window.audio.set_owner(&window.model);
+        window.audio.lender().borrow(window.model.transport());
       } else {
         compiled = compile_with(window, models::testing::compiled(), true);
       }
@@ -115,7 +115,7 @@ struct FactoryStudio {
   explicit FactoryStudio(models::NotificationHub& hub) {
     window.model.set_undo_manager(&undo);
     compiled = compile_and_wait(window.model);
-    window.audio.set_owner(&window.model);
+    window.audio.lender().borrow(window.model.transport());
     space.reset(qobject_cast<StudioSpace*>(
         make_workspace(core::Space::studio, {window.model, undo, commands, settings, hub, ui, services})));
   }

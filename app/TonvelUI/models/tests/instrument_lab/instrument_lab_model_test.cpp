@@ -366,7 +366,7 @@ class InstrumentLabModelTest : public QObject {
     // Another window holds the engine and this document does not compile.
     FakeLab g;
     TestWindow other(g.window);
-    g.window.audio.set_owner(&other.model);
+    g.window.audio.lender().borrow(other.model.transport());
     g.compile_ok();
     g.lab->note_on(60);
     QVERIFY(g.window.compiler->answer_compile(with_errors({})));
@@ -419,14 +419,18 @@ class InstrumentLabModelTest : public QObject {
     QVERIFY(f.lab->sounding().empty());
     QVERIFY(f.engine().called("all off"));
     QCOMPARE(f.window.compiler->count("compile"), document_compiles + 1);
+    // The window's transport holds the engine again.
+    QCOMPARE(f.window.audio.lender().holder(), &f.window.model.transport());
     // A document that never compiled has nothing to load back.
     FakeLab fresh;
+    fresh.window.audio.lender().borrow(fresh.window.model.transport());
     fresh.compile_ok();
     fresh.lab->note_on(60);
     fresh.go_live();
-    fresh.window.audio.set_owner(&fresh.window.model);
+    QVERIFY(fresh.lab->took_engine());
     fresh.lab->restore_document();
     QCOMPARE(fresh.window.compiler->count("compile"), std::size_t{0});
+    QVERIFY(fresh.window.model.transport().owns_engine());
   }
 
   void insertingIntoTheMainSource() {

@@ -79,7 +79,7 @@ class LoudnessHistoryModelTest : public QObject {
     QCOMPARE(changed.count(), recorded + 1);
 
     // Let go of the engine: the timer keeps running, the history stops.
-    w.service.set_owner(nullptr);
+    w.service.lender().forget(w.model.transport());
     const int polls = static_cast<int>(polled.count());
     poll_once();
     QCOMPARE(polled.count(), polls + 1);
@@ -110,7 +110,7 @@ class LoudnessHistoryModelTest : public QObject {
     // Another window takes the engine: this one stops recording, and its
     // Reset still reaches the engine.
     TestWindow other(w);
-    w.audio.set_owner(&other.model);
+    w.audio.lender().borrow(other.model.transport());
     w.clock.advance(core::kLoudnessPollSeconds);
     QCOMPARE(loudness.history().momentary.size(), std::size_t{1});
     QVERIFY(!engine.called("reset statistics"));

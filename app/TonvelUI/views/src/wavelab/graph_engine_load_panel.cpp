@@ -52,9 +52,9 @@ GraphEngineLoadPanel::GraphEngineLoadPanel(models::DocumentModel& model, QWidget
 }
 
 void GraphEngineLoadPanel::refresh() {
-  // The owner is not announced when it changes: read it at every refresh.
-  const bool owns = model_.audio().owner() == &model_;
-  const auto rows = core::engine_load_readouts(owns, model_.transport().engine_stats());
+  // The holder is not announced when it changes: read it at every refresh.
+  const models::Transport& transport = model_.transport();
+  const auto rows = core::engine_load_readouts(transport.owns_engine(), transport.engine_stats());
   for (std::size_t i = 0; i < readouts_.size(); ++i) {
     readouts_[i]->setVisible(rows.has_value());
     if (rows) readouts_[i]->set_value(qt_text((*rows)[i].value));

@@ -98,7 +98,7 @@ struct GraphRig {
   // Plays this window's program and lets the transport read `stats`.
   void play_with(const tonvel_bridge::EngineStatistics& stats) {
     w.audio.engine_record.statistics_record = stats;
-    if (w.audio.owner() != &w.model) {
+    if (w.audio.lender().window() != &w.model) {
       w.model.transport().play();
       w.compiler->answer_compile(compiled());
       w.compiler->answer_load();
@@ -175,7 +175,7 @@ class GraphInspectorViewTest : public QObject {
     // This window plays, but no callback has run yet.
     tonvel_bridge::EngineStatistics stats;
     rig.play_with(stats);
-    QCOMPARE(rig.w.audio.owner(), &rig.w.model);
+    QCOMPARE(rig.w.audio.lender().window(), &rig.w.model);
     QVERIFY(!readouts_shown());
 
     stats.callbacks = 300;
@@ -193,7 +193,7 @@ class GraphInspectorViewTest : public QObject {
     // longer shown.
     TestWindow other(rig.w);
     QVERIFY(compile_with(other, compiled(), true));
-    QCOMPARE(rig.w.audio.owner(), &other.model);
+    QCOMPARE(rig.w.audio.lender().window(), &other.model);
     QCOMPARE(rig.w.model.transport().engine_stats().callbacks, std::uint64_t{300});
     panel->refresh();
     QVERIFY(!readouts_shown());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tonvel_bridge/engine_records.hpp"
+#include "tonvel_ui/models/engine_lender.hpp"
 
 namespace tonvel_bridge {
 class SoundOutput;
@@ -20,8 +21,6 @@ class TonvelEngineHandle;
 }  // namespace tonvel_bridge
 
 namespace tonvel_ui::models {
-
-class DocumentModel;
 
 using tonvel_bridge::EngineStatistics;
 using tonvel_bridge::MeterReading;
@@ -82,20 +81,17 @@ struct HostState {
 };
 
 // The application's one audio service as document models and views see it:
-// the engine it lends, which model holds it, the output it starts, and the
-// state and monitor gain the status bar and the settings show.
+// the engine and the one lender of it, the output it starts, and the state
+// and monitor gain the status bar and the settings show.
 class AudioPort : public QObject {
   Q_OBJECT
 
  public:
   using QObject::QObject;
 
-  // The model whose program is in the engine; none when it went away.
-  virtual DocumentModel* owner() const = 0;
-  virtual void set_owner(DocumentModel* model) = 0;
-  // Lends the engine to `model`'s window: the window that held it before
-  // hears that it lost it.
-  void lend_engine(DocumentModel* model);
+  // Who holds the engine: every holder takes and gives it back here.
+  EngineLender& lender() { return lender_; }
+  const EngineLender& lender() const { return lender_; }
   // The current engine; read anew for every use (the host may replace it).
   virtual EngineHandle& engine() = 0;
   virtual bool device_enabled() const = 0;
@@ -123,6 +119,9 @@ class AudioPort : public QObject {
  signals:
   void hostStateChanged();
   void monitorGainDbChanged();
+
+ private:
+  EngineLender lender_;
 };
 
 }  // namespace tonvel_ui::models

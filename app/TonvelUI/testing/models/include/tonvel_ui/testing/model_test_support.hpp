@@ -23,6 +23,7 @@
 #include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/engine_lender.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/templates.hpp"
 #include "tonvel_ui/models/thread_pool_executor.hpp"
@@ -130,6 +131,28 @@ class SilentSoundOutput final : public tonvel_bridge::SoundOutput {
   };
 };
 
+// A holder of the engine that notes what the lender tells it: a borrower
+// within `window`, as the instrument lab's live session is, or of no window.
+class FakeEngineHolder final : public EngineHolder {
+ public:
+  explicit FakeEngineHolder(EngineLender& lender, DocumentModel* window = nullptr) : lender_(lender), window_(window) {}
+  ~FakeEngineHolder() { lender_.forget(*this); }
+  FakeEngineHolder(const FakeEngineHolder&) = delete;
+  FakeEngineHolder& operator=(const FakeEngineHolder&) = delete;
+
+  // "taken", "given back", "replaced", in order.
+  std::vector<std::string> heard;
+
+  DocumentModel* engine_window() const override { return window_; }
+  void engine_taken(const EngineHolder&) override { heard.emplace_back("taken"); }
+  void engine_given_back() override { heard.emplace_back("given back"); }
+  void engine_replaced() override { heard.emplace_back("replaced"); }
+
+ private:
+  EngineLender& lender_;
+  DocumentModel* window_;
+};
+
 // A device that refuses every stream, as one in use by another program does.
 class RefusingSoundOutput final : public tonvel_bridge::SoundOutput {
  public:
@@ -146,7 +169,6 @@ class FakeAudio final : public AudioPort {
   FakeEngine engine_record;
   // The engine lent now; a test swaps it to stand for the host's rebuild.
   FakeEngine* current_engine = &engine_record;
-  QPointer<DocumentModel> owner_model;
   bool enabled = true;
   bool running = false;
   int ensure_calls = 0;
@@ -156,8 +178,6 @@ class FakeAudio final : public AudioPort {
   // output, unless a test sets another.
   std::unique_ptr<tonvel_bridge::SoundOutput> sound = std::make_unique<tonvel_bridge::NullSoundOutput>();
 
-  DocumentModel* owner() const override { return owner_model.data(); }
-  void set_owner(DocumentModel* model) override { owner_model = model; }
   EngineHandle& engine() override { return *current_engine; }
   bool device_enabled() const override { return enabled; }
   bool output_running() const override { return running; }
