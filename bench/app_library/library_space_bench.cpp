@@ -24,7 +24,8 @@ void BM_LibrarySpaceKeystroke(benchmark::State& state) {
   tonvel_ui::models::testing::TestWindow window;
   tonvel_ui::models::testing::FakeWindowServices services;
   auto* model = new tonvel_ui::models::LibraryModel({
-      window.model,
+      window.model.project(),
+      window.model.sources(),
       services,
       [] {
         return tonvel_ui::core::LibraryCatalogue::read(std::filesystem::path(TONVEL_RESOURCES),

@@ -96,7 +96,8 @@ QWidget* make_assistant(const WindowParts& parts) { return new AssistantSpace(pa
 QWidget* make_library(const WindowParts& parts) {
   UiServices& ui = parts.ui;
   return new LibrarySpace(new models::LibraryModel({
-      parts.model,
+      parts.model.project(),
+      parts.model.sources(),
       parts.services,
       [] { return core::LibraryCatalogue::bundled(); },
       [&ui](const QString& text) { ui.set_clipboard_text(text); },

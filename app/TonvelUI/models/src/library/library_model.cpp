@@ -6,7 +6,6 @@
 #include "tonvel_ui/core/bundled_examples.hpp"
 #include "tonvel_ui/core/library/library_insertion.hpp"
 #include "tonvel_ui/core/library/library_page_text.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/window_services.hpp"
@@ -15,28 +14,29 @@ namespace tonvel_ui::models {
 
 // One insertion: two compiles on a session of its own (the source as it
 // stands, then with the item's code), then the replacement of the main
-// source. It lives in the document model's care, so it ends even when the
-// workspace that started it is gone; it speaks to the workspace only while
+// source. It lives in the care of the document's sources, so it ends even
+// when the workspace that started it is gone; it speaks to the workspace only while
 // that is still there. When the main source changed during the check, the
 // check runs once more on the new text, so that nothing typed meanwhile is
 // replaced unseen.
 class LibraryInsertionRun final : public QObject {
  public:
-  LibraryInsertionRun(DocumentModel& document, LibraryModel& library, core::LibraryItem item,
-                      std::unique_ptr<CompilerPort> compiler)
-      : QObject(&document),
-        document_(document),
+  LibraryInsertionRun(const DocumentProject& project, SourceEdits& sources, LibraryModel& library,
+                      core::LibraryItem item, std::unique_ptr<CompilerPort> compiler)
+      : QObject(&sources),
+        project_(project),
+        sources_(sources),
         library_(&library),
         item_(std::move(item)),
         compiler_(std::move(compiler)),
-        path_(document.project().main_path()),
+        path_(project.main_path()),
         set_clipboard_(library.set_clipboard_),
         undo_key_(library.undo_key_) {}
 
   void start() { attempt(main_text(), false); }
 
  private:
-  std::string main_text() const { return document_.project().text(path_).value_or(std::string()); }
+  std::string main_text() const { return project_.text(path_).value_or(std::string()); }
 
   void attempt(std::string source, bool second) {
     std::optional<std::string> candidate = core::LibraryInsertion::inserting(item_, source);
@@ -65,7 +65,7 @@ class LibraryInsertionRun final : public QObject {
   }
 
   void replace(const std::string& candidate) {
-    document_.sources().replace_text(candidate, path_,
+    sources_.replace_text(candidate, path_,
                                      QStringLiteral("Insert ") + QString::fromStdString(item_.title()));
     const std::string file = std::filesystem::path(path_).filename().string();
     finish("Inserted into " + file + ". Undo with " + undo_key_.toStdString() + ".");
@@ -86,7 +86,8 @@ class LibraryInsertionRun final : public QObject {
     deleteLater();
   }
 
-  DocumentModel& document_;
+  const DocumentProject& project_;
+  SourceEdits& sources_;
   QPointer<LibraryModel> library_;
   const core::LibraryItem item_;
   std::unique_ptr<CompilerPort> compiler_;
@@ -97,7 +98,8 @@ class LibraryInsertionRun final : public QObject {
 
 LibraryModel::LibraryModel(Services services, QObject* parent)
     : QObject(parent),
-      document_(services.document),
+      project_(services.project),
+      sources_(services.sources),
       window_(services.window),
       set_clipboard_(std::move(services.set_clipboard)),
       copies_(std::move(services.copies)),
@@ -149,7 +151,7 @@ void LibraryModel::copy(const core::LibraryItem& item) {
 void LibraryModel::insert(const core::LibraryItem& item) {
   if (busy_) return;
   set_busy(true);
-  auto* run = new LibraryInsertionRun(document_, *this, item, window_.new_compiler());
+  auto* run = new LibraryInsertionRun(project_, sources_, *this, item, window_.new_compiler());
   run->start();
 }
 

@@ -104,7 +104,8 @@ struct LibraryRig {
       return port;
     };
     library = std::make_unique<LibraryModel>(LibraryModel::Services{
-        w.model,
+        w.model.project(),
+        w.model.sources(),
         window,
         [] { return repository_catalogue(); },
         [this](const QString& text) { clipboard.push_back(text); },

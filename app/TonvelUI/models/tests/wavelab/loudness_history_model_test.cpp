@@ -26,7 +26,7 @@ class LoudnessHistoryModelTest : public QObject {
   void recordsTheEnginesMasterOnlyForItsOwner() {
     EngineWindow w;
     LabSignal signal(w.model);
-    LoudnessHistoryModel loudness(signal, w.clock);
+    LoudnessHistoryModel loudness(signal, w.service, w.clock);
     QSignalSpy polled(&loudness, &LoudnessHistoryModel::polled);
     QSignalSpy changed(&loudness, &LoudnessHistoryModel::changed);
     const auto poll_once = [&] { w.clock.advance(core::kLoudnessPollSeconds); };
@@ -101,7 +101,7 @@ class LoudnessHistoryModelTest : public QObject {
     engine.statistics_record.lufs_momentary = -14.5;
     engine.statistics_record.lufs_short_term = -15.5;
     engine.statistics_record.lufs_integrated = -16;
-    LoudnessHistoryModel loudness(signal, w.clock);
+    LoudnessHistoryModel loudness(signal, w.audio, w.clock);
     w.clock.advance(core::kLoudnessPollSeconds);
     QCOMPARE(loudness.history().momentary, std::vector<double>{-14.5});
     QCOMPARE(loudness.history().short_term, std::vector<double>{-15.5});

@@ -18,7 +18,6 @@
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/graph_loader.hpp"
-#include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -64,11 +63,12 @@ constexpr const char* kGraphViewGraph = R"({"sample_rate": 48000, "total_latency
 // A window compiled once, and the tool over its signal.
 struct GraphRig {
   TestWindow w;
-  models::LabSignal signal{w.model};
   std::unique_ptr<GraphInspectorView> view;
 
   GraphRig() {
-    view = std::make_unique<GraphInspectorView>(signal);
+    models::DocumentModel& m = w.model;
+    view = std::make_unique<GraphInspectorView>(models::GraphLoader::Parts{m.compile_cycle(), m.compiler(), m.executor()},
+                                                m.transport());
     view->resize(1100, 500);
   }
 

@@ -41,7 +41,7 @@ class LoudnessHistoryViewTest : public QObject {
   void showsTheEnginesFiguresOnlyWhileThisWindowPlays() {
     TestWindow w;
     models::LabSignal signal(w.model);
-    LoudnessHistoryView view(signal, w.clock);
+    LoudnessHistoryView view(signal, w.audio, w.clock);
     view.resize(900, 500);
 
     // Nothing holds the engine, nothing measured yet.

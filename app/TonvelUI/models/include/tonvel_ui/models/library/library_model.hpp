@@ -10,8 +10,8 @@
 // finds no more errors than the source has now (else the code goes to the
 // clipboard with the reason); Open a Copy copies a shipped example into the
 // user's folder and opens the copy as a document. An insertion outlives
-// the workspace: it runs in the document model's care and still lands
-// after the workspace is gone. Main thread only.
+// the workspace: it runs in the care of the document's sources and still
+// lands after the workspace is gone. Main thread only.
 
 #include <QObject>
 #include <QString>
@@ -27,7 +27,8 @@
 
 namespace tonvel_ui::models {
 
-class DocumentModel;
+class DocumentProject;
+class SourceEdits;
 class WindowServices;
 
 class LibraryModel final : public QObject {
@@ -35,8 +36,10 @@ class LibraryModel final : public QObject {
 
  public:
   struct Services {
-    // The window's document: its main source is where insertions go.
-    DocumentModel& document;
+    // The window's project and its sources: the main source is where
+    // insertions go.
+    const DocumentProject& project;
+    SourceEdits& sources;
     // A compiler session for each insertion alone, and the opener of the
     // copies.
     WindowServices& window;
@@ -104,7 +107,8 @@ class LibraryModel final : public QObject {
   void set_message(std::string message);
   void set_busy(bool busy);
 
-  DocumentModel& document_;
+  const DocumentProject& project_;
+  SourceEdits& sources_;
   WindowServices& window_;
   std::function<void(const QString&)> set_clipboard_;
   std::filesystem::path copies_;

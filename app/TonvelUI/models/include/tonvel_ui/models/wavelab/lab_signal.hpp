@@ -49,8 +49,6 @@ class LabSignal final : public QObject, public core::LabSignalPort {
   explicit LabSignal(DocumentModel& model, QObject* parent = nullptr);
   ~LabSignal() override;
 
-  DocumentModel& model() const { return model_; }
-
   const core::LabSource& source() const { return source_; }
   // Every assignment, of the current source too, points the tap at it;
   // only a change is announced.
