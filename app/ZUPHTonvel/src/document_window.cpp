@@ -15,7 +15,9 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
+#include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
+#include "tonvel_ui/models/scratch_folder.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
@@ -41,9 +43,7 @@ using tonvel_ui::views::qt_text;
 constexpr Menu kMenus[] = {Menu::file, Menu::edit, Menu::view, Menu::composition, Menu::transport};
 
 tonvel_ui::models::DocumentModel::Services model_services(const tonvel_ui::views::ShellServices& s) {
-  tonvel_ui::models::DocumentModel::Services out{s.audio, s.scheduler, s.executor};
-  if (s.compiler) out.compiler = s.compiler();
-  return out;
+  return {s.audio, s.scheduler, s.executor, s.compiler()};
 }
 
 // The standard editing commands go to the focused widget of this window,
@@ -81,8 +81,7 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
     model.set_space(*space);
   }
   root_ = std::make_unique<tonvel_ui::views::RootView>(
-      tonvel_ui::views::WindowParts{model, undo_, *this, services.settings, services.hub, services.ui,
-                                    services.compiler},
+      tonvel_ui::views::WindowParts{model, undo_, *this, services.settings, services.hub, services.ui, *this},
       document_->open_warnings(), this);
   setCentralWidget(root_.get());
   build_menus();
@@ -98,20 +97,6 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
           &DocumentWindow::refresh_title);
   connect(&model.compile_cycle(), &tonvel_ui::models::CompileCycle::timelineChanged, this,
           &DocumentWindow::refresh_title);
-  // Files the window's views ask to open (a manual example written out, a
-  // library example's copy). An asker that wants to hear of a failure gets
-  // the reader's message; for the others the window alerts.
-  connect(&services.hub, &tonvel_ui::models::NotificationHub::posted, this,
-          [this](const QString& name, tonvel_ui::models::DocumentModel* asker, const QVariantMap& info) {
-            if (name != QLatin1String(tonvel_ui::models::kOpenDocument) || asker != &root_->model()) return;
-            const std::filesystem::path path = info.value(QStringLiteral("path")).toString().toStdString();
-            const tonvel_ui::models::RequestFailed failed = tonvel_ui::models::request_failed(info);
-            if (!failed) {
-              controller_.open(path, this);
-            } else if (auto opened = controller_.try_open(path); !opened) {
-              failed(opened.error());
-            }
-          });
   refresh_commands();
   refresh_title();
 }
@@ -124,6 +109,22 @@ QSize DocumentWindow::first_size(QSize available, QSize frame) {
 }
 
 DocumentWindow::~DocumentWindow() { controller_.forget(this); }
+
+std::unique_ptr<tonvel_ui::models::CompilerPort> DocumentWindow::new_compiler() {
+  return controller_.services().compiler();
+}
+
+tonvel_bridge::SoundOutput& DocumentWindow::sound_output() { return controller_.services().audio.sound_output(); }
+
+std::filesystem::path DocumentWindow::temporary_folder() const {
+  return tonvel_ui::models::ScratchFolder::system_temporary_folder();
+}
+
+std::expected<void, std::string> DocumentWindow::open_document(const std::filesystem::path& path) {
+  auto opened = controller_.try_open(path);
+  if (!opened) return std::unexpected(opened.error().toStdString());
+  return {};
+}
 
 QAction* DocumentWindow::action(std::string_view command_id) const {
   auto it = actions_.find(command_id);
@@ -152,11 +153,7 @@ void DocumentWindow::build_menus() {
   // The shipped examples, after the commands' menus.
   const ExampleShelf& shelf = controller_.examples();
   tonvel_ui::views::ExampleServices services{
-      // The controller tells why a copy cannot be opened.
-      [this](const std::filesystem::path& copy) -> std::optional<QString> {
-        controller_.open(copy, this);
-        return std::nullopt;
-      },
+      *this,
       [this](const QString& text) {
         root_->parts().ui.alert(this, UiServices::AlertStyle::warning, tr("The example could not be opened"), text);
       },

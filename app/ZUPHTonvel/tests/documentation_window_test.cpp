@@ -8,10 +8,14 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+#include <string>
+#include <vector>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_base/read_file.hpp"
+#include "tonvel_bridge/sound_output.hpp"
+#include "tonvel_ui/models/manual/doc_runner.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
 #include "tonvel_ui/views/documentation/code_block_view.hpp"
@@ -21,6 +25,27 @@ using namespace zuph;
 using namespace zuph::testing;
 using tonvel_ui::core::Space;
 using tonvel_ui::views::DocumentationSpace;
+
+namespace {
+
+// The documentation workspace of a new window, on the chapter "Getting
+// started".
+DocumentationSpace* show_getting_started(Shell& shell) {
+  shell.settings.values["TonvelDocsChapter"] = QStringLiteral("getting-started");
+  DocumentWindow* w = shell.window();
+  w->action("space-documentation")->trigger();
+  return qobject_cast<DocumentationSpace*>(w->root().workspace());
+}
+
+// The chapter's first example with buttons, or its first playable one.
+tonvel_ui::views::CodeBlockView* first_docs_example(DocumentationSpace& space, bool playable) {
+  for (auto* b : space.chapter_view()->findChildren<tonvel_ui::views::CodeBlockView*>()) {
+    if (b->tag() && (!playable || b->tag()->is_playable())) return b;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 class DocumentationWindowTest : public QObject {
   Q_OBJECT
@@ -72,15 +97,9 @@ class DocumentationWindowTest : public QObject {
     const QByteArray old_data = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
     Shell shell;
-    shell.settings.values["TonvelDocsChapter"] = QStringLiteral("getting-started");
-    DocumentWindow* w = shell.window();
-    w->action("space-documentation")->trigger();
-    auto* space = qobject_cast<DocumentationSpace*>(w->root().workspace());
+    DocumentationSpace* space = show_getting_started(shell);
     QVERIFY(space != nullptr);
-    tonvel_ui::views::CodeBlockView* example = nullptr;
-    for (auto* b : space->chapter_view()->findChildren<tonvel_ui::views::CodeBlockView*>()) {
-      if (!example && b->tag()) example = b;
-    }
+    tonvel_ui::views::CodeBlockView* example = first_docs_example(*space, false);
     QVERIFY(example != nullptr);
     QCOMPARE(example->open_button()->accessibleName(), QStringLiteral("Open"));
     example->open_button()->click();
@@ -100,6 +119,35 @@ class DocumentationWindowTest : public QObject {
     } else {
       qputenv("XDG_DATA_HOME", old_data);
     }
+  }
+
+  // Listen through the window on a machine without a sound device: the
+  // example compiles and renders on a session of the window's, and plays on
+  // the null output, as the window's own transport does there.
+  void listenPlaysOnTheNullOutput() {
+    Shell shell;
+    DocumentationSpace* space = show_getting_started(shell);
+    QVERIFY(space != nullptr);
+    tonvel_ui::views::CodeBlockView* example = first_docs_example(*space, true);
+    QVERIFY(example != nullptr);
+    QVERIFY(dynamic_cast<tonvel_bridge::NullSoundOutput*>(shell.audio.sound.get()) != nullptr);
+    QCOMPARE(example->listen_button()->text(), QStringLiteral("Listen"));
+    example->listen_button()->click();
+
+    // The chapter's session is the newest the window made.
+    tonvel_ui::models::testing::FakeCompiler& session = *shell.compilers.back();
+    QVERIFY(session.answer_compile(tonvel_ui::models::testing::compiled()));
+    QVERIFY(session.answer_render_with_tone());
+
+    tonvel_ui::models::DocRunner& runner = space->chapter_view()->runner();
+    QVERIFY(runner.playing().has_value());
+    QVERIFY(runner.has_player());
+    QCOMPARE(example->listen_button()->text(), QStringLiteral("Stop"));
+    const std::string& line = runner.render_info().at(*runner.playing());
+    QVERIFY2(!line.contains("not played") && !line.contains("output disabled"), line.c_str());
+    example->listen_button()->click();
+    QVERIFY(!runner.playing().has_value());
+    QCOMPARE(example->listen_button()->text(), QStringLiteral("Listen"));
   }
 };
 

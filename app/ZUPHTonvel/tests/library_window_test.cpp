@@ -16,10 +16,10 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_testing/temp_dir.hpp"
-#include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/library/library_model.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -185,39 +185,27 @@ class LibraryWindowTest : public QObject {
     qputenv("XDG_DATA_HOME", old_data);
   }
 
-  // Open a Copy whose copy the window then fails to open: the window hands
-  // the reader's message back to the library, which shows it in place of
-  // "Opened a copy…", and no alert or new window appears. The copy is taken
-  // away just before the window reads it, as another program might.
-  void anOpenersErrorReplacesTheLibrarysMessage() {
-    tonvel_testing::TempDir data("tonvel-library-open-fails");
-    const QByteArray old_data = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
+  // The window's one opener, which the library's Open a Copy goes
+  // through: a file that cannot be read gives the reader's message back to
+  // the asker (the library shows it in place of "Opened a copy…"), and no
+  // alert or new window appears; a file that opens gives a window of its
+  // own.
+  void theWindowsOpenerHandsBackTheReadersMessage() {
+    tonvel_testing::TempDir data("tonvel-window-opener");
     Shell shell;
-    QString asked;
-    // Connected before the window is made, so it runs before the window's
-    // own handler.
-    QObject::connect(&shell.hub, &tonvel_ui::models::NotificationHub::posted, &shell.hub,
-                     [&asked](const QString& name, tonvel_ui::models::DocumentModel*, const QVariantMap& info) {
-                       if (name != QLatin1String(tonvel_ui::models::kOpenDocument)) return;
-                       asked = info.value(QStringLiteral("path")).toString();
-                       std::filesystem::remove(asked.toStdString());
-                     });
     DocumentWindow* w = shell.window();
-    LibrarySpace* space = open_library(w);
-    QVERIFY(!choose_row(space, QStringLiteral("example:")).isEmpty());
+    tonvel_ui::models::DocumentOpener& opener = w->root().parts().services.document_opener();
     const std::size_t windows = shell.documents->windows().size();
-    QTest::keyClick(space->list(), Qt::Key_Return);
-
-    QVERIFY(!asked.isEmpty());
-    const std::string name = std::filesystem::path(asked.toStdString()).filename().string();
-    const std::string error = "The file “" + name + "” could not be read.";
-    QCOMPARE(*space->model().message(), error);
-    auto* message = space->page()->findChild<tonvel_ui::views::TokenLabel*>(QStringLiteral("library-message"));
-    QCOMPARE(message->full_text(), QString::fromStdString(error));
+    const auto missing = opener.open_document(data / "Gone.tonvel");
+    QVERIFY(!missing);
+    QCOMPARE(missing.error(), std::string("The file “Gone.tonvel” could not be read."));
     QVERIFY(shell.ui.alerts.empty());
     QCOMPARE(shell.documents->windows().size(), windows);
-    qputenv("XDG_DATA_HOME", old_data);
+
+    data.write("Here.tonvel", "composition \"Here\" {}\n");
+    QVERIFY(opener.open_document(data / "Here.tonvel"));
+    QCOMPARE(shell.documents->windows().size(), windows + 1);
+    QVERIFY(shell.ui.alerts.empty());
   }
 
   // An engine's, an effect's and an example's page side by side, in the

@@ -1,7 +1,10 @@
 #pragma once
 // One document's window. It owns the document, the document's model and
 // the window's undo history, and lends them to the root view and its
-// workspaces; it is the runner of the command table, whose one switch
+// workspaces with the window's services (compiler sessions from the
+// application's factory, the audio service's output of finished audio, the
+// temporary folder, and itself as the opener of documents, through the
+// document controller); it is the runner of the command table, whose one switch
 // performs every command for the menu bar (built from the table), the
 // command palette, the toolbar and the workspaces alike. Its commands act
 // on its own model; titles, check marks and enabled states follow the
@@ -10,14 +13,17 @@
 // save keeps the window open and says why.
 
 #include <QMainWindow>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 #include "tonvel_ui/views/command_runner.hpp"
 
 class QAction;
@@ -35,7 +41,10 @@ namespace zuph {
 
 class DocumentController;
 
-class DocumentWindow : public QMainWindow, public tonvel_ui::views::CommandRunner {
+class DocumentWindow : public QMainWindow,
+                       public tonvel_ui::views::CommandRunner,
+                       private tonvel_ui::models::WindowServices,
+                       private tonvel_ui::models::DocumentOpener {
   Q_OBJECT
 
  public:
@@ -76,6 +85,14 @@ class DocumentWindow : public QMainWindow, public tonvel_ui::views::CommandRunne
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // WindowServices
+  std::unique_ptr<tonvel_ui::models::CompilerPort> new_compiler() override;
+  tonvel_bridge::SoundOutput& sound_output() override;
+  std::filesystem::path temporary_folder() const override;
+  tonvel_ui::models::DocumentOpener& document_opener() override { return *this; }
+  // DocumentOpener
+  std::expected<void, std::string> open_document(const std::filesystem::path& path) override;
+
   void build_menus();
   void refresh_commands();
   void refresh_title();

@@ -3,8 +3,7 @@
 #include "agent_loop.hpp"
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_ui/core/assistant/assistant_tools.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
-#include "tonvel_ui/models/scratch_folder.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 
 namespace tonvel_ui::models {
 
@@ -13,14 +12,10 @@ AssistantAgent::AssistantAgent(AssistantWorkspace* workspace, std::string_view k
     : QObject(parent),
       workspace_(workspace),
       system_prompt_(core::AssistantTools::agent_system_prompt(knowledge)),
-      compiler_(services.compiler ? std::move(services.compiler) : std::make_unique<BridgeCompiler>()),
-      temporary_folder_(services.temporary_folder ? *services.temporary_folder
-                                                  : ScratchFolder::system_temporary_folder()),
+      compiler_(services.window.new_compiler()),
+      temporary_folder_(services.window.temporary_folder()),
       registry_(services.registry ? std::move(services.registry) : &tonvel_bridge::TonvelLibrary::registry),
       now_(services.now ? std::move(services.now) : [] { return std::chrono::system_clock::now(); }) {}
-
-AssistantAgent::AssistantAgent(AssistantWorkspace* workspace, std::string_view knowledge, QObject* parent)
-    : AssistantAgent(workspace, knowledge, Services{}, parent) {}
 
 AssistantAgent::~AssistantAgent() {
   // A request in flight is aborted; its answer finds the agent gone.

@@ -18,7 +18,6 @@
 #include "tonvel_ui/core/instrument_lab/opened_draft.hpp"
 #include "tonvel_ui/core/instrument_lab/theoretical_adsr.hpp"
 #include "tonvel_ui/core/settings_table.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
@@ -28,14 +27,11 @@
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 
 namespace tonvel_ui::models {
 
 namespace {
-
-std::unique_ptr<CompilerPort> open_lab_session(const std::function<std::unique_ptr<CompilerPort>()>& factory) {
-  return factory ? factory() : std::make_unique<BridgeCompiler>();
-}
 
 DecodeAnswer decode_lab_note(const std::string& path) { return tonvel_bridge::DecodedAudio::open(path); }
 
@@ -59,15 +55,13 @@ InstrumentLabModel::InstrumentLabModel(Services services, QObject* parent)
       settings_(services.settings),
       scheduler_(services.scheduler),
       executor_(services.executor),
-      new_compiler_(std::move(services.new_compiler)),
+      window_(services.window),
       decode_(services.decode ? std::move(services.decode) : AudioDecoder(decode_lab_note)),
       analysis_pitch_(core::kDefaultAnalysisPitch),
       velocity_(core::kDefaultLabVelocity),
-      compiler_(open_lab_session(new_compiler_)),
-      live_(new LiveSession(open_lab_session(new_compiler_), &document_)),
-      scratch_(std::make_unique<ScratchFolder>(
-          services.temp_root.empty() ? ScratchFolder::system_temporary_folder() : std::move(services.temp_root),
-          core::kScratchFolderPrefix)) {
+      compiler_(window_.new_compiler()),
+      live_(new LiveSession(window_.new_compiler(), document_.audio().lender(), document_)),
+      scratch_(std::make_unique<ScratchFolder>(window_.temporary_folder(), core::kScratchFolderPrefix)) {
   const std::string model = model_setting_of(settings_, registry_);
   for (int slot = 0; slot < core::kDraftSlots; ++slot) {
     core::InstrumentDraft d;
@@ -171,7 +165,7 @@ void InstrumentLabModel::release_all() {
   }
   sounding_.clear();
   emit soundingChanged();
-  if (took_engine_) engine.all_notes_off();
+  if (took_engine()) engine.all_notes_off();
 }
 
 void InstrumentLabModel::changed() {
@@ -343,7 +337,7 @@ void InstrumentLabModel::open(const std::filesystem::path& path, std::function<v
     set_message(std::string(core::lab_text::kNoDefinition));
     return done();
   }
-  file_sessions_.push_back(open_lab_session(new_compiler_));
+  file_sessions_.push_back(window_.new_compiler());
   CompilerPort* session = file_sessions_.back().get();
   // The session goes once it has answered, outside its own answer.
   auto finish = [this, session, done = std::move(done)](std::optional<std::string> message) {
@@ -392,14 +386,15 @@ void InstrumentLabModel::ensure_live(std::function<void(bool)> done) {
   }
   std::string source = live_source();
   Transport& transport = document_.transport();
-  if (live_source_ == source && took_engine_ && transport.loaded_revision() == -1) return done(true);
+  if (live_source_ == source && took_engine()) return done(true);
   if (transport.is_playing()) transport.stop();
-  AudioPort& audio = document_.audio();
-  if (audio.owner() && audio.owner() != &document_) {
+  // The lab borrows the engine from its own window: when another window
+  // holds it, this window's program is loaded first.
+  if (document_.audio().lender().lent_outside(document_)) {
     document_.compile_cycle().compile(
         true, [lab = QPointer<InstrumentLabModel>(this), source = std::move(source), done](bool ok) mutable {
           if (!lab) return;
-          if (!ok || lab->document_.audio().owner() != &lab->document_) {
+          if (!ok || !lab->document_.transport().owns_engine()) {
             lab->set_message(std::string(core::lab_text::kEngineTaken));
             return done(false);
           }
@@ -420,27 +415,20 @@ void InstrumentLabModel::live_compile(std::string source, std::function<void(boo
       return done(false);
     }
     if (!answer->ok || !lab->live_) return done(false);
-    DocumentModel& document = lab->document_;
-    // The answer is taken with the document as its context: the lab may be
-    // gone by then, and the document must still learn that its program left
-    // the engine.
-    lab->live_->load(document.audio().engine_handle(),
-                     [lab, document = QPointer<DocumentModel>(&document), source = std::move(source),
-                      done = std::move(done)](CompilerPort::LoadAnswer loaded) mutable {
-                       if (!loaded || !loaded->ok) {
-                         if (!lab) return;
-                         lab->set_message(loaded ? loaded->error.value_or(std::string())
-                                                 : loaded.error().description());
-                         return done(false);
-                       }
-                       if (document) document->transport().engine_was_borrowed();
-                       if (!lab) return;
-                       AudioPort& audio = lab->document_.audio();
-                       if (audio.device_enabled() && !audio.output_running()) audio.ensure_running();
-                       lab->live_source_ = std::move(source);
-                       lab->took_engine_ = true;
-                       done(true);
-                     });
+    // The live session borrows the engine when the load lands, even when
+    // the lab has gone by then.
+    auto loaded_live = [lab, source = std::move(source), done = std::move(done)](CompilerPort::LoadAnswer loaded) mutable {
+      if (!lab) return;
+      if (!loaded || !loaded->ok) {
+        lab->set_message(loaded ? loaded->error.value_or(std::string()) : loaded.error().description());
+        return done(false);
+      }
+      AudioPort& audio = lab->document_.audio();
+      if (audio.device_enabled() && !audio.output_running()) audio.ensure_running();
+      lab->live_source_ = std::move(source);
+      done(true);
+    };
+    lab->live_->load(lab->document_.audio().engine_handle(), std::move(loaded_live));
   });
 }
 
@@ -503,14 +491,13 @@ void InstrumentLabModel::play_scale_step(std::uint64_t key, std::int64_t base, s
 void InstrumentLabModel::restore_document() {
   refresh_timer_.reset();
   release_all();
-  if (took_engine_) {
-    took_engine_ = false;
-    live_source_.reset();
-    if (document_.audio().owner() == &document_ && document_.compile_cycle().timeline())
-      document_.compile_cycle().compile(true);
-  }
+  // The window's transport gets the engine back and loads its program.
+  if (live_) live_->give_back();
+  live_source_.reset();
   remove_scratch();
 }
+
+bool InstrumentLabModel::took_engine() const { return live_ && live_->holds_engine(); }
 
 void InstrumentLabModel::remove_scratch() { scratch_->remove(); }
 

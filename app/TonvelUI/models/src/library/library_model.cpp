@@ -6,37 +6,37 @@
 #include "tonvel_ui/core/bundled_examples.hpp"
 #include "tonvel_ui/core/library/library_insertion.hpp"
 #include "tonvel_ui/core/library/library_page_text.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 
 namespace tonvel_ui::models {
 
 // One insertion: two compiles on a session of its own (the source as it
 // stands, then with the item's code), then the replacement of the main
-// source. It lives in the document model's care, so it ends even when the
-// workspace that started it is gone; it speaks to the workspace only while
+// source. It lives in the care of the document's sources, so it ends even
+// when the workspace that started it is gone; it speaks to the workspace only while
 // that is still there. When the main source changed during the check, the
 // check runs once more on the new text, so that nothing typed meanwhile is
 // replaced unseen.
 class LibraryInsertionRun final : public QObject {
  public:
-  LibraryInsertionRun(DocumentModel& document, LibraryModel& library, core::LibraryItem item,
-                      std::unique_ptr<CompilerPort> compiler)
-      : QObject(&document),
-        document_(document),
+  LibraryInsertionRun(const DocumentProject& project, SourceEdits& sources, LibraryModel& library,
+                      core::LibraryItem item, std::unique_ptr<CompilerPort> compiler)
+      : QObject(&sources),
+        project_(project),
+        sources_(sources),
         library_(&library),
         item_(std::move(item)),
         compiler_(std::move(compiler)),
-        path_(document.project().main_path()),
+        path_(project.main_path()),
         set_clipboard_(library.set_clipboard_),
         undo_key_(library.undo_key_) {}
 
   void start() { attempt(main_text(), false); }
 
  private:
-  std::string main_text() const { return document_.project().text(path_).value_or(std::string()); }
+  std::string main_text() const { return project_.text(path_).value_or(std::string()); }
 
   void attempt(std::string source, bool second) {
     std::optional<std::string> candidate = core::LibraryInsertion::inserting(item_, source);
@@ -65,7 +65,7 @@ class LibraryInsertionRun final : public QObject {
   }
 
   void replace(const std::string& candidate) {
-    document_.sources().replace_text(candidate, path_,
+    sources_.replace_text(candidate, path_,
                                      QStringLiteral("Insert ") + QString::fromStdString(item_.title()));
     const std::string file = std::filesystem::path(path_).filename().string();
     finish("Inserted into " + file + ". Undo with " + undo_key_.toStdString() + ".");
@@ -86,7 +86,8 @@ class LibraryInsertionRun final : public QObject {
     deleteLater();
   }
 
-  DocumentModel& document_;
+  const DocumentProject& project_;
+  SourceEdits& sources_;
   QPointer<LibraryModel> library_;
   const core::LibraryItem item_;
   std::unique_ptr<CompilerPort> compiler_;
@@ -97,10 +98,10 @@ class LibraryInsertionRun final : public QObject {
 
 LibraryModel::LibraryModel(Services services, QObject* parent)
     : QObject(parent),
-      document_(services.document),
-      new_compiler_(std::move(services.new_compiler)),
+      project_(services.project),
+      sources_(services.sources),
+      window_(services.window),
       set_clipboard_(std::move(services.set_clipboard)),
-      open_document_(std::move(services.open_document)),
       copies_(std::move(services.copies)),
       undo_key_(std::move(services.undo_key)),
       catalogue_(services.catalogue ? services.catalogue() : core::LibraryCatalogue{}),
@@ -150,8 +151,7 @@ void LibraryModel::copy(const core::LibraryItem& item) {
 void LibraryModel::insert(const core::LibraryItem& item) {
   if (busy_) return;
   set_busy(true);
-  std::unique_ptr<CompilerPort> compiler = new_compiler_ ? new_compiler_() : std::make_unique<BridgeCompiler>();
-  auto* run = new LibraryInsertionRun(document_, *this, item, std::move(compiler));
+  auto* run = new LibraryInsertionRun(project_, sources_, *this, item, window_.new_compiler());
   run->start();
 }
 
@@ -161,12 +161,9 @@ void LibraryModel::open_copy(const core::LibraryExample& example) {
     set_message(copy.error().message);
     return;
   }
-  set_message(kOpened);
-  if (!open_document_) return;
-  QPointer<LibraryModel> self(this);
-  open_document_(*copy, [self](const std::string& error) {
-    if (self) self->set_message(error);
-  });
+  // The opener's error replaces the message.
+  auto opened = window_.document_opener().open_document(*copy);
+  set_message(opened ? std::string(kOpened) : std::move(opened.error()));
 }
 
 void LibraryModel::set_message(std::string message) {

@@ -32,7 +32,7 @@ LabSignal::LabSignal(DocumentModel& model, QObject* parent) : QObject(parent), m
 
 LabSignal::~LabSignal() = default;
 
-bool LabSignal::in_engine() const { return model_.audio().owner() == &model_; }
+bool LabSignal::in_engine() const { return model_.transport().owns_engine(); }
 
 void LabSignal::set_source(core::LabSource source) {
   const bool changed = !(source == source_);
@@ -140,7 +140,7 @@ std::optional<core::LabWindow> LabSignal::live_window(std::int64_t frames) {
 
 LabSignal::TapKey LabSignal::current_tap_key() {
   AudioPort& audio = model_.audio();
-  return TapKey{source_, audio.engine_handle(), &audio.engine(), audio.owner(),
+  return TapKey{source_, audio.engine_handle(), &audio.engine(), audio.lender().holder(),
                 model_.transport().loaded_revision()};
 }
 
@@ -150,7 +150,7 @@ bool LabSignal::tap_key_current(const TapKey& key) const {
   // The same engine object: the weak reference keeps its record alive, so a
   // new engine can never pass for the old one.
   const bool same_handle = !key.handle.owner_before(handle) && !handle.owner_before(key.handle);
-  return key.source == source_ && same_handle && key.engine == &audio.engine() && key.owner == audio.owner() &&
+  return key.source == source_ && same_handle && key.engine == &audio.engine() && key.holder == audio.lender().holder() &&
          key.loaded_revision == model_.transport().loaded_revision();
 }
 

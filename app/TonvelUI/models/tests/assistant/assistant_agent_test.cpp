@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "agent_test_support.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
@@ -47,14 +48,14 @@ tonvel_bridge::TonvelRegistry small_registry() {
 struct AgentRig {
   explicit AgentRig(std::string_view knowledge = "K") {
     workspace->sources = {{"main.tonvel", kMain}, {"lib/x.tonvel", "let x = 1\n"}};
-    AssistantAgent::Services services;
-    services.compiler = std::unique_ptr<CompilerPort>(compiler);
-    services.temporary_folder = temp.path();
+    window.folder = temp.path();
+    AssistantAgent::Services services{.window = window};
     services.registry = [] -> const tonvel_bridge::TonvelRegistry& {
       static const tonvel_bridge::TonvelRegistry registry = small_registry();
       return registry;
     };
     agent = std::make_unique<AssistantAgent>(workspace.get(), knowledge, std::move(services));
+    compiler = window.compilers.front();
   }
 
   bool send(std::string_view text) { return agent->send(text, provider); }
@@ -74,8 +75,10 @@ struct AgentRig {
   }
 
   QPointer<FakeWorkspace> workspace = new FakeWorkspace;
-  FakeCompiler* compiler = new FakeCompiler;
   TempDir temp;
+  FakeWindowServices window;
+  // The agent's session.
+  FakeCompiler* compiler = nullptr;
   std::shared_ptr<ScriptedProvider> provider = std::make_shared<ScriptedProvider>();
   std::unique_ptr<AssistantAgent> agent;
 

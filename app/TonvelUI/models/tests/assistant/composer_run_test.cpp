@@ -281,7 +281,7 @@ class ComposerRunTest : public QObject {
     const std::string broken = "composition \"Broken\" {\n    instrument a: NoSuchThing {\n    }\n}\n";
     RunRig rig;
     rig.provider->script = {composer_answer(broken), composer_answer(quiet), composer_answer(loud)};
-    rig.start_with(std::make_unique<BridgeCompiler>(), true, 1,
+    rig.start_with(library_compiler(), true, 1,
                    [](const std::string& path) -> DecodeAnswer { return tonvel_bridge::DecodedAudio::open(path); });
     QVERIFY(wait_until([&] { return rig.outcome.has_value(); }));
     QVERIFY2(rig.outcome->has_value(), composer_failure_description(rig.outcome->error()).c_str());

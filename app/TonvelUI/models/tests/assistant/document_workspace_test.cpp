@@ -7,6 +7,7 @@
 
 #include "agent_test_support.hpp"
 #include "engine_window.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
@@ -52,8 +53,9 @@ class DocumentWorkspaceTest : public QObject {
                                                {{"path", main}, {"new_text", "composition \"New\" {}\n"},
                                                 {"summary", "Start afresh."}})}),
                         text_reply("done")};
-    auto* compiler = new FakeCompiler;
-    AssistantAgent agent(&workspace, "", AssistantAgent::Services{.compiler = std::unique_ptr<CompilerPort>(compiler)});
+    FakeWindowServices window;
+    AssistantAgent agent(&workspace, "", AssistantAgent::Services{.window = window});
+    FakeCompiler* compiler = window.compilers.front();
     QVERIFY(agent.send("change", provider));
     settle();
     QVERIFY(compiler->answer_compile(compiled()));
@@ -77,8 +79,8 @@ class DocumentWorkspaceTest : public QObject {
     auto w = std::make_unique<TestWindow>();
     auto provider = std::make_shared<ScriptedProvider>();
     provider->script = {calls_reply({tool_call("r", "read_project")}), text_reply("done")};
-    AssistantAgent agent(&DocumentWorkspace::of(w->model), "",
-                         AssistantAgent::Services{.compiler = std::make_unique<FakeCompiler>()});
+    FakeWindowServices window;
+    AssistantAgent agent(&DocumentWorkspace::of(w->model), "", AssistantAgent::Services{.window = window});
     w.reset();
     QVERIFY(agent.send("look", provider));
     settle();

@@ -19,7 +19,7 @@
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
@@ -30,6 +30,8 @@ using tonvel_ui::models::testing::compile_with;
 using tonvel_ui::models::testing::compiled;
 using tonvel_ui::models::testing::FakeCompiler;
 using tonvel_ui::models::testing::FakeEngine;
+using tonvel_ui::models::testing::FakeWindowServices;
+using tonvel_ui::models::testing::library_compiler;
 using tonvel_ui::models::testing::TestWindow;
 using tonvel_ui::models::testing::wait_until;
 using tonvel_ui::models::testing::with_errors;
@@ -62,20 +64,18 @@ struct FakeLab {
   LabRegistry registry = lab_test_registry();
   MemorySettings settings;
   tonvel_project::testing::TempDir temp;
-  std::vector<FakeCompiler*> sessions;
+  FakeWindowServices services;
+  std::vector<FakeCompiler*>& sessions = services.compilers;
   std::unique_ptr<InstrumentLabModel> lab;
 
-  explicit FakeLab(TonvelDocument doc = TonvelDocument()) : window(std::move(doc)) { make(); }
+  explicit FakeLab(TonvelDocument doc = TonvelDocument()) : window(std::move(doc)) {
+    services.folder = temp.path();
+    make();
+  }
 
   void make() {
     lab = std::make_unique<InstrumentLabModel>(InstrumentLabModel::Services{
-        window.model, registry, settings, window.clock, window.executor,
-        [this] {
-          auto port = std::make_unique<FakeCompiler>();
-          sessions.push_back(port.get());
-          return port;
-        },
-        nullptr, temp.path()});
+        window.model, registry, settings, window.clock, window.executor, services});
   }
   FakeCompiler& refresh_session() { return *sessions.at(0); }
   FakeCompiler& live_session() { return *sessions.at(1); }
@@ -100,6 +100,13 @@ struct FakeLab {
   }
 };
 
+// The library's sessions, with scratch folders in `folder`.
+FakeWindowServices lab_services(const std::filesystem::path& folder) {
+  FakeWindowServices services = FakeWindowServices::over_library();
+  services.folder = folder;
+  return services;
+}
+
 // A lab over the library's own sessions and decoder, with a real audio
 // service on the null device.
 struct BridgeLab {
@@ -108,9 +115,10 @@ struct BridgeLab {
   AudioService audio{std::make_unique<BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()), settings};
   ManualScheduler clock;
   ThreadPoolExecutor executor;
-  DocumentModel model{document, {audio, clock, executor}};
+  DocumentModel model{document, {audio, clock, executor, library_compiler()}};
   tonvel_project::testing::TempDir temp;
-  InstrumentLabModel lab{{model, LabRegistry::shared(), settings, clock, executor, nullptr, nullptr, temp.path()}};
+  FakeWindowServices services = lab_services(temp.path());
+  InstrumentLabModel lab{{model, LabRegistry::shared(), settings, clock, executor, services}};
 
   bool refresh() {
     bool done = false;
@@ -358,7 +366,7 @@ class InstrumentLabModelTest : public QObject {
     // Another window holds the engine and this document does not compile.
     FakeLab g;
     TestWindow other(g.window);
-    g.window.audio.set_owner(&other.model);
+    g.window.audio.lender().borrow(other.model.transport());
     g.compile_ok();
     g.lab->note_on(60);
     QVERIFY(g.window.compiler->answer_compile(with_errors({})));
@@ -411,14 +419,18 @@ class InstrumentLabModelTest : public QObject {
     QVERIFY(f.lab->sounding().empty());
     QVERIFY(f.engine().called("all off"));
     QCOMPARE(f.window.compiler->count("compile"), document_compiles + 1);
+    // The window's transport holds the engine again.
+    QCOMPARE(f.window.audio.lender().holder(), &f.window.model.transport());
     // A document that never compiled has nothing to load back.
     FakeLab fresh;
+    fresh.window.audio.lender().borrow(fresh.window.model.transport());
     fresh.compile_ok();
     fresh.lab->note_on(60);
     fresh.go_live();
-    fresh.window.audio.set_owner(&fresh.window.model);
+    QVERIFY(fresh.lab->took_engine());
     fresh.lab->restore_document();
     QCOMPARE(fresh.window.compiler->count("compile"), std::size_t{0});
+    QVERIFY(fresh.window.model.transport().owns_engine());
   }
 
   void insertingIntoTheMainSource() {

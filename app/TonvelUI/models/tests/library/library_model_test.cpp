@@ -18,6 +18,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/library/library_model.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 
 using namespace tonvel_ui;
@@ -89,27 +90,25 @@ CompilerPort::CompileAnswer thrown() { return std::unexpected(tonvel_bridge::Ton
 struct LibraryRig {
   TestWindow w;
   std::vector<QString> clipboard;
-  std::vector<fs::path> opened;
-  LibraryModel::OpenFailed open_failed;
+  FakeWindowServices window;
+  std::vector<fs::path>& opened = window.opener.opened;
   FakeCompiler* session = nullptr;
   std::unique_ptr<LibraryModel> library;
 
   LibraryRig(const std::string& source, bool fake, fs::path copies = {})
       : w(TonvelDocument(source, true)) {
+    window.make_compiler = [this, fake]() -> std::unique_ptr<CompilerPort> {
+      if (!fake) return library_compiler();
+      auto port = std::make_unique<FakeCompiler>();
+      session = port.get();
+      return port;
+    };
     library = std::make_unique<LibraryModel>(LibraryModel::Services{
-        w.model,
+        w.model.project(),
+        w.model.sources(),
+        window,
         [] { return repository_catalogue(); },
-        fake ? std::function<std::unique_ptr<CompilerPort>()>([this] {
-          auto port = std::make_unique<FakeCompiler>();
-          session = port.get();
-          return port;
-        })
-             : nullptr,
         [this](const QString& text) { clipboard.push_back(text); },
-        [this](const fs::path& path, LibraryModel::OpenFailed failed) {
-          opened.push_back(path);
-          open_failed = std::move(failed);
-        },
         std::move(copies),
         QStringLiteral("Ctrl+Z"),
     });
@@ -296,7 +295,8 @@ class LibraryModelTest : public QObject {
     QCOMPARE(rig.opened, std::vector<fs::path>({dir / "copies/Loop.tonvel", dir / "copies/Loop.tonvel"}));
     QCOMPARE(*rig.library->message(), std::string(LibraryModel::kOpened));
     QVERIFY(fs::is_regular_file(dir / "copies/lib/grooves.tonvel"));
-    rig.open_failed("The file could not be opened.");
+    rig.window.opener.failure = "The file could not be opened.";
+    rig.library->open_copy(example);
     QCOMPARE(*rig.library->message(), std::string("The file could not be opened."));
 
     dir.write("blocked", "a file");

@@ -4,17 +4,17 @@
 #include <filesystem>
 #include <regex>
 
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_project/testing/package_layout.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
+#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 
-using tonvel_ui::models::BridgeCompiler;
 using tonvel_ui::models::DocRunner;
 using tonvel_ui::models::ManualScheduler;
 using tonvel_ui::models::testing::FakeAudio;
-using tonvel_ui::models::testing::SilentSoundOutput;
+using tonvel_ui::models::testing::FakeWindowServices;
 using tonvel_ui::models::testing::wait_until;
 using tonvel_project::testing::TempDir;
 using tonvel_project::testing::read_file;
@@ -34,15 +34,12 @@ const std::string kLongPiece =
     "        play C4 duration 8\n    }\n}\n";
 
 struct RunnerWindow {
-  explicit RunnerWindow(bool real_device = true) {
-    if (!real_device) output = std::make_unique<tonvel_bridge::NullSoundOutput>();
-    runner = std::make_unique<DocRunner>(DocRunner::Services{
-        std::make_unique<BridgeCompiler>(), audio, clock, *output,
-        [this](const std::filesystem::path& path) -> std::optional<std::string> {
-          opened.push_back(path);
-          return open_failure;
-        },
-        [this](const std::string& text) { alerts.push_back(text); }, scratch.path()});
+  // Over an output that lets players start, or one that refuses them.
+  explicit RunnerWindow(bool output_plays = true) {
+    if (!output_plays) window.output = std::make_unique<tonvel_ui::models::testing::RefusingSoundOutput>();
+    window.folder = scratch.path();
+    runner = std::make_unique<DocRunner>(
+        DocRunner::Services{window, audio, clock, [this](const std::string& text) { alerts.push_back(text); }});
   }
 
   bool idle() const { return runner->busy().empty(); }
@@ -50,9 +47,9 @@ struct RunnerWindow {
   TempDir scratch;
   FakeAudio audio;
   ManualScheduler clock;
-  std::unique_ptr<tonvel_bridge::SoundOutput> output = std::make_unique<SilentSoundOutput>();
-  std::vector<std::filesystem::path> opened;
-  std::optional<std::string> open_failure;
+  // Sessions over the library; an output that lets a player start.
+  FakeWindowServices window = FakeWindowServices::over_library();
+  std::vector<std::filesystem::path>& opened = window.opener.opened;
   std::vector<std::string> alerts;
   std::unique_ptr<DocRunner> runner;
 };
@@ -153,12 +150,29 @@ class DocRunnerTest : public QObject {
     QVERIFY(!w.runner->has_player());
   }
 
-  void noDeviceMeansNothingPlays() {
+  // Without a sound device the window's output is the null one, as the
+  // engine's: the block plays there, silently.
+  void withoutADeviceTheNullOutputPlays() {
+    RunnerWindow w;
+    w.window.output = std::make_unique<tonvel_bridge::NullSoundOutput>();
+    w.runner->listen(1, {Kind::program, ""}, kShortPiece);
+    QVERIFY(wait_until([&] { return w.idle(); }));
+    QCOMPARE(w.runner->playing(), std::optional<int>(1));
+    QVERIFY(w.runner->has_player());
+    QVERIFY(!w.runner->render_info().at(1).contains("not played"));
+  }
+
+  // A player that still cannot play says why, on the line under the
+  // block's Listen.
+  void aPlayerThatCannotPlaySaysWhy() {
     RunnerWindow w(false);
     w.runner->listen(1, {Kind::program, ""}, kShortPiece);
     QVERIFY(wait_until([&] { return w.idle(); }));
     QVERIFY(w.runner->rendered().count(1) == 1);
     QCOMPARE(w.runner->playing(), std::optional<int>());
+    QVERIFY(!w.runner->has_player());
+    const std::string& line = w.runner->render_info().at(1);
+    QVERIFY2(line.ends_with(" · not played: The sound device is in use by another program."), line.c_str());
   }
 
   void modulesAndErrorsNeverRender() {
@@ -205,7 +219,7 @@ class DocRunnerTest : public QObject {
     w.runner->open({Kind::program, ""}, "x", "Linked", folder);
     QCOMPARE(w.opened.back(), folder / "Linked 2.tonvel");
     QVERIFY(!std::filesystem::exists(examples / "elsewhere"));
-    w.open_failure = "cannot open";
+    w.window.opener.failure = "cannot open";
     w.runner->open({Kind::program, ""}, "x", "Linked", folder);
     QCOMPARE(w.alerts, std::vector<std::string>{"cannot open"});
   }

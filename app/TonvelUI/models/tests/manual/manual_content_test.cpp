@@ -35,9 +35,9 @@
 #include "tonvel_ui/core/manual/markdown.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 
 using namespace tonvel_ui::models;
@@ -202,13 +202,11 @@ int wrapped_lines(const DocCodeTag& tag) {
 // One document's examples on a runner of its own, as the chapter view runs
 // them, with the output disabled as under "TonvelNoAudio".
 struct DocumentRun {
-  DocumentRun(const ManualDocument& doc, AudioPort& audio, ManualScheduler& clock, tonvel_bridge::SoundOutput& output,
-              const fs::path& scratch)
+  DocumentRun(const ManualDocument& doc, AudioPort& audio, ManualScheduler& clock, const fs::path& scratch)
       : doc(&doc), examples(examples_of(doc)) {
-    runner = std::make_unique<DocRunner>(DocRunner::Services{
-        std::make_unique<BridgeCompiler>(), audio, clock, output,
-        [](const fs::path&) -> std::optional<std::string> { return std::nullopt; },
-        [](const std::string&) {}, scratch});
+    window.output = std::make_unique<tonvel_bridge::NullSoundOutput>();
+    window.folder = scratch;
+    runner = std::make_unique<DocRunner>(DocRunner::Services{window, audio, clock, [](const std::string&) {}});
     std::map<std::string, std::string> modules;
     for (const Example& e : examples) {
       if (e.tag.kind == DocCodeTag::Kind::module) modules[e.tag.value] = e.text;
@@ -260,6 +258,9 @@ struct DocumentRun {
 
   const ManualDocument* doc;
   std::vector<Example> examples;
+  // The library's sessions and the null output.
+  tonvel_ui::models::testing::FakeWindowServices window =
+      tonvel_ui::models::testing::FakeWindowServices::over_library();
   std::unique_ptr<DocRunner> runner;
 };
 
@@ -374,13 +375,12 @@ class ManualContentTest : public QObject {
                        settings);
     QVERIFY(!audio.device_enabled());
     ManualScheduler clock;
-    tonvel_bridge::NullSoundOutput output;
     tonvel_testing::TempDir scratch;
     // Every document runs on a runner and compiler session of its own, so
     // the documents run side by side.
     std::vector<std::unique_ptr<DocumentRun>> runs;
     for (const ManualDocument& doc : docs) {
-      runs.push_back(std::make_unique<DocumentRun>(doc, audio, clock, output, scratch.path()));
+      runs.push_back(std::make_unique<DocumentRun>(doc, audio, clock, scratch.path()));
       runs.back()->start();
     }
     const bool finished = QTest::qWaitFor(
@@ -484,9 +484,9 @@ class ManualContentTest : public QObject {
     using namespace manual_checks;
     const std::string probe = "composition \"p\" {\n    instrument x: ";
     QCOMPARE(probe.size(), std::size_t{36});
-    BridgeCompiler session;
+    const std::unique_ptr<CompilerPort> session = tonvel_ui::models::testing::library_compiler();
     std::optional<std::vector<tonvel_bridge::CompletionItem>> answer;
-    session.completions(probe, 36, [&](std::vector<tonvel_bridge::CompletionItem> items) { answer = std::move(items); });
+    session->completions(probe, 36, [&](std::vector<tonvel_bridge::CompletionItem> items) { answer = std::move(items); });
     QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));
     std::set<std::string> labels;
     for (const auto& item : *answer) {

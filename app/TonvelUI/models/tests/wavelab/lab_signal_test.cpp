@@ -13,6 +13,7 @@
 #include "tonvel_ui/core/wavelab/lab_windows.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 
 using namespace tonvel_ui;
@@ -225,7 +226,7 @@ class LabSignalTest : public QObject {
 
     signal.set_hold(true);
     QVERIFY(signal.window(2048));
-    w.audio.set_owner(nullptr);
+    w.audio.lender().forget(w.model.transport());
     QVERIFY(!signal.window(2048));
   }
 

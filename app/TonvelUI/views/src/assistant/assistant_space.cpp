@@ -486,7 +486,8 @@ void AssistantSpace::showEvent(QShowEvent* event) {
   shown_once_ = true;
   if (!agent_) {
     agent_ = new models::AssistantAgent(&models::DocumentWorkspace::of(parts_.model),
-                                        core::LanguageKnowledge::bundled().text, this);
+                                        core::LanguageKnowledge::bundled().text,
+                                        models::AssistantAgent::Services{.window = parts_.services}, this);
     connect(agent_, &models::AssistantAgent::messagesChanged, this, &AssistantSpace::sync_messages);
     connect(agent_, &models::AssistantAgent::isWorkingChanged, this, &AssistantSpace::sync_working);
     connect(agent_, &models::AssistantAgent::actionsChanged, this, [this] {

@@ -23,10 +23,9 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
-#include "tonvel_ui/models/notification_hub.hpp"
-#include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/sound_player.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_ui/views/assistant/compose_widgets.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -78,7 +77,7 @@ QString db_text(double db) { return qt_text(td::format::db(db, -120, 1)); }
 ComposeView::ComposeView(Services services, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
-      composer_(std::make_unique<models::ComposerModel>(std::move(services_.composer))) {
+      composer_(std::make_unique<models::ComposerModel>(models::ComposerModel::Services{services_.window})) {
   setAccessibleName(compose_tr("Compose"));
   build();
   connect(composer_.get(), &models::ComposerModel::phaseChanged, this, [this] { refresh(); });
@@ -370,23 +369,20 @@ void ComposeView::toggle_listening() {
     return;
   }
   const std::optional<core::ComposedPiece>& piece = composer_->piece();
-  std::unique_ptr<models::SoundPlayer> made;
-  if (piece && piece->preview && services_.output) {
-    if (auto player = models::SoundPlayer::create(*services_.output, models::SoundBuffer::of(*piece->preview))) {
-      made = std::move(*player);
-    }
-  }
-  if (made) {
-    // The monitor gain as it is now; a later change does not reach this
-    // render.
-    made->set_volume(static_cast<float>(std::pow(10.0, services_.model.audio().monitor_gain_db() / 20.0)));
-    if (!made->play()) made.reset();
-  }
-  if (!made) {
+  if (!piece || !piece->preview) {
     set_note(compose_tr("The render could not be played."));
     return;
   }
-  player_ = std::move(made);
+  // The monitor gain as it is now; a later change does not reach this
+  // render.
+  auto made = models::SoundPlayer::start(services_.window.sound_output(), models::SoundBuffer::of(*piece->preview),
+                                         services_.model.audio().monitor_gain_db());
+  if (!made) {
+    // Said beside Listen, with the output's reason.
+    set_note(compose_tr("The render could not be played: %1").arg(qt_text(made.error())));
+    return;
+  }
+  player_ = std::move(*made);
   set_listening(true);
   const int generation = ++listen_generation_;
   listen_end_ = services_.model.scheduler().after(player_->duration() + kListenTail, [this, generation] {
@@ -402,12 +398,11 @@ void ComposeView::open() {
     set_note(qt_text(saved.error()));
     return;
   }
-  const std::optional<std::string> failure =
-      services_.open_document ? services_.open_document(*saved) : std::nullopt;
+  const auto opened = services_.window.document_opener().open_document(*saved);
   set_note(compose_tr("Saved as %1.").arg(qt_text(saved->filename().string())));
-  if (failure) {
+  if (!opened) {
     services_.ui.alert(window(), UiServices::AlertStyle::warning, compose_tr("The piece could not be opened"),
-                       qt_text(*failure));
+                       qt_text(opened.error()));
   }
 }
 
@@ -495,25 +490,15 @@ void ComposeView::give_back_compose_keys() {
 }
 
 QWidget* make_compose_view(const WindowParts& parts, QWidget* parent, ComposeProvider provider) {
-  models::DocumentModel& model = parts.model;
-  models::NotificationHub& hub = parts.hub;
   const core::LanguageKnowledge& knowledge = core::LanguageKnowledge::bundled();
-  const bool no_audio = parts.settings.read(core::settings::kNoAudio);
   return new ComposeView(
       {
-          .model = model,
+          .model = parts.model,
+          .window = parts.services,
           .ui = parts.ui,
           .provider = std::move(provider),
-          .composer = {},
           .knowledge = knowledge.text,
           .missing_knowledge = knowledge.missing,
-          .output = tonvel_bridge::make_sound_output(no_audio ? tonvel_bridge::AudioBackend::null
-                                                              : tonvel_bridge::AudioBackend::automatic),
-          // The window opens the saved piece in a window of its own.
-          .open_document = [&hub, &model](const std::filesystem::path& path) -> std::optional<std::string> {
-            models::ask_to_open_document(hub, model, path);
-            return std::nullopt;
-          },
           .compositions_folder = models::ComposerModel::compositions_directory(),
       },
       parent);

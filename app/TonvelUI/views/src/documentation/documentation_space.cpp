@@ -17,13 +17,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/code/code_space_texts.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
-#include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/executor.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
@@ -352,12 +350,10 @@ void DocumentationSpace::show_chapter() {
   const auto chapter = manual_->chapter(*nav_.current);
   if (!chapter) return;
   auto runner = std::make_unique<models::DocRunner>(models::DocRunner::Services{
-      services_.compiler(), services_.audio, services_.scheduler, *services_.output, services_.open_document,
-      [this](const std::string& text) {
+      services_.window, services_.audio, services_.scheduler, [this](const std::string& text) {
         services_.ui.alert(window(), UiServices::AlertStyle::warning, docs_tr("The example could not be opened"),
                            qt_text(text));
-      },
-      services_.temporary_folder});
+      }});
   chapter_ = new ChapterView({*manual_, *chapter, font_size_, [this](const std::string& t) { follow(t); },
                               services_.scheduler, std::move(runner), launch_action_, services_.open_folder},
                              chapter_host_);

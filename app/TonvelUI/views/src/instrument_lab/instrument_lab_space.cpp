@@ -91,7 +91,7 @@ InstrumentLabSpace::InstrumentLabSpace(const WindowParts& parts, const core::Lab
     : QWidget(parent), parts_(parts) {
   models::DocumentModel& document = parts.model;
   lab_ = std::make_unique<models::InstrumentLabModel>(models::InstrumentLabModel::Services{
-      document, registry, parts.settings, document.scheduler(), document.executor(), parts.new_compiler});
+      document, registry, parts.settings, document.scheduler(), document.executor(), parts.services});
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

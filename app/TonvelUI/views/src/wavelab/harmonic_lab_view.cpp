@@ -10,7 +10,6 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/instrument_lab/analysis_texts.hpp"
 #include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
@@ -37,8 +36,9 @@ QString harmonic_text(std::string_view text) {
 
 }  // namespace
 
-HarmonicLabView::HarmonicLabView(models::LabSignal& signal, QWidget* parent)
-    : QWidget(parent), signal_(signal), lab_(signal, signal.model().scheduler(), signal.model().executor()) {
+HarmonicLabView::HarmonicLabView(models::LabSignal& signal, models::Scheduler& scheduler, models::Executor& executor,
+                                 QWidget* parent)
+    : QWidget(parent), signal_(signal), lab_(signal, scheduler, executor) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

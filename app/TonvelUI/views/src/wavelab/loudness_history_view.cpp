@@ -49,8 +49,9 @@ constexpr std::array<td::ColorToken, core::kLoudnessLegendRows> kLoudnessLegendC
 
 }  // namespace
 
-LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Scheduler& scheduler, QWidget* parent)
-    : QWidget(parent), model_(std::make_unique<models::LoudnessHistoryModel>(signal, scheduler)) {
+LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::AudioPort& audio,
+                                         models::Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent), model_(std::make_unique<models::LoudnessHistoryModel>(signal, audio, scheduler)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -8,10 +8,8 @@
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
-#include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
@@ -23,7 +21,9 @@ namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 namespace spatial = core::spatial_text;
 
-SpatialLabView::SpatialLabView(models::LabSignal& signal, QWidget* parent) : QWidget(parent), signal_(signal) {
+SpatialLabView::SpatialLabView(const models::CompileCycle& cycle, const models::DocumentProject& project,
+                               const models::StudioEdits& studio, QWidget* parent)
+    : QWidget(parent), cycle_(cycle), studio_(studio) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -66,10 +66,9 @@ SpatialLabView::SpatialLabView(models::LabSignal& signal, QWidget* parent) : QWi
   stack_->addWidget(empty_);
   column->addWidget(stack_, 1);
 
-  models::DocumentModel& model = signal_.model();
-  connect(&model.compile_cycle(), &models::CompileCycle::timelineChanged, this, &SpatialLabView::refresh);
+  connect(&cycle_, &models::CompileCycle::timelineChanged, this, &SpatialLabView::refresh);
   // The track colours live in the studio state of the bundle.
-  connect(&model.project(), &models::DocumentProject::bundleChanged, this, &SpatialLabView::refresh);
+  connect(&project, &models::DocumentProject::bundleChanged, this, &SpatialLabView::refresh);
   refresh();
 }
 
@@ -78,12 +77,11 @@ SpatialLabView::~SpatialLabView() = default;
 bool SpatialLabView::showing_tracks() const { return stack_->currentWidget() == body_; }
 
 void SpatialLabView::refresh() {
-  const models::DocumentModel& model = signal_.model();
-  const auto& timeline = model.compile_cycle().timeline();
+  const auto& timeline = cycle_.timeline();
   tracks_.clear();
   if (timeline) {
     for (const tonvel_bridge::TimelineTrack& track : timeline->tracks)
-      tracks_.push_back({track.name, track.pan, model.studio_edits().color_index(track)});
+      tracks_.push_back({track.name, track.pan, studio_.color_index(track)});
   }
   // One read-out per track, made anew: a compile may rename or reorder them.
   for (tw::Readout* r : readouts_) delete r;

@@ -19,7 +19,6 @@
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/core/wavelab/sampled_audio.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_tick.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/transport.hpp"
@@ -90,8 +89,9 @@ QString write_failure_text(const tonvel_base::AtomicWriteError& error) {
 }  // namespace
 
 SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& refresh,
-                                 models::SettingsStore& settings, UiServices& ui, QWidget* parent)
-    : QWidget(parent), signal_(signal), store_(settings), ui_(ui) {
+                                 models::SettingsStore& settings, UiServices& ui, const models::Transport& transport,
+                                 const models::PreviewExport& preview, QWidget* parent)
+    : QWidget(parent), signal_(signal), store_(settings), ui_(ui), transport_(transport) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -202,8 +202,8 @@ SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& 
   };
   connect(&signal_, &models::LabSignal::sourceChanged, this, reconsider);
   connect(&signal_, &models::LabSignal::fileChanged, this, reconsider);
-  connect(&signal_.model().transport(), &models::Transport::isPlayingChanged, this, reconsider);
-  connect(&signal_.model().preview_export(), &models::PreviewExport::previewRevisionChanged, this, reconsider);
+  connect(&transport_, &models::Transport::isPlayingChanged, this, reconsider);
+  connect(&preview, &models::PreviewExport::previewRevisionChanged, this, reconsider);
   // The live picture moves at the clock's ticks; the whole signal stands.
   connect(&refresh, &models::LabRefresh::tick, this, [this] {
     if (!whole_file_) this->refresh();
@@ -240,7 +240,7 @@ void SpectrogramView::sync_controls() {
 void SpectrogramView::auto_whole_file() {
   const auto audio = signal_.rendered();
   const bool file = signal_.source().kind == core::LabSourceKind::file;
-  if (audio && (!signal_.model().transport().is_playing() || file)) {
+  if (audio && (!transport_.is_playing() || file)) {
     const core::SpectrogramSettings s = settings();
     engine_.analyse(core::DecodedSampledAudio(audio), s.size, core::spectrogram_hop(s),
                     core::fft_window_or_hann(s.window_raw));

@@ -14,8 +14,8 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/core/wavelab/sampled_audio.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
+#include "tonvel_ui/models/scheduler.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/lab_refresh.hpp"
@@ -68,11 +68,12 @@ QLabel* waterfall_readout_line() {
 }  // namespace
 
 WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refresh, models::SettingsStore& settings,
-                             bool gl, QWidget* parent)
+                             Window window, bool gl, QWidget* parent)
     : QWidget(parent),
       signal_(signal),
       refresh_(refresh),
       store_(settings),
+      window_(window),
       engine_(std::make_unique<core::SpectrogramEngine>(core::kWaterfallLiveCapacity)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -117,7 +118,7 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
     auto* plot = new QWidget;
     auto* layers = new QGridLayout(plot);
     layers->setContentsMargins(0, 0, 0, 0);
-    models::Scheduler& scheduler = signal_.model().scheduler();
+    models::Scheduler& scheduler = window_.scheduler;
     picture_ = new WaterfallGLWidget(scheduler, [&scheduler] { return scheduler.now(); });
     layers->addWidget(picture_, 0, 0);
     auto* readout = new QWidget;
@@ -188,13 +189,11 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
     this->refresh();
   });
   if (picture_ != nullptr) {
-    models::DocumentModel& model = signal_.model();
     connect(&signal_, &models::LabSignal::sourceChanged, this, &WaterfallView::follow_source);
     connect(&signal_, &models::LabSignal::fileChanged, this, &WaterfallView::follow_source);
-    connect(&model.transport(), &models::Transport::isPlayingChanged, this, &WaterfallView::follow_source);
-    connect(&model.preview_export(), &models::PreviewExport::previewRevisionChanged, this,
-            &WaterfallView::follow_source);
-    connect(&model.preview_export(), &models::PreviewExport::previewChanged, this, &WaterfallView::follow_source);
+    connect(&window_.transport, &models::Transport::isPlayingChanged, this, &WaterfallView::follow_source);
+    connect(&window_.preview, &models::PreviewExport::previewRevisionChanged, this, &WaterfallView::follow_source);
+    connect(&window_.preview, &models::PreviewExport::previewChanged, this, &WaterfallView::follow_source);
     connect(&refresh_, &models::LabRefresh::tick, this, &WaterfallView::refresh);
   }
   sync_controls();
@@ -246,10 +245,8 @@ void WaterfallView::show_timing() {
 void WaterfallView::follow_source() {
   if (picture_ == nullptr) return;
   const core::WaterfallSettings s = settings();
-  models::DocumentModel& model = signal_.model();
-  const bool playing = model.transport().is_playing();
-  std::string key =
-      core::waterfall_whole_key(signal_.title(), s, playing, model.preview_export().preview_revision());
+  const bool playing = window_.transport.is_playing();
+  std::string key = core::waterfall_whole_key(signal_.title(), s, playing, window_.preview.preview_revision());
   if (key == whole_key_) return;
   whole_key_ = std::move(key);
   const std::shared_ptr<tonvel_bridge::DecodedAudio> rendered = signal_.rendered();

@@ -17,7 +17,6 @@
 #include "tonvel_ui/core/studio/timeline_gestures.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_picture.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_texts.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_editor_model.hpp"
@@ -143,7 +142,8 @@ void WaveEditorCanvas::showEvent(QShowEvent* event) {
   model_.fit_if_new_length(width());
 }
 
-WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidget* parent)
+WaveEditorView::WaveEditorView(models::LabSignal& signal, const models::PreviewExport& preview, UiServices& ui,
+                               QWidget* parent)
     : QWidget(parent), signal_(signal), ui_(ui), model_(new models::WaveEditorModel(signal, this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -291,7 +291,6 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidge
   // The load button follows what the signal source offers.
   connect(&signal_, &models::LabSignal::sourceChanged, this, &WaveEditorView::sync_enabled);
   connect(&signal_, &models::LabSignal::fileChanged, this, &WaveEditorView::sync_enabled);
-  const models::PreviewExport& preview = signal_.model().preview_export();
   connect(&preview, &models::PreviewExport::previewChanged, this, &WaveEditorView::sync_enabled);
   connect(&preview, &models::PreviewExport::stemsChanged, this, &WaveEditorView::sync_enabled);
 

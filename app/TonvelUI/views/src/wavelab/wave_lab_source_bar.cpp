@@ -16,7 +16,6 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
@@ -61,8 +60,9 @@ QString clock_text(double seconds) { return qt_text(td::format::time(seconds)); 
 
 }  // namespace
 
-WaveLabSourceBar::WaveLabSourceBar(models::WaveLabWorkspace& workspace, OpenFile open_file, QWidget* parent)
-    : QWidget(parent), workspace_(workspace), open_file_(std::move(open_file)) {
+WaveLabSourceBar::WaveLabSourceBar(models::WaveLabWorkspace& workspace, Document document, OpenFile open_file,
+                                   QWidget* parent)
+    : QWidget(parent), workspace_(workspace), document_(document), open_file_(std::move(open_file)) {
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 0, 10, 0);
@@ -127,9 +127,8 @@ WaveLabSourceBar::WaveLabSourceBar(models::WaveLabWorkspace& workspace, OpenFile
   connect(&signal, &models::LabSignal::fileChanged, this, &WaveLabSourceBar::sync);
   connect(&signal, &models::LabSignal::holdChanged, this, &WaveLabSourceBar::sync);
   connect(&signal, &models::LabSignal::fileCursorChanged, this, &WaveLabSourceBar::sync_position);
-  models::DocumentModel& model = workspace_.model();
-  connect(&model.compile_cycle(), &models::CompileCycle::timelineChanged, this, &WaveLabSourceBar::sync);
-  connect(&model.transport(), &models::Transport::positionChanged, this, &WaveLabSourceBar::sync_position);
+  connect(&document_.cycle, &models::CompileCycle::timelineChanged, this, &WaveLabSourceBar::sync);
+  connect(&document_.transport, &models::Transport::positionChanged, this, &WaveLabSourceBar::sync_position);
   sync();
 }
 
@@ -138,14 +137,13 @@ WaveLabSourceBar::~WaveLabSourceBar() = default;
 void WaveLabSourceBar::build_menu() {
   menu_->clear();
   models::LabSignal& signal = workspace_.signal();
-  models::DocumentModel& model = workspace_.model();
   const auto choose = [&signal](QAction* action, LabSource source) {
     connect(action, &QAction::triggered, &signal, [&signal, source] { signal.set_source(source); });
   };
 
   menu_->addSection(tr("Engine (live, while playing)"));
   choose(menu_->addAction(tr("Master")), LabSource::master());
-  if (const auto& timeline = model.compile_cycle().timeline()) {
+  if (const auto& timeline = document_.cycle.timeline()) {
     for (const auto& track : timeline->tracks)
       choose(menu_->addAction(tr("Track: %1").arg(qt_text(track.name))), LabSource::track(track.id));
     for (const auto& bus : timeline->buses)
@@ -155,7 +153,7 @@ void WaveLabSourceBar::build_menu() {
   menu_->addSection(tr("Rendered (offline render of the compiled program)"));
   choose(menu_->addAction(tr("Master")), LabSource::preview());
   // The stems by name, in byte order.
-  for (const auto& [name, audio] : model.preview_export().stems())
+  for (const auto& [name, audio] : document_.preview.stems())
     choose(menu_->addAction(tr("Stem: %1").arg(qt_text(name))), LabSource::stem(name));
 
   menu_->addSection(tr("File"));
@@ -210,7 +208,7 @@ void WaveLabSourceBar::sync_position() {
     position_->set_value_text(at);
     position_text_->set_full_text(at);
   } else {
-    position_text_->set_full_text(tr("at the playhead \u00B7 %1").arg(clock_text(workspace_.model().transport().position())));
+    position_text_->set_full_text(tr("at the playhead \u00B7 %1").arg(clock_text(document_.transport.position())));
   }
 }
 

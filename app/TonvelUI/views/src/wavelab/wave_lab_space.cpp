@@ -107,7 +107,9 @@ WaveLabSpace::WaveLabSpace(const WindowParts& parts, bool reduce_motion, QWidget
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   UiServices& ui = parts.ui;
-  bar_ = new WaveLabSourceBar(*workspace_, [this, &ui] {
+  models::DocumentModel& model = parts.model;
+  const WaveLabSourceBar::Document document{model.compile_cycle(), model.transport(), model.preview_export()};
+  bar_ = new WaveLabSourceBar(*workspace_, document, [this, &ui] {
     return ui.open_file(window(), tr("Import Audio File"), tr("Audio files (*.wav *.wave *.aif *.aiff *.aifc *.flac)"));
   });
   column->addWidget(bar_);

@@ -17,6 +17,7 @@
 #include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/envelope_lab_fixture.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/envelope_views.hpp"
@@ -47,7 +48,8 @@ struct EnvelopeViewRig {
   models::NotificationHub hub;
   views::testing::NoDialogs ui;
   views::testing::RecordedCommands commands;
-  WindowParts parts{w.model, w.undo, commands, settings, hub, ui};
+  models::testing::FakeWindowServices services;
+  WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services};
   models::WaveLabWorkspace workspace{w.model, settings, false};
   WaveLabToolParts tool_parts{workspace.signal(), workspace.refresh(), parts};
 

@@ -19,6 +19,7 @@
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
@@ -80,7 +81,8 @@ struct HarmonicRig {
   models::NotificationHub hub;
   NoDialogs ui;
   RecordedCommands commands;
-  WindowParts parts{w.model, w.undo, commands, settings, hub, ui};
+  models::testing::FakeWindowServices services;
+  WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services};
   models::WaveLabWorkspace workspace{w.model, settings, false};
   WaveLabToolParts tool_parts{workspace.signal(), workspace.refresh(), parts};
 
@@ -181,7 +183,8 @@ class HarmonicLabViewTest : public QObject {
       models::NotificationHub hub;
       NoDialogs ui;
       RecordedCommands commands;
-      const WindowParts parts{playing.model, playing.undo, commands, settings, hub, ui};
+      models::testing::FakeWindowServices services;
+      const WindowParts parts{playing.model, playing.undo, commands, settings, hub, ui, services};
       auto space = std::make_unique<WaveLabSpace>(parts, false);
       space->setAutoFillBackground(true);
       space->setPalette(tw::palette_for(ap));

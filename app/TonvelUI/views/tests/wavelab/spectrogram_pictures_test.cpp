@@ -22,6 +22,7 @@
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
@@ -70,7 +71,8 @@ class SpectrogramPicturesTest : public QObject {
     NoDialogs ui;
     RecordedCommands commands;
     models::UndoManager undo;
-    const WindowParts parts{w.model, undo, commands, settings, hub, ui};
+    models::testing::FakeWindowServices services;
+    const WindowParts parts{w.model, undo, commands, settings, hub, ui, services};
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "spectrogram-light.png"},
                                    std::pair{td::Appearance::dark, "spectrogram-dark.png"}}) {
       auto space = std::make_unique<WaveLabSpace>(parts, false);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <numbers>
 
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
@@ -61,11 +62,12 @@ struct PictureSpace {
   models::NotificationHub hub;
   NoDialogs ui;
   RecordedCommands commands;
+  models::testing::FakeWindowServices services;
   WindowParts parts;
   WaveLabSpace* space;
 
   PictureSpace(TestWindow& window, const char* tool, QWidget* parent)
-      : parts{window.model, window.undo, commands, settings, hub, ui} {
+      : parts{window.model, window.undo, commands, settings, hub, ui, services} {
     settings.set_value("waveLabTool", tool);
     settings.set_value("scopeStereo", true);
     settings.set_value("scopeSpanMs", 12);

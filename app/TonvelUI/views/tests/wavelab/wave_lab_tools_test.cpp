@@ -12,6 +12,7 @@
 #include <memory>
 #include <numbers>
 
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -51,7 +52,8 @@ struct LabRig {
   models::NotificationHub hub;
   NoDialogs ui;
   RecordedCommands commands;
-  WindowParts parts{w.model, w.undo, commands, settings, hub, ui};
+  models::testing::FakeWindowServices services;
+  WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services};
   models::WaveLabWorkspace workspace{w.model, settings, false};
   WaveLabToolParts tool_parts{workspace.signal(), workspace.refresh(), parts};
 

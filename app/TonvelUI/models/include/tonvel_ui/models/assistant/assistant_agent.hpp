@@ -39,16 +39,16 @@
 
 namespace tonvel_ui::models {
 
+class WindowServices;
+
 class AssistantAgent final : public QObject {
   Q_OBJECT
 
  public:
   struct Services {
-    // The agent's own compiler session; none opens one over the library.
-    std::unique_ptr<CompilerPort> compiler = nullptr;
-    // Where render_preview makes its scratch folders; none: the system's
-    // temporary folder.
-    std::optional<std::filesystem::path> temporary_folder = std::nullopt;
+    // The agent's own compiler session (asked for once), and where
+    // render_preview makes its scratch folders.
+    WindowServices& window;
     // The instrument engines and effects; none: the library's registry.
     std::function<const tonvel_bridge::TonvelRegistry&()> registry = nullptr;
     // The date of journal rows; none: the system clock.
@@ -59,9 +59,6 @@ class AssistantAgent final : public QObject {
   // language that every request carries after the fixed system prompt.
   AssistantAgent(AssistantWorkspace* workspace, std::string_view knowledge, Services services,
                  QObject* parent = nullptr);
-  // Over the library: its compiler session, its registry, the system's
-  // temporary folder and clock.
-  AssistantAgent(AssistantWorkspace* workspace, std::string_view knowledge, QObject* parent = nullptr);
   ~AssistantAgent() override;
 
   const std::vector<core::AssistantMessage>& messages() const { return transcript_.messages; }

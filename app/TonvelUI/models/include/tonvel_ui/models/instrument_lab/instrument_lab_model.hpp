@@ -7,9 +7,10 @@
 // short pause in a probe composition on the lab's own compiler session,
 // rendered into a private scratch folder and analysed on the executor.
 //
-// The lab also plays the draft live on the application's one engine,
-// borrowing it from the document and giving it back when the lab goes, and
-// moves definitions between the lab, instrument files and the document.
+// The lab also plays the draft live on the application's one engine, which
+// its live session borrows from the window's transport through the engine's
+// lender and gives back when the lab goes, and moves definitions between
+// the lab, instrument files and the document.
 // Main thread only.
 
 #include <QObject>
@@ -41,6 +42,7 @@ class Executor;
 class SettingsStore;
 class LiveSession;
 class ScratchFolder;
+class WindowServices;
 
 class InstrumentLabModel final : public QObject {
   Q_OBJECT
@@ -54,13 +56,11 @@ class InstrumentLabModel final : public QObject {
     Scheduler& scheduler;
     // Where the test note is analysed.
     Executor& executor;
-    // A compiler session of the lab's own; none opens the library's.
-    std::function<std::unique_ptr<CompilerPort>()> new_compiler = nullptr;
+    // The lab's compiler sessions, and where its scratch folder goes.
+    WindowServices& window;
     // Decodes the rendered test note (on the executor); none uses the
     // library's decoder.
     AudioDecoder decode = nullptr;
-    // Where the scratch folder goes; empty is the system's temporary folder.
-    std::filesystem::path temp_root = {};
   };
 
   explicit InstrumentLabModel(Services services, QObject* parent = nullptr);
@@ -141,7 +141,8 @@ class InstrumentLabModel final : public QObject {
 
   // Live notes by pitch; 0 for a note requested and not started yet.
   const std::map<std::int64_t, std::uint64_t>& sounding() const { return sounding_; }
-  bool took_engine() const { return took_engine_; }
+  // Whether the draft's program holds the engine.
+  bool took_engine() const;
 
  signals:
   void draftsChanged();
@@ -192,7 +193,7 @@ class InstrumentLabModel final : public QObject {
   SettingsStore& settings_;
   Scheduler& scheduler_;
   Executor& executor_;
-  std::function<std::unique_ptr<CompilerPort>()> new_compiler_;
+  WindowServices& window_;
   AudioDecoder decode_;
 
   std::vector<core::InstrumentDraft> drafts_;
@@ -215,8 +216,8 @@ class InstrumentLabModel final : public QObject {
   // Bumped by every change and every refresh's start: a refresh whose
   // generation moved on drops what it brings.
   std::uint64_t generation_ = 0;
+  // The draft last loaded live.
   std::optional<std::string> live_source_;
-  bool took_engine_ = false;
   std::map<std::int64_t, std::uint64_t> sounding_;
   std::unique_ptr<ScratchFolder> scratch_;
   // The scales under way by a key of their own; each ends with the lab.

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <deque>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,7 +22,6 @@
 #include <string>
 
 #include "tonvel_bridge/decoded_audio.hpp"
-#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_ui/core/manual/doc_code_tag.hpp"
 #include "tonvel_ui/core/manual/doc_run_result.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
@@ -29,6 +29,7 @@
 #include "tonvel_ui/models/scratch_folder.hpp"
 #include "tonvel_ui/models/scheduler.hpp"
 #include "tonvel_ui/models/sound_player.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 
 namespace tonvel_ui::models {
 
@@ -39,21 +40,17 @@ class DocRunner final : public QObject {
   // How often the progress of a playing sound is read.
   static constexpr double kProgressTick = 0.05;
 
-  // Opens a written example as a document; gives the error text when it
-  // cannot.
-  using Opener = std::function<std::optional<std::string>(const std::filesystem::path&)>;
   // Shows a failure in a modal alert.
   using Alert = std::function<void(const std::string&)>;
 
   struct Services {
-    std::unique_ptr<CompilerPort> compiler;  // the runner's own session
+    // The runner's own compiler session, the output it plays on, where its
+    // scratch folder is made ("tonvel-docs-<UUID>" inside it), and the
+    // opener of written examples.
+    WindowServices& window;
     AudioPort& audio;
     Scheduler& scheduler;
-    tonvel_bridge::SoundOutput& output;
-    Opener open_document;
     Alert alert;
-    // Where the scratch folder is made ("tonvel-docs-<UUID>" inside it).
-    std::filesystem::path temporary_folder;
   };
 
   explicit DocRunner(Services services, QObject* parent = nullptr);
@@ -105,12 +102,14 @@ class DocRunner final : public QObject {
   void compile_block(int block, const core::DocCodeTag& tag, const std::string& text, std::function<void()> done);
   void render_block(int block);
   void finish_render(int block, const CompilerPort::RenderAnswer& answer);
-  void play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
+  // Why it does not play, when it does not.
+  std::expected<void, std::string> play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
   void tick();
   void set_progress(double progress);
   void set_playing(std::optional<int> block);
 
   Services services_;
+  std::unique_ptr<CompilerPort> compiler_;
   std::map<int, core::DocRunResult> results_;
   std::map<int, std::shared_ptr<tonvel_bridge::DecodedAudio>> rendered_;
   std::map<int, std::string> render_info_;

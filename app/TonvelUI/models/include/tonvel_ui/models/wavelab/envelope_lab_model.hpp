@@ -28,14 +28,29 @@
 
 namespace tonvel_ui::models {
 
-class DocumentModel;
+class CompileCycle;
+class CompilerPort;
+class Executor;
+class PreviewExport;
 
 class EnvelopeLabModel final : public QObject {
   Q_OBJECT
 
  public:
+  // The parts of the window's document the lab uses.
+  struct Parts {
+    // The compiled timeline, whose tracks and notes are picked.
+    const CompileCycle& cycle;
+    // The stems of the last preview render, which the notes are cut from.
+    const PreviewExport& preview;
+    // The document's session, which exports the compiled program.
+    CompilerPort& compiler;
+    // Where the envelope is measured.
+    Executor& executor;
+  };
+
   // Measures the first note of the first track with notes at once.
-  explicit EnvelopeLabModel(DocumentModel& model, const core::LabRegistry& registry = core::LabRegistry::shared(),
+  explicit EnvelopeLabModel(Parts parts, const core::LabRegistry& registry = core::LabRegistry::shared(),
                             QObject* parent = nullptr);
   ~EnvelopeLabModel() override;
 
@@ -69,7 +84,7 @@ class EnvelopeLabModel final : public QObject {
   void measured(const std::string& key, std::optional<tonvel_bridge::EnvelopeMeasurement> result,
                 std::string track_name, std::string track_model);
 
-  DocumentModel& model_;
+  Parts parts_;
   const core::LabRegistry& registry_;
   std::optional<std::int64_t> track_id_;
   std::int64_t note_index_ = 0;

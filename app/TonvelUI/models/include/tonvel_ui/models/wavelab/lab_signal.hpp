@@ -11,7 +11,7 @@
 // assignment of the source, and again by a window when anything that decides
 // what the engine records has changed since the tap was last sent: the
 // source, the engine itself (the host rebuilds it for another device rate),
-// the window holding it, or the program loaded into it. A steady refresh
+// the holder it is lent to, or the program loaded into it. A steady refresh
 // sends nothing to the engine.
 //
 // Main thread only. One signal lives as long as the workspace that made it.
@@ -36,6 +36,7 @@ namespace tonvel_ui::models {
 
 class DocumentModel;
 class EngineHandle;
+class EngineHolder;
 
 class LabSignal final : public QObject, public core::LabSignalPort {
   Q_OBJECT
@@ -47,8 +48,6 @@ class LabSignal final : public QObject, public core::LabSignalPort {
   // Starts on the master with nothing imported or held; sends nothing.
   explicit LabSignal(DocumentModel& model, QObject* parent = nullptr);
   ~LabSignal() override;
-
-  DocumentModel& model() const { return model_; }
 
   const core::LabSource& source() const { return source_; }
   // Every assignment, of the current source too, points the tap at it;
@@ -95,7 +94,8 @@ class LabSignal final : public QObject, public core::LabSignalPort {
   // strip number is never sent).
   void apply_tap();
 
-  // Whether the engine plays this very window's program.
+  // Whether the engine plays this very window's program: its transport
+  // holds it.
   bool in_engine() const;
 
  signals:
@@ -112,7 +112,7 @@ class LabSignal final : public QObject, public core::LabSignalPort {
     core::LabSource source;
     std::weak_ptr<tonvel_bridge::TonvelEngineHandle> handle;
     const EngineHandle* engine = nullptr;
-    const DocumentModel* owner = nullptr;
+    const EngineHolder* holder = nullptr;
     std::int64_t loaded_revision = -1;
   };
   bool tap_key_current(const TapKey& key) const;

@@ -30,15 +30,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
-namespace tonvel_bridge {
-class SoundOutput;
-}
 namespace tonvel_design::widgets {
 class StatusBadge;
 }
 namespace tonvel_ui::models {
 class AssistantProvider;
 class SoundPlayer;
+class WindowServices;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -73,18 +71,15 @@ class ComposeView : public QWidget {
     // The window's model: its audio service and clock, its main source,
     // its sources with their undo, and the workspace it shows.
     models::DocumentModel& model;
+    // The composer's compiler sessions and scratch folder, the output a
+    // piece's render plays on, and the opener of saved pieces.
+    models::WindowServices& window;
     UiServices& ui;
     ComposeProvider provider;
-    // How the view's own composer model compiles, renders and decodes.
-    models::ComposerModel::Services composer;
     // The description of the language sent with every composition, and the
     // files of it this build lacks.
     std::string knowledge;
     std::vector<std::string> missing_knowledge;
-    // Plays a piece's render.
-    std::unique_ptr<tonvel_bridge::SoundOutput> output;
-    // Opens a saved piece as a document; the reason when it cannot.
-    std::function<std::optional<std::string>(const std::filesystem::path&)> open_document;
     // Where Open saves the pieces.
     std::filesystem::path compositions_folder;
   };

@@ -31,15 +31,12 @@ class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
 
-namespace tonvel_bridge {
-class SoundOutput;
-}
 namespace tonvel_ui::models {
 class AudioPort;
-class CompilerPort;
 class Executor;
 class Scheduler;
 class SettingsStore;
+class WindowServices;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -65,13 +62,11 @@ class DocumentationSpace : public QWidget {
     // The manual folder; none (or a folder without a manual) shows the
     // empty state.
     std::optional<std::filesystem::path> manual_root;
-    // A compiler session of each chapter's own.
-    std::function<std::unique_ptr<models::CompilerPort>()> compiler;
-    std::unique_ptr<tonvel_bridge::SoundOutput> output;
-    // Opens a written example as a document.
-    models::DocRunner::Opener open_document;
-    // Where the examples' scratch folders go and where Open writes.
-    std::filesystem::path temporary_folder;
+    // A compiler session of each chapter's own, the output Listen plays
+    // on, where the examples' scratch folders go, and the opener of the
+    // examples Open writes.
+    models::WindowServices& window;
+    // Where Open writes.
     std::filesystem::path open_folder;
   };
 

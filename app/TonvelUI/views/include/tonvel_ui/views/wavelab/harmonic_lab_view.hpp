@@ -20,8 +20,10 @@ class Readout;
 }  // namespace tonvel_design::widgets
 
 namespace tonvel_ui::models {
+class Executor;
 class LabSignal;
-}
+class Scheduler;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -33,8 +35,9 @@ class HarmonicLabView : public QWidget {
   Q_OBJECT
 
  public:
-  // Measures on the signal's window clock and background executor.
-  explicit HarmonicLabView(models::LabSignal& signal, QWidget* parent = nullptr);
+  // Measures the signal on the window's clock and background executor.
+  HarmonicLabView(models::LabSignal& signal, models::Scheduler& scheduler, models::Executor& executor,
+                  QWidget* parent = nullptr);
   ~HarmonicLabView() override;
 
   models::HarmonicLabModel& lab() { return lab_; }

@@ -17,6 +17,7 @@ class EmptyState;
 class Readout;
 }  // namespace tonvel_design::widgets
 namespace tonvel_ui::models {
+class AudioPort;
 class LabSignal;
 class LoudnessHistoryModel;
 class Scheduler;
@@ -32,8 +33,10 @@ class LoudnessHistoryView : public QWidget {
  public:
   static constexpr int kPanelWidth = 220;
 
-  // Polls on `scheduler` for as long as the view lives.
-  LoudnessHistoryView(models::LabSignal& signal, models::Scheduler& scheduler, QWidget* parent = nullptr);
+  // Polls the statistics of `audio`'s engine on `scheduler` for as long as
+  // the view lives.
+  LoudnessHistoryView(models::LabSignal& signal, models::AudioPort& audio, models::Scheduler& scheduler,
+                      QWidget* parent = nullptr);
   ~LoudnessHistoryView() override;
 
   models::LoudnessHistoryModel& model() const { return *model_; }

@@ -2,7 +2,8 @@
 // The wave lab's spatial lab: the runtime's pan law with a marker for each
 // track of the last compile, beside a list of every track's pan and the
 // left and right gains it gets. It measures the compiled timeline, not the
-// live signal, and follows each compile and each change of a track colour.
+// live signal, and follows each compile and each change of a track colour:
+// it takes the compile cycle, the project and the studio's edits.
 
 #include <QWidget>
 #include <vector>
@@ -17,8 +18,10 @@ class EmptyState;
 class Readout;
 }  // namespace tonvel_design::widgets
 namespace tonvel_ui::models {
-class LabSignal;
-}
+class CompileCycle;
+class DocumentProject;
+class StudioEdits;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -30,7 +33,8 @@ class SpatialLabView : public QWidget {
  public:
   static constexpr int kPanelWidth = 290;
 
-  explicit SpatialLabView(models::LabSignal& signal, QWidget* parent = nullptr);
+  SpatialLabView(const models::CompileCycle& cycle, const models::DocumentProject& project,
+                 const models::StudioEdits& studio, QWidget* parent = nullptr);
   ~SpatialLabView() override;
 
   // Reads the timeline and the track colours again.
@@ -44,7 +48,8 @@ class SpatialLabView : public QWidget {
   const std::vector<core::SpatialTrack>& tracks() const { return tracks_; }
 
  private:
-  models::LabSignal& signal_;
+  const models::CompileCycle& cycle_;
+  const models::StudioEdits& studio_;
   std::vector<core::SpatialTrack> tracks_;
   QStackedWidget* stack_;
   QWidget* body_;

@@ -4,7 +4,7 @@
 // so it offers what exists then), where an offline source is read (the
 // file's slider or the playhead) and Hold; then the refresh rate of the
 // live displays. It keeps no state: everything comes from the workspace,
-// the signal and the document.
+// the signal and the document's parts it is given.
 
 #include <QWidget>
 #include <filesystem>
@@ -17,8 +17,11 @@ class QMenu;
 class QToolButton;
 
 namespace tonvel_ui::models {
+class CompileCycle;
+class PreviewExport;
+class Transport;
 class WaveLabWorkspace;
-}
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -35,7 +38,17 @@ class WaveLabSourceBar : public QWidget {
   // Asks for one audio file to import; none when cancelled.
   using OpenFile = std::function<std::optional<std::filesystem::path>()>;
 
-  WaveLabSourceBar(models::WaveLabWorkspace& workspace, OpenFile open_file, QWidget* parent = nullptr);
+  // What the menu offers and where the playhead is.
+  struct Document {
+    // The compiled tracks and buses.
+    const models::CompileCycle& cycle;
+    const models::Transport& transport;
+    // The rendered stems.
+    const models::PreviewExport& preview;
+  };
+
+  WaveLabSourceBar(models::WaveLabWorkspace& workspace, Document document, OpenFile open_file,
+                   QWidget* parent = nullptr);
   ~WaveLabSourceBar() override;
 
   // The File menu's import: the chosen file goes to the signal; a cancel
@@ -61,6 +74,7 @@ class WaveLabSourceBar : public QWidget {
   void sync_icons();
 
   models::WaveLabWorkspace& workspace_;
+  Document document_;
   OpenFile open_file_;
   QLabel* icon_;
   TokenLabel* title_;
