@@ -28,6 +28,7 @@
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/studio/mixer_panel_controller.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
+#include "tonvel_ui/views/workspace_commands.hpp"
 #include "zuph/document_controller.hpp"
 
 namespace zuph {
@@ -86,6 +87,7 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
   setCentralWidget(root_.get());
   build_menus();
 
+  connect(&model, &tonvel_ui::models::DocumentModel::spaceChanged, this, &DocumentWindow::assign_keys);
   connect(&model.transport(), &tonvel_ui::models::Transport::isPlayingChanged, this,
           &DocumentWindow::refresh_commands);
   connect(&model.compile_cycle(), &tonvel_ui::models::CompileCycle::liveReloadChanged, this,
@@ -97,6 +99,7 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
           &DocumentWindow::refresh_title);
   connect(&model.compile_cycle(), &tonvel_ui::models::CompileCycle::timelineChanged, this,
           &DocumentWindow::refresh_title);
+  assign_keys();
   refresh_commands();
   refresh_title();
 }
@@ -137,18 +140,15 @@ void DocumentWindow::build_menus() {
     QMenu* items = bar->addMenu(tr(tonvel_ui::core::menu_title(menu).data()));
     for (const CommandRow& row : tonvel_ui::core::command_table()) {
       if (row.menu != menu) continue;
-      auto* action = new QAction(tr(row.title.data()), this);
-      action->setObjectName(QStringLiteral("command-") + qt_text(row.id));
-      if (!row.shortcut.empty()) action->setShortcut(QKeySequence(qt_text(row.shortcut), QKeySequence::PortableText));
+      QAction* action = add_command_action(row);
       action->setCheckable(row.check != tonvel_ui::core::Check::none);
-      const CommandRow* command = &row;
-      connect(action, &QAction::triggered, this, [this, command] { run(*command); });
       items->addAction(action);
-      // Shortcuts work wherever the focus is in the window, menus closed.
-      addAction(action);
       if (row.separator_after) items->addSeparator();
-      actions_[row.id] = action;
     }
+  }
+  // The workspaces' own keys: in no menu, live while their workspace shows.
+  for (const CommandRow& row : tonvel_ui::core::command_table()) {
+    if (row.workspace) add_command_action(row);
   }
   // The shipped examples, after the commands' menus.
   const ExampleShelf& shelf = controller_.examples();
@@ -161,6 +161,37 @@ void DocumentWindow::build_menus() {
   };
   bar->addMenu(new tonvel_ui::views::ExamplesMenu(shelf.examples, shelf.folder, shelf.copies, std::move(services), bar));
   setMenuBar(bar);
+}
+
+QAction* DocumentWindow::add_command_action(const CommandRow& row) {
+  auto* action = new QAction(tr(row.title.data()), this);
+  action->setObjectName(QStringLiteral("command-") + qt_text(row.id));
+  const CommandRow* command = &row;
+  connect(action, &QAction::triggered, this, [this, command] { run(*command); });
+  // Shortcuts work wherever the focus is in the window, menus closed.
+  addAction(action);
+  actions_[row.id] = action;
+  return action;
+}
+
+void DocumentWindow::assign_keys() {
+  // Each key goes to the one row that holds it in the workspace shown: two
+  // live shortcuts with one sequence would both stay silent.
+  const tonvel_ui::core::Space shown = model_->space();
+  for (const CommandRow& row : tonvel_ui::core::command_table()) {
+    QAction* a = action(row.id);
+    if (!a || row.shortcut.empty()) continue;
+    a->setShortcut(tonvel_ui::core::key_live(row, shown) ? QKeySequence(qt_text(row.shortcut), QKeySequence::PortableText)
+                                                         : QKeySequence());
+  }
+}
+
+void DocumentWindow::run_in_workspace(const CommandRow& row) {
+  // The view of the row's workspace performs it while it shows; when it
+  // declines, or shows no more, the window's row with the key runs.
+  auto* view = dynamic_cast<tonvel_ui::views::WorkspaceCommands*>(root_->workspace());
+  if (row.workspace == model_->space() && view && view->run_workspace_command(row)) return;
+  if (const CommandRow* shadowed = tonvel_ui::core::shadowed_row(row)) run(*shadowed);
 }
 
 tonvel_ui::core::CommandContext DocumentWindow::command_context() const {
@@ -301,6 +332,15 @@ void DocumentWindow::run(const CommandRow& row) {
     case Command::discardNoteEdits:
       model.studio_edits().remove_note_overrides(std::nullopt);
       break;
+    case Command::manualBack:
+    case Command::manualForward:
+    case Command::previousChapter:
+    case Command::nextChapter:
+    case Command::searchManual:
+    case Command::compose:
+    case Command::stopReply:
+      run_in_workspace(row);
+      return;
   }
   refresh_commands();
 }

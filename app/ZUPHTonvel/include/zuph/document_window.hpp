@@ -6,9 +6,12 @@
 // temporary folder, and itself as the opener of documents, through the
 // document controller); it is the runner of the command table, whose one switch
 // performs every command for the menu bar (built from the table), the
-// command palette, the toolbar and the workspaces alike. Its commands act
-// on its own model; titles, check marks and enabled states follow the
-// model's signals, since shortcuts fire without the menus ever opening.
+// command palette, the toolbar and the workspaces alike. A workspace's own
+// keys, which the window gives their rows while that workspace shows, it
+// hands to the workspace's view, and runs the window's row of the key when
+// the view declines. Its commands act on its own model; titles, check marks
+// and enabled states follow the model's signals, since shortcuts fire
+// without the menus ever opening.
 // Closing it with unsaved changes asks Save, Don't Save or Cancel; a failed
 // save keeps the window open and says why.
 
@@ -68,7 +71,7 @@ class DocumentWindow : public QMainWindow,
   tonvel_ui::models::DocumentModel& model() { return *model_; }
   tonvel_ui::models::UndoManager& undo_manager() { return undo_; }
   const std::optional<std::filesystem::path>& file() const { return file_; }
-  // The menu item of a command row.
+  // The action of a command row: its menu item, or a workspace's key.
   QAction* action(std::string_view command_id) const;
 
   // Runs a command: the menu items, the palette's entries, the toolbar's
@@ -94,6 +97,13 @@ class DocumentWindow : public QMainWindow,
   std::expected<void, std::string> open_document(const std::filesystem::path& path) override;
 
   void build_menus();
+  // The action of a row, in the window (so that its key works with the
+  // menus closed), named "command-" and the row's id.
+  QAction* add_command_action(const tonvel_ui::core::CommandRow& row);
+  // Gives each key to the row that holds it in the workspace shown.
+  void assign_keys();
+  // A workspace's row: its view's, or the window's row whose key it took.
+  void run_in_workspace(const tonvel_ui::core::CommandRow& row);
   void refresh_commands();
   void refresh_title();
   bool save_to(const std::filesystem::path& path);

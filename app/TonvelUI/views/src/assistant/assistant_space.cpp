@@ -1,7 +1,7 @@
 #include "tonvel_ui/views/assistant/assistant_space.hpp"
 
-#include <QApplication>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -28,6 +28,7 @@
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/assistant/language_knowledge.hpp"
 #include "tonvel_ui/core/assistant/message_text.hpp"
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/assistant/assistant_keychain.hpp"
@@ -43,6 +44,7 @@
 #include "tonvel_ui/views/assistant/proposal_card.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/toolbar_button.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 
 namespace tonvel_ui::views {
@@ -64,16 +66,6 @@ QString provider_line(const models::ProviderSettings& provider) {
   QString line = space_kind_title(provider.kind) + QStringLiteral(" \u00B7 ");
   line += provider.model.empty() ? space_tr("no model chosen") : qt_text(provider.model);
   return line;
-}
-
-// The chat's Stop, which the transport's Stop shares while it is shown.
-const QKeySequence& stop_keys() {
-  static const QKeySequence keys(Qt::CTRL | Qt::Key_Period);
-  return keys;
-}
-
-bool is_stop_key(const QKeyEvent& key) {
-  return QKeySequence(key.keyCombination()) == stop_keys();
 }
 
 // A scroll area whose bar shows only when its content is taller than it.
@@ -226,8 +218,6 @@ AssistantSpace::AssistantSpace(const WindowParts& parts, QWidget* parent)
 
   connect(settings_, &models::AssistantSettings::changed, this, &AssistantSpace::update_all);
   connect(settings_, &models::AssistantSettings::providerChanged, this, &AssistantSpace::refresh_key);
-  // The chat's Stop takes Ctrl+. from the window's own Stop while it shows.
-  qApp->installEventFilter(this);
   update_all();
 }
 
@@ -420,7 +410,7 @@ QWidget* AssistantSpace::make_chat_panel() {
   send_ = new QPushButton(space_tr("Send"), panel);
   send_->setEnabled(false);
   stop_ = new QPushButton(space_tr("Stop"), panel);
-  stop_->setToolTip(space_tr("Stop (%1)").arg(stop_keys().toString(QKeySequence::NativeText)));
+  stop_->setToolTip(space_tr("Stop (%1)").arg(shortcut_text(core::command_row(core::Command::stopReply))));
   stop_->setVisible(false);
   input_row->addWidget(send_, 0, Qt::AlignBottom);
   input_row->addWidget(stop_, 0, Qt::AlignBottom);
@@ -706,11 +696,9 @@ void AssistantSpace::open_settings() {
 }
 
 bool AssistantSpace::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+  if (watched == input_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == input_ && type == QEvent::KeyPress &&
-        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       if (key->modifiers() & Qt::ShiftModifier) {
         input_->textCursor().insertText(QStringLiteral("\n"));
       } else {
@@ -718,18 +706,21 @@ bool AssistantSpace::eventFilter(QObject* watched, QEvent* event) {
       }
       return true;
     }
-    // The chat's Stop, while shown in this window, wins over the window's
-    // own Stop: the override keeps the shortcut from firing.
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (is_stop_key(*key) && stop_->isVisible() && target && target->window() == window()) {
-      if (type == QEvent::ShortcutOverride) {
-        key->accept();
-        if (agent_) agent_->cancel();
-      }
-      return true;
-    }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool AssistantSpace::run_workspace_command(const core::CommandRow& row) {
+  // The compose panel has the Compose key while it is the panel shown.
+  if (compose_ && panels_->currentWidget() == compose_) {
+    auto* compose = qobject_cast<ComposeView*>(compose_);
+    return compose && compose->run_workspace_command(row);
+  }
+  if (row.command == core::Command::stopReply && stop_->isVisibleTo(this)) {
+    stop_->click();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace tonvel_ui::views

@@ -1,6 +1,5 @@
 #include "tonvel_ui/views/assistant/compose_view.hpp"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,6 +18,7 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/assistant/language_knowledge.hpp"
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
@@ -43,9 +43,6 @@ namespace {
 
 QString compose_tr(const char* text) { return QCoreApplication::translate("ComposeView", text); }
 
-// Compose takes the window's Play/Pause key while the button is shown.
-constexpr const char* kComposeKeys = "Ctrl+Return";
-constexpr const char* kPlayCommand = "command-play";
 // The render plays to its end; the state ends a little after it.
 constexpr double kListenTail = 0.1;
 constexpr int kFormWidth = 820;
@@ -91,7 +88,6 @@ ComposeView::ComposeView(Services services, QWidget* parent)
 }
 
 ComposeView::~ComposeView() {
-  give_back_compose_keys();
   listen_end_.reset();
   player_.reset();
 }
@@ -165,7 +161,6 @@ void ComposeView::build() {
   row->addWidget(stop_);
   compose_ = new QPushButton(compose_tr("Compose"), compose_row);
   compose_->setObjectName(QStringLiteral("compose-button"));
-  compose_->setShortcut(QKeySequence(QString::fromLatin1(kComposeKeys), QKeySequence::PortableText));
   connect(compose_, &QPushButton::clicked, this, [this] { start(); });
   row->addWidget(compose_);
   working_ = new tw::StatusBadge(QString(), td::color(td::ColorToken::textSecondary, tw::appearance_of(*this)), true,
@@ -235,7 +230,6 @@ void ComposeView::refresh() {
     failure_->setAccessibleName(qt_text(phase.text));
   }
   if (result_) result_->setVisible(!working);
-  refresh_compose_keys();
 }
 
 void ComposeView::refresh_result() {
@@ -448,16 +442,6 @@ void ComposeView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void ComposeView::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  refresh_compose_keys();
-}
-
-void ComposeView::hideEvent(QHideEvent* event) {
-  give_back_compose_keys();
-  QWidget::hideEvent(event);
-}
-
 void ComposeView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) {
     working_->set_color(
@@ -466,27 +450,14 @@ void ComposeView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void ComposeView::refresh_compose_keys() {
-  // Two live shortcuts with one sequence would both stay silent: while
-  // Compose is shown and enabled it takes the window's Play/Pause key, and
-  // gives it back when it is hidden, disabled or gone.
-  const bool take = isVisible() && compose_->isVisibleTo(this) && compose_->isEnabled();
-  if (!take) {
-    give_back_compose_keys();
-    return;
-  }
-  if (lifted_ || !window()) return;
-  auto* play = window()->findChild<QAction*>(QString::fromLatin1(kPlayCommand));
-  const QKeySequence keys(QString::fromLatin1(kComposeKeys), QKeySequence::PortableText);
-  if (!play || play->shortcut() != keys) return;
-  lifted_ = play;
-  play->setShortcut(QKeySequence());
-}
-
-void ComposeView::give_back_compose_keys() {
-  if (!lifted_) return;
-  lifted_->setShortcut(QKeySequence(QString::fromLatin1(kComposeKeys), QKeySequence::PortableText));
-  lifted_ = nullptr;
+bool ComposeView::run_workspace_command(const core::CommandRow& row) {
+  if (row.command != core::Command::compose) return false;
+  // Hidden while composing, disabled without a prompt: then the key is
+  // Play/Pause's.
+  if (!isVisible() || !compose_->isVisibleTo(this) || !compose_->isEnabled()) return false;
+  // Pressed for a moment, as a button's own key presses it, then composes.
+  compose_->animateClick();
+  return true;
 }
 
 QWidget* make_compose_view(const WindowParts& parts, QWidget* parent, ComposeProvider provider) {

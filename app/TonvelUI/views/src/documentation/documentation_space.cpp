@@ -1,11 +1,9 @@
 #include "tonvel_ui/views/documentation/documentation_space.hpp"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,11 +14,15 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/code/code_space_texts.hpp"
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
 #include "tonvel_ui/models/executor.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
@@ -42,10 +44,6 @@ QString docs_tr(const char* text) { return QCoreApplication::translate("Document
 
 constexpr int kChapterRole = Qt::UserRole + 1;
 constexpr int kAnchorRole = Qt::UserRole + 2;
-
-// The keys of the toolbar and the window's command they would clash with.
-constexpr const char* kSearchKeys = "Ctrl+Shift+F";
-constexpr const char* kFindCommand = "command-find";
 
 // A one-pixel line in the hairline colour.
 class DocsDivider final : public QWidget {
@@ -86,12 +84,12 @@ class DocsWell final : public QWidget {
   }
 };
 
-QToolButton* docs_button(std::string_view symbol, const QString& name, const char* keys, QWidget* parent) {
+// A toolbar button whose key is the workspace's row of `command`: the window
+// holds the key while the workspace shows and hands the command back here.
+QToolButton* docs_button(std::string_view symbol, const QString& name, core::Command command, QWidget* parent) {
   auto* b = new ToolbarButton(symbol, parent);
-  const QKeySequence sequence(QString::fromLatin1(keys), QKeySequence::PortableText);
-  b->setShortcut(sequence);
   b->setAccessibleName(name);
-  b->setToolTip(name + QStringLiteral(" (") + sequence.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+  b->setToolTip(shortcut_help(name, core::command_row(command)));
   return b;
 }
 
@@ -104,7 +102,6 @@ DocumentationSpace::DocumentationSpace(Services services, QWidget* parent)
 
 DocumentationSpace::~DocumentationSpace() {
   inbox_.close();
-  lift_window_keys(false);
   // The chapter's runner stops and cleans up before the services go.
   delete chapter_;
   chapter_ = nullptr;
@@ -225,11 +222,11 @@ void DocumentationSpace::build_content(QWidget* content) {
   auto* row = new QHBoxLayout(toolbar_);
   row->setContentsMargins(10, 0, 10, 0);
   row->setSpacing(4);
-  back_ = docs_button("chevron.left", docs_tr("Back"), "Ctrl+[", toolbar_);
-  forward_ = docs_button("chevron.right", docs_tr("Forward"), "Ctrl+]", toolbar_);
-  previous_ = docs_button("arrow.up", docs_tr("Previous chapter"), "Ctrl+Alt+Up", toolbar_);
-  next_ = docs_button("arrow.down", docs_tr("Next chapter"), "Ctrl+Alt+Down", toolbar_);
-  find_ = docs_button("magnifyingglass", docs_tr("Search the manual"), kSearchKeys, toolbar_);
+  back_ = docs_button("chevron.left", docs_tr("Back"), core::Command::manualBack, toolbar_);
+  forward_ = docs_button("chevron.right", docs_tr("Forward"), core::Command::manualForward, toolbar_);
+  previous_ = docs_button("arrow.up", docs_tr("Previous chapter"), core::Command::previousChapter, toolbar_);
+  next_ = docs_button("arrow.down", docs_tr("Next chapter"), core::Command::nextChapter, toolbar_);
+  find_ = docs_button("magnifyingglass", docs_tr("Search the manual"), core::Command::searchManual, toolbar_);
   row->addWidget(back_);
   row->addWidget(forward_);
   row->addWidget(new DocsDivider(toolbar_, true));
@@ -257,31 +254,24 @@ void DocumentationSpace::build_content(QWidget* content) {
 
 void DocumentationSpace::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  lift_window_keys(true);
   load();
 }
 
-void DocumentationSpace::hideEvent(QHideEvent* event) {
-  lift_window_keys(false);
-  QWidget::hideEvent(event);
-}
-
-void DocumentationSpace::lift_window_keys(bool lift) {
-  // While the workspace shows, its search button owns the keys the window's
-  // "Find in Project…" also has: two live shortcuts with one sequence would
-  // both stay silent.
-  if (!lift) {
-    if (lifted_) lifted_->setShortcut(QKeySequence(lifted_keys_, QKeySequence::PortableText));
-    lifted_ = nullptr;
-    return;
-  }
-  if (lifted_ || !window()) return;
-  QAction* find = window()->findChild<QAction*>(QString::fromLatin1(kFindCommand));
-  const QKeySequence keys(QString::fromLatin1(kSearchKeys), QKeySequence::PortableText);
-  if (!find || find->shortcut() != keys) return;
-  lifted_ = find;
-  lifted_keys_ = keys.toString(QKeySequence::PortableText);
-  find->setShortcut(QKeySequence());
+bool DocumentationSpace::run_workspace_command(const core::CommandRow& row) {
+  const std::pair<core::Command, QToolButton*> buttons[] = {
+      {core::Command::manualBack, back_},          {core::Command::manualForward, forward_},
+      {core::Command::previousChapter, previous_}, {core::Command::nextChapter, next_},
+      {core::Command::searchManual, find_},
+  };
+  const auto it = std::find_if(std::begin(buttons), std::end(buttons),
+                               [&row](const auto& entry) { return entry.first == row.command; });
+  // A key does what its button does, and only while the button can: without
+  // the manual (the toolbar hidden) the search key is the window's "Find in
+  // Project…" again.
+  if (it == std::end(buttons) || !it->second->isVisibleTo(this) || !it->second->isEnabled()) return false;
+  // Pressed for a moment, as a button's own key presses it, then acts.
+  it->second->animateClick();
+  return true;
 }
 
 void DocumentationSpace::load() {

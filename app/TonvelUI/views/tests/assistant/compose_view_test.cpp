@@ -2,15 +2,12 @@
 // faked dialogs, clipboard and window services, settings, the hub),
 // answered by a scripted
 // provider and composed on the library's own sessions: its phases and
-// examples, Ctrl+Return against the window's Play/Pause, the piece's actions
+// examples, the Compose key the window hands it, the piece's actions
 // (Open, Return, Replace with its one undo step, Copy), Listen with its
 // level and its end, and what a piece shows.
 
-#include <QAction>
-#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
@@ -21,6 +18,7 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
@@ -229,41 +227,36 @@ class ComposeViewTest : public QObject {
     QVERIFY(rig.provider->requests.empty());
   }
 
-  void ctrlReturnComposesWhileTheButtonShows() {
+  // The assistant's Compose key, which the window hands to the view while
+  // the workspace shows: it presses Compose while the button is shown and
+  // enabled, and is declined otherwise, so that the window plays instead.
+  void theComposeKeyComposesWhileTheButtonShows() {
     ComposeRig rig;
-    QMainWindow window;
-    auto* play = new QAction(QStringLiteral("Play"), &window);
-    play->setObjectName(QStringLiteral("command-play"));
-    play->setShortcut(QKeySequence(QStringLiteral("Ctrl+Return")));
-    window.addAction(play);
-    QSignalSpy played(play, &QAction::triggered);
-    rig.make();
-    window.setCentralWidget(rig.widget.release());
-    rig.widget.reset();
-    auto* view = qobject_cast<ComposeView*>(window.centralWidget());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ComposeView& view = rig.make();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const core::CommandRow& compose = core::command_row(core::Command::compose);
 
-    // An empty prompt: Compose is off, and the key stays Play/Pause's.
-    auto* prompt = window.findChild<QPlainTextEdit*>(QStringLiteral("compose-prompt"));
-    prompt->setFocus();
-    QTest::keyClick(prompt, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(played.size(), 1);
+    // An empty prompt: Compose is off.
+    QVERIFY(!rig.named<QPushButton>("compose-button")->isEnabled());
+    QVERIFY(!view.run_workspace_command(compose));
+    // Not a key of the compose view.
+    QVERIFY(!view.run_workspace_command(core::command_row(core::Command::stopReply)));
 
     rig.provider->hold = true;
-    QTest::keyClicks(prompt, "a waltz");
-    QVERIFY(play->shortcut().isEmpty());
-    QTest::keyClick(prompt, Qt::Key_Return, Qt::ControlModifier);
-    QTRY_COMPARE(view->composer().phase().kind, ComposePhaseKind::Working);
+    QTest::keyClicks(rig.named<QPlainTextEdit>("compose-prompt"), "a waltz");
+    QVERIFY(view.run_workspace_command(compose));
+    QTRY_COMPARE(view.composer().phase().kind, ComposePhaseKind::Working);
     QTRY_COMPARE(rig.provider->requests.size(), std::size_t{1});
-    QCOMPARE(played.size(), 1);
-    // Composing hides the button: the key is Play/Pause's again.
-    QCOMPARE(play->shortcut(), QKeySequence(QStringLiteral("Ctrl+Return")));
-    view->composer().cancel();
-    QVERIFY(play->shortcut().isEmpty());
-    // The view goes: the key goes back to the window.
-    delete window.takeCentralWidget();
-    QCOMPARE(play->shortcut(), QKeySequence(QStringLiteral("Ctrl+Return")));
+    // Composing hides the button: the key is declined again.
+    QVERIFY(!view.run_workspace_command(compose));
+    view.composer().cancel();
+    QVERIFY(view.run_workspace_command(compose));
+    QTRY_COMPARE(rig.provider->requests.size(), std::size_t{2});
+    view.composer().cancel();
+    // A view that is not shown takes no key.
+    view.hide();
+    QVERIFY(!view.run_workspace_command(compose));
   }
 
   void openReplaceAndCopy() {

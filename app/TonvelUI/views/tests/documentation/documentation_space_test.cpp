@@ -17,6 +17,7 @@
 #include "docs_fixture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
 #include "tonvel_ui/views/documentation/code_block_view.hpp"
@@ -112,6 +113,9 @@ class DocumentationSpaceTest : public QObject {
     auto* empty = space.findChild<tonvel_design::widgets::EmptyState*>();
     QVERIFY(empty != nullptr && empty->isVisible());
     QCOMPARE(rig.executor.pending(), std::size_t(0));  // no index without a manual
+    // With the toolbar hidden the search key is declined: the window's
+    // "Find in Project…" has it.
+    QVERIFY(!space.run_workspace_command(core::command_row(core::Command::searchManual)));
 
     DocsRig other;
     other.settings.values["TonvelDocsChapter"] = QStringLiteral("broken");
@@ -228,11 +232,23 @@ class DocumentationSpaceTest : public QObject {
     QCOMPARE(docs_button(space, "Back")->toolTip(), QStringLiteral("Back (Ctrl+[)"));
     QCOMPARE(docs_button(space, "Next chapter")->toolTip(), QStringLiteral("Next chapter (Ctrl+Alt+Down)"));
 
+    // The toolbar's keys are the workspace's rows of the command table,
+    // which the window hands to the view: each presses its button for a
+    // moment, then acts, and is declined while the button is off.
+    using core::Command;
     space.chapter_view()->setFocus();
     QVERIFY(!space.search_field()->hasFocus());
-    QTest::keyClick(&space, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    // A button's key presses it for a moment, then acts.
+    QVERIFY(space.run_workspace_command(core::command_row(Command::searchManual)));
     QTRY_VERIFY(space.search_field()->hasFocus());
+    QVERIFY(!docs_button(space, "Back")->isEnabled());
+    QVERIFY(!space.run_workspace_command(core::command_row(Command::manualBack)));
+    const auto first = space.navigation().current;
+    QVERIFY(space.run_workspace_command(core::command_row(Command::nextChapter)));
+    QTRY_VERIFY(space.navigation().current != first);
+    QVERIFY(space.run_workspace_command(core::command_row(Command::manualBack)));
+    QTRY_COMPARE(space.navigation().current, first);
+    // A row of the window is none of the view's.
+    QVERIFY(!space.run_workspace_command(core::command_row(Command::findInProject)));
   }
 
   void longPagesGrowAsTheyScrollAndWideTablesScrollSideways() {

@@ -6,9 +6,9 @@
 // its search index is built once, off the main thread, and an index that
 // comes back after the workspace has gone is dropped. History, the search
 // and the chapter live as long as the view; only the last chapter is
-// remembered, in the settings.
+// remembered, in the settings. The toolbar's keys are the workspace's rows
+// of the command table, which the window hands to the view while it shows.
 
-#include <QPointer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -21,8 +21,8 @@
 #include "tonvel_ui/core/manual/manual_search_index.hpp"
 #include "tonvel_ui/models/inbox.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
+#include "tonvel_ui/views/workspace_commands.hpp"
 
-class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -45,7 +45,7 @@ class ChapterView;
 class TokenLabel;
 class UiServices;
 
-class DocumentationSpace : public QWidget {
+class DocumentationSpace : public QWidget, public WorkspaceCommands {
   Q_OBJECT
 
  public:
@@ -82,6 +82,9 @@ class DocumentationSpace : public QWidget {
   void go_forward();
   // What a clicked link in the chapter does.
   void follow(const std::string& target);
+  // The toolbar's keys: each presses its button while the button is shown
+  // and enabled.
+  bool run_workspace_command(const core::CommandRow& row) override;
 
   const std::optional<core::Manual>& manual() const { return manual_; }
   bool has_index() const { return index_ != nullptr; }
@@ -91,7 +94,6 @@ class DocumentationSpace : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -102,7 +104,6 @@ class DocumentationSpace : public QWidget {
   void show_chapter();
   void refresh_sidebar();
   void refresh_toolbar();
-  void lift_window_keys(bool lift);
 
   Services services_;
   std::optional<core::Manual> manual_;
@@ -130,9 +131,6 @@ class DocumentationSpace : public QWidget {
   QWidget* search_bar_ = nullptr;
   QWidget* chapter_host_ = nullptr;
   ChapterView* chapter_ = nullptr;
-  // The window's command whose key the search button takes while shown.
-  QPointer<QAction> lifted_;
-  QString lifted_keys_;
 };
 
 }  // namespace tonvel_ui::views
