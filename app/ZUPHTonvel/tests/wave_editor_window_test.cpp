@@ -20,6 +20,7 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_testing/temp_dir.hpp"
@@ -76,15 +77,6 @@ WaveEditorView* open_editor(DocumentWindow* w) {
   return qobject_cast<WaveEditorView*>(space->tool_view());
 }
 
-void import_file(WaveLabSpace* space, FakeUi& ui, const std::filesystem::path& path) {
-  ui.file_to_open = path;
-  QMenu* menu = space->findChild<QToolButton*>(QStringLiteral("wavelab-source"))->menu();
-  menu->popup(QPoint(0, 0));
-  for (QAction* a : menu->actions())
-    if (a->text() == QString::fromUtf8("Import Audio File\u2026")) a->trigger();
-  menu->close();
-}
-
 void send_editor_mouse(QWidget* target, QEvent::Type type, QPointF at) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
@@ -122,7 +114,7 @@ class WaveEditorWindowTest : public QObject {
 
     // An imported file enables the load; loading shows it.
     tonvel_testing::TempDir dir;
-    import_file(space, shell.ui, write_editor_tone(dir / "tone.wav"));
+    QVERIFY(import_into_wave_lab(shell, space, write_editor_tone(dir / "tone.wav")));
     QTRY_VERIFY(editor->load_button()->isEnabled());
     QTest::mouseClick(editor->load_button(), Qt::LeftButton);
     QVERIFY(editor->showing_waveform());

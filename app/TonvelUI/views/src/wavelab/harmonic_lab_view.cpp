@@ -139,12 +139,12 @@ void HarmonicLabView::choose_content() {
     return;
   }
   const auto& m = lab_.measurement();
-  content_->setCurrentWidget(m && m->fundamental_hz ? result_ : static_cast<QWidget*>(no_pitch_));
+  content_->setCurrentWidget(m && core::harmonic_lab_steady_tone(*m) ? result_ : static_cast<QWidget*>(no_pitch_));
 }
 
 void HarmonicLabView::show_result() {
   const auto& m = lab_.measurement();
-  if (!m || !m->fundamental_hz) return;
+  if (!m || !core::harmonic_lab_steady_tone(*m)) return;
   const std::vector<core::ReadoutText> figures = core::harmonic_lab_readouts(*m);
   for (std::size_t i = 0; i < figures.size() && i < readouts_.size(); ++i)
     readouts_[i]->set_value(qt_text(figures[i].value));

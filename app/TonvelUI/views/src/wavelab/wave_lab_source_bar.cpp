@@ -7,12 +7,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_value.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
@@ -57,6 +59,23 @@ class SourceButton final : public QToolButton, public tw::AccessibleValue {
 };
 
 QString clock_text(double seconds) { return qt_text(td::format::time(seconds)); }
+
+// Room beside a section title inside the menu's frame, points: the styles
+// inset the title (Fusion by 5 points) but size the menu by its entries
+// alone, which cut a title longer than every entry.
+constexpr int kSectionTitleInset = 12;
+
+// Widens the menu to its longest section title.
+void fit_section_titles(QMenu* menu) {
+  const QFontMetrics metrics(menu->font());
+  int widest = 0;
+  for (const QAction* action : menu->actions())
+    if (action->isSeparator()) widest = std::max(widest, metrics.horizontalAdvance(action->text()));
+  const QStyle* style = menu->style();
+  const int frame = style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, menu) +
+                    style->pixelMetric(QStyle::PM_MenuHMargin, nullptr, menu);
+  menu->setMinimumWidth(widest + 2 * (frame + kSectionTitleInset));
+}
 
 }  // namespace
 
@@ -103,6 +122,9 @@ WaveLabSourceBar::WaveLabSourceBar(models::WaveLabWorkspace& workspace, Document
   hold_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   hold_->setToolTip(tr("Freeze the display on the current data"));
   row->addWidget(hold_, 0, Qt::AlignVCenter);
+  importing_ = new tw::StatusBadge(QString(), td::color(td::ColorToken::accent, tw::appearance_of(*this)), true);
+  importing_->hide();
+  row->addWidget(importing_, 0, Qt::AlignVCenter);
   row->addStretch(1);
 
   rate_ = new QComboBox;
@@ -126,6 +148,7 @@ WaveLabSourceBar::WaveLabSourceBar(models::WaveLabWorkspace& workspace, Document
   connect(&signal, &models::LabSignal::sourceChanged, this, &WaveLabSourceBar::sync);
   connect(&signal, &models::LabSignal::fileChanged, this, &WaveLabSourceBar::sync);
   connect(&signal, &models::LabSignal::holdChanged, this, &WaveLabSourceBar::sync);
+  connect(&signal, &models::LabSignal::importingChanged, this, &WaveLabSourceBar::sync);
   connect(&signal, &models::LabSignal::fileCursorChanged, this, &WaveLabSourceBar::sync_position);
   connect(&document_.cycle, &models::CompileCycle::timelineChanged, this, &WaveLabSourceBar::sync);
   connect(&document_.transport, &models::Transport::positionChanged, this, &WaveLabSourceBar::sync_position);
@@ -164,6 +187,7 @@ void WaveLabSourceBar::build_menu() {
     const QString name = qt_text(std::filesystem::path(file->path()).filename().string());
     choose(menu_->addAction(tr("Imported: %1").arg(name)), LabSource::file());
   }
+  fit_section_titles(menu_);
 }
 
 void WaveLabSourceBar::import_file() {
@@ -183,6 +207,9 @@ void WaveLabSourceBar::sync() {
     const QSignalBlocker quiet(hold_);
     hold_->setChecked(signal.hold());
   }
+  if (const auto& path = signal.importing())
+    importing_->set_text(tr("Importing %1\u2026").arg(qt_text(path->filename().string())));
+  importing_->setVisible(signal.importing().has_value());
   {
     // A stored rate the picker does not offer marks nothing.
     const QSignalBlocker quiet(rate_);

@@ -14,7 +14,8 @@
 // the holder it is lent to, or the program loaded into it. A steady refresh
 // sends nothing to the engine.
 //
-// Main thread only. One signal lives as long as the workspace that made it.
+// Main thread only; an imported file is decoded on the window's executor.
+// One signal lives as long as the workspace that made it.
 
 #include <QObject>
 #include <cstdint>
@@ -27,6 +28,8 @@
 #include "tonvel_bridge/decoded_audio.hpp"
 #include "tonvel_ui/core/wavelab/lab_signal_port.hpp"
 #include "tonvel_ui/core/wavelab/lab_source.hpp"
+#include "tonvel_ui/models/audio_decoder.hpp"
+#include "tonvel_ui/models/inbox.hpp"
 
 namespace tonvel_bridge {
 class TonvelEngineHandle;
@@ -84,10 +87,14 @@ class LabSignal final : public QObject, public core::LabSignalPort {
   // its end.
   std::optional<core::LabWindow> window(std::int64_t frames) override;
 
-  // Decodes the file on this thread. On success it becomes the file, with
-  // no error, the cursor at 0, and the source; on failure only the error
-  // changes, to the decoder's message. Whether it succeeded.
-  bool import_file(const std::filesystem::path& path);
+  // Decodes the file on the window's executor, never on this thread, and
+  // returns at once; importing() names it meanwhile. On success it becomes
+  // the file, with no error, the cursor at 0, and the source; on failure
+  // only the error changes, to the decoder's message. A later import
+  // supersedes one still decoding, whose result is dropped.
+  void import_file(const std::filesystem::path& path);
+  // The file being decoded; none when no import is under way.
+  const std::optional<std::filesystem::path>& importing() const { return importing_; }
 
   // Points the engine's tap at the source's strip, when this window's
   // program is in the engine and the source is live (an id that is no
@@ -104,6 +111,7 @@ class LabSignal final : public QObject, public core::LabSignalPort {
   void fileErrorChanged();
   void fileCursorChanged();
   void holdChanged();
+  void importingChanged();
 
  private:
   // What the engine records depends on; the tap is sent again when any of
@@ -118,16 +126,21 @@ class LabSignal final : public QObject, public core::LabSignalPort {
   bool tap_key_current(const TapKey& key) const;
   TapKey current_tap_key();
   std::optional<core::LabWindow> live_window(std::int64_t frames);
+  void finish_import(std::uint64_t generation, DecodeAnswer answer);
 
   DocumentModel& model_;
   core::LabSource source_;
   std::shared_ptr<tonvel_bridge::DecodedAudio> file_;
   std::optional<std::string> file_error_;
+  std::optional<std::filesystem::path> importing_;
+  // Counts the imports started; only the newest one's result is taken.
+  std::uint64_t imports_ = 0;
   double file_cursor_ = 0;
   bool hold_ = false;
   std::map<std::int64_t, core::LabWindow> held_;
   // Forgotten whenever the engine's program changes.
   std::optional<TapKey> applied_;
+  Inbox inbox_;
 };
 
 }  // namespace tonvel_ui::models

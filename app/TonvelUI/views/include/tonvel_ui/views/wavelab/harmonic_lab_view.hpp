@@ -3,7 +3,8 @@
 // samples as a bar chart with the measured figures beside it, remeasured
 // about three times a second while shown. In place of the chart it shows the
 // lab's empty state when the source has nothing (or only silence) to give,
-// and "No pitch found" when the engine finds no fundamental. The measurement
+// and "No pitch found" when the engine finds no fundamental or the signal is
+// no steady tone (core::harmonic_lab_steady_tone). The measurement
 // and its timing live in its model; the view only presents the last result.
 
 #include <QWidget>
