@@ -1,11 +1,14 @@
 #include "tonvel_ui/models/library/library_model.hpp"
 
 #include <QPointer>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "tonvel_ui/core/bundled_examples.hpp"
 #include "tonvel_ui/core/library/library_insertion.hpp"
 #include "tonvel_ui/core/library/library_page_text.hpp"
+#include "tonvel_ui/core/library/library_texts.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
@@ -40,7 +43,7 @@ class LibraryInsertionRun final : public QObject {
 
   void attempt(std::string source, bool second) {
     std::optional<std::string> candidate = core::LibraryInsertion::inserting(item_, source);
-    if (!candidate) return fall_back(LibraryModel::kNoPlace);
+    if (!candidate) return fall_back(core::library_text::kNoPlace);
     // The baseline: a compile that throws counts as no error at all. The
     // answer keeps its own copy of the text: the call's arguments may be
     // built in any order.
@@ -55,26 +58,27 @@ class LibraryInsertionRun final : public QObject {
   void check(std::string source, std::string candidate, std::size_t allowed, bool second) {
     auto on_check = [this, source = std::move(source), candidate,
                      second, allowed](CompilerPort::CompileAnswer checked) mutable {
-      if (!checked || checked->errors().size() > allowed) return fall_back(LibraryModel::kRefused);
+      if (!checked || checked->errors().size() > allowed) return fall_back(core::library_text::kRefused);
       std::string now = main_text();
       if (now == source) return replace(candidate);
       if (!second) return attempt(std::move(now), true);
-      fall_back(LibraryModel::kChanged);
+      fall_back(core::library_text::kChanged);
     };
     compiler_->compile(path_, std::move(candidate), {}, std::move(on_check));
   }
 
   void replace(const std::string& candidate) {
     document_.sources().replace_text(candidate, path_,
-                                     QStringLiteral("Insert ") + QString::fromStdString(item_.title()));
-    const std::string file = std::filesystem::path(path_).filename().string();
-    finish("Inserted into " + file + ". Undo with " + undo_key_.toStdString() + ".");
+                                     QString::fromStdString(core::library_text::insert_step(item_.title())));
+    // A lone file is named as the user opened it; the stored key stays.
+    const std::string file = document_.project().shown_source_names().shown_name(path_);
+    finish(core::library_text::inserted(file, undo_key_.toStdString()));
   }
 
   // The item's code, not the candidate source, goes to the clipboard.
-  void fall_back(const char* reason) {
+  void fall_back(std::string_view reason) {
     if (set_clipboard_) set_clipboard_(QString::fromStdString(core::LibraryInsertion::code(item_)));
-    finish(std::string(reason) + LibraryModel::kCopiedInstead);
+    finish(std::string(reason) + std::string(core::library_text::kCopiedInstead));
   }
 
   void finish(std::string message) {
@@ -144,7 +148,7 @@ void LibraryModel::show_engine(const std::string& model) { set_selection("engine
 
 void LibraryModel::copy(const core::LibraryItem& item) {
   if (set_clipboard_) set_clipboard_(QString::fromStdString(core::LibraryInsertion::code(item)));
-  set_message(kCopied);
+  set_message(std::string(core::library_text::kCopied));
 }
 
 void LibraryModel::insert(const core::LibraryItem& item) {
@@ -161,7 +165,7 @@ void LibraryModel::open_copy(const core::LibraryExample& example) {
     set_message(copy.error().message);
     return;
   }
-  set_message(kOpened);
+  set_message(std::string(core::library_text::kOpened));
   if (!open_document_) return;
   QPointer<LibraryModel> self(this);
   open_document_(*copy, [self](const std::string& error) {
