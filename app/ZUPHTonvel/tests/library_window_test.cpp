@@ -16,6 +16,7 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/core/library/library_texts.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/library/library_model.hpp"
@@ -179,10 +180,35 @@ class LibraryWindowTest : public QObject {
     QVERIFY(space->page()->findChild<QWidget*>(QStringLiteral("library-example-source")) != nullptr);
     const std::size_t windows = shell.documents->windows().size();
     QTest::keyClick(space->list(), Qt::Key_Return);
-    QCOMPARE(*space->model().message(), std::string(tonvel_ui::models::LibraryModel::kOpened));
+    QCOMPARE(*space->model().message(), std::string(tonvel_ui::core::library_text::kOpened));
     QCOMPARE(shell.documents->windows().size(), windows + 1);
     QVERIFY(std::filesystem::exists(data / "ZUPH Tonvel/Opened Examples"));
     qputenv("XDG_DATA_HOME", old_data);
+  }
+
+  // A lone file is named in the message as the user opened it; its text
+  // still lives under the document's main path, and one Undo takes the
+  // insertion back.
+  void insertingNamesALoneFileAsOpened() {
+    tonvel_testing::TempDir dir("tonvel-library-lone");
+    const std::string song = "composition \"Song\" {\n    instrument lead: Lead {\n        play C4\n    }\n}\n";
+    dir.write("song.tonvel", "instrument Lead {\n    model plucked_string\n}\n\n" + song);
+    Shell shell;
+    DocumentWindow* w = shell.documents->open(dir / "song.tonvel");
+    QVERIFY(w != nullptr);
+    Shell::settle(w);
+    LibrarySpace* space = open_library(w);
+    const auto& project = w->root().model().project();
+    const std::string before = project.text(project.main_path()).value();
+    QVERIFY(!choose_row(space, QStringLiteral("instrument:")).isEmpty());
+    QTest::mouseClick(space->page()->insert_button(), Qt::LeftButton);
+    QVERIFY(tonvel_ui::models::testing::wait_until([&] { return !space->model().busy(); }));
+    QCOMPARE(*space->model().message(), std::string("Inserted into song.tonvel. Undo with Ctrl+Z."));
+    QVERIFY(project.text(project.main_path()).value() != before);
+    QCOMPARE(w->root().undo_manager().undo_action_name(),
+             QString::fromStdString(tonvel_ui::core::library_text::insert_step(space->model().shown_item()->title())));
+    w->root().undo_manager().undo();
+    QCOMPARE(project.text(project.main_path()).value(), before);
   }
 
   // The window's one opener, which the library's Open a Copy goes

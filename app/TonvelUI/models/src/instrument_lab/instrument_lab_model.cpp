@@ -62,13 +62,10 @@ InstrumentLabModel::InstrumentLabModel(Services services, QObject* parent)
       compiler_(window_.new_compiler()),
       live_(new LiveSession(window_.new_compiler(), document_.audio().lender(), document_)),
       scratch_(std::make_unique<ScratchFolder>(window_.temporary_folder(), core::kScratchFolderPrefix)) {
+  // Every visit starts from fresh drafts of the remembered engine, as
+  // picking that engine would give them.
   const std::string model = model_setting_of(settings_, registry_);
-  for (int slot = 0; slot < core::kDraftSlots; ++slot) {
-    core::InstrumentDraft d;
-    d.name = std::string(core::kSlotDraftNames[slot]);
-    d.model = model;
-    drafts_.push_back(std::move(d));
-  }
+  for (int slot = 0; slot < core::kDraftSlots; ++slot) drafts_.push_back(core::fresh_draft(slot, model));
 }
 
 InstrumentLabModel::~InstrumentLabModel() {
@@ -115,7 +112,13 @@ void InstrumentLabModel::set_velocity(double velocity) {
   detail::assign(this, velocity_, velocity, &InstrumentLabModel::velocityChanged);
 }
 
-void InstrumentLabModel::set_busy(bool busy) { detail::assign(this, busy_, busy, &InstrumentLabModel::busyChanged); }
+void InstrumentLabModel::refresh_started() {
+  if (refreshes_++ == 0) emit busyChanged();
+}
+
+void InstrumentLabModel::refresh_ended() {
+  if (--refreshes_ == 0) emit busyChanged();
+}
 
 void InstrumentLabModel::set_message(std::optional<std::string> message) {
   detail::assign(this, message_, std::move(message), &InstrumentLabModel::messageChanged);
@@ -191,7 +194,13 @@ void InstrumentLabModel::refresh(std::function<void()> done) {
   const std::array<core::InstrumentSource::TestNote, 1> notes{
       core::InstrumentSource::TestNote{note.midi, 0.0, core::kTestNoteGateSec, note.velocity}};
   std::string source = core::InstrumentSource::composition(snapshot, *e, notes);
-  set_busy(true);
+  // Every way a refresh ends runs `done` once: the lab is busy until the
+  // last refresh in flight has ended, a stale one included.
+  refresh_started();
+  done = [this, done = std::move(done)] {
+    refresh_ended();
+    done();
+  };
   compiler_->compile(std::string(core::kRefreshModuleName), std::move(source), {},
                      [this, generation, snapshot, note, done](CompilerPort::CompileAnswer answer) mutable {
                        refresh_compiled(generation, snapshot, note, std::move(answer), std::move(done));
@@ -205,7 +214,6 @@ void InstrumentLabModel::refresh_failed(std::uint64_t generation, const std::str
     set_analysis(std::nullopt);
     set_message(description);
   }
-  set_busy(false);
   done();
 }
 
@@ -213,27 +221,23 @@ void InstrumentLabModel::refresh_compiled(std::uint64_t generation, const core::
                                           const core::TestNoteRender& note, CompilerPort::CompileAnswer answer,
                                           std::function<void()> done) {
   if (!answer) return refresh_failed(generation, answer.error().description(), done);
-  if (stale(generation)) {
-    set_busy(false);
-    return done();
-  }
+  if (stale(generation)) return done();
   detail::assign(this, diagnostics_, std::move(answer->diagnostics), &InstrumentLabModel::diagnosticsChanged);
   set_compiles(answer->ok);
   if (!answer->ok) {
     set_analysis(std::nullopt);
-    set_busy(false);
     return done();
   }
   if (snapshot.model != core::kPatchModel) {
     set_patch(std::nullopt, std::nullopt);
     return refresh_render(generation, note, std::move(done));
   }
-  compiler_->export_json("program", [this, generation, graph = snapshot.graph, note,
+  // The text the graph is read from is the one the probe compiled: the
+  // default graph for a draft without text of its own.
+  std::string graph(core::InstrumentSource::graph_text(snapshot));
+  compiler_->export_json("program", [this, generation, graph = std::move(graph), note,
                                      done = std::move(done)](std::string json) mutable {
-    if (stale(generation)) {
-      set_busy(false);
-      return done();
-    }
+    if (stale(generation)) return done();
     set_patch(core::PatchGraph::parse(json), std::move(graph));
     refresh_render(generation, note, std::move(done));
   });
@@ -246,7 +250,6 @@ void InstrumentLabModel::refresh_render(std::uint64_t generation, const core::Te
     // the note counts as not rendered.
     set_analysis(std::nullopt);
     set_message(std::string(core::lab_text::kNotRendered));
-    set_busy(false);
     return done();
   }
   tonvel_bridge::RenderOptions options = core::test_note_render_options(scratch_->path());
@@ -262,24 +265,17 @@ void InstrumentLabModel::refresh_rendered(std::uint64_t generation, core::TestNo
                                           const std::string& path, CompilerPort::RenderAnswer answer,
                                           std::function<void()> done) {
   if (!answer) return refresh_failed(generation, answer.error().description(), done);
-  if (stale(generation)) {
-    set_busy(false);
-    return done();
-  }
+  if (stale(generation)) return done();
   if (!answer->ok) {
     set_analysis(std::nullopt);
     set_message(std::string(core::lab_text::kNotRendered));
-    set_busy(false);
     return done();
   }
   note.render_seconds = answer->seconds;
   note.realtime_factor = answer->realtime_factor;
   auto deliver = inbox_.reply<std::shared_ptr<MeasuredNote>>(
       [this, generation, note, done = std::move(done)](std::shared_ptr<MeasuredNote> measured) {
-        if (stale(generation)) {
-          set_busy(false);
-          return done();
-        }
+        if (stale(generation)) return done();
         if (!measured->audio) {
           set_compiles(false);
           set_analysis(std::nullopt);
@@ -288,7 +284,6 @@ void InstrumentLabModel::refresh_rendered(std::uint64_t generation, core::TestNo
           set_analysis(core::lab_analysis(std::move(*measured->audio), std::move(measured->measures), note));
           set_message(std::nullopt);
         }
-        set_busy(false);
         done();
       });
   executor_.post([decode = decode_, path, deliver = std::move(deliver)] {
@@ -322,7 +317,8 @@ void InstrumentLabModel::insert_into_composition() {
   auto inserted = core::insert_definition(project.text(main).value_or(std::string()), name, definition());
   if (!inserted) return set_message(inserted.error());
   document_.sources().replace_text(*inserted, main, tr("Insert Instrument"));
-  set_message(core::lab_text::inserted(name, std::filesystem::path(main).filename().string()));
+  // A lone file is named as the user opened it; the stored key stays.
+  set_message(core::lab_text::inserted(name, project.shown_source_names().shown_name(main)));
 }
 
 void InstrumentLabModel::open(const std::filesystem::path& path, std::function<void()> done) {

@@ -1,11 +1,14 @@
 #include "tonvel_ui/models/library/library_model.hpp"
 
 #include <QPointer>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "tonvel_ui/core/bundled_examples.hpp"
 #include "tonvel_ui/core/library/library_insertion.hpp"
 #include "tonvel_ui/core/library/library_page_text.hpp"
+#include "tonvel_ui/core/library/library_texts.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/window_services.hpp"
@@ -40,7 +43,7 @@ class LibraryInsertionRun final : public QObject {
 
   void attempt(std::string source, bool second) {
     std::optional<std::string> candidate = core::LibraryInsertion::inserting(item_, source);
-    if (!candidate) return fall_back(LibraryModel::kNoPlace);
+    if (!candidate) return fall_back(core::library_text::kNoPlace);
     // The baseline: a compile that throws counts as no error at all. The
     // answer keeps its own copy of the text: the call's arguments may be
     // built in any order.
@@ -55,26 +58,26 @@ class LibraryInsertionRun final : public QObject {
   void check(std::string source, std::string candidate, std::size_t allowed, bool second) {
     auto on_check = [this, source = std::move(source), candidate,
                      second, allowed](CompilerPort::CompileAnswer checked) mutable {
-      if (!checked || checked->errors().size() > allowed) return fall_back(LibraryModel::kRefused);
+      if (!checked || checked->errors().size() > allowed) return fall_back(core::library_text::kRefused);
       std::string now = main_text();
       if (now == source) return replace(candidate);
       if (!second) return attempt(std::move(now), true);
-      fall_back(LibraryModel::kChanged);
+      fall_back(core::library_text::kChanged);
     };
     compiler_->compile(path_, std::move(candidate), {}, std::move(on_check));
   }
 
   void replace(const std::string& candidate) {
-    sources_.replace_text(candidate, path_,
-                                     QStringLiteral("Insert ") + QString::fromStdString(item_.title()));
-    const std::string file = std::filesystem::path(path_).filename().string();
-    finish("Inserted into " + file + ". Undo with " + undo_key_.toStdString() + ".");
+    sources_.replace_text(candidate, path_, QString::fromStdString(core::library_text::insert_step(item_.title())));
+    // A lone file is named as the user opened it; the stored key stays.
+    const std::string file = project_.shown_source_names().shown_name(path_);
+    finish(core::library_text::inserted(file, undo_key_.toStdString()));
   }
 
   // The item's code, not the candidate source, goes to the clipboard.
-  void fall_back(const char* reason) {
+  void fall_back(std::string_view reason) {
     if (set_clipboard_) set_clipboard_(QString::fromStdString(core::LibraryInsertion::code(item_)));
-    finish(std::string(reason) + LibraryModel::kCopiedInstead);
+    finish(std::string(reason) + std::string(core::library_text::kCopiedInstead));
   }
 
   void finish(std::string message) {
@@ -145,7 +148,7 @@ void LibraryModel::show_engine(const std::string& model) { set_selection("engine
 
 void LibraryModel::copy(const core::LibraryItem& item) {
   if (set_clipboard_) set_clipboard_(QString::fromStdString(core::LibraryInsertion::code(item)));
-  set_message(kCopied);
+  set_message(std::string(core::library_text::kCopied));
 }
 
 void LibraryModel::insert(const core::LibraryItem& item) {
@@ -163,7 +166,7 @@ void LibraryModel::open_copy(const core::LibraryExample& example) {
   }
   // The opener's error replaces the message.
   auto opened = window_.document_opener().open_document(*copy);
-  set_message(opened ? std::string(kOpened) : std::move(opened.error()));
+  set_message(opened ? std::string(core::library_text::kOpened) : std::move(opened.error()));
 }
 
 void LibraryModel::set_message(std::string message) {

@@ -189,6 +189,35 @@ class InstrumentLabModelTest : public QObject {
     QCOMPARE(f.refresh_session().count("render"), std::size_t{1});
   }
 
+  // Two refreshes in flight: the first one's stale answer ends it, and the
+  // lab stays busy until the second has ended too; each `done` runs once.
+  void busyLastsUntilTheLastOfOverlappingRefreshesEnds() {
+    FakeLab f;
+    QSignalSpy busy(f.lab.get(), &InstrumentLabModel::busyChanged);
+    int first_done = 0;
+    int second_done = 0;
+    f.lab->refresh([&] { ++first_done; });
+    f.lab->refresh([&] { ++second_done; });
+    QVERIFY(f.lab->busy());
+    QCOMPARE(busy.count(), 1);
+    QVERIFY(f.refresh_session().answer_compile(compiled()));
+    QCOMPARE(first_done, 1);
+    QVERIFY(f.lab->busy());
+    // The second compiles and renders; its end ends the busy state.
+    QVERIFY(f.refresh_session().answer_compile(compiled()));
+    QVERIFY(f.lab->busy());
+    tonvel_bridge::RenderResult rendered;
+    QVERIFY(f.refresh_session().answer_render(rendered));
+    QCOMPARE(second_done, 1);
+    QVERIFY(!f.lab->busy());
+    QCOMPARE(busy.count(), 2);
+    // A refresh that fails ends as well.
+    f.lab->refresh();
+    QVERIFY(f.refresh_session().answer_compile(std::unexpected(tonvel_bridge::TonvelError::library("gone"))));
+    QVERIFY(!f.lab->busy());
+    QCOMPARE(busy.count(), 4);
+  }
+
   void aChangedTestPitchAloneMakesTheOldRefreshStale() {
     FakeLab f;
     f.compile_ok();

@@ -323,7 +323,7 @@ void PatchEditorView::show_inspector() {
 void PatchEditorView::show_source() {
   const bool open = source_toggle_->isChecked() || !lab_.patch();
   source_->setVisible(open);
-  const std::string text = lab_.draft().graph.value_or(std::string(core::InstrumentSource::kDefaultPatchGraph));
+  const std::string text(core::InstrumentSource::graph_text(lab_.draft()));
   if (source_->toPlainText().toStdString() != text) {
     const QSignalBlocker quiet(source_);
     source_->setPlainText(qt_text(text));

@@ -87,11 +87,13 @@ class InstrumentLabModel final : public QObject {
   bool compiles() const { return compiles_; }
   // The graph read back from the last compiled patch draft.
   const std::optional<core::PatchGraph>& patch() const { return patch_; }
-  // The graph text of the draft that `patch` was read from: the patch
-  // editor edits the diagram only while the draft still holds this text.
+  // The graph text that `patch` was read from (the default graph for a
+  // draft without text of its own): the patch editor edits the diagram only
+  // while the draft still stands for this text.
   const std::optional<std::string>& patch_graph_text() const { return patch_graph_text_; }
   const std::optional<core::LabAnalysis>& analysis() const { return analysis_; }
-  bool busy() const { return busy_; }
+  // Whether a refresh is in flight.
+  bool busy() const { return refreshes_ > 0; }
   const std::optional<std::string>& message() const { return message_; }
 
   const core::LabRegistry& registry() const { return registry_; }
@@ -167,7 +169,9 @@ class InstrumentLabModel final : public QObject {
   };
 
   void set_drafts_entry(int slot, core::InstrumentDraft draft);
-  void set_busy(bool busy);
+  // A refresh began or ended; busyChanged follows the first and the last.
+  void refresh_started();
+  void refresh_ended();
   void set_message(std::optional<std::string> message);
   void set_analysis(std::optional<core::LabAnalysis> analysis);
   void set_compiles(bool ok);
@@ -205,7 +209,8 @@ class InstrumentLabModel final : public QObject {
   std::optional<core::PatchGraph> patch_;
   std::optional<std::string> patch_graph_text_;
   std::optional<core::LabAnalysis> analysis_;
-  bool busy_ = false;
+  // The refreshes begun and not yet ended.
+  int refreshes_ = 0;
   std::optional<std::string> message_;
 
   std::unique_ptr<CompilerPort> compiler_;

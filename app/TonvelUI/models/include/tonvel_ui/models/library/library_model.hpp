@@ -5,7 +5,8 @@
 // whether an insertion is being checked. Nothing of it is saved: the next
 // visit of the workspace starts afresh.
 //
-// The actions: Copy puts an item's code on the clipboard; Insert places it
+// The actions (their sentences are core::library_text's): Copy puts an
+// item's code on the clipboard; Insert places it
 // in the project's main source once a trial compile on a session of its own
 // finds no more errors than the source has now (else the code goes to the
 // clipboard with the reason); Open a Copy copies a shipped example into the
@@ -52,14 +53,6 @@ class LibraryModel final : public QObject {
     // The Undo key as the platform writes it ("Ctrl+Z").
     QString undo_key = {};
   };
-
-  static constexpr const char* kCopied = "Copied.";
-  static constexpr const char* kNoPlace = "This source has no place for it (no composition, or no track yet).";
-  static constexpr const char* kRefused = "The compiler did not accept the result, so the source was left unchanged.";
-  static constexpr const char* kChanged =
-      "The main source changed while the insertion was being checked, so it was left unchanged.";
-  static constexpr const char* kCopiedInstead = " The code was copied to the clipboard instead.";
-  static constexpr const char* kOpened = "Opened a copy; the bundled example is not modified.";
 
   explicit LibraryModel(Services services, QObject* parent = nullptr);
   ~LibraryModel() override;
