@@ -12,6 +12,7 @@
 
 #include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/models/bridge_compiler.hpp"
@@ -45,6 +46,7 @@ struct BenchManual {
   tonvel_ui::core::Manual manual;
   tonvel_ui::models::testing::FakeAudio audio;
   tonvel_ui::models::ManualScheduler clock;
+  tonvel_ui::models::ManualExecutor executor;
   tonvel_bridge::NullSoundOutput output;
 
   BenchManual() : manual(load(dir)) {}
@@ -56,7 +58,7 @@ struct BenchManual {
   }
   std::unique_ptr<tonvel_ui::views::ChapterView> page() {
     auto runner = std::make_unique<tonvel_ui::models::DocRunner>(tonvel_ui::models::DocRunner::Services{
-        std::make_unique<tonvel_ui::models::BridgeCompiler>(), audio, clock, output, {}, {}, dir.path()});
+        std::make_unique<tonvel_ui::models::BridgeCompiler>(), audio, clock, executor, output, {}, {}, dir.path()});
     auto view = std::make_unique<tonvel_ui::views::ChapterView>(tonvel_ui::views::ChapterView::Setup{
         manual, manual.chapters().front(), 13, {}, clock, std::move(runner), std::nullopt, dir.path()});
     view->resize(1000, 800);

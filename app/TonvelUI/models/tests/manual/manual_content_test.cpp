@@ -1,7 +1,8 @@
 // The manual as it ships, checked against the real compiler: the manifest
-// keeps every chapter, links and anchors lead somewhere, the chapters use the
-// reader's dialect only, every tagged example behaves as its tag promises
-// (and every playable one renders) through the examples runner with the
+// keeps every chapter, every chapter opens with room under the size bound,
+// links and anchors lead somewhere, the chapters use the reader's dialect
+// only, every tagged example behaves as its tag promises (and every
+// playable one renders) through the examples runner with the
 // output disabled, the reference chapters say what the registry says, every
 // diagnostic code of the compiler is explained with an example, every
 // reserved word is shown in an example, and the language description given
@@ -38,6 +39,7 @@
 #include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 
 using namespace tonvel_ui::models;
@@ -202,11 +204,11 @@ int wrapped_lines(const DocCodeTag& tag) {
 // One document's examples on a runner of its own, as the chapter view runs
 // them, with the output disabled as under "TonvelNoAudio".
 struct DocumentRun {
-  DocumentRun(const ManualDocument& doc, AudioPort& audio, ManualScheduler& clock, tonvel_bridge::SoundOutput& output,
-              const fs::path& scratch)
+  DocumentRun(const ManualDocument& doc, AudioPort& audio, ManualScheduler& clock, Executor& executor,
+              tonvel_bridge::SoundOutput& output, const fs::path& scratch)
       : doc(&doc), examples(examples_of(doc)) {
     runner = std::make_unique<DocRunner>(DocRunner::Services{
-        std::make_unique<BridgeCompiler>(), audio, clock, output,
+        std::make_unique<BridgeCompiler>(), audio, clock, executor, output,
         [](const fs::path&) -> std::optional<std::string> { return std::nullopt; },
         [](const std::string&) {}, scratch});
     std::map<std::string, std::string> modules;
@@ -315,6 +317,23 @@ class ManualContentTest : public QObject {
     QCOMPARE(manual.chapters().size(), manifest->chapters.size());
   }
 
+  void everyChapterOpensWellUnderTheSizeBound() {
+    using namespace manual_checks;
+    const Manual manual = load_manual();
+    std::vector<std::string> problems;
+    for (const ManualChapter& c : manual.chapters()) {
+      const auto text = manual.text(c);
+      if (!text) {
+        problems.push_back("manual/" + c.file + ": the page refuses it");
+      } else if (text->size() > Manual::kMaxChapterBytes / 4) {
+        // Room to grow: a chapter may become four times as long and still open.
+        problems.push_back("manual/" + c.file + ": " + std::to_string(text->size()) +
+                           " bytes, more than a quarter of the chapter bound");
+      }
+    }
+    QVERIFY2(problems.empty(), joined(problems).c_str());
+  }
+
   void linksLeadToChaptersAndHeadings() {
     using namespace manual_checks;
     const Manual manual = load_manual();
@@ -374,13 +393,15 @@ class ManualContentTest : public QObject {
                        settings);
     QVERIFY(!audio.device_enabled());
     ManualScheduler clock;
+    // The renders are decoded on workers, as in the application.
+    ThreadPoolExecutor executor;
     tonvel_bridge::NullSoundOutput output;
     tonvel_testing::TempDir scratch;
     // Every document runs on a runner and compiler session of its own, so
     // the documents run side by side.
     std::vector<std::unique_ptr<DocumentRun>> runs;
     for (const ManualDocument& doc : docs) {
-      runs.push_back(std::make_unique<DocumentRun>(doc, audio, clock, output, scratch.path()));
+      runs.push_back(std::make_unique<DocumentRun>(doc, audio, clock, executor, output, scratch.path()));
       runs.back()->start();
     }
     const bool finished = QTest::qWaitFor(
