@@ -13,6 +13,7 @@
 #include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
@@ -47,6 +48,7 @@ struct BenchManual {
   tonvel_ui::models::ManualScheduler clock;
   // The library's sessions and the null output.
   tonvel_ui::models::testing::FakeWindowServices window = services(dir);
+  tonvel_ui::models::ManualExecutor executor;
 
   BenchManual() : manual(load(dir)) {}
   static tonvel_ui::models::testing::FakeWindowServices services(tonvel_testing::TempDir& dir) {
@@ -63,7 +65,7 @@ struct BenchManual {
   }
   std::unique_ptr<tonvel_ui::views::ChapterView> page() {
     auto runner = std::make_unique<tonvel_ui::models::DocRunner>(
-        tonvel_ui::models::DocRunner::Services{window, audio, clock, {}});
+        tonvel_ui::models::DocRunner::Services{window, audio, clock, executor, {}});
     auto view = std::make_unique<tonvel_ui::views::ChapterView>(tonvel_ui::views::ChapterView::Setup{
         manual, manual.chapters().front(), 13, {}, clock, std::move(runner), std::nullopt, dir.path()});
     view->resize(1000, 800);

@@ -44,7 +44,10 @@ DocRunner::DocRunner(Services services, QObject* parent)
       compiler_(services_.window.new_compiler()),
       scratch_(services_.window.temporary_folder(), "tonvel-docs-") {}
 
-DocRunner::~DocRunner() { cleanUp(); }
+DocRunner::~DocRunner() {
+  inbox_.close();
+  cleanUp();
+}
 
 std::set<int> DocRunner::busy() const {
   std::set<int> out;
@@ -137,19 +140,31 @@ void DocRunner::render_block(int block) {
   tonvel_bridge::RenderOptions options((scratch_.path() / ("block-" + std::to_string(block) + ".wav")).string());
   options.overwrite = true;
   compiler_->render(std::move(options), nullptr, [](double) {},
-                             [this, block](CompilerPort::RenderAnswer answer) {
-                               release();
-                               finish_render(block, answer);
-                               leave(block);
-                             });
+                    [this, block](CompilerPort::RenderAnswer answer) { decode_render(block, answer); });
 }
 
-void DocRunner::finish_render(int block, const CompilerPort::RenderAnswer& answer) {
-  std::shared_ptr<tonvel_bridge::DecodedAudio> audio;
-  if (answer && answer->ok && !answer->files.empty()) {
-    auto decoded = tonvel_bridge::DecodedAudio::open(answer->files.front().path);
-    if (decoded) audio = std::move(*decoded);
+void DocRunner::decode_render(int block, const CompilerPort::RenderAnswer& answer) {
+  if (!answer || !answer->ok || answer->files.empty()) {
+    release();
+    finish_render(block, {}, nullptr);
+    leave(block);
+    return;
   }
+  const tonvel_bridge::RenderedFile file = answer->files.front();
+  auto deliver = inbox_.reply<std::shared_ptr<tonvel_bridge::DecodedAudio>>(
+      [this, block, file](std::shared_ptr<tonvel_bridge::DecodedAudio> audio) {
+        release();
+        finish_render(block, file, audio);
+        leave(block);
+      });
+  services_.executor.post([path = file.path, deliver = std::move(deliver)] {
+    auto decoded = tonvel_bridge::DecodedAudio::open(path);
+    deliver(decoded ? std::move(*decoded) : nullptr);
+  });
+}
+
+void DocRunner::finish_render(int block, const tonvel_bridge::RenderedFile& file,
+                              const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio) {
   if (!audio) {
     core::DocRunResult failure = core::doc_render_failure();
     if (!(results_[block] == failure)) {
@@ -161,7 +176,6 @@ void DocRunner::finish_render(int block, const CompilerPort::RenderAnswer& answe
   rendered_[block] = audio;
   emit renderedChanged();
   const double duration = audio->sample_rate() > 0 ? static_cast<double>(audio->frames()) / audio->sample_rate() : 0;
-  const auto& file = answer->files.front();
   std::string line = core::doc_render_line(duration, file.peak_db, file.lufs);
   // A player that cannot play says why on the line under the block's Listen.
   if (!services_.audio.device_enabled()) {

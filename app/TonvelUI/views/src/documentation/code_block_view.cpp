@@ -37,10 +37,12 @@ QColor code_token_color(td::ColorToken token, const QWidget& w) {
   return tw::to_qcolor(td::color(token, tw::appearance_of(w)));
 }
 
+}  // namespace
+
 // The code, at its own width (no wrapping), scrolled sideways without bars.
-class CodeListing final : public QTextBrowser {
+class DocCodeListing final : public QTextBrowser {
  public:
-  explicit CodeListing(QWidget* parent) : QTextBrowser(parent) {
+  explicit DocCodeListing(QWidget* parent) : QTextBrowser(parent) {
     setReadOnly(true);
     setOpenLinks(false);
     setFrameShape(QFrame::NoFrame);
@@ -56,6 +58,8 @@ class CodeListing final : public QTextBrowser {
   }
   void fit() { setFixedHeight(static_cast<int>(std::ceil(document()->size().height()))); }
 };
+
+namespace {
 
 // The line over the waveform while the block plays, at the runner's progress.
 class CodePlayhead final : public QWidget {
@@ -121,7 +125,7 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(1, 1, 1, 1);
   column_->setSpacing(0);
-  code_ = new CodeListing(this);
+  code_ = new DocCodeListing(this);
   column_->addWidget(code_);
   build_code();
   if (!tag_) return;
@@ -184,8 +188,7 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
 }
 
 void CodeBlockView::build_code() {
-  auto* listing = static_cast<CodeListing*>(code_);
-  QTextDocument* doc = listing->document();
+  QTextDocument* doc = code_->document();
   doc->clear();
   QTextCharFormat base;
   base.setFont(tw::to_qfont(td::fonts::code(size_)));
@@ -196,7 +199,7 @@ void CodeBlockView::build_code() {
     // A listing is plain: the default text colour, no highlighting.
     base.setForeground(tw::to_qcolor(td::color(td::ColorToken::text, ap)));
     cursor.insertText(text, base);
-    listing->fit();
+    code_->fit();
     return;
   }
   const core::SyntaxTheme& theme = core::SyntaxTheme::aurora();
@@ -211,7 +214,7 @@ void CodeBlockView::build_code() {
     if (r.semibold) f.setFontWeight(QFont::DemiBold);
     cursor.mergeCharFormat(f);
   }
-  listing->fit();
+  code_->fit();
 }
 
 void CodeBlockView::refresh() {
@@ -240,7 +243,7 @@ void CodeBlockView::refresh_strip() {
   }
   const auto info = runner_.render_info().find(index_);
   render_info_->setVisible(info != runner_.render_info().end());
-  if (info != runner_.render_info().end()) static_cast<TokenLabel*>(render_info_)->set_full_text(qt_text(info->second));
+  if (info != runner_.render_info().end()) render_info_->set_full_text(qt_text(info->second));
 }
 
 void CodeBlockView::refresh_result() {

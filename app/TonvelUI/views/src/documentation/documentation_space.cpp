@@ -1,7 +1,7 @@
 #include "tonvel_ui/views/documentation/documentation_space.hpp"
 
 #include <QCoreApplication>
-#include <QFontMetrics>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,10 +23,12 @@
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/code/code_space_texts.hpp"
 #include "tonvel_ui/core/commands.hpp"
+#include "tonvel_ui/core/documentation/docs_texts.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
 #include "tonvel_ui/models/executor.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
+#include "tonvel_ui/views/documentation/doc_snippet.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
@@ -41,6 +43,9 @@ namespace cs = core::settings;
 namespace {
 
 QString docs_tr(const char* text) { return QCoreApplication::translate("DocumentationSpace", text); }
+
+// A hit's snippet shows at most this many lines.
+constexpr int kSnippetLines = 3;
 
 constexpr int kChapterRole = Qt::UserRole + 1;
 constexpr int kAnchorRole = Qt::UserRole + 2;
@@ -109,9 +114,11 @@ DocumentationSpace::~DocumentationSpace() {
 
 void DocumentationSpace::build() {
   pages_ = new QStackedLayout(this);
-  pages_->addWidget(new tw::EmptyState(docs_tr("The manual is not in this build"),
-                                       docs_tr("The documentation folder was not bundled with the application."),
-                                       QStringLiteral("book"), this));
+  empty_ = new tw::EmptyState(docs_tr("The manual is not in this build"),
+                              docs_tr("The documentation folder was not bundled with the application."),
+                              QStringLiteral("book"), this);
+  empty_->setObjectName(QStringLiteral("docs-empty"));
+  pages_->addWidget(empty_);
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->setChildrenCollapsible(false);
   split->setHandleWidth(1);
@@ -194,6 +201,8 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   results_->setAccessibleName(docs_tr("Search results"));
   results_->setFrameShape(QFrame::NoFrame);
   results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  results_->setResizeMode(QListView::Adjust);
+  results_->viewport()->installEventFilter(this);
   sidebar_modes_->addWidget(results_);
   col->addWidget(sidebar_modes_, 1);
 
@@ -276,15 +285,21 @@ bool DocumentationSpace::run_workspace_command(const core::CommandRow& row) {
 
 void DocumentationSpace::load() {
   if (manual_ || !services_.manual_root) return;
-  auto loaded = core::Manual::load(*services_.manual_root);
-  if (!loaded) return;
-  manual_.emplace(std::move(*loaded));
+  auto opened = core::Manual::open(*services_.manual_root);
+  if (!opened) {
+    // A manual that is there but broken says why; it is tried again at the
+    // next show.
+    empty_->set_texts(qt_text(core::docs_texts::kManualNotOpened), qt_text(opened.error()));
+    return;
+  }
+  if (!*opened) return;
+  manual_.emplace(std::move(**opened));
   models::SettingsStore& settings = services_.settings;
   font_size_ = core::font_size_or_default(settings.read(cs::kEditorFontSize));
   std::optional<std::string> launch;
   if (auto given = settings.given(cs::kDocsChapter)) launch = given->toStdString();
   nav_.current = core::doc_opening_chapter(*manual_, launch, settings.read(cs::kDocsLastChapter).toStdString());
-  if (auto action = settings.given(cs::kDocsAction)) launch_action_ = action->toStdString();
+  if (auto action = settings.given(cs::kDocsAction)) launch_action_ = core::doc_launch_action(action->toStdString());
   fill_contents();
   if (auto query = settings.given(cs::kDocsSearch)) search_->setText(*query);
   show_chapter();
@@ -340,7 +355,8 @@ void DocumentationSpace::show_chapter() {
   const auto chapter = manual_->chapter(*nav_.current);
   if (!chapter) return;
   auto runner = std::make_unique<models::DocRunner>(models::DocRunner::Services{
-      services_.window, services_.audio, services_.scheduler, [this](const std::string& text) {
+      services_.window, services_.audio, services_.scheduler, services_.executor,
+      [this](const std::string& text) {
         services_.ui.alert(window(), UiServices::AlertStyle::warning, docs_tr("The example could not be opened"),
                            qt_text(text));
       }});
@@ -449,19 +465,35 @@ void DocumentationSpace::refresh_sidebar() {
     heading->set_elide(Qt::ElideRight);
     col->addWidget(heading);
     col->addWidget(new TokenLabel(qt_text(hit.chapter_title), td::fonts::caption, td::ColorToken::accent, card));
-    auto* snippet = new TokenLabel(qt_text(hit.snippet), {11, td::FontWeight::regular}, td::ColorToken::textSecondary, card);
-    snippet->setWordWrap(true);
-    snippet->setMaximumHeight(QFontMetrics(snippet->font()).lineSpacing() * 3);
+    auto* snippet = new DocSnippet(qt_text(hit.snippet), {11, td::FontWeight::regular}, td::ColorToken::textSecondary,
+                                   kSnippetLines, card);
+    snippet->setObjectName(QStringLiteral("docs-snippet"));
     col->addWidget(snippet);
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // As tall as its wrapped snippet at the list's width.
-    const int width = std::max(results_->viewport()->width(), 160);
-    const int height = card->layout()->hasHeightForWidth() ? card->layout()->totalHeightForWidth(width)
-                                                           : card->sizeHint().height();
-    item->setSizeHint(QSize(width, height));
     results_->setItemWidget(item, card);
   }
+  fit_results();
   sidebar_modes_->setCurrentWidget(results_);
+}
+
+void DocumentationSpace::fit_results() {
+  // Each hit is as tall as its card at the list's width, whole snippet
+  // lines included; a new width (the sidebar dragged, a scroll bar come or
+  // gone) wraps the snippets anew.
+  const int width = std::max(results_->viewport()->width(), 160);
+  for (int i = 0; i < results_->count(); ++i) {
+    QListWidgetItem* item = results_->item(i);
+    QWidget* card = results_->itemWidget(item);
+    if (!card) continue;
+    QLayout* layout = card->layout();
+    const QSize size(width, layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : card->sizeHint().height());
+    if (item->sizeHint() != size) item->setSizeHint(size);
+  }
+}
+
+bool DocumentationSpace::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == results_->viewport() && event->type() == QEvent::Resize) fit_results();
+  return QWidget::eventFilter(watched, event);
 }
 
 void DocumentationSpace::paintEvent(QPaintEvent*) {

@@ -5,9 +5,11 @@
 // the monitor level, or writes it into a folder and opens it as a document.
 //
 // One lock, first come first served, orders the session's work: every
-// compile holds it, and a listen holds it from its compile to the end of
-// its render, so a listen always renders its own block even when a run of
-// another block is asked for meanwhile.
+// compile holds it, and a listen holds it from its compile until its render
+// is decoded, so a listen always renders its own block even when a run of
+// another block is asked for meanwhile, and no render writes a sound file
+// while an earlier one is read. The rendered file is decoded on the
+// executor, never on the main thread; the block stays busy meanwhile.
 
 #include <QObject>
 #include <QPointer>
@@ -22,10 +24,13 @@
 #include <string>
 
 #include "tonvel_bridge/decoded_audio.hpp"
+#include "tonvel_bridge/render_export.hpp"
 #include "tonvel_ui/core/manual/doc_code_tag.hpp"
 #include "tonvel_ui/core/manual/doc_run_result.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
+#include "tonvel_ui/models/executor.hpp"
+#include "tonvel_ui/models/inbox.hpp"
 #include "tonvel_ui/models/scratch_folder.hpp"
 #include "tonvel_ui/models/scheduler.hpp"
 #include "tonvel_ui/models/sound_player.hpp"
@@ -50,6 +55,8 @@ class DocRunner final : public QObject {
     WindowServices& window;
     AudioPort& audio;
     Scheduler& scheduler;
+    // Decodes the rendered sound files.
+    Executor& executor;
     Alert alert;
   };
 
@@ -101,7 +108,12 @@ class DocRunner final : public QObject {
   // Compiles with the lock held; `done` gets the result stored for the block.
   void compile_block(int block, const core::DocCodeTag& tag, const std::string& text, std::function<void()> done);
   void render_block(int block);
-  void finish_render(int block, const CompilerPort::RenderAnswer& answer);
+  // Decodes the rendered file on the executor, then finishes on the main
+  // thread; the lock is given back once the file is read.
+  void decode_render(int block, const CompilerPort::RenderAnswer& answer);
+  // `audio` is none when the render or its decoding failed.
+  void finish_render(int block, const tonvel_bridge::RenderedFile& file,
+                     const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
   // Why it does not play, when it does not.
   std::expected<void, std::string> play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
   void tick();
@@ -123,6 +135,8 @@ class DocRunner final : public QObject {
   ScratchFolder scratch_;
   bool locked_ = false;
   std::deque<Step> waiting_;
+  // Decoded sound comes back through it; closed when the runner goes.
+  Inbox inbox_;
 };
 
 }  // namespace tonvel_ui::models

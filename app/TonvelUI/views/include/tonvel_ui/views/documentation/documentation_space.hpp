@@ -2,7 +2,9 @@
 // The documentation workspace: the built-in manual with a sidebar of its
 // contents or of the hits for a search, a toolbar that goes back, forward,
 // to the previous or next chapter and to the search, and the chapter shown.
-// The manual is loaded each time the workspace is shown until it is found;
+// The manual is loaded each time the workspace is shown until it is found
+// (a manual that is there but cannot be opened shows why in place of the
+// workspace);
 // its search index is built once, off the main thread, and an index that
 // comes back after the workspace has gone is dropped. History, the search
 // and the chapter live as long as the view; only the last chapter is
@@ -16,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "tonvel_ui/core/documentation/doc_launch_action.hpp"
 #include "tonvel_ui/core/documentation/doc_navigation.hpp"
 #include "tonvel_ui/core/manual/manual.hpp"
 #include "tonvel_ui/core/manual/manual_search_index.hpp"
@@ -31,6 +34,9 @@ class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
 
+namespace tonvel_design::widgets {
+class EmptyState;
+}
 namespace tonvel_ui::models {
 class AudioPort;
 class Executor;
@@ -59,8 +65,7 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
     models::AudioPort& audio;
     // Web addresses open through it.
     UiServices& ui;
-    // The manual folder; none (or a folder without a manual) shows the
-    // empty state.
+    // The manual folder; none (or no such folder) shows the empty state.
     std::optional<std::filesystem::path> manual_root;
     // A compiler session of each chapter's own, the output Listen plays
     // on, where the examples' scratch folders go, and the opener of the
@@ -95,6 +100,7 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
  protected:
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build();
@@ -103,6 +109,7 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
   void fill_contents();
   void show_chapter();
   void refresh_sidebar();
+  void fit_results();
   void refresh_toolbar();
 
   Services services_;
@@ -112,9 +119,12 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
   models::Inbox inbox_;
   bool index_started_ = false;
   double font_size_ = 13;
-  std::optional<std::string> launch_action_;
+  std::optional<core::DocLaunchAction> launch_action_;
 
   QStackedLayout* pages_ = nullptr;
+  // The page shown while no manual is loaded: missing, or why it could not
+  // be opened.
+  tonvel_design::widgets::EmptyState* empty_ = nullptr;
   QLineEdit* search_ = nullptr;
   QToolButton* clear_ = nullptr;
   QStackedWidget* sidebar_modes_ = nullptr;
