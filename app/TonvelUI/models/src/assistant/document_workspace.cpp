@@ -11,7 +11,9 @@
 
 namespace tonvel_ui::models {
 
-DocumentWorkspace::DocumentWorkspace(DocumentModel& model) : AssistantWorkspace(&model), model_(model) {}
+DocumentWorkspace::DocumentWorkspace(DocumentModel& model) : AssistantWorkspace(&model), model_(model) {
+  connect(&model_.project(), &DocumentProject::bundleChanged, this, &AssistantWorkspace::sourcesChanged);
+}
 
 DocumentWorkspace& DocumentWorkspace::of(DocumentModel& model) {
   if (auto* found = model.findChild<DocumentWorkspace*>(QString(), Qt::FindDirectChildrenOnly)) return *found;

@@ -504,7 +504,8 @@ QWidget* make_compose_view(const WindowParts& parts, QWidget* parent, ComposePro
           .model = model,
           .ui = parts.ui,
           .provider = std::move(provider),
-          .composer = {},
+          // The measurement's render is decoded on the window's executor.
+          .composer = {.executor = &model.executor()},
           .knowledge = knowledge.text,
           .missing_knowledge = knowledge.missing,
           .output = tonvel_bridge::make_sound_output(no_audio ? tonvel_bridge::AudioBackend::null
