@@ -87,6 +87,7 @@ void ComposerModel::compose(std::shared_ptr<AssistantProvider> provider, std::st
       .render_folder = std::weak_ptr<ScratchFolder>(scratch_),
       .run_number = run,
       .decode = services_.decode,
+      .executor = services_.executor,
       .progress =
           [self, run](const std::string& text) {
             if (self && self->current(run) && self->is_working()) self->set_phase(ComposerPhase::working(text));

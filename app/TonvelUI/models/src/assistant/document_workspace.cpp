@@ -13,7 +13,9 @@ namespace tonvel_ui::models {
 
 DocumentWorkspace::DocumentWorkspace(const DocumentProject& project, SourceEdits& sources,
                                      const PreviewExport& preview, DocumentModel& model)
-    : AssistantWorkspace(&model), project_(project), sources_(sources), preview_(preview) {}
+    : AssistantWorkspace(&model), project_(project), sources_(sources), preview_(preview) {
+  connect(&project_, &DocumentProject::bundleChanged, this, &AssistantWorkspace::sourcesChanged);
+}
 
 DocumentWorkspace& DocumentWorkspace::of(DocumentModel& model) {
   if (auto* found = model.findChild<DocumentWorkspace*>(QString(), Qt::FindDirectChildrenOnly)) return *found;

@@ -14,6 +14,7 @@
 #include "tonvel_ui/models/assistant/anthropic_provider.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/assistant/url_session_transport.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;
@@ -44,8 +45,9 @@ class AgentEndToEndTest : public QObject {
     FakeWindowServices window;
     AssistantAgent agent(&workspace, "", AssistantAgent::Services{.window = window});
     const ProviderSettings settings(core::AssistantProviderKind::Anthropic, server.base("/").toStdString());
+    ManualScheduler clock;
     QVERIFY(agent.send("look", std::make_shared<AnthropicProvider>(settings, "sk-ant",
-                                                                   std::make_unique<URLSessionTransport>())));
+                                                                   std::make_unique<URLSessionTransport>(clock))));
     QVERIFY(QTest::qWaitFor([&] { return !agent.is_working(); }, kAgentWaitMs));
     QCOMPARE(agent.messages().back().text,
              std::string("The assistant used 8 rounds of tools without finishing and was stopped."));

@@ -77,6 +77,7 @@ struct RunRig {
                               .render_folder = measuring ? std::optional(std::weak_ptr(folder)) : std::nullopt,
                               .run_number = run_number,
                               .decode = std::move(decode),
+                              .executor = executor,
                               .progress = [this](const std::string& text) { progress.push_back(text); },
                               .done = [this](ComposerRun::Outcome result) { outcome = std::move(result); }});
   }
@@ -103,6 +104,8 @@ struct RunRig {
   std::shared_ptr<ScratchFolder> folder = std::make_shared<ScratchFolder>(temp.path(), "tonvel-composer-");
   std::vector<std::string> progress;
   std::vector<std::string> decoded;
+  // Where measurement renders are decoded; none: where they end.
+  Executor* executor = nullptr;
   std::optional<ComposerRun::Outcome> outcome;
   std::shared_ptr<ComposerRun> run;
 };
@@ -252,6 +255,30 @@ class ComposerRunTest : public QObject {
     settle();
     QVERIFY(rig.outcome && std::holds_alternative<ComposerCancelled>(rig.outcome->error()));
     QCOMPARE(rig.provider->requests.size(), std::size_t{1});
+  }
+
+  // A measurement render is decoded on the executor, not where its answer
+  // arrives (the main thread); the run goes on once the decoded audio is
+  // back on the main thread.
+  void theMeasurementIsDecodedOnTheExecutor() {
+    RunRig rig;
+    ManualExecutor executor;
+    rig.executor = &executor;
+    rig.provider->script = {kTuneReply};
+    rig.start();
+    settle();
+    QVERIFY(rig.compiler->answer_compile(compiled()));
+    settle();
+    QVERIFY(rig.compiler->answer_render(render_peak(-8)));
+    settle();
+    QVERIFY(rig.decoded.empty());
+    QCOMPARE(executor.pending(), std::size_t{1});
+    executor.run_all();
+    QCOMPARE(rig.decoded, std::vector<std::string>{"x.wav"});
+    QVERIFY(!rig.outcome);
+    settle();
+    QVERIFY(rig.outcome && rig.outcome->has_value());
+    QCOMPARE((*rig.outcome)->peak_db, std::optional(-8.0));
   }
 
   void failedRequestsAndCompileCallsEndTheRun() {

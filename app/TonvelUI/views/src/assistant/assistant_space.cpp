@@ -1,5 +1,6 @@
 #include "tonvel_ui/views/assistant/assistant_space.hpp"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,8 +21,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tonvel_design/core/panels.hpp"
+#include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/panel.hpp"
@@ -36,12 +39,14 @@
 #include "tonvel_ui/models/assistant/document_workspace.hpp"
 #include "tonvel_ui/models/assistant/make_provider.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/views/assistant/assistant_settings_sheet.hpp"
 #include "tonvel_ui/views/assistant/chat_column_layout.hpp"
 #include "tonvel_ui/views/assistant/compose_view.hpp"
 #include "tonvel_ui/views/assistant/key_setup_view.hpp"
 #include "tonvel_ui/views/assistant/message_bubble.hpp"
 #include "tonvel_ui/views/assistant/proposal_card.hpp"
+#include "tonvel_ui/views/check_binding.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
@@ -108,7 +113,7 @@ QWidget* space_symbol_row(const char* symbol, const QString& text, const td::Fon
 // A row of the journal: the tool (in danger when it failed) and the time,
 // the input unless it is empty or "{}", and the result; cut to two and
 // three lines, the record itself unchanged.
-QWidget* journal_row(const core::AssistantAction& action, QWidget* parent) {
+QWidget* journal_row(const core::AssistantAction& action, const core::ShownSourceNames& names, QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* column = new QVBoxLayout(row);
   column->setContentsMargins(0, 4, 0, 4);
@@ -131,8 +136,9 @@ QWidget* journal_row(const core::AssistantAction& action, QWidget* parent) {
   };
   QString spoken = qt_text(action.tool);
   if (core::journal_shows_input(action.input)) {
-    column->addWidget(clipped(action.input, {10, td::FontWeight::regular, td::FontDesign::monospaced}, 2));
-    spoken += QStringLiteral(", ") + qt_text(action.input);
+    const std::string input = core::journal_input_shown(action, names);
+    column->addWidget(clipped(input, {10, td::FontWeight::regular, td::FontDesign::monospaced}, 2));
+    spoken += QStringLiteral(", ") + qt_text(input);
   }
   column->addWidget(clipped(action.result, {10, td::FontWeight::regular}, 3));
   spoken += QStringLiteral(", ") + qt_text(action.result);
@@ -217,6 +223,11 @@ AssistantSpace::AssistantSpace(const WindowParts& parts, QWidget* parent)
   split->setSizes({800, 380});
 
   connect(settings_, &models::AssistantSettings::changed, this, &AssistantSpace::update_all);
+  // A lone file saved under a new name is named so on the cards and rows.
+  connect(&parts_.model.project(), &models::DocumentProject::fileUrlChanged, this, [this] {
+    sync_proposals();
+    sync_journal();
+  });
   connect(settings_, &models::AssistantSettings::providerChanged, this, &AssistantSpace::refresh_key);
   update_all();
 }
@@ -245,22 +256,30 @@ QWidget* AssistantSpace::make_header() {
   mode->setToolTip(space_tr("Chat about this project, or compose a new piece from a description. The assistant "
                             "compiles and measures the code as written, without installed packages or studio "
                             "edits."));
+  // A segmented picker of two, read as a tab list like the window's other
+  // pickers. A segment acts on its state, whatever changed it (a click, a
+  // key, an accessibility action): checking one chooses its mode, and the
+  // chosen one cannot be unchecked.
+  tw::present_as_tab_list(*mode);
   auto* segments = new QHBoxLayout(mode);
   segments->setContentsMargins(0, 0, 0, 0);
   segments->setSpacing(0);
-  auto* group = new QButtonGroup(mode);
   chat_mode_ = new QToolButton(mode);
   chat_mode_->setText(space_tr("Chat"));
   compose_mode_ = new QToolButton(mode);
   compose_mode_->setText(space_tr("Compose"));
-  for (QToolButton* b : {chat_mode_, compose_mode_}) {
-    b->setCheckable(true);
-    b->setAutoRaise(false);
-    group->addButton(b);
-    segments->addWidget(b);
+  for (auto [segment, value] : {std::pair{chat_mode_, core::kChatMode}, std::pair{compose_mode_, core::kComposeMode}}) {
+    segment->setCheckable(true);
+    segment->setAutoRaise(false);
+    tw::present_as_tab(*segment);
+    segments->addWidget(segment);
+    const bool compose = core::is_compose_mode(value);
+    bind_check(
+        *segment, [this, compose] { return settings_->is_compose() == compose; },
+        [this, value](bool on) {
+          if (on) settings_->set_mode(value);
+        });
   }
-  connect(chat_mode_, &QToolButton::clicked, this, [this] { settings_->set_mode(core::kChatMode); });
-  connect(compose_mode_, &QToolButton::clicked, this, [this] { settings_->set_mode(core::kComposeMode); });
   row->addWidget(mode);
   row->addStretch(1);
 
@@ -338,11 +357,8 @@ QWidget* AssistantSpace::make_consent_panel() {
     list->addWidget(space_symbol_row(symbol, space_tr(text), {12, td::FontWeight::regular}, body));
   }
   column->addLayout(list);
-  column->addWidget(space_note(
-      space_tr("Never sent: audio, files outside this project, your API key to anyone but the provider. The "
-               "provider's own data policy applies to what it receives. With Anthropic, a request declined by a "
-               "safety filter is retried on the provider's default fallback model."),
-      12, td::ColorToken::textSecondary, body));
+  consent_note_ = space_note({}, 12, td::ColorToken::textSecondary, body);
+  column->addWidget(consent_note_);
   auto* buttons = new QHBoxLayout;
   allow_ = new QPushButton(body);
   allow_->setDefault(true);
@@ -586,6 +602,12 @@ void AssistantSpace::update_consent_texts() {
   consent_text_->setText(space_tr("To answer, the assistant sends the following to <b>%1</b> (%2):")
                              .arg(host.toHtmlEscaped(), space_kind_title(provider.kind).toHtmlEscaped()));
   allow_->setText(space_tr("Allow for %1").arg(host));
+  // Only what the chosen provider itself does with a request.
+  QString note = space_tr("Never sent: audio, files outside this project, your API key to anyone but the provider. "
+                          "The provider's own data policy applies to what it receives.");
+  const std::string_view retries = core::provider_kind_info(provider.kind).consent_note;
+  if (!retries.empty()) note += QStringLiteral(" ") + space_tr(std::string(retries).c_str());
+  consent_note_->set_full_text(note);
 }
 
 void AssistantSpace::sync_messages() {
@@ -643,9 +665,10 @@ void AssistantSpace::sync_proposals() {
     return;
   }
   const auto& proposals = agent_->proposals();
+  const core::ShownSourceNames names = parts_.model.project().shown_source_names();
   int at = 1;
   for (auto it = proposals.rbegin(); it != proposals.rend(); ++it) {
-    proposals_column_->insertWidget(at++, new ProposalCard(*it, diffs_.lines(*it), *agent_, proposals_box_));
+    proposals_column_->insertWidget(at++, new ProposalCard(*it, diffs_.lines(*it), names, *agent_, proposals_box_));
   }
 }
 
@@ -655,9 +678,10 @@ void AssistantSpace::sync_journal() {
   no_journal_->setVisible(!any);
   if (!any) return;
   const auto& actions = agent_->actions();
+  const core::ShownSourceNames names = parts_.model.project().shown_source_names();
   int at = 1;
   for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-    journal_column_->insertWidget(at++, journal_row(*it, journal_box_));
+    journal_column_->insertWidget(at++, journal_row(*it, names, journal_box_));
   }
 }
 

@@ -468,6 +468,8 @@ QWidget* make_compose_view(const WindowParts& parts, QWidget* parent, ComposePro
           .window = parts.services,
           .ui = parts.ui,
           .provider = std::move(provider),
+          // The measurement's render is decoded on the window's executor.
+          .composer = {.executor = &parts.model.executor()},
           .knowledge = knowledge.text,
           .missing_knowledge = knowledge.missing,
           .compositions_folder = models::ComposerModel::compositions_directory(),

@@ -90,40 +90,14 @@ class LibraryCodeBlock final : public QWidget {
   }
 };
 
-// An example's whole source (up to 4 MiB), read-only on the well: a plain
-// text box lays it out lazily, where a label would measure all of it.
-class LibrarySourceBox final : public QPlainTextEdit {
- public:
-  explicit LibrarySourceBox(const QString& source) {
-    setObjectName(QStringLiteral("library-example-source"));
-    setReadOnly(true);
-    setFrameShape(QFrame::NoFrame);
-    setFont(tw::to_qfont(td::fonts::code(12)));
-    document()->setDocumentMargin(10);
-    setPlainText(source);
-    setMinimumHeight(kSourceHeight);
-    apply_colors();
-  }
-
- protected:
-  void changeEvent(QEvent* event) override {
-    // The window's appearance comes with its palette.
-    if (event->type() == QEvent::PaletteChange) apply_colors();
-    QPlainTextEdit::changeEvent(event);
-  }
-
- private:
-  void apply_colors() {
-    const td::Appearance look = tw::appearance_of(*this);
-    const QColor base = tw::to_qcolor(td::color(ColorToken::well, look));
-    const QColor text = tw::to_qcolor(td::color(ColorToken::text, look));
-    if (palette().color(QPalette::Base) == base && palette().color(QPalette::Text) == text) return;
-    QPalette p = palette();
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::Text, text);
-    setPalette(p);
-  }
-};
+// An example's whole source (up to 4 MiB), read-only on the well.
+QWidget* library_source_box(const QString& source) {
+  auto* box = new TokenPlainText(source, td::fonts::code(12), ColorToken::text, ColorToken::well);
+  box->setObjectName(QStringLiteral("library-example-source"));
+  box->document()->setDocumentMargin(10);
+  box->setMinimumHeight(kSourceHeight);
+  return box;
+}
 
 // Readouts side by side, 24 apart.
 QWidget* readout_row(std::initializer_list<std::pair<const char*, std::string>> cells) {
@@ -324,7 +298,7 @@ struct LibraryPanes {
                         1);
       add(warning);
     }
-    add(new LibrarySourceBox(qt_text(example.source)));
+    add(library_source_box(qt_text(example.source)));
   }
 
   void operator()(const core::LibrarySnippet& snippet) {

@@ -210,6 +210,33 @@ class AssistantSpaceTest : public QObject {
     QVERIFY(escaped);
   }
 
+  // The consent panel tells what the chosen provider does with a request,
+  // and nothing another one does: only Anthropic is asked to retry.
+  void theConsentNoteTellsOnlyWhatTheChosenProviderDoes() {
+    AssistantRig rig;
+    rig.set("assistantProvider", "local");
+    rig.set("assistantBaseURL", "{\"local\":\"http://10.0.0.5:8080/v1\"}");
+    rig.set_key("anthropic", "sk-ant-1");
+    QVERIFY(rig.open() != nullptr);
+    AssistantSpace& space = *rig.space;
+    QVERIFY(space.panel() == Panel::Consent);
+    const auto note = [&] {
+      for (QLabel* label : space.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text().startsWith(QStringLiteral("Never sent:"))) return label->text();
+      }
+      return QString();
+    };
+    QCOMPARE(note(), QStringLiteral("Never sent: audio, files outside this project, your API key to anyone but the "
+                                    "provider. The provider's own data policy applies to what it receives."));
+    space.settings().set_provider_raw("anthropic");
+    assistant_settle();
+    QVERIFY(space.panel() == Panel::Consent);
+    QCOMPARE(note(), QStringLiteral("Never sent: audio, files outside this project, your API key to anyone but the "
+                                    "provider. The provider's own data policy applies to what it receives. With "
+                                    "Anthropic, a request declined by a safety filter is retried on the provider's "
+                                    "default fallback model."));
+  }
+
   void theSheetWritesTheProviderAtOnceAndTrimsWhatItSaves() {
     AssistantRig rig;
     rig.set_key("anthropic", "old");

@@ -25,6 +25,7 @@
 #include "tonvel_ui/models/assistant/assistant_provider.hpp"
 #include "tonvel_ui/models/audio_decoder.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
+#include "tonvel_ui/models/executor.hpp"
 
 namespace tonvel_ui::models {
 
@@ -62,6 +63,9 @@ class ComposerModel final : public QObject {
     WindowServices& window;
     // Decodes a measurement render; none: the library's decoder.
     AudioDecoder decode = nullptr;
+    // Where a measurement render is decoded: the window's executor; none:
+    // where the render's answer arrives.
+    Executor* executor = nullptr;
   };
 
   // The folder of saved pieces, under the user's data folder; not created

@@ -124,6 +124,7 @@ class AssistantSpace : public QWidget, public WorkspaceCommands {
   QWidget* off_ = nullptr;
   QWidget* consent_ = nullptr;
   QLabel* consent_text_ = nullptr;
+  TokenLabel* consent_note_ = nullptr;
   QPushButton* allow_ = nullptr;
   QWidget* compose_ = nullptr;
   QWidget* chat_ = nullptr;
