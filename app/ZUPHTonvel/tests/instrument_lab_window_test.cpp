@@ -28,6 +28,7 @@
 #include "tonvel_ui/views/instrument_lab/instrument_source_panel.hpp"
 #include "tonvel_ui/views/instrument_lab/list_field.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/param_rows.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
@@ -124,6 +125,30 @@ class InstrumentLabWindowTest : public QObject {
     // Leaving the workspace discards the lab and its notes.
     QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::code)), Qt::LeftButton);
     QVERIFY(qobject_cast<InstrumentLabSpace*>(w->root().workspace()) == nullptr);
+  }
+
+  // A parameter's help is read with its slider, which its name labels: the
+  // control says what it sets, not the row around it.
+  void aParametersHelpIsReadWithItsSlider() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    InstrumentLabSpace* space = open_instrument_lab(w);
+    QVERIFY(space != nullptr);
+    int sliders = 0;
+    for (QWidget* row : space->inspector()->rows()) {
+      auto* param = qobject_cast<tonvel_ui::views::ParamSlider*>(row);
+      if (!param) continue;
+      ++sliders;
+      QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(param->slider());
+      const QString name = QString::fromStdString(param->param().name);
+      QCOMPARE(slider->text(QAccessible::Name), name);
+      const QString help = slider->text(QAccessible::Description);
+      QVERIFY2(help.startsWith(QString::fromStdString(param->param().doc)), qPrintable(name));
+      QVERIFY2(help.contains(QStringLiteral("Range ")), qPrintable(name));
+      QVERIFY2(QAccessible::queryAccessibleInterface(param)->text(QAccessible::Description).isEmpty(), qPrintable(name));
+      QCOMPARE(param->name_label()->buddy(), param->slider());
+    }
+    QVERIFY(sliders > 0);
   }
 
   void theListFieldCommitsOnReturnOnly() {

@@ -1,9 +1,11 @@
 #include "tonvel_ui/views/lab_toolbar.hpp"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPainter>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 
@@ -37,8 +39,10 @@ LabOption::LabOption(const QString& title, QWidget* content, QWidget* parent) : 
   if (content_ != nullptr) {
     row->addWidget(content_, 0, Qt::AlignVCenter);
     // The caption names the control for assistive technologies too, unless
-    // the control has a name of its own.
+    // the control has a name of its own; a drop-down list reads the caption
+    // as its label.
     if (content_->accessibleName().isEmpty()) content_->setAccessibleName(title);
+    if (auto* list = qobject_cast<QComboBox*>(content_)) tw::present_as_choice(*list, caption);
   }
 }
 
@@ -48,6 +52,8 @@ LabToolbar::LabToolbar(QWidget* parent) : QScrollArea(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(true);
   setFixedHeight(kHeight);
+  // The controls take the focus; the bar scrolls to the one focused.
+  setFocusPolicy(Qt::NoFocus);
   auto* content = new ToolbarRow;
   row_ = new QHBoxLayout(content);
   row_->setContentsMargins(kPadding, 0, kPadding, 0);

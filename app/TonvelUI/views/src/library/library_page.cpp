@@ -96,6 +96,9 @@ class LibrarySourceBox final : public QPlainTextEdit {
  public:
   explicit LibrarySourceBox(const QString& source) {
     setObjectName(QStringLiteral("library-example-source"));
+    // It scrolls from the keyboard, so it takes the focus: named for the
+    // listener who lands on it.
+    setAccessibleName(QStringLiteral("Tonvel source of the example"));
     setReadOnly(true);
     setFrameShape(QFrame::NoFrame);
     setFont(tw::to_qfont(td::fonts::code(12)));

@@ -59,6 +59,7 @@ LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Sche
   bar->add(new TokenLabel(tr(loudness::kCaption.data()), td::fonts::caption, td::ColorToken::textTertiary));
   reset_ = new QPushButton(tr(loudness::kReset.data()));
   reset_->setObjectName(QStringLiteral("loudness-reset"));
+  reset_->setAccessibleName(tr(loudness::kResetName.data()));
   bar->add(reset_);
   column->addWidget(bar);
 
