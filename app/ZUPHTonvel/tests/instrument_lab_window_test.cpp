@@ -37,6 +37,7 @@
 #include "tonvel_ui/views/instrument_lab/list_field.hpp"
 #include "tonvel_ui/views/instrument_lab/patch_editor_view.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/param_rows.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
@@ -292,6 +293,30 @@ class InstrumentLabWindowTest : public QObject {
     // The spectrum of silence is a picture, not an empty state.
     QTest::mouseClick(panel->tab_button(1), Qt::LeftButton);
     QCOMPARE(shown(), QString());
+  }
+
+  // A parameter's help is read with its slider, which its name labels: the
+  // control says what it sets, not the row around it.
+  void aParametersHelpIsReadWithItsSlider() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    InstrumentLabSpace* space = open_instrument_lab(w);
+    QVERIFY(space != nullptr);
+    int sliders = 0;
+    for (QWidget* row : space->inspector()->rows()) {
+      auto* param = qobject_cast<tonvel_ui::views::ParamSlider*>(row);
+      if (!param) continue;
+      ++sliders;
+      QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(param->slider());
+      const QString name = QString::fromStdString(param->param().name);
+      QCOMPARE(slider->text(QAccessible::Name), name);
+      const QString help = slider->text(QAccessible::Description);
+      QVERIFY2(help.startsWith(QString::fromStdString(param->param().doc)), qPrintable(name));
+      QVERIFY2(help.contains(QStringLiteral("Range ")), qPrintable(name));
+      QVERIFY2(QAccessible::queryAccessibleInterface(param)->text(QAccessible::Description).isEmpty(), qPrintable(name));
+      QCOMPARE(param->name_label()->buddy(), param->slider());
+    }
+    QVERIFY(sliders > 0);
   }
 
   void theListFieldCommitsOnReturnOnly() {

@@ -244,9 +244,8 @@ class WaveLabWindowTest : public QObject {
     space->source_bar()->hold_button()->click();
     QVERIFY(space->workspace().signal().hold());
     QComboBox* rate = space->source_bar()->rate_picker();
-    // Linux accessibility names a combo box by its current text; the name
-    // given reaches assistive tools as the widget's accessible name.
-    QCOMPARE(rate->accessibleName(), QStringLiteral("Refresh rate"));
+    // Read by what it sets, its text the rate chosen.
+    QCOMPARE(QAccessible::queryAccessibleInterface(rate)->text(QAccessible::Name), QStringLiteral("Refresh rate"));
     QCOMPARE(rate->toolTip(), QStringLiteral("Refresh rate of the live views"));
     QTest::keyClick(rate, Qt::Key_End);
     QCOMPARE(rate->currentText(), QString::fromUtf8("15 fps \u00B7 saves energy"));

@@ -1,5 +1,6 @@
 #include "tonvel_ui/views/lab_toolbar.hpp"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/flow_rows.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -109,8 +111,10 @@ LabOption::LabOption(const QString& title, QWidget* content, QWidget* parent) : 
   if (content_ != nullptr) {
     row->addWidget(content_, 0, Qt::AlignVCenter);
     // The caption names the control for assistive technologies too, unless
-    // the control has a name of its own.
+    // the control has a name of its own; a drop-down list reads the caption
+    // as its label.
     if (content_->accessibleName().isEmpty()) content_->setAccessibleName(title);
+    if (auto* list = qobject_cast<QComboBox*>(content_)) tw::present_as_choice(*list, caption);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/assistant/assistant_panel.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
@@ -48,6 +49,7 @@ AssistantSettingsSheet::AssistantSettingsSheet(models::AssistantSettings& settin
     provider_->addItem(QCoreApplication::translate("AssistantProviderKind", row.title.data()), qt_text(row.raw_value));
   }
   form->addRow(sheet_tr("Provider"), provider_);
+  tonvel_design::widgets::present_as_choice(*provider_);
   address_ = new QLineEdit(this);
   address_->setToolTip(sheet_tr("HTTPS is required, except for a server on this computer (127.0.0.1 or localhost)"));
   form->addRow(sheet_tr("Address"), address_);

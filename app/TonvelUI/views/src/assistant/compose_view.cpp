@@ -101,6 +101,8 @@ void ComposeView::build() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   outer->addWidget(scroll);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
 
   auto* page = new QWidget(scroll);
   page->setAutoFillBackground(false);

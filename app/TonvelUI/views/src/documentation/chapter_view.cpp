@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 
+#include "tonvel_design/widgets/accessible_role.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/documentation/docs_texts.hpp"
 #include "tonvel_ui/core/documentation/inline_text.hpp"
@@ -91,6 +92,8 @@ class TableScroller final : public QScrollArea {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // The table is read as a group; its scrolling takes no keyboard focus.
+    setFocusPolicy(Qt::NoFocus);
     setWidget(table);
     // Not Fixed: its height comes from heightForWidth, which adds the bar
     // beyond the size hint when the table is wider than the column.
@@ -150,6 +153,9 @@ class ChapterPage final : public QWidget {
 
 ChapterView::ChapterView(Setup setup, QWidget* parent) : QScrollArea(parent), setup_(std::move(setup)) {
   setObjectName(QStringLiteral("docs-chapter"));
+  // The page scrolls from the keyboard, so it takes the focus: it is named
+  // for the listener who lands on it.
+  setAccessibleName(qt_text(setup_.chapter.title));
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -307,6 +313,7 @@ QWidget* ChapterView::view_for(const MarkdownBlock& block, int index) {
       auto* rule = new QFrame;
       rule->setFrameShape(QFrame::HLine);
       rule->setFrameShadow(QFrame::Plain);
+      tw::present_in_role(*rule, QAccessible::Separator);
       return rule;
     }
   }
@@ -364,6 +371,7 @@ QWidget* ChapterView::table_view(const MarkdownBlock& block) {
     }
   }
   box->setAccessibleName(QStringLiteral("Table, %1 rows").arg(block.rows.size()));
+  tw::present_in_role(*box, QAccessible::Grouping);
   box->setObjectName(QStringLiteral("docs-table"));
   return new TableScroller(box);
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "tonvel_bridge/library.hpp"
+#include "tonvel_design/widgets/accessible_role.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/code/syntax_theme.hpp"
@@ -50,6 +51,9 @@ class DocCodeListing final : public QTextBrowser {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Read, not tabbed to: Tab goes on to the example's buttons. A click
+    // still focuses the code, to select and copy from it.
+    setFocusPolicy(Qt::ClickFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
@@ -122,6 +126,7 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
       open_folder_(std::move(open_folder)),
       tag_(core::DocCodeTag::parse(info)) {
   setAccessibleName(tag_ ? code_tr("Tonvel example") : code_tr("Text listing"));
+  tw::present_in_role(*this, QAccessible::Grouping);
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(1, 1, 1, 1);
   column_->setSpacing(0);
@@ -133,6 +138,7 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
   auto* divider = new QFrame(this);
   divider->setObjectName(QStringLiteral("docs-code-divider"));
   divider->setFixedHeight(1);
+  tw::present_in_role(*divider, QAccessible::Separator);
   column_->addWidget(divider);
 
   auto* bar = new QWidget(this);

@@ -31,6 +31,7 @@
 #include "tonvel_ui/views/documentation/doc_snippet.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/row_choice.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 
@@ -208,9 +209,8 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
 
   connect(search_, &QLineEdit::textChanged, this, [this] { refresh_sidebar(); });
   connect(clear_, &QToolButton::clicked, this, [this] { search_->clear(); });
-  connect(contents_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    if (!item) return;  // a selection that empties does nothing
-    const QString id = item->data(0, kChapterRole).toString();
+  on_row_chosen(*contents_, [this](const QModelIndex& row) {
+    const QString id = row.data(kChapterRole).toString();
     if (!id.isEmpty() && nav_.current != id.toStdString()) go(id.toStdString(), std::nullopt, true);
   });
   auto open_hit = [this](QListWidgetItem* item) {

@@ -54,6 +54,8 @@ QScrollArea* upright_scroll(QWidget* content) {
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   return scroll;
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
 }
 
 }  // namespace

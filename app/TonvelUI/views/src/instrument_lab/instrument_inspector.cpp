@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/instrument_lab/engine_browser.hpp"
@@ -85,12 +86,15 @@ InstrumentInspector::InstrumentInspector(models::InstrumentLabModel& lab, const 
   preset_ = new QComboBox;
   preset_->setFixedWidth(140);
   preset_->setAccessibleName(tr("Preset"));
+  tw::present_as_choice(*preset_);
   bar->addWidget(preset_);
   bar->addStretch(1);
   column->addWidget(header);
 
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

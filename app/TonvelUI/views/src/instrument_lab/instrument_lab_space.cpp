@@ -23,6 +23,7 @@
 #include "tonvel_ui/views/instrument_lab/instrument_inspector.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/row_choice.hpp"
 
 namespace tonvel_ui::views {
 
@@ -153,12 +154,9 @@ InstrumentLabSpace::InstrumentLabSpace(const WindowParts& parts, const core::Lab
   stack_->addWidget(no_engine_);
   row->addWidget(stack_, 1);
 
-  connect(browser_, &QListWidget::itemSelectionChanged, this, [this] {
-    const QList<QListWidgetItem*> chosen = browser_->selectedItems();
-    if (!chosen.isEmpty()) {
-      const QString model = chosen.front()->data(kModelRole).toString();
-      if (!model.isEmpty()) lab_->select_model(model.toStdString());
-    }
+  on_row_chosen(*browser_, [this](const QModelIndex& row) {
+    const QString model = row.data(kModelRole).toString();
+    if (!model.isEmpty()) lab_->select_model(model.toStdString());
     sync_browser();
   });
   connect(lab_.get(), &models::InstrumentLabModel::draftsChanged, this, &InstrumentLabSpace::show_engine);

@@ -158,6 +158,8 @@ PatchEditorView::PatchEditorView(models::InstrumentLabModel& lab, QWidget* paren
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setMinimumHeight(kDiagramMinHeight);
   scroll_->setMaximumHeight(kDiagramMaxHeight);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   auto* well = new PatchWell(0.4);
   auto* well_layout = new QVBoxLayout(well);
   well_layout->setContentsMargins(0, 0, 0, 0);
@@ -188,6 +190,8 @@ PatchEditorView::PatchEditorView(models::InstrumentLabModel& lab, QWidget* paren
   source_->setFont(tw::to_qfont(td::fonts::code(12)));
   source_->setMinimumHeight(110);
   source_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A field of the inspector: Tab goes on to the next control.
+  source_->setTabChangesFocus(true);
   column->addWidget(source_);
 
   // Only the composer's typing stores; the text is set under a blocker.

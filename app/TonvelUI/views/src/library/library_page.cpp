@@ -94,6 +94,9 @@ class LibraryCodeBlock final : public QWidget {
 QWidget* library_source_box(const QString& source) {
   auto* box = new TokenPlainText(source, td::fonts::code(12), ColorToken::text, ColorToken::well);
   box->setObjectName(QStringLiteral("library-example-source"));
+  // It scrolls from the keyboard, so it takes the focus: named for the
+  // listener who lands on it.
+  box->setAccessibleName(QStringLiteral("Tonvel source of the example"));
   box->document()->setDocumentMargin(10);
   box->setMinimumHeight(kSourceHeight);
   return box;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -21,6 +22,7 @@
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/library/library_page.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/row_choice.hpp"
 
 namespace tonvel_ui::views {
 
@@ -155,17 +157,17 @@ LibrarySpace::LibrarySpace(models::LibraryModel* model, QWidget* parent) : QWidg
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The page scrolls from the keyboard, so it takes the focus: it is named
+  // for the listener who lands on it, by the item it shows (sync_page).
   detail_->addWidget(scroll_);
   split->addWidget(detail_);
   split->setStretchFactor(1, 1);
   split->setSizes({kLibraryListWidth, 1000});
   layout->addWidget(split, 1);
 
-  connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
+  on_row_chosen(*list_, [this](const QModelIndex& row) {
     if (syncing_) return;
-    const auto chosen = list_->selectedItems();
-    if (chosen.isEmpty()) return;
-    model_->set_selection(chosen.front()->data(0, kLibraryIdRole).toString().toStdString());
+    model_->set_selection(row.data(kLibraryIdRole).toString().toStdString());
   });
   connect(model_, &models::LibraryModel::sectionsChanged, this, [this] {
     refill_list();
@@ -256,6 +258,8 @@ void LibrarySpace::refill_list() {
 
 void LibrarySpace::sync_selection() {
   syncing_ = true;
+  // The model's choice, shown: nothing to choose again.
+  const QSignalBlocker quiet(list_);
   QTreeWidgetItem* chosen = nullptr;
   if (model_->selection_listed()) {
     const QString id = qt_text(*model_->selection());
@@ -287,6 +291,7 @@ void LibrarySpace::sync_page() {
   // A new page for each item, so that it starts at the top.
   drop_page();
   page_ = new LibraryPage(*shown, *model_);
+  scroll_->setAccessibleName(qt_text(shown->title()));
   scroll_->setWidget(page_);
   detail_->setCurrentIndex(1);
 }

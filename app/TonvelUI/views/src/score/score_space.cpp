@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
@@ -169,6 +170,7 @@ void ScoreSpace::build_bar(QWidget* bar) {
   }
   paper_->setFixedWidth(150 - 46);
   paper_label->setFixedWidth(40);
+  tw::present_as_choice(*paper_, paper_label);
   // Only a person's choice lays out again, never a programmatic update.
   connect(paper_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0) workspace_->choose_paper(paper_->itemText(index).toStdString());

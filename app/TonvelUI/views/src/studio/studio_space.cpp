@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/accessible_hidden.hpp"
 #include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -156,6 +157,7 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   snap_->setToolTip(QStringLiteral("Grid used when moving, resizing, adding and quantising notes"));
   snap_->setFixedWidth(kSnapWidth);
   snap_->setFocusPolicy(Qt::TabFocus);
+  tw::present_as_choice(*snap_);
   for (const core::SnapModeRow& mode : core::kSnapModes) snap_->addItem(qt_text(mode.title), qt_text(mode.raw));
   {
     // An unknown stored value shows no selection (and counts as the default).

@@ -96,6 +96,8 @@ EnvelopeLabView::EnvelopeLabView(models::EnvelopeLabModel::Parts parts, QWidget*
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFixedWidth(kEnvelopeReadoutsWidth);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   row->addWidget(scroll);
   content_->addWidget(measured);
   column->addWidget(content_, 1);

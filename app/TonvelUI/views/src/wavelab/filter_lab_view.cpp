@@ -154,6 +154,8 @@ void FilterLabView::build() {
   body->setSpacing(0);
   auto* scroll = new QScrollArea;
   scroll->setFixedWidth(kColumnWidth);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -90,6 +90,8 @@ HarmonicLabView::HarmonicLabView(models::LabSignal& signal, models::Scheduler& s
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   list->setAutoFillBackground(false);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   figures->addWidget(scroll, 1);
   note_ = new TokenLabel(QString(), td::fonts::caption, td::ColorToken::textTertiary);
   note_->setWordWrap(true);

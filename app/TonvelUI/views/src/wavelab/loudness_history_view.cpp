@@ -60,6 +60,7 @@ LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Audi
   bar->add(new TokenLabel(tr(loudness::kCaption.data()), td::fonts::caption, td::ColorToken::textTertiary));
   reset_ = new QPushButton(tr(loudness::kReset.data()));
   reset_->setObjectName(QStringLiteral("loudness-reset"));
+  reset_->setAccessibleName(tr(loudness::kResetName.data()));
   bar->add(reset_);
   column->addWidget(bar);
 

@@ -44,6 +44,8 @@ SpatialLabView::SpatialLabView(const models::CompileCycle& cycle, const models::
 
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("spatial-tracks"));
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFixedWidth(kPanelWidth);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

@@ -13,6 +13,7 @@
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/studio/timeline_gestures.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_picture.hpp"
@@ -194,6 +195,7 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, const models::PreviewE
   depth_->addItem(tr("16-bit"), 16);
   depth_->addItem(tr("24-bit"), 24);
   depth_->addItem(tr("32-bit float"), 0);
+  tw::present_as_choice(*depth_);
   bar->add(depth_);
   export_ = new QPushButton(tr("Export\u2026"));
   bar->add(export_);
@@ -248,6 +250,8 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, const models::PreviewE
   list_column->addWidget(list_empty_);
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -13,6 +13,7 @@
 
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/accessible_value.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
@@ -130,6 +131,7 @@ WaveLabSourceBar::WaveLabSourceBar(models::WaveLabWorkspace& workspace, Document
   rate_ = new QComboBox;
   rate_->setFixedWidth(kRateWidth);
   rate_->setAccessibleName(tr("Refresh rate"));
+  tw::present_as_choice(*rate_);
   rate_->addItem(tr("60 fps"), QVariant::fromValue<qlonglong>(60));
   rate_->addItem(tr("30 fps"), QVariant::fromValue<qlonglong>(30));
   rate_->addItem(tr("15 fps \u00B7 saves energy"), QVariant::fromValue<qlonglong>(15));
