@@ -134,8 +134,12 @@ void InstrumentLabModel::set_compiles(bool ok) {
 }
 
 void InstrumentLabModel::set_patch(std::optional<core::PatchGraph> patch, std::optional<std::string> graph_text) {
+  // A new text that reads back as the same graph (an edit the compiler
+  // normalises away) still changes whether the diagram may be edited.
+  if (patch_ == patch && patch_graph_text_ == graph_text) return;
+  patch_ = std::move(patch);
   patch_graph_text_ = std::move(graph_text);
-  detail::assign(this, patch_, std::move(patch), &InstrumentLabModel::patchChanged);
+  emit patchChanged();
 }
 
 void InstrumentLabModel::select_model(const std::string& model) {

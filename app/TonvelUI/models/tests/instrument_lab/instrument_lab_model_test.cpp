@@ -16,6 +16,8 @@
 #include "tonvel_ui/core/instrument_lab/instrument_file.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_lab_texts.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_source.hpp"
+#include "tonvel_ui/core/instrument_lab/lab_audition.hpp"
+#include "tonvel_ui/core/instrument_lab/patch_graph.hpp"
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
@@ -560,6 +562,39 @@ class InstrumentLabModelTest : public QObject {
     const auto scratch = *b.lab.scratch();
     b.lab.restore_document();
     QVERIFY(!std::filesystem::exists(scratch));
+  }
+
+  // The graph read back is paired with the text it came from: a new text
+  // that reads back as the same graph is still announced, so the patch
+  // editor learns that the diagram stands for the draft again.
+  void aPatchRefreshAnnouncesANewTextOfTheSameGraph() {
+    FakeLab f;
+    f.lab->select_model("patch");
+    const std::string program =
+        R"({"tracks": [{"instrument": {"model": "patch", "patch": {"nodes": [{"name": "osc", "kind": "saw", )"
+        R"("rate": "audio", "inputs": {"freq": {"from": "note", "value": "freq"}}}], "output": 0}}}]})";
+    const auto refresh_with_program = [&] {
+      f.window.clock.advance(tonvel_ui::core::kLabRefreshDelaySec);
+      QVERIFY(f.refresh_session().answer_compile(compiled()));
+      QVERIFY(f.refresh_session().answer_json(program));
+    };
+    refresh_with_program();
+    QVERIFY(f.lab->patch());
+    const tonvel_ui::core::PatchGraph graph = *f.lab->patch();
+    QCOMPARE(f.lab->patch_graph_text(), f.lab->draft().graph);
+
+    QSignalSpy patch(f.lab.get(), &InstrumentLabModel::patchChanged);
+    InstrumentDraft d = f.lab->draft();
+    d.graph = *d.graph + "\n";
+    f.lab->set_draft(d);
+    refresh_with_program();
+    QVERIFY(f.lab->patch() == graph);
+    QCOMPARE(f.lab->patch_graph_text(), d.graph);
+    QCOMPARE(patch.count(), 1);
+    // The same graph from the same text again is no news.
+    f.lab->changed();
+    refresh_with_program();
+    QCOMPARE(patch.count(), 1);
   }
 
   void aPatchRefreshReadsTheGraphBack() {

@@ -153,6 +153,7 @@ class InstrumentLabModel final : public QObject {
   void velocityChanged();
   void diagnosticsChanged();
   void compilesChanged();
+  // The graph read back or the text it was read from changed.
   void patchChanged();
   // On every write: an analysis has no equality.
   void analysisChanged();
