@@ -38,10 +38,13 @@ EnvelopeLabView* open_envelope_lab(DocumentWindow* w) {
   return qobject_cast<EnvelopeLabView*>(space->tool_view());
 }
 
-// A new window's envelope lab, its composition compiled to `timeline`.
+// A new window's envelope lab, its composition compiled to `timeline` on
+// the window's own session (the first it opens; the wave lab opens others).
 EnvelopeLabView* compiled_envelope_lab(Shell& shell, const tonvel_bridge::Timeline& timeline) {
+  const std::size_t window_session = shell.compilers.size();
   EnvelopeLabView* lab = open_envelope_lab(shell.window());
-  if (lab == nullptr || !shell.compilers.back()->answer_compile(tonvel_ui::models::testing::compiled(timeline)))
+  if (lab == nullptr || shell.compilers.size() <= window_session ||
+      !shell.compilers.at(window_session)->answer_compile(tonvel_ui::models::testing::compiled(timeline)))
     return nullptr;
   return lab;
 }

@@ -42,9 +42,16 @@ void EnvelopeLabModel::pick_note(std::int64_t index) {
   follow();
 }
 
+bool EnvelopeLabModel::has_picked_note() const {
+  const tonvel_bridge::TimelineTrack* picked = track();
+  return picked && note_index_ >= 0 && note_index_ < static_cast<std::int64_t>(picked->notes.size());
+}
+
 void EnvelopeLabModel::follow() {
   const std::string key = core::envelope_lab_key(parts_.preview.preview_revision(), track(), note_index_);
-  if (key != key_) return measure();
+  // Without a note to measure the message follows the timeline (the first
+  // compile of a composition without notes keeps the key "no track").
+  if (key != key_ || !has_picked_note()) return measure();
   // The same key over a new timeline: only the pickers' lists changed.
   emit changed();
 }
@@ -57,9 +64,7 @@ void EnvelopeLabModel::measure() {
     message_ = std::move(message);
     emit changed();
   };
-  if (!picked || note_index_ < 0 || note_index_ >= static_cast<std::int64_t>(picked->notes.size())) {
-    return stop(timeline() ? std::optional<std::string>(envelope_text::kNoNote) : std::nullopt);
-  }
+  if (!has_picked_note()) return stop(timeline() ? std::optional<std::string>(envelope_text::kNoNote) : std::nullopt);
   const auto& stems = parts_.preview.stems();
   const auto stem = stems.find(picked->name);
   if (stem == stems.end() || !stem->second) return stop(std::string(envelope_text::kStemNotReady));

@@ -147,6 +147,26 @@ class EnvelopeLabModelTest : public QObject {
     QVERIFY(*lab.measurement() == *own);
   }
 
+  // A lab opened before the first compile: a composition without notes
+  // leaves nothing to pick, and the lab says so as soon as it is compiled;
+  // a later one with notes is measured (its stem is not rendered yet).
+  void aCompiledCompositionWithoutNotesHasNothingToMeasure() {
+    EnvelopeRig r;
+    EnvelopeLabModel lab(envelope_parts(r.model));
+    QVERIFY(!lab.message());
+    r.model.sources().set_text("composition \"Quiet\" {\n}\n", "src/main.tonvel");
+    QVERIFY(compile_and_wait(r.model));
+    QVERIFY(lab.timeline());
+    QVERIFY(lab.track() == nullptr);
+    QCOMPARE(lab.message(), std::optional<std::string>(envelope_text::kNoNote));
+    QVERIFY(!lab.measurement());
+
+    r.model.sources().set_text(envelope_example(), "src/main.tonvel");
+    QVERIFY(compile_and_wait(r.model));
+    QVERIFY(lab.track() != nullptr);
+    QCOMPARE(lab.message(), std::optional<std::string>(envelope_text::kStemNotReady));
+  }
+
   // A timeline newer than the preview: a note past the stem's end and a
   // note where the stem is silent. A later success keeps the message.
   void notesTheStemCannotMeasureSayWhy() {

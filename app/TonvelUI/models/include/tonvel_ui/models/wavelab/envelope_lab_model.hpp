@@ -7,7 +7,8 @@
 // A measurement belongs to the key previewRevision-trackId-noteIndex. The
 // lab measures when it is made and again whenever the key changes (a new
 // preview, another track or note, a timeline that no longer holds the
-// picked track). A run clears the measurement at once; its results (the
+// picked track), and with every timeline while there is no note to measure
+// (its message says why). A run clears the measurement at once; its results (the
 // measurement, the message, the theory) are written only while its key is
 // still the current one, so an overtaken run, whose analysis cannot be
 // stopped, leaves the screen to the newer one. A success never clears the
@@ -78,8 +79,11 @@ class EnvelopeLabModel final : public QObject {
   void changed();
 
  private:
-  // Starts a run when the key differs from the current run's.
+  // Starts a run when the key differs from the current run's, or when
+  // there is no note to measure.
   void follow();
+  // Whether the picked track holds the picked note.
+  bool has_picked_note() const;
   void measure();
   void measured(const std::string& key, std::optional<tonvel_bridge::EnvelopeMeasurement> result,
                 std::string track_name, std::string track_model);
