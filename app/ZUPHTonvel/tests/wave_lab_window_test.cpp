@@ -353,6 +353,8 @@ class WaveLabWindowTest : public QObject {
 
     auto* scope = qobject_cast<tonvel_ui::views::OscilloscopeView*>(pick(tonvel_ui::core::WaveLabTool::scope));
     QVERIFY(scope != nullptr);
+    // A tool's view comes on screen with the next turn of the event loop.
+    QTRY_VERIFY(scope->isVisible());
     // Loud first, then quieter: the levels gain a digit.
     for (const double amplitude : {0.5, 0.0793}) {
       play_tap(shell.audio.engine_record, amplitude);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <algorithm>
 #include <vector>
 
@@ -128,6 +129,15 @@ LabToolbar::LabToolbar(QWidget* parent) : QWidget(parent) {
 void LabToolbar::add(QWidget* control) { layout()->addWidget(control); }
 
 int LabToolbar::rows() const { return static_cast<const ToolbarRows*>(layout())->rows_at(width()); }
+
+void LabToolbar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // A layout holds a bar of fixed height at its one-row hint, whatever the
+  // height its width asks for: the bar takes the height of its rows at each
+  // new width.
+  const int height = heightForWidth(event->size().width());
+  if (height > 0 && (height != minimumHeight() || height != maximumHeight())) setFixedHeight(height);
+}
 
 void LabToolbar::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -41,6 +41,7 @@ class LabToolbar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 }  // namespace tonvel_ui::views
