@@ -185,6 +185,8 @@ class AssistantWindowTest : public QObject {
 
     QTest::mouseClick(card()->accept_button(), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The new card and journal rows show at the next turn of the event loop.
+    QCoreApplication::processEvents();
     QCOMPARE(*project.text(main), after);
     QCOMPARE(card_state(card()), QStringLiteral("Accepted"));
     // The journal's row of the decision names the file likewise.

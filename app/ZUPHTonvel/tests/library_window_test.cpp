@@ -72,6 +72,17 @@ void type_query(LibrarySpace* space, const QString& text) {
   QTest::keyClicks(space->search(), text);
 }
 
+// Answers an insertion on the session it opened (the `session`-th of the
+// shell): the main source as it stands compiles, and so does the source
+// with the item's code, which is the text the insertion then writes.
+bool answer_insertion(Shell& shell, std::size_t session) {
+  if (shell.compilers.size() <= session) return false;
+  tonvel_ui::models::testing::FakeCompiler& insertion = *shell.compilers.at(session);
+  return insertion.answer_compile(tonvel_ui::models::testing::compiled()) &&
+         insertion.answer_compile(tonvel_ui::models::testing::compiled()) && insertion.compiles.empty() &&
+         insertion.compile_sources.size() == 2;
+}
+
 }  // namespace
 
 class LibraryWindowTest : public QObject {
@@ -166,14 +177,19 @@ class LibraryWindowTest : public QObject {
 
     const QString instrument = choose_row(space, QStringLiteral("instrument:"));
     QVERIFY(!instrument.isEmpty());
+    const std::size_t session = shell.compilers.size();
     QTest::keyClick(space->list(), Qt::Key_Return);
     QVERIFY(space->model().busy());
     QVERIFY(!space->page()->insert_button()->isEnabled());
     QVERIFY(space->page()->findChild<QPushButton*>(QStringLiteral("library-copy"))->isEnabled());
-    QVERIFY(tonvel_ui::models::testing::wait_until([&] { return !space->model().busy(); }));
+    QVERIFY(answer_insertion(shell, session));
+    QVERIFY(!space->model().busy());
     QVERIFY(space->page()->insert_button()->isEnabled());
     QCOMPARE(*space->model().message(), std::string("Inserted into main.tonvel. Undo with Ctrl+Z."));
+    QCOMPARE(shell.compilers.at(session)->compile_sources.front(), before);
     QVERIFY(w->root().model().project().text("src/main.tonvel").value() != before);
+    QCOMPARE(w->root().model().project().text("src/main.tonvel").value(),
+             shell.compilers.at(session)->compile_sources.back());
     QVERIFY(w->root().undo_manager().undo_action_name().startsWith(QStringLiteral("Insert ")));
 
     QVERIFY(!choose_row(space, QStringLiteral("example:")).isEmpty());
@@ -201,8 +217,10 @@ class LibraryWindowTest : public QObject {
     const auto& project = w->root().model().project();
     const std::string before = project.text(project.main_path()).value();
     QVERIFY(!choose_row(space, QStringLiteral("instrument:")).isEmpty());
+    const std::size_t session = shell.compilers.size();
     QTest::mouseClick(space->page()->insert_button(), Qt::LeftButton);
-    QVERIFY(tonvel_ui::models::testing::wait_until([&] { return !space->model().busy(); }));
+    QVERIFY(answer_insertion(shell, session));
+    QVERIFY(!space->model().busy());
     QCOMPARE(*space->model().message(), std::string("Inserted into song.tonvel. Undo with Ctrl+Z."));
     QVERIFY(project.text(project.main_path()).value() != before);
     QCOMPARE(w->root().undo_manager().undo_action_name(),

@@ -67,6 +67,9 @@ class WorkspaceKeysWindowTest : public QObject {
     QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(root.palette_mode(), std::optional<QString>(QStringLiteral("search")));
     root.set_palette_mode(std::nullopt);
+    // The palette took the activation and went with it; a window manager
+    // hands it back to the window, the offscreen platform does not.
+    Shell::settle(w);
 
     // In the manual it is the manual's search; the window's row gives the
     // key up, and takes it back when the manual goes.
@@ -130,6 +133,9 @@ class WorkspaceKeysWindowTest : public QObject {
     keys_settle();
     QTest::keyClick(input, Qt::Key_Period, Qt::ControlModifier);
     QVERIFY(!transport.is_playing());
+    // The stop came before the chat's request left: its answer was never
+    // asked for, and would otherwise answer the composer below.
+    shell.ui.http->results.clear();
 
     // In compose mode Ctrl+Return composes while Compose can, and plays
     // while it cannot (an empty description).

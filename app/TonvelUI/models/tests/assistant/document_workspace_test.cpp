@@ -47,7 +47,8 @@ class DocumentWorkspaceTest : public QObject {
     QCOMPARE(sources.size(), std::size_t{1});
     QCOMPARE(sources.at(main), *w.project().text(main));
 
-    // The agent proposes a change; accepting it is one undo step.
+    // The agent proposes a change; accepting it is one undo step, and the
+    // proposal follows the document's undo and redo of it.
     auto provider = std::make_shared<ScriptedProvider>();
     provider->script = {calls_reply({tool_call("p", "propose_patch",
                                                {{"path", main}, {"new_text", "composition \"New\" {}\n"},
@@ -65,10 +66,16 @@ class DocumentWorkspaceTest : public QObject {
     agent.accept(agent.proposals().at(0).id);
     QCOMPARE(*w.project().text(main), std::string("composition \"New\" {}\n"));
     QCOMPARE(w.undo.undo_action_name(), QStringLiteral("Assistant: Start afresh."));
+    QCOMPARE(agent.proposals().at(0).state, core::PatchProposal::State::Accepted);
     w.undo.undo();
     QCOMPARE(*w.project().text(main), before);
-    QCOMPARE(agent.proposals().at(0).state, core::PatchProposal::State::Accepted);
+    QCOMPARE(agent.proposals().at(0).state, core::PatchProposal::State::Undone);
     QCOMPARE(w.undo.undo_action_name(), earlier_step);
+    w.undo.redo();
+    QCOMPARE(*w.project().text(main), std::string("composition \"New\" {}\n"));
+    QCOMPARE(agent.proposals().at(0).state, core::PatchProposal::State::Accepted);
+    w.undo.undo();
+    QCOMPARE(agent.proposals().at(0).state, core::PatchProposal::State::Undone);
 
     // A path that is no source changes nothing and leaves no step.
     workspace.assistant_apply("src/gone.tonvel", "x", "Nothing.");

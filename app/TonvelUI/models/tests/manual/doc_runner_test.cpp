@@ -175,7 +175,7 @@ class DocRunnerTest : public QObject {
     RunnerWindow w;
     w.window.output = std::make_unique<tonvel_bridge::NullSoundOutput>();
     w.runner->listen(1, {Kind::program, ""}, kShortPiece);
-    QVERIFY(wait_until([&] { return w.idle(); }));
+    QVERIFY(w.finish());
     QCOMPARE(w.runner->playing(), std::optional<int>(1));
     QVERIFY(w.runner->has_player());
     QVERIFY(!w.runner->render_info().at(1).contains("not played"));

@@ -154,7 +154,11 @@ class AssistantSpaceTest : public QObject {
     prompt->setPlainText(QStringLiteral("rain at night"));
     button->click();
     using Kind = models::ComposerPhase::Kind;
-    QVERIFY(models::testing::wait_until([&] { return compose->composer().phase().kind != Kind::Working; }));
+    // The window's executor decodes the measurement's render.
+    QVERIFY(models::testing::wait_until([&] {
+      rig.window.executor.run_all();
+      return compose->composer().phase().kind != Kind::Working;
+    }));
     QVERIFY(compose->composer().phase().kind == Kind::Done);
     QCOMPARE(rig.ui.transports_made, 1);
     QCOMPARE(rig.ui.http->requests.size(), std::size_t{1});

@@ -92,7 +92,11 @@ class ComposePicturesTest : public QObject {
       reply.model = "local-7b";
       provider->script.push_back(reply);
       view.start();
-      QVERIFY(models::testing::wait_until([&] { return view.composer().phase().kind != ComposePhaseKind::Working; }));
+      // The window's executor decodes the measurement's render.
+      QVERIFY(models::testing::wait_until([&] {
+        w.executor.run_all();
+        return view.composer().phase().kind != ComposePhaseKind::Working;
+      }));
       QCOMPARE(view.composer().phase().kind, ComposePhaseKind::Done);
       // Compose is back at the start of its row, where Stop stood.
       auto* compose = view.findChild<QPushButton*>(QStringLiteral("compose-button"));

@@ -118,12 +118,16 @@ struct ComposeRig {
     return false;
   }
 
-  // Composes `program` to its end on the library's session.
+  // Composes `program` to its end on the library's session; the window's
+  // executor, which decodes the measurement's render, runs as it waits.
   bool compose_piece(const std::string& prompt = "rain at night", const char* program = kNightRain) {
     provider->script.push_back(compose_answer(program));
     view().composer().set_prompt(prompt);
     named<QPushButton>("compose-button")->click();
-    return models::testing::wait_until([&] { return view().composer().phase().kind != ComposePhaseKind::Working; }) &&
+    return models::testing::wait_until([&] {
+             w.executor.run_all();
+             return view().composer().phase().kind != ComposePhaseKind::Working;
+           }) &&
            view().composer().phase().kind == ComposePhaseKind::Done;
   }
 };
@@ -415,6 +419,10 @@ class ComposeViewTest : public QObject {
     QCOMPARE(session.render_options.size(), std::size_t{1});
     QVERIFY(session.render_options.back().path.starts_with(rig.data.path().string()));
     QVERIFY(session.answer_render_with_tone());
+    models::testing::settle();
+    // The render is decoded on the window's executor, not on the GUI thread.
+    QCOMPARE(view.composer().phase().kind, ComposePhaseKind::Working);
+    QCOMPARE(rig.w.executor.run_all(), std::size_t{1});
     models::testing::settle();
     QCOMPARE(view.composer().phase().kind, ComposePhaseKind::Done);
     QCOMPARE(output->opened, 0);
