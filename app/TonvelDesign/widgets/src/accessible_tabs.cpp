@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QKeyEvent>
 #include <algorithm>
 
@@ -115,7 +116,10 @@ class TabKeys final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* tab = static_cast<QAbstractButton*>(watched);
+    // A tab being destroyed is no button any more by the time its last
+    // events arrive.
+    auto* tab = qobject_cast<QAbstractButton*>(watched);
+    if (tab == nullptr) return false;
     if (event->type() == QEvent::Show) {
       place_tab_stops(*tab);
     } else if (event->type() == QEvent::KeyPress) {
@@ -143,6 +147,11 @@ void present_as_tab(QAbstractButton& button) {
     QAccessibleStateChangeEvent event(&button, changed);
     QAccessible::updateAccessibility(&event);
     place_tab_stops(button);
+  });
+  // Qt takes Tab from the other buttons of a group when one of them gains
+  // the focus; put the stops back once it has.
+  QObject::connect(qApp, &QApplication::focusChanged, &button, [&button](QWidget*, QWidget* now) {
+    if (now == &button) place_tab_stops(button);
   });
 }
 

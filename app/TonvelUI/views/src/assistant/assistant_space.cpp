@@ -74,8 +74,11 @@ QString provider_line(const models::ProviderSettings& provider) {
 }
 
 // A scroll area whose bar shows only when its content is taller than it.
-QScrollArea* space_scroll(QWidget* content, QWidget* parent) {
+// The keyboard scrolls it, so a listener hears it by `name` when it stops
+// there.
+QScrollArea* space_scroll(QWidget* content, const QString& name, QWidget* parent) {
   auto* area = new QScrollArea(parent);
+  area->setAccessibleName(name);
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -403,7 +406,7 @@ QWidget* AssistantSpace::make_chat_panel() {
   working->addWidget(working_text_, 1);
   working_row_->setObjectName(QStringLiteral("working"));
   chat_column_->insert_widget(-1, working_row_);
-  chat_area_ = space_scroll(content, panel);
+  chat_area_ = space_scroll(content, space_tr("Conversation"), panel);
   chat_area_->setObjectName(QStringLiteral("assistant-chat"));
   QScrollBar* bar = chat_area_->verticalScrollBar();
   connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
@@ -462,7 +465,7 @@ QWidget* AssistantSpace::make_side() {
   no_proposal_->setContentsMargins(4, 4, 4, 4);
   proposals_column_->addWidget(no_proposal_);
   proposals_column_->addStretch(1);
-  proposals->set_content(space_scroll(proposals_box_, proposals));
+  proposals->set_content(space_scroll(proposals_box_, proposals->accessibleName(), proposals));
   auto* proposals_pad = new QVBoxLayout;
   proposals_pad->setContentsMargins(8, 8, 8, 8);
   proposals_pad->addWidget(proposals);
@@ -478,7 +481,7 @@ QWidget* AssistantSpace::make_side() {
   no_journal_->setContentsMargins(4, 4, 4, 4);
   journal_column_->addWidget(no_journal_);
   journal_column_->addStretch(1);
-  journal->set_content(space_scroll(journal_box_, journal));
+  journal->set_content(space_scroll(journal_box_, journal->accessibleName(), journal));
   auto* journal_pad = new QVBoxLayout;
   journal_pad->setContentsMargins(8, 0, 8, 8);
   journal_pad->addWidget(journal);

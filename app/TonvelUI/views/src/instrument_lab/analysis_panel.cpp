@@ -154,10 +154,8 @@ void AnalysisPanel::show_note() {
 void AnalysisPanel::show_tab() {
   const core::AnalysisTab tab =
       core::analysis_tab(settings_.read(core::settings::kInstrumentLabAnalysis).toStdString());
-  for (std::size_t i = 0; i < tabs_.size(); ++i) {
-    const QSignalBlocker quiet(tabs_[i]);
-    tabs_[i]->setChecked(core::kAnalysisTabs[i].tab == tab);
-  }
+  // Not quietly: the tabs hear the choice move (clicks are not emitted).
+  for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->setChecked(core::kAnalysisTabs[i].tab == tab);
   show_body();
 }
 

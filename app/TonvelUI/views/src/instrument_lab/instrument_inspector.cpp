@@ -155,11 +155,8 @@ void InstrumentInspector::show_draft() {
     const QSignalBlocker quiet(name_);
     name_->setText(qt_text(draft.name));
   }
-  {
-    const QSignalBlocker quiet(slots_[0]);
-    const QSignalBlocker quiet_b(slots_[1]);
-    slots_[lab_.active() == 0 ? 0 : 1]->setChecked(true);
-  }
+  // Not quietly: the tabs hear the choice move (clicks are not emitted).
+  slots_[lab_.active() == 0 ? 0 : 1]->setChecked(true);
   copy_->setText(qt_text(core::copy_button_title(lab_.active())));
   {
     const QSignalBlocker quiet(preset_);
