@@ -3,14 +3,15 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPainter>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -50,6 +51,45 @@ constexpr int kSnippetLines = 3;
 
 constexpr int kChapterRole = Qt::UserRole + 1;
 constexpr int kAnchorRole = Qt::UserRole + 2;
+// A chapter's language badge ("DE"), empty for English.
+constexpr int kBadgeRole = Qt::UserRole + 3;
+
+// A row of the contents: the title, and after it the chapter's language
+// badge on a capsule. The badge is drawn in the title's cell, so that each
+// row is one element that assistive technologies choose by its title.
+class ContentsRowDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QString badge = index.data(kBadgeRole).toString();
+    if (badge.isEmpty()) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
+    QFont font = option.font;
+    font.setPixelSize(8);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(badge) + 6;
+    const int height = metrics.height();
+    QStyleOptionViewItem title = option;
+    title.rect.setRight(option.rect.right() - width - 6);
+    QStyledItemDelegate::paint(p, title, index);
+    const QRect capsule(option.rect.right() - width - 2, option.rect.center().y() - height / 2, width, height);
+    const td::Appearance look =
+        option.widget ? tw::appearance_of(*option.widget) : td::Appearance::light;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(tw::to_qcolor(td::color(td::ColorToken::well, look)));
+    p->drawRoundedRect(capsule, height / 2.0, height / 2.0);
+    p->setFont(font);
+    p->setPen(tw::to_qcolor(td::color(td::ColorToken::textSecondary, look)));
+    p->drawText(capsule, Qt::AlignCenter, badge);
+    p->restore();
+  }
+};
 
 // A one-pixel line in the hairline colour.
 class DocsDivider final : public QWidget {
@@ -174,13 +214,14 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   contents_->setObjectName(QStringLiteral("docs-chapters"));
   contents_->setAccessibleName(docs_tr("Contents"));
   contents_->setHeaderHidden(true);
-  contents_->setColumnCount(2);
+  contents_->setColumnCount(1);
   contents_->setRootIsDecorated(false);
   contents_->setFrameShape(QFrame::NoFrame);
-  contents_->setIndentation(8);
-  contents_->header()->setStretchLastSection(false);
-  contents_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  contents_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  // One level: the sections head their chapters in one flat list, so that
+  // a row's place among its siblings is its place in the list, by which
+  // assistive technologies choose it.
+  contents_->setIndentation(0);
+  contents_->setItemDelegate(new ContentsRowDelegate(contents_));
   sidebar_modes_->addWidget(contents_);
 
   auto* indexing = new TokenLabel(docs_tr("Indexing the manual\u2026"), {12, td::FontWeight::regular},
@@ -332,19 +373,17 @@ void DocumentationSpace::fill_contents() {
     bold.setWeight(QFont::DemiBold);
     section->setFont(0, bold);
     for (const core::ManualChapter& c : group.chapters) {
-      QString badge;
-      if (c.language != "en") badge = qt_text(c.language).left(2).toUpper();
-      auto* item = new QTreeWidgetItem(section, {qt_text(c.title), badge});
+      auto* item = new QTreeWidgetItem(contents_, {qt_text(c.title)});
       item->setData(0, kChapterRole, qt_text(c.id));
+      if (c.language != "en") {
+        const QString badge = qt_text(c.language).left(2).toUpper();
+        item->setData(0, kBadgeRole, badge);
+        item->setData(0, Qt::AccessibleDescriptionRole, badge);
+      }
       QFont f = item->font(0);
       f.setPixelSize(12);
       item->setFont(0, f);
-      QFont b = item->font(1);
-      b.setPixelSize(8);
-      b.setBold(true);
-      item->setFont(1, b);
     }
-    section->setExpanded(true);
   }
 }
 
@@ -424,12 +463,9 @@ void DocumentationSpace::refresh_toolbar() {
   title_->set_full_text(chapter ? qt_text(chapter->section + " \u203a " + chapter->title) : QString());
   // The contents follow whatever moved.
   const QSignalBlocker quiet(contents_);
-  for (int s = 0; s < contents_->topLevelItemCount(); ++s) {
-    QTreeWidgetItem* section = contents_->topLevelItem(s);
-    for (int i = 0; i < section->childCount(); ++i) {
-      QTreeWidgetItem* item = section->child(i);
-      if (chapter && item->data(0, kChapterRole).toString() == qt_text(chapter->id)) contents_->setCurrentItem(item);
-    }
+  for (int i = 0; i < contents_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = contents_->topLevelItem(i);
+    if (chapter && item->data(0, kChapterRole).toString() == qt_text(chapter->id)) contents_->setCurrentItem(item);
   }
 }
 
@@ -459,6 +495,9 @@ void DocumentationSpace::refresh_sidebar() {
     item->setData(Qt::AccessibleTextRole, qt_text(hit.heading) + docs_tr(", in ") + qt_text(hit.chapter_title));
     auto* card = new QWidget;
     auto* col = new QVBoxLayout(card);
+    // The card takes its row's width, however narrow the sidebar: its texts
+    // wrap or elide to it.
+    col->setSizeConstraint(QLayout::SetNoConstraint);
     col->setContentsMargins(8, 4, 8, 4);
     col->setSpacing(2);
     auto* heading = new TokenLabel(qt_text(hit.heading), {12, td::FontWeight::semibold}, td::ColorToken::text, card);
@@ -481,13 +520,25 @@ void DocumentationSpace::fit_results() {
   // lines included; a new width (the sidebar dragged, a scroll bar come or
   // gone) wraps the snippets anew.
   const int width = std::max(results_->viewport()->width(), 160);
+  bool changed = false;
   for (int i = 0; i < results_->count(); ++i) {
     QListWidgetItem* item = results_->item(i);
     QWidget* card = results_->itemWidget(item);
     if (!card) continue;
     QLayout* layout = card->layout();
     const QSize size(width, layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : card->sizeHint().height());
-    if (item->sizeHint() != size) item->setSizeHint(size);
+    if (item->sizeHint() == size) continue;
+    item->setSizeHint(size);
+    changed = true;
+  }
+  // A list lays its rows out anew only when it is told to, and its cards
+  // follow their rows then. Once this resize has been handled.
+  if (changed) {
+    QMetaObject::invokeMethod(
+        results_, [list = QPointer<QListWidget>(results_)] {
+          if (list) list->doItemsLayout();
+        },
+        Qt::QueuedConnection);
   }
 }
 

@@ -395,19 +395,21 @@ class DocumentationSpaceTest : public QObject {
     QTest::keyClicks(space.search_field(), "filler");
     QCOMPARE(results->count(), 1);
     QCoreApplication::processEvents();
-    auto* snippet = results->findChild<views::DocSnippet*>("docs-snippet");
+    // The row's own card: the cards of the earlier keystrokes' results may
+    // still wait for their deletion.
+    QWidget* card = results->itemWidget(results->item(0));
+    QVERIFY(card != nullptr);
+    auto* snippet = card->findChild<views::DocSnippet*>("docs-snippet");
     QVERIFY(snippet != nullptr);
     const QStringList lines = snippet->lines();
     QCOMPARE(lines.size(), qsizetype(3));
     QVERIFY(lines.back().endsWith(QChar(0x2026)));
     QCOMPARE(snippet->height(), 3 * snippet->line_height());
-    QWidget* card = snippet->parentWidget();
-    QCOMPARE(card->geometry(), results->visualItemRect(results->item(0)));
+    QTRY_COMPARE(card->geometry(), results->visualItemRect(results->item(0)));
     QVERIFY(card->rect().contains(snippet->geometry()));
     // A narrower sidebar wraps them anew, still whole.
     space.findChild<QSplitter*>()->setSizes({210, 1000});
-    QCoreApplication::processEvents();
-    QCOMPARE(card->geometry(), results->visualItemRect(results->item(0)));
+    QTRY_COMPARE(card->geometry(), results->visualItemRect(results->item(0)));
     QVERIFY(card->rect().contains(snippet->geometry()));
     QCOMPARE(snippet->height(), static_cast<int>(snippet->lines().size()) * snippet->line_height());
 
@@ -426,7 +428,16 @@ class DocumentationSpaceTest : public QObject {
 
     // Another hit in the same chapter scrolls it up too, nearer the top.
     space.search_field()->setText(QStringLiteral("section 12"));
-    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
+    QCoreApplication::processEvents();  // the new hits laid out, as before a click
+    QListWidgetItem* twelve = nullptr;
+    for (int i = 0; i < results->count(); ++i) {
+      if (results->item(i)->data(Qt::AccessibleTextRole).toString() == QStringLiteral("Section 12, in Long")) {
+        twelve = results->item(i);
+      }
+    }
+    QVERIFY(twelve != nullptr);
+    results->scrollToItem(twelve);
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(twelve).center());
     rig.clock.advance(0.06);
     QCoreApplication::processEvents();
     QCOMPARE(&page, space.chapter_view());
