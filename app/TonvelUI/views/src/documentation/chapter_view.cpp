@@ -154,8 +154,8 @@ class ChapterPage final : public QWidget {
 ChapterView::ChapterView(Setup setup, QWidget* parent) : QScrollArea(parent), setup_(std::move(setup)) {
   setObjectName(QStringLiteral("docs-chapter"));
   // The page scrolls from the keyboard, so it takes the focus: it is named
-  // for the listener who lands on it.
-  setAccessibleName(qt_text(setup_.chapter.title));
+  // for the listener who lands on it (its first heading has the title).
+  setAccessibleName(QStringLiteral("Chapter: ") + qt_text(setup_.chapter.title));
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -195,7 +195,9 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   search_ = new QLineEdit(search_bar_);
   search_->setObjectName(QStringLiteral("docs-search"));
   search_->setPlaceholderText(docs_tr("Search the manual"));
-  search_->setAccessibleName(docs_tr("Search the manual"));
+  // The toolbar's button is "Search the manual"; the field is where the
+  // words go.
+  search_->setAccessibleName(docs_tr("Search words"));
   search_->setFrame(false);
   QPalette clear = search_->palette();
   clear.setColor(QPalette::Base, Qt::transparent);

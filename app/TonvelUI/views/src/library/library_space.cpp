@@ -138,7 +138,8 @@ LibrarySpace::LibrarySpace(models::LibraryModel* model, QWidget* parent) : QWidg
   }
   list_ = new QTreeWidget;
   list_->setObjectName(QStringLiteral("library-list"));
-  list_->setAccessibleName(space_tr("Library"));
+  // Not "Library": that is the workspace picker's tab.
+  list_->setAccessibleName(space_tr("Library items"));
   list_->setHeaderHidden(true);
   list_->setRootIsDecorated(false);
   list_->setIndentation(0);
@@ -291,7 +292,8 @@ void LibrarySpace::sync_page() {
   // A new page for each item, so that it starts at the top.
   drop_page();
   page_ = new LibraryPage(*shown, *model_);
-  scroll_->setAccessibleName(qt_text(shown->title()));
+  // The page's own title names the item; the page is its details.
+  scroll_->setAccessibleName(qt_text(shown->title()) + space_tr(", details"));
   scroll_->setWidget(page_);
   detail_->setCurrentIndex(1);
 }
