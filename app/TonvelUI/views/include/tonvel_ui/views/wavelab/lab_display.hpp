@@ -9,21 +9,34 @@
 #include <vector>
 
 #include "tonvel_design/widgets/value_slider.hpp"
+#include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/core/wavelab/lab_readout.hpp"
 
+class QComboBox;
 class QHBoxLayout;
+class QVariant;
 
 namespace tonvel_design::widgets {
 class Readout;
 }
 namespace tonvel_ui::models {
 class LabSignal;
-}
+class SettingsStore;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
 class LabEmptyView;
 class TokenLabel;
+
+// A picker of a tool bar, `width` points wide, named for assistive
+// technologies.
+QComboBox* lab_picker(const QString& name, int width);
+// Marks the entry holding `value` without reporting it; none when the
+// picker does not offer it.
+void mark_choice(QComboBox* box, const QVariant& value);
+// The user's pick in `box` writes the number of its entry to `row`.
+void store_choice(QComboBox* box, models::SettingsStore& store, const core::NumberSetting& row);
 
 // A slider over lo … hi (the slider's value is that real number, say the
 // logarithm of a span), `width` points wide, named for assistive
