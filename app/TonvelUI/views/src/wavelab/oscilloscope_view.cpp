@@ -43,9 +43,8 @@ QWidget* with_value(QWidget* control, TokenLabel* value, int width) {
 TokenLabel* value_label() { return new TokenLabel(QString(), td::fonts::value, td::ColorToken::text); }
 
 bool is_scope_setting(const QString& key) {
-  using models::is_setting;
-  return is_setting(key, ts::kScopeSpanMs) || is_setting(key, ts::kScopeGain) || is_setting(key, ts::kScopeTrigger) ||
-         is_setting(key, ts::kScopeLevel) || is_setting(key, ts::kScopeStereo);
+  return models::is_any_setting(key, ts::kScopeSpanMs, ts::kScopeGain, ts::kScopeTrigger, ts::kScopeLevel,
+                                ts::kScopeStereo);
 }
 
 }  // namespace

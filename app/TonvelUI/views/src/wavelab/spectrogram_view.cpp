@@ -51,13 +51,11 @@ class SpectrogramStatusRow final : public TokenBand {
 };
 
 bool resets_history(const QString& key) {
-  using models::is_setting;
-  return is_setting(key, ts::kStftSize) || is_setting(key, ts::kStftOverlap) || is_setting(key, ts::kStftWindow);
+  return models::is_any_setting(key, ts::kStftSize, ts::kStftOverlap, ts::kStftWindow);
 }
 
 bool repaints_only(const QString& key) {
-  using models::is_setting;
-  return is_setting(key, ts::kStftLog) || is_setting(key, ts::kStftFloor) || is_setting(key, ts::kStftMap);
+  return models::is_any_setting(key, ts::kStftLog, ts::kStftFloor, ts::kStftMap);
 }
 
 // The system's text of a failed write, as the status line shows it.

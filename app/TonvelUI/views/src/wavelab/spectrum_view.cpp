@@ -25,10 +25,8 @@ namespace {
 namespace ts = core::settings;
 
 bool is_spectrum_setting(const QString& key) {
-  using models::is_setting;
-  return is_setting(key, ts::kFftSize) || is_setting(key, ts::kFftWindow) || is_setting(key, ts::kFftLog) ||
-         is_setting(key, ts::kFftHold) || is_setting(key, ts::kFftAverage) || is_setting(key, ts::kFftFloor) ||
-         is_setting(key, ts::kFftChannel);
+  return models::is_any_setting(key, ts::kFftSize, ts::kFftWindow, ts::kFftLog, ts::kFftHold, ts::kFftAverage,
+                                ts::kFftFloor, ts::kFftChannel);
 }
 
 }  // namespace

@@ -36,9 +36,7 @@ namespace {
 namespace ts = core::settings;
 
 bool is_waterfall_setting(const QString& key) {
-  using models::is_setting;
-  return is_setting(key, ts::kWfSize) || is_setting(key, ts::kWfSlices) || is_setting(key, ts::kWfLog) ||
-         is_setting(key, ts::kWfFloor) || is_setting(key, ts::kWfMap);
+  return models::is_any_setting(key, ts::kWfSize, ts::kWfSlices, ts::kWfLog, ts::kWfFloor, ts::kWfMap);
 }
 
 // A line of the read-out over the picture: caption type, white at 0.8.
