@@ -87,6 +87,20 @@ void LabPlotStack::show_empty(bool silent) {
 
 bool LabPlotStack::showing_plot() const { return currentWidget() == plot_; }
 
+LabChartStack::LabChartStack(QWidget* chart, const QString& title, const QString& message, const QString& symbol,
+                             QWidget* parent)
+    : QStackedWidget(parent), chart_(chart), empty_(new tw::EmptyState(title, message, symbol)) {
+  addWidget(chart_);
+  addWidget(empty_);
+}
+
+void LabChartStack::show_chart(bool shown) {
+  QWidget* wanted = shown ? chart_ : static_cast<QWidget*>(empty_);
+  if (currentWidget() != wanted) setCurrentWidget(wanted);
+}
+
+bool LabChartStack::showing_chart() const { return currentWidget() == chart_; }
+
 LabReadoutRow::LabReadoutRow(int spacing, QWidget* parent) : QWidget(parent) {
   setFixedHeight(kHeight);
   row_ = new QHBoxLayout(this);

@@ -17,8 +17,9 @@ class QHBoxLayout;
 class QVariant;
 
 namespace tonvel_design::widgets {
+class EmptyState;
 class Readout;
-}
+}  // namespace tonvel_design::widgets
 namespace tonvel_ui::models {
 class LabSignal;
 class SettingsStore;
@@ -91,6 +92,26 @@ class LabPlotStack : public QStackedWidget {
  private:
   QWidget* plot_;
   LabEmptyView* empty_;
+};
+
+// A tool's body: its chart, or in its place an empty state with fixed
+// texts, for a tool that measures something other than the live signal.
+class LabChartStack : public QStackedWidget {
+  Q_OBJECT
+
+ public:
+  // `chart` is reparented to the stack.
+  LabChartStack(QWidget* chart, const QString& title, const QString& message, const QString& symbol,
+                QWidget* parent = nullptr);
+
+  // The chart, or the empty state in its place.
+  void show_chart(bool shown);
+  bool showing_chart() const;
+  tonvel_design::widgets::EmptyState* empty_state() const { return empty_; }
+
+ private:
+  QWidget* chart_;
+  tonvel_design::widgets::EmptyState* empty_;
 };
 
 // A 40-point strip on the well colour: read-outs (caption over value) in a
