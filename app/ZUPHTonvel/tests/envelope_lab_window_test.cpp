@@ -9,6 +9,7 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
 #include "tonvel_bridge/timeline.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"
@@ -29,13 +30,7 @@ namespace {
 
 // The wave lab of the window with the envelope lab picked in its tool list.
 EnvelopeLabView* open_envelope_lab(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
-  if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  const int row = static_cast<int>(tonvel_ui::core::WaveLabTool::envelope);
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-  return qobject_cast<EnvelopeLabView*>(space->tool_view());
+  return open_wave_lab_view<EnvelopeLabView>(w, tonvel_ui::core::WaveLabTool::envelope);
 }
 
 // A new window's envelope lab, its composition compiled to `timeline`.

@@ -11,6 +11,7 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/wavelab/filter_lab_model.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -30,13 +31,7 @@ using tonvel_ui::views::WaveLabSpace;
 namespace {
 
 FilterLabView* open_filter_lab(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
-  if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  const int row = static_cast<int>(tonvel_ui::core::WaveLabTool::filter);
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-  auto* lab = qobject_cast<FilterLabView*>(space->tool_view());
+  auto* lab = open_wave_lab_view<FilterLabView>(w, tonvel_ui::core::WaveLabTool::filter);
   // A view added to a shown window is shown by the event loop; its first
   // measurement starts then.
   if (lab != nullptr && !QTest::qWaitFor([lab] { return lab->isVisible(); })) return nullptr;

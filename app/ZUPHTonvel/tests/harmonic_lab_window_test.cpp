@@ -70,14 +70,11 @@ class HarmonicLabWindowTest : public QObject {
   void theWindowsWaveLabMeasuresAnImportedTone() {
     Shell shell;
     DocumentWindow* w = shell.window();
-    QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-    auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
+    WaveLabSpace* space = open_wave_lab(w);
     QVERIFY(space != nullptr);
-    QListWidget* tools = space->tool_list();
-    const int row = static_cast<int>(WaveLabTool::harmonics);
-    QCOMPARE(tools->item(row)->text(), QStringLiteral("Harmonic Lab"));
-    QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-    auto* view = qobject_cast<HarmonicLabView*>(space->tool_view());
+    QCOMPARE(space->tool_list()->item(static_cast<int>(WaveLabTool::harmonics))->text(),
+             QStringLiteral("Harmonic Lab"));
+    auto* view = qobject_cast<HarmonicLabView*>(pick_wave_lab_tool(space, WaveLabTool::harmonics));
     QVERIFY(view != nullptr);
     QCOMPARE(shell.settings.value("waveLabTool")->toString(), QStringLiteral("harmonics"));
     // The tool is measured from the moment its view is shown.

@@ -54,12 +54,9 @@ void move_pointer(QWidget* widget, QPoint at) {
 // The wave lab of a window, opened with the toolbar's workspace picker,
 // showing the spectrogram picked in its tool list.
 SpectrogramView* open_spectrogram(DocumentWindow* w, WaveLabSpace*& space) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  space = qobject_cast<WaveLabSpace*>(w->root().workspace());
+  space = open_wave_lab(w);
   if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(2)).center());
-  return qobject_cast<SpectrogramView*>(space->tool_view());
+  return qobject_cast<SpectrogramView*>(pick_wave_lab_tool(space, tonvel_ui::core::WaveLabTool::spectrogram));
 }
 
 // One second of a 1 kHz sine at half scale, both sides.

@@ -68,13 +68,7 @@ std::filesystem::path write_editor_tone(const std::filesystem::path& path) {
 
 // The wave lab of the window with the wave editor picked in its tool list.
 WaveEditorView* open_editor(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
-  if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  const int row = static_cast<int>(tonvel_ui::core::WaveLabTool::editor);
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-  return qobject_cast<WaveEditorView*>(space->tool_view());
+  return open_wave_lab_view<WaveEditorView>(w, tonvel_ui::core::WaveLabTool::editor);
 }
 
 void send_editor_mouse(QWidget* target, QEvent::Type type, QPointF at) {
