@@ -4,7 +4,6 @@
 // track picked through the lab's own pickers.
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QTest>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
@@ -17,14 +16,11 @@
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/wavelab/envelope_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::EnvelopeLabView;
-using tonvel_ui::views::WaveLabSpace;
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <QAccessible>
 #include <QComboBox>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,14 +18,11 @@
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/wavelab/filter_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::FilterLabView;
-using tonvel_ui::views::WaveLabSpace;
 
 namespace {
 

@@ -13,12 +13,10 @@
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/wavelab/graph_inspector_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::GraphInspectorView;
 using tonvel_ui::views::WaveLabSpace;
 

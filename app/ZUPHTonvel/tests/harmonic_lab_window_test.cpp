@@ -24,12 +24,10 @@
 #include "tonvel_ui/views/wavelab/harmonic_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/lab_empty_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::core::WaveLabTool;
 using tonvel_ui::views::HarmonicLabView;
 using tonvel_ui::views::WaveLabSpace;

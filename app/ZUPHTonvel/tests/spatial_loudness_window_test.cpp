@@ -5,7 +5,6 @@
 // button.
 
 #include <QAccessible>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -21,12 +20,10 @@
 #include "tonvel_ui/views/wavelab/loudness_history_view.hpp"
 #include "tonvel_ui/views/wavelab/spatial_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::core::WaveLabTool;
 using tonvel_ui::views::LoudnessHistoryView;
 using tonvel_ui::views::SpatialLabView;

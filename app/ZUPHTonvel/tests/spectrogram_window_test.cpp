@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
-#include <QListWidget>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QTest>
@@ -38,7 +37,6 @@
 using namespace zuph;
 using namespace zuph::testing;
 using tonvel_ui::core::LabSource;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::SpectrogramView;
 using tonvel_ui::views::WaveLabSpace;
 

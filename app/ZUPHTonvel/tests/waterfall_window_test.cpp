@@ -42,7 +42,6 @@
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::core::WaveLabTool;
 using tonvel_ui::views::WaterfallGLWidget;
 using tonvel_ui::views::WaterfallView;

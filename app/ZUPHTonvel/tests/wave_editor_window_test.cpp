@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QMenu>
 #include <QProcess>
@@ -30,7 +29,6 @@
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/root_view.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "tonvel_ui/views/wavelab/wave_editor_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
 #include "zuph/document_window.hpp"
@@ -38,7 +36,6 @@
 using namespace zuph;
 using namespace zuph::testing;
 using tonvel_ui::core::FrameRange;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::WaveEditorView;
 using tonvel_ui::views::WaveLabSpace;
 
