@@ -119,6 +119,20 @@ struct PreviewWindow : TestWindow {
   std::filesystem::path folder() const { return model.project().cache_directory(); }
 };
 
+// Compiles, answers the preview render that follows the delay with copies
+// of `sample` and runs the decoding it starts; whether both were answered.
+bool render_preview(DocumentModel& model, FakeCompiler& compiler, ManualScheduler& clock, ManualExecutor& executor,
+                    const std::filesystem::path& sample) {
+  model.compile_cycle().compile(false);
+  if (!compiler.answer_compile(compiled())) return false;
+  clock.advance(PreviewExport::kPreviewDelay);
+  if (!compiler.answer_render(rendered(*model.compile_cycle().timeline(), model.project().cache_directory(), sample)))
+    return false;
+  executor.run_all();
+  QCoreApplication::sendPostedEvents();
+  return true;
+}
+
 }  // namespace
 
 class PreviewExportTest : public QObject {
@@ -219,13 +233,7 @@ class PreviewExportTest : public QObject {
       return tb::DecodedAudio::open(path);
     };
     DocumentModel model(document, {audio, clock, executor, std::unique_ptr<CompilerPort>(compiler), decode});
-    model.compile_cycle().compile(false);
-    QVERIFY(compiler->answer_compile(compiled()));
-    clock.advance(PreviewExport::kPreviewDelay);
-    QVERIFY(compiler->answer_render(
-        rendered(*model.compile_cycle().timeline(), model.project().cache_directory(), dir / "short.wav")));
-    executor.run_all();
-    QCoreApplication::sendPostedEvents();
+    QVERIFY(render_preview(model, *compiler, clock, executor, dir / "short.wav"));
     // The mix is decoded first; once it fails no stem is decoded.
     QCOMPARE(decodes, 1);
     QVERIFY(model.preview_export().preview() == nullptr);
@@ -310,13 +318,7 @@ class PreviewExportTest : public QObject {
     };
     DocumentModel model(document, {audio, clock, executor, std::unique_ptr<CompilerPort>(compiler), decode});
     closing = &model;
-    model.compile_cycle().compile(false);
-    QVERIFY(compiler->answer_compile(compiled()));
-    clock.advance(PreviewExport::kPreviewDelay);
-    QVERIFY(compiler->answer_render(
-        rendered(*model.compile_cycle().timeline(), model.project().cache_directory(), dir / "short.wav")));
-    executor.run_all();
-    QCoreApplication::sendPostedEvents();
+    QVERIFY(render_preview(model, *compiler, clock, executor, dir / "short.wav"));
     // The work stopped after the file it was decoding; nothing was shown.
     QCOMPARE(decodes, 1);
     QVERIFY(model.preview_export().preview() == nullptr);
