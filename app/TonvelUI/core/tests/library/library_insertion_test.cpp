@@ -279,7 +279,7 @@ TEST(LibraryInsertionPlace, WhereEachKindGoes) {
 
 // The scanners as their rules read, one walk after another: what the
 // scanners that walk together must agree with.
-namespace plain {
+namespace quadratic_reference {
 
 std::optional<std::size_t> matching_brace(std::string_view source, std::size_t from) {
   long depth = 0;
@@ -346,7 +346,7 @@ std::optional<BraceSpan> last_track_body(std::string_view source) {
   return last;
 }
 
-}  // namespace plain
+}  // namespace quadratic_reference
 
 // Texts put together at random from the pieces the scanners look at, with
 // every start of matching_brace: the walks made together answer as the
@@ -363,10 +363,10 @@ TEST(LibraryInsertionScan, TheWalksTogetherAnswerAsOneByOne) {
     std::string source;
     const std::size_t pieces = next(40);
     for (std::size_t i = 0; i < pieces; ++i) source += kPieces[next(std::size(kPieces))];
-    ASSERT_EQ(LI::composition_body(source), plain::composition_body(source)) << source;
-    ASSERT_EQ(LI::last_track_body(source), plain::last_track_body(source)) << source;
+    ASSERT_EQ(LI::composition_body(source), quadratic_reference::composition_body(source)) << source;
+    ASSERT_EQ(LI::last_track_body(source), quadratic_reference::last_track_body(source)) << source;
     for (std::size_t from = 0; from <= source.size(); ++from) {
-      ASSERT_EQ(LI::matching_brace(source, from), plain::matching_brace(source, from)) << source << " from " << from;
+      ASSERT_EQ(LI::matching_brace(source, from), quadratic_reference::matching_brace(source, from)) << source << " from " << from;
     }
   }
 }

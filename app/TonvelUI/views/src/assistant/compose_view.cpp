@@ -74,7 +74,9 @@ QString db_text(double db) { return qt_text(td::format::db(db, -120, 1)); }
 ComposeView::ComposeView(Services services, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
-      composer_(std::make_unique<models::ComposerModel>(models::ComposerModel::Services{services_.window})) {
+      // The measurement's render is decoded on the window's executor.
+      composer_(std::make_unique<models::ComposerModel>(
+          models::ComposerModel::Services{services_.window, nullptr, &services_.model.executor()})) {
   setAccessibleName(compose_tr("Compose"));
   build();
   connect(composer_.get(), &models::ComposerModel::phaseChanged, this, [this] { refresh(); });
@@ -470,8 +472,6 @@ QWidget* make_compose_view(const WindowParts& parts, QWidget* parent, ComposePro
           .window = parts.services,
           .ui = parts.ui,
           .provider = std::move(provider),
-          // The measurement's render is decoded on the window's executor.
-          .composer = {.executor = &parts.model.executor()},
           .knowledge = knowledge.text,
           .missing_knowledge = knowledge.missing,
           .compositions_folder = models::ComposerModel::compositions_directory(),

@@ -44,7 +44,7 @@ constexpr int kLibrarySectionHeight = 26;
 enum class LibraryLine { section, item, noMatch };
 
 constexpr int kLibraryIdRole = Qt::UserRole;
-constexpr int kSubtitleRole = Qt::UserRole + 1;
+constexpr int kLibrarySubtitleRole = Qt::UserRole + 1;
 constexpr int kSymbolRole = Qt::UserRole + 2;
 constexpr int kLineRole = Qt::UserRole + 3;
 
@@ -102,7 +102,7 @@ class LibraryRowDelegate final : public QStyledItemDelegate {
       p->setFont(caption);
       p->setPen(library_color(ColorToken::textSecondary, *list_));
       p->drawText(subtitle, Qt::AlignLeft | Qt::AlignVCenter,
-                  QFontMetrics(caption).elidedText(index.data(kSubtitleRole).toString(), Qt::ElideRight,
+                  QFontMetrics(caption).elidedText(index.data(kLibrarySubtitleRole).toString(), Qt::ElideRight,
                                                    subtitle.width()));
     }
     p->restore();
@@ -236,7 +236,7 @@ void LibrarySpace::refill_list() {
     for (const core::LibraryItem& item : section.items) {
       auto* row = new QTreeWidgetItem(QStringList(qt_text(item.title())));
       row->setData(0, kLibraryIdRole, qt_text(item.id()));
-      row->setData(0, kSubtitleRole, qt_text(item.subtitle()));
+      row->setData(0, kLibrarySubtitleRole, qt_text(item.subtitle()));
       row->setData(0, kSymbolRole, qt_text(item.system_image()));
       row->setData(0, kLineRole, static_cast<int>(LibraryLine::item));
       row->setData(0, Qt::AccessibleTextRole, qt_text(item.title() + ", " + item.subtitle()));
