@@ -89,8 +89,7 @@ class HarmonicLabWindowTest : public QObject {
     QVERIFY(view->note()->full_text().contains(QStringLiteral("on 32768 samples at 48000 Hz.")));
 
     // Another tool discards the lab and its timer.
-    QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(0)).center());
-    QVERIFY(qobject_cast<HarmonicLabView*>(space->tool_view()) == nullptr);
+    QVERIFY(qobject_cast<HarmonicLabView*>(pick_wave_lab_tool(space, WaveLabTool::scope)) == nullptr);
     shell.clock.advance(tonvel_ui::core::kHarmonicLabPeriod);
     QCOMPARE(shell.executor.pending(), std::size_t{0});
   }
