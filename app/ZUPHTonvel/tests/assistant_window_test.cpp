@@ -23,6 +23,7 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
+#include "tonvel_ui/models/assistant/assistant_settings.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/assistant/assistant_space.hpp"

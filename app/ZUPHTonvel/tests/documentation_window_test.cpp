@@ -162,7 +162,7 @@ class DocumentationWindowTest : public QObject {
   }
 
   void theLaunchActionRunsTheFirstExampleByItsPlaceAndNothingElse() {
-    for (const QString value : {QStringLiteral("run"), QStringLiteral("Run")}) {
+    for (const QString& value : {QStringLiteral("run"), QStringLiteral("Run")}) {
       Shell shell;
       shell.settings.values["TonvelDocsAction"] = value;
       DocumentationSpace* space = show_getting_started(shell);

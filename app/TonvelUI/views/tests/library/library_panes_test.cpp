@@ -12,6 +12,7 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/core/library/library_catalogue.hpp"
 #include "tonvel_ui/models/library/library_model.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/library/library_page.hpp"
@@ -79,6 +80,7 @@ class LibraryPanesTest : public QObject {
   Q_OBJECT
 
   models::testing::TestWindow window_;
+  models::testing::FakeWindowServices services_;
   std::unique_ptr<LibrarySpace> space_;
 
   // Clicks the item's row in the list, as the user chooses it.
@@ -100,7 +102,8 @@ class LibraryPanesTest : public QObject {
 
  private slots:
   void init() {
-    space_ = std::make_unique<LibrarySpace>(new models::LibraryModel({window_.model, pane_catalogue}));
+    space_ = std::make_unique<LibrarySpace>(
+        new models::LibraryModel({window_.model.project(), window_.model.sources(), services_, pane_catalogue}));
     space_->resize(1000, 800);
     space_->show();
     QVERIFY(QTest::qWaitForWindowExposed(space_.get()));
