@@ -22,6 +22,7 @@ namespace tonvel_ui::views {
 namespace {
 
 namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
 
 QString sheet_tr(const char* text) { return QCoreApplication::translate("AssistantSettingsSheet", text); }
 
