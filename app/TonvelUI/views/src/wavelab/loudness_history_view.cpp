@@ -79,7 +79,7 @@ LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Audi
   auto* panel = new TokenBand(td::ColorToken::well);
   panel->setFixedWidth(kPanelWidth);
   auto* figures = new QVBoxLayout(panel);
-  figures->setContentsMargins(12, 12, 12, 12);
+  figures->setContentsMargins(tw::to_margins(td::metrics::pad));
   figures->setSpacing(10);
   const std::vector<core::LabReadout> rows = core::loudness_figures(model_->latest());
   for (std::size_t i = 0; i < figures_.size(); ++i) {

@@ -52,7 +52,7 @@ SpatialLabView::SpatialLabView(const models::CompileCycle& cycle, const models::
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* panel = new TokenBand(td::ColorToken::well);
   list_ = new QVBoxLayout(panel);
-  list_->setContentsMargins(12, 12, 12, 12);
+  list_->setContentsMargins(tw::to_margins(td::metrics::pad));
   list_->setSpacing(6);
   auto* legend = new TokenLabel(tr(spatial::kLegend.data()), td::fonts::caption, td::ColorToken::textSecondary);
   legend->setWordWrap(true);

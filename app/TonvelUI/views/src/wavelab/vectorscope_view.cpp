@@ -63,7 +63,7 @@ VectorscopeView::VectorscopeView(models::LabSignal& signal, models::LabRefresh& 
   auto* panel = new TokenBand(td::ColorToken::well);
   panel->setFixedWidth(kPanelWidth);
   auto* measures = new QVBoxLayout(panel);
-  measures->setContentsMargins(12, 12, 12, 12);
+  measures->setContentsMargins(tw::to_margins(td::metrics::pad));
   measures->setSpacing(12);
   // Correlation and balance each above their gauge, then width, mid and side.
   for (const core::LabReadout& r : core::vectorscope_readouts(tonvel_bridge::StereoMeasurement{})) {

@@ -110,7 +110,7 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
     auto* readout = new QWidget;
     readout->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* lines = new QVBoxLayout(readout);
-    lines->setContentsMargins(8, 8, 8, 8);
+    lines->setContentsMargins(tw::to_margins(td::metrics::gap));
     lines->setSpacing(3);
     axes_line_ = waterfall_readout_line();
     slice_line_ = waterfall_readout_line();
