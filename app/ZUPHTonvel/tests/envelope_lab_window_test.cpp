@@ -4,11 +4,11 @@
 // track picked through the lab's own pickers.
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QTest>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
 #include "tonvel_bridge/timeline.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"
@@ -16,26 +16,17 @@
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/wavelab/envelope_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::EnvelopeLabView;
-using tonvel_ui::views::WaveLabSpace;
 
 namespace {
 
 // The wave lab of the window with the envelope lab picked in its tool list.
 EnvelopeLabView* open_envelope_lab(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
-  if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  const int row = static_cast<int>(tonvel_ui::core::WaveLabTool::envelope);
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-  return qobject_cast<EnvelopeLabView*>(space->tool_view());
+  return open_wave_lab_view<EnvelopeLabView>(w, tonvel_ui::core::WaveLabTool::envelope);
 }
 
 // A new window's envelope lab, its composition compiled to `timeline` on

@@ -24,12 +24,10 @@
 #include "tonvel_ui/views/wavelab/harmonic_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/lab_empty_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::core::WaveLabTool;
 using tonvel_ui::views::HarmonicLabView;
 using tonvel_ui::views::WaveLabSpace;
@@ -70,14 +68,11 @@ class HarmonicLabWindowTest : public QObject {
   void theWindowsWaveLabMeasuresAnImportedTone() {
     Shell shell;
     DocumentWindow* w = shell.window();
-    QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-    auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
+    WaveLabSpace* space = open_wave_lab(w);
     QVERIFY(space != nullptr);
-    QListWidget* tools = space->tool_list();
-    const int row = static_cast<int>(WaveLabTool::harmonics);
-    QCOMPARE(tools->item(row)->text(), QStringLiteral("Harmonic Lab"));
-    QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-    auto* view = qobject_cast<HarmonicLabView*>(space->tool_view());
+    QCOMPARE(space->tool_list()->item(static_cast<int>(WaveLabTool::harmonics))->text(),
+             QStringLiteral("Harmonic Lab"));
+    auto* view = qobject_cast<HarmonicLabView*>(pick_wave_lab_tool(space, WaveLabTool::harmonics));
     QVERIFY(view != nullptr);
     QCOMPARE(shell.settings.value("waveLabTool")->toString(), QStringLiteral("harmonics"));
     // The tool is measured from the moment its view is shown.
@@ -94,8 +89,7 @@ class HarmonicLabWindowTest : public QObject {
     QVERIFY(view->note()->full_text().contains(QStringLiteral("on 32768 samples at 48000 Hz.")));
 
     // Another tool discards the lab and its timer.
-    QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(0)).center());
-    QVERIFY(qobject_cast<HarmonicLabView*>(space->tool_view()) == nullptr);
+    QVERIFY(qobject_cast<HarmonicLabView*>(pick_wave_lab_tool(space, WaveLabTool::scope)) == nullptr);
     shell.clock.advance(tonvel_ui::core::kHarmonicLabPeriod);
     QCOMPARE(shell.executor.pending(), std::size_t{0});
   }

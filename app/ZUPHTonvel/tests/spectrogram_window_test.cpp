@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
-#include <QListWidget>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QTest>
@@ -38,7 +37,6 @@
 using namespace zuph;
 using namespace zuph::testing;
 using tonvel_ui::core::LabSource;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::SpectrogramView;
 using tonvel_ui::views::WaveLabSpace;
 
@@ -54,12 +52,9 @@ void move_pointer(QWidget* widget, QPoint at) {
 // The wave lab of a window, opened with the toolbar's workspace picker,
 // showing the spectrogram picked in its tool list.
 SpectrogramView* open_spectrogram(DocumentWindow* w, WaveLabSpace*& space) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  space = qobject_cast<WaveLabSpace*>(w->root().workspace());
+  space = open_wave_lab(w);
   if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(2)).center());
-  return qobject_cast<SpectrogramView*>(space->tool_view());
+  return qobject_cast<SpectrogramView*>(pick_wave_lab_tool(space, tonvel_ui::core::WaveLabTool::spectrogram));
 }
 
 // One second of a 1 kHz sine at half scale, both sides.

@@ -42,7 +42,6 @@
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::core::WaveLabTool;
 using tonvel_ui::views::WaterfallGLWidget;
 using tonvel_ui::views::WaterfallView;
@@ -55,13 +54,7 @@ namespace {
 // The waterfall of a window: the wave lab opened with the toolbar's
 // workspace picker, then the tool picked in the lab's list.
 WaterfallView* open_waterfall(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
-  if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  const int row = static_cast<int>(WaveLabTool::waterfall);
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-  return qobject_cast<WaterfallView*>(space->tool_view());
+  return open_wave_lab_view<WaterfallView>(w, WaveLabTool::waterfall);
 }
 
 WaveLabSpace* waterfall_space(DocumentWindow* w) { return qobject_cast<WaveLabSpace*>(w->root().workspace()); }

@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QMenu>
 #include <QProcess>
@@ -30,7 +29,6 @@
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/root_view.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "tonvel_ui/views/wavelab/wave_editor_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
 #include "zuph/document_window.hpp"
@@ -38,7 +36,6 @@
 using namespace zuph;
 using namespace zuph::testing;
 using tonvel_ui::core::FrameRange;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::WaveEditorView;
 using tonvel_ui::views::WaveLabSpace;
 
@@ -68,13 +65,7 @@ std::filesystem::path write_editor_tone(const std::filesystem::path& path) {
 
 // The wave lab of the window with the wave editor picked in its tool list.
 WaveEditorView* open_editor(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
-  if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  const int row = static_cast<int>(tonvel_ui::core::WaveLabTool::editor);
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-  return qobject_cast<WaveEditorView*>(space->tool_view());
+  return open_wave_lab_view<WaveEditorView>(w, tonvel_ui::core::WaveLabTool::editor);
 }
 
 void send_editor_mouse(QWidget* target, QEvent::Type type, QPointF at) {

@@ -31,17 +31,33 @@
 
 namespace zuph::testing {
 
-// The window's wave lab, opened with the toolbar's workspace picker, with
-// `tool` picked in its list; its view, null without one.
-inline QWidget* open_wave_lab_tool(DocumentWindow* w, tonvel_ui::core::WaveLabTool tool) {
+// The window's wave lab, opened with the toolbar's workspace picker; null
+// when the picker does not show it.
+inline tonvel_ui::views::WaveLabSpace* open_wave_lab(DocumentWindow* w) {
   QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(tonvel_ui::core::Space::waveLab)),
                     Qt::LeftButton);
-  auto* space = qobject_cast<tonvel_ui::views::WaveLabSpace*>(w->root().workspace());
-  if (space == nullptr) return nullptr;
+  return qobject_cast<tonvel_ui::views::WaveLabSpace*>(w->root().workspace());
+}
+
+// The view of `tool` after a click on its row of the lab's tool list.
+inline QWidget* pick_wave_lab_tool(tonvel_ui::views::WaveLabSpace* space, tonvel_ui::core::WaveLabTool tool) {
   QListWidget* tools = space->tool_list();
   const int row = static_cast<int>(tool);
   QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
   return space->tool_view();
+}
+
+// The window's wave lab, opened with the toolbar's workspace picker, with
+// `tool` picked in its list; its view, null without one.
+inline QWidget* open_wave_lab_tool(DocumentWindow* w, tonvel_ui::core::WaveLabTool tool) {
+  tonvel_ui::views::WaveLabSpace* space = open_wave_lab(w);
+  return space == nullptr ? nullptr : pick_wave_lab_tool(space, tool);
+}
+
+// The same as the view it is; null when the tool shows another.
+template <typename View>
+View* open_wave_lab_view(DocumentWindow* w, tonvel_ui::core::WaveLabTool tool) {
+  return qobject_cast<View*>(open_wave_lab_tool(w, tool));
 }
 
 // Answers the compile a new window starts, then compiles again with the

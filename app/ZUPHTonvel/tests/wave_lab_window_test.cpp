@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -60,12 +61,6 @@ namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
 namespace {
-
-// The wave lab of a window, opened with the toolbar's workspace picker.
-WaveLabSpace* open_wave_lab(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  return qobject_cast<WaveLabSpace*>(w->root().workspace());
-}
 
 // The source menu's entries as the menu offers them when it opens (section
 // titles included), then closed again.

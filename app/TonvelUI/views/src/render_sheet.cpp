@@ -67,7 +67,7 @@ RenderSheet::RenderSheet(models::RenderSheetModel& model, RenderSheetServices se
   setFixedWidth(520);
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(18, 18, 18, 18);
+  column->setContentsMargins(tw::to_margins(td::metrics::padSheet));
   column->setSpacing(14);
   auto* title = plain_label(tr("Render to Audio File"));
   title->setFont(tw::to_qfont(td::fonts::title));

@@ -22,6 +22,7 @@ namespace tonvel_ui::views {
 namespace {
 
 namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
 
 QString sheet_tr(const char* text) { return QCoreApplication::translate("AssistantSettingsSheet", text); }
 
@@ -38,7 +39,7 @@ AssistantSettingsSheet::AssistantSettingsSheet(models::AssistantSettings& settin
   setWindowModality(Qt::WindowModal);
   setFixedWidth(500);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(18, 18, 18, 18);
+  column->setContentsMargins(tw::to_margins(td::metrics::padSheet));
   column->setSpacing(12);
   column->addWidget(new TokenLabel(sheet_tr("Assistant"), td::fonts::title, td::ColorToken::text, this));
 

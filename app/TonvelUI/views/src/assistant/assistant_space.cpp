@@ -60,6 +60,9 @@ namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 using core::AssistantPanel;
 
+// Padding around the centred consent column.
+constexpr int kConsentPadding = 24;
+
 QString space_tr(const char* text) { return QCoreApplication::translate("AssistantSpace", text); }
 
 QString space_kind_title(core::AssistantProviderKind kind) {
@@ -119,7 +122,7 @@ QWidget* space_symbol_row(const char* symbol, const QString& text, const td::Fon
 QWidget* journal_row(const core::AssistantAction& action, const core::ShownSourceNames& names, QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* column = new QVBoxLayout(row);
-  column->setContentsMargins(0, 4, 0, 4);
+  column->setContentsMargins(tw::to_margins(0, td::metrics::gapSmall));
   column->setSpacing(2);
   auto* top = new QHBoxLayout;
   top->addWidget(new TokenLabel(qt_text(action.tool), {11, td::FontWeight::semibold, td::FontDesign::monospaced},
@@ -244,7 +247,7 @@ QWidget* AssistantSpace::make_header() {
   auto* header = new TokenBand(td::ColorToken::well, this);
   header->setFixedHeight(32);
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(8);
   place_icon_ = new QLabel(header);
   row->addWidget(place_icon_);
@@ -330,7 +333,7 @@ QWidget* AssistantSpace::make_off_panel() {
 QWidget* AssistantSpace::make_consent_panel() {
   auto* panel = new QWidget(panels_);
   auto* outer = new QHBoxLayout(panel);
-  outer->setContentsMargins(24, 24, 24, 24);
+  outer->setContentsMargins(kConsentPadding, kConsentPadding, kConsentPadding, kConsentPadding);
   auto* body = new QWidget(panel);
   body->setMaximumWidth(520);
   outer->addStretch(1);
@@ -385,13 +388,13 @@ QWidget* AssistantSpace::make_chat_panel() {
 
   auto* content = new QWidget;
   chat_column_ = new ChatColumnLayout(content);
-  chat_column_->setContentsMargins(12, 12, 12, 12);
+  chat_column_->setContentsMargins(tw::to_margins(td::metrics::pad));
   chat_column_->setSpacing(10);
   chat_hint_ = space_note(space_tr("Ask about a diagnostic, for a variation of a passage, a new instrument, or what a "
                                    "measurement means. The assistant reads this project and compiles what it "
                                    "writes; it changes nothing unless you accept a proposal."),
                           12, td::ColorToken::textSecondary, content);
-  chat_hint_->setContentsMargins(0, 8, 0, 0);
+  chat_hint_->setContentsMargins(0, tw::to_px(td::metrics::gap), 0, 0);
   chat_column_->insert_widget(-1, chat_hint_);
   working_row_ = new QWidget(content);
   auto* working = new QHBoxLayout(working_row_);
@@ -417,7 +420,7 @@ QWidget* AssistantSpace::make_chat_panel() {
   column->addWidget(new Hairline(panel));
 
   auto* input_row = new QHBoxLayout;
-  input_row->setContentsMargins(10, 10, 10, 10);
+  input_row->setContentsMargins(tw::to_margins(td::metrics::inset));
   input_row->setSpacing(8);
   input_ = new QPlainTextEdit(panel);
   input_->setObjectName(QStringLiteral("assistant-input"));
@@ -457,33 +460,34 @@ QWidget* AssistantSpace::make_side() {
   auto* proposals = new tw::Panel(space_tr("Proposed changes"), QStringLiteral("doc.badge.plus"), side);
   proposals_box_ = new QWidget;
   proposals_column_ = new QVBoxLayout(proposals_box_);
-  proposals_column_->setContentsMargins(8, 8, 8, 8);
+  proposals_column_->setContentsMargins(tw::to_margins(td::metrics::gap));
   proposals_column_->setSpacing(8);
   no_proposal_ = space_note(space_tr("No proposal. Edits suggested by the assistant appear here as diffs; nothing is "
                                      "applied until you accept."),
                             11, td::ColorToken::textTertiary, proposals_box_);
-  no_proposal_->setContentsMargins(4, 4, 4, 4);
+  no_proposal_->setContentsMargins(tw::to_margins(td::metrics::gapSmall));
   proposals_column_->addWidget(no_proposal_);
   proposals_column_->addStretch(1);
   proposals->set_content(space_scroll(proposals_box_, proposals->accessibleName(), proposals));
   auto* proposals_pad = new QVBoxLayout;
-  proposals_pad->setContentsMargins(8, 8, 8, 8);
+  proposals_pad->setContentsMargins(tw::to_margins(td::metrics::gap));
   proposals_pad->addWidget(proposals);
   column->addLayout(proposals_pad, 3);
 
   auto* journal = new tw::Panel(space_tr("Journal"), QStringLiteral("list.bullet.rectangle"), side);
   journal_box_ = new QWidget;
   journal_column_ = new QVBoxLayout(journal_box_);
-  journal_column_->setContentsMargins(8, 4, 8, 4);
+  journal_column_->setContentsMargins(tw::to_margins(td::metrics::gap, td::metrics::gapSmall));
   journal_column_->setSpacing(0);
   no_journal_ = space_note(space_tr("Every tool the assistant runs is listed here."), 11, td::ColorToken::textTertiary,
                            journal_box_);
-  no_journal_->setContentsMargins(4, 4, 4, 4);
+  no_journal_->setContentsMargins(tw::to_margins(td::metrics::gapSmall));
   journal_column_->addWidget(no_journal_);
   journal_column_->addStretch(1);
   journal->set_content(space_scroll(journal_box_, journal->accessibleName(), journal));
   auto* journal_pad = new QVBoxLayout;
-  journal_pad->setContentsMargins(8, 0, 8, 8);
+  const int gap = tw::to_px(td::metrics::gap);
+  journal_pad->setContentsMargins(gap, 0, gap, gap);
   journal_pad->addWidget(journal);
   column->addLayout(journal_pad, 2);
   return side;

@@ -46,6 +46,7 @@ QString compose_tr(const char* text) { return QCoreApplication::translate("Compo
 // The render plays to its end; the state ends a little after it.
 constexpr double kListenTail = 0.1;
 constexpr int kFormWidth = 820;
+constexpr int kFormPadding = 16;
 
 td::FontSpec system_font(double size, td::FontWeight weight = td::FontWeight::regular) {
   return {size, weight, td::FontDesign::standard};
@@ -117,7 +118,7 @@ void ComposeView::build() {
   scroll->setWidget(page);
 
   auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(16, 16, 16, 16);
+  column->setContentsMargins(kFormPadding, kFormPadding, kFormPadding, kFormPadding);
   column->setSpacing(14);
 
   column->addWidget(new TokenLabel(compose_tr("Describe the music"), td::fonts::title, td::ColorToken::text, form));

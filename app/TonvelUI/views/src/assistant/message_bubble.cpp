@@ -21,6 +21,9 @@ namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 using Role = core::AssistantMessage::Role;
 
+// The text's padding above and below inside the bubble.
+constexpr int kBubblePadY = 7;
+
 // The rounded fill behind the text: the accent at 18 % for the user, the
 // well for answers, the warning colour at 10 % for notices.
 class BubbleBack final : public QWidget {
@@ -60,7 +63,7 @@ MessageBubble::MessageBubble(const core::AssistantMessage& message, UiServices& 
   row->setSpacing(0);
   auto* back = new BubbleBack(role_, this);
   auto* inside = new QHBoxLayout(back);
-  inside->setContentsMargins(10, 7, 10, 7);
+  inside->setContentsMargins(tw::to_margins(td::metrics::inset, kBubblePadY));
   const bool long_message = core::is_long_message(message);
   if (long_message) {
     // Plain, kLongMessageLines lines high; it scrolls and lays out only

@@ -55,7 +55,7 @@ ProposalCard::ProposalCard(const core::PatchProposal& proposal, const std::vecto
   const QString path = qt_text(names.shown_path(proposal.path));
   setAccessibleName(card_tr("Proposal for ") + path + QStringLiteral(": ") + qt_text(proposal.summary));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(8, 8, 8, 8);
+  column->setContentsMargins(tw::to_margins(td::metrics::gap));
   column->setSpacing(6);
 
   auto* header = new QHBoxLayout;

@@ -33,6 +33,12 @@ namespace {
 
 // Heading sizes above the base size, by level 1 to 6, and the space above.
 constexpr double kHeadingGrowth[] = {13, 7, 3, 1, 0, 0};
+// The text column's padding: left and right, above and below.
+constexpr int kChapterPadX = 28;
+constexpr int kChapterPadY = 20;
+// A table cell's padding above and below, in the header row and the others.
+constexpr int kHeaderCellPadY = 6;
+constexpr int kBodyCellPadY = 5;
 
 QColor chapter_color(td::ColorToken token, const QWidget& w, double opacity = 1) {
   QColor c = tw::to_qcolor(td::color(token, tw::appearance_of(w)));
@@ -194,7 +200,7 @@ void ChapterView::build() {
   auto* column = new QWidget(page);
   column->setMaximumWidth(kMaxColumnWidth);
   column_ = new QVBoxLayout(column);
-  column_->setContentsMargins(28, 20, 28, 20);
+  column_->setContentsMargins(kChapterPadX, kChapterPadY, kChapterPadX, kChapterPadY);
   column_->setSpacing(12);
   if (refusal_) {
     // A chapter that is not shown says why, in place of its text.
@@ -300,7 +306,7 @@ QWidget* ChapterView::view_for(const MarkdownBlock& block, int index) {
     case MarkdownBlock::Kind::quote: {
       auto* box = new QuoteBox;
       auto* l = new QVBoxLayout(box);
-      l->setContentsMargins(12, 0, 0, 0);
+      l->setContentsMargins(tw::to_px(td::metrics::pad), 0, 0, 0);
       DocTextBlock* text = text_view(block.inlines, base + 1, td::FontWeight::regular, 0);
       text->set_base_color(td::ColorToken::textSecondary);
       l->addWidget(text);
@@ -357,7 +363,7 @@ QWidget* ChapterView::table_view(const MarkdownBlock& block) {
   auto add_cell = [&](const core::MarkdownRuns& runs, int r, int c, bool header) {
     auto* cell = new QWidget(box);
     auto* l = new QVBoxLayout(cell);
-    l->setContentsMargins(10, header ? 6 : 5, 10, header ? 6 : 5);
+    l->setContentsMargins(tw::to_margins(td::metrics::inset, header ? kHeaderCellPadY : kBodyCellPadY));
     DocTextBlock* text = text_view(runs, base, header ? td::FontWeight::semibold : td::FontWeight::regular, 0);
     text->set_max_text_width(380);
     text->setMaximumWidth(380);

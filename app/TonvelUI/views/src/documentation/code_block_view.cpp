@@ -65,6 +65,11 @@ class DocCodeListing final : public QTextBrowser {
 
 namespace {
 
+// Room left around the listing for the block's outline, and below the
+// waveform strip.
+constexpr int kCodeBlockOutline = 1;
+constexpr int kWaveStripBottom = 6;
+
 // The line over the waveform while the block plays, at the runner's progress.
 class CodePlayhead final : public QWidget {
  public:
@@ -128,7 +133,7 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
   setAccessibleName(tag_ ? code_tr("Tonvel example") : code_tr("Text listing"));
   tw::present_in_role(*this, QAccessible::Grouping);
   column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(1, 1, 1, 1);
+  column_->setContentsMargins(kCodeBlockOutline, kCodeBlockOutline, kCodeBlockOutline, kCodeBlockOutline);
   column_->setSpacing(0);
   code_ = new DocCodeListing(this);
   column_->addWidget(code_);
@@ -144,7 +149,7 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
   auto* bar = new QWidget(this);
   bar->setFixedHeight(30);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(8);
   run_ = code_button(code_tr("Run"), "hammer", code_tr("Compile this example and show the result"), bar);
   listen_ = code_button(code_tr("Listen"), "play.fill", code_tr("Render this example and play it at the monitor level"),
@@ -168,7 +173,7 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
 
   strip_ = new QWidget(this);
   auto* strip = new QVBoxLayout(strip_);
-  strip->setContentsMargins(10, 0, 10, 6);
+  strip->setContentsMargins(tw::to_px(td::metrics::inset), 0, tw::to_px(td::metrics::inset), kWaveStripBottom);
   strip->setSpacing(0);
   waveform_ = new WaveformView(strip_);
   waveform_->setFixedHeight(44);
@@ -261,7 +266,8 @@ void CodeBlockView::refresh_result() {
   result_ = new QWidget(this);
   result_->setObjectName(QStringLiteral("docs-run-result"));
   auto* col = new QVBoxLayout(result_);
-  col->setContentsMargins(10, 0, 10, 8);
+  const int inset = tw::to_px(td::metrics::inset);
+  col->setContentsMargins(inset, 0, inset, tw::to_px(td::metrics::gap));
   col->setSpacing(4);
   const bool good = r.ok || r.as_documented;
   auto* head = new QWidget(result_);

@@ -185,7 +185,7 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   search_bar_ = new DocsWell(sidebar);
   search_bar_->setFixedHeight(30);
   auto* row = new QHBoxLayout(search_bar_);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(6);
   auto* glass = new QLabel(search_bar_);
   glass->setPixmap(tw::symbol_icon("magnifyingglass", tw::to_qcolor(td::color(td::ColorToken::textTertiary,
@@ -230,14 +230,14 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
                                   td::ColorToken::textSecondary, sidebar_modes_);
   indexing->setObjectName(QStringLiteral("docs-indexing"));
   indexing->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  indexing->setContentsMargins(12, 12, 12, 12);
+  indexing->setContentsMargins(tw::to_margins(td::metrics::pad));
   sidebar_modes_->addWidget(indexing);
 
   no_result_ = new TokenLabel({}, {12, td::FontWeight::regular}, td::ColorToken::textSecondary, sidebar_modes_);
   no_result_->setObjectName(QStringLiteral("docs-no-result"));
   no_result_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   no_result_->setWordWrap(true);
-  no_result_->setContentsMargins(12, 12, 12, 12);
+  no_result_->setContentsMargins(tw::to_margins(td::metrics::pad));
   sidebar_modes_->addWidget(no_result_);
 
   results_ = new QListWidget(sidebar_modes_);
@@ -272,7 +272,7 @@ void DocumentationSpace::build_content(QWidget* content) {
   toolbar_ = new DocsWell(content);
   toolbar_->setFixedHeight(30);
   auto* row = new QHBoxLayout(toolbar_);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(4);
   back_ = docs_button("chevron.left", docs_tr("Back"), core::Command::manualBack, toolbar_);
   forward_ = docs_button("chevron.right", docs_tr("Forward"), core::Command::manualForward, toolbar_);
@@ -500,7 +500,7 @@ void DocumentationSpace::refresh_sidebar() {
     // The card takes its row's width, however narrow the sidebar: its texts
     // wrap or elide to it.
     col->setSizeConstraint(QLayout::SetNoConstraint);
-    col->setContentsMargins(8, 4, 8, 4);
+    col->setContentsMargins(tw::to_margins(td::metrics::gap, td::metrics::gapSmall));
     col->setSpacing(2);
     auto* heading = new TokenLabel(qt_text(hit.heading), {12, td::FontWeight::semibold}, td::ColorToken::text, card);
     heading->set_elide(Qt::ElideRight);

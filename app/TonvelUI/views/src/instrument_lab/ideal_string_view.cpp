@@ -33,7 +33,7 @@ constexpr std::array<StringFieldRow, 3> kStringFields = {{{&core::settings::kStr
 IdealStringView::IdealStringView(models::SettingsStore& settings, QWidget* parent)
     : QWidget(parent), settings_(settings) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 4, 0, 0);
+  column->setContentsMargins(0, tw::to_px(td::metrics::gapSmall), 0, 0);
   column->setSpacing(6);
   column->addWidget(new TokenLabel(qt_text(core::IdealString::kTitle), td::fonts::label, td::ColorToken::textSecondary));
   auto* inputs = new QHBoxLayout;

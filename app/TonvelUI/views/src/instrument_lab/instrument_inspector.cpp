@@ -54,7 +54,7 @@ InstrumentInspector::InstrumentInspector(models::InstrumentLabModel& lab, const 
   auto* header = new TokenBand(td::ColorToken::well);
   header->setFixedHeight(34);
   auto* bar = new QHBoxLayout(header);
-  bar->setContentsMargins(10, 0, 10, 0);
+  bar->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   bar->setSpacing(8);
   name_ = new QLineEdit;
   name_->setPlaceholderText(tr("Name"));
@@ -100,7 +100,7 @@ InstrumentInspector::InstrumentInspector(models::InstrumentLabModel& lab, const 
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new TokenBand(td::ColorToken::panel);
   content_ = new QVBoxLayout(content);
-  content_->setContentsMargins(10, 10, 10, 10);
+  content_->setContentsMargins(tw::to_margins(td::metrics::inset));
   content_->setSpacing(10);
   string_toggle_ = new QToolButton;
   string_toggle_->setText(tr("Ideal string calculator"));

@@ -139,7 +139,7 @@ InstrumentLabSpace::InstrumentLabSpace(const WindowParts& parts, const core::Lab
   auto* keys_band = new TokenBand(td::ColorToken::well);
   keys_band->setFixedHeight(96 + 16);
   auto* keys_layout = new QVBoxLayout(keys_band);
-  keys_layout->setContentsMargins(8, 8, 8, 8);
+  keys_layout->setContentsMargins(tw::to_margins(td::metrics::gap));
   keyboard_ = new AuditionKeyboardView(*lab_, parts_.settings);
   keys_layout->addWidget(keyboard_);
   right_column->addWidget(keys_band);

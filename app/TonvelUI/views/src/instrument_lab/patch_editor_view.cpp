@@ -178,7 +178,7 @@ PatchEditorView::PatchEditorView(models::InstrumentLabModel& lab, QWidget* paren
 
   inspector_ = new PatchWell(1.0);
   inspector_rows_ = new QVBoxLayout(inspector_);
-  inspector_rows_->setContentsMargins(8, 8, 8, 8);
+  inspector_rows_->setContentsMargins(tw::to_margins(td::metrics::gap));
   inspector_rows_->setSpacing(5);
   column->addWidget(inspector_);
   hint_ = new TokenLabel(qt_text(core::patch_text::kSelectHint), td::fonts::caption, td::ColorToken::textTertiary);

@@ -65,7 +65,7 @@ TokenLabel* note_text(const QString& text, bool selectable = false) {
 TokenLabel* library_heading(const QString& text) {
   auto* label = new TokenLabel(text.toUpper(), td::fonts::label, ColorToken::textSecondary);
   label->setAccessibleName(text);
-  label->setContentsMargins(0, 4, 0, 0);
+  label->setContentsMargins(0, tw::to_px(td::metrics::gapSmall), 0, 0);
   return label;
 }
 
@@ -74,7 +74,7 @@ class LibraryCodeBlock final : public QWidget {
  public:
   explicit LibraryCodeBlock(const QString& code) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(tw::to_margins(td::metrics::inset));
     auto* label = page_text(code, td::fonts::code(12), ColorToken::text, true, false);
     label->setObjectName(QStringLiteral("library-code"));
     layout->addWidget(label);

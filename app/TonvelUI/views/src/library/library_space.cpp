@@ -133,7 +133,7 @@ LibrarySpace::LibrarySpace(models::LibraryModel* model, QWidget* parent) : QWidg
   if (const auto& note = model_->catalogue().instruments_note) {
     note_ = new TokenLabel(qt_text(*note), td::fonts::caption, ColorToken::textSecondary);
     note_->setWordWrap(true);
-    note_->setContentsMargins(10, 8, 10, 8);
+    note_->setContentsMargins(tw::to_margins(td::metrics::inset, td::metrics::gap));
     left_layout->addWidget(note_);
   }
   list_ = new QTreeWidget;
@@ -200,7 +200,7 @@ QWidget* LibrarySpace::search_bar() {
   auto* bar = new TokenBand(ColorToken::well);
   bar->setFixedHeight(kSearchBarHeight);
   auto* layout = new QHBoxLayout(bar);
-  layout->setContentsMargins(10, 0, 10, 0);
+  layout->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   layout->setSpacing(10);
   auto* glass = new QLabel;
   glass->setPixmap(QPixmap::fromImage(

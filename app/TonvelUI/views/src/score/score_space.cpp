@@ -34,6 +34,9 @@ namespace score = core::score;
 
 namespace {
 
+// Padding around the notation limits in their popover.
+constexpr int kLimitsPadding = 14;
+
 // The bar's and the workspace's backgrounds: a token colour that follows
 // the appearance.
 class TokenBackground : public QWidget {
@@ -112,7 +115,7 @@ ScoreSpace::~ScoreSpace() {
 
 void ScoreSpace::build_bar(QWidget* bar) {
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(12);
   summary_ = new TokenLabel({}, td::fonts::value, td::ColorToken::textSecondary, bar);
   summary_->setObjectName("score-summary");
@@ -126,7 +129,7 @@ void ScoreSpace::build_bar(QWidget* bar) {
     if (!workspace_->score()) return;
     auto* column = new QWidget;
     auto* rows = new QVBoxLayout(column);
-    rows->setContentsMargins(12, 12, 12, 12);
+    rows->setContentsMargins(tw::to_margins(td::metrics::pad));
     rows->setSpacing(6);
     rows->addWidget(new TokenLabel(score::kWarningsHeading, td::fonts::title, td::ColorToken::text, column));
     for (const std::string& warning : workspace_->score()->warnings) {
@@ -149,7 +152,7 @@ void ScoreSpace::build_bar(QWidget* bar) {
   connect(limits, &QToolButton::clicked, this, [this, limits] {
     auto* frame = new QWidget;
     auto* inset = new QVBoxLayout(frame);
-    inset->setContentsMargins(14, 14, 14, 14);
+    inset->setContentsMargins(kLimitsPadding, kLimitsPadding, kLimitsPadding, kLimitsPadding);
     inset->addWidget(new ScoreLimitsView(frame));
     frame->setFixedWidth(440);
     show_popover(limits, frame);

@@ -37,7 +37,8 @@ namespace tw = tonvel_design::widgets;
 namespace {
 
 constexpr int kBarHeight = 34;
-constexpr int kBarInset = 10;
+// Room under the bar's row for its bottom rule.
+constexpr int kBarRule = 1;
 constexpr int kBarSpacing = 12;
 constexpr int kDividerHeight = 16;
 constexpr int kSnapWidth = 150;
@@ -119,7 +120,8 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   bar->setObjectName(QStringLiteral("studio-controls"));
   bar->setFixedHeight(kBarHeight);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(kBarInset, 0, kBarInset, 1);
+  const int inset = tw::to_px(td::metrics::inset);
+  row->setContentsMargins(inset, 0, inset, kBarRule);
   row->setSpacing(kBarSpacing);
 
   dock_picker_ = new QWidget;

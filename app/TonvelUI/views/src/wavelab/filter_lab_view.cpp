@@ -162,7 +162,7 @@ void FilterLabView::build() {
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* well = new TokenBand(td::ColorToken::well);
   rows_ = new QVBoxLayout(well);
-  rows_->setContentsMargins(10, 10, 10, 10);
+  rows_->setContentsMargins(tw::to_margins(td::metrics::inset));
   rows_->setSpacing(6);
   scroll->setWidget(well);
   body->addWidget(scroll);
@@ -209,7 +209,7 @@ void FilterLabView::build() {
   auto* band = new TokenBand(td::ColorToken::well);
   band->setMinimumHeight(30);
   auto* line = new QHBoxLayout(band);
-  line->setContentsMargins(10, 0, 10, 0);
+  line->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   conditions_ = new TokenLabel(QString(), td::fonts::caption, td::ColorToken::textTertiary);
   conditions_->setWordWrap(true);
   line->addWidget(conditions_, 1);

@@ -30,7 +30,7 @@ GraphEngineLoadPanel::GraphEngineLoadPanel(const models::Transport& transport, Q
   setObjectName(QStringLiteral("graph-engine-load"));
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(12, 12, 12, 12);
+  column->setContentsMargins(tw::to_margins(td::metrics::pad));
   column->setSpacing(9);
   column->addWidget(new TokenLabel(qt_text(core::kEngineLoadTitle).toUpper(), td::fonts::label,
                                    td::ColorToken::textSecondary));

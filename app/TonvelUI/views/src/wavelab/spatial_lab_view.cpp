@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/tokens.hpp"
@@ -14,6 +13,7 @@
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/wavelab/lab_display.hpp"
 
 namespace tonvel_ui::views {
 
@@ -32,8 +32,8 @@ SpatialLabView::SpatialLabView(const models::CompileCycle& cycle, const models::
   bar->add(new TokenLabel(tr(spatial::kCaption.data()), td::fonts::caption, td::ColorToken::textTertiary));
   column->addWidget(bar);
 
-  body_ = new QWidget;
-  auto* row = new QHBoxLayout(body_);
+  auto* body = new QWidget;
+  auto* row = new QHBoxLayout(body);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   canvas_ = new PlotCanvas(tr(spatial::kCanvasName.data()));
@@ -52,7 +52,7 @@ SpatialLabView::SpatialLabView(const models::CompileCycle& cycle, const models::
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* panel = new TokenBand(td::ColorToken::well);
   list_ = new QVBoxLayout(panel);
-  list_->setContentsMargins(12, 12, 12, 12);
+  list_->setContentsMargins(tw::to_margins(td::metrics::pad));
   list_->setSpacing(6);
   auto* legend = new TokenLabel(tr(spatial::kLegend.data()), td::fonts::caption, td::ColorToken::textSecondary);
   legend->setWordWrap(true);
@@ -61,11 +61,8 @@ SpatialLabView::SpatialLabView(const models::CompileCycle& cycle, const models::
   scroll->setWidget(panel);
   row->addWidget(scroll);
 
-  empty_ = new tw::EmptyState(tr(spatial::kEmptyTitle.data()), tr(spatial::kEmptyMessage.data()),
-                              qt_text(spatial::kEmptySymbol));
-  stack_ = new QStackedWidget;
-  stack_->addWidget(body_);
-  stack_->addWidget(empty_);
+  stack_ = new LabChartStack(body, tr(spatial::kEmptyTitle.data()), tr(spatial::kEmptyMessage.data()),
+                             qt_text(spatial::kEmptySymbol));
   column->addWidget(stack_, 1);
 
   connect(&cycle_, &models::CompileCycle::timelineChanged, this, &SpatialLabView::refresh);
@@ -75,8 +72,6 @@ SpatialLabView::SpatialLabView(const models::CompileCycle& cycle, const models::
 }
 
 SpatialLabView::~SpatialLabView() = default;
-
-bool SpatialLabView::showing_tracks() const { return stack_->currentWidget() == body_; }
 
 void SpatialLabView::refresh() {
   const auto& timeline = cycle_.timeline();
@@ -94,7 +89,7 @@ void SpatialLabView::refresh() {
     list_->insertWidget(list_->count() - 1, readouts_.back());
   }
   canvas_->set_value(qt_text(core::spatial_accessible_value(tracks_)));
-  stack_->setCurrentWidget(tracks_.empty() ? static_cast<QWidget*>(empty_) : body_);
+  stack_->show_chart(!tracks_.empty());
   canvas_->update();
 }
 

@@ -220,7 +220,7 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, const models::PreviewE
   auto* info = new TokenBand(td::ColorToken::well);
   info->setFixedHeight(kInfoHeight);
   auto* info_row = new QHBoxLayout(info);
-  info_row->setContentsMargins(10, 0, 10, 0);
+  info_row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   info_row->setSpacing(14);
   name_ = new TokenLabel(QString(), td::fonts::label, td::ColorToken::text);
   facts_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::textSecondary);
@@ -241,7 +241,7 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, const models::PreviewE
   auto* list = new TokenBand(td::ColorToken::well);
   list->setFixedWidth(kListWidth);
   auto* list_column = new QVBoxLayout(list);
-  list_column->setContentsMargins(10, 10, 10, 10);
+  list_column->setContentsMargins(tw::to_margins(td::metrics::inset));
   list_column->setSpacing(6);
   list_column->addWidget(new TokenLabel(tr("Edit list").toUpper(), td::fonts::label, td::ColorToken::textSecondary));
   list_empty_ = new TokenLabel(tr("No edit. The view shows the source exactly."), td::fonts::caption,

@@ -85,7 +85,7 @@ WaveLabSourceBar::WaveLabSourceBar(models::WaveLabWorkspace& workspace, Document
     : QWidget(parent), workspace_(workspace), document_(document), open_file_(std::move(open_file)) {
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(10);
 
   icon_ = new QLabel;

@@ -10,13 +10,10 @@
 
 #include "tonvel_ui/core/wavelab/spatial_lab.hpp"
 
-class QStackedWidget;
+#include "tonvel_ui/views/wavelab/lab_display.hpp"
+
 class QVBoxLayout;
 
-namespace tonvel_design::widgets {
-class EmptyState;
-class Readout;
-}  // namespace tonvel_design::widgets
 namespace tonvel_ui::models {
 class CompileCycle;
 class DocumentProject;
@@ -40,9 +37,9 @@ class SpatialLabView : public QWidget {
   // Reads the timeline and the track colours again.
   void refresh();
 
-  bool showing_tracks() const;
+  bool showing_tracks() const { return stack_->showing_chart(); }
   PlotCanvas* canvas() const { return canvas_; }
-  tonvel_design::widgets::EmptyState* empty_state() const { return empty_; }
+  tonvel_design::widgets::EmptyState* empty_state() const { return stack_->empty_state(); }
   // One per track, in timeline order.
   const std::vector<tonvel_design::widgets::Readout*>& readouts() const { return readouts_; }
   const std::vector<core::SpatialTrack>& tracks() const { return tracks_; }
@@ -51,12 +48,10 @@ class SpatialLabView : public QWidget {
   const models::CompileCycle& cycle_;
   const models::StudioEdits& studio_;
   std::vector<core::SpatialTrack> tracks_;
-  QStackedWidget* stack_;
-  QWidget* body_;
+  LabChartStack* stack_;
   PlotCanvas* canvas_;
   QVBoxLayout* list_;
   std::vector<tonvel_design::widgets::Readout*> readouts_;
-  tonvel_design::widgets::EmptyState* empty_;
 };
 
 }  // namespace tonvel_ui::views
