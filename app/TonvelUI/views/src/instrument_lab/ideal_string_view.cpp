@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/instrument_lab/ideal_string.hpp"
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
@@ -15,6 +16,7 @@
 namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
 
 namespace {
 

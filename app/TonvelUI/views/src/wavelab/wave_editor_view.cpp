@@ -15,6 +15,7 @@
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/studio/timeline_gestures.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_picture.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_texts.hpp"
