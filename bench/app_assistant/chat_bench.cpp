@@ -11,6 +11,7 @@
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/assistant/assistant_space.hpp"
@@ -31,13 +32,15 @@ struct ChatBenchRig {
   models::NotificationHub hub;
   views::testing::NoDialogs ui;
   views::testing::RecordedCommands commands;
+  // The library's sessions, as the window lends them.
+  models::testing::FakeWindowServices services = models::testing::FakeWindowServices::over_library();
   std::unique_ptr<views::AssistantSpace> space;
   int sent = 0;
 
   ChatBenchRig() {
     settings.values[QStringLiteral("assistantProvider")] = QStringLiteral("local");
     space.reset(static_cast<views::AssistantSpace*>(views::make_workspace(
-        core::Space::assistant, {window.model, window.undo, commands, settings, hub, ui})));
+        core::Space::assistant, {window.model, window.undo, commands, settings, hub, ui, services})));
     space->resize(1200, 800);
     space->show();
     settle();

@@ -15,6 +15,7 @@
 #include "assistant_bench_app.hpp"
 #include "loopback_http_server.hpp"
 #include "tonvel_ui/models/assistant/url_session_transport.hpp"
+#include "tonvel_ui/models/qt_scheduler.hpp"
 
 namespace {
 
@@ -28,7 +29,8 @@ void BM_TransportLoopback100KB(benchmark::State& state) {
   tonvel_bench::LoopbackHttpServer server(payload, state.range(0) != 0);
   const QUrl url(QString::fromStdString(server.url("/v1/messages")));
   const QByteArray body = QByteArray::fromStdString(payload);
-  URLSessionTransport transport;
+  QtScheduler scheduler;
+  URLSessionTransport transport(scheduler);
   std::vector<double> seconds;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();

@@ -10,8 +10,10 @@
 #include <QTest>
 #include <memory>
 
+#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/scripted_provider.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
@@ -29,13 +31,16 @@ struct ComposeBenchRig {
   tonvel_ui::models::NotificationHub hub;
   tonvel_ui::views::testing::NoDialogs ui;
   tonvel_ui::views::testing::RecordedCommands commands;
-  tonvel_ui::views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui};
+  // The library's sessions; an output on which no player is made.
+  tonvel_ui::models::testing::FakeWindowServices services =
+      tonvel_ui::models::testing::FakeWindowServices::over_library();
+  tonvel_ui::views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services};
   std::shared_ptr<tonvel_ui::models::testing::ScriptedProvider> provider =
       std::make_shared<tonvel_ui::models::testing::ScriptedProvider>();
   std::unique_ptr<QWidget> widget;
 
   ComposeBenchRig() {
-    settings.write(tonvel_ui::core::settings::kNoAudio, true);
+    services.output = std::make_unique<tonvel_bridge::NullSoundOutput>();
     widget.reset(tonvel_ui::views::make_compose_view(parts, nullptr, {"Local model", [p = provider] { return p; }}));
     widget->resize(900, 1000);
     widget->show();

@@ -12,9 +12,10 @@
 
 #include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
 
@@ -45,9 +46,17 @@ struct BenchManual {
   tonvel_ui::core::Manual manual;
   tonvel_ui::models::testing::FakeAudio audio;
   tonvel_ui::models::ManualScheduler clock;
-  tonvel_bridge::NullSoundOutput output;
+  // The library's sessions and the null output.
+  tonvel_ui::models::testing::FakeWindowServices window = services(dir);
+  tonvel_ui::models::ManualExecutor executor;
 
   BenchManual() : manual(load(dir)) {}
+  static tonvel_ui::models::testing::FakeWindowServices services(tonvel_testing::TempDir& dir) {
+    tonvel_ui::models::testing::FakeWindowServices made = tonvel_ui::models::testing::FakeWindowServices::over_library();
+    made.output = std::make_unique<tonvel_bridge::NullSoundOutput>();
+    made.folder = dir.path();
+    return made;
+  }
   static tonvel_ui::core::Manual load(tonvel_testing::TempDir& dir) {
     dir.write("manifest.json",
               R"({"chapters":[{"id":"long","title":"Long","file":"long.md","section":"S","language":"en","order":1}]})");
@@ -55,8 +64,8 @@ struct BenchManual {
     return tonvel_ui::core::Manual::load(dir.path()).value();
   }
   std::unique_ptr<tonvel_ui::views::ChapterView> page() {
-    auto runner = std::make_unique<tonvel_ui::models::DocRunner>(tonvel_ui::models::DocRunner::Services{
-        std::make_unique<tonvel_ui::models::BridgeCompiler>(), audio, clock, output, {}, {}, dir.path()});
+    auto runner = std::make_unique<tonvel_ui::models::DocRunner>(
+        tonvel_ui::models::DocRunner::Services{window, audio, clock, executor, {}});
     auto view = std::make_unique<tonvel_ui::views::ChapterView>(tonvel_ui::views::ChapterView::Setup{
         manual, manual.chapters().front(), 13, {}, clock, std::move(runner), std::nullopt, dir.path()});
     view->resize(1000, 800);

@@ -13,6 +13,7 @@
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
@@ -35,8 +36,8 @@ void BM_InspectorRebuiltForTheLargestEngine(benchmark::State& state) {
   models::NotificationHub hub;
   views::testing::NoDialogs ui;
   views::testing::RecordedCommands commands;
-  const views::WindowParts parts{window.model, window.undo, commands, settings, hub, ui,
-                                 [] { return std::make_unique<models::testing::FakeCompiler>(); }};
+  models::testing::FakeWindowServices services;
+  const views::WindowParts parts{window.model, window.undo, commands, settings, hub, ui, services};
   views::InstrumentLabSpace space(parts, registry);
   space.resize(1400, 900);
   state.counters["params"] = static_cast<double>(largest->params.size());

@@ -10,6 +10,7 @@
 
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_ui/models/library/library_model.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/library/library_space.hpp"
 
@@ -21,8 +22,11 @@ constexpr std::array<const char*, 5> kTyped = {"r", "reverb", "piano", "arpeggio
 void BM_LibrarySpaceKeystroke(benchmark::State& state) {
   const QString typed = QString::fromLatin1(kTyped[static_cast<std::size_t>(state.range(0))]);
   tonvel_ui::models::testing::TestWindow window;
+  tonvel_ui::models::testing::FakeWindowServices services;
   auto* model = new tonvel_ui::models::LibraryModel({
-      window.model,
+      window.model.project(),
+      window.model.sources(),
+      services,
       [] {
         return tonvel_ui::core::LibraryCatalogue::read(std::filesystem::path(TONVEL_RESOURCES),
                                                        tonvel_bridge::TonvelLibrary::registry(), {});

@@ -41,6 +41,7 @@
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
+#include "tonvel_ui/testing/library_compiler.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 
 namespace {
@@ -132,7 +133,8 @@ void BM_PreviewAfterCompile(benchmark::State& state) {
   ManualScheduler clock;
   ThreadPoolExecutor executor;
   TimedDecoder decoder;
-  DocumentModel model(document, {audio, clock, executor, nullptr, decoder.decoder()});
+  DocumentModel model(document,
+                      {audio, clock, executor, tonvel_ui::models::testing::library_compiler(), decoder.decoder()});
   const std::string piece = tonvel_bench::six_stem_composition();
 
   double compile_s = 0, render_s = 0, decode_s = 0, decode_user_s = 0, decode_sys_s = 0, install_s = 0, share = 0;

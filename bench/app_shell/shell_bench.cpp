@@ -144,7 +144,7 @@ void BM_PlayingTick(benchmark::State& state) {
   strip->playhead()->show();
   QCoreApplication::processEvents();
   // Playing: the engine reports where it is; every tick reads it.
-  shell.audio.set_owner(&model);
+  shell.audio.lender().borrow(model.transport());
   model.transport().play();
   for (int i = 0; i < 3; ++i) shell.compilers.back()->answer_load();
   QCoreApplication::processEvents();

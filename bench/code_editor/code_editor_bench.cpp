@@ -23,6 +23,7 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/testing/library_compiler.hpp"
 #include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 #include "tonvel_ui/views/code/code_editor.hpp"
@@ -69,7 +70,7 @@ void BM_KeystrokeToModel(benchmark::State& state) {
   tonvel_bench::SilentAudio audio;
   models::ManualScheduler clock;
   models::ManualExecutor executor;
-  models::DocumentModel model(source, {audio, clock, executor});
+  models::DocumentModel model(source, {audio, clock, executor, models::testing::library_compiler()});
   EditorOn on(source);
   on.inputs.path = model.sources().selected_source();
   on.inputs.on_change = [&model, path = model.sources().selected_source()](const std::string& text) {

@@ -12,6 +12,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
+#include "tonvel_ui/testing/library_compiler.hpp"
 #include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 
@@ -34,7 +35,7 @@ void BM_SetTextKeystroke(benchmark::State& state) {
   SilentAudio audio;
   ManualScheduler clock;
   ManualExecutor executor;
-  DocumentModel model(document, {audio, clock, executor});
+  DocumentModel model(document, {audio, clock, executor, tonvel_ui::models::testing::library_compiler()});
   const std::string path = "src/part0.tonvel";
   std::string text = body;
   for (auto _ : state) {

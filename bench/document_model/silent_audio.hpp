@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 
 namespace tonvel_bench {
@@ -46,20 +47,19 @@ class SilentAudio final : public tm::AudioPort {
  public:
   SilentEngine silent_engine;
 
-  tm::DocumentModel* owner() const override { return owner_; }
-  void set_owner(tm::DocumentModel* model) override { owner_ = model; }
   tm::EngineHandle& engine() override { return silent_engine; }
   bool device_enabled() const override { return false; }
   bool output_running() const override { return false; }
   void ensure_running() override {}
   std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return nullptr; }
+  tonvel_bridge::SoundOutput& sound_output() override { return sound_; }
   const tm::HostState& host_state() const override { return state_; }
   double monitor_gain_db() const override { return -6; }
   void set_monitor_gain_db(double) override {}
 
  private:
-  tm::DocumentModel* owner_ = nullptr;
   tm::HostState state_;
+  tonvel_bridge::NullSoundOutput sound_;
 };
 
 }  // namespace tonvel_bench

@@ -4,7 +4,8 @@
 // local model servers speak) and the status (bits 1 to 3); the rest is the
 // body. Every answer is read or refused; a crash, a sanitizer report or a
 // runaway is a finding, and so is a reply whose tool inputs do not read
-// back from their own text.
+// back from their own text, or whose text passes the bound on what is
+// kept of an answer.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "tonvel_ui/core/assistant/anthropic_messages.hpp"
 #include "tonvel_ui/core/assistant/openai_chat.hpp"
+#include "tonvel_ui/core/assistant/provider_answer.hpp"
 
 namespace {
 
@@ -35,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!reply) {
     if (reply.error().error_description().empty()) std::abort();
     return 0;
+  }
+  // At most four bytes a character, and the note.
+  if (reply->text.size() > 4 * tonvel_ui::core::kMaxAnswerCharacters + tonvel_ui::core::kAnswerCutNote.size()) {
+    std::abort();
   }
   for (const auto& call : reply->calls) {
     const auto again = JSONValue::parse(call.input.text());

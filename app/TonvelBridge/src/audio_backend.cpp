@@ -6,9 +6,13 @@
 namespace tonvel_bridge {
 
 ChosenAudioOutput make_audio_output(AudioBackend backend) {
-  if (backend == AudioBackend::null) return {std::make_unique<NullAudioOutput>(), std::nullopt};
+  if (backend == AudioBackend::null) {
+    return {std::make_unique<NullAudioOutput>(), std::make_unique<NullSoundOutput>(), std::nullopt};
+  }
   auto portaudio = std::make_unique<PortAudioOutput>();
-  if (backend == AudioBackend::portaudio) return {std::move(portaudio), std::nullopt};
+  if (backend == AudioBackend::portaudio) {
+    return {std::move(portaudio), std::make_unique<PortAudioSoundOutput>(), std::nullopt};
+  }
 
   std::optional<std::string> reason;
   if (portaudio->initialisation_error()) {
@@ -17,8 +21,8 @@ ChosenAudioOutput make_audio_output(AudioBackend backend) {
              !(format.sample_rate > 0.0) || format.channels == 0) {
     reason = "PortAudio found no default output device";
   }
-  if (!reason) return {std::move(portaudio), std::nullopt};
-  return {std::make_unique<NullAudioOutput>(), std::move(reason)};
+  if (!reason) return {std::move(portaudio), std::make_unique<PortAudioSoundOutput>(), std::nullopt};
+  return {std::make_unique<NullAudioOutput>(), std::make_unique<NullSoundOutput>(), std::move(reason)};
 }
 
 }  // namespace tonvel_bridge

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "paced_thread.hpp"
 
 namespace tonvel_bridge {
 
@@ -51,24 +50,15 @@ class NullGraph final : public OutputGraph {
     right_.assign(frames, 0.0f);
     const double speed = device_.speed > 0.0 ? device_.speed : 1.0;
     const std::chrono::duration<double> period(static_cast<double>(frames) / (sample_rate * speed));
-    stopping_ = false;
-    try {
-      thread_ = std::thread([this, context, frames, period] { run(context, frames, period); });
-    } catch (const std::system_error& e) {
-      return std::unexpected(std::string(e.what()));
-    }
-    return {};
+    // One buffer per period, rendered at once; the audio is dropped.
+    return thread_.start(period, [this, context, frames] {
+      float* channels[2] = {left_.data(), right_.data()};
+      render_block(context, channels, 2, frames);
+      return true;
+    });
   }
 
-  void stop() override {
-    if (!thread_.joinable()) return;
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
+  void stop() override { thread_.stop(); }
 
   void observe_configuration(std::function<void()> changed) override {
     const std::lock_guard lock(state_->mutex);
@@ -82,31 +72,12 @@ class NullGraph final : public OutputGraph {
   std::string device_name() const override { return device_.name; }
 
  private:
-  // The device's thread: one buffer per period, rendered at once, then a
-  // wait for the next period (or for stop). After a stall it carries on
-  // from now instead of rushing to catch up.
-  void run(RenderContext context, std::uint32_t frames, std::chrono::duration<double> period) {
-    float* channels[2] = {left_.data(), right_.data()};
-    const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
-    auto due = std::chrono::steady_clock::now();
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-      lock.unlock();
-      render_block(context, channels, 2, frames);
-      lock.lock();
-      due = std::max(due + step, std::chrono::steady_clock::now());
-      wake_.wait_until(lock, due, [this] { return stopping_; });
-    }
-  }
-
   std::shared_ptr<DeviceState> state_;
   NullAudioOutput::Device device_;
   std::vector<float> left_;
   std::vector<float> right_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  std::thread thread_;
+  // Last: stopped before the buffers it renders into go.
+  PacedThread thread_;
 };
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <portaudio.h>
 
+#include <array>
+#include <chrono>
+#include <cmath>
+
+#include "paced_thread.hpp"
 #include "portaudio_device.hpp"
 
 namespace tonvel_bridge {
@@ -58,11 +63,38 @@ class PortAudioSoundStream final : public SoundStream {
   PaStream* stream_ = nullptr;
 };
 
+// A stream of the null device: its thread renders into buffers of its own.
+class NullSoundStream final : public SoundStream {
+ public:
+  NullSoundStream(double sample_rate, SoundRenderer& renderer)
+      : period_(static_cast<double>(NullSoundOutput::kBufferFrames) / sample_rate), renderer_(renderer) {}
+  NullSoundStream(const NullSoundStream&) = delete;
+  NullSoundStream& operator=(const NullSoundStream&) = delete;
+  ~NullSoundStream() override { stop(); }
+
+  std::expected<void, std::string> start() override {
+    return thread_.start(period_, [this] {
+      return renderer_.render(left_.data(), right_.data(), NullSoundOutput::kBufferFrames);
+    });
+  }
+
+  void stop() override { thread_.stop(); }
+
+ private:
+  const std::chrono::duration<double> period_;
+  SoundRenderer& renderer_;
+  std::array<float, NullSoundOutput::kBufferFrames> left_{};
+  std::array<float, NullSoundOutput::kBufferFrames> right_{};
+  // Last: stopped before the buffers it renders into go.
+  PacedThread thread_;
+};
+
 }  // namespace
 
-std::expected<std::unique_ptr<SoundStream>, std::string> NullSoundOutput::open(double /*sample_rate*/,
-                                                                               SoundRenderer& /*renderer*/) {
-  return std::unexpected("No sound output device is available.");
+std::expected<std::unique_ptr<SoundStream>, std::string> NullSoundOutput::open(double sample_rate,
+                                                                               SoundRenderer& renderer) {
+  if (!std::isfinite(sample_rate) || !(sample_rate > 0)) return std::unexpected("The sound has no sample rate.");
+  return std::make_unique<NullSoundStream>(sample_rate, renderer);
 }
 
 std::expected<std::unique_ptr<SoundStream>, std::string> PortAudioSoundOutput::open(double sample_rate,
@@ -70,11 +102,6 @@ std::expected<std::unique_ptr<SoundStream>, std::string> PortAudioSoundOutput::o
   auto stream = std::make_unique<PortAudioSoundStream>();
   if (auto opened = stream->open(sample_rate, renderer); !opened) return std::unexpected(std::move(opened.error()));
   return stream;
-}
-
-std::unique_ptr<SoundOutput> make_sound_output(AudioBackend backend) {
-  if (backend == AudioBackend::null) return std::make_unique<NullSoundOutput>();
-  return std::make_unique<PortAudioSoundOutput>();
 }
 
 }  // namespace tonvel_bridge

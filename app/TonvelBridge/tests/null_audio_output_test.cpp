@@ -1,14 +1,17 @@
 // Playing through the null device: the whole path from the host to the
 // library's engine, with the device's thread pulling audio at its pace
-// (eight times real time here, to keep the test short).
+// (eight times real time here, to keep the test short); and finished audio
+// played on the null device's output.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "live_engine.hpp"
 #include "tonvel_bridge/audio_host.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
+#include "tonvel_bridge/sound_output.hpp"
 
 namespace tonvel_bridge {
 namespace {
@@ -118,6 +121,41 @@ TEST(NullAudioOutput, ARateChangeRebuildsTheEngine) {
   ASSERT_TRUE(eventually([&] { return second->position() > carried + 0.5; }));
   EXPECT_GT(old_callbacks, 0u);
   EXPECT_EQ(first->statistics().callbacks, old_callbacks);
+}
+
+// Fills every block with a level and has nothing more after `blocks`.
+class CountedSound final : public SoundRenderer {
+ public:
+  explicit CountedSound(int blocks) : blocks_(blocks) {}
+  bool render(float* left, float* right, std::size_t frames) noexcept override {
+    for (std::size_t i = 0; i < frames; ++i) left[i] = right[i] = 0.25f;
+    return calls_.fetch_add(1) + 1 < blocks_;
+  }
+  int calls() const { return calls_.load(); }
+
+ private:
+  const int blocks_;
+  std::atomic<int> calls_{0};
+};
+
+// Without sound hardware a player still runs: the stream pulls its renderer
+// until the renderer has no more, and plays again once started again.
+TEST(NullSoundOutput, AStreamPullsItsSoundToTheEndAndAgain) {
+  NullSoundOutput output;
+  CountedSound sound(3);
+  EXPECT_FALSE(output.open(0.0, sound));
+  // A fast rate keeps the test short: the pace is one buffer per
+  // kBufferFrames / rate seconds.
+  auto stream = output.open(512000.0, sound);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(sound.calls(), 0);
+  ASSERT_TRUE((*stream)->start());
+  ASSERT_TRUE(eventually([&] { return sound.calls() == 3; }));
+  (*stream)->stop();
+  EXPECT_EQ(sound.calls(), 3);
+  ASSERT_TRUE((*stream)->start());
+  ASSERT_TRUE(eventually([&] { return sound.calls() == 4; }));
+  (*stream)->stop();
 }
 
 }  // namespace

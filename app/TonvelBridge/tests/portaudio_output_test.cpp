@@ -10,6 +10,7 @@
 #include "tonvel_bridge/audio_host.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_bridge/portaudio_output.hpp"
+#include "tonvel_bridge/sound_output.hpp"
 
 namespace tonvel_bridge {
 namespace {
@@ -54,16 +55,23 @@ TEST(AudioBackend, AutomaticFallsBackToTheNullDevice) {
   const bool has_device = machine_has_output_device();
   const ChosenAudioOutput automatic = make_audio_output(AudioBackend::automatic);
   ASSERT_NE(automatic.output, nullptr);
+  // The output of finished audio falls back with the engine's.
   if (has_device) {
     EXPECT_NE(dynamic_cast<PortAudioOutput*>(automatic.output.get()), nullptr);
+    EXPECT_NE(dynamic_cast<PortAudioSoundOutput*>(automatic.sound.get()), nullptr);
     EXPECT_FALSE(automatic.fallback_reason);
   } else {
     EXPECT_NE(dynamic_cast<NullAudioOutput*>(automatic.output.get()), nullptr);
+    EXPECT_NE(dynamic_cast<NullSoundOutput*>(automatic.sound.get()), nullptr);
     ASSERT_TRUE(automatic.fallback_reason);
     EXPECT_FALSE(automatic.fallback_reason->empty());
   }
-  EXPECT_NE(dynamic_cast<NullAudioOutput*>(make_audio_output(AudioBackend::null).output.get()), nullptr);
-  EXPECT_NE(dynamic_cast<PortAudioOutput*>(make_audio_output(AudioBackend::portaudio).output.get()), nullptr);
+  const ChosenAudioOutput null = make_audio_output(AudioBackend::null);
+  EXPECT_NE(dynamic_cast<NullAudioOutput*>(null.output.get()), nullptr);
+  EXPECT_NE(dynamic_cast<NullSoundOutput*>(null.sound.get()), nullptr);
+  const ChosenAudioOutput portaudio = make_audio_output(AudioBackend::portaudio);
+  EXPECT_NE(dynamic_cast<PortAudioOutput*>(portaudio.output.get()), nullptr);
+  EXPECT_NE(dynamic_cast<PortAudioSoundOutput*>(portaudio.sound.get()), nullptr);
 }
 
 }  // namespace

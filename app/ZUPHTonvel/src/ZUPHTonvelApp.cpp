@@ -9,6 +9,7 @@
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/alsa_midi_backend.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
+#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
@@ -74,7 +75,7 @@ int ZUPHApp::start() {
   auto output = tonvel_bridge::make_audio_output(no_audio ? tonvel_bridge::AudioBackend::null
                                                           : tonvel_bridge::AudioBackend::automatic);
   audio_ = std::make_unique<tonvel_ui::models::AudioService>(
-      std::make_unique<tonvel_ui::models::BridgeAudioHost>(std::move(output.output)), *settings_);
+      std::make_unique<tonvel_ui::models::BridgeAudioHost>(std::move(output)), *settings_);
   midi_backend_ = std::make_unique<tonvel_ui::models::AlsaMidiBackend>();
   auto* settings = settings_.get();
   midi_ = std::make_unique<tonvel_ui::models::MidiInput>(
@@ -86,7 +87,12 @@ int ZUPHApp::start() {
   // a generic accessible interface for its whole life.
   tonvel_design::widgets::install_accessible_values();
 
-  const tonvel_ui::views::ShellServices services{*audio_, *scheduler_, *executor_, *settings_, *hub_, *ui_, {}};
+  // The application's one compiler factory: every session is the library's.
+  const tonvel_ui::views::ShellServices services{
+      *audio_, *scheduler_, *executor_, *settings_, *hub_, *ui_,
+      []() -> std::unique_ptr<tonvel_ui::models::CompilerPort> {
+        return std::make_unique<tonvel_ui::models::BridgeCompiler>();
+      }};
   documents_ = std::make_unique<DocumentController>(services);
   documents_->set_midi_input(midi_.get());
   QObject::connect(documents_.get(), &DocumentController::quitRequested, &app_, &QApplication::quit,

@@ -15,7 +15,9 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
+#include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
+#include "tonvel_ui/models/scratch_folder.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
@@ -26,6 +28,7 @@
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/studio/mixer_panel_controller.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
+#include "tonvel_ui/views/workspace_commands.hpp"
 #include "zuph/document_controller.hpp"
 
 namespace zuph {
@@ -41,9 +44,7 @@ using tonvel_ui::views::qt_text;
 constexpr Menu kMenus[] = {Menu::file, Menu::edit, Menu::view, Menu::composition, Menu::transport};
 
 tonvel_ui::models::DocumentModel::Services model_services(const tonvel_ui::views::ShellServices& s) {
-  tonvel_ui::models::DocumentModel::Services out{s.audio, s.scheduler, s.executor};
-  if (s.compiler) out.compiler = s.compiler();
-  return out;
+  return {s.audio, s.scheduler, s.executor, s.compiler()};
 }
 
 // The standard editing commands go to the focused widget of this window,
@@ -81,12 +82,12 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
     model.set_space(*space);
   }
   root_ = std::make_unique<tonvel_ui::views::RootView>(
-      tonvel_ui::views::WindowParts{model, undo_, *this, services.settings, services.hub, services.ui,
-                                    services.compiler},
+      tonvel_ui::views::WindowParts{model, undo_, *this, services.settings, services.hub, services.ui, *this},
       document_->open_warnings(), this);
   setCentralWidget(root_.get());
   build_menus();
 
+  connect(&model, &tonvel_ui::models::DocumentModel::spaceChanged, this, &DocumentWindow::assign_keys);
   connect(&model.transport(), &tonvel_ui::models::Transport::isPlayingChanged, this,
           &DocumentWindow::refresh_commands);
   connect(&model.compile_cycle(), &tonvel_ui::models::CompileCycle::liveReloadChanged, this,
@@ -98,20 +99,7 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
           &DocumentWindow::refresh_title);
   connect(&model.compile_cycle(), &tonvel_ui::models::CompileCycle::timelineChanged, this,
           &DocumentWindow::refresh_title);
-  // Files the window's views ask to open (a manual example written out, a
-  // library example's copy). An asker that wants to hear of a failure gets
-  // the reader's message; for the others the window alerts.
-  connect(&services.hub, &tonvel_ui::models::NotificationHub::posted, this,
-          [this](const QString& name, tonvel_ui::models::DocumentModel* asker, const QVariantMap& info) {
-            if (name != QLatin1String(tonvel_ui::models::kOpenDocument) || asker != &root_->model()) return;
-            const std::filesystem::path path = info.value(QStringLiteral("path")).toString().toStdString();
-            const tonvel_ui::models::RequestFailed failed = tonvel_ui::models::request_failed(info);
-            if (!failed) {
-              controller_.open(path, this);
-            } else if (auto opened = controller_.try_open(path); !opened) {
-              failed(opened.error());
-            }
-          });
+  assign_keys();
   refresh_commands();
   refresh_title();
 }
@@ -125,6 +113,22 @@ QSize DocumentWindow::first_size(QSize available, QSize frame) {
 
 DocumentWindow::~DocumentWindow() { controller_.forget(this); }
 
+std::unique_ptr<tonvel_ui::models::CompilerPort> DocumentWindow::new_compiler() {
+  return controller_.services().compiler();
+}
+
+tonvel_bridge::SoundOutput& DocumentWindow::sound_output() { return controller_.services().audio.sound_output(); }
+
+std::filesystem::path DocumentWindow::temporary_folder() const {
+  return tonvel_ui::models::ScratchFolder::system_temporary_folder();
+}
+
+std::expected<void, std::string> DocumentWindow::open_document(const std::filesystem::path& path) {
+  auto opened = controller_.try_open(path);
+  if (!opened) return std::unexpected(opened.error().toStdString());
+  return {};
+}
+
 QAction* DocumentWindow::action(std::string_view command_id) const {
   auto it = actions_.find(command_id);
   return it == actions_.end() ? nullptr : it->second;
@@ -136,27 +140,20 @@ void DocumentWindow::build_menus() {
     QMenu* items = bar->addMenu(tr(tonvel_ui::core::menu_title(menu).data()));
     for (const CommandRow& row : tonvel_ui::core::command_table()) {
       if (row.menu != menu) continue;
-      auto* action = new QAction(tr(row.title.data()), this);
-      action->setObjectName(QStringLiteral("command-") + qt_text(row.id));
-      if (!row.shortcut.empty()) action->setShortcut(QKeySequence(qt_text(row.shortcut), QKeySequence::PortableText));
+      QAction* action = add_command_action(row);
       action->setCheckable(row.check != tonvel_ui::core::Check::none);
-      const CommandRow* command = &row;
-      connect(action, &QAction::triggered, this, [this, command] { run(*command); });
       items->addAction(action);
-      // Shortcuts work wherever the focus is in the window, menus closed.
-      addAction(action);
       if (row.separator_after) items->addSeparator();
-      actions_[row.id] = action;
     }
+  }
+  // The workspaces' own keys: in no menu, live while their workspace shows.
+  for (const CommandRow& row : tonvel_ui::core::command_table()) {
+    if (row.workspace) add_command_action(row);
   }
   // The shipped examples, after the commands' menus.
   const ExampleShelf& shelf = controller_.examples();
   tonvel_ui::views::ExampleServices services{
-      // The controller tells why a copy cannot be opened.
-      [this](const std::filesystem::path& copy) -> std::optional<QString> {
-        controller_.open(copy, this);
-        return std::nullopt;
-      },
+      *this,
       [this](const QString& text) {
         root_->parts().ui.alert(this, UiServices::AlertStyle::warning, tr("The example could not be opened"), text);
       },
@@ -164,6 +161,37 @@ void DocumentWindow::build_menus() {
   };
   bar->addMenu(new tonvel_ui::views::ExamplesMenu(shelf.examples, shelf.folder, shelf.copies, std::move(services), bar));
   setMenuBar(bar);
+}
+
+QAction* DocumentWindow::add_command_action(const CommandRow& row) {
+  auto* action = new QAction(tr(row.title.data()), this);
+  action->setObjectName(QStringLiteral("command-") + qt_text(row.id));
+  const CommandRow* command = &row;
+  connect(action, &QAction::triggered, this, [this, command] { run(*command); });
+  // Shortcuts work wherever the focus is in the window, menus closed.
+  addAction(action);
+  actions_[row.id] = action;
+  return action;
+}
+
+void DocumentWindow::assign_keys() {
+  // Each key goes to the one row that holds it in the workspace shown: two
+  // live shortcuts with one sequence would both stay silent.
+  const tonvel_ui::core::Space shown = model_->space();
+  for (const CommandRow& row : tonvel_ui::core::command_table()) {
+    QAction* a = action(row.id);
+    if (!a || row.shortcut.empty()) continue;
+    a->setShortcut(tonvel_ui::core::key_live(row, shown) ? QKeySequence(qt_text(row.shortcut), QKeySequence::PortableText)
+                                                         : QKeySequence());
+  }
+}
+
+void DocumentWindow::run_in_workspace(const CommandRow& row) {
+  // The view of the row's workspace performs it while it shows; when it
+  // declines, or shows no more, the window's row with the key runs.
+  auto* view = dynamic_cast<tonvel_ui::views::WorkspaceCommands*>(root_->workspace());
+  if (row.workspace == model_->space() && view && view->run_workspace_command(row)) return;
+  if (const CommandRow* shadowed = tonvel_ui::core::shadowed_row(row)) run(*shadowed);
 }
 
 tonvel_ui::core::CommandContext DocumentWindow::command_context() const {
@@ -304,6 +332,15 @@ void DocumentWindow::run(const CommandRow& row) {
     case Command::discardNoteEdits:
       model.studio_edits().remove_note_overrides(std::nullopt);
       break;
+    case Command::manualBack:
+    case Command::manualForward:
+    case Command::previousChapter:
+    case Command::nextChapter:
+    case Command::searchManual:
+    case Command::compose:
+    case Command::stopReply:
+      run_in_workspace(row);
+      return;
   }
   refresh_commands();
 }

@@ -4,37 +4,40 @@
 // track picked through the lab's own pickers.
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QTest>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
+#include "tonvel_bridge/timeline.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"
 #include "tonvel_ui/testing/envelope_lab_fixture.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/wavelab/envelope_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::EnvelopeLabView;
-using tonvel_ui::views::WaveLabSpace;
 
 namespace {
 
 // The wave lab of the window with the envelope lab picked in its tool list.
 EnvelopeLabView* open_envelope_lab(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
-  if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  const int row = static_cast<int>(tonvel_ui::core::WaveLabTool::envelope);
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-  return qobject_cast<EnvelopeLabView*>(space->tool_view());
+  return open_wave_lab_view<EnvelopeLabView>(w, tonvel_ui::core::WaveLabTool::envelope);
+}
+
+// A new window's envelope lab, its composition compiled to `timeline` on
+// the window's own session (the first it opens; the wave lab opens others).
+EnvelopeLabView* compiled_envelope_lab(Shell& shell, const tonvel_bridge::Timeline& timeline) {
+  const std::size_t window_session = shell.compilers.size();
+  EnvelopeLabView* lab = open_envelope_lab(shell.window());
+  if (lab == nullptr || shell.compilers.size() <= window_session ||
+      !shell.compilers.at(window_session)->answer_compile(tonvel_ui::models::testing::compiled(timeline)))
+    return nullptr;
+  return lab;
 }
 
 // Steps a picker to entry `index` with the arrow keys, as a user does;
@@ -87,6 +90,51 @@ class EnvelopeLabWindowTest : public QObject {
     QCOMPARE(lab->note_picker()->currentIndex(), 0);
     QVERIFY(tonvel_ui::models::testing::answer_envelope_run(compiler, shell.executor));
     QTRY_VERIFY(lab->showing_envelope());
+  }
+
+  // A compiled composition whose tracks play no note: nothing to pick, and
+  // the lab says so.
+  void aCompositionWithoutNotesHasNothingToMeasure() {
+    Shell shell;
+    tonvel_bridge::Timeline silent = tonvel_ui::models::testing::two_tracks();
+    for (auto& track : silent.tracks) track.notes.clear();
+    EnvelopeLabView* lab = compiled_envelope_lab(shell, silent);
+    QVERIFY(lab != nullptr);
+    QTRY_COMPARE(lab->empty_state()->message(), QStringLiteral("This composition has no note to measure."));
+    QCOMPARE(lab->empty_state()->title(), QStringLiteral("No envelope"));
+    QVERIFY(!lab->showing_envelope());
+    QVERIFY(!lab->note_picker()->isVisible());
+    QCOMPARE(lab->track_picker()->count(), 0);
+  }
+
+  // A track of 250 notes offers its first 200 in the note picker, each
+  // by number, name and time; the last of them can be picked.
+  void theNotePickerListsAtMostTwoHundredNotes() {
+    Shell shell;
+    tonvel_bridge::Timeline busy = tonvel_ui::models::testing::two_tracks(130);
+    auto& notes = busy.tracks.front().notes;
+    notes.clear();
+    for (std::int64_t i = 0; i < 250; ++i) {
+      tonvel_bridge::TimelineNote note;
+      note.index = i;
+      note.start = {i, 2};
+      note.duration = {1, 4};
+      note.start_sec = 0.5 * static_cast<double>(i);
+      note.end_sec = note.start_sec + 0.25;
+      note.pitch = 60;
+      note.velocity = 0.8;
+      notes.push_back(note);
+    }
+    EnvelopeLabView* lab = compiled_envelope_lab(shell, busy);
+    QVERIFY(lab != nullptr);
+    QTRY_VERIFY(lab->note_picker()->isVisible());
+    QCOMPARE(lab->note_picker()->count(), 200);
+    QCOMPARE(lab->note_picker()->itemText(199), QStringLiteral("200: C4 at 1:39.500"));
+    envelope_choose(lab->note_picker(), 199);
+    QCOMPARE(lab->model().note_index(), std::int64_t{199});
+    // The picker stops at its last entry.
+    QTest::keyClick(lab->note_picker(), Qt::Key_Down);
+    QCOMPARE(lab->model().note_index(), std::int64_t{199});
   }
 };
 

@@ -5,12 +5,12 @@
 
 #include <QAccessible>
 #include <QComboBox>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/wavelab/filter_lab_model.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -18,25 +18,16 @@
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/wavelab/filter_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::FilterLabView;
-using tonvel_ui::views::WaveLabSpace;
 
 namespace {
 
 FilterLabView* open_filter_lab(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
-  if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  const int row = static_cast<int>(tonvel_ui::core::WaveLabTool::filter);
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-  auto* lab = qobject_cast<FilterLabView*>(space->tool_view());
+  auto* lab = open_wave_lab_view<FilterLabView>(w, tonvel_ui::core::WaveLabTool::filter);
   // A view added to a shown window is shown by the event loop; its first
   // measurement starts then.
   if (lab != nullptr && !QTest::qWaitFor([lab] { return lab->isVisible(); })) return nullptr;

@@ -8,16 +8,15 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/wavelab/graph_inspector_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::GraphInspectorView;
 using tonvel_ui::views::WaveLabSpace;
 
@@ -28,16 +27,13 @@ class GraphInspectorWindowTest : public QObject {
   void theWindowShowsTheCompiledGraphInTheWaveLab() {
     Shell shell;
     DocumentWindow* w = shell.window();
-    QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-    auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
+    WaveLabSpace* space = open_wave_lab(w);
     QVERIFY(space != nullptr);
 
-    QListWidget* tools = space->tool_list();
-    QListWidgetItem* graph_row = tools->item(static_cast<int>(tonvel_ui::core::WaveLabTool::graph));
-    QCOMPARE(graph_row->text(), QStringLiteral("DSP Graph"));
-    QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(graph_row).center());
+    QCOMPARE(space->tool_list()->item(static_cast<int>(tonvel_ui::core::WaveLabTool::graph))->text(),
+             QStringLiteral("DSP Graph"));
+    auto* view = qobject_cast<GraphInspectorView*>(pick_wave_lab_tool(space, tonvel_ui::core::WaveLabTool::graph));
     QCOMPARE(shell.settings.value("waveLabTool")->toString(), QStringLiteral("graph"));
-    auto* view = qobject_cast<GraphInspectorView*>(space->tool_view());
     QVERIFY(view != nullptr);
     QCOMPARE(view->objectName(), QStringLiteral("wavelab-tool-graph"));
     QTRY_VERIFY(view->empty_state()->isVisible());

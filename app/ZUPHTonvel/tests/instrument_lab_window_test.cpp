@@ -15,19 +15,29 @@
 #include <QTest>
 #include <QToolButton>
 #include <set>
+#include <vector>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "tonvel_bridge/lab.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/instrument_lab/audition_keyboard.hpp"
+#include "tonvel_ui/core/instrument_lab/instrument_source.hpp"
+#include "tonvel_ui/core/instrument_lab/lab_audition.hpp"
+#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
+#include "tonvel_ui/views/instrument_lab/analysis_panel.hpp"
 #include "tonvel_ui/views/instrument_lab/audition_keyboard_view.hpp"
 #include "tonvel_ui/views/instrument_lab/ideal_string_view.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_inspector.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_source_panel.hpp"
 #include "tonvel_ui/views/instrument_lab/list_field.hpp"
+#include "tonvel_ui/views/instrument_lab/patch_editor_view.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/param_rows.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
@@ -38,6 +48,7 @@ using tonvel_ui::core::Space;
 using tonvel_ui::models::InstrumentLabModel;
 using tonvel_ui::views::AuditionKeyboardArea;
 using tonvel_ui::views::InstrumentLabSpace;
+using tonvel_ui::views::PatchEditorView;
 
 namespace {
 
@@ -65,6 +76,33 @@ void send_mouse(QWidget* to, QEvent::Type type, QPointF at) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(type, at, to->mapToGlobal(at), button, held, Qt::NoModifier);
   QApplication::sendEvent(to, &event);
+}
+
+// The program a compile of a patch draft gives back, as far as the patch
+// editor reads it: a sawtooth through a low-pass filter under an envelope.
+constexpr const char* kPatchProgram = R"({"tracks": [{"instrument": {"model": "patch", "patch": {
+  "nodes": [{"name": "osc", "kind": "saw", "rate": "audio", "inputs": {"freq": {"from": "note", "value": "freq"}}},
+            {"name": "amp", "kind": "adsr", "rate": "control", "inputs": {"attack": {"from": "const", "value": 0.005}}},
+            {"name": "tone", "kind": "lowpass", "rate": "audio",
+             "inputs": {"in": {"from": "node", "value": 0}, "cutoff": {"from": "const", "value": 1200}}}],
+  "output": 2, "amp_envelope": 1}}}]})";
+
+// Answers a patch draft's refresh on the lab's session: it compiles and
+// its graph is read back.
+bool answer_patch_refresh(tonvel_ui::models::testing::FakeCompiler* session) {
+  return session->answer_compile(tonvel_ui::models::testing::compiled()) && session->answer_json(kPatchProgram);
+}
+
+// Whether every edit of the patch editor acts: Add Node, and each input of
+// the node selected in the diagram.
+bool patch_edits_enabled(PatchEditorView* editor, std::size_t node) {
+  if (!editor->add_button()->isEnabled() || editor->node_boxes().size() <= node) return false;
+  QTest::mouseClick(editor->node_boxes()[node], Qt::LeftButton);
+  if (editor->port_rows().empty()) return false;
+  for (auto* row : editor->port_rows()) {
+    if (!row->isEnabled()) return false;
+  }
+  return true;
 }
 
 // The list field of a parameter among the inspector's rows.
@@ -124,6 +162,161 @@ class InstrumentLabWindowTest : public QObject {
     // Leaving the workspace discards the lab and its notes.
     QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::code)), Qt::LeftButton);
     QVERIFY(qobject_cast<InstrumentLabSpace*>(w->root().workspace()) == nullptr);
+  }
+
+  // A lab that comes back is as editable as it was: the patch drafted on
+  // the first visit is edited, then the window goes to the wave lab and
+  // back by its keys, and the new lab's diagram and inputs act.
+  void thePatchEditorIsEditableOnASecondVisit() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    std::size_t first_session = shell.compilers.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::ControlModifier);
+    auto* space = qobject_cast<InstrumentLabSpace*>(w->root().workspace());
+    QVERIFY(space != nullptr);
+    QListWidget* browser = space->browser();
+    for (int i = 0; i < browser->count(); ++i) {
+      if (browser->item(i)->data(Qt::UserRole).toString() == QStringLiteral("patch")) {
+        QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->visualItemRect(browser->item(i)).center());
+      }
+    }
+    QCOMPARE(space->lab().draft().model, std::string("patch"));
+    auto* session = shell.compilers.at(first_session);
+    // The plucked string's refresh, started as the lab came on screen, is
+    // stale by now; the patch's own follows the pause.
+    QVERIFY(session->answer_compile(tonvel_ui::models::testing::compiled()));
+    shell.clock.advance(tonvel_ui::core::kLabRefreshDelaySec);
+    QVERIFY(answer_patch_refresh(session));
+    PatchEditorView* editor = space->inspector()->patch_editor();
+    QVERIFY(editor != nullptr);
+    QVERIFY(patch_edits_enabled(editor, 2));
+
+    // An edit of the filter's cutoff, typed and committed with Return.
+    QLineEdit* cutoff = nullptr;
+    for (auto* row : editor->port_rows()) {
+      if (row->constant_field()->accessibleName() == QStringLiteral("Constant for cutoff"))
+        cutoff = row->constant_field();
+    }
+    QVERIFY(cutoff != nullptr);
+    cutoff->setFocus();
+    cutoff->setText(QStringLiteral("900"));
+    QTest::keyClick(cutoff, Qt::Key_Return);
+    QVERIFY(space->lab().draft().graph != std::string(tonvel_ui::core::InstrumentSource::kDefaultPatchGraph));
+    shell.clock.advance(tonvel_ui::core::kLabRefreshDelaySec);
+    QVERIFY(answer_patch_refresh(session));
+    QVERIFY(patch_edits_enabled(editor, 2));
+
+    // Ctrl+4, then Ctrl+5, pressed wherever the focus is: the lab comes back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4, Qt::ControlModifier);
+    QVERIFY(w->root().model().space() == Space::waveLab);
+    first_session = shell.compilers.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::ControlModifier);
+    space = qobject_cast<InstrumentLabSpace*>(w->root().workspace());
+    QVERIFY(space != nullptr);
+    QCOMPARE(space->lab().draft().model, std::string("patch"));
+    QVERIFY(answer_patch_refresh(shell.compilers.at(first_session)));
+    editor = space->inspector()->patch_editor();
+    QVERIFY(editor != nullptr);
+    QVERIFY(space->lab().patch());
+    QVERIFY(patch_edits_enabled(editor, 2));
+    QVERIFY(patch_edits_enabled(editor, 0));
+  }
+
+  // A lone file is named in the message as the user opened it; its text
+  // still lives under the document's main path.
+  void insertingNamesTheFileThatWasOpened() {
+    tonvel_testing::TempDir dir("tonvel-lab-insert");
+    const auto file = dir / "tune.tonvel";
+    dir.write("tune.tonvel", "composition \"Tune\" {\n}\n");
+    Shell shell;
+    DocumentWindow* w = shell.documents->open(file);
+    QVERIFY(w != nullptr);
+    Shell::settle(w);
+    const std::size_t session = shell.compilers.size();
+    InstrumentLabSpace* space = open_instrument_lab(w);
+    QVERIFY(space != nullptr);
+    QVERIFY(shell.compilers.at(session)->answer_compile(tonvel_ui::models::testing::compiled()));
+    auto* panel = space->inspector()->source_panel();
+    QVERIFY(panel->insert_button()->isEnabled());
+    QTest::mouseClick(panel->insert_button(), Qt::LeftButton);
+    QCOMPARE(panel->message_label()->full_text(),
+             QString::fromUtf8("Inserted LabInstrument into tune.tonvel. Use it with: instrument part: "
+                               "LabInstrument { \u2026 }"));
+    const auto& project = w->root().model().project();
+    QVERIFY(project.text(project.main_path())->starts_with("instrument LabInstrument {"));
+  }
+
+  // The analysis panel's empty states as the composer meets them: nothing
+  // to analyse while the draft does not compile, "Rendering…" while its
+  // note renders, and for a note that renders silent no envelope and no
+  // pitch.
+  void theAnalysisPanelsEmptyStates() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    const std::size_t first_session = shell.compilers.size();
+    InstrumentLabSpace* space = open_instrument_lab(w);
+    QVERIFY(space != nullptr);
+    InstrumentLabModel& lab = space->lab();
+    tonvel_ui::views::AnalysisPanel* panel = space->analysis_panel();
+    const auto shown = [panel] {
+      auto* state = qobject_cast<tonvel_design::widgets::EmptyState*>(panel->body());
+      return state ? state->title() : QString();
+    };
+    QCOMPARE(shown(), QStringLiteral("Nothing to analyse"));
+    auto* session = shell.compilers.at(first_session);
+    tonvel_bridge::TonvelDiagnostic problem;
+    problem.code = "E0100";
+    problem.severity = tonvel_bridge::DiagnosticSeverity::Error;
+    QVERIFY(session->answer_compile(tonvel_ui::models::testing::with_errors({problem})));
+    QCOMPARE(shown(), QStringLiteral("Nothing to analyse"));
+
+    lab.refresh();
+    QVERIFY(session->answer_compile(tonvel_ui::models::testing::compiled()));
+    QCOMPARE(shown(), QString::fromUtf8("Rendering\u2026"));
+    QVERIFY(!panel->busy_mark()->isHidden());
+
+    // The note renders as 1.5 s of silence.
+    const std::vector<float> silence(72000, 0.0f);
+    QVERIFY(tonvel_bridge::TonvelLab::write_audio(session->render_options.back().path, silence, silence, 48000, 32,
+                                                  true, false, true));
+    tonvel_bridge::RenderResult rendered;
+    rendered.ok = true;
+    QVERIFY(session->answer_render(rendered));
+    QCOMPARE(shell.executor.run_all(), std::size_t{1});
+    QVERIFY(tonvel_ui::models::testing::wait_until([&] { return !lab.busy(); }));
+    QVERIFY(lab.analysis());
+    QVERIFY(panel->busy_mark()->isHidden());
+    QTest::mouseClick(panel->tab_button(3), Qt::LeftButton);
+    QCOMPARE(shown(), QStringLiteral("No envelope"));
+    QTest::mouseClick(panel->tab_button(2), Qt::LeftButton);
+    QCOMPARE(shown(), QStringLiteral("No pitch found"));
+    // The spectrum of silence is a picture, not an empty state.
+    QTest::mouseClick(panel->tab_button(1), Qt::LeftButton);
+    QCOMPARE(shown(), QString());
+  }
+
+  // A parameter's help is read with its slider, which its name labels: the
+  // control says what it sets, not the row around it.
+  void aParametersHelpIsReadWithItsSlider() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    InstrumentLabSpace* space = open_instrument_lab(w);
+    QVERIFY(space != nullptr);
+    int sliders = 0;
+    for (QWidget* row : space->inspector()->rows()) {
+      auto* param = qobject_cast<tonvel_ui::views::ParamSlider*>(row);
+      if (!param) continue;
+      ++sliders;
+      QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(param->slider());
+      const QString name = QString::fromStdString(param->param().name);
+      QCOMPARE(slider->text(QAccessible::Name), name);
+      const QString help = slider->text(QAccessible::Description);
+      QVERIFY2(help.startsWith(QString::fromStdString(param->param().doc)), qPrintable(name));
+      QVERIFY2(help.contains(QStringLiteral("Range ")), qPrintable(name));
+      QVERIFY2(QAccessible::queryAccessibleInterface(param)->text(QAccessible::Description).isEmpty(), qPrintable(name));
+      QCOMPARE(param->name_label()->buddy(), param->slider());
+    }
+    QVERIFY(sliders > 0);
   }
 
   void theListFieldCommitsOnReturnOnly() {

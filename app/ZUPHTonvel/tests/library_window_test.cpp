@@ -16,10 +16,11 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_testing/temp_dir.hpp"
-#include "tonvel_ui/models/notification_hub.hpp"
+#include "tonvel_ui/core/library/library_texts.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/library/library_model.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -69,6 +70,17 @@ void type_query(LibrarySpace* space, const QString& text) {
   space->search()->selectAll();
   QTest::keyClick(space->search(), Qt::Key_Backspace);
   QTest::keyClicks(space->search(), text);
+}
+
+// Answers an insertion on the session it opened (the `session`-th of the
+// shell): the main source as it stands compiles, and so does the source
+// with the item's code, which is the text the insertion then writes.
+bool answer_insertion(Shell& shell, std::size_t session) {
+  if (shell.compilers.size() <= session) return false;
+  tonvel_ui::models::testing::FakeCompiler& insertion = *shell.compilers.at(session);
+  return insertion.answer_compile(tonvel_ui::models::testing::compiled()) &&
+         insertion.answer_compile(tonvel_ui::models::testing::compiled()) && insertion.compiles.empty() &&
+         insertion.compile_sources.size() == 2;
 }
 
 }  // namespace
@@ -165,59 +177,79 @@ class LibraryWindowTest : public QObject {
 
     const QString instrument = choose_row(space, QStringLiteral("instrument:"));
     QVERIFY(!instrument.isEmpty());
+    const std::size_t session = shell.compilers.size();
     QTest::keyClick(space->list(), Qt::Key_Return);
     QVERIFY(space->model().busy());
     QVERIFY(!space->page()->insert_button()->isEnabled());
     QVERIFY(space->page()->findChild<QPushButton*>(QStringLiteral("library-copy"))->isEnabled());
-    QVERIFY(tonvel_ui::models::testing::wait_until([&] { return !space->model().busy(); }));
+    QVERIFY(answer_insertion(shell, session));
+    QVERIFY(!space->model().busy());
     QVERIFY(space->page()->insert_button()->isEnabled());
     QCOMPARE(*space->model().message(), std::string("Inserted into main.tonvel. Undo with Ctrl+Z."));
+    QCOMPARE(shell.compilers.at(session)->compile_sources.front(), before);
     QVERIFY(w->root().model().project().text("src/main.tonvel").value() != before);
+    QCOMPARE(w->root().model().project().text("src/main.tonvel").value(),
+             shell.compilers.at(session)->compile_sources.back());
     QVERIFY(w->root().undo_manager().undo_action_name().startsWith(QStringLiteral("Insert ")));
 
     QVERIFY(!choose_row(space, QStringLiteral("example:")).isEmpty());
     QVERIFY(space->page()->findChild<QWidget*>(QStringLiteral("library-example-source")) != nullptr);
     const std::size_t windows = shell.documents->windows().size();
     QTest::keyClick(space->list(), Qt::Key_Return);
-    QCOMPARE(*space->model().message(), std::string(tonvel_ui::models::LibraryModel::kOpened));
+    QCOMPARE(*space->model().message(), std::string(tonvel_ui::core::library_text::kOpened));
     QCOMPARE(shell.documents->windows().size(), windows + 1);
     QVERIFY(std::filesystem::exists(data / "ZUPH Tonvel/Opened Examples"));
     qputenv("XDG_DATA_HOME", old_data);
   }
 
-  // Open a Copy whose copy the window then fails to open: the window hands
-  // the reader's message back to the library, which shows it in place of
-  // "Opened a copy…", and no alert or new window appears. The copy is taken
-  // away just before the window reads it, as another program might.
-  void anOpenersErrorReplacesTheLibrarysMessage() {
-    tonvel_testing::TempDir data("tonvel-library-open-fails");
-    const QByteArray old_data = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
+  // A lone file is named in the message as the user opened it; its text
+  // still lives under the document's main path, and one Undo takes the
+  // insertion back.
+  void insertingNamesALoneFileAsOpened() {
+    tonvel_testing::TempDir dir("tonvel-library-lone");
+    const std::string song = "composition \"Song\" {\n    instrument lead: Lead {\n        play C4\n    }\n}\n";
+    dir.write("song.tonvel", "instrument Lead {\n    model plucked_string\n}\n\n" + song);
     Shell shell;
-    QString asked;
-    // Connected before the window is made, so it runs before the window's
-    // own handler.
-    QObject::connect(&shell.hub, &tonvel_ui::models::NotificationHub::posted, &shell.hub,
-                     [&asked](const QString& name, tonvel_ui::models::DocumentModel*, const QVariantMap& info) {
-                       if (name != QLatin1String(tonvel_ui::models::kOpenDocument)) return;
-                       asked = info.value(QStringLiteral("path")).toString();
-                       std::filesystem::remove(asked.toStdString());
-                     });
-    DocumentWindow* w = shell.window();
+    DocumentWindow* w = shell.documents->open(dir / "song.tonvel");
+    QVERIFY(w != nullptr);
+    Shell::settle(w);
     LibrarySpace* space = open_library(w);
-    QVERIFY(!choose_row(space, QStringLiteral("example:")).isEmpty());
-    const std::size_t windows = shell.documents->windows().size();
-    QTest::keyClick(space->list(), Qt::Key_Return);
+    const auto& project = w->root().model().project();
+    const std::string before = project.text(project.main_path()).value();
+    QVERIFY(!choose_row(space, QStringLiteral("instrument:")).isEmpty());
+    const std::size_t session = shell.compilers.size();
+    QTest::mouseClick(space->page()->insert_button(), Qt::LeftButton);
+    QVERIFY(answer_insertion(shell, session));
+    QVERIFY(!space->model().busy());
+    QCOMPARE(*space->model().message(), std::string("Inserted into song.tonvel. Undo with Ctrl+Z."));
+    QVERIFY(project.text(project.main_path()).value() != before);
+    QCOMPARE(w->root().undo_manager().undo_action_name(),
+             QString::fromStdString(tonvel_ui::core::library_text::insert_step(space->model().shown_item()->title())));
+    w->root().undo_manager().undo();
+    QCOMPARE(project.text(project.main_path()).value(), before);
+  }
 
-    QVERIFY(!asked.isEmpty());
-    const std::string name = std::filesystem::path(asked.toStdString()).filename().string();
-    const std::string error = "The file “" + name + "” could not be read.";
-    QCOMPARE(*space->model().message(), error);
-    auto* message = space->page()->findChild<tonvel_ui::views::TokenLabel*>(QStringLiteral("library-message"));
-    QCOMPARE(message->full_text(), QString::fromStdString(error));
+  // The window's one opener, which the library's Open a Copy goes
+  // through: a file that cannot be read gives the reader's message back to
+  // the asker (the library shows it in place of "Opened a copy…"), and no
+  // alert or new window appears; a file that opens gives a window of its
+  // own.
+  void theWindowsOpenerHandsBackTheReadersMessage() {
+    tonvel_testing::TempDir data("tonvel-window-opener");
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    tonvel_ui::models::DocumentOpener& opener = w->root().parts().services.document_opener();
+    const std::size_t windows = shell.documents->windows().size();
+    const auto missing = opener.open_document(data / "Gone.tonvel");
+    QVERIFY(!missing);
+    QCOMPARE(missing.error(), std::string("The file “Gone.tonvel” could not be read."));
     QVERIFY(shell.ui.alerts.empty());
     QCOMPARE(shell.documents->windows().size(), windows);
-    qputenv("XDG_DATA_HOME", old_data);
+
+    data.write("Here.tonvel", "composition \"Here\" {}\n");
+    QVERIFY(opener.open_document(data / "Here.tonvel"));
+    QCOMPARE(shell.documents->windows().size(), windows + 1);
+    QVERIFY(shell.ui.alerts.empty());
   }
 
   // An engine's, an effect's and an example's page side by side, in the

@@ -49,7 +49,8 @@ struct BridgeShell {
   tonvel_ui::models::NotificationHub hub;
   FakeUi ui;
   std::unique_ptr<DocumentController> documents =
-      std::make_unique<DocumentController>(tonvel_ui::views::ShellServices{audio, clock, executor, settings, hub, ui, {}});
+      std::make_unique<DocumentController>(tonvel_ui::views::ShellServices{
+          audio, clock, executor, settings, hub, ui, [] { return tonvel_ui::models::testing::library_compiler(); }});
 
   ~BridgeShell() { documents.reset(); }
 
@@ -114,7 +115,7 @@ class ShellBridgeTest : public QObject {
     auto& second = b->root().model();
     QVERIFY(second.compile_cycle().last_compile_succeeded());
     QCOMPARE(second.transport().loaded_revision(), std::int64_t{-1});
-    QCOMPARE(shell.audio.owner(), &first);
+    QCOMPARE(shell.audio.lender().window(), &first);
     QVERIFY(first.transport().is_playing());
 
     // Ctrl+Return in the first window pauses it again.
@@ -303,7 +304,7 @@ class ShellBridgeTest : public QObject {
     QCOMPARE(shell.audio.engine().state(), TransportState::playing);
     QVERIFY(playing->close());
     QVERIFY(wait_until([&] { return shell.audio.engine().state() == TransportState::stopped; }));
-    QCOMPARE(shell.audio.owner(), nullptr);
+    QCOMPARE(shell.audio.lender().window(), nullptr);
   }
 };
 

@@ -100,9 +100,11 @@ struct Shell {
   std::vector<tonvel_ui::models::testing::FakeCompiler*> compilers;
   std::unique_ptr<DocumentController> documents;
 
-  Shell() {
+  // `work`: where the windows run their heavy work instead of the manual
+  // executor (a test that needs it done on other threads).
+  explicit Shell(tonvel_ui::models::Executor* work = nullptr) {
     documents = std::make_unique<DocumentController>(tonvel_ui::views::ShellServices{
-        audio, clock, executor, settings, hub, ui, [this] {
+        audio, clock, work != nullptr ? *work : executor, settings, hub, ui, [this] {
           auto c = std::make_unique<tonvel_ui::models::testing::FakeCompiler>();
           compilers.push_back(c.get());
           return c;

@@ -5,12 +5,12 @@
 // button.
 
 #include <QAccessible>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/wavelab/loudness_history.hpp"
 #include "tonvel_ui/models/transport.hpp"
@@ -20,27 +20,16 @@
 #include "tonvel_ui/views/wavelab/loudness_history_view.hpp"
 #include "tonvel_ui/views/wavelab/spatial_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_window.hpp"
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::core::WaveLabTool;
 using tonvel_ui::views::LoudnessHistoryView;
 using tonvel_ui::views::SpatialLabView;
 using tonvel_ui::views::WaveLabSpace;
 
 namespace {
-
-// The tool's view after a click on its row of the wave lab's tool list.
-template <typename View>
-View* pick_spatial_loudness_tool(WaveLabSpace* space, WaveLabTool tool) {
-  QListWidget* tools = space->tool_list();
-  const int row = static_cast<int>(tool);
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-  return qobject_cast<View*>(space->tool_view());
-}
 
 }  // namespace
 
@@ -53,11 +42,10 @@ class SpatialLoudnessWindowTest : public QObject {
     DocumentWindow* w = shell.window();
     w->resize(1400, 900);
     auto& model = w->root().model();
-    QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-    auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
+    WaveLabSpace* space = open_wave_lab(w);
     QVERIFY(space != nullptr);
 
-    auto* spatial = pick_spatial_loudness_tool<SpatialLabView>(space, WaveLabTool::spatial);
+    auto* spatial = qobject_cast<SpatialLabView*>(pick_wave_lab_tool(space, WaveLabTool::spatial));
     QVERIFY(spatial != nullptr);
     QCOMPARE(shell.settings.value("waveLabTool")->toString(), QStringLiteral("spatial"));
     QVERIFY(!spatial->showing_tracks());
@@ -68,7 +56,7 @@ class SpatialLoudnessWindowTest : public QObject {
     QCOMPARE(QAccessible::queryAccessibleInterface(spatial->canvas())->text(QAccessible::Value),
              QStringLiteral("piano C, lead C"));
 
-    auto* loudness = pick_spatial_loudness_tool<LoudnessHistoryView>(space, WaveLabTool::loudness);
+    auto* loudness = qobject_cast<LoudnessHistoryView*>(pick_wave_lab_tool(space, WaveLabTool::loudness));
     QVERIFY(loudness != nullptr);
     QCOMPARE(shell.settings.value("waveLabTool")->toString(), QStringLiteral("loudness"));
     QVERIFY(!loudness->showing_chart());

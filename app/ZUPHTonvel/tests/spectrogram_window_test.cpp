@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
-#include <QListWidget>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QTest>
@@ -16,6 +15,7 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_bridge/render_export.hpp"
 #include "tonvel_testing/temp_dir.hpp"
@@ -37,7 +37,6 @@
 using namespace zuph;
 using namespace zuph::testing;
 using tonvel_ui::core::LabSource;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::SpectrogramView;
 using tonvel_ui::views::WaveLabSpace;
 
@@ -53,12 +52,9 @@ void move_pointer(QWidget* widget, QPoint at) {
 // The wave lab of a window, opened with the toolbar's workspace picker,
 // showing the spectrogram picked in its tool list.
 SpectrogramView* open_spectrogram(DocumentWindow* w, WaveLabSpace*& space) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  space = qobject_cast<WaveLabSpace*>(w->root().workspace());
+  space = open_wave_lab(w);
   if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(2)).center());
-  return qobject_cast<SpectrogramView*>(space->tool_view());
+  return qobject_cast<SpectrogramView*>(pick_wave_lab_tool(space, tonvel_ui::core::WaveLabTool::spectrogram));
 }
 
 // One second of a 1 kHz sine at half scale, both sides.
@@ -116,7 +112,7 @@ class SpectrogramWindowTest : public QObject {
 
     tonvel_testing::TempDir dir;
     QVERIFY(write_tone(dir / "tone.wav"));
-    QVERIFY(space->workspace().signal().import_file(dir / "tone.wav"));
+    QVERIFY(import_into_wave_lab(shell, space, dir / "tone.wav"));
     QVERIFY(view->whole_file());
     QVERIFY(view->body()->showing_plot());
     // 48000 frames at 2048 points, hop 512: 90 columns, at once.
@@ -205,24 +201,8 @@ class SpectrogramWindowTest : public QObject {
     DocumentWindow* w = shell.window();
     auto& model = w->root().model();
     tonvel_ui::models::testing::FakeCompiler& compiler = *shell.compilers.front();
-    QVERIFY(compiler.answer_compile(tonvel_ui::models::testing::compiled()));
-
-    // The preview render: the mix and the two stems, written where the
-    // render was asked to write them.
-    shell.clock.advance(tonvel_ui::models::PreviewExport::kPreviewDelay + 0.01);
-    QVERIFY(!compiler.render_options.empty());
-    const std::string mix = compiler.render_options.back().path;
-    const auto stems = tonvel_bridge::stem_paths(mix, "wav", {"piano", "lead"});
-    QVERIFY(stems.has_value());
-    tonvel_bridge::RenderResult rendered;
-    rendered.ok = true;
-    for (const std::string& path : {mix, (*stems)[0], (*stems)[1]}) {
-      QVERIFY(write_tone(path));
-      rendered.files.push_back({path, 48000, 48000, 2, -6, -6, -9});
-    }
-    QVERIFY(compiler.answer_render(rendered));
-    shell.executor.run_all();
-    QTRY_VERIFY(model.preview_export().preview_revision() >= 0);
+    // The preview render: the mix and the two stems, a second of tone each.
+    QVERIFY(render_wave_lab_preview(shell, w, [](const std::string& path) { return write_tone(path); }));
 
     WaveLabSpace* space = nullptr;
     SpectrogramView* view = open_spectrogram(w, space);
@@ -248,12 +228,60 @@ class SpectrogramWindowTest : public QObject {
     // A file stays whole while playing.
     tonvel_testing::TempDir dir;
     QVERIFY(write_tone(dir / "tone.wav"));
-    QVERIFY(signal.import_file(dir / "tone.wav"));
+    QVERIFY(import_into_wave_lab(shell, space, dir / "tone.wav"));
     model.transport().play();
     QTRY_VERIFY(model.transport().is_playing());
     QVERIFY(view->whole_file());
     QCOMPARE(view->engine().history().count(), std::int64_t{90});
     model.transport().stop();
+  }
+
+  // Played live at 60 redraws a second for ten seconds, 800 frames a
+  // redraw: every hop of the signal is a column (within one), and the
+  // oldest column reads ten seconds back. At 4096 points (a hop of 1024)
+  // the ten seconds fit the history.
+  void theLiveSpectrogramKeepsEveryHop() {
+    Shell shell;
+    shell.settings.set_value("stftSize", 4096);
+    shell.settings.set_value("waveLabRate", 60);
+    DocumentWindow* w = shell.window();
+    // This window's program in the engine, and a tone in its tap.
+    QVERIFY(load_into_engine(shell, w));
+    const std::vector<float> tone = tone_second();
+    shell.audio.engine_record.tap_left = tone;
+    shell.audio.engine_record.tap_right = tone;
+    shell.audio.engine_record.tap_written = 48000;
+
+    WaveLabSpace* space = nullptr;
+    SpectrogramView* view = open_spectrogram(w, space);
+    QVERIFY(view != nullptr);
+    QVERIFY(!view->whole_file());
+    QCOMPARE(view->engine().history().count(), std::int64_t{1});
+    const double period = space->workspace().refresh().period();
+    QCOMPARE(period, 1.0 / 60);
+    for (int redraw = 0; redraw < 600; ++redraw) {
+      *shell.audio.engine_record.tap_written += 800;
+      shell.clock.advance(period);
+    }
+    // 480000 frames: 468 hops of 1024 after the first column.
+    const std::int64_t columns = view->engine().history().count();
+    QVERIFY2(std::abs(columns - 469) <= 1, qPrintable(QString::number(columns)));
+    QCOMPARE(view->canvas()->accessible_value(),
+             QStringLiteral("%1 columns of 21.3 milliseconds, 4096-point FFT").arg(columns));
+
+    // The pointer over the oldest column reads ten seconds back, less one
+    // column; left of it there is no data.
+    tonvel_ui::views::PlotCanvas* canvas = view->canvas();
+    const int plot_width = canvas->width() - 110;
+    QVERIFY(plot_width > columns);
+    const int oldest = 46 + plot_width - static_cast<int>(columns);
+    move_pointer(canvas, QPoint(oldest, canvas->height() / 2));
+    const QString back = view->hover_text().value_or(QString());
+    const double seconds = back.section(QStringLiteral(" s"), 0, 0).mid(1).toDouble();
+    QVERIFY2(std::abs(seconds + 1024.0 / 48000 - 10) <= 1024.0 / 48000, qPrintable(back));
+    move_pointer(canvas, QPoint(oldest - 1, canvas->height() / 2));
+    QVERIFY2(view->hover_text().value_or(QString()).endsWith(QStringLiteral("no data")),
+             qPrintable(*view->hover_text()));
   }
 };
 

@@ -20,6 +20,7 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/theme.hpp"
@@ -41,7 +42,6 @@
 
 using namespace zuph;
 using namespace zuph::testing;
-using tonvel_ui::core::Space;
 using tonvel_ui::core::WaveLabTool;
 using tonvel_ui::views::WaterfallGLWidget;
 using tonvel_ui::views::WaterfallView;
@@ -54,13 +54,7 @@ namespace {
 // The waterfall of a window: the wave lab opened with the toolbar's
 // workspace picker, then the tool picked in the lab's list.
 WaterfallView* open_waterfall(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
-  if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  const int row = static_cast<int>(WaveLabTool::waterfall);
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-  return qobject_cast<WaterfallView*>(space->tool_view());
+  return open_wave_lab_view<WaterfallView>(w, WaveLabTool::waterfall);
 }
 
 WaveLabSpace* waterfall_space(DocumentWindow* w) { return qobject_cast<WaveLabSpace*>(w->root().workspace()); }
@@ -74,19 +68,7 @@ void import_waterfall_tone(Shell& shell, WaveLabSpace* space, const tonvel_testi
     tone[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * static_cast<double>(i) / 48000));
   QVERIFY(tonvel_bridge::TonvelLab::write_audio((dir / "tone.wav").string(), tone, std::nullopt, 48000, 24, false,
                                                 false, true));
-  shell.ui.file_to_open = dir / "tone.wav";
-  auto* source = space->findChild<QToolButton*>(QStringLiteral("wavelab-source"));
-  QVERIFY(source != nullptr);
-  // The menu lists its entries when it opens.
-  QMenu* menu = source->menu();
-  menu->popup(QPoint(0, 0));
-  QAction* import = nullptr;
-  for (QAction* a : menu->actions())
-    if (a->text() == QString::fromUtf8("Import Audio File\u2026")) import = a;
-  menu->close();
-  QVERIFY(import != nullptr);
-  import->trigger();
-  QTRY_VERIFY(space->workspace().signal().file() != nullptr);
+  QVERIFY(import_into_wave_lab(shell, space, dir / "tone.wav"));
 }
 
 // Where a point of the unit box lands in a framebuffer of w × h pixels

@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QMenu>
 #include <QProcess>
@@ -20,6 +19,7 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_testing/temp_dir.hpp"
@@ -29,7 +29,6 @@
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/root_view.hpp"
-#include "tonvel_ui/views/window_toolbar.hpp"
 #include "tonvel_ui/views/wavelab/wave_editor_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
 #include "zuph/document_window.hpp"
@@ -37,7 +36,6 @@
 using namespace zuph;
 using namespace zuph::testing;
 using tonvel_ui::core::FrameRange;
-using tonvel_ui::core::Space;
 using tonvel_ui::views::WaveEditorView;
 using tonvel_ui::views::WaveLabSpace;
 
@@ -67,22 +65,7 @@ std::filesystem::path write_editor_tone(const std::filesystem::path& path) {
 
 // The wave lab of the window with the wave editor picked in its tool list.
 WaveEditorView* open_editor(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  auto* space = qobject_cast<WaveLabSpace*>(w->root().workspace());
-  if (space == nullptr) return nullptr;
-  QListWidget* tools = space->tool_list();
-  const int row = static_cast<int>(tonvel_ui::core::WaveLabTool::editor);
-  QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
-  return qobject_cast<WaveEditorView*>(space->tool_view());
-}
-
-void import_file(WaveLabSpace* space, FakeUi& ui, const std::filesystem::path& path) {
-  ui.file_to_open = path;
-  QMenu* menu = space->findChild<QToolButton*>(QStringLiteral("wavelab-source"))->menu();
-  menu->popup(QPoint(0, 0));
-  for (QAction* a : menu->actions())
-    if (a->text() == QString::fromUtf8("Import Audio File\u2026")) a->trigger();
-  menu->close();
+  return open_wave_lab_view<WaveEditorView>(w, tonvel_ui::core::WaveLabTool::editor);
 }
 
 void send_editor_mouse(QWidget* target, QEvent::Type type, QPointF at) {
@@ -122,7 +105,7 @@ class WaveEditorWindowTest : public QObject {
 
     // An imported file enables the load; loading shows it.
     tonvel_testing::TempDir dir;
-    import_file(space, shell.ui, write_editor_tone(dir / "tone.wav"));
+    QVERIFY(import_into_wave_lab(shell, space, write_editor_tone(dir / "tone.wav")));
     QTRY_VERIFY(editor->load_button()->isEnabled());
     QTest::mouseClick(editor->load_button(), Qt::LeftButton);
     QVERIFY(editor->showing_waveform());

@@ -5,19 +5,36 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cmath>
+#include <ctime>
 #include <numbers>
+#include <span>
+#include <vector>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
+#include "wave_lab_fixture.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/wavelab/lab_empty.hpp"
+#include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/models/wavelab/lab_refresh.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
@@ -26,8 +43,11 @@
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
 #include "tonvel_ui/views/wavelab/lab_display.hpp"
+#include "tonvel_ui/views/wavelab/lab_empty_view.hpp"
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
+#include "tonvel_ui/views/wavelab/spectrogram_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrum_view.hpp"
+#include "tonvel_ui/views/wavelab/waterfall_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_source_bar.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
 #include "zuph/document_window.hpp"
@@ -37,14 +57,10 @@ using namespace zuph::testing;
 using tonvel_ui::core::LabSource;
 using tonvel_ui::core::Space;
 using tonvel_ui::views::WaveLabSpace;
+namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
 
 namespace {
-
-// The wave lab of a window, opened with the toolbar's workspace picker.
-WaveLabSpace* open_wave_lab(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::waveLab)), Qt::LeftButton);
-  return qobject_cast<WaveLabSpace*>(w->root().workspace());
-}
 
 // The source menu's entries as the menu offers them when it opens (section
 // titles included), then closed again.
@@ -56,16 +72,79 @@ QStringList menu_entries(QMenu* menu) {
   return out;
 }
 
-QAction* menu_entry(QMenu* menu, const QString& text) {
-  menu->popup(QPoint(0, 0));
-  QAction* found = nullptr;
-  for (QAction* a : menu->actions())
-    if (a->text() == text) found = a;
-  menu->close();
-  return found;
+QString spoken_value(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Value); }
+
+// The tap recorded 65536 frames of a 480 Hz tone at `amplitude`.
+void play_tap(tonvel_ui::models::testing::FakeEngine& engine, double amplitude) {
+  engine.tap_left.resize(65536);
+  for (std::size_t i = 0; i < engine.tap_left.size(); ++i)
+    engine.tap_left[i] =
+        static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * 480 * static_cast<double>(i) / 48000));
+  engine.tap_right = engine.tap_left;
+  engine.tap_written = engine.tap_written.value_or(0) + engine.tap_left.size();
 }
 
-QString spoken_value(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Value); }
+// The widget is shown and lies wholly inside each of its parents up to the
+// window: nothing of it is cut off or scrolled out of reach.
+bool shown_whole(QWidget* widget, QWidget* window) {
+  if (!widget->isVisible()) return false;
+  for (QWidget* parent = widget->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+    const QRect in_parent(widget->mapTo(parent, QPoint(0, 0)), widget->size());
+    if (!parent->rect().contains(in_parent)) return false;
+    if (parent == window) return true;
+  }
+  return false;
+}
+
+// Frames of the long FLAC: ten seconds at 48 kHz, which take a sanitizer
+// build a few hundred milliseconds to decode.
+constexpr std::int64_t kLongFlacFrames = 48000 * 10;
+
+// The window's executor for the import test: a pool of two threads that
+// counts the work it ran and whether all of it ran off the window's thread.
+class WatchedPool final : public tonvel_ui::models::Executor {
+ public:
+  std::atomic<int> ran{0};
+  std::atomic<bool> all_off_window{true};
+
+  void post(std::function<void()> work) override {
+    pool_.post([this, work = std::move(work)] {
+      if (QThread::currentThread() == QCoreApplication::instance()->thread()) all_off_window = false;
+      work();
+      ++ran;
+    });
+  }
+
+ private:
+  // Last, so that it is destroyed first: it waits for the work under way.
+  tonvel_ui::models::ThreadPoolExecutor pool_{2};
+};
+
+// A stereo 16-bit FLAC of kLongFlacFrames frames: a tone with a little
+// noise, so that it does not compress to nothing.
+bool write_long_flac(const std::filesystem::path& path) {
+  std::vector<float> left(static_cast<std::size_t>(kLongFlacFrames));
+  std::vector<float> right(left.size());
+  std::uint32_t noise = 12345;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    const double n = static_cast<double>(noise >> 8) / 16777216.0 - 0.5;
+    const double tone = 0.4 * std::sin(2 * std::numbers::pi * 220 * static_cast<double>(i) / 48000);
+    left[i] = static_cast<float>(tone + 0.05 * n);
+    right[i] = static_cast<float>(0.5 * tone - 0.05 * n);
+  }
+  return tonvel_bridge::TonvelLab::write_audio(path.string(), left, std::span<const float>(right), 48000, 16, false,
+                                               false, true)
+      .has_value();
+}
+
+// Milliseconds of this thread's own processor time: what a call costs the
+// window's thread, however busy the machine.
+double thread_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 int tool_views(QWidget* space) {
   int n = 0;
@@ -122,7 +201,7 @@ class WaveLabWindowTest : public QObject {
     const QStringList compiled_entries = menu_entries(menu);
     QVERIFY(compiled_entries.contains(QStringLiteral("Track: piano")));
     QVERIFY(compiled_entries.contains(QStringLiteral("Track: lead")));
-    menu_entry(menu, QStringLiteral("Track: lead"))->trigger();
+    wave_lab_source_entry(space, QStringLiteral("Track: lead"))->trigger();
     QCOMPARE(shell.settings.value("waveLabSource")->toString(), QStringLiteral("track:1"));
     QCOMPARE(spoken_value(source), QStringLiteral("Engine: track lead (live)"));
 
@@ -130,18 +209,16 @@ class WaveLabWindowTest : public QObject {
     // becomes the source, read at the file's slider.
     tonvel_testing::TempDir dir;
     tonvel_testing::write_file(dir / "notes.wav", "not audio");
-    shell.ui.file_to_open = dir / "notes.wav";
-    menu_entry(menu, QString::fromUtf8("Import Audio File\u2026"))->trigger();
-    QTRY_VERIFY(space->workspace().signal().file_error().has_value());
+    QVERIFY(!import_into_wave_lab(shell, space, dir / "notes.wav"));
+    QVERIFY(space->workspace().signal().file_error().has_value());
     QVERIFY(space->workspace().signal().source() == LabSource::track(1));
     std::vector<float> tone(48000);
     for (std::size_t i = 0; i < tone.size(); ++i)
       tone[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * static_cast<double>(i) / 48000));
     QVERIFY(tonvel_bridge::TonvelLab::write_audio((dir / "tone.wav").string(), tone, std::nullopt, 48000, 24, false,
                                                   false, true));
-    shell.ui.file_to_open = dir / "tone.wav";
-    menu_entry(menu, QString::fromUtf8("Import Audio File\u2026"))->trigger();
-    QTRY_VERIFY(space->workspace().signal().source() == LabSource::file());
+    QVERIFY(import_into_wave_lab(shell, space, dir / "tone.wav"));
+    QVERIFY(space->workspace().signal().source() == LabSource::file());
     QCOMPARE(shell.settings.value("waveLabSource")->toString(), QStringLiteral("file"));
     QCOMPARE(spoken_value(source), QStringLiteral("File: tone.wav"));
     QVERIFY(menu_entries(menu).contains(QStringLiteral("Imported: tone.wav")));
@@ -162,9 +239,8 @@ class WaveLabWindowTest : public QObject {
     space->source_bar()->hold_button()->click();
     QVERIFY(space->workspace().signal().hold());
     QComboBox* rate = space->source_bar()->rate_picker();
-    // Linux accessibility names a combo box by its current text; the name
-    // given reaches assistive tools as the widget's accessible name.
-    QCOMPARE(rate->accessibleName(), QStringLiteral("Refresh rate"));
+    // Read by what it sets, its text the rate chosen.
+    QCOMPARE(QAccessible::queryAccessibleInterface(rate)->text(QAccessible::Name), QStringLiteral("Refresh rate"));
     QCOMPARE(rate->toolTip(), QStringLiteral("Refresh rate of the live views"));
     QTest::keyClick(rate, Qt::Key_End);
     QCOMPARE(rate->currentText(), QString::fromUtf8("15 fps \u00B7 saves energy"));
@@ -205,6 +281,150 @@ class WaveLabWindowTest : public QObject {
     QCOMPARE(space->source_bar()->rate_picker()->currentText(), QStringLiteral("30 fps"));
     QCOMPARE(space->source_bar()->rate_picker()->toolTip(),
              QStringLiteral("Reduce Motion is on: live views are limited to 15 frames per second"));
+  }
+
+  // A display with nothing to show says why, for each source: the engine
+  // without this document, the rendered master before a compile and while
+  // its render is not ready, and the engine before it made a sound.
+  void theDisplaysSayWhyTheyShowNothing() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    WaveLabSpace* space = open_wave_lab(w);
+    QVERIFY(space != nullptr);
+    auto* spectrum = qobject_cast<tonvel_ui::views::SpectrumView*>(space->tool_view());
+    QVERIFY(spectrum != nullptr);
+    const tonvel_ui::views::LabEmptyView* empty = spectrum->body()->empty_view();
+    const auto shows = [&](std::string_view reason) {
+      shell.clock.advance(space->workspace().refresh().period());
+      return !spectrum->body()->showing_plot() && empty->title() == QStringLiteral("No signal") &&
+             empty->message() == QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
+    };
+    namespace text = tonvel_ui::core::lab_empty_text;
+    QVERIFY(shows(text::kNotInEngine));
+
+    // The second "Master", under "Rendered (…)".
+    QMenu* menu = space->source_bar()->source_menu();
+    menu->popup(QPoint(0, 0));
+    const QList<QAction*> entries = menu->actions();
+    menu->close();
+    QAction* rendered = nullptr;
+    for (qsizetype i = 1; i < entries.size(); ++i)
+      if (entries[i - 1]->text().startsWith(QStringLiteral("Rendered")) && entries[i]->text() == "Master")
+        rendered = entries[i];
+    QVERIFY(rendered != nullptr);
+    rendered->trigger();
+    QVERIFY(space->workspace().signal().source() == LabSource::preview());
+    QVERIFY(shows(text::kCompileFirst));
+    QVERIFY(shell.compilers.front()->answer_compile(tonvel_ui::models::testing::compiled()));
+    QVERIFY(shows(text::kRenderNotReady));
+
+    // Back on the engine, now holding this document: no sound yet.
+    QVERIFY(load_into_engine(shell, w));
+    menu->popup(QPoint(0, 0));
+    QAction* master = menu->actions().value(1);
+    menu->close();
+    QVERIFY(master != nullptr && master->text() == QStringLiteral("Master"));
+    master->trigger();
+    QVERIFY(shows(text::kNoAudioYet));
+  }
+
+  // At the default window size: the oscilloscope's read-outs show values
+  // that grew after their first whole; the source menu is as wide as its
+  // section titles; the spectrogram's and the waterfall's last controls lie
+  // inside the window.
+  void readoutsMenusAndToolBarsAreWholeAtTheDefaultSize() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    w->resize(DocumentWindow::kDefaultWidth, DocumentWindow::kDefaultHeight);
+    QVERIFY(load_into_engine(shell, w));
+    WaveLabSpace* space = open_wave_lab(w);
+    QVERIFY(space != nullptr);
+    QListWidget* tools = space->tool_list();
+    const auto pick = [&](tonvel_ui::core::WaveLabTool tool) {
+      const int row = static_cast<int>(tool);
+      QTest::mouseClick(tools->viewport(), Qt::LeftButton, {}, tools->visualItemRect(tools->item(row)).center());
+      return space->tool_view();
+    };
+
+    auto* scope = qobject_cast<tonvel_ui::views::OscilloscopeView*>(pick(tonvel_ui::core::WaveLabTool::scope));
+    QVERIFY(scope != nullptr);
+    // A tool's view comes on screen with the next turn of the event loop.
+    QTRY_VERIFY(scope->isVisible());
+    // Loud first, then quieter: the levels gain a digit.
+    for (const double amplitude : {0.5, 0.0793}) {
+      play_tap(shell.audio.engine_record, amplitude);
+      shell.clock.advance(space->workspace().refresh().period());
+    }
+    const std::vector<tw::Readout*> readouts = scope->readout_row()->readouts();
+    QCOMPARE(readouts.size(), std::size_t{6});
+    QCOMPARE(readouts[2]->value(), QString::fromUtf8("0.0793 \u00B7 -22.0 dB"));
+    const QFontMetricsF value_font(tw::to_qfont(td::fonts::value));
+    for (tw::Readout* readout : readouts) {
+      QTRY_VERIFY2(readout->width() >= value_font.horizontalAdvance(readout->value()), qPrintable(readout->value()));
+      QVERIFY2(shown_whole(readout, w), qPrintable(readout->value()));
+    }
+
+    // The menu's section titles, whole.
+    QMenu* menu = space->source_bar()->source_menu();
+    menu->popup(QPoint(0, 0));
+    const QFontMetrics menu_font(menu->font());
+    for (QAction* a : menu->actions())
+      if (a->isSeparator())
+        QVERIFY2(menu->width() >= menu_font.horizontalAdvance(a->text()) + 2 * 5, qPrintable(a->text()));
+    menu->close();
+
+    auto* spectrogram =
+        qobject_cast<tonvel_ui::views::SpectrogramView*>(pick(tonvel_ui::core::WaveLabTool::spectrogram));
+    QVERIFY(spectrogram != nullptr);
+    QTRY_VERIFY(shown_whole(spectrogram->csv_button(), w));
+    QVERIFY(shown_whole(spectrogram->map_picker(), w));
+    auto* waterfall = qobject_cast<tonvel_ui::views::WaterfallView*>(pick(tonvel_ui::core::WaveLabTool::waterfall));
+    QVERIFY(waterfall != nullptr);
+    QTRY_VERIFY(shown_whole(waterfall->map_picker(), w));
+    QVERIFY(shown_whole(waterfall->slice_slider(), w));
+  }
+
+  // A long FLAC imported through the source menu decodes on the window's
+  // executor, off the window's thread: no call on the window's thread takes
+  // 50 ms of its time meanwhile, and the source bar shows the import under
+  // way until the file is the source.
+  void aLongImportLeavesTheWindowResponsive() {
+    tonvel_testing::TempDir dir;
+    const std::filesystem::path flac = dir / "long.flac";
+    QVERIFY(write_long_flac(flac));
+    WatchedPool pool;
+    Shell shell(&pool);
+    DocumentWindow* w = shell.window();
+    WaveLabSpace* space = open_wave_lab(w);
+    QVERIFY(space != nullptr);
+    tonvel_ui::models::LabSignal& signal = space->workspace().signal();
+    QAction* import = wave_lab_source_entry(space, QString::fromUtf8("Import Audio File\u2026"));
+    QVERIFY(import != nullptr);
+    shell.ui.file_to_open = flac;
+
+    QElapsedTimer decoding;
+    decoding.start();
+    const int ran_before = pool.ran;
+    import->trigger();
+    double longest_ms = 0;
+    bool shown_busy = false;
+    while (signal.file() == nullptr && decoding.elapsed() < 120000) {
+      const double before = thread_ms();
+      // Returns once events came and were handled: the decoded file arrives
+      // as one.
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      longest_ms = std::max(longest_ms, thread_ms() - before);
+      shown_busy = shown_busy || space->source_bar()->import_badge()->isVisible();
+    }
+    QVERIFY(signal.file() != nullptr);
+    QCOMPARE(signal.file()->frames(), kLongFlacFrames);
+    QVERIFY(signal.source() == LabSource::file());
+    QVERIFY(pool.ran > ran_before);
+    QVERIFY(pool.all_off_window);
+    QVERIFY2(longest_ms < 50, qPrintable(QStringLiteral("a call took %1 ms").arg(longest_ms)));
+    QVERIFY(shown_busy);
+    QCOMPARE(space->source_bar()->import_badge()->accessible_value(), QStringLiteral("Importing long.flac\u2026"));
+    QVERIFY(!space->source_bar()->import_badge()->isVisible());
   }
 };
 

@@ -5,11 +5,17 @@
 // tabs that a press chooses, and no two of a strip's controls share a name.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
 #include <QLabel>
+#include <QPersistentModelIndex>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
+#include <QTreeView>
+#include <functional>
+#include <vector>
 
 #include "tonvel_design/testing/accessible_text.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
@@ -23,7 +29,19 @@
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/status_bar.hpp"
+#include "tonvel_ui/core/wavelab/wave_lab_tool.hpp"
+#include "tonvel_ui/core/space.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
+#include "tonvel_ui/models/library/library_model.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
+#include "tonvel_ui/views/documentation/chapter_view.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/library/library_space.hpp"
 #include "tonvel_ui/views/studio/mixer_strip.hpp"
+#include "tonvel_ui/views/wavelab/wave_lab_source_bar.hpp"
+#include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
 
 using namespace zuph;
@@ -57,6 +75,36 @@ T* named(QWidget* root, const QString& name) {
     if (accessible(w)->text(QAccessible::Name) == name) return w;
   }
   return nullptr;
+}
+
+// The rows a list or tree shows, in order, as assistive technologies
+// number them (a tree counts the rows shown above each).
+std::vector<QPersistentModelIndex> shown_rows(const QAbstractItemView* view) {
+  const auto* tree = qobject_cast<const QTreeView*>(view);
+  std::vector<QPersistentModelIndex> rows;
+  for (QModelIndex i = view->model()->index(0, 0, view->rootIndex()); i.isValid();
+       i = tree ? tree->indexBelow(i) : i.siblingAtRow(i.row() + 1)) {
+    rows.emplace_back(i);
+  }
+  return rows;
+}
+
+// Row `row` chosen as assistive technologies choose it: by the row's Toggle
+// action, or by the list's row selection.
+void toggle_listed_row(QAbstractItemView* view, int row) {
+  QAccessibleTableInterface* table = accessible(view)->tableInterface();
+  QVERIFY(table != nullptr);
+  QAccessibleInterface* cell = table->cellAt(row, 0);
+  QVERIFY(cell != nullptr && cell->actionInterface() != nullptr);
+  cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  QCoreApplication::processEvents();
+}
+
+void select_listed_row(QAbstractItemView* view, int row) {
+  QAccessibleTableInterface* table = accessible(view)->tableInterface();
+  QVERIFY(table != nullptr);
+  QVERIFY(table->selectRow(row));
+  QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -300,6 +348,108 @@ class WindowAccessibilityTest : public QObject {
     const QString level = accessible_text(monitor);
     QVERIFY(!level.isEmpty());
     QCOMPARE(readings(w->root().status_bar()).filter(level), QStringList{QStringLiteral("Monitor level | ") + level});
+  }
+
+  // A row chosen by assistive technologies, by its Toggle action or by the
+  // list's row selection, is chosen as a click chooses it, in each list of
+  // choices: the wave lab shows the tool, the instrument lab the engine,
+  // the library the item, the manual the chapter.
+  void aRowChosenByItsAccessibleActionIsShown() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::code);
+    tonvel_ui::views::RootView* root = &w->root();
+    struct Case {
+      Space space;
+      const char* list;
+      std::function<bool(const QModelIndex&)> shown;
+    };
+    const std::vector<Case> cases{
+        {Space::waveLab, "wavelab-tools",
+         [root](const QModelIndex& row) {
+           auto* lab = qobject_cast<tonvel_ui::views::WaveLabSpace*>(root->workspace());
+           return lab->source_bar()->title_label()->full_text() == row.data().toString();
+         }},
+        {Space::instrumentLab, "instrument-browser",
+         [root](const QModelIndex& row) {
+           auto* lab = qobject_cast<tonvel_ui::views::InstrumentLabSpace*>(root->workspace());
+           return QString::fromStdString(lab->lab().draft().model) == row.data(Qt::UserRole).toString();
+         }},
+        {Space::library, "library-list",
+         [root](const QModelIndex& row) {
+           auto* library = qobject_cast<tonvel_ui::views::LibrarySpace*>(root->workspace());
+           const auto& chosen = library->model().selection();
+           return chosen && QString::fromStdString(*chosen) == row.data(Qt::UserRole).toString();
+         }},
+        {Space::documentation, "docs-chapters",
+         [root](const QModelIndex& row) {
+           auto* docs = qobject_cast<tonvel_ui::views::DocumentationSpace*>(root->workspace());
+           return docs->chapter_view() && QString::fromStdString(docs->chapter_view()->chapter().title) == row.data();
+         }},
+    };
+    for (const Case& c : cases) {
+      root->model().set_space(c.space);
+      QCoreApplication::processEvents();
+      auto* view = root->workspace()->findChild<QAbstractItemView*>(QString::fromUtf8(c.list));
+      QVERIFY2(view != nullptr, c.list);
+      // Rows a way down the list that are not chosen now.
+      std::vector<int> choices;
+      const std::vector<QPersistentModelIndex> rows = shown_rows(view);
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        if ((rows[r].flags() & Qt::ItemIsSelectable) && !view->selectionModel()->isSelected(rows[r]))
+          choices.push_back(static_cast<int>(r));
+      }
+      QVERIFY2(choices.size() >= 4, c.list);
+      for (const int row : {choices[1], choices[3]}) {
+        const QPersistentModelIndex index = rows[static_cast<std::size_t>(row)];
+        QVERIFY2(!c.shown(index), c.list);
+        if (row == choices[1]) {
+          toggle_listed_row(view, row);
+        } else {
+          select_listed_row(view, row);
+        }
+        QTRY_VERIFY2(c.shown(index), qPrintable(QString::fromUtf8(c.list) + ": " + index.data().toString()));
+        // Marked as the chosen row, from which the arrow keys go on.
+        QVERIFY2(view->selectionModel()->isSelected(index), c.list);
+        QCOMPARE(view->currentIndex().siblingAtColumn(0), QModelIndex(index));
+      }
+    }
+  }
+
+  // Every drop-down list of every workspace (each wave lab tool's among
+  // them) is named by its caption and reads its choice as its text.
+  void everyDropDownListIsNamedByItsCaption() {
+    Shell shell;
+    DocumentWindow* w = compiled_window(shell, Space::code);
+    int lists = 0;
+    const auto check_lists = [&](const QString& where) {
+      for (QComboBox* box : w->findChildren<QComboBox*>()) {
+        if (!box->isVisible()) continue;
+        ++lists;
+        QAccessibleInterface* a = accessible(box);
+        const QString name = a->text(QAccessible::Name);
+        const QString at = where + QStringLiteral(": ") + name + QStringLiteral(" = ") + box->currentText();
+        QVERIFY2(a->role() == QAccessible::ComboBox, qPrintable(at));
+        QVERIFY2(!name.isEmpty() && name != box->currentText(), qPrintable(at));
+        QVERIFY2(accessible_text(box) == box->currentText(), qPrintable(at));
+      }
+    };
+    for (const tonvel_ui::core::SpaceRow& row : tonvel_ui::core::kSpaces) {
+      w->root().model().set_space(row.space);
+      QCoreApplication::processEvents();
+      check_lists(QString::fromUtf8(row.title.data(), static_cast<qsizetype>(row.title.size())));
+    }
+    w->root().model().set_space(Space::waveLab);
+    QCoreApplication::processEvents();
+    auto* lab = qobject_cast<tonvel_ui::views::WaveLabSpace*>(w->root().workspace());
+    QVERIFY(lab != nullptr);
+    for (const tonvel_ui::core::WaveLabToolRow& tool : tonvel_ui::core::kWaveLabTools) {
+      lab->workspace().choose_tool(tool.tool);
+      QCoreApplication::processEvents();
+      check_lists(QString::fromUtf8(tool.title.data(), static_cast<qsizetype>(tool.title.size())));
+    }
+    // The spectrum's, spectrogram's, waterfall's and filter lab's settings,
+    // the studio's snap, the score's paper, the instrument preset…
+    QVERIFY(lists >= 25);
   }
 
   void theWorkspacePickerIsTabsThatAPressChooses() {

@@ -4,16 +4,24 @@
 // tooltips; and a lone file named everywhere by the name it was opened by.
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <fstream>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/core/compiler_artefact.hpp"
+#include "tonvel_ui/core/space.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
@@ -23,6 +31,7 @@
 #include "tonvel_ui/views/code/console_view.hpp"
 #include "tonvel_ui/views/code/diagnostic_row.hpp"
 #include "tonvel_ui/views/code/source_tab.hpp"
+#include "tonvel_ui/views/compiler_space.hpp"
 #include "tonvel_ui/views/palette_view.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
 #include "tonvel_ui/views/window_toolbar.hpp"
@@ -56,6 +65,48 @@ TonvelDiagnostic error_in(const std::string& file, std::int64_t start, std::int6
   d.end_line = 2;
   d.end_column = 9;
   return d;
+}
+
+// The focus stops Tab reaches in the window, in order, from the widget
+// focused now round to it again; a text that Tab moves through link by
+// link is one stop. An editor that keeps Tab for itself is left by
+// Ctrl+Tab, as its users leave it. A stop reached twice before the round
+// closes is listed twice; a round that does not close ends at 800 keys.
+QList<QWidget*> tab_round() {
+  QList<QWidget*> stops;
+  QWidget* first = QApplication::focusWidget();
+  QWidget* at = first;
+  for (int i = 0; i < 800 && at != nullptr; ++i) {
+    if (stops.isEmpty() || stops.back() != at) stops.append(at);
+    const auto* editor = qobject_cast<QPlainTextEdit*>(at);
+    const bool keeps_tab = editor && !editor->tabChangesFocus() && !editor->isReadOnly();
+    QTest::keyClick(at, Qt::Key_Tab, keeps_tab ? Qt::ControlModifier : Qt::NoModifier);
+    at = QApplication::focusWidget();
+    if (at == first) break;
+  }
+  return stops;
+}
+
+// What a listener hears of a focus stop: its name, or for a text that is
+// read (a paragraph with links), its text.
+QString heard_at(QWidget* stop) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(stop);
+  const QString name = a->text(QAccessible::Name);
+  if (!name.isEmpty()) return name;
+  if (const auto* text = qobject_cast<QTextEdit*>(stop); text && text->isReadOnly()) {
+    QAccessibleTextInterface* t = a->textInterface();
+    return t ? t->text(0, t->characterCount()) : QString();
+  }
+  return {};
+}
+
+bool holds_a_link(const QTextEdit& text) {
+  for (QTextBlock b = text.document()->begin(); b.isValid(); b = b.next()) {
+    for (auto f = b.begin(); !f.atEnd(); ++f) {
+      if (f.fragment().charFormat().isAnchor()) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -134,6 +185,80 @@ class WindowFocusTest : public QObject {
     QCOMPARE(transport.position(), 5.0);
     QTest::keyClick(ruler, Qt::Key_Left);
     QCOMPARE(transport.position(), 2.5);
+  }
+
+  // In every workspace Tab goes round the window's controls, each reached
+  // once and heard by a name: no unnamed area, no paragraph without a
+  // link, one stop in each picker, at its chosen tab.
+  void tabReachesEachControlOnceByItsName() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    tonvel_bridge::Timeline t = tonvel_ui::models::testing::two_tracks(92.5);
+    add_bars_at_96_bpm(t);
+    QVERIFY(shell.compilers.back()->answer_compile(tonvel_ui::models::testing::compiled(t)));
+    for (const tonvel_ui::core::SpaceRow& row : tonvel_ui::core::kSpaces) {
+      const QString space = QString::fromUtf8(row.title.data(), static_cast<qsizetype>(row.title.size()));
+      w->root().model().set_space(row.space);
+      QCoreApplication::processEvents();
+      QVERIFY2(focus_inside(w->root().workspace()), qPrintable(space));
+      QWidget* first = QApplication::focusWidget();
+      const QList<QWidget*> stops = tab_round();
+      QVERIFY2(QApplication::focusWidget() == first, qPrintable(space + ": the round does not close"));
+      QVERIFY2(stops.size() > 5, qPrintable(space));
+      QSet<QWidget*> seen;
+      QHash<QWidget*, int> tabs_in_list;
+      for (QWidget* stop : stops) {
+        const QString where = space + QStringLiteral(": ") + QString::fromUtf8(stop->metaObject()->className()) +
+                              QStringLiteral(" ") + stop->objectName() + QStringLiteral(" '") + heard_at(stop) +
+                              QStringLiteral("'");
+        QVERIFY2(!seen.contains(stop), qPrintable(where + " is reached twice"));
+        seen.insert(stop);
+        QVERIFY2(!heard_at(stop).trimmed().isEmpty(), qPrintable(where + " has no name"));
+        if (const auto* text = qobject_cast<QTextEdit*>(stop); text && text->isReadOnly())
+          QVERIFY2(holds_a_link(*text), qPrintable(where + " is read, not tabbed to"));
+        if (QAccessible::queryAccessibleInterface(stop)->role() == QAccessible::PageTab) {
+          const auto* tab = static_cast<QAbstractButton*>(stop);
+          QVERIFY2(tab->isChecked(), qPrintable(where + " is a tab not chosen"));
+          QVERIFY2(++tabs_in_list[stop->parentWidget()] == 1, qPrintable(where + " is a second tab of its list"));
+        }
+      }
+    }
+  }
+
+  // Tab enters a picker at its chosen tab and leaves it at the next press;
+  // Shift+Tab comes back to the chosen tab; the arrow keys choose the tab
+  // beside it, which keeps the focus.
+  void tabEntersAPickerAtItsChosenTab() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    QVERIFY(shell.compilers.back()->answer_compile(tonvel_ui::models::testing::compiled()));
+    w->root().model().set_space(tonvel_ui::core::Space::compiler);
+    QCoreApplication::processEvents();
+    auto* compiler = qobject_cast<tonvel_ui::views::CompilerSpace*>(w->root().workspace());
+    QVERIFY(compiler != nullptr);
+    const auto segments = compiler->picker()->findChildren<QAbstractButton*>();
+    QCOMPARE(segments.size(), qsizetype{6});
+    // The third page is chosen: Tab must pass its first tabs by.
+    QTest::mouseClick(segments[2], Qt::LeftButton);
+    QCOMPARE(compiler->page(), tonvel_ui::core::CompilerArtefact::program);
+    QVERIFY(segments[2]->isChecked());
+    w->root().toolbar()->compile_button()->setFocus();
+    for (int i = 0; i < 60 && !compiler->picker()->isAncestorOf(QApplication::focusWidget()); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), segments[2]);
+    QTest::keyClick(segments[2], Qt::Key_Tab);
+    QWidget* after = QApplication::focusWidget();
+    QVERIFY(after != nullptr && !compiler->picker()->isAncestorOf(after));
+    QTest::keyClick(after, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), segments[2]);
+
+    QTest::keyClick(segments[2], Qt::Key_Right);
+    QCOMPARE(compiler->page(), tonvel_ui::core::CompilerArtefact::graph);
+    QCOMPARE(QApplication::focusWidget(), segments[3]);
+    QTest::keyClick(segments[3], Qt::Key_Left);
+    QTest::keyClick(segments[2], Qt::Key_Left);
+    QCOMPARE(compiler->page(), tonvel_ui::core::CompilerArtefact::ast);
+    QCOMPARE(QApplication::focusWidget(), segments[1]);
   }
 
   // A click on a fix button applies the fix and leaves the keys in the

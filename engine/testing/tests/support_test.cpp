@@ -12,6 +12,7 @@
 #include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_testing/big_stack.hpp"
 #include "tonvel_testing/diagnostics.hpp"
+#include "tonvel_testing/doubling.hpp"
 #include "tonvel_testing/golden.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 
@@ -109,6 +110,30 @@ TEST(Golden, ComparesBytesAndNamesAMissingGolden) {
   EXPECT_FALSE(differs);
   EXPECT_NE(std::string(differs.message()).find("-   \"a\": 1\n- }\n+   \"a\": 2\n"), std::string::npos) << differs.message();
   EXPECT_FALSE(matches_golden("x", dir / "none.json"));
+}
+
+TEST(Doubling, TimesBothSizesAndJudgesTheirRatio) {
+  std::vector<std::size_t> made;
+  std::vector<std::size_t> worked;
+  const DoublingTimes times = time_doubling(
+      10,
+      [&](std::size_t size) {
+        made.push_back(size);
+        return std::string(size, 'x');
+      },
+      [&](const std::string& input) { worked.push_back(input.size()); }, 3);
+  EXPECT_EQ(made, (std::vector<std::size_t>{10, 20}));
+  EXPECT_EQ(worked, (std::vector<std::size_t>{10, 10, 10, 20, 20, 20}));
+  EXPECT_EQ(times.size, 10u);
+  EXPECT_GE(times.single, 0.0);
+
+  EXPECT_EQ(repeated_to("ab", 5), "ababab");
+  EXPECT_EQ(repeated_to("ab", 0), "");
+
+  const DoublingTimes linear{1000, 0.010, 0.021};
+  EXPECT_TRUE(linear.grows_linearly());
+  EXPECT_EQ(linear.describe(), "1000 bytes: 10.000 ms; 2000 bytes: 21.000 ms (2.10 times)");
+  EXPECT_FALSE((DoublingTimes{1000, 0.010, 0.040}).grows_linearly());
 }
 
 }  // namespace

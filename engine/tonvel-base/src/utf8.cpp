@@ -58,7 +58,7 @@ size_t count_chars(std::string_view text) {
   return n;
 }
 
-bool valid_utf8(std::string_view text) {
+std::optional<size_t> first_invalid_utf8(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
     // Runs of ASCII, most of any source text, need no decoding.
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
@@ -66,11 +66,13 @@ bool valid_utf8(std::string_view text) {
       continue;
     }
     const Decoded d = decode_utf8(text, pos);
-    if (!d.valid) return false;
+    if (!d.valid) return pos;
     pos += d.length;
   }
-  return true;
+  return std::nullopt;
 }
+
+bool valid_utf8(std::string_view text) { return !first_invalid_utf8(text); }
 
 size_t append_repaired(std::string& out, std::string_view text, size_t pos) {
   const Decoded d = decode_utf8(text, pos);

@@ -41,6 +41,27 @@ TEST(MeasureHarmonics, PureSine) {
   }
 }
 
+// At 388 Hz the search ranges of harmonics 20 (7450…8070 Hz) and 21
+// (7822…8474 Hz) overlap. One partial at 8000 Hz lies in both: it is the
+// 20th harmonic's; the 21st finds at most the window's faint side lobes,
+// and the distortion counts the partial once.
+TEST(MeasureHarmonics, APeakServesOneHarmonicAtMost) {
+  const float rate = 48000.0f;
+  auto x = tone(388.0, {0.5}, 32768, rate);
+  for (size_t i = 0; i < x.size(); ++i) x[i] += static_cast<float>(0.05 * std::sin(2 * M_PI * 8000.0 * i / rate));
+  const auto h = analyze_harmonics(x, 32, 32768, rate, 388.0f);
+  ASSERT_GE(h.harmonics.size(), 21u);
+  EXPECT_NEAR(h.harmonics[19].measured, 8000.0f, 1.0f);
+  EXPECT_NEAR(h.harmonics[19].level_db, 20.0f * std::log10(0.05f), 0.1f);
+  EXPECT_GT(std::fabs(h.harmonics[20].measured - 8000.0f), 5.0f);
+  for (size_t i = 1; i < h.harmonics.size(); ++i) {
+    if (i == 19) continue;
+    EXPECT_LT(h.harmonics[i].level_db, -90.0f) << i + 1;
+  }
+  // One partial at a tenth of the fundamental: 10 %.
+  EXPECT_NEAR(h.thd_percent, 10.0f, 0.1f);
+}
+
 TEST(MeasureHarmonics, DistortionFigures) {
   const float rate = 48000.0f;
   // Harmonic 2 at 10% and 3 at 5% of the fundamental: THD = sqrt(0.01 + 0.0025).

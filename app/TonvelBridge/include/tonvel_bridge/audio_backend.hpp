@@ -3,7 +3,8 @@
 // sound device through PortAudio when there is one, and otherwise the null
 // device, so that playing, meters and statistics still work (silently) on a
 // machine without sound hardware; the reason for the fallback is kept for
-// the log.
+// the log. The output of finished audio (SoundOutput) is chosen with the
+// engine's, by the same rule, so that the two never disagree.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "tonvel_bridge/audio_output.hpp"
+#include "tonvel_bridge/sound_output.hpp"
 
 namespace tonvel_bridge {
 
@@ -18,6 +20,8 @@ enum class AudioBackend : std::uint8_t { automatic, portaudio, null };
 
 struct ChosenAudioOutput {
   std::unique_ptr<AudioOutput> output;
+  // The same backend's output for finished audio.
+  std::unique_ptr<SoundOutput> sound;
   // Why automatic fell back to the null device.
   std::optional<std::string> fallback_reason;
 };

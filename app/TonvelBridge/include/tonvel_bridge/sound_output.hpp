@@ -2,14 +2,13 @@
 // A plain stereo output stream for playing finished audio (a rendered
 // example, a composed piece), apart from the engine's own output: the
 // device's thread pulls blocks from a SoundRenderer. Backends: PortAudio,
-// and none at all on machines without a sound device, where opening fails.
+// and a null device for machines without sound hardware, which plays
+// silently as the engine's null output does.
 
 #include <cstddef>
 #include <expected>
 #include <memory>
 #include <string>
-
-#include "tonvel_bridge/audio_backend.hpp"
 
 namespace tonvel_bridge {
 
@@ -43,9 +42,15 @@ class SoundOutput {
                                                                         SoundRenderer& renderer) = 0;
 };
 
-// No device: every open fails.
+// No device: a stream's thread pulls one buffer after another at the pace
+// a device of the stream's rate would and drops the audio, so a player
+// runs to its end in real time without sound hardware.
 class NullSoundOutput final : public SoundOutput {
  public:
+  // Frames asked for per buffer, as a device's buffer size.
+  static constexpr std::size_t kBufferFrames = 512;
+
+  // Fails only for a rate that is not positive.
   std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
                                                                 SoundRenderer& renderer) override;
 };
@@ -56,9 +61,5 @@ class PortAudioSoundOutput final : public SoundOutput {
   std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
                                                                 SoundRenderer& renderer) override;
 };
-
-// The output of the same backend the engine's audio host was given: the null
-// backend gives the null output; the others play through PortAudio.
-std::unique_ptr<SoundOutput> make_sound_output(AudioBackend backend);
 
 }  // namespace tonvel_bridge

@@ -2,7 +2,8 @@
 
 #include <QAccessibleWidget>
 #include <QWidget>
-#include <mutex>
+
+#include "accessible_mark.hpp"
 
 namespace tonvel_design::widgets {
 namespace {
@@ -31,13 +32,7 @@ QAccessibleInterface* hidden_factory(const QString&, QObject* object) {
 
 }  // namespace
 
-void hide_from_accessibility(QWidget& widget) {
-  static std::once_flag once;
-  std::call_once(once, [] { QAccessible::installFactory(hidden_factory); });
-  widget.setProperty(kHiddenProperty, true);
-  if (QAccessibleInterface* kept = QAccessible::queryAccessibleInterface(&widget))
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(kept));
-}
+void hide_from_accessibility(QWidget& widget) { mark_accessible(widget, kHiddenProperty, true, hidden_factory); }
 
 bool hidden_from_accessibility(const QWidget& widget) { return widget.property(kHiddenProperty).toBool(); }
 

@@ -4,10 +4,11 @@
 #include <QAccessibleWidget>
 #include <QToolButton>
 #include <QWidget>
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
+
+#include "read_only_text.hpp"
 
 namespace tonvel_design::widgets {
 namespace {
@@ -16,9 +17,7 @@ namespace {
 // otherwise; in both cases its text is the value as shown. A drawing that
 // shows no value (an audition keyboard) is a canvas without text. A button
 // that shows a value (a menu button naming its choice) stays a button.
-class ValueAccessible : public QAccessibleWidget,
-                        public QAccessibleValueInterface,
-                        public QAccessibleTextInterface {
+class ValueAccessible : public QAccessibleWidget, public QAccessibleValueInterface, public ReadOnlyText {
  public:
   ValueAccessible(QWidget* w, AccessibleValue* value) : QAccessibleWidget(w), value_(value) {}
 
@@ -88,29 +87,8 @@ class ValueAccessible : public QAccessibleWidget,
   QVariant minimumValue() const override { return value_->accessible_range().minimum; }
   QVariant minimumStepSize() const override { return value_->accessible_range().step; }
 
-  // The value as shown, as read-only text without a caret or selection.
-  QString text(int start, int end) const override {
-    const QString all = value_->accessible_value();
-    start = std::clamp(start, 0, static_cast<int>(all.size()));
-    end = end < 0 ? static_cast<int>(all.size()) : std::clamp(end, start, static_cast<int>(all.size()));
-    return all.mid(start, end - start);
-  }
-  int characterCount() const override { return static_cast<int>(value_->accessible_value().size()); }
-  void selection(int, int* start, int* end) const override { *start = *end = 0; }
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int) override {}
-  QRect characterRect(int) const override { return {}; }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int, int* start, int* end) const override {
-    *start = 0;
-    *end = characterCount();
-    return {};
-  }
+  // The value as shown is the element's text.
+  QString shown_text() const override { return value_->accessible_value(); }
 
  private:
   bool reads_as_text() const { return value_->adjustable() || !value_->accessible_value().isEmpty(); }

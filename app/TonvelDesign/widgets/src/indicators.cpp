@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "tonvel_design/core/panels.hpp"
@@ -72,18 +73,28 @@ void StatusBadge::paintEvent(QPaintEvent*) {
 }
 
 Readout::Readout(const QString& caption, const QString& value, QWidget* parent)
-    : QWidget(parent), caption_(caption), value_(value) {
+    : QWidget(parent), caption_(caption), value_(value), widest_(value_width(value)) {
   setAccessibleName(caption);
 }
 
+double Readout::value_width(const QString& value) const {
+  return QFontMetricsF(to_qfont(core::fonts::value)).horizontalAdvance(value);
+}
+
 void Readout::set_value(const QString& value) {
+  if (value == value_) return;
   value_ = value;
+  const double w = value_width(value_);
+  if (w > widest_) {
+    widest_ = w;
+    updateGeometry();
+  }
   update();
 }
 
 QSize Readout::sizeHint() const {
-  const double w = std::max(QFontMetricsF(to_qfont(core::fonts::caption)).horizontalAdvance(caption_),
-                            QFontMetricsF(to_qfont(core::fonts::value)).horizontalAdvance(value_));
+  const double w = std::max({QFontMetricsF(to_qfont(core::fonts::caption)).horizontalAdvance(caption_),
+                             value_width(value_), widest_});
   return {whole(w), whole(core::readout::height())};
 }
 

@@ -489,6 +489,16 @@ void anchored_text(QPainter& p, const AnchoredTextOp& op) {
 
 }  // namespace
 
+int to_px(double points) { return static_cast<int>(std::lround(points)); }
+
+QMargins to_margins(double all) { return to_margins(all, all); }
+
+QMargins to_margins(double horizontal, double vertical) {
+  const int h = to_px(horizontal);
+  const int v = to_px(vertical);
+  return {h, v, h, v};
+}
+
 QColor to_qcolor(Rgba c) {
   QColor q(c.r, c.g, c.b);
   q.setAlphaF(static_cast<float>(std::clamp(c.a, 0.0, 1.0)));

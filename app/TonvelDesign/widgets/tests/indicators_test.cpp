@@ -1,4 +1,6 @@
 #include <QAccessible>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -7,6 +9,7 @@
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/level_meter.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 
 using namespace tonvel_design;
@@ -62,6 +65,29 @@ class IndicatorsTest : public QObject {
     QCOMPARE(accessible_text(&readout), QString("-6.0 dB"));
     readout.set_value("+1.0 dB");
     QCOMPARE(accessible_text(&readout), QString("+1.0 dB"));
+  }
+
+  // In a row that leaves it no more than it asks for, a read-out shown
+  // first with a short value then a longer one is given room for the
+  // longer, and keeps it while the value shrinks again.
+  void aReadoutWhoseValueGrowsIsShownWhole() {
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* readout = new Readout("Peak", "0.1");
+    layout->addWidget(readout);
+    layout->addStretch(1);
+    row.resize(600, 60);
+    row.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    const QFontMetricsF value_font(to_qfont(core::fonts::value));
+    const QString longer = QString::fromUtf8("0.0793 \u00B7 -22.0 dB");
+    QVERIFY(readout->width() < value_font.horizontalAdvance(longer));
+    readout->set_value(longer);
+    QTRY_VERIFY(readout->width() >= value_font.horizontalAdvance(longer));
+    const int wide = readout->width();
+    readout->set_value("0.1");
+    QCoreApplication::processEvents();
+    QCOMPARE(readout->width(), wide);
   }
 
   void badgeKeepsItsHeightWhenBusy() {

@@ -72,6 +72,11 @@ constexpr CommandRow toggle(Command command, Menu menu, std::string_view id, std
                             std::string_view shortcut, Check check, bool separator_after = false) {
   return {command, menu, id, title, shortcut, true, check, std::nullopt, separator_after};
 }
+// A key of `space` alone, live while it shows; no menu or palette lists it.
+constexpr CommandRow workspace_key(Space space, Command command, std::string_view id, std::string_view title,
+                                   std::string_view shortcut) {
+  return {command, Menu::none, id, title, shortcut, true, Check::none, std::nullopt, false, {}, 0, space};
+}
 // The row as the palette lists it, with its symbol and place.
 constexpr CommandRow listed(CommandRow row, std::string_view symbol, int place) {
   row.symbol = symbol;
@@ -132,6 +137,17 @@ constexpr auto kAfterSpaces = std::to_array<CommandRow>({
 
     listed(item(Command::discardNoteEdits, Menu::none, "discard", "Discard All Studio Note Edits", ""),
            "arrow.uturn.backward", 11),
+
+    workspace_key(Space::documentation, Command::manualBack, "docs-back", "Back", "Ctrl+["),
+    workspace_key(Space::documentation, Command::manualForward, "docs-forward", "Forward", "Ctrl+]"),
+    workspace_key(Space::documentation, Command::previousChapter, "docs-previous", "Previous chapter", "Ctrl+Alt+Up"),
+    workspace_key(Space::documentation, Command::nextChapter, "docs-next", "Next chapter", "Ctrl+Alt+Down"),
+    // Instead of "Find in Project…" while the manual shows.
+    workspace_key(Space::documentation, Command::searchManual, "docs-search", "Search the manual", "Ctrl+Shift+F"),
+    // Instead of Play/Pause while Compose shows, and of the transport's Stop
+    // while a reply runs.
+    workspace_key(Space::assistant, Command::compose, "assistant-compose", "Compose", "Ctrl+Return"),
+    workspace_key(Space::assistant, Command::stopReply, "assistant-stop", "Stop", "Ctrl+."),
 });
 
 template <std::size_t A, std::size_t B, std::size_t C>
@@ -177,6 +193,75 @@ constexpr bool palette_places_dense() {
   return true;
 }
 static_assert(palette_places_dense(), "every palette place is held by exactly one row");
+
+// A shortcut text read as the toolkit reads it: modifiers in any order and
+// case, then the key's name.
+struct KeyChord {
+  unsigned modifiers = 0;
+  std::string_view key;
+};
+
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+constexpr unsigned modifier_bit(std::string_view name) {
+  constexpr std::array<std::string_view, 4> kModifiers{"ctrl", "shift", "alt", "meta"};
+  for (std::size_t i = 0; i < kModifiers.size(); ++i) {
+    if (same_name(name, kModifiers[i])) return 1u << i;
+  }
+  return 0;
+}
+
+// The place of the first '+' after the first character, or the text's
+// size. (Counted by hand: the library's search is not a constant
+// expression over the workspace rows' spelled-out keys.)
+constexpr std::size_t next_plus(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '+') return i;
+  }
+  return text.size();
+}
+
+constexpr KeyChord key_chord(std::string_view text) {
+  KeyChord chord;
+  // "Ctrl++" is Ctrl and the plus key: a name is a modifier only when a key
+  // follows it.
+  for (std::size_t plus = next_plus(text); plus + 1 < text.size(); plus = next_plus(text)) {
+    const unsigned bit = modifier_bit(text.substr(0, plus));
+    if (bit == 0) break;
+    chord.modifiers |= bit;
+    text.remove_prefix(plus + 1);
+  }
+  chord.key = text;
+  return chord;
+}
+
+constexpr bool keys_match(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return false;
+  const KeyChord x = key_chord(a);
+  const KeyChord y = key_chord(b);
+  return x.modifiers == y.modifiers && same_name(x.key, y.key);
+}
+
+// The places of the first two rows of one key context with one key.
+constexpr std::optional<std::pair<std::size_t, std::size_t>> first_clash(std::span<const CommandRow> rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = i + 1; j < rows.size(); ++j) {
+      if (rows[i].workspace == rows[j].workspace && keys_match(rows[i].shortcut, rows[j].shortcut)) {
+        return std::pair{i, j};
+      }
+    }
+  }
+  return std::nullopt;
+}
+static_assert(!first_clash(kRows), "no two rows of one key context share a key sequence");
 
 }  // namespace
 
@@ -286,6 +371,30 @@ std::string palette_title(const CommandRow& row, const CommandContext& context) 
   }
   if (row.space) return "Show " + std::string(row.title);
   return command_title(row, context);
+}
+
+bool same_keys(std::string_view a, std::string_view b) { return keys_match(a, b); }
+
+std::optional<KeyClash> key_clash(std::span<const CommandRow> rows) {
+  const auto clash = first_clash(rows);
+  if (!clash) return std::nullopt;
+  return KeyClash{rows[clash->first].id, rows[clash->second].id};
+}
+
+bool key_live(const CommandRow& row, Space shown, std::span<const CommandRow> rows) {
+  if (row.shortcut.empty()) return false;
+  if (row.workspace) return *row.workspace == shown;
+  return std::none_of(rows.begin(), rows.end(), [&](const CommandRow& other) {
+    return other.workspace == shown && keys_match(other.shortcut, row.shortcut);
+  });
+}
+
+const CommandRow* shadowed_row(const CommandRow& row, std::span<const CommandRow> rows) {
+  if (!row.workspace) return nullptr;
+  for (const CommandRow& other : rows) {
+    if (!other.workspace && keys_match(other.shortcut, row.shortcut)) return &other;
+  }
+  return nullptr;
 }
 
 bool performed_by_focus(Command command) {

@@ -124,6 +124,13 @@ CharacterPrefix character_prefix(std::string_view text, std::size_t count) {
   return {pos, seen};
 }
 
+std::string shortened(std::string_view text, std::size_t count) {
+  const std::size_t kept = character_prefix_size(text, count);
+  std::string out(text.substr(0, kept));
+  if (kept < text.size()) out.append("\u2026");
+  return out;
+}
+
 std::string_view trim_scalars(std::string_view text, bool (*trimmed)(char32_t)) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), std::numeric_limits<int32_t>::max()));

@@ -6,6 +6,7 @@
 
 #include "assistant_fixtures.hpp"
 #include "assistant_test_support.hpp"
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_testing/golden.hpp"
 
 namespace tonvel_ui::core {
@@ -102,8 +103,9 @@ TEST(AnthropicParse, Failures) {
   // after its second byte: one U+FFFD, not two.
   const std::string page = "<html>" + std::string(292, 'x') + "\xE2\x82\xAC</html>";
   const FailureCase cases[] = {
-      {"not JSON", "<html>", 200, AssistantError::malformed("no content")},
-      {"not an object", "[1]", 200, AssistantError::malformed("no content")},
+      {"not JSON", "<html>", 200,
+       AssistantError::malformed("it is not JSON (" + tonvel_base::JsonDocument::parse("<html>").error() + ")")},
+      {"not an object", "[1]", 200, AssistantError::malformed("it is not a JSON object")},
       {"no content", "{}", 200, AssistantError::malformed("no content")},
       {"content of a non-object", R"({"content":[{"type":"text","text":"a"},"b"]})", 200,
        AssistantError::malformed("no content")},

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tonvel_ui/core/commands.hpp"
@@ -50,7 +52,7 @@ TEST(CommandTable, ShortcutsAreTheMenusAndUnique) {
   for (const auto& [id, key] : expected) EXPECT_EQ(command_row(id).shortcut, key) << id;
   std::set<std::string_view> seen;
   for (const CommandRow& row : command_table()) {
-    if (row.shortcut.empty()) continue;
+    if (row.shortcut.empty() || row.workspace) continue;
     EXPECT_TRUE(seen.insert(row.shortcut).second) << row.shortcut;
   }
   EXPECT_EQ(command_row("space-score").space, Space::score);
@@ -117,9 +119,15 @@ TEST(CommandTable, EveryCommandHasARowAndEveryRowIsReachable) {
     if (row.command != Command::showSpace) {
       EXPECT_EQ(&command_row(row.command), &row) << row.id;
     }
-    // A row without a menu is reached through the palette.
+    // A row without a menu is reached through the palette, or by its
+    // workspace's key.
     if (row.menu == Menu::none) {
-      EXPECT_GT(row.palette, 0) << row.id;
+      EXPECT_TRUE(row.palette > 0 || (row.workspace && !row.shortcut.empty())) << row.id;
+    }
+    // A workspace's key is reached by its key alone.
+    if (row.workspace) {
+      EXPECT_EQ(row.menu, Menu::none) << row.id;
+      EXPECT_EQ(row.palette, 0) << row.id;
     }
   }
   EXPECT_EQ(command_row(Command::discardNoteEdits).id, "discard");
@@ -162,4 +170,105 @@ TEST(CommandTable, WindowShortcutsFollowTheTable) {
   const std::vector<std::string_view> after = window_shortcuts(moved);
   EXPECT_NE(std::find(after.begin(), after.end(), "Ctrl+J"), after.end());
   EXPECT_EQ(std::find(after.begin(), after.end(), "Ctrl+K"), after.end());
+}
+
+TEST(CommandTable, NoTwoRowsOfOneKeyContextShareAKey) {
+  EXPECT_FALSE(key_clash().has_value());
+
+  // The spellings the toolkit reads as one sequence are one key here.
+  EXPECT_TRUE(same_keys("Ctrl+Shift+F", "shift+ctrl+f"));
+  EXPECT_TRUE(same_keys("Ctrl++", "CTRL++"));
+  EXPECT_FALSE(same_keys("Ctrl+Shift+F", "Ctrl+F"));
+  EXPECT_FALSE(same_keys("Ctrl+Return", "Ctrl+Enter"));
+  EXPECT_FALSE(same_keys("", ""));
+
+  // A workspace's keys may be the window's: they take them while it shows.
+  EXPECT_TRUE(same_keys(command_row("docs-search").shortcut, command_row("find").shortcut));
+  EXPECT_TRUE(same_keys(command_row("assistant-compose").shortcut, command_row("play").shortcut));
+  EXPECT_TRUE(same_keys(command_row("assistant-stop").shortcut, command_row("stop").shortcut));
+
+  // A clash planted in a copy of the table is caught, whichever context
+  // and spelling it comes in.
+  struct Plant {
+    const char* why;
+    const char* id;
+    const char* shortcut;
+    const char* first;
+    const char* second;
+  };
+  const Plant plants[] = {
+      {"two window rows", "export-midi", "Ctrl+B", "compile", "export-midi"},
+      {"two window rows, the modifiers reordered", "export-midi", "Shift+Ctrl+I", "format", "export-midi"},
+      {"two rows of one workspace", "docs-back", "ctrl+alt+down", "docs-next", "docs-back"},
+      {"two rows of one workspace on a window key", "assistant-compose", "Ctrl+.", "assistant-compose",
+       "assistant-stop"},
+  };
+  for (const Plant& plant : plants) {
+    std::vector<CommandRow> rows(command_table().begin(), command_table().end());
+    for (CommandRow& row : rows) {
+      if (row.id == plant.id) row.shortcut = plant.shortcut;
+    }
+    const std::optional<KeyClash> clash = key_clash(rows);
+    ASSERT_TRUE(clash.has_value()) << plant.why;
+    EXPECT_EQ(std::set<std::string_view>({clash->first, clash->second}),
+              std::set<std::string_view>({plant.first, plant.second}))
+        << plant.why;
+  }
+
+  // Rows of two workspaces never live at once: one key is no clash.
+  std::vector<CommandRow> rows(command_table().begin(), command_table().end());
+  for (CommandRow& row : rows) {
+    if (row.id == "assistant-stop") row.shortcut = "Ctrl+[";
+  }
+  EXPECT_FALSE(key_clash(rows).has_value());
+}
+
+TEST(CommandTable, AWorkspacesKeysAreLiveWhileItShows) {
+  struct Case {
+    Space shown;
+    const char* key;
+    const char* holder;
+  };
+  const Case cases[] = {
+      {Space::documentation, "Ctrl+Shift+F", "docs-search"}, {Space::code, "Ctrl+Shift+F", "find"},
+      {Space::assistant, "Ctrl+Shift+F", "find"},            {Space::documentation, "Ctrl+[", "docs-back"},
+      {Space::documentation, "Ctrl+Alt+Up", "docs-previous"}, {Space::assistant, "Ctrl+Return", "assistant-compose"},
+      {Space::documentation, "Ctrl+Return", "play"},         {Space::assistant, "Ctrl+.", "assistant-stop"},
+      {Space::studio, "Ctrl+.", "stop"},                     {Space::assistant, "Ctrl+B", "compile"},
+      {Space::documentation, "Ctrl+7", "space-documentation"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> live;
+    for (const CommandRow& row : command_table()) {
+      if (same_keys(row.shortcut, c.key) && key_live(row, c.shown)) live.push_back(row.id);
+    }
+    EXPECT_EQ(live, std::vector<std::string_view>{c.holder}) << c.key << " in " << tonvel_ui::core::row(c.shown).raw;
+  }
+  // Outside the documentation, its keys are no one's.
+  EXPECT_FALSE(key_live(command_row("docs-back"), Space::code));
+
+  // In every workspace each key has exactly one live row.
+  for (const SpaceRow& space : kSpaces) {
+    std::vector<std::string_view> keys;
+    for (const CommandRow& row : command_table()) {
+      if (key_live(row, space.space)) keys.push_back(row.shortcut);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      for (std::size_t j = i + 1; j < keys.size(); ++j) {
+        EXPECT_FALSE(same_keys(keys[i], keys[j])) << keys[i] << " in " << space.raw;
+      }
+    }
+    for (const CommandRow& row : command_table()) {
+      if (row.shortcut.empty()) continue;
+      const bool held = std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return same_keys(k, row.shortcut); });
+      EXPECT_TRUE(held || (row.workspace && row.workspace != space.space)) << row.id << " in " << space.raw;
+    }
+  }
+
+  // What runs when the workspace declines: the window's row with the key.
+  EXPECT_EQ(shadowed_row(command_row("docs-search")), &command_row("find"));
+  EXPECT_EQ(shadowed_row(command_row("assistant-compose")), &command_row("play"));
+  EXPECT_EQ(shadowed_row(command_row("assistant-stop")), &command_row("stop"));
+  EXPECT_EQ(shadowed_row(command_row("docs-back")), nullptr);
+  EXPECT_EQ(shadowed_row(command_row("stop")), nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include "assistant_fixtures.hpp"
 #include "assistant_test_support.hpp"
+#include "tonvel_base/json_read.hpp"
 #include "tonvel_testing/golden.hpp"
 
 namespace tonvel_ui::core {
@@ -114,7 +115,9 @@ TEST(OpenAIChatParse, Failures) {
       {"a choice without a message", R"({"choices":[{"finish_reason":"stop"}]})", 200, no_choices},
       {"a message that is not an object", R"({"choices":[{"message":"hi"}]})", 200, no_choices},
       {"choices not all objects", R"({"choices":[{"message":{}},2]})", 200, no_choices},
-      {"not JSON", "upstream connect error", 200, no_choices},
+      {"not JSON", "upstream connect error", 200,
+       AssistantError::malformed("it is not JSON (" + tonvel_base::JsonDocument::parse("upstream connect error").error() +
+                                 ")")},
       {"an error object", R"({"error":{"message":"Invalid API key","type":"invalid_request_error"}})", 401,
        AssistantError::http(401, "invalid_request_error", "Invalid API key")},
       {"a page", "<h1>Not Found</h1>", 404, AssistantError::http(404, "error", "<h1>Not Found</h1>")},

@@ -3,9 +3,7 @@
 #include <QMetaObject>
 #include <cmath>
 
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
-#include "tonvel_ui/models/transport.hpp"
 
 namespace tonvel_ui::models {
 
@@ -44,8 +42,8 @@ AudioService::~AudioService() {
 
 void AudioService::replaced() {
   engine().set_monitor_gain(static_cast<float>(monitor_gain_db_));
-  // Every replacement reaches the owner, which reloads its program.
-  if (owner_) owner_->transport().engine_was_replaced();
+  // Every replacement reaches the holder, which reloads its program.
+  lender().replaced();
 }
 
 void AudioService::set_monitor_gain_db(double db) {
@@ -57,9 +55,6 @@ void AudioService::set_monitor_gain_db(double db) {
 }
 
 void AudioService::set_midi_input(MidiInput* midi) { midi_ = midi; }
-
-DocumentModel* AudioService::owner() const { return owner_.data(); }
-void AudioService::set_owner(DocumentModel* model) { owner_ = model; }
 
 void AudioService::ensure_running() {
   if (!device_enabled_ || output_running()) return;

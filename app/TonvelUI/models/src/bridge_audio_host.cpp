@@ -63,8 +63,13 @@ void post_to_main(std::function<void()> task) {
 
 }  // namespace
 
+BridgeAudioHost::BridgeAudioHost(tb::ChosenAudioOutput chosen)
+    : host_(std::move(chosen.output), post_to_main),
+      engine_(std::make_unique<HostEngine>(host_)),
+      sound_(chosen.sound ? std::move(chosen.sound) : std::make_unique<tb::NullSoundOutput>()) {}
+
 BridgeAudioHost::BridgeAudioHost(std::unique_ptr<tb::AudioOutput> output)
-    : host_(std::move(output), post_to_main), engine_(std::make_unique<HostEngine>(host_)) {}
+    : BridgeAudioHost(tb::ChosenAudioOutput{std::move(output), nullptr, std::nullopt}) {}
 
 BridgeAudioHost::~BridgeAudioHost() = default;
 

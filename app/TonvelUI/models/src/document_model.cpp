@@ -1,6 +1,5 @@
 #include "tonvel_ui/models/document_model.hpp"
 
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
@@ -17,7 +16,7 @@ DocumentModel::DocumentModel(TonvelDocument* document, DocumentContent content, 
       audio_(services.audio),
       scheduler_(services.scheduler),
       executor_(services.executor),
-      compiler_(services.compiler ? std::move(services.compiler) : std::make_unique<BridgeCompiler>()) {
+      compiler_(std::move(services.compiler)) {
   // Each part is made with the parts it calls, which exist before it; the
   // compile cycle learns of the playback, made after it, once it exists.
   project_.reset(new DocumentProject(document, std::move(content.bundle), content.is_project));

@@ -1,8 +1,6 @@
 #include "tonvel_ui/models/engine_port.hpp"
 
 #include "tonvel_base/saturate.hpp"
-#include "tonvel_ui/models/document_model.hpp"
-#include "tonvel_ui/models/transport.hpp"
 
 namespace tonvel_ui::models {
 
@@ -18,11 +16,6 @@ QString AudioPort::output_description() const {
       break;
   }
   return device_enabled() ? tr("Output idle") : tr("Output disabled");
-}
-
-void AudioPort::lend_engine(DocumentModel* model) {
-  if (DocumentModel* other = owner(); other && other != model) other->transport().lost_engine();
-  set_owner(model);
 }
 
 }  // namespace tonvel_ui::models

@@ -99,7 +99,9 @@ void MidiInput::release(const std::shared_ptr<Held>& held) {
     held->released = true;
     return;
   }
-  if (held->model && audio_.owner() == held->model) audio_.engine().note_off(track_number(held->track), *held->id);
+  if (held->model && audio_.lender().window() == held->model) {
+    audio_.engine().note_off(track_number(held->track), *held->id);
+  }
 }
 
 void MidiInput::handle(const std::vector<MidiVoiceEvent>& events) {
@@ -117,7 +119,8 @@ void MidiInput::handle(const std::vector<MidiVoiceEvent>& events) {
 }
 
 void MidiInput::note_on(const MidiVoiceEvent& e) {
-  DocumentModel* owner = audio_.owner();
+  // The notes go to the window whose program is in the engine.
+  DocumentModel* owner = audio_.lender().window();
   if (!owner) return;
   const auto& timeline = owner->compile_cycle().timeline();
   if (!timeline) return;

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <QDir>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -24,7 +24,8 @@ constexpr int kNameAttempts = 8;
 }  // namespace
 
 std::filesystem::path ScratchFolder::system_temporary_folder() {
-  return std::filesystem::path(QDir::tempPath().toStdString());
+  // TMPDIR when set, else /tmp.
+  return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::TempLocation).toStdString());
 }
 
 ScratchFolder::ScratchFolder(std::filesystem::path parent, std::string_view prefix)

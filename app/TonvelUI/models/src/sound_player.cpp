@@ -33,23 +33,32 @@ std::expected<std::unique_ptr<SoundPlayer>, std::string> SoundPlayer::create(ton
   return player;
 }
 
+std::expected<std::unique_ptr<SoundPlayer>, std::string> SoundPlayer::start(tonvel_bridge::SoundOutput& output,
+                                                                            SoundBuffer buffer, double gain_db) {
+  auto player = create(output, std::move(buffer));
+  if (!player) return player;
+  (*player)->set_volume(static_cast<float>(std::pow(10.0, gain_db / 20.0)));
+  if (auto played = (*player)->play(); !played) return std::unexpected(std::move(played.error()));
+  return player;
+}
+
 SoundPlayer::~SoundPlayer() {
   if (stream_) stream_->stop();
 }
 
-bool SoundPlayer::play() {
-  if (is_playing()) return true;
+std::expected<void, std::string> SoundPlayer::play() {
+  if (is_playing()) return {};
   // A stream that ran to the end is finished, not stopped: stopping it first
   // lets it start again, and guarantees the device thread is done with the
   // position before it is reset.
   stream_->stop();
   if (position_.load(std::memory_order_relaxed) >= frames_) position_.store(0, std::memory_order_relaxed);
   playing_.store(true, std::memory_order_release);
-  if (!stream_->start()) {
+  if (auto started = stream_->start(); !started) {
     playing_.store(false, std::memory_order_release);
-    return false;
+    return started;
   }
-  return true;
+  return {};
 }
 
 void SoundPlayer::stop() {

@@ -23,14 +23,16 @@ Transport::Transport(DocumentModel* window, AudioPort& audio, Scheduler& schedul
       cycle_(cycle),
       last_tick_(scheduler.now()) {}
 
-bool Transport::owns_engine() const { return audio_.owner() == window_; }
+Transport::~Transport() { audio_.lender().forget(*this); }
+
+bool Transport::owns_engine() const { return audio_.lender().holds(*this); }
 
 EngineHandle* Transport::owned_engine() { return owns_engine() ? &audio_.engine() : nullptr; }
 
 void Transport::load_program(std::int64_t rev, std::function<void(std::optional<std::string>)> done) {
   // Holder before the load: a window whose load fails still holds the
   // engine.
-  audio_.lend_engine(window_);
+  audio_.lender().borrow(*this);
   compiler_.load(audio_.engine_handle(), [this, rev, done](CompilerPort::LoadAnswer loaded) {
     if (!loaded) return done(loaded.error().description());
     detail::assign(this, loaded_revision_, rev, &Transport::loadedRevisionChanged);
@@ -214,15 +216,14 @@ void Transport::tick() {
   if (!is_playing_ && silent && engine_stats_.active_voices == 0) stop_ticker();
 }
 
-void Transport::engine_was_borrowed() {
-  if (is_playing_) audio_.engine().stop();
+void Transport::engine_taken(const EngineHolder& taker) {
+  // A borrower of this window (the instrument lab) plays the engine now;
+  // another window's transport stops what this one played when it starts.
+  const bool this_window = taker.engine_window() == window_;
+  if (this_window && is_playing_) audio_.engine().stop();
   detail::assign(this, loaded_revision_, std::int64_t{-1}, &Transport::loadedRevisionChanged);
   leave_playing();
-}
-
-void Transport::lost_engine() {
-  detail::assign(this, loaded_revision_, std::int64_t{-1}, &Transport::loadedRevisionChanged);
-  leave_playing();
+  if (this_window) return;
   stop_ticker();
   if (!meters_.empty()) {
     meters_.clear();
@@ -230,29 +231,32 @@ void Transport::lost_engine() {
   }
 }
 
-void Transport::engine_was_replaced(std::function<void()> done) {
-  auto finish = [done] {
-    if (done) done();
-  };
-  if (!owns_engine() || !cycle_.timeline()) return finish();
+void Transport::engine_given_back() {
+  if (cycle_.timeline()) cycle_.compile(true);
+}
+
+void Transport::engine_replaced() {
+  if (!cycle_.timeline()) return;
   const bool was_playing = is_playing_;
-  load_program(cycle_.compiled_revision(), [this, was_playing, finish](std::optional<std::string> error) {
+  load_program(cycle_.compiled_revision(), [this, was_playing](std::optional<std::string> error) {
     if (error) {
       // The reload failed: the new engine has no program to play.
       detail::assign(this, is_playing_, false, &Transport::isPlayingChanged);
       cycle_.playback_failed(std::move(*error));
-      return finish();
+      return;
     }
     if (was_playing) audio_.engine().play();
-    finish();
   });
 }
 
 void Transport::release_engine() {
-  if (!owns_engine()) return;
+  // The window goes: the engine stops and is let go whether this transport
+  // or a borrower of the window (the instrument lab) holds it.
+  EngineLender& lender = audio_.lender();
+  if (!lender.lent_within(*window_)) return;
   audio_.engine().stop();
   audio_.engine().all_notes_off();
-  audio_.set_owner(nullptr);
+  lender.forget(*lender.holder());
 }
 
 void Transport::audition(std::int64_t track, double pitch, double velocity,

@@ -31,6 +31,8 @@ class FakeHost final : public AudioHostPort {
     engine_replaced = std::move(r);
   }
   std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return nullptr; }
+  tonvel_bridge::SoundOutput& sound_output() override { return sound; }
+  SilentSoundOutput sound;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ class BridgePlaybackTest : public QObject {
     TonvelDocument doc;
     ManualScheduler clock;
     ManualExecutor executor;
-    DocumentModel model(doc, {service, clock, executor});
+    DocumentModel model(doc, {service, clock, executor, library_compiler()});
     Transport& transport = model.transport();
     bool done = false;
     transport.play([&] { done = true; });
@@ -46,7 +46,7 @@ class BridgePlaybackTest : public QObject {
     QVERIFY(wait_until([&] { return service.engine().state() == TransportState::stopped; }));
     QCOMPARE(transport.position(), 0.0);
     model.close();
-    QCOMPARE(service.owner(), nullptr);
+    QCOMPARE(service.lender().window(), nullptr);
   }
 };
 

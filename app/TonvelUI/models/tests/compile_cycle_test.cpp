@@ -155,7 +155,7 @@ class CompileCycleTest : public QObject {
     QVERIFY(w.cycle().run_state() == RunState::failed());
     QVERIFY(!w.cycle().last_compile_succeeded());
     // The failed load still made this window the owner; no preview follows.
-    QCOMPARE(w.audio.owner(), &w.model);
+    QCOMPARE(w.audio.lender().window(), &w.model);
     QCOMPARE(w.model.transport().loaded_revision(), std::int64_t{-1});
     QVERIFY(!w.compiler->count("render"));
   }

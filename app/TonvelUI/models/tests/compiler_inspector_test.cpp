@@ -249,7 +249,7 @@ class CompilerInspectorTest : public QObject {
     FakeAudio audio;
     ManualScheduler clock;
     ManualExecutor executor;
-    DocumentModel model(**doc, {audio, clock, executor});
+    DocumentModel model(**doc, {audio, clock, executor, library_compiler()});
     CompilerInspector inspector(model);
     QSignalSpy changed(&inspector, &CompilerInspector::artefactsChanged);
     inspector.reload();

@@ -11,7 +11,6 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_project/testing/package_layout.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/transport.hpp"
 
@@ -75,7 +74,7 @@ class DocumentModelTest : public QObject {
     QVERIFY(render->is_cancelled());
     QVERIFY(!w.model.compile_cycle().compile_pending());
     QVERIFY(!w.model.preview_export().preview_pending());
-    QCOMPARE(w.audio.owner(), nullptr);
+    QCOMPARE(w.audio.lender().window(), nullptr);
     QCOMPARE(w.audio.engine_record.calls, (std::vector<std::string>{"stop", "all off"}));
     // No timer is left to fire.
     QCOMPARE(w.clock.pending(), std::size_t{0});
@@ -117,7 +116,7 @@ class DocumentModelTest : public QObject {
       auto owned = std::make_unique<tonvel_bridge::CompilerSession>();
       tonvel_bridge::CompilerSession& session = *owned;
       ManualExecutor executor;
-      DocumentModel model(document, {audio, clock, executor, std::make_unique<BridgeCompiler>(std::move(owned))});
+      DocumentModel model(document, {audio, clock, executor, library_compiler(std::move(owned))});
       QVERIFY(compile_and_wait(model));
       // The session's worker is held: the export queued behind the gate
       // waits, as the export of a long piece would. The gate gives up after

@@ -21,7 +21,7 @@ struct EngineWindow {
   TonvelDocument document;
   ManualScheduler clock;
   ThreadPoolExecutor executor;
-  DocumentModel model{document, {service, clock, executor}};
+  DocumentModel model{document, {service, clock, executor, library_compiler()}};
   PreviewExport& preview = model.preview_export();
   CompileCycle& cycle = model.compile_cycle();
 };

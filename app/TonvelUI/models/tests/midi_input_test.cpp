@@ -167,9 +167,11 @@ class MidiInputTest : public QObject {
   void aNoteOffBeforeTheIdEndsTheNoteWhenItArrives() {
     Keyboard k;
     k.input.start();
-    // The audition waits for its load: the note-off is handled before the
-    // note's id exists.
-    k.model.transport().lost_engine();
+    // The audition waits for its load: a borrower of the window (as the
+    // instrument lab's session) holds the engine, and the note-off is
+    // handled before the note's id exists.
+    FakeEngineHolder borrower(k.audio.lender(), &k.model);
+    k.audio.lender().borrow(borrower);
     k.input.handle({on(64)});
     QCOMPARE(k.count("on "), std::size_t{0});
     k.input.handle({off(64)});
@@ -203,7 +205,7 @@ class MidiInputTest : public QObject {
     TonvelDocument doc;
     ManualExecutor executor;
     DocumentModel model(doc, {audio, clock, executor, std::make_unique<FakeCompiler>()});
-    audio.set_owner(&model);
+    audio.lender().borrow(model.transport());
     input.handle({on(60)});
     QVERIFY(audio.engine_record.calls.empty());
   }

@@ -119,6 +119,38 @@ struct PreviewWindow : TestWindow {
   std::filesystem::path folder() const { return model.project().cache_directory(); }
 };
 
+// A window over the decoder a test gives, its clock and executor moved by
+// hand, with half a second of silence to answer preview renders with.
+struct DecodingWindow {
+  TempDir dir;
+  TonvelDocument document;
+  FakeAudio audio;
+  ManualScheduler clock;
+  ManualExecutor executor;
+  FakeCompiler* compiler = new FakeCompiler;
+  DocumentModel model;
+
+  explicit DecodingWindow(AudioDecoder decode)
+      : model(document, {audio, clock, executor, std::unique_ptr<CompilerPort>(compiler), std::move(decode)}) {
+    write_silent_wav(dir / "short.wav", 0.5, 8000, 2);
+  }
+
+  // Compiles, answers the preview render that follows the delay with copies
+  // of the silence and runs the decoding it starts; whether both were
+  // answered.
+  bool render_preview() {
+    model.compile_cycle().compile(false);
+    if (!compiler->answer_compile(compiled())) return false;
+    clock.advance(PreviewExport::kPreviewDelay);
+    if (!compiler->answer_render(
+            rendered(*model.compile_cycle().timeline(), model.project().cache_directory(), dir / "short.wav")))
+      return false;
+    executor.run_all();
+    QCoreApplication::sendPostedEvents();
+    return true;
+  }
+};
+
 }  // namespace
 
 class PreviewExportTest : public QObject {
@@ -203,13 +235,6 @@ class PreviewExportTest : public QObject {
   }
 
   void aMixThatDoesNotDecodeShowsNothing() {
-    TempDir dir;
-    write_silent_wav(dir / "short.wav", 0.5, 8000, 2);
-    TonvelDocument document;
-    FakeAudio audio;
-    ManualScheduler clock;
-    ManualExecutor executor;
-    auto* compiler = new FakeCompiler;
     int decodes = 0;
     AudioDecoder decode = [&](const std::string& path) -> DecodeAnswer {
       ++decodes;
@@ -218,18 +243,12 @@ class PreviewExportTest : public QObject {
       }
       return tb::DecodedAudio::open(path);
     };
-    DocumentModel model(document, {audio, clock, executor, std::unique_ptr<CompilerPort>(compiler), decode});
-    model.compile_cycle().compile(false);
-    QVERIFY(compiler->answer_compile(compiled()));
-    clock.advance(PreviewExport::kPreviewDelay);
-    QVERIFY(compiler->answer_render(
-        rendered(*model.compile_cycle().timeline(), model.project().cache_directory(), dir / "short.wav")));
-    executor.run_all();
-    QCoreApplication::sendPostedEvents();
+    DecodingWindow w(decode);
+    QVERIFY(w.render_preview());
     // The mix is decoded first; once it fails no stem is decoded.
     QCOMPARE(decodes, 1);
-    QVERIFY(model.preview_export().preview() == nullptr);
-    QCOMPARE(model.preview_export().preview_revision(), std::int64_t{-1});
+    QVERIFY(w.model.preview_export().preview() == nullptr);
+    QCOMPARE(w.model.preview_export().preview_revision(), std::int64_t{-1});
   }
 
   void aSecondCompileWithinTheDelayReplacesTheFirstPreview() {
@@ -294,13 +313,6 @@ class PreviewExportTest : public QObject {
   }
 
   void closingWhileThePreviewDecodesDropsIt() {
-    TempDir dir;
-    write_silent_wav(dir / "short.wav", 0.5, 8000, 2);
-    TonvelDocument document;
-    FakeAudio audio;
-    ManualScheduler clock;
-    ManualExecutor executor;
-    auto* compiler = new FakeCompiler;
     DocumentModel* closing = nullptr;
     int decodes = 0;
     // The window closes while the mix is being decoded.
@@ -308,19 +320,13 @@ class PreviewExportTest : public QObject {
       if (++decodes == 1) closing->close();
       return tb::DecodedAudio::open(path);
     };
-    DocumentModel model(document, {audio, clock, executor, std::unique_ptr<CompilerPort>(compiler), decode});
-    closing = &model;
-    model.compile_cycle().compile(false);
-    QVERIFY(compiler->answer_compile(compiled()));
-    clock.advance(PreviewExport::kPreviewDelay);
-    QVERIFY(compiler->answer_render(
-        rendered(*model.compile_cycle().timeline(), model.project().cache_directory(), dir / "short.wav")));
-    executor.run_all();
-    QCoreApplication::sendPostedEvents();
+    DecodingWindow w(decode);
+    closing = &w.model;
+    QVERIFY(w.render_preview());
     // The work stopped after the file it was decoding; nothing was shown.
     QCOMPARE(decodes, 1);
-    QVERIFY(model.preview_export().preview() == nullptr);
-    QCOMPARE(model.preview_export().preview_revision(), std::int64_t{-1});
+    QVERIFY(w.model.preview_export().preview() == nullptr);
+    QCOMPARE(w.model.preview_export().preview_revision(), std::int64_t{-1});
   }
 
   void aRenderCompilesFirstAndRefusesCodeWithErrors() {

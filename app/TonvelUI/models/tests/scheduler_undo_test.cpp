@@ -40,6 +40,20 @@ class SchedulerAndUndoTest : public QObject {
     QVERIFY(std::abs(fired_at - 0.2) < 1e-12);
   }
 
+  // Steps of 0.1 s add up to a hair under 1 s; the timer due at 1 s still
+  // fires on the tenth step, and the clock does not fall back under the time
+  // it fired at, so what the timer ended is seen to end after its start.
+  void aTimerDueWithinTheToleranceFiresAndTimeNeverGoesBack() {
+    ManualScheduler clock;
+    double fired_at = -1;
+    TimerHandle timer = clock.after(1.0, [&] { fired_at = clock.now(); });
+    for (int step = 0; step < 9; ++step) clock.advance(0.1);
+    QCOMPARE(fired_at, -1.0);
+    clock.advance(0.1);
+    QCOMPARE(fired_at, 1.0);
+    QVERIFY(clock.now() >= 1.0);
+  }
+
   void undoAndRedoAlternateThroughOneHandler() {
     UndoManager undo;
     int value = 0;

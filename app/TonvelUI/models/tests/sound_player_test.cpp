@@ -1,9 +1,13 @@
 #include <QTest>
 #include <array>
+#include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_project/testing/package_layout.hpp"
+#include "tonvel_bridge/audio_backend.hpp"
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_testing/alloc_counter.hpp"
 #include "tonvel_ui/models/sound_player.hpp"
@@ -14,7 +18,8 @@ using namespace tonvel_bridge;
 namespace {
 
 // A device that never runs on its own: the test pulls blocks from the
-// renderer, as the device thread would.
+// renderer, as the device thread would. It refuses streams, or their start,
+// with the reasons the test sets.
 class FakeSoundOutput final : public SoundOutput {
  public:
   struct State {
@@ -23,21 +28,25 @@ class FakeSoundOutput final : public SoundOutput {
     int starts = 0;
     int stops = 0;
     bool running = false;
+    std::optional<std::string> start_refusal;
   };
 
   std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate, SoundRenderer& renderer) override {
+    if (refusal) return std::unexpected(*refusal);
     state.renderer = &renderer;
     state.rate = sample_rate;
     return std::make_unique<Stream>(state);
   }
 
   State state;
+  std::optional<std::string> refusal;
 
  private:
   class Stream final : public SoundStream {
    public:
     explicit Stream(State& state) : state_(state) {}
     std::expected<void, std::string> start() override {
+      if (state_.start_refusal) return std::unexpected(*state_.start_refusal);
       ++state_.starts;
       state_.running = true;
       return {};
@@ -82,15 +91,27 @@ class SoundPlayerTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Without a sound device there is no player: the callers' "nothing plays".
-  void creationFailsWithoutADevice() {
-    NullSoundOutput null_output;
-    QVERIFY(!SoundPlayer::create(null_output, ramp(4, 48000, true)));
-    const auto chosen = make_sound_output(AudioBackend::null);
-    QVERIFY(!SoundPlayer::create(*chosen, ramp(4, 48000, true)));
+  // Without a sound device the output is the null one, as the engine's: a
+  // player starts there at the level asked for and runs to its end by
+  // itself, silently. A player that cannot play says why: no rate, an
+  // output that refuses the stream, a stream that does not start.
+  void theNullOutputPlaysAndARefusalSaysWhy() {
+    const ChosenAudioOutput chosen = make_audio_output(AudioBackend::null);
+    auto player = SoundPlayer::start(*chosen.sound, ramp(600, 48000, true), -6);
+    QVERIFY(player);
+    QVERIFY(std::abs((*player)->volume() - 0.501187f) < 1e-5f);
+    QVERIFY(QTest::qWaitFor([&] { return !(*player)->is_playing(); }));
+    QCOMPARE((*player)->current_time(), (*player)->duration());
+
     FakeSoundOutput fake;
-    QVERIFY(!SoundPlayer::create(fake, ramp(4, 0, true)));
+    QCOMPARE(SoundPlayer::start(fake, ramp(4, 0, true), 0).error(), std::string("The sound has no sample rate."));
     QVERIFY(fake.state.renderer == nullptr);
+    fake.refusal = "The device is in use by another program.";
+    QCOMPARE(SoundPlayer::start(fake, ramp(4, 100, true), 0).error(), *fake.refusal);
+    fake.refusal.reset();
+    fake.state.start_refusal = "The stream could not start.";
+    QCOMPARE(SoundPlayer::start(fake, ramp(4, 100, true), 0).error(), *fake.state.start_refusal);
+    QCOMPARE(fake.state.starts, 0);
   }
 
   // Blocks play the buffer at the volume, the position advances, and at the

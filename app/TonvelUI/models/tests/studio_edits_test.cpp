@@ -161,7 +161,7 @@ class StudioEditsTest : public QObject {
     // Another window takes the engine: this one's undo leaves it alone.
     TestWindow other(a);
     compile_with(other, compiled(), true);
-    QCOMPARE(a.audio.owner(), &other.model);
+    QCOMPARE(a.audio.lender().window(), &other.model);
     a.audio.engine_record.calls.clear();
     a.undo.undo();
     a.undo.undo();
@@ -184,7 +184,7 @@ class StudioEditsTest : public QObject {
     QVERIFY(!id);
     QVERIFY(w.compiler->answer_load());
     QVERIFY(id && id->has_value());
-    QCOMPARE(w.audio.owner(), &w.model);
+    QCOMPARE(w.audio.lender().window(), &w.model);
     QCOMPARE(owner.model.transport().loaded_revision(), std::int64_t{-1});
     QVERIFY(w.audio.engine_record.called("on 0 60.500000 0.800000"));
     QVERIFY(!w.model.transport().is_playing());
@@ -243,7 +243,7 @@ class StudioEditsTest : public QObject {
     // The library's own session: the overrides as stored must be what its
     // reader applies.
     ManualExecutor executor;
-    DocumentModel model(**reopened, {audio, clock, executor});
+    DocumentModel model(**reopened, {audio, clock, executor, library_compiler()});
     QVERIFY(model.project().studio() == expected);
     QVERIFY(compile_and_wait(model));
     for (const auto& t : model.compile_cycle().timeline()->tracks) {

@@ -212,7 +212,7 @@ class TransportTest : public QObject {
     a.clock.advance(Transport::kTickInterval);
     QVERIFY(!a.model.transport().meters().empty());
     play_fresh(b);
-    QCOMPARE(a.audio.owner(), &b.model);
+    QCOMPARE(a.audio.lender().window(), &b.model);
     QVERIFY(!a.model.transport().is_playing());
     QVERIFY(a.model.transport().meters().empty());
     QVERIFY(!a.model.transport().ticker_running());
@@ -222,20 +222,62 @@ class TransportTest : public QObject {
     a.model.close();
     QVERIFY(a.audio.engine_record.calls.empty());
     b.model.close();
-    QCOMPARE(a.audio.owner(), nullptr);
+    QCOMPARE(a.audio.lender().window(), nullptr);
     QCOMPARE(a.audio.engine_record.calls, (std::vector<std::string>{"stop", "all off"}));
   }
 
-  void theInstrumentLabBorrowingTheEngineStopsPlayback() {
+  // A borrower of the window (the instrument lab's live session) takes the
+  // engine from the transport through the lender: playback stops, the
+  // program is no longer there, the window still plays the engine. Given
+  // back, the transport holds it again and loads its program anew.
+  void aBorrowerOfTheWindowTakesTheEngineAndGivesItBack() {
     TestWindow w;
+    Transport& t = w.model.transport();
     play_fresh(w);
     w.audio.engine_record.calls.clear();
-    w.model.transport().engine_was_borrowed();
+    FakeEngineHolder lab(w.audio.lender(), &w.model);
+    w.audio.lender().borrow(lab);
     QCOMPARE(w.audio.engine_record.calls, (std::vector<std::string>{"stop"}));
-    QVERIFY(!w.model.transport().is_playing());
+    QVERIFY(!t.is_playing());
+    QVERIFY(!t.owns_engine());
     QVERIFY(w.cycle().run_state() == RunState::ready());
-    QCOMPARE(w.model.transport().loaded_revision(), std::int64_t{-1});
-    QCOMPARE(w.audio.owner(), &w.model);
+    QCOMPARE(t.loaded_revision(), std::int64_t{-1});
+    QCOMPARE(w.audio.lender().window(), &w.model);
+    // A stop while the engine is lent out touches nothing.
+    t.stop();
+    QCOMPARE(w.audio.engine_record.calls, (std::vector<std::string>{"stop"}));
+
+    const std::size_t compiles = w.compiler->count("compile");
+    w.audio.lender().give_back(lab);
+    QVERIFY(t.owns_engine());
+    QCOMPARE(w.compiler->count("compile"), compiles + 1);
+    QVERIFY(w.compiler->answer_compile(compiled()));
+    QVERIFY(w.compiler->answer_load());
+    QCOMPARE(t.loaded_revision(), w.cycle().compiled_revision());
+    QVERIFY(lab.heard.empty());
+    // A second give-back, or one by a holder without the engine, does nothing.
+    w.audio.lender().give_back(lab);
+    QVERIFY(t.owns_engine());
+  }
+
+  // A borrower that took the engine from another window's transport gives
+  // it back to nobody: that window is not made to load its program again.
+  void aBorrowerOfAnotherWindowGivesTheEngineBackToNobody() {
+    TestWindow a;
+    play_fresh(a);
+    FakeEngineHolder elsewhere(a.audio.lender());
+    a.audio.lender().borrow(elsewhere);
+    QVERIFY(!a.model.transport().ticker_running());
+    const std::size_t compiles = a.compiler->count("compile");
+    a.audio.lender().give_back(elsewhere);
+    QCOMPARE(a.audio.lender().holder(), nullptr);
+    QCOMPARE(a.compiler->count("compile"), compiles);
+    // The window takes it again with its next load; the borrower hears so.
+    a.audio.lender().borrow(elsewhere);
+    a.model.transport().play();
+    QVERIFY(a.compiler->answer_load());
+    QVERIFY(a.model.transport().owns_engine());
+    QCOMPARE(elsewhere.heard, std::vector<std::string>{"taken"});
   }
 
   void anEngineReplacementReloadsAndRestartsOrReportsFailure() {
@@ -243,17 +285,14 @@ class TransportTest : public QObject {
     Transport& t = w.model.transport();
     play_fresh(w);
     w.audio.engine_record.calls.clear();
-    bool done = false;
-    t.engine_was_replaced([&] { done = true; });
+    // The host rebuilt the engine: the lender tells its holder.
+    w.audio.lender().replaced();
     QVERIFY(w.compiler->answer_load());
-    QVERIFY(done);
     QCOMPARE(w.audio.engine_record.calls.back(), std::string("play"));
 
     w.audio.engine_record.calls.clear();
-    done = false;
-    t.engine_was_replaced([&] { done = true; });
+    w.audio.lender().replaced();
     QVERIFY(w.compiler->load_failure("The program could not be prepared."));
-    QVERIFY(done);
     QVERIFY(!w.audio.engine_record.called("play"));
     QVERIFY(!t.is_playing());
     QVERIFY(w.cycle().run_state() == RunState::failed());

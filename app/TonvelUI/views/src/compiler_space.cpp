@@ -193,10 +193,9 @@ void CompilerSpace::artefacts_changed() {
 void CompilerSpace::sync_bar() {
   // A stored page the setting does not offer marks no segment.
   const auto stored = core::artefact_from_raw(page_.picked().value_or(QString()).toStdString());
-  for (QAbstractButton* b : segments_->buttons()) {
-    const QSignalBlocker block(b);
+  // Not quietly: the tabs hear the choice move (clicks are not emitted).
+  for (QAbstractButton* b : segments_->buttons())
     b->setChecked(stored && segments_->id(b) == static_cast<int>(*stored));
-  }
   const std::string_view kind = stored ? core::row(*stored).export_kind : std::string_view();
   export_->setVisible(!kind.empty());
   export_->setEnabled(!kind.empty() && inspector_->texts().contains(kind));

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "tonvel_ui/models/window_services.hpp"
+
 namespace tonvel_ui::views {
 
 ExamplesMenu::ExamplesMenu(std::vector<core::BundledExample> examples, std::optional<std::filesystem::path> folder,
@@ -38,8 +40,9 @@ void ExamplesMenu::open_example(const core::BundledExample& example) {
     if (services_.alert) services_.alert(QString::fromStdString(copy.error().message));
     return;
   }
-  if (!services_.open_document) return;
-  if (auto failure = services_.open_document(*copy); failure && services_.alert) services_.alert(*failure);
+  if (auto opened = services_.opener.open_document(*copy); !opened && services_.alert) {
+    services_.alert(QString::fromStdString(opened.error()));
+  }
 }
 
 }  // namespace tonvel_ui::views

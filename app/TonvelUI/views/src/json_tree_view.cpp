@@ -17,6 +17,7 @@
 #include "tonvel_ui/core/json_row_picture.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/row_choice.hpp"
 #include "tonvel_ui/views/symbol_widgets.hpp"
 
 namespace tonvel_ui::views {
@@ -226,9 +227,7 @@ JSONTreeView::JSONTreeView(std::shared_ptr<core::JSONTree> tree, RevealAction on
   });
   connect(delegate, &JSONRowDelegate::toggleRequested, this, [this](const QString& id) { toggle(id.toStdString()); });
   connect(delegate, &JSONRowDelegate::revealRequested, this, [this](const QString& id) { reveal(id.toStdString()); });
-  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-    if (index.isValid()) selection_ = rows_->row(index.row()).id;
-  });
+  on_row_chosen(*list_, [this](const QModelIndex& row) { selection_ = rows_->row(row.row()).id; });
   connect(list_, &JSONListView::expandRequested, this, [this] {
     const int i = selection_ ? rows_->index_of(*selection_) : -1;
     if (i < 0) return;

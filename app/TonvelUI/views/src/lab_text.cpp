@@ -88,6 +88,35 @@ void Hairline::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::hairline, tw::appearance_of(*this))));
 }
 
+TokenPlainText::TokenPlainText(const QString& text, const td::FontSpec& font, td::ColorToken color,
+                               std::optional<td::ColorToken> fill, QWidget* parent)
+    : QPlainTextEdit(parent), color_(color), fill_(fill) {
+  setReadOnly(true);
+  setFrameShape(QFrame::NoFrame);
+  setFont(tw::to_qfont(font));
+  if (!fill_) viewport()->setAutoFillBackground(false);
+  apply_colors();
+  setPlainText(text);
+}
+
+void TokenPlainText::changeEvent(QEvent* event) {
+  // As TokenLabel's: setting the colours raises this event again, which
+  // then finds them right.
+  if (event->type() == QEvent::PaletteChange) apply_colors();
+  QPlainTextEdit::changeEvent(event);
+}
+
+void TokenPlainText::apply_colors() {
+  const td::Appearance look = tw::appearance_of(*this);
+  const QColor text = tw::to_qcolor(td::color(color_, look));
+  const QColor base = fill_ ? tw::to_qcolor(td::color(*fill_, look)) : QColor(Qt::transparent);
+  if (palette().color(QPalette::Base) == base && palette().color(QPalette::Text) == text) return;
+  QPalette p = palette();
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::Text, text);
+  setPalette(p);
+}
+
 TokenBand::TokenBand(td::ColorToken color, QWidget* parent) : QWidget(parent), color_(color) {}
 
 void TokenBand::paintEvent(QPaintEvent*) {

@@ -80,7 +80,7 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
 
   auto* header = new QWidget;
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(12, 10, 12, 10);
+  row->setContentsMargins(tw::to_margins(td::metrics::pad, td::metrics::inset));
   // The commands' mark is no key of this platform's keyboard: a plain
   // chevron, as the rows have.
   symbol_ = new QLabel(QString::fromUtf8(mode == core::PaletteMode::commands ? "›" : "⌕"));

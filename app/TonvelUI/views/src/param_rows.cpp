@@ -2,12 +2,14 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <cmath>
 
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
@@ -56,6 +58,15 @@ QString row_help(const core::LabParam& p) {
   return qt_text(help);
 }
 
+// The help is the control's: assistive technologies read it with the
+// slider or picker, which the name beside it labels; a pointer finds it
+// over either.
+void show_help(const QString& help, QLabel& name, QWidget& control) {
+  control.setToolTip(help);
+  name.setToolTip(help);
+  name.setBuddy(&control);
+}
+
 }  // namespace
 
 ParamSliderControl::ParamSliderControl(core::LabParam param, QWidget* parent)
@@ -102,7 +113,7 @@ ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::
   keep.setRetainSizeWhenHidden(true);
   reset_->setSizePolicy(keep);
   row->addWidget(reset_, 0, Qt::AlignVCenter);
-  setToolTip(row_help(param_));
+  show_help(row_help(param_), *name_, *slider_);
 
   connect(slider_, &QSlider::valueChanged, this, [this](int step) {
     if (on_change_) on_change_(core::param_value(param_, static_cast<double>(step) / ParamSliderControl::kSteps));
@@ -143,9 +154,10 @@ ParamChoice::ParamChoice(core::LabParam param, const QString& value, bool touche
     for (const std::string& choice : *param_.choices) picker_->addItem(qt_text(choice));
   }
   picker_->setAccessibleName(qt_text(param_.name));
+  tonvel_design::widgets::present_as_choice(*picker_, name_);
   row->addWidget(picker_, 0, Qt::AlignVCenter);
   row->addStretch(1);
-  setToolTip(qt_text(param_.doc));
+  show_help(qt_text(param_.doc), *name_, *picker_);
   // Only a choice the user makes is reported, never one passed in.
   connect(picker_, &QComboBox::activated, this, [this](int index) {
     if (on_change_ && index >= 0) on_change_(picker_->itemText(index));

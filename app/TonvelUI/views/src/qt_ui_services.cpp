@@ -100,7 +100,7 @@ models::SecretStore& QtUiServices::secret_store() {
 }
 
 std::unique_ptr<models::HTTPTransport> QtUiServices::make_transport() {
-  return std::make_unique<models::URLSessionTransport>();
+  return std::make_unique<models::URLSessionTransport>(scheduler_);
 }
 
 }  // namespace tonvel_ui::views

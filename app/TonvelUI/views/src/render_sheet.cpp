@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/views/check_binding.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -66,7 +67,7 @@ RenderSheet::RenderSheet(models::RenderSheetModel& model, RenderSheetServices se
   setFixedWidth(520);
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(18, 18, 18, 18);
+  column->setContentsMargins(tw::to_margins(td::metrics::padSheet));
   column->setSpacing(14);
   auto* title = plain_label(tr("Render to Audio File"));
   title->setFont(tw::to_qfont(td::fonts::title));
@@ -80,14 +81,17 @@ RenderSheet::RenderSheet(models::RenderSheetModel& model, RenderSheetServices se
   format_->setAccessibleName(tr("Format"));
   fill(format_, core::render_format_choices());
   rows->addRow(tr("Format"), format_);
+  tw::present_as_choice(*format_);
   depth_ = new QComboBox;
   depth_->setObjectName(QStringLiteral("render-depth"));
   depth_->setAccessibleName(tr("Bit depth"));
   rows->addRow(tr("Bit depth"), depth_);
+  tw::present_as_choice(*depth_);
   rate_ = new QComboBox;
   rate_->setObjectName(QStringLiteral("render-rate"));
   rate_->setAccessibleName(tr("Sample rate"));
   rows->addRow(tr("Sample rate"), rate_);
+  tw::present_as_choice(*rate_);
   tail_ = new QCheckBox(tr("Include release and reverb tails"));
   tail_->setObjectName(QStringLiteral("render-tail"));
   rows->addRow(tail_);
@@ -99,6 +103,7 @@ RenderSheet::RenderSheet(models::RenderSheetModel& model, RenderSheetServices se
   normalize_->setAccessibleName(tr("Normalise"));
   fill(normalize_, core::render_normalize_choices());
   rows->addRow(tr("Normalise"), normalize_);
+  tw::present_as_choice(*normalize_);
   target_row_ = new QWidget;
   auto* target_line = new QHBoxLayout(target_row_);
   target_line->setContentsMargins(0, 0, 0, 0);

@@ -36,6 +36,21 @@ bool names_palette_mode(const QString& mode) {
   return mode == QLatin1String("commands") || mode == QLatin1String("open") || mode == QLatin1String("search");
 }
 
+// Where the focus goes in a view: the view when it takes the focus itself
+// (or through its proxy), else the first of its controls Tab stops at, in
+// the window's focus order; a view without any keeps it. Neither the
+// workspace's area nor a control Tab passes by holds the focus, so that
+// Tab comes back to where it started.
+QWidget* first_focus_in(QWidget& view) {
+  if (view.focusProxy() != nullptr || (view.focusPolicy() & Qt::TabFocus)) return &view;
+  for (QWidget* w = view.nextInFocusChain(); w != nullptr && w != &view; w = w->nextInFocusChain()) {
+    if (view.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->focusProxy() == nullptr && w->isEnabled() &&
+        w->isVisibleTo(&view))
+      return w;
+  }
+  return &view;
+}
+
 }  // namespace
 
 RootView::RootView(const WindowParts& parts, std::vector<std::string> open_warnings, QWidget* parent)
@@ -148,7 +163,7 @@ void RootView::show_workspace() {
   // The focus goes into the new workspace, so that its keys work at once
   // (Space plays in the studio); left alone it would fall from the old
   // view to the next button of the toolbar.
-  view->setFocus(Qt::OtherFocusReason);
+  first_focus_in(*view)->setFocus(Qt::OtherFocusReason);
 }
 
 void RootView::sync_strip() {

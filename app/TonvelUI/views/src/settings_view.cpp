@@ -14,6 +14,7 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_ui/core/code/code_space_texts.hpp"
 #include "tonvel_ui/core/code/syntax_theme.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
@@ -73,6 +74,7 @@ SettingsView::SettingsView(models::SettingsStore& settings, models::AudioPort& a
   theme_->setAccessibleName(tr("Syntax theme"));
   for (const core::SyntaxTheme& theme : core::SyntaxTheme::all()) theme_->addItem(qt_text(theme.name), qt_text(theme.id));
   editor->addRow(tr("Syntax theme"), theme_);
+  tonvel_design::widgets::present_as_choice(*theme_);
   auto* stepper = new QWidget(this);
   auto* stepper_row = new QHBoxLayout(stepper);
   stepper_row->setContentsMargins(0, 0, 0, 0);

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QSignalBlocker>
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_tabs.hpp"
@@ -103,10 +102,8 @@ QAbstractButton* WindowToolbar::picker_option(int i) const { return options_->bu
 
 void WindowToolbar::sync_picker() {
   const int current = static_cast<int>(model_.space());
-  for (QAbstractButton* option : options_->buttons()) {
-    const QSignalBlocker block(option);
-    option->setChecked(options_->id(option) == current);
-  }
+  // Not quietly: the tabs hear the choice move (clicks are not emitted).
+  for (QAbstractButton* option : options_->buttons()) option->setChecked(options_->id(option) == current);
 }
 
 void WindowToolbar::paintEvent(QPaintEvent*) {

@@ -1,15 +1,12 @@
 #include "tonvel_ui/views/workspaces.hpp"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QKeySequence>
 #include <array>
 
-#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/bundled_examples.hpp"
 #include "tonvel_ui/core/library/library_catalogue.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
@@ -80,10 +77,8 @@ QWidget* make_wave_lab(const WindowParts& parts) { return new WaveLabSpace(parts
 
 QWidget* make_documentation(const WindowParts& parts) {
   models::DocumentModel& model = parts.model;
-  models::NotificationHub& hub = parts.hub;
   std::optional<std::filesystem::path> manual;
   if (auto resources = core::BundledExamples::resources()) manual = *resources / core::Manual::kResourceName;
-  const bool no_audio = parts.settings.read(core::settings::kNoAudio);
   return new DocumentationSpace({
       parts.settings,
       model.scheduler(),
@@ -91,15 +86,7 @@ QWidget* make_documentation(const WindowParts& parts) {
       model.audio(),
       parts.ui,
       std::move(manual),
-      [] { return std::make_unique<models::BridgeCompiler>(); },
-      tonvel_bridge::make_sound_output(no_audio ? tonvel_bridge::AudioBackend::null
-                                                : tonvel_bridge::AudioBackend::automatic),
-      // The window opens the written example (and says why it cannot).
-      [&hub, &model](const std::filesystem::path& path) -> std::optional<std::string> {
-        models::ask_to_open_document(hub, model, path);
-        return std::nullopt;
-      },
-      QDir::tempPath().toStdString(),
+      parts.services,
       core::BundledExamples::copies_directory(),
   });
 }
@@ -107,21 +94,13 @@ QWidget* make_documentation(const WindowParts& parts) {
 QWidget* make_assistant(const WindowParts& parts) { return new AssistantSpace(parts); }
 
 QWidget* make_library(const WindowParts& parts) {
-  models::DocumentModel& model = parts.model;
-  models::NotificationHub& hub = parts.hub;
   UiServices& ui = parts.ui;
   return new LibrarySpace(new models::LibraryModel({
-      model,
+      parts.model.project(),
+      parts.model.sources(),
+      parts.services,
       [] { return core::LibraryCatalogue::bundled(); },
-      [] { return std::make_unique<models::BridgeCompiler>(); },
       [&ui](const QString& text) { ui.set_clipboard_text(text); },
-      // The window opens the copy and hands back the opener's error, which
-      // the library shows as its message.
-      [&hub, &model](const std::filesystem::path& path, models::LibraryModel::OpenFailed failed) {
-        models::ask_to_open_document(hub, model, path, [failed = std::move(failed)](const QString& reason) {
-          if (failed) failed(reason.toStdString());
-        });
-      },
       core::BundledExamples::copies_directory(),
       QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText),
   }));

@@ -3,7 +3,12 @@
 // the window, completions, reveals and colours.
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <array>
 #include <QTest>
 #include <QTextBlock>
 
@@ -166,6 +171,54 @@ class CodeEditorTest : public QObject {
     h.undo.undo();
     QCOMPARE(h.editor->text(), std::string("let a = 1"));
     QVERIFY(!h.undo.can_undo());
+  }
+
+  // The context menu's Undo and Redo are the window's: enabled as its
+  // history allows, and choosing them walks that history.
+  void contextMenuUndoAndRedoUseTheWindowsHistory() {
+    EditorHarness h;
+    h.show();
+    h.load("let a = 1");
+    h.place_caret(9);
+    QTest::keyClick(h.editor, Qt::Key_X);
+    QCOMPARE(h.editor->text(), std::string("let a = 1x"));
+
+    // Opens the menu from the keyboard, reads the entry's state and
+    // chooses it when it is enabled; returns {found, undo enabled, redo enabled}.
+    const auto choose = [&](const char* name) {
+      std::array<bool, 3> seen{false, false, false};
+      QTimer::singleShot(0, h.editor, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+          if (a->objectName() == QLatin1String("edit-undo")) seen[1] = a->isEnabled();
+          if (a->objectName() == QLatin1String("edit-redo")) seen[2] = a->isEnabled();
+          if (a->objectName() == QLatin1String(name)) chosen = a;
+        }
+        seen[0] = chosen != nullptr;
+        menu->close();
+        if (chosen != nullptr && chosen->isEnabled()) chosen->trigger();
+      });
+      QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4), h.editor->mapToGlobal(QPoint(4, 4)));
+      QApplication::sendEvent(h.editor, &event);
+      return seen;
+    };
+
+    const auto undo_seen = choose("edit-undo");
+    QVERIFY(undo_seen[0]);
+    QVERIFY(undo_seen[1]);
+    QVERIFY(!undo_seen[2]);
+    QCOMPARE(h.editor->text(), std::string("let a = 1"));
+    QVERIFY(!h.undo.can_undo());
+    QVERIFY(h.undo.can_redo());
+
+    const auto redo_seen = choose("edit-redo");
+    QVERIFY(redo_seen[0]);
+    QVERIFY(!redo_seen[1]);
+    QVERIFY(redo_seen[2]);
+    QCOMPARE(h.editor->text(), std::string("let a = 1x"));
+    QVERIFY(h.undo.can_undo());
   }
 };
 

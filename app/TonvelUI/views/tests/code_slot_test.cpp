@@ -16,6 +16,7 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/testing/library_compiler.hpp"
 #include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
@@ -32,7 +33,8 @@ const std::string kSource = "tonvel 0.1\nimport std.music\npattern p(root) {\n  
 // A window's model over a scratch source, without sound, and the slot's
 // editor in a window of its own.
 struct SlotRig {
-  SlotRig() : audio(make_audio(settings)), model(kSource, {*audio, clock, executor}) {
+  SlotRig()
+      : audio(make_audio(settings)), model(kSource, {*audio, clock, executor, models::testing::library_compiler()}) {
     model.set_undo_manager(&undo);
     editor = new CodeEditor(clock);
     editor->set_undo_manager(&undo);

@@ -38,7 +38,7 @@ class CompilerPicturesTest : public QObject {
     FakeAudio audio;
     models::ManualScheduler clock;
     models::ManualExecutor executor;
-    models::DocumentModel model(**doc, {audio, clock, executor});
+    models::DocumentModel model(**doc, {audio, clock, executor, library_compiler()});
     QVERIFY(compile_and_wait(model));
     models::MemorySettings settings;
     models::SharedSetting page(settings, core::settings::kCompilerArtefact);

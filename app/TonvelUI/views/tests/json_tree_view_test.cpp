@@ -1,5 +1,6 @@
 #include "tonvel_ui/views/json_tree_view.hpp"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -168,6 +169,22 @@ class JSONTreeViewTest : public QObject {
     QCOMPARE(*f.view.selection(), std::string("items"));
     // The selection stays on its row through refills.
     QCOMPARE(f.view.list()->currentIndex().row(), f.view.rows().index_of("items"));
+  }
+
+  // A row chosen by assistive technologies (its Toggle action selects it
+  // without a click) is the one the keys then act on.
+  void aRowToggledByAssistiveTechnologiesIsTheOneTheKeysOpen() {
+    Fixture f;
+    f.select("version");
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(f.view.list())->tableInterface();
+    QVERIFY(table != nullptr);
+    QAccessibleInterface* items = table->cellAt(f.view.rows().index_of("items"), 0);
+    QVERIFY(items != nullptr);
+    items->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(*f.view.selection(), std::string("items"));
+    f.view.list()->setFocus();
+    QTest::keyClick(f.view.list(), Qt::Key_Right);
+    QVERIFY(f.view.tree().expanded().contains("items"));
   }
 
   void clicksOnTheChevronAndTheRevealButton() {

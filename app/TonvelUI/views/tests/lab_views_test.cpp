@@ -1,6 +1,9 @@
 #include <QAccessible>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
+#include <vector>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/views/envelope_views.hpp"
@@ -84,15 +87,50 @@ class LabViewsTest : public QObject {
     QVERIFY(found);
   }
 
-  void optionsAndToolbars() {
+  void anOptionNamesItsControl() {
     auto* log = new QCheckBox;
     LabOption option(QStringLiteral("Log"), log);
     QCOMPARE(log->parentWidget(), &option);
     QCOMPARE(log->accessibleName(), QStringLiteral("Log"));
-    LabToolbar bar;
-    bar.add(new LabOption(QStringLiteral("Size"), new QCheckBox));
-    QCOMPARE(bar.height(), 32);
-    QCOMPARE(bar.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  }
+
+  // A bar too narrow for its controls puts the ones that do not fit, whole,
+  // on a second row, and grows by a row to hold them; wide again, it is one
+  // row. A hidden control takes no room.
+  void aToolbarWrapsWhatDoesNotFit() {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new LabToolbar;
+    std::vector<QPushButton*> buttons;
+    for (int i = 0; i < 6; ++i) {
+      buttons.push_back(new QPushButton(QStringLiteral("Control number %1").arg(i)));
+      bar->add(buttons.back());
+    }
+    column->addWidget(bar);
+    column->addStretch(1);
+    const int one_row = bar->sizeHint().width();
+    window.resize(one_row + 40, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(bar->height(), LabToolbar::kHeight);
+    QCOMPARE(bar->rows(), 1);
+
+    window.resize(one_row / 2 + 40, 300);
+    QTRY_VERIFY(bar->rows() >= 2);
+    QTRY_COMPARE(bar->height(), bar->rows() * LabToolbar::kHeight);
+    for (QPushButton* b : buttons) {
+      const QRect in_bar(b->mapTo(bar, QPoint(0, 0)), b->size());
+      QVERIFY2(bar->rect().contains(in_bar), qPrintable(b->text()));
+      QCOMPARE(b->width(), b->sizeHint().width());
+    }
+    // The last control is on a later row.
+    QVERIFY(buttons.back()->y() >= LabToolbar::kHeight);
+
+    window.resize(one_row + 40, 300);
+    QTRY_COMPARE(bar->height(), LabToolbar::kHeight);
+    buttons.front()->hide();
+    QTRY_COMPARE(buttons[1]->x(), LabToolbar::kPadding);
   }
 };
 

@@ -178,7 +178,7 @@ class MixerViewTest : public QObject {
   void faderDragIsOneStepPerValueOnTheSameWidget() {
     MixerWindow w(mixer_timeline(), true);
     QVERIFY(w.show());
-    QCOMPARE(w.window.audio.owner(), &w.model());
+    QCOMPARE(w.window.audio.lender().window(), &w.model());
     MixerStrip* piano = w.strip(0);
     QPointer<tw::Fader> fader = piano->fader();
     const QPoint from = middle(fader) + QPoint(0, 30);
@@ -298,7 +298,7 @@ class MixerViewTest : public QObject {
   void loudnessResetActsOnTheSharedEngineWhateverTheOwner() {
     MixerWindow w;
     QVERIFY(w.show());
-    QVERIFY(w.window.audio.owner() != &w.model());
+    QVERIFY(w.window.audio.lender().window() != &w.model());
     const auto readouts = w.mixer->loudness()->readouts();
     QCOMPARE(readouts.size(), 7u);
     QCOMPARE(readouts[0]->value(), QStringLiteral("– LUFS"));

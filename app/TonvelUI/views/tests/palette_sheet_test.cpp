@@ -18,6 +18,7 @@
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/palette_search.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/examples_menu.hpp"
 #include "tonvel_ui/views/palette_view.hpp"
@@ -175,12 +176,9 @@ class PaletteSheetTest : public QObject {
   void examplesMenuOverRealFolders() {
     tonvel_testing::TempDir dir("tonvel-examples-menu");
     QStringList alerts;
-    std::vector<std::filesystem::path> opened;
-    ExampleServices services{[&](const std::filesystem::path& p) -> std::optional<QString> {
-                               opened.push_back(p);
-                               return std::nullopt;
-                             },
-                             [&](const QString& text) { alerts << text; }, {}};
+    models::testing::RecordedOpener opener;
+    std::vector<std::filesystem::path>& opened = opener.opened;
+    ExampleServices services{opener, [&](const QString& text) { alerts << text; }, {}};
 
     ExamplesMenu empty({}, dir.path(), dir / "copies", services);
     const QList<QAction*> actions = empty.actions();

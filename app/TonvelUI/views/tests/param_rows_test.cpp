@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "tonvel_design/testing/accessible_text.hpp"
 #include "tonvel_design/testing/input_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -140,7 +141,11 @@ class ParamRowsTest : public QObject {
     QCOMPARE(accessible(row.slider(), QAccessible::Value), QStringLiteral("440.00 Hz"));
     QCOMPARE(row.reset_button()->accessibleName(), QStringLiteral("Reset cutoff"));
     QCOMPARE(row.reset_button()->toolTip(), QStringLiteral("Back to the default of the model or preset"));
-    QCOMPARE(row.toolTip(), QStringLiteral("Corner.\nRange 20.00 Hz \u2026 20.000 kHz, default 1.000 kHz \u00B7 automatable"));
+    // The help is read with the slider, which the name labels.
+    QCOMPARE(accessible(row.slider(), QAccessible::Description),
+             QStringLiteral("Corner.\nRange 20.00 Hz \u2026 20.000 kHz, default 1.000 kHz \u00B7 automatable"));
+    QCOMPARE(row.name_label()->buddy(), row.slider());
+    QVERIFY(row.toolTip().isEmpty());
     // A long name is cut in its middle but stays whole for assistive
     // technologies.
     core::LabParam longer = cutoff();
@@ -153,7 +158,7 @@ class ParamRowsTest : public QObject {
     QVERIFY(long_row.name_label()->text().contains(QChar(0x2026)));
     QVERIFY(long_row.name_label()->text().startsWith(QStringLiteral("a_very")));
     QCOMPARE(long_row.name_label()->accessibleName(), QString::fromStdString(longer.name));
-    QVERIFY(!long_row.toolTip().contains(QStringLiteral("automatable")));
+    QVERIFY(!long_row.slider()->toolTip().contains(QStringLiteral("automatable")));
   }
 
   void aChoiceRowShowsAndReportsChoices() {
@@ -162,7 +167,11 @@ class ParamRowsTest : public QObject {
     QCOMPARE(row.picker()->count(), 2);
     QCOMPARE(row.picker()->currentIndex(), 1);
     QCOMPARE(row.picker()->accessibleName(), QStringLiteral("body"));
-    QCOMPARE(row.toolTip(), QStringLiteral("The resonator."));
+    QCOMPARE(accessible(row.picker(), QAccessible::Description), QStringLiteral("The resonator."));
+    // Named by the parameter, its text the choice shown; the name labels it.
+    QCOMPARE(QAccessible::queryAccessibleInterface(row.picker())->text(QAccessible::Name), QStringLiteral("body"));
+    QCOMPARE(tonvel_design::qt_testing::accessible_text(row.picker()), QStringLiteral("harp"));
+    QCOMPARE(row.name_label()->buddy(), row.picker());
     // A value that is not a choice selects nothing, and says nothing.
     row.set_value(QStringLiteral("lute"), false);
     QCOMPARE(row.picker()->currentIndex(), -1);

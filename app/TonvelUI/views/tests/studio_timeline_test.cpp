@@ -17,6 +17,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
@@ -74,7 +75,7 @@ struct StudioOver {
     if (compile) {
       if constexpr (std::is_same_v<Window, BridgeWindow>) {
         compiled = compile_and_wait(window.model);
-        window.audio.set_owner(&window.model);
+        window.audio.lender().borrow(window.model.transport());
       } else {
         compiled = compile_with(window, models::testing::compiled(), true);
       }
@@ -107,15 +108,16 @@ struct FactoryStudio {
   models::MemorySettings settings;
   NoDialogs ui;
   RecordedCommands commands;
+  models::testing::FakeWindowServices services;
   std::unique_ptr<StudioSpace> space;
   bool compiled = false;
 
   explicit FactoryStudio(models::NotificationHub& hub) {
     window.model.set_undo_manager(&undo);
     compiled = compile_and_wait(window.model);
-    window.audio.set_owner(&window.model);
+    window.audio.lender().borrow(window.model.transport());
     space.reset(qobject_cast<StudioSpace*>(
-        make_workspace(core::Space::studio, {window.model, undo, commands, settings, hub, ui})));
+        make_workspace(core::Space::studio, {window.model, undo, commands, settings, hub, ui, services})));
   }
   bool show(int width) {
     space->resize(width, 800);

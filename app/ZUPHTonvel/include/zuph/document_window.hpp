@@ -1,23 +1,32 @@
 #pragma once
 // One document's window. It owns the document, the document's model and
 // the window's undo history, and lends them to the root view and its
-// workspaces; it is the runner of the command table, whose one switch
+// workspaces with the window's services (compiler sessions from the
+// application's factory, the audio service's output of finished audio, the
+// temporary folder, and itself as the opener of documents, through the
+// document controller); it is the runner of the command table, whose one switch
 // performs every command for the menu bar (built from the table), the
-// command palette, the toolbar and the workspaces alike. Its commands act
-// on its own model; titles, check marks and enabled states follow the
-// model's signals, since shortcuts fire without the menus ever opening.
+// command palette, the toolbar and the workspaces alike. A workspace's own
+// keys, which the window gives their rows while that workspace shows, it
+// hands to the workspace's view, and runs the window's row of the key when
+// the view declines. Its commands act on its own model; titles, check marks
+// and enabled states follow the model's signals, since shortcuts fire
+// without the menus ever opening.
 // Closing it with unsaved changes asks Save, Don't Save or Cancel; a failed
 // save keeps the window open and says why.
 
 #include <QMainWindow>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 #include "tonvel_ui/views/command_runner.hpp"
 
 class QAction;
@@ -35,7 +44,10 @@ namespace zuph {
 
 class DocumentController;
 
-class DocumentWindow : public QMainWindow, public tonvel_ui::views::CommandRunner {
+class DocumentWindow : public QMainWindow,
+                       public tonvel_ui::views::CommandRunner,
+                       private tonvel_ui::models::WindowServices,
+                       private tonvel_ui::models::DocumentOpener {
   Q_OBJECT
 
  public:
@@ -59,7 +71,7 @@ class DocumentWindow : public QMainWindow, public tonvel_ui::views::CommandRunne
   tonvel_ui::models::DocumentModel& model() { return *model_; }
   tonvel_ui::models::UndoManager& undo_manager() { return undo_; }
   const std::optional<std::filesystem::path>& file() const { return file_; }
-  // The menu item of a command row.
+  // The action of a command row: its menu item, or a workspace's key.
   QAction* action(std::string_view command_id) const;
 
   // Runs a command: the menu items, the palette's entries, the toolbar's
@@ -76,7 +88,22 @@ class DocumentWindow : public QMainWindow, public tonvel_ui::views::CommandRunne
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // WindowServices
+  std::unique_ptr<tonvel_ui::models::CompilerPort> new_compiler() override;
+  tonvel_bridge::SoundOutput& sound_output() override;
+  std::filesystem::path temporary_folder() const override;
+  tonvel_ui::models::DocumentOpener& document_opener() override { return *this; }
+  // DocumentOpener
+  std::expected<void, std::string> open_document(const std::filesystem::path& path) override;
+
   void build_menus();
+  // The action of a row, in the window (so that its key works with the
+  // menus closed), named "command-" and the row's id.
+  QAction* add_command_action(const tonvel_ui::core::CommandRow& row);
+  // Gives each key to the row that holds it in the workspace shown.
+  void assign_keys();
+  // A workspace's row: its view's, or the window's row whose key it took.
+  void run_in_workspace(const tonvel_ui::core::CommandRow& row);
   void refresh_commands();
   void refresh_title();
   bool save_to(const std::filesystem::path& path);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,10 @@ size_t count_chars(std::string_view text);
 // Appends the character at `pos` (which must be < text.size()), or U+FFFD
 // for an invalid byte; returns the bytes consumed.
 size_t append_repaired(std::string& out, std::string_view text, size_t pos);
+
+// The offset of the first byte that does not begin a well-formed UTF-8
+// sequence; none when the whole text is well formed.
+std::optional<size_t> first_invalid_utf8(std::string_view text);
 
 // True when every byte sequence of the text is well-formed UTF-8.
 bool valid_utf8(std::string_view text);

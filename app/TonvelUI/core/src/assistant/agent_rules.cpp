@@ -1,7 +1,10 @@
 #include "tonvel_ui/core/assistant/agent_rules.hpp"
 
 #include <algorithm>
+#include <span>
 
+#include "tonvel_ui/core/assistant/provider_answer.hpp"
+#include "tonvel_ui/core/assistant/tool_round.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 
 namespace tonvel_ui::core {
@@ -68,7 +71,15 @@ AgentReplyOutcome take_agent_reply(AgentTranscript& transcript, const AssistantR
   }
   // An empty assistant turn would make the next request malformed.
   if (!reply.text.empty() || !reply.calls.empty() || has_raw_content(reply.raw)) {
-    transcript.turns.push_back(AssistantTurn::assistant(reply.text, reply.calls, reply.raw));
+    const std::span<const ToolCall> kept = calls_kept(reply.calls);
+    if (kept.size() == reply.calls.size()) {
+      transcript.turns.push_back(AssistantTurn::assistant(reply.text, reply.calls, reply.raw));
+    } else {
+      // The calls beyond those the round answers are dropped, from the
+      // provider's own rendering too, which is rebuilt from text and calls.
+      transcript.turns.push_back(
+          AssistantTurn::assistant(reply.text, std::vector<ToolCall>(kept.begin(), kept.end())));
+    }
   }
   if (!reply.text.empty()) add_message(transcript, Role::Assistant, reply.text);
   if (reply.calls.empty()) return AgentReplyOutcome::Ended;
@@ -87,7 +98,7 @@ AssistantAction tool_journal_row(const ToolCall& call, std::string_view content,
                                  std::chrono::system_clock::time_point now) {
   AssistantAction row;
   row.date = now;
-  row.tool = call.name;
+  row.tool = shortened(call.name, kMaxEchoedNameCharacters);
   row.input = std::string(first_characters(call.input.text(), kJournalInputCharacters));
   row.result = std::string(first_characters(content, kJournalResultCharacters));
   row.failed = failed;
@@ -116,6 +127,20 @@ AcceptDecision decide_accept(const PatchProposal* proposal, const std::map<std::
   const auto current = sources->find(proposal->path);
   if (current == sources->end() || !same_text(current->second, proposal->old_text)) return AcceptDecision::Stale;
   return AcceptDecision::Apply;
+}
+
+bool follow_undo(PatchProposal& proposal, const std::map<std::string, std::string>& sources) {
+  using State = PatchProposal::State;
+  if (proposal.state != State::Accepted && proposal.state != State::Undone) return false;
+  const auto file = sources.find(proposal.path);
+  if (file == sources.end()) return false;
+  // Undo and redo restore the very bytes; no other edit is taken for them.
+  const State now = file->second == proposal.old_text   ? State::Undone
+                    : file->second == proposal.new_text ? State::Accepted
+                                                        : proposal.state;
+  if (now == proposal.state) return false;
+  proposal.state = now;
+  return true;
 }
 
 }  // namespace tonvel_ui::core

@@ -1,6 +1,7 @@
 #include "tonvel_ui/core/assistant/anthropic_messages.hpp"
 
 #include "assistant/json_reading.hpp"
+#include "tonvel_ui/core/assistant/provider_answer.hpp"
 #include "tonvel_ui/core/assistant/provider_constants.hpp"
 
 namespace tonvel_ui::core::anthropic_messages {
@@ -63,8 +64,9 @@ StopKind stop_kind(const std::string& reason, JsonValue answer) {
   return {StopKind::Other{reason}};
 }
 
-// Appends what one content block contributes to the reply.
-void read_block(JsonValue block, AssistantReply& reply) {
+// Appends what one content block contributes to the reply. A call whose
+// input held an out-of-range number is kept, to be refused on its own.
+void read_block(const AnswerDocument& answer, JsonValue block, AssistantReply& reply) {
   const auto type = json_string_member(block, "type");
   if (!type) return;
   if (*type == "text") {
@@ -74,7 +76,10 @@ void read_block(JsonValue block, AssistantReply& reply) {
     auto name = json_string_member(block, "name");
     if (!id || !name) return;
     const std::optional<JsonValue> input = json_member(block, "input");
-    reply.calls.push_back(ToolCall{std::move(*id), std::move(*name), input ? JSONValue::from(*input) : Object{}});
+    bool out_of_range = false;
+    ToolCall call{std::move(*id), std::move(*name), input ? answer.keep(*input, &out_of_range) : Object{}};
+    if (out_of_range) call.refusal = std::string(kOutOfRangeNumberRefusal);
+    reply.calls.push_back(std::move(call));
   }
 }
 
@@ -125,18 +130,21 @@ std::vector<HTTPHeader> headers(std::string_view key) {
 
 std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status) {
   if (!is_success_status(status)) return std::unexpected(http_error(body, status));
-  const std::optional<tonvel_base::JsonDocument> document = read_json_document(body);
-  const std::optional<JsonValue> content = document ? json_member(document->root(), "content") : std::nullopt;
+  const std::expected<AnswerDocument, std::string> document = read_answer_object(body);
+  if (!document) return std::unexpected(AssistantError::malformed(document.error()));
+  const JsonValue answer = document->root();
+  const std::optional<JsonValue> content = json_member(answer, "content");
   if (!is_list_of_objects(content)) return std::unexpected(AssistantError::malformed("no content"));
 
-  const JsonValue answer = document->root();
   AssistantReply reply;
-  for (JsonValue block : content->children()) read_block(block, reply);
+  for (JsonValue block : content->children()) read_block(*document, block, reply);
   reply.stop = stop_kind(json_string_member(answer, "stop_reason").value_or(""), answer);
-  reply.raw = JSONValue::from(*content);
+  // An answer with an out-of-range number cannot be sent back as it came.
+  if (!document->has_out_of_range_numbers()) reply.raw = JSONValue::from(*content);
   reply.input_tokens = usage_count(answer, "input_tokens");
   reply.output_tokens = usage_count(answer, "output_tokens");
   reply.model = json_string_member(answer, "model").value_or("");
+  bound_reply(reply, document->has_out_of_range_numbers());
   return reply;
 }
 

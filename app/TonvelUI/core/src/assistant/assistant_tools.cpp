@@ -3,6 +3,7 @@
 #include <span>
 
 #include "tonvel_ui/core/assistant/assistant_records.hpp"
+#include "tonvel_ui/core/assistant/provider_answer.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 
 namespace tonvel_ui::core {
@@ -137,15 +138,19 @@ JSONValue::Object AssistantTools::object(JSONValue::Object properties, const std
 }
 
 std::optional<std::string> AssistantTools::validate(const ToolCall& call) {
+  // Names the model chose are repeated shortened: a name may be megabytes.
   const std::optional<AssistantTool> tool = tool_named(call.name);
-  if (!tool) return "unknown tool '" + call.name + "'";
+  if (!tool) return "unknown tool '" + shortened(call.name, kMaxEchoedNameCharacters) + "'";
+  if (call.refusal) return *call.refusal;
   const JSONValue::Object* input = call.input.object();
   if (input == nullptr) return std::string("the input must be a JSON object");
   const JSONValue::Object& schema = specs()[static_cast<std::size_t>(*tool)].schema;
   const JSONValue* properties = &schema.at("properties");
   // The input is a map, so members come in byte order.
   for (const auto& [name, value] : *input) {
-    if (properties->member(name) == nullptr) return "unexpected property '" + name + "'";
+    if (properties->member(name) == nullptr) {
+      return "unexpected property '" + shortened(name, kMaxEchoedNameCharacters) + "'";
+    }
   }
   if (const JSONValue::Array* required = schema.at("required").array()) {
     for (const JSONValue& entry : *required) {

@@ -18,7 +18,7 @@ std::optional<JsonValue> json_member(JsonValue object, std::string_view key) {
 
 std::optional<std::string> json_string_member(JsonValue object, std::string_view key) {
   const std::optional<JsonValue> member = json_member(object, key);
-  if (!member || member->kind() != JsonKind::String) return std::nullopt;
+  if (!member || member->kind() != JsonKind::String || member->text() == kOutOfRangeNumberText) return std::nullopt;
   return std::string(member->text());
 }
 

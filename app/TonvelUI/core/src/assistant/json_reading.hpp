@@ -11,11 +11,17 @@
 
 namespace tonvel_ui::core {
 
+// What stands for a number beyond the range of a double once the answer
+// reader has replaced it (provider_answer.cpp): a string no server sends
+// (it begins with a noncharacter), which no reader here takes for a string.
+inline constexpr std::string_view kOutOfRangeNumberText = "\xEF\xB7\x90number out of range";
+
 // The member under `key` of an object (of a key given twice, the last);
 // none for anything else.
 std::optional<tonvel_base::JsonValue> json_member(tonvel_base::JsonValue object, std::string_view key);
 
-// The string member under `key`, or none.
+// The string member under `key`, or none (also for an out-of-range number,
+// which is no string).
 std::optional<std::string> json_string_member(tonvel_base::JsonValue object, std::string_view key);
 
 // Whether the value is present and an array of objects only.

@@ -1,6 +1,7 @@
 #include "tonvel_ui/core/assistant/message_text.hpp"
 
 #include "tonvel_ui/core/manual/markdown.hpp"
+#include "tonvel_ui/core/unicode_text.hpp"
 
 namespace tonvel_ui::core {
 
@@ -8,6 +9,11 @@ namespace td = tonvel_design::core;
 
 bool is_web_target(std::string_view target) {
   return target.starts_with("http://") || target.starts_with("https://");
+}
+
+bool is_long_message(const AssistantMessage& message) {
+  // Counting stops just past the bound, however long the text.
+  return character_prefix(message.text, kLongMessageCharacters + 1).count > kLongMessageCharacters;
 }
 
 std::vector<InlinePiece> message_pieces(const AssistantMessage& message) {
@@ -24,6 +30,12 @@ std::vector<InlinePiece> message_pieces(const AssistantMessage& message) {
     piece.color = td::ColorToken::text;
   }
   return pieces;
+}
+
+std::string journal_input_shown(const AssistantAction& action, const ShownSourceNames& names) {
+  const bool decision =
+      action.tool == AssistantAction::kAcceptedByUser || action.tool == AssistantAction::kRejectedByUser;
+  return decision ? names.shown_path(action.input) : action.input;
 }
 
 std::string_view message_prefix(AssistantMessage::Role role) {

@@ -1,6 +1,7 @@
 #include "tonvel_ui/core/assistant/openai_chat.hpp"
 
 #include "assistant/json_reading.hpp"
+#include "tonvel_ui/core/assistant/provider_answer.hpp"
 #include "tonvel_ui/core/assistant/provider_constants.hpp"
 
 namespace tonvel_ui::core::openai_chat {
@@ -49,18 +50,23 @@ void append_messages(Array& out, const AssistantTurn& turn) {
 
 // A call needs a string id, a function object and a string name. Its
 // arguments are JSON text (a bare scalar allowed); absent, not a string or
-// not JSON, they read as an empty object.
+// not JSON, they read as an empty object. Arguments holding an out-of-range
+// number are kept (the number as null), and the call is refused on its own.
 std::optional<ToolCall> read_call(JsonValue entry) {
   auto id = json_string_member(entry, "id");
   const std::optional<JsonValue> function = json_member(entry, "function");
   if (!id || !function || function->kind() != JsonKind::Object) return std::nullopt;
   auto name = json_string_member(*function, "name");
   if (!name) return std::nullopt;
-  JSONValue input = Object{};
+  ToolCall call{std::move(*id), std::move(*name), Object{}};
   if (auto arguments = json_string_member(*function, "arguments")) {
-    if (auto parsed = JSONValue::parse(*arguments)) input = std::move(*parsed);
+    if (const auto parsed = read_answer_json(*arguments)) {
+      bool out_of_range = false;
+      call.input = parsed->keep(parsed->root(), &out_of_range);
+      if (out_of_range) call.refusal = std::string(kOutOfRangeNumberRefusal);
+    }
   }
-  return ToolCall{std::move(*id), std::move(*name), std::move(input)};
+  return call;
 }
 
 StopKind finish_kind(const std::string& reason) {
@@ -113,8 +119,9 @@ std::vector<HTTPHeader> headers(AssistantProviderKind kind, std::string_view key
 
 std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status) {
   if (!is_success_status(status)) return std::unexpected(http_error(body, status));
-  const std::optional<tonvel_base::JsonDocument> document = read_json_document(body);
-  const std::optional<JsonValue> choices = document ? json_member(document->root(), "choices") : std::nullopt;
+  const std::expected<AnswerDocument, std::string> document = read_answer_object(body);
+  if (!document) return std::unexpected(AssistantError::malformed(document.error()));
+  const std::optional<JsonValue> choices = json_member(document->root(), "choices");
   const std::optional<JsonValue> first =
       is_list_of_objects(choices) && choices->size() > 0 ? std::optional(choices->children()[0]) : std::nullopt;
   const std::optional<JsonValue> message = first ? json_member(*first, "message") : std::nullopt;
@@ -133,6 +140,7 @@ std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::
   reply.input_tokens = usage_count(answer, "prompt_tokens");
   reply.output_tokens = usage_count(answer, "completion_tokens");
   reply.model = json_string_member(answer, "model").value_or("");
+  bound_reply(reply, document->has_out_of_range_numbers());
   return reply;
 }
 

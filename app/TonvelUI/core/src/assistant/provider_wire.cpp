@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "assistant/json_reading.hpp"
-#include "tonvel_ui/core/json_value.hpp"
+#include "tonvel_ui/core/assistant/provider_answer.hpp"
+#include "tonvel_ui/core/unicode_text.hpp"
 #include "tonvel_ui/core/utf8_repair.hpp"
 
 namespace tonvel_ui::core {
@@ -20,14 +21,16 @@ std::string provider_address(std::string_view base_url, std::string_view path) {
 AssistantError http_error(std::string_view body, std::int64_t status) {
   std::optional<std::string> type;
   std::optional<std::string> message;
-  if (const auto answer = read_json_document(body)) {
+  if (const auto answer = read_answer_object(body)) {
     if (const auto error = json_member(answer->root(), "error"); error && error->kind() == tonvel_base::JsonKind::Object) {
       type = json_string_member(*error, "type");
       message = json_string_member(*error, "message");
     }
   }
   if (!message) message = repair_utf8(body.substr(0, std::min(body.size(), kErrorBodyPrefixBytes)));
-  return AssistantError::http(status, type.value_or("error"), std::move(*message));
+  // The server chose both texts; the user reads them in a notice.
+  return AssistantError::http(status, shortened(type.value_or("error"), kMaxEchoedMessageCharacters),
+                              shortened(*message, kMaxEchoedMessageCharacters));
 }
 
 }  // namespace tonvel_ui::core

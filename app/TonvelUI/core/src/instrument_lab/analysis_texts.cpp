@@ -16,6 +16,9 @@ namespace format = tonvel_design::core::format;
 constexpr std::string_view kMissing = "\u2013";
 // Levels at or below this read "-∞ dB".
 constexpr double kReadoutFloorDb = -199;
+// The level at which the engine lists a harmonic it found no partial for.
+constexpr double kNoPartialDb = -200;
+constexpr std::string_view kNoPartial = "no partial";
 
 std::string right_aligned(std::string text, std::size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -57,12 +60,16 @@ std::string two_digit_exponent_text(double v) {
   return std::string(buffer, written.ptr);
 }
 
+bool partial_found(const tonvel_bridge::Harmonic& h) { return h.db > kNoPartialDb; }
+
 std::string harmonic_line(const tonvel_bridge::Harmonic& h, double fundamental_hz, bool with_units) {
-  const double cents = 1200 * std::log2(h.hz / (fundamental_hz * static_cast<double>(h.n)));
   const char* hz_unit = with_units ? " Hz  " : "  ";
+  const std::string frequency =
+      right_aligned(std::to_string(h.n), 2) + "  " + right_aligned(tonvel_base::fixed_number_text(h.hz, 2), 9) + hz_unit;
+  if (!partial_found(h)) return frequency + std::string(kNoPartial);
+  const double cents = 1200 * std::log2(h.hz / (fundamental_hz * static_cast<double>(h.n)));
   const char* db_unit = with_units ? " dB  " : "  ";
-  return right_aligned(std::to_string(h.n), 2) + "  " + right_aligned(tonvel_base::fixed_number_text(h.hz, 2), 9) +
-         hz_unit + right_aligned(tonvel_base::fixed_number_text(h.db, 1), 7) + db_unit +
+  return frequency + right_aligned(tonvel_base::fixed_number_text(h.db, 1), 7) + db_unit +
          right_aligned(tonvel_base::fixed_number_text(cents, 1, true), 6) + " \u00A2";
 }
 

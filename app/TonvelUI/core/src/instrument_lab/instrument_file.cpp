@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "forward_find.hpp"
 #include "source_scan.hpp"
 #include "tonvel_base/atomic_file.hpp"
 #include "tonvel_base/read_file.hpp"
@@ -50,14 +51,17 @@ std::string instrument_file_name(std::string_view draft_name) {
 
 std::optional<std::string> defined_instrument_name(std::string_view text) {
   constexpr std::string_view kWord = "instrument";
+  // The names that reach the search for ":" or "{" end further on each
+  // time, so the searches share one pass over the text.
+  ForwardFind colon_or_brace(text, ":{");
   for (std::size_t at = text.find(kWord); at != std::string_view::npos; at = text.find(kWord, at + 1)) {
     const std::size_t name_start = source_scan::skip_spaces(text, at + kWord.size());
     if (name_start == at + kWord.size()) continue;  // no white space after the word
     const std::size_t name_end = source_scan::identifier_end(text, name_start);
     if (name_end == name_start) continue;
-    const std::size_t brace = text.find_first_of(":{", name_end);
-    if (brace != std::string_view::npos && text[brace] == '{')
-      return std::string(text.substr(name_start, name_end - name_start));
+    const std::size_t brace = colon_or_brace.next(name_end);
+    if (brace == std::string_view::npos) return std::nullopt;  // none ahead for any later name either
+    if (text[brace] == '{') return std::string(text.substr(name_start, name_end - name_start));
   }
   return std::nullopt;
 }

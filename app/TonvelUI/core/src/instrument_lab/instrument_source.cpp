@@ -166,7 +166,7 @@ std::string InstrumentSource::definition(const InstrumentDraft& draft, const Lab
   }
   if (engine.model == kPatchModel) {
     out += "    graph {\n";
-    const std::string_view graph = draft.graph ? std::string_view(*draft.graph) : kDefaultPatchGraph;
+    const std::string_view graph = graph_text(draft);
     std::size_t from = 0;
     while (from <= graph.size()) {
       std::size_t end = graph.find('\n', from);

@@ -26,8 +26,7 @@ std::string_view trim_spaces_tabs(std::string_view line) {
 bool patch_edits_allowed(bool compiles, bool has_patch, const std::optional<std::string>& patch_text,
                          const InstrumentDraft& draft) {
   if (!compiles || !has_patch || !patch_text) return false;
-  const std::string_view current = draft.graph ? std::string_view(*draft.graph) : InstrumentSource::kDefaultPatchGraph;
-  return current == *patch_text;
+  return InstrumentSource::graph_text(draft) == *patch_text;
 }
 
 PatchGraph remove_patch_node(const PatchGraph& graph, std::int64_t index) {

@@ -58,9 +58,12 @@ TestNoteMeasures measure_test_note(std::span<const float> mono, double sample_ra
       mono.subspan(static_cast<std::size_t>(out.window.measure_begin),
                    static_cast<std::size_t>(out.window.measure_end - out.window.measure_begin)),
       sample_rate);
-  if (auto envelope = tonvel_bridge::TonvelLab::envelope(mono, sample_rate, gate_sec, kTestNoteEnvelopeHop))
-    out.envelope = std::move(*envelope);
   for (float s : mono) out.peak = std::max(out.peak, static_cast<double>(std::fabs(s)));
+  // A silent note has no envelope: measured, it would read as a flat one.
+  if (out.peak > 0) {
+    if (auto envelope = tonvel_bridge::TonvelLab::envelope(mono, sample_rate, gate_sec, kTestNoteEnvelopeHop))
+      out.envelope = std::move(*envelope);
+  }
   return out;
 }
 

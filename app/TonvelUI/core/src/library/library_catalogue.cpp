@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <expected>
 #include <map>
+#include <system_error>
 
 #include "library_text.hpp"
 #include "tonvel_base/read_file.hpp"
 #include "tonvel_base/utf8.hpp"
 #include "tonvel_bridge/library.hpp"
+#include "tonvel_ui/core/library/library_texts.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
 #include "tonvel_ui/core/text_case.hpp"
 
@@ -21,19 +24,50 @@ namespace fs = std::filesystem;
 constexpr std::array<std::string_view, 2> kInstrumentSources = {"StandardLibrary/std/instruments.tonvel",
                                                                 "std/instruments.tonvel"};
 
-// The source of the named instruments, or none when it is missing or not
-// UTF-8 text.
-std::optional<std::string> instruments_source(const std::optional<fs::path>& resources) {
-  if (!resources) return std::nullopt;
+static_assert(LibraryExample::kMaxBytes == 4 * 1024 * 1024, "the reason below names the bound");
+
+// Why a standard instruments file that is there could not be read.
+std::string unreadable_reason(const tonvel_base::ReadFailure& failure) {
+  using tonvel_base::ReadStep;
+  switch (failure.step) {
+    case ReadStep::TooLarge:
+      return "it is larger than 4 MiB";
+    case ReadStep::NotRegular:
+      return "it is not a regular file";
+    case ReadStep::Open:
+      return "it could not be opened (" + std::generic_category().message(failure.error) + ")";
+    case ReadStep::Status:
+    case ReadStep::Read:
+      break;
+  }
+  return "it could not be read (" + std::generic_category().message(failure.error) + ")";
+}
+
+// The source of the named instruments, or the sentence shown in their
+// place: that the sources are not bundled when no candidate is there, else
+// which file could not be read and why.
+std::expected<std::string, std::string> instruments_source(const std::optional<fs::path>& resources) {
+  if (!resources) return std::unexpected(std::string(LibraryCatalogue::kInstrumentsNote));
   for (std::string_view relative : kInstrumentSources) {
     const fs::path path = *resources / relative;
+    // Links are followed: a link to nowhere counts as absent, a loop of
+    // links or a folder that may not be searched as a file not read.
     std::error_code ec;
-    if (!fs::exists(path, ec)) continue;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) continue;
+    if (ec) {
+      return std::unexpected(
+          library_text::instruments_unreadable(path.string(), "it could not be looked at (" + ec.message() + ")"));
+    }
     auto text = tonvel_base::read_whole_file(path, LibraryExample::kMaxBytes);
-    if (!text || !tonvel_base::valid_utf8(*text)) return std::nullopt;
+    if (!text) {
+      return std::unexpected(library_text::instruments_unreadable(path.string(), unreadable_reason(text.error())));
+    }
+    if (!tonvel_base::valid_utf8(*text))
+      return std::unexpected(library_text::instruments_unreadable(path.string(), "it is not UTF-8 text"));
     return std::move(*text);
   }
-  return std::nullopt;
+  return std::unexpected(std::string(LibraryCatalogue::kInstrumentsNote));
 }
 
 template <typename Payload>
@@ -79,7 +113,7 @@ LibraryCatalogue LibraryCatalogue::read(const std::optional<fs::path>& resources
   if (auto source = instruments_source(resources)) {
     catalogue.instruments = StdInstrument::parse(*source);
   } else {
-    catalogue.instruments_note = std::string(kInstrumentsNote);
+    catalogue.instruments_note = std::move(source.error());
   }
   catalogue.registry = std::move(registry);
   if (resources) catalogue.examples = LibraryExample::load(*resources / "Examples");

@@ -1,7 +1,9 @@
 #include "tonvel_ui/core/library/library_insertion.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <system_error>
 #include <vector>
 
 #include "library_text.hpp"
@@ -246,13 +248,34 @@ std::string LibraryInsertion::ensure_import(std::string_view module, std::string
 
 std::string LibraryInsertion::unique_track_name(std::string_view instrument, std::string_view source) {
   const std::string base = source_stem(instrument).value_or("track");
-  for (std::size_t n = 1;; ++n) {
-    const std::string candidate = n == 1 ? base : base + std::to_string(n);
-    const std::string used = "instrument " + candidate;
-    if (source.find(used + ":") == std::string_view::npos && source.find(used + " :") == std::string_view::npos) {
-      return candidate;
+  // The candidates are the base, then the base and 2, 3, …; a track
+  // "instrument " + candidate + ":" (or " :") takes one. The taken numbers
+  // are read in one pass: the digits after each "instrument " + base, ended
+  // by the colon. One more than there are tracks is always free.
+  const std::string track = "instrument " + base;
+  std::vector<std::size_t> numbers;
+  for (std::size_t at = source.find(track); at != std::string_view::npos; at = source.find(track, at + 1)) {
+    const std::size_t from = at + track.size();
+    std::size_t end = from;
+    while (end < source.size() && source[end] >= '0' && source[end] <= '9') ++end;
+    const std::string_view rest = source.substr(end);
+    if (!rest.starts_with(':') && !rest.starts_with(" :")) continue;
+    std::size_t n = 1;
+    if (end > from) {
+      // Candidates have no leading zero and never the number 1.
+      const std::string_view digits = source.substr(from, end - from);
+      const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+      if (digits.front() == '0' || error != std::errc() || n < 2) continue;
     }
+    numbers.push_back(n);
   }
+  std::vector<bool> taken(numbers.size() + 2);
+  for (std::size_t n : numbers) {
+    if (n < taken.size()) taken[n] = true;
+  }
+  std::size_t n = 1;
+  while (taken[n]) ++n;
+  return n == 1 ? base : base + std::to_string(n);
 }
 
 }  // namespace tonvel_ui::core

@@ -23,7 +23,7 @@ using Json = nlohmann::json;
 std::expected<std::string, std::string> manifest_string(const Json& object, const char* key, std::size_t index) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_string()) {
-    return std::unexpected(fmt::format("chapter {}: \"{}\" must be a string", index, key));
+    return std::unexpected(fmt::format("In chapter {} of the manifest, \"{}\" must be a string.", index + 1, key));
   }
   return it->get<std::string>();
 }
@@ -33,7 +33,7 @@ std::expected<std::string, std::string> manifest_string(const Json& object, cons
 std::expected<std::int64_t, std::string> manifest_order(const Json& object, std::size_t index) {
   const auto it = object.find("order");
   const auto refuse = [&] {
-    return std::unexpected(fmt::format("chapter {}: \"order\" must be a whole number", index));
+    return std::unexpected(fmt::format("In chapter {} of the manifest, \"order\" must be a whole number.", index + 1));
   };
   if (it == object.end()) return refuse();
   if (it->is_number_unsigned()) {
@@ -66,6 +66,19 @@ std::vector<std::string_view> path_components(std::string_view path) {
   return out;
 }
 
+// Why the manifest file could not be read, as a sentence.
+std::string manifest_read_failure(const std::filesystem::path& path, const tonvel_base::ReadFailure& failure) {
+  switch (failure.step) {
+    case tonvel_base::ReadStep::TooLarge:
+      return fmt::format("The manifest {} is larger than {} MiB.", path.string(), kMaxManifestBytes >> 20);
+    case tonvel_base::ReadStep::NotRegular: return fmt::format("The manifest {} is not a file.", path.string());
+    case tonvel_base::ReadStep::Open:
+    case tonvel_base::ReadStep::Status:
+    case tonvel_base::ReadStep::Read: break;
+  }
+  return fmt::format("The manifest {} cannot be read: {}.", path.string(), std::strerror(failure.error));
+}
+
 bool stays_inside(std::string_view file) {
   if (file.starts_with('/')) return false;
   const auto parts = path_components(file);
@@ -76,16 +89,16 @@ bool stays_inside(std::string_view file) {
 
 std::expected<ManualManifest, std::string> ManualManifest::decode(std::string_view json) {
   const Json doc = Json::parse(json, nullptr, false);
-  if (doc.is_discarded()) return std::unexpected(std::string("the manifest is not valid JSON"));
-  if (!doc.is_object()) return std::unexpected(std::string("the manifest is not a JSON object"));
+  if (doc.is_discarded()) return std::unexpected(std::string("The manifest is not valid JSON."));
+  if (!doc.is_object()) return std::unexpected(std::string("The manifest is not a JSON object."));
   const auto list = doc.find("chapters");
   if (list == doc.end() || !list->is_array()) {
-    return std::unexpected(std::string("the manifest has no \"chapters\" array"));
+    return std::unexpected(std::string("The manifest has no \"chapters\" array."));
   }
   ManualManifest manifest;
   for (std::size_t i = 0; i < list->size(); ++i) {
     const Json& entry = (*list)[i];
-    if (!entry.is_object()) return std::unexpected(fmt::format("chapter {} is not an object", i));
+    if (!entry.is_object()) return std::unexpected(fmt::format("Chapter {} of the manifest is not an object.", i + 1));
     ManualChapter chapter;
     for (auto [key, field] : {std::pair{"id", &chapter.id}, std::pair{"title", &chapter.title},
                               std::pair{"file", &chapter.file}, std::pair{"section", &chapter.section},
@@ -118,10 +131,7 @@ std::string ManualManifest::encode() const {
 std::expected<Manual, std::string> Manual::load(const std::filesystem::path& root) {
   const std::filesystem::path manifest_path = root / kManifestName;
   const auto bytes = tonvel_base::read_whole_file(manifest_path, kMaxManifestBytes);
-  if (!bytes) {
-    return std::unexpected(
-        fmt::format("cannot read {}: {}", manifest_path.string(), std::strerror(bytes.error().error)));
-  }
+  if (!bytes) return std::unexpected(manifest_read_failure(manifest_path, bytes.error()));
   auto manifest = ManualManifest::decode(*bytes);
   if (!manifest) return std::unexpected(std::move(manifest.error()));
   std::vector<ManualChapter> sorted = std::move(manifest->chapters);
@@ -136,13 +146,16 @@ std::expected<Manual, std::string> Manual::load(const std::filesystem::path& roo
   return Manual(root, std::move(kept));
 }
 
-std::optional<Manual> Manual::bundled(const std::filesystem::path& resources) {
-  const std::filesystem::path folder = resources / kResourceName;
+std::expected<std::optional<Manual>, std::string> Manual::open(const std::filesystem::path& root) {
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
-  auto manual = load(folder);
-  if (!manual) return std::nullopt;
-  return std::move(*manual);
+  if (!std::filesystem::is_directory(root, error)) return std::optional<Manual>();
+  auto manual = load(root);
+  if (!manual) return std::unexpected(std::move(manual.error()));
+  return std::optional<Manual>(std::move(*manual));
+}
+
+std::expected<std::optional<Manual>, std::string> Manual::bundled(const std::filesystem::path& resources) {
+  return open(resources / kResourceName);
 }
 
 std::optional<ManualChapter> Manual::chapter(std::string_view id) const {
@@ -197,9 +210,13 @@ std::optional<ManualLinkTarget> Manual::resolve(std::string_view link, const Man
   return std::nullopt;
 }
 
-std::string Manual::text(const ManualChapter& chapter) const {
+std::expected<std::string, ChapterTextError> Manual::text(const ManualChapter& chapter) const {
   auto bytes = tonvel_base::read_whole_file(root_ / chapter.file, kMaxChapterBytes);
-  if (!bytes || !tonvel_base::valid_utf8(*bytes)) return {};
+  if (!bytes) {
+    return std::unexpected(bytes.error().step == tonvel_base::ReadStep::TooLarge ? ChapterTextError::too_large
+                                                                                   : ChapterTextError::unreadable);
+  }
+  if (!tonvel_base::valid_utf8(*bytes)) return std::unexpected(ChapterTextError::not_utf8);
   return std::move(*bytes);
 }
 

@@ -120,7 +120,10 @@ ManualSearchIndex::ManualSearchIndex(const Manual& manual) {
   for (const ManualChapter& chapter : manual.chapters()) titles_[chapter.id] = chapter.title;
   for (const ManualChapter& chapter : manual.chapters()) {
     SectionCutter cutter(sections_, chapter.id, chapter.title);
-    for (const MarkdownBlock& block : markdown::parse(manual.text(chapter))) cutter.add(block);
+    // A chapter that cannot be shown gives only its first section.
+    for (const MarkdownBlock& block : markdown::parse(manual.text(chapter).value_or(std::string()))) {
+      cutter.add(block);
+    }
     cutter.close();
   }
 }

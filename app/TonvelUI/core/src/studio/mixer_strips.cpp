@@ -64,7 +64,7 @@ std::string output_text(const std::string& output) { return output.empty() ? std
 
 StripControlNames strip_control_names(const std::string& strip) {
   return {strip + " gain", strip + " pan", std::string(mixer_text::kMuteHelp) + " " + strip + " in the mixer",
-          std::string(mixer_text::kSoloHelp) + " " + strip + " in the mixer"};
+          std::string(mixer_text::kSoloHelp) + " " + strip + " in the mixer", "Reset " + strip + " to code"};
 }
 
 std::string effect_row_text(const tonvel_bridge::TimelineEffect& effect) {

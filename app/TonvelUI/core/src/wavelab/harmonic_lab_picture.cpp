@@ -34,6 +34,16 @@ std::string harmonic_or_missing(bool present, const std::string& text) {
 
 }  // namespace
 
+bool harmonic_lab_steady_tone(const tonvel_bridge::Measurement& m) {
+  if (!m.fundamental_hz) return false;
+  const auto first = std::find_if(m.harmonics.begin(), m.harmonics.end(),
+                                  [](const tonvel_bridge::Harmonic& h) { return h.n == 1; });
+  if (first == m.harmonics.end() || !partial_found(*first)) return false;
+  // A distortion that is not a number (a fundamental of no level) is refused
+  // too.
+  return !m.thd_percent || *m.thd_percent <= kHarmonicLabMostThdPercent;
+}
+
 td::DisplayList harmonic_lab_chart(const tonvel_bridge::Measurement& m, double width, double height,
                                    td::Appearance appearance) {
   td::DisplayList list;
@@ -71,7 +81,8 @@ td::DisplayList harmonic_lab_chart(const tonvel_bridge::Measurement& m, double w
 }
 
 std::string harmonic_lab_spoken(const tonvel_bridge::Measurement& m) {
-  return "fundamental " + format::hertz(m.fundamental_hz.value_or(0)) + ", " + std::to_string(m.harmonics.size()) +
+  const auto found = std::count_if(m.harmonics.begin(), m.harmonics.end(), partial_found);
+  return "fundamental " + format::hertz(m.fundamental_hz.value_or(0)) + ", " + std::to_string(found) +
          " partials, total harmonic distortion " +
          (m.thd_percent ? fixed_number_text(*m.thd_percent, 3) + " percent" : std::string("not measured"));
 }

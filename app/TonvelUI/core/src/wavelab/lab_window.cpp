@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tonvel_ui::core {
 
@@ -21,6 +22,14 @@ bool LabWindow::is_silent() const {
   for (std::size_t i = 0; i < r; ++i)
     if (std::fabs(right[i]) > kSilenceLevel) return false;
   return true;
+}
+
+std::int64_t LabWindow::end() const {
+  // No source counts that far (a live tap would take millennia), but a
+  // stamp is never read as a negative count.
+  constexpr auto kLast = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / 2);
+  const auto at = static_cast<std::int64_t>(std::min(stamp, kLast));
+  return is_live ? at : at + static_cast<std::int64_t>(left.size());
 }
 
 }  // namespace tonvel_ui::core

@@ -171,35 +171,54 @@ void SpectrogramEngine::feed(LabSignalPort& signal, std::int64_t size, std::int6
   if (!w) return;
   sample_rate_ = w->sample_rate;
 
-  std::int64_t n = 1;
-  if (!last_stamp_) {
-    last_stamp_ = w->stamp;
-  } else if (w->stamp == *last_stamp_) {
-    return;
-  } else if (w->stamp < *last_stamp_) {
-    // The source jumped back (an offline cursor moved left): start again.
+  // The first column, a source that jumped back (an offline cursor moved
+  // left), or one that moved on further than one window reaches (a long
+  // stall, a hold released, a jump forward): the newest frames start the
+  // history again, so that each column still stands for one hop.
+  const auto start_afresh = [&](const LabWindow& newest) {
     history_.reset();
-    last_stamp_ = w->stamp;
-  } else {
-    const std::uint64_t d = w->stamp - *last_stamp_;
-    // Frames accumulate until a whole hop has arrived.
-    if (d < static_cast<std::uint64_t>(hop)) return;
-    last_stamp_ = w->stamp;
-    n = static_cast<std::int64_t>(std::min<std::uint64_t>(d / static_cast<std::uint64_t>(hop), kMaxColumnsPerFeed));
-    if (n > 1) {
-      // A hop beyond any window's reach asks for a window that is refused.
-      const std::int64_t reach = std::min(hop, kMaxWindowFrames + 1) * (n - 1);
-      w = signal.window(size + reach);
-      if (!w) return;
-    }
+    last_stamp_ = newest.end();
+    push_newest(newest, size);
+  };
+  if (!last_stamp_ || w->end() < *last_stamp_) return start_afresh(*w);
+  // Frames accumulate until a whole hop has arrived.
+  if (w->end() - *last_stamp_ < hop) return;
+
+  // Every whole hop since the last column becomes a column; the window has
+  // to reach back to the first one's start. A source that moved on between
+  // two reads is read again from its new end, with room for as much again.
+  std::int64_t room = 0;
+  for (int read = 1;; ++read) {
+    const std::int64_t reach = w->end() - (*last_stamp_ + hop - size);
+    if (reach > kTapReadFrames) return start_afresh(*w);
+    if (reach <= static_cast<std::int64_t>(w->left.size())) return push_hops(*w, size, hop);
+    if (read == kReadsPerFeed) return start_afresh(*w);
+    const std::int64_t end = w->end();
+    w = signal.window(std::min(reach + room, kTapReadFrames));
+    if (!w) return;
+    if (w->end() < end) return start_afresh(*w);
+    room = 2 * (w->end() - end);
   }
-  const std::vector<float> mono = w->mono();
-  for (std::int64_t i = 0; i < n; ++i) {
-    const std::int64_t start = i * hop;
-    if (start + size > static_cast<std::int64_t>(mono.size())) continue;
-    push_spectrum(
-        std::span<const float>(mono).subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size)));
+}
+
+void SpectrogramEngine::push_newest(const LabWindow& window, std::int64_t size) {
+  const std::vector<float> mono = window.mono();
+  if (static_cast<std::int64_t>(mono.size()) < size) return;
+  push_spectrum(std::span<const float>(mono).last(static_cast<std::size_t>(size)));
+}
+
+void SpectrogramEngine::push_hops(const LabWindow& window, std::int64_t size, std::int64_t hop) {
+  const std::int64_t hops = (window.end() - *last_stamp_) / hop;
+  // Columns beyond the capacity would only be overwritten by newer ones.
+  const std::int64_t kept = std::min(hops, history_.capacity());
+  const std::int64_t window_start = window.end() - static_cast<std::int64_t>(window.left.size());
+  const std::vector<float> mono = window.mono();
+  for (std::int64_t i = hops - kept + 1; i <= hops; ++i) {
+    const std::int64_t start = *last_stamp_ + i * hop - size - window_start;
+    push_spectrum(std::span<const float>(mono).subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size)));
   }
+  // The frames past the newest column wait for the next call.
+  *last_stamp_ += hops * hop;
 }
 
 void SpectrogramEngine::analyse(const SampledAudio& audio, std::int64_t size, std::int64_t hop,

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tonvel_ui/core/assistant/assistant_error.hpp"
+#include "tonvel_ui/core/assistant/tool_round.hpp"
 
 namespace tonvel_ui::core {
 namespace {
@@ -145,6 +147,9 @@ TEST(AgentRules, JournalRows) {
   check.input = JSONValue::Object{{"source", std::string(500, 's')}};
   const AssistantAction row = tool_journal_row(check, long_text, true, now);
   EXPECT_EQ(row.tool, "check");
+  // A name the model chose is cut where the journal repeats it.
+  EXPECT_EQ(tool_journal_row(call("c2", std::string(1 << 20, 'n')), "", true, now).tool,
+            std::string(100, 'n') + "\u2026");
   EXPECT_EQ(row.input, "{\"source\":\"" + std::string(389, 's'));
   EXPECT_EQ(row.result, std::string(600, 'r'));
   EXPECT_TRUE(row.failed);
@@ -181,6 +186,117 @@ TEST(AgentRules, AcceptAppliesOnlyAnUnchangedPendingProposal) {
   EXPECT_EQ(decide_accept(&proposals[0], nullptr), AcceptDecision::Ignore);  // the document is gone
   EXPECT_EQ(decide_accept(&proposals[1], &decomposed), AcceptDecision::Ignore);
   EXPECT_EQ(decide_accept(nullptr, &decomposed), AcceptDecision::Ignore);
+}
+
+// Ids c0, c1, … of `count` read_project calls.
+std::vector<ToolCall> many_calls(std::size_t count) {
+  std::vector<ToolCall> calls;
+  calls.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) calls.push_back(call("c" + std::to_string(i)));
+  return calls;
+}
+
+TEST(AgentRules, AReplyOfManyCallsKeepsTheFirstAndOneToRefuse) {
+  for (const std::size_t asked : {std::size_t{32}, std::size_t{33}, std::size_t{10000}}) {
+    SCOPED_TRACE(asked);
+    AgentTranscript t;
+    begin_user_message(t, "read it all");
+    ASSERT_EQ(take_agent_reply(t, agent_reply("", many_calls(asked), {StopKind::ToolUse{}}), 0),
+              AgentReplyOutcome::RunTools);
+    // The transcript keeps the calls the round answers, and no more.
+    const std::size_t kept = std::min<std::size_t>(asked, 33);
+    const auto& turn = std::get<AssistantTurn::Assistant>(t.turns.back().value);
+    EXPECT_EQ(turn.calls.size(), kept);
+
+    ToolRound round(many_calls(asked));
+    std::size_t ran = 0;
+    while (!round.done()) {
+      if (round.refusal()) {
+        round.refuse();
+      } else {
+        round.record({"{\"files\":[]}", false});
+        ++ran;
+      }
+    }
+    EXPECT_EQ(ran, std::min<std::size_t>(asked, 32));
+    const std::vector<ToolOutcome> outcomes = round.take_outcomes();
+    ASSERT_EQ(outcomes.size(), kept);
+    for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(outcomes[i].id, turn.calls[i].id);
+    if (asked == 32) {
+      EXPECT_EQ(round.notice(), std::nullopt);
+      continue;
+    }
+    EXPECT_TRUE(outcomes.back().is_error);
+    EXPECT_EQ(outcomes.back().content,
+              asked == 33 ? "refused: one reply may call at most 32 tools; this call was not run. Ask for what is "
+                            "still needed in your next reply."
+                          : "refused: one reply may call at most 32 tools; this call and the 9967 after it were not "
+                            "run. Ask for what is still needed in your next reply.");
+    EXPECT_EQ(round.notice(), "The model asked for " + std::to_string(asked) +
+                                  " tool calls in one reply; only the first 32 were run.");
+  }
+}
+
+TEST(AgentRules, ARoundKeepsItsResultsWithinTheirBound) {
+  // Eight results of 60000 bytes fit (480000); the ninth would pass 512
+  // KiB and is refused, and the calls after it do not run.
+  ToolRound round(many_calls(12));
+  const std::string full(60000, 'x');
+  std::vector<bool> ran;
+  while (!round.done()) {
+    if (round.refusal()) {
+      round.refuse();
+      ran.push_back(false);
+    } else {
+      round.record({full, false});
+      ran.push_back(true);
+    }
+  }
+  EXPECT_EQ(ran, (std::vector<bool>{true, true, true, true, true, true, true, true, true, false, false, false}));
+  const std::vector<ToolOutcome> outcomes = round.take_outcomes();
+  std::size_t bytes = 0;
+  for (const ToolOutcome& o : outcomes) bytes += o.content.size();
+  EXPECT_LE(bytes, kMaxRoundResultBytes);
+  EXPECT_EQ(outcomes[7].content, full);
+  EXPECT_EQ(outcomes[8].content,
+            "refused: this result would take the results of this round of tools past 512 KiB; ask for less at a time");
+  EXPECT_EQ(outcomes[9].content, "not run: the results of this round of tools reached 512 KiB; ask for less at a time");
+  for (std::size_t i = 8; i < 12; ++i) EXPECT_TRUE(outcomes[i].is_error);
+  EXPECT_EQ(round.notice(), "The results of this round of tools reached 512 KiB; 4 call(s) after that were refused.");
+
+  // A result that alone passes the bound is refused; a smaller one after
+  // it is refused too, without running.
+  ToolRound huge(many_calls(2));
+  huge.record({std::string(kMaxRoundResultBytes + 1, 'y'), false});
+  ASSERT_TRUE(huge.refusal());
+  EXPECT_EQ(huge.refuse().content, "not run: the results of this round of tools reached 512 KiB; ask for less at a time");
+}
+
+TEST(AgentRules, AnAppliedProposalFollowsUndoAndRedo) {
+  using State = PatchProposal::State;
+  PatchProposal p;
+  p.path = "src/main.tonvel";
+  p.old_text = "old";
+  p.new_text = "new";
+  const std::map<std::string, std::string> applied{{"src/main.tonvel", "new"}};
+  const std::map<std::string, std::string> undone{{"src/main.tonvel", "old"}};
+  const std::map<std::string, std::string> edited{{"src/main.tonvel", "new and more"}};
+  const std::map<std::string, std::string> gone{{"src/other.tonvel", "old"}};
+
+  EXPECT_FALSE(follow_undo(p, undone));  // pending: not applied, nothing to follow
+  EXPECT_EQ(p.state, State::Pending);
+  p.state = State::Accepted;
+  EXPECT_FALSE(follow_undo(p, applied));
+  EXPECT_TRUE(follow_undo(p, undone));
+  EXPECT_EQ(p.state, State::Undone);
+  EXPECT_FALSE(follow_undo(p, edited));
+  EXPECT_FALSE(follow_undo(p, gone));
+  EXPECT_EQ(p.state, State::Undone);
+  EXPECT_TRUE(follow_undo(p, applied));
+  EXPECT_EQ(p.state, State::Accepted);
+  p.state = State::Rejected;
+  EXPECT_FALSE(follow_undo(p, applied));
+  EXPECT_EQ(p.state, State::Rejected);
 }
 
 TEST(AssistantRecords, EqualityComparesTextsCanonically) {

@@ -1,13 +1,20 @@
 // The documentation workspace's rules without widgets: history, the chapter
-// a workspace opens with, what a clicked link does, the link addresses and
-// where the highlighter's colours land in an example.
+// a workspace opens with, what a clicked link does, the link addresses,
+// where the highlighter's colours land in an example, the example a launch
+// action acts on, and what a refused chapter's page says.
 
 #include <gtest/gtest.h>
 #include <tonvel_testing/temp_dir.hpp>
 
+#include <optional>
+#include <utility>
+
 #include "tonvel_ui/core/documentation/code_text.hpp"
+#include "tonvel_ui/core/documentation/doc_launch_action.hpp"
 #include "tonvel_ui/core/documentation/doc_navigation.hpp"
+#include "tonvel_ui/core/documentation/docs_texts.hpp"
 #include "tonvel_ui/core/documentation/inline_text.hpp"
+#include "tonvel_ui/core/manual/markdown.hpp"
 
 namespace tonvel_ui::core {
 namespace {
@@ -203,6 +210,35 @@ TEST(DocsCodeText, RangesLandOnTheCharactersInUtf16) {
     EXPECT_EQ(ranges[0].range, *c.range) << c.token.start;
     EXPECT_EQ(ranges[0].semibold, c.token.kind == SyntaxClass::Keyword);
   }
+}
+
+TEST(DocLaunch, TheValueIsComparedExactly) {
+  const std::pair<const char*, std::optional<DocLaunchAction>> cases[] = {
+      {"run", DocLaunchAction::run},   {"listen", DocLaunchAction::listen}, {"open", DocLaunchAction::open},
+      {"Run", std::nullopt},           {"RUN", std::nullopt},               {" run", std::nullopt},
+      {"run ", std::nullopt},          {"", std::nullopt},                  {"play", std::nullopt},
+  };
+  for (const auto& [value, action] : cases) EXPECT_EQ(doc_launch_action(value), action) << value;
+}
+
+TEST(DocLaunch, TheFirstTaggedExampleByItsPlaceAmongAllBlocks) {
+  // An untagged listing first, then the tagged examples: the first tagged
+  // one is the third block of the chapter.
+  const auto blocks = markdown::parse(
+      "# Title\n\n```\nplain listing\n```\n\n```tonvel, fragment\nplay C4\n```\n\n```tonvel\nlet a = 1\n```\n");
+  ASSERT_EQ(blocks.size(), 4u);
+  EXPECT_EQ(doc_launch_example(blocks), (DocLaunchExample{2, {DocCodeTag::Kind::track_fragment, ""}}));
+  // Listings and other languages only: nothing to act on.
+  EXPECT_EQ(doc_launch_example(markdown::parse("# T\n\n```text\nx\n```\n\n```\ny\n```\n")), std::nullopt);
+  EXPECT_EQ(doc_launch_example({}), std::nullopt);
+}
+
+TEST(DocTexts, AChapterRefusedSaysWhyAndAnUnreadableOneStaysEmpty) {
+  EXPECT_EQ(docs_texts::chapter_refusal(ChapterTextError::too_large),
+            "This chapter is not shown: its file is larger than 1 MiB.");
+  EXPECT_EQ(docs_texts::chapter_refusal(ChapterTextError::not_utf8),
+            "This chapter is not shown: its file is not UTF-8 text.");
+  EXPECT_EQ(docs_texts::chapter_refusal(ChapterTextError::unreadable), std::nullopt);
 }
 
 }  // namespace

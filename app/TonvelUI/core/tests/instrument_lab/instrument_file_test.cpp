@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tonvel_testing/doubling.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/instrument_lab/composition_insertion.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_lab_texts.hpp"
@@ -35,6 +36,32 @@ TEST(InstrumentFileText, DefinedInstrumentName) {
       {"", std::nullopt},
   };
   for (const auto& [text, name] : cases) EXPECT_EQ(defined_instrument_name(text), name) << text;
+}
+
+// Files where every "instrument" once sent the search for its "{" to the
+// end of the text: 1 MB against 2 MB, twice the size in less than three
+// times the time.
+TEST(InstrumentFileText, TheNameIsFoundInLinearTime) {
+  struct Shape {
+    const char* what;
+    std::string_view piece;
+  };
+  const Shape shapes[] = {
+      {"names never followed by a brace", "instrument a "},
+      {"names between wide spaces", "instrument\u2003a\u2003"},
+      {"longer names on lines of their own", "instrument\tname_9\n"},
+  };
+  for (const Shape& shape : shapes) {
+    const auto times = tonvel_testing::time_doubling(
+        1'000'000, [&](std::size_t size) { return tonvel_testing::repeated_to(shape.piece, size); },
+        [](const std::string& text) { EXPECT_EQ(defined_instrument_name(text), std::nullopt); });
+    EXPECT_TRUE(times.grows_linearly()) << shape.what << ": " << times.describe();
+  }
+  // A brace at the end names the first name with no colon before it.
+  const std::string names = tonvel_testing::repeated_to("instrument a ", 1000);
+  EXPECT_EQ(defined_instrument_name(names + "instrument b {"), "a");
+  EXPECT_EQ(defined_instrument_name(names + "instrument b: c {"), std::nullopt);
+  EXPECT_EQ(defined_instrument_name(names + "instrument b: c\ninstrument d {"), "d");
 }
 
 TEST(InstrumentFileText, OpenProbe) {

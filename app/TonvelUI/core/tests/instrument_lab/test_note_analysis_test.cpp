@@ -78,6 +78,9 @@ TEST(TestNoteMeasure, SilenceAndTheAnalysisRecord) {
   const auto silent = measure_test_note(std::vector<float>(600, 0.0f), 48000, kTestNoteGateSec);
   EXPECT_EQ(silent.peak, 0);
   EXPECT_EQ(silent.spectrum_db.size(), 513u);
+  // A silent note has no envelope, long as it may be.
+  EXPECT_FALSE(silent.envelope);
+  EXPECT_FALSE(measure_test_note(std::vector<float>(96000, 0.0f), 48000, kTestNoteGateSec).envelope);
   const LabAnalysis a = lab_analysis(nullptr, silent, {28, 1.0, 0.55, 0.004, 250});
   EXPECT_EQ(a.peak_db, -200);
   EXPECT_EQ(a.midi, 28);

@@ -1,12 +1,17 @@
 #include "tonvel_ui/core/library/library_catalogue.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "library_fixtures.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/core/library/library_texts.hpp"
 
 namespace tonvel_ui::core {
 namespace {
@@ -191,12 +196,54 @@ TEST(LibraryCatalogue, ReadsInstrumentsAndExamplesFromResources) {
   std::filesystem::remove(dir / "StandardLibrary/std/instruments.tonvel");
   EXPECT_EQ(LibraryCatalogue::read(dir.path(), registry, {}).instruments.at(0).name, "Other");
 
-  // A first source that is not UTF-8 gives the note; the second is not tried.
+  // A link to nowhere counts as absent, as a missing file does.
+  std::filesystem::create_symlink(dir / "nowhere.tonvel", dir / "StandardLibrary/std/instruments.tonvel");
+  EXPECT_EQ(LibraryCatalogue::read(dir.path(), registry, {}).instruments.at(0).name, "Other");
+  std::filesystem::remove(dir / "StandardLibrary/std/instruments.tonvel");
+
+  // A first source that is there but cannot be read is named with the
+  // reason, in place of the instruments; the second is not tried.
+  const std::string first = (dir / "StandardLibrary/std/instruments.tonvel").string();
+  const auto unreadable = [&](std::string_view reason) {
+    return library_text::instruments_unreadable(first, reason);
+  };
   dir.write("StandardLibrary/std/instruments.tonvel", "instrument \xff {\nmodel x\n}\n");
   const auto bad = LibraryCatalogue::read(dir.path(), registry, {});
   EXPECT_TRUE(bad.instruments.empty());
-  EXPECT_EQ(bad.instruments_note, std::string(LibraryCatalogue::kInstrumentsNote));
+  EXPECT_EQ(bad.instruments_note, unreadable("it is not UTF-8 text"));
   EXPECT_EQ(section_titles(bad.sections("")).front(), "Engines");
+  EXPECT_EQ(*bad.instruments_note,
+            "The standard library's instruments could not be read from \u201C" + first +
+                "\u201D: it is not UTF-8 text. They still compile: see the Engines section for what they are built "
+                "on.");
+
+  dir.write("StandardLibrary/std/instruments.tonvel", std::string(LibraryExample::kMaxBytes + 1, ' '));
+  EXPECT_EQ(LibraryCatalogue::read(dir.path(), registry, {}).instruments_note, unreadable("it is larger than 4 MiB"));
+
+  std::filesystem::remove(dir / "StandardLibrary/std/instruments.tonvel");
+  std::filesystem::create_directory(dir / "StandardLibrary/std/instruments.tonvel");
+  EXPECT_EQ(LibraryCatalogue::read(dir.path(), registry, {}).instruments_note, unreadable("it is not a regular file"));
+
+  // A loop of links.
+  const std::filesystem::path folder = dir / "StandardLibrary/std";
+  std::filesystem::remove(folder / "instruments.tonvel");
+  std::filesystem::create_symlink(folder / "loop.tonvel", folder / "instruments.tonvel");
+  std::filesystem::create_symlink(folder / "instruments.tonvel", folder / "loop.tonvel");
+  const std::error_code loop = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  EXPECT_EQ(LibraryCatalogue::read(dir.path(), registry, {}).instruments_note,
+            unreadable("it could not be looked at (" + loop.message() + ")"));
+  std::filesystem::remove(folder / "instruments.tonvel");
+  std::filesystem::remove(folder / "loop.tonvel");
+
+  // A folder that may not be searched (the superuser searches any).
+  if (::geteuid() != 0) {
+    dir.write("StandardLibrary/std/instruments.tonvel", "instrument GrandPiano {\nmodel piano\n}\n");
+    std::filesystem::permissions(folder, std::filesystem::perms::none);
+    const auto locked = LibraryCatalogue::read(dir.path(), registry, {});
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    const std::error_code denied = std::make_error_code(std::errc::permission_denied);
+    EXPECT_EQ(locked.instruments_note, unreadable("it could not be looked at (" + denied.message() + ")"));
+  }
 
   // A readable source without instruments gives neither instruments nor note.
   dir.write("StandardLibrary/std/instruments.tonvel", "// nothing here\n");

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library_fixtures.hpp"
+#include "tonvel_testing/doubling.hpp"
 #include "tonvel_testing/golden.hpp"
 
 namespace tonvel_ui::core {
@@ -80,6 +86,16 @@ TEST(LibraryInsertionText, UniqueTrackNames) {
       {"GrandPiano", "", "grandpiano"},
       {"GrandPiano", "instrument grandpiano: GrandPiano {}", "grandpiano2"},
       {"GrandPiano", "instrument grandpiano: GrandPiano {}\ninstrument grandpiano2 : GrandPiano {}", "grandpiano3"},
+      // Taken in any order; the lowest number free wins.
+      {"GrandPiano", "instrument grandpiano3: G {}\ninstrument grandpiano: G {}\ninstrument grandpiano2: G {}",
+       "grandpiano4"},
+      {"GrandPiano", "instrument grandpiano5: G {}\ninstrument grandpiano: G {}", "grandpiano2"},
+      // No candidate is written with a leading zero or as the number 1, nor
+      // stands before more digits.
+      {"GrandPiano", "instrument grandpiano: G {}\ninstrument grandpiano02: G {}\ninstrument grandpiano1: G {}",
+       "grandpiano2"},
+      {"GrandPiano", "instrument grandpiano: G {}\ninstrument grandpiano22: G {}", "grandpiano2"},
+      {"Piano2", "instrument piano2: G {}\ninstrument piano22 : G {}", "piano23"},
       // A definition of that name is not a track.
       {"GrandPiano", "instrument grandpiano {}", "grandpiano"},
       {"#!", "", "track"},
@@ -259,6 +275,147 @@ TEST(LibraryInsertionPlace, WhereEachKindGoes) {
   const auto once = LI::inserting(patch, with_bus);
   ASSERT_TRUE(once);
   EXPECT_EQ(LI::inserting(patch, *once), std::nullopt);
+}
+
+// The scanners as their rules read, one walk after another: what the
+// scanners that walk together must agree with.
+namespace quadratic_reference {
+
+std::optional<std::size_t> matching_brace(std::string_view source, std::size_t from) {
+  long depth = 0;
+  bool in_string = false;
+  for (std::size_t i = from; i < source.size();) {
+    const char c = source[i];
+    const char next = i + 1 < source.size() ? source[i + 1] : '\0';
+    if (in_string) {
+      if (c == '\\') {
+        i += 2;
+        continue;
+      }
+      if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '/' && next == '/') {
+      i = source.find('\n', i);
+      if (i == std::string_view::npos) return std::nullopt;
+    } else if (c == '/' && next == '*') {
+      const std::size_t close = source.find("*/", i + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      i = close + 2;
+      continue;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (depth == 1) return i;
+      --depth;
+    }
+    ++i;
+  }
+  return std::nullopt;
+}
+
+std::optional<BraceSpan> composition_body(std::string_view source) {
+  for (std::size_t at = source.find("composition"); at != std::string_view::npos;
+       at = source.find("composition", at + 1)) {
+    const std::size_t line = at == 0 ? 0 : source.rfind('\n', at - 1) + 1;
+    if (source.substr(line, at - line).find_first_not_of(" \t") != std::string_view::npos) continue;
+    const std::size_t open = source.find('{', at + 11);
+    if (open == std::string_view::npos) continue;
+    if (const auto close = matching_brace(source, open)) return BraceSpan{open, *close};
+  }
+  return std::nullopt;
+}
+
+std::optional<BraceSpan> last_track_body(std::string_view source) {
+  const auto body = composition_body(source);
+  if (!body || body->open + 1 >= body->close) return std::nullopt;
+  const std::string_view range = source.substr(0, body->close);
+  std::optional<BraceSpan> last;
+  for (std::size_t scan = body->open + 1; scan < body->close;) {
+    const std::size_t at = range.find("instrument ", scan);
+    if (at == std::string_view::npos) break;
+    const std::size_t open = range.find('{', at + 11);
+    scan = at + 1;
+    if (open == std::string_view::npos || range.substr(at + 11, open - at - 11).find(':') == std::string_view::npos)
+      continue;
+    const auto close = matching_brace(source, open);
+    if (!close || *close >= body->close) continue;
+    last = BraceSpan{open, *close};
+    scan = *close + 1;
+  }
+  return last;
+}
+
+}  // namespace quadratic_reference
+
+// Texts put together at random from the pieces the scanners look at, with
+// every start of matching_brace: the walks made together answer as the
+// walks made one by one.
+TEST(LibraryInsertionScan, TheWalksTogetherAnswerAsOneByOne) {
+  constexpr std::string_view kPieces[] = {"composition", "instrument ", "a", ":", "{", "}", "\"", "\\",
+                                          "/",           "*",           "//", "/*", "*/", "\n", " ", "\t"};
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  const auto next = [&state](std::size_t below) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::size_t>((state >> 33) % below);
+  };
+  for (int round = 0; round < 1500; ++round) {
+    std::string source;
+    const std::size_t pieces = next(40);
+    for (std::size_t i = 0; i < pieces; ++i) source += kPieces[next(std::size(kPieces))];
+    ASSERT_EQ(LI::composition_body(source), quadratic_reference::composition_body(source)) << source;
+    ASSERT_EQ(LI::last_track_body(source), quadratic_reference::last_track_body(source)) << source;
+    for (std::size_t from = 0; from <= source.size(); ++from) {
+      ASSERT_EQ(LI::matching_brace(source, from), quadratic_reference::matching_brace(source, from)) << source << " from " << from;
+    }
+  }
+}
+
+// Main files where every scan once read the rest of the text: composition
+// lines that never close (the walks from their braces), that have no brace
+// at all, or whose braces stand behind a quote; a composition full of
+// lines that look like tracks but open none; and one whose tracks already
+// take the names grandpiano, grandpiano2, … 1 MB against 2 MB, twice the
+// size in less than three times the time.
+TEST(LibraryInsertionScan, ABrokenMainFileIsScannedInLinearTime) {
+  // An effect goes into the last track, so its place needs both scans.
+  const LibraryItem reverb{lib_fx::effect("reverb", {"hall"})};
+  const auto repeated = [](std::string_view piece) {
+    return [piece](std::size_t size) { return tonvel_testing::repeated_to(piece, size); };
+  };
+  const auto within_composition = [](std::string_view piece) {
+    return [piece](std::size_t size) {
+      return "composition \"x\" {\n" + tonvel_testing::repeated_to(piece, size) + "}\n";
+    };
+  };
+  const auto named_tracks = [](std::size_t size) {
+    std::string text = "composition \"x\" {\n    instrument grandpiano: GrandPiano {}\n";
+    for (std::size_t n = 2; text.size() < size; ++n) {
+      text += "    instrument grandpiano" + std::to_string(n) + ": GrandPiano {}\n";
+    }
+    return text + "}\n";
+  };
+  struct Shape {
+    const char* what;
+    std::function<std::string(std::size_t)> make;
+    const LibraryItem& item;
+  };
+  const Shape shapes[] = {
+      {"unclosed composition lines", repeated("composition {\n"), reverb},
+      {"composition lines without a brace", repeated("composition\n"), reverb},
+      {"braces behind quotes", repeated("composition \"{\n"), reverb},
+      {"lines that open no track", within_composition("    instrument a: A\n"), reverb},
+      {"every track name taken", named_tracks, kGrandPiano},
+  };
+  for (const Shape& shape : shapes) {
+    std::optional<std::string> result;
+    const auto times = tonvel_testing::time_doubling(1'000'000, shape.make, [&](const std::string& source) {
+      result = LI::inserting(shape.item, source);
+    });
+    EXPECT_TRUE(times.grows_linearly()) << shape.what << ": " << times.describe();
+    // Only the composition with tracks has a place.
+    EXPECT_EQ(result.has_value(), &shape.item == &kGrandPiano) << shape.what;
+  }
 }
 
 TEST(LibraryInsertionPlace, UnbalancedSourcesEndWithoutAPlace) {

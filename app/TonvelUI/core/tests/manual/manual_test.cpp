@@ -4,6 +4,7 @@
 #include <tonvel_testing/temp_dir.hpp>
 
 #include <string>
+#include <utility>
 
 namespace tonvel_ui::core {
 namespace {
@@ -51,39 +52,79 @@ TEST_F(ManualFolder, SortsStablyAndKeepsOnlyFilesInside) {
             (std::vector<std::string>{"late-low", "whole", "d", "a", "b", "dot", "folder", "big"}));
 }
 
-TEST_F(ManualFolder, RefusesABadManifestWhole) {
+TEST_F(ManualFolder, RefusesABadManifestWholeSayingWhy) {
   dir.write("a.md", "");
   const std::string good = chapter_json("a", "a.md", "S", "1");
-  const std::string bad_manifests[] = {
-      "not json",
-      "[]",
-      "{}",
-      "{\"chapters\":{}}",
-      "{\"chapters\":[" + good + ",{\"id\":\"b\",\"title\":\"t\",\"file\":\"a.md\",\"section\":\"s\",\"order\":1}]}",
-      "{\"chapters\":[" + chapter_json("a", "a.md", "S", "2.5") + "]}",
-      "{\"chapters\":[" + chapter_json("a", "a.md", "S", "\"1\"") + "]}",
-      "{\"chapters\":[" + chapter_json("a", "a.md", "S", "null") + "]}",
-      "{\"chapters\":[" + chapter_json("a", "a.md", "S", "9223372036854775808") + "]}",
-      "{\"chapters\":[{\"id\":1,\"title\":\"t\",\"file\":\"a.md\",\"section\":\"s\",\"language\":\"en\",\"order\":1}]}",
-      "{\"chapters\":[{\"ID\":\"a\",\"title\":\"t\",\"file\":\"a.md\",\"section\":\"s\",\"language\":\"en\",\"order\":1}]}",
-      "{\"chapters\":[{\"id\":\"a\",\"title\":null,\"file\":\"a.md\",\"section\":\"s\",\"language\":\"en\",\"order\":1}]}",
+  const std::string not_whole = "In chapter 1 of the manifest, \"order\" must be a whole number.";
+  const std::pair<std::string, std::string> bad_manifests[] = {
+      {"not json", "The manifest is not valid JSON."},
+      {"[]", "The manifest is not a JSON object."},
+      {"{}", "The manifest has no \"chapters\" array."},
+      {"{\"chapters\":{}}", "The manifest has no \"chapters\" array."},
+      {"{\"chapters\":[" + good + ",7]}", "Chapter 2 of the manifest is not an object."},
+      {"{\"chapters\":[" + good + ",{\"id\":\"b\",\"title\":\"t\",\"file\":\"a.md\",\"section\":\"s\",\"order\":1}]}",
+       "In chapter 2 of the manifest, \"language\" must be a string."},
+      {"{\"chapters\":[" + chapter_json("a", "a.md", "S", "2.5") + "]}", not_whole},
+      {"{\"chapters\":[" + chapter_json("a", "a.md", "S", "\"1\"") + "]}", not_whole},
+      {"{\"chapters\":[" + chapter_json("a", "a.md", "S", "null") + "]}", not_whole},
+      {"{\"chapters\":[" + chapter_json("a", "a.md", "S", "9223372036854775808") + "]}", not_whole},
+      {"{\"chapters\":[{\"id\":1,\"title\":\"t\",\"file\":\"a.md\",\"section\":\"s\",\"language\":\"en\",\"order\":1}]}",
+       "In chapter 1 of the manifest, \"id\" must be a string."},
+      {"{\"chapters\":[{\"ID\":\"a\",\"title\":\"t\",\"file\":\"a.md\",\"section\":\"s\",\"language\":\"en\",\"order\":1}]}",
+       "In chapter 1 of the manifest, \"id\" must be a string."},
+      {"{\"chapters\":[{\"id\":\"a\",\"title\":null,\"file\":\"a.md\",\"section\":\"s\",\"language\":\"en\",\"order\":1}]}",
+       "In chapter 1 of the manifest, \"title\" must be a string."},
   };
-  for (const std::string& manifest : bad_manifests) {
+  for (const auto& [manifest, why] : bad_manifests) {
     dir.write("manifest.json", manifest);
-    EXPECT_FALSE(Manual::load(dir.path())) << manifest;
+    const auto manual = Manual::load(dir.path());
+    ASSERT_FALSE(manual) << manifest;
+    EXPECT_EQ(manual.error(), why) << manifest;
   }
   dir.write("manifest.json", "{\"extra\":1,\"chapters\":[" + good.substr(0, good.size() - 1) + ",\"more\":[]}]}");
   EXPECT_EQ(ids(loaded().chapters()), (std::vector<std::string>{"a"}));
 }
 
-TEST_F(ManualFolder, BundledManualIsNoneWhenMissingOrUnreadable) {
-  EXPECT_FALSE(Manual::bundled(dir.path()));
+TEST_F(ManualFolder, AMissingManualIsNoneAndABrokenOneSaysWhy) {
+  const auto missing = Manual::bundled(dir.path());
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(*missing);
+  // A manual folder without its manifest is there, and broken.
   dir.write("manual/x.md", "");
-  EXPECT_FALSE(Manual::bundled(dir.path()));  // no manifest
+  const std::string manifest = (dir / "manual" / "manifest.json").string();
+  EXPECT_EQ(Manual::bundled(dir.path()).error(),
+            "The manifest " + manifest + " cannot be read: No such file or directory.");
+  std::filesystem::create_directories(manifest);
+  EXPECT_EQ(Manual::bundled(dir.path()).error(), "The manifest " + manifest + " is not a file.");
+  std::filesystem::remove(manifest);
+  dir.write("manual/manifest.json", "{\"chapters\":[{\"id\":\"x\"}]}");
+  EXPECT_EQ(Manual::bundled(dir.path()).error(), "In chapter 1 of the manifest, \"title\" must be a string.");
   dir.write("manual/manifest.json", "{\"chapters\":[" + chapter_json("x", "x.md", "S", "1") + "]}");
   const auto manual = Manual::bundled(dir.path());
-  ASSERT_TRUE(manual);
-  EXPECT_EQ(manual->root(), dir / "manual");
+  ASSERT_TRUE(manual && *manual);
+  EXPECT_EQ((*manual)->root(), dir / "manual");
+}
+
+TEST_F(ManualFolder, AChapterOverTheBoundOrNotUtf8IsRefused) {
+  dir.write("fits.md", std::string(Manual::kMaxChapterBytes, 'a'));
+  dir.write("over.md", std::string(Manual::kMaxChapterBytes + 1, 'a'));
+  dir.write("latin1.md", "# Caf\xe9\n");
+  dir.write("gone.md", "# Gone\n");
+  write_manifest({chapter_json("fits", "fits.md", "S", "1"), chapter_json("over", "over.md", "S", "2"),
+                  chapter_json("latin1", "latin1.md", "S", "3"), chapter_json("gone", "gone.md", "S", "4")});
+  const Manual manual = loaded();
+  std::filesystem::remove(dir / "gone.md");
+  EXPECT_EQ(manual.text(*manual.chapter("fits")).value().size(), Manual::kMaxChapterBytes);
+  const std::pair<const char*, ChapterTextError> refused[] = {
+      {"over", ChapterTextError::too_large},
+      {"latin1", ChapterTextError::not_utf8},
+      {"gone", ChapterTextError::unreadable},
+  };
+  for (const auto& [id, why] : refused) {
+    const auto text = manual.text(*manual.chapter(id));
+    ASSERT_FALSE(text) << id;
+    EXPECT_EQ(text.error(), why) << id;
+  }
 }
 
 TEST_F(ManualFolder, ManifestRoundTrips) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
@@ -111,7 +112,43 @@ TEST(HarmonicLabChart, LevelsAndColours) {
   EXPECT_EQ(ops_of<td::FillOp>(empty).front().shape.rect, (td::RectF{46, 6, 1, 1}));
 }
 
-// The figures beside the chart, with a figure not measured as "–"; the
+// A steady tone has a fundamental, a partial at it, and overtones that are
+// plausibly its own; a mix's common period with the notes' partials as its
+// "harmonics" is refused, as a signal without a pitch is.
+TEST(HarmonicLabTexts, OnlyASteadyToneIsListed) {
+  struct Case {
+    const char* what;
+    Measurement m;
+    bool steady;
+  };
+  const auto with = [](auto change) {
+    Measurement m = harmonic_tone(8);
+    m.thd_percent = 12.5;
+    change(m);
+    return m;
+  };
+  const std::vector<Case> cases{
+      {"a tone", with([](Measurement&) {}), true},
+      {"no pitch", with([](Measurement& m) { m.fundamental_hz.reset(); }), false},
+      {"no partial at the fundamental", with([](Measurement& m) { m.harmonics.front().db = -200; }), false},
+      {"no harmonics measured", with([](Measurement& m) { m.harmonics.clear(); }), false},
+      {"overtones at ten times the fundamental", with([](Measurement& m) { m.thd_percent = 1000; }), true},
+      {"a mix's common period", with([](Measurement& m) { m.thd_percent = 68875.7578; }), false},
+      {"a distortion that is no number", with([](Measurement& m) { m.thd_percent = std::nan(""); }), false},
+      {"no distortion figure", with([](Measurement& m) { m.thd_percent.reset(); }), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(harmonic_lab_steady_tone(c.m), c.steady) << c.what;
+
+  // A harmonic without a partial reads so, at its expected frequency; the
+  // spoken value counts the partials found.
+  Measurement gaps = harmonic_tone(3);
+  gaps.harmonics[1].db = -200;
+  EXPECT_EQ(harmonic_line(gaps.harmonics[1], 440, true), " 2     880.00 Hz  no partial");
+  EXPECT_EQ(harmonic_line(gaps.harmonics[1], 440), " 2     880.00  no partial");
+  EXPECT_EQ(harmonic_lab_spoken(gaps), "fundamental 440.0 Hz, 2 partials, total harmonic distortion not measured");
+}
+
+// The figures beside the chart, with a figure not measured as "–"; the// The figures beside the chart, with a figure not measured as "–"; the
 // distortion here has four decimals, the spoken value three.
 TEST(HarmonicLabTexts, ReadoutsSpokenValueAndNote) {
   Measurement m = harmonic_tone(3);

@@ -22,6 +22,7 @@ namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 using tonvel_bridge::FFTWindow;
 using wavelab_fixtures::MemoryAudio;
+using wavelab_fixtures::OfflineSignal;
 using wavelab_fixtures::ToneSignal;
 
 std::array<int, 4> entry(const ColorTable& t, std::size_t i) {
@@ -105,50 +106,158 @@ TEST(SpectrumHistory, ARingOfTheNewestColumns) {
 constexpr std::int64_t kSize = 256;
 constexpr std::int64_t kHop = 64;
 
-TEST(SpectrogramEngine, FeedingCountsWholeHopsSinceTheLastStamp) {
+// The spectrum of the `size` frames of a signal's tone that end at `end`.
+std::vector<float> column_ending_at(const ToneSignal& tone, std::int64_t end, std::int64_t size = kSize) {
+  ToneSignal at = tone;
+  at.stamp = static_cast<std::uint64_t>(end);
+  return *tonvel_bridge::TonvelAnalysis::spectrum(at.window(size)->mono(), FFTWindow::Hann);
+}
+
+TEST(SpectrogramEngine, FeedingCountsWholeHopsSinceTheLastColumn) {
   SpectrogramEngine engine(600);
   ToneSignal signal;
   signal.stamp = 10000;
   engine.feed(signal, kSize, kHop, FFTWindow::Hann);
   EXPECT_EQ(engine.history().count(), 1);
-  EXPECT_EQ(engine.last_stamp(), 10000u);
+  EXPECT_EQ(engine.last_stamp(), 10000);
   EXPECT_EQ(engine.key(), "256-64-1-Engine: master (live)");
 
-  // 3.5 hops: three columns, the half hop dropped.
+  // 3.5 hops: three columns, from a window reaching back to the first one's
+  // start; the half hop waits for the next call.
   signal.stamp += 3 * kHop + kHop / 2;
   engine.feed(signal, kSize, kHop, FFTWindow::Hann);
   EXPECT_EQ(engine.history().count(), 4);
-  EXPECT_EQ(engine.last_stamp(), signal.stamp);
-  EXPECT_EQ(signal.asked.back(), kSize + 2 * kHop);
+  EXPECT_EQ(engine.last_stamp(), 10000 + 3 * kHop);
+  EXPECT_EQ(signal.asked.back(), kSize + 2 * kHop + kHop / 2);
+  for (std::int64_t i = 1; i <= 3; ++i)
+    EXPECT_EQ(engine.history().ordered(i), column_ending_at(signal, 10000 + i * kHop)) << i;
 
-  // Under a hop: nothing, and the stamp stays so that frames accumulate.
-  const std::uint64_t before = signal.stamp;
-  signal.stamp += kHop - 1;
+  // Under a hop since the last column: nothing, and the stamp stays. The
+  // half hop carried over completes a hop with the next half.
+  signal.stamp += kHop / 2 - 1;
   engine.feed(signal, kSize, kHop, FFTWindow::Hann);
   EXPECT_EQ(engine.history().count(), 4);
-  EXPECT_EQ(engine.last_stamp(), before);
+  EXPECT_EQ(engine.last_stamp(), 10000 + 3 * kHop);
   signal.stamp += 1;
   engine.feed(signal, kSize, kHop, FFTWindow::Hann);
   EXPECT_EQ(engine.history().count(), 5);
+  EXPECT_EQ(engine.last_stamp(), static_cast<std::int64_t>(signal.stamp));
 
-  // 40 hops: twelve columns cut from the newest size + 11 hops.
+  // 40 hops: forty columns, the last the spectrum of the newest frames.
   signal.stamp += 40 * kHop;
   engine.feed(signal, kSize, kHop, FFTWindow::Hann);
-  EXPECT_EQ(engine.history().count(), 17);
-  EXPECT_EQ(signal.asked.back(), kSize + 11 * kHop);
-  // The last of them is the spectrum of the newest size frames.
-  const std::optional<LabWindow> newest = signal.window(kSize);
-  EXPECT_EQ(engine.history().ordered(16), *tonvel_bridge::TonvelAnalysis::spectrum(newest->mono(), FFTWindow::Hann));
+  EXPECT_EQ(engine.history().count(), 45);
+  EXPECT_EQ(signal.asked.back(), kSize + 39 * kHop);
+  EXPECT_EQ(engine.history().ordered(44), column_ending_at(signal, static_cast<std::int64_t>(signal.stamp)));
 
   // The same stamp again adds nothing.
   engine.feed(signal, kSize, kHop, FFTWindow::Hann);
-  EXPECT_EQ(engine.history().count(), 17);
+  EXPECT_EQ(engine.history().count(), 45);
 
   // A stamp that went back starts again with one column.
   signal.stamp = 500;
   engine.feed(signal, kSize, kHop, FFTWindow::Hann);
   EXPECT_EQ(engine.history().count(), 1);
-  EXPECT_EQ(engine.last_stamp(), 500u);
+  EXPECT_EQ(engine.last_stamp(), 500);
+}
+
+// The defaults of the view (2048 points, a hop of 512 at 48 kHz: 93.75
+// columns a second) fed at 60 redraws a second for ten seconds, with a few
+// stalls: every hop is a column, each of the frames it stands for, and the
+// columns span the ten seconds.
+TEST(SpectrogramEngine, SixtyRedrawsASecondKeepEveryHop) {
+  constexpr std::int64_t kDefaultSize = 2048;
+  constexpr std::int64_t kDefaultHop = 512;
+  constexpr std::int64_t kStart = 96000;
+  SpectrogramEngine engine(1000);
+  ToneSignal signal;
+  // A sweep, so that no two columns are alike.
+  signal.sweep = true;
+  signal.stamp = kStart;
+  engine.feed(signal, kDefaultSize, kDefaultHop, FFTWindow::Hann);
+  for (int redraw = 1; redraw <= 600; ++redraw) {
+    // 800 frames a redraw; every 50th the window stalls for eight redraws
+    // (150 ms), and the next one finds all the frames that came meanwhile.
+    if (redraw % 50 >= 25 && redraw % 50 < 33) continue;
+    signal.stamp = static_cast<std::uint64_t>(kStart + redraw * 800);
+    engine.feed(signal, kDefaultSize, kDefaultHop, FFTWindow::Hann);
+  }
+  const std::int64_t audio = 600 * 800;
+  EXPECT_EQ(engine.history().count(), 1 + audio / kDefaultHop);
+  const double seconds = static_cast<double>(engine.history().count()) * kDefaultHop / 48000;
+  EXPECT_NEAR(seconds, 10.0, static_cast<double>(kDefaultHop) / 48000);
+  for (const std::int64_t i : {std::int64_t{0}, std::int64_t{1}, std::int64_t{400}, audio / kDefaultHop})
+    EXPECT_EQ(engine.history().ordered(i), column_ending_at(signal, kStart + i * kDefaultHop, kDefaultSize)) << i;
+}
+
+// Stamps of any spacing, around the hop and far beyond it: the columns are
+// those of every hop, the same as one read of the whole stretch gives. So
+// too when the audio thread writes on between the read that finds new
+// frames and the one that fetches them: the later read's end counts, and
+// no column is lost or shifted.
+TEST(SpectrogramEngine, EveryHopOfTheLiveSignalBecomesAColumn) {
+  const std::vector<std::int64_t> steps{1, 63, 64, 65, 100, 127, 128, 1000, 5000, 17, 200, 3, 300, 300};
+  for (const std::uint64_t moves : {std::uint64_t{0}, std::uint64_t{96}}) {
+    SCOPED_TRACE(moves);
+    SpectrogramEngine engine(600);
+    ToneSignal signal;
+    signal.sweep = true;
+    signal.stamp = 4000;
+    engine.feed(signal, kSize, kHop, FFTWindow::Hann);
+    signal.moves_per_read = moves;
+    for (int round = 0; round < 3; ++round)
+      for (const std::int64_t step : steps) {
+        signal.stamp += static_cast<std::uint64_t>(step);
+        engine.feed(signal, kSize, kHop, FFTWindow::Hann);
+      }
+    // Every hop up to the newest frames the last read saw.
+    const std::int64_t last = *engine.last_stamp();
+    EXPECT_GT(last, static_cast<std::int64_t>(signal.stamp - moves * SpectrogramEngine::kReadsPerFeed) - kHop);
+    ASSERT_EQ(engine.history().count(), 1 + (last - 4000) / kHop);
+    for (std::int64_t i = 0; i < engine.history().count(); ++i)
+      ASSERT_EQ(engine.history().ordered(i), column_ending_at(signal, 4000 + i * kHop)) << i;
+  }
+}
+
+// A gap no read of the tap reaches back over (a long stall, a hold let go,
+// the cursor moved far ahead) starts the history again from the newest
+// frames; so does a source that moved back. An offline source's windows
+// end at its cursor, and its hops count the same way.
+TEST(SpectrogramEngine, AGapBeyondReachStartsTheHistoryAgain) {
+  SpectrogramEngine engine(2000);
+  ToneSignal signal;
+  signal.sweep = true;
+  signal.stamp = 4000;
+  engine.feed(signal, kSize, kHop, FFTWindow::Hann);
+  // Within reach: every hop, from one window of nearly all of a tap read.
+  const std::int64_t within = (kTapReadFrames - kSize) / kHop * kHop;
+  signal.stamp += static_cast<std::uint64_t>(within + kHop);
+  engine.feed(signal, kSize, kHop, FFTWindow::Hann);
+  EXPECT_EQ(engine.history().count(), 2 + within / kHop);
+  EXPECT_EQ(signal.asked.back(), kSize + within);
+  // Beyond it: the newest frames alone.
+  signal.stamp += static_cast<std::uint64_t>(kTapReadFrames);
+  engine.feed(signal, kSize, kHop, FFTWindow::Hann);
+  EXPECT_EQ(engine.history().count(), 1);
+  EXPECT_EQ(engine.last_stamp(), static_cast<std::int64_t>(signal.stamp));
+  EXPECT_EQ(engine.history().ordered(0), column_ending_at(signal, static_cast<std::int64_t>(signal.stamp)));
+
+  // An offline source: the stamp is the window's first frame, and windows
+  // of every size end at the cursor.
+  const MemoryAudio file({wavelab_fixtures::sine(48000, 0.02)}, 48000, "/music/a.wav");
+  OfflineSignal offline(file);
+  SpectrogramEngine follower(600);
+  offline.cursor_sec = 0.5;
+  follower.feed(offline, kSize, kHop, FFTWindow::Hann);
+  // 375 frames on (a 128th of a second): five hops and 55 frames.
+  offline.cursor_sec = 0.5 + 1.0 / 128;
+  follower.feed(offline, kSize, kHop, FFTWindow::Hann);
+  EXPECT_EQ(follower.history().count(), 6);
+  EXPECT_EQ(follower.last_stamp(), 24000 + 5 * kHop);
+  offline.cursor_sec = 0.25;
+  follower.feed(offline, kSize, kHop, FFTWindow::Hann);
+  EXPECT_EQ(follower.history().count(), 1);
+  EXPECT_EQ(follower.last_stamp(), 12000);
 }
 
 TEST(SpectrogramEngine, AChangedKeyEmptiesEvenAHeldHistory) {

@@ -9,6 +9,7 @@
 #include "tonvel_ui/core/wavelab/waterfall_data.hpp"
 #include "tonvel_ui/core/wavelab/waterfall_mesh.hpp"
 #include "tonvel_ui/core/wavelab/waterfall_tool.hpp"
+#include "wavelab_fixtures.hpp"
 
 namespace tonvel_ui::core::waterfall_tests {
 namespace {
@@ -294,6 +295,23 @@ TEST(WaterfallTool, AxesAndSliceLinesOfALiveEngine) {
   // DC is the loudest: the first point's band.
   EXPECT_EQ(line->substr(0, 32), "Slice 0 (0.00 s ago): strongest ");
   EXPECT_FALSE(waterfall_slice_line(waterfall_data(rows, -1, "viridis", 0, 1), engine, settings));
+}
+
+// Fed at 60 redraws a second, the live waterfall keeps a slice for every
+// hop of the signal (half its FFT size), so that each slice stands for the
+// time its read-out gives.
+TEST(WaterfallTool, TheLiveWaterfallKeepsASliceForEveryHop) {
+  SpectrogramEngine engine(kWaterfallLiveCapacity);
+  wavelab_fixtures::ToneSignal signal;
+  signal.stamp = 48000;
+  WaterfallSettings settings;
+  const std::int64_t hop = waterfall_hop(settings.size);
+  for (int redraw = 0; redraw <= 90; ++redraw) {
+    signal.stamp = static_cast<std::uint64_t>(48000 + redraw * 800);
+    engine.feed(signal, settings.size, hop, tonvel_bridge::FFTWindow::Hann);
+  }
+  EXPECT_EQ(engine.history().count(), 1 + 90 * 800 / hop);
+  EXPECT_EQ(engine.last_stamp(), 48000 + 90 * 800 / hop * hop);
 }
 
 TEST(WaterfallTiming, SmoothsAndReportsEveryTwentiethFrame) {

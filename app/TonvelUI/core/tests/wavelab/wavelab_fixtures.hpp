@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tonvel_ui/core/wavelab/lab_signal_port.hpp"
+#include "tonvel_ui/core/wavelab/lab_windows.hpp"
 #include "tonvel_ui/core/wavelab/sampled_audio.hpp"
 
 namespace tonvel_ui::core::wavelab_fixtures {
@@ -58,7 +59,10 @@ inline std::vector<float> sine(std::int64_t frames, double cycles_per_frame, dou
 }
 
 // A live source: the newest frames of a tone up to the stamp, recording the
-// sizes asked for.
+// sizes asked for. A sweep rises from the tone's frequency by 1 kHz a
+// second, so that no two stretches of it are alike; a source that moves
+// on writes `moves_per_read` frames after each read, as the audio thread
+// does while a window is being read.
 class ToneSignal final : public LabSignalPort {
  public:
   std::string title_text = "Engine: master (live)";
@@ -67,6 +71,8 @@ class ToneSignal final : public LabSignalPort {
   double rate = 48000;
   // The tone's frequency.
   double hz = 1000;
+  bool sweep = false;
+  std::uint64_t moves_per_read = 0;
   bool silent_source = false;
   std::vector<std::int64_t> asked;
 
@@ -77,13 +83,41 @@ class ToneSignal final : public LabSignalPort {
     if (silent_source || frames < 1) return std::nullopt;
     LabWindow w;
     const auto first = static_cast<std::int64_t>(stamp) - frames;
-    w.left = sine(frames, hz / rate, 0.5, first);
+    if (sweep) {
+      w.left.resize(static_cast<std::size_t>(frames));
+      for (std::size_t i = 0; i < w.left.size(); ++i) {
+        const double k = static_cast<double>(first + static_cast<std::int64_t>(i));
+        const double cycles = hz / rate * k + 500 / (rate * rate) * k * k;
+        w.left[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * cycles));
+      }
+    } else {
+      w.left = sine(frames, hz / rate, 0.5, first);
+    }
     w.right = w.left;
     w.sample_rate = rate;
     w.is_live = true;
     w.stamp = stamp;
+    stamp += moves_per_read;
     return w;
   }
+};
+
+// An offline source over a whole signal: windows that end at the cursor,
+// as the wave lab cuts them from a rendered or imported file.
+class OfflineSignal final : public LabSignalPort {
+ public:
+  explicit OfflineSignal(const SampledAudio& audio) : audio_(audio) {}
+
+  double cursor_sec = 0;
+
+  std::string title() const override { return "File: a.wav"; }
+  bool hold() const override { return false; }
+  std::optional<LabWindow> window(std::int64_t frames) override {
+    return offline_window(audio_, cursor_sec, frames);
+  }
+
+ private:
+  const SampledAudio& audio_;
 };
 
 }  // namespace tonvel_ui::core::wavelab_fixtures

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "tonvel_ui/core/assistant/tool_round.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/assistant/cancellation.hpp"
 
@@ -19,11 +21,8 @@ struct AssistantAgent::Loop {
   std::shared_ptr<Cancellation> cancellation = std::make_shared<Cancellation>();
   // Rounds of tools run for this message.
   int rounds = 0;
-  // The calls of the reply being acted on, the next to run, and the
-  // outcomes of those that ran.
-  std::vector<core::ToolCall> calls;
-  std::size_t next = 0;
-  std::vector<core::ToolOutcome> outcomes;
+  // The round of the reply being acted on.
+  std::optional<core::ToolRound> round;
 };
 
 template <typename Answer>

@@ -1,10 +1,11 @@
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 
+#include <algorithm>
+
 #include "agent_loop.hpp"
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_ui/core/assistant/assistant_tools.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
-#include "tonvel_ui/models/scratch_folder.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 
 namespace tonvel_ui::models {
 
@@ -13,14 +14,14 @@ AssistantAgent::AssistantAgent(AssistantWorkspace* workspace, std::string_view k
     : QObject(parent),
       workspace_(workspace),
       system_prompt_(core::AssistantTools::agent_system_prompt(knowledge)),
-      compiler_(services.compiler ? std::move(services.compiler) : std::make_unique<BridgeCompiler>()),
-      temporary_folder_(services.temporary_folder ? *services.temporary_folder
-                                                  : ScratchFolder::system_temporary_folder()),
+      compiler_(services.window.new_compiler()),
+      temporary_folder_(services.window.temporary_folder()),
       registry_(services.registry ? std::move(services.registry) : &tonvel_bridge::TonvelLibrary::registry),
-      now_(services.now ? std::move(services.now) : [] { return std::chrono::system_clock::now(); }) {}
-
-AssistantAgent::AssistantAgent(AssistantWorkspace* workspace, std::string_view knowledge, QObject* parent)
-    : AssistantAgent(workspace, knowledge, Services{}, parent) {}
+      now_(services.now ? std::move(services.now) : [] { return std::chrono::system_clock::now(); }) {
+  if (workspace != nullptr) {
+    connect(workspace, &AssistantWorkspace::sourcesChanged, this, &AssistantAgent::follow_sources);
+  }
+}
 
 AssistantAgent::~AssistantAgent() {
   // A request in flight is aborted; its answer finds the agent gone.
@@ -67,7 +68,7 @@ void AssistantAgent::take_answer(const LoopRef& loop, AssistantProvider::Answer 
   // text after the "Stopped." of cancel().
   if (!answer) return exit_with_error(core::failure_description(answer.error()));
   if (loop->cancellation->is_cancelled()) return exit_cancelled();
-  const core::AssistantReply& reply = *answer;
+  core::AssistantReply& reply = *answer;
   if (reply.input_tokens != 0) {
     input_tokens_ += reply.input_tokens;
     emit inputTokensChanged();
@@ -86,35 +87,36 @@ void AssistantAgent::take_answer(const LoopRef& loop, AssistantProvider::Answer 
     case core::AgentReplyOutcome::TooManyRounds:
       return exit_with_error(core::AssistantError::too_many_rounds(core::AssistantLimits::kMaxRounds).error_description());
     case core::AgentReplyOutcome::RunTools:
-      loop->calls = reply.calls;
-      loop->next = 0;
-      loop->outcomes.clear();
+      loop->round.emplace(std::move(reply.calls));
       return run_calls(loop);
   }
 }
 
 void AssistantAgent::run_calls(const LoopRef& loop) {
-  while (loop->next < loop->calls.size()) {
+  core::ToolRound& round = *loop->round;
+  while (!round.done()) {
     if (loop->cancellation->is_cancelled()) return exit_cancelled();
-    const core::ToolCall call = loop->calls[loop->next];
-    std::optional<core::ToolResult> result = execute(loop, call, [this, loop](core::ToolResult later) {
-      take_tool_result(loop, std::move(later));
+    const core::ToolCall call = round.next();
+    if (round.refusal()) {
+      journal(call, round.refuse());
+      continue;
+    }
+    std::optional<core::ToolResult> result = execute(loop, call, [this, loop, call](core::ToolResult later) {
+      journal(call, loop->round->record(std::move(later)));
       run_calls(loop);
     });
     if (!result) return;
-    take_tool_result(loop, std::move(*result));
+    journal(call, round.record(std::move(*result)));
   }
-  transcript_.turns.push_back(core::AssistantTurn::tool_results(std::move(loop->outcomes)));
-  loop->outcomes.clear();
+  if (std::optional<std::string> notice = round.notice()) add_notice(*notice);
+  transcript_.turns.push_back(core::AssistantTurn::tool_results(round.take_outcomes()));
+  loop->round.reset();
   ++loop->rounds;
   request(loop);
 }
 
-void AssistantAgent::take_tool_result(const LoopRef& loop, core::ToolResult result) {
-  const core::ToolCall& call = loop->calls[loop->next];
-  actions_.push_back(core::tool_journal_row(call, result.content, result.failed, now_()));
-  loop->outcomes.push_back({call.id, std::move(result.content), result.failed});
-  ++loop->next;
+void AssistantAgent::journal(const core::ToolCall& call, const core::ToolOutcome& outcome) {
+  actions_.push_back(core::tool_journal_row(call, outcome.content, outcome.is_error, now_()));
   emit actionsChanged();
 }
 
@@ -183,6 +185,17 @@ void AssistantAgent::accept(const tonvel_project::Uuid& id) {
       return;
     }
   }
+}
+
+void AssistantAgent::follow_sources() {
+  using State = core::PatchProposal::State;
+  const bool applied = std::ranges::any_of(
+      proposals_, [](const core::PatchProposal& p) { return p.state == State::Accepted || p.state == State::Undone; });
+  if (!applied || !workspace_) return;
+  const core::SourceMap sources = workspace_->assistant_sources();
+  bool moved = false;
+  for (core::PatchProposal& proposal : proposals_) moved |= core::follow_undo(proposal, sources);
+  if (moved) emit proposalsChanged();
 }
 
 void AssistantAgent::reject(const tonvel_project::Uuid& id) {

@@ -10,8 +10,8 @@
 #include "tonvel_ui/core/assistant/composition_name.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 #include "tonvel_ui/models/assistant/composer_run.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/scratch_folder.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 
 namespace tonvel_ui::models {
 namespace {
@@ -51,13 +51,7 @@ std::expected<std::filesystem::path, std::string> ComposerModel::save(const core
 ComposerModel::ComposerModel(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      scratch_(std::make_shared<ScratchFolder>(
-          services_.temporary_folder ? *services_.temporary_folder : ScratchFolder::system_temporary_folder(),
-          kComposerScratchPrefix)) {
-  if (!services_.compiler) services_.compiler = [] { return std::make_unique<BridgeCompiler>(); };
-}
-
-ComposerModel::ComposerModel(QObject* parent) : ComposerModel(Services{}, parent) {}
+      scratch_(std::make_shared<ScratchFolder>(services_.window.temporary_folder(), kComposerScratchPrefix)) {}
 
 ComposerModel::~ComposerModel() {
   // The run would otherwise go on for nobody, and might render into the
@@ -89,10 +83,11 @@ void ComposerModel::compose(std::shared_ptr<AssistantProvider> provider, std::st
       .prompt = std::string(trimmed),
       .knowledge = std::string(knowledge),
       .provider = std::move(provider),
-      .compiler = services_.compiler(),
+      .compiler = services_.window.new_compiler(),
       .render_folder = std::weak_ptr<ScratchFolder>(scratch_),
       .run_number = run,
       .decode = services_.decode,
+      .executor = services_.executor,
       .progress =
           [self, run](const std::string& text) {
             if (self && self->current(run) && self->is_working()) self->set_phase(ComposerPhase::working(text));

@@ -110,13 +110,30 @@ void ComposerRun::measure(core::ComposedPiece piece) {
 }
 
 void ComposerRun::take_render(core::ComposedPiece piece, CompilerPort::RenderAnswer answer) {
-  if (answer) {
-    if (const tonvel_bridge::RenderedFile* file = core::Composer::measured_file(*answer)) {
-      piece.peak_db = file->peak_db;
-      piece.lufs = file->lufs;
-      if (DecodeAnswer decoded = setup_.decode(file->path)) piece.preview = std::move(*decoded);
-    }
+  const tonvel_bridge::RenderedFile* file = answer ? core::Composer::measured_file(*answer) : nullptr;
+  if (file == nullptr) return take_measurement(std::move(piece));
+  piece.peak_db = file->peak_db;
+  piece.lufs = file->lufs;
+  if (setup_.executor == nullptr) {
+    if (DecodeAnswer decoded = setup_.decode(file->path)) piece.preview = std::move(*decoded);
+    return take_measurement(std::move(piece));
   }
+  // The run itself stays on the main thread: the worker holds no reference
+  // to it, only hands one on with the decoded audio.
+  auto back = [self = shared_from_this(), piece = std::move(piece)](DecodeAnswer decoded) mutable {
+    if (decoded) piece.preview = std::move(*decoded);
+    self->take_measurement(std::move(piece));
+  };
+  setup_.executor->post([decode = setup_.decode, path = file->path, back = std::move(back)]() mutable {
+    DecodeAnswer decoded = decode(path);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [back = std::move(back), decoded = std::move(decoded)]() mutable { back(std::move(decoded)); },
+        Qt::QueuedConnection);
+  });
+}
+
+void ComposerRun::take_measurement(core::ComposedPiece piece) {
   core::ComposerCourse::MeasureStep step = course_.take_measurement(std::move(piece));
   std::visit(StepHandlers{
                  [this](core::ComposerCourse::NextRequest&) { next_request(); },

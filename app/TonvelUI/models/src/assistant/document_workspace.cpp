@@ -11,24 +11,28 @@
 
 namespace tonvel_ui::models {
 
-DocumentWorkspace::DocumentWorkspace(DocumentModel& model) : AssistantWorkspace(&model), model_(model) {}
+DocumentWorkspace::DocumentWorkspace(const DocumentProject& project, SourceEdits& sources,
+                                     const PreviewExport& preview, DocumentModel& model)
+    : AssistantWorkspace(&model), project_(project), sources_(sources), preview_(preview) {
+  connect(&project_, &DocumentProject::bundleChanged, this, &AssistantWorkspace::sourcesChanged);
+}
 
 DocumentWorkspace& DocumentWorkspace::of(DocumentModel& model) {
   if (auto* found = model.findChild<DocumentWorkspace*>(QString(), Qt::FindDirectChildrenOnly)) return *found;
-  return *new DocumentWorkspace(model);
+  return *new DocumentWorkspace(model.project(), model.sources(), model.preview_export(), model);
 }
 
 core::SourceMap DocumentWorkspace::assistant_sources() const {
   core::SourceMap sources;
-  for (const auto& [path, text] : model_.project().bundle().sources) sources.emplace(path, text ? *text : "");
+  for (const auto& [path, text] : project_.bundle().sources) sources.emplace(path, text ? *text : "");
   return sources;
 }
 
-std::string DocumentWorkspace::assistant_main_path() const { return model_.project().main_path(); }
+std::string DocumentWorkspace::assistant_main_path() const { return project_.main_path(); }
 
 std::optional<std::string> DocumentWorkspace::assistant_spectrum(const std::optional<std::string>& track,
                                                                  double at_seconds) const {
-  const PreviewExport& preview = model_.preview_export();
+  const PreviewExport& preview = preview_;
   const tonvel_bridge::DecodedAudio* audio = nullptr;
   if (track) {
     const auto stem = preview.stems().find(*track);
@@ -48,7 +52,7 @@ std::optional<std::string> DocumentWorkspace::assistant_spectrum(const std::opti
 
 void DocumentWorkspace::assistant_apply(const std::string& path, const std::string& text, const std::string& summary) {
   const QString name = QCoreApplication::translate("AssistantAgent", "Assistant: ") + QString::fromStdString(summary);
-  model_.sources().replace_text(text, path, name);
+  sources_.replace_text(text, path, name);
 }
 
 }  // namespace tonvel_ui::models

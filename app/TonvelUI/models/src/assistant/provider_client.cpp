@@ -52,12 +52,18 @@ void ProviderClient::send(const std::string& system, const std::vector<core::Ass
     fail_later(std::move(done), std::move(built.error()));
     return;
   }
-  // Only the parser is captured: the client may be gone by the time the
-  // answer comes.
+  // Only the parser and the address are captured: the client may be gone
+  // by the time the answer comes.
   transport_->post(std::move(*built), std::move(cancellation),
-                   [parse = wire_.parse, done = std::move(done)](HTTPTransport::Result result) {
+                   [parse = wire_.parse, base_url = settings_.base_url, here = settings_.is_on_this_mac(),
+                    done = std::move(done)](HTTPTransport::Result result) {
                      if (!result) {
-                       done(std::unexpected(core::ProviderFailure(std::move(result.error()))));
+                       core::TransportError error = std::move(result.error());
+                       // The network library names the failure, not the place.
+                       if (error.kind == core::TransportError::Kind::Connection) {
+                         error.text = core::unreachable_text(base_url, error.text, here);
+                       }
+                       done(std::unexpected(core::ProviderFailure(std::move(error))));
                        return;
                      }
                      const QByteArray& body = result->body;

@@ -4,7 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
+#include <chrono>
 #include <optional>
 
 #include "assistant/transport_proxy.hpp"
@@ -36,12 +36,16 @@ Kind error_kind(QNetworkReply::NetworkError error) {
   }
 }
 
+double limit_seconds(std::chrono::milliseconds limit) { return std::chrono::duration<double>(limit).count(); }
+
 // One call of post(): owns its manager, reply and timers, answers once
 // (always through the event loop) and then deletes itself.
 class Exchange final : public QObject {
  public:
-  Exchange(const TransportLimits& limits, std::shared_ptr<Cancellation> cancellation, HTTPTransport::Done done)
+  Exchange(Scheduler& scheduler, const TransportLimits& limits, std::shared_ptr<Cancellation> cancellation,
+           HTTPTransport::Done done)
       : QObject(QCoreApplication::instance()),
+        scheduler_(scheduler),
         limits_(limits),
         cancellation_(std::move(cancellation)),
         done_(std::move(done)) {}
@@ -69,24 +73,17 @@ class Exchange final : public QObject {
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     reply_ = manager_->post(r, request.body);
-    connect(reply_, &QNetworkReply::requestSent, this, [this] {
-      connect_timer_.stop();
-      idle_timer_.start();
-    });
+    connect(reply_, &QNetworkReply::requestSent, this, [this] { connected(); });
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
       // A server may answer (413, say) before it has read the whole body.
-      connect_timer_.stop();
-      idle_timer_.start();
+      connected();
       check_declared_length();
     });
     connect(reply_, &QNetworkReply::readyRead, this, [this] { read_available(); });
     connect(reply_, &QNetworkReply::finished, this, [this] { finish(); });
 
-    arm(connect_timer_, limits_.connect);
-    arm(idle_timer_, limits_.idle);
-    arm(total_timer_, limits_.total);
-    connect_timer_.start();
-    total_timer_.start();
+    connect_timer_ = scheduler_.after(limit_seconds(limits_.connect), [this] { time_out(); });
+    total_timer_ = scheduler_.after(limit_seconds(limits_.total), [this] { time_out(); });
 
     if (cancellation_) {
       if (cancellation_->is_cancelled()) {
@@ -98,10 +95,27 @@ class Exchange final : public QObject {
   }
 
  private:
-  void arm(QTimer& timer, std::chrono::milliseconds limit) {
-    timer.setSingleShot(true);
-    timer.setInterval(limit);
-    connect(&timer, &QTimer::timeout, this, [this] { stop(Kind::Timeout, kTransportTimeoutText); });
+  void time_out() { stop(Kind::Timeout, kTransportTimeoutText); }
+
+  // The request is out: the connect limit is over, the idle one begins.
+  void connected() {
+    connect_timer_.reset();
+    if (!idle_timer_) arm_idle();
+  }
+
+  // The idle limit counts from the last piece of the answer. Pieces only
+  // note their time; the timer, when it fires early for that reason, is
+  // set again for what is left.
+  void arm_idle() {
+    last_activity_ = scheduler_.now();
+    idle_timer_ = scheduler_.after(limit_seconds(limits_.idle), [this] { idle_check(); });
+  }
+
+  void idle_check() {
+    const double quiet = scheduler_.now() - last_activity_;
+    const double limit = limit_seconds(limits_.idle);
+    if (quiet >= limit) return time_out();
+    idle_timer_ = scheduler_.after(limit - quiet, [this] { idle_check(); });
   }
 
   // Ends the exchange for a reason of ours; `finish` reports it. A
@@ -119,7 +133,7 @@ class Exchange final : public QObject {
 
   void read_available() {
     if (stop_reason_) return;
-    idle_timer_.start();
+    last_activity_ = scheduler_.now();
     if (!take_available()) stop(Kind::Other, kTransportTooLargeText);
   }
 
@@ -132,9 +146,9 @@ class Exchange final : public QObject {
   }
 
   void finish() {
-    connect_timer_.stop();
-    idle_timer_.stop();
-    total_timer_.stop();
+    connect_timer_.reset();
+    idle_timer_.reset();
+    total_timer_.reset();
     if (cancellation_) cancellation_->forget(cancel_id_);
     HTTPTransport::Result result;
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -163,15 +177,18 @@ class Exchange final : public QObject {
         Qt::QueuedConnection);
   }
 
+  Scheduler& scheduler_;
   TransportLimits limits_;
   std::shared_ptr<Cancellation> cancellation_;
   Cancellation::HandlerId cancel_id_ = 0;
   HTTPTransport::Done done_;
   QNetworkAccessManager* manager_ = nullptr;
   QNetworkReply* reply_ = nullptr;
-  QTimer connect_timer_;
-  QTimer idle_timer_;
-  QTimer total_timer_;
+  TimerHandle connect_timer_;
+  TimerHandle idle_timer_;
+  TimerHandle total_timer_;
+  // When the answer last moved, on the scheduler's clock.
+  double last_activity_ = 0;
   QByteArray body_;
   std::optional<core::TransportError> stop_reason_;
 };
@@ -189,7 +206,7 @@ void URLSessionTransport::post(HTTPRequest request, std::shared_ptr<Cancellation
         Qt::QueuedConnection);
     return;
   }
-  auto* exchange = new Exchange(limits_, std::move(cancellation), std::move(done));
+  auto* exchange = new Exchange(scheduler_, limits_, std::move(cancellation), std::move(done));
   exchange->start(request);
 }
 

@@ -18,7 +18,6 @@
 #include "tonvel_ui/core/instrument_lab/opened_draft.hpp"
 #include "tonvel_ui/core/instrument_lab/theoretical_adsr.hpp"
 #include "tonvel_ui/core/settings_table.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
@@ -28,14 +27,11 @@
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 
 namespace tonvel_ui::models {
 
 namespace {
-
-std::unique_ptr<CompilerPort> open_lab_session(const std::function<std::unique_ptr<CompilerPort>()>& factory) {
-  return factory ? factory() : std::make_unique<BridgeCompiler>();
-}
 
 DecodeAnswer decode_lab_note(const std::string& path) { return tonvel_bridge::DecodedAudio::open(path); }
 
@@ -59,22 +55,17 @@ InstrumentLabModel::InstrumentLabModel(Services services, QObject* parent)
       settings_(services.settings),
       scheduler_(services.scheduler),
       executor_(services.executor),
-      new_compiler_(std::move(services.new_compiler)),
+      window_(services.window),
       decode_(services.decode ? std::move(services.decode) : AudioDecoder(decode_lab_note)),
       analysis_pitch_(core::kDefaultAnalysisPitch),
       velocity_(core::kDefaultLabVelocity),
-      compiler_(open_lab_session(new_compiler_)),
-      live_(new LiveSession(open_lab_session(new_compiler_), &document_)),
-      scratch_(std::make_unique<ScratchFolder>(
-          services.temp_root.empty() ? ScratchFolder::system_temporary_folder() : std::move(services.temp_root),
-          core::kScratchFolderPrefix)) {
+      compiler_(window_.new_compiler()),
+      live_(new LiveSession(window_.new_compiler(), document_.audio().lender(), document_)),
+      scratch_(std::make_unique<ScratchFolder>(window_.temporary_folder(), core::kScratchFolderPrefix)) {
+  // Every visit starts from fresh drafts of the remembered engine, as
+  // picking that engine would give them.
   const std::string model = model_setting_of(settings_, registry_);
-  for (int slot = 0; slot < core::kDraftSlots; ++slot) {
-    core::InstrumentDraft d;
-    d.name = std::string(core::kSlotDraftNames[slot]);
-    d.model = model;
-    drafts_.push_back(std::move(d));
-  }
+  for (int slot = 0; slot < core::kDraftSlots; ++slot) drafts_.push_back(core::fresh_draft(slot, model));
 }
 
 InstrumentLabModel::~InstrumentLabModel() {
@@ -121,7 +112,13 @@ void InstrumentLabModel::set_velocity(double velocity) {
   detail::assign(this, velocity_, velocity, &InstrumentLabModel::velocityChanged);
 }
 
-void InstrumentLabModel::set_busy(bool busy) { detail::assign(this, busy_, busy, &InstrumentLabModel::busyChanged); }
+void InstrumentLabModel::refresh_started() {
+  if (refreshes_++ == 0) emit busyChanged();
+}
+
+void InstrumentLabModel::refresh_ended() {
+  if (--refreshes_ == 0) emit busyChanged();
+}
 
 void InstrumentLabModel::set_message(std::optional<std::string> message) {
   detail::assign(this, message_, std::move(message), &InstrumentLabModel::messageChanged);
@@ -137,8 +134,12 @@ void InstrumentLabModel::set_compiles(bool ok) {
 }
 
 void InstrumentLabModel::set_patch(std::optional<core::PatchGraph> patch, std::optional<std::string> graph_text) {
+  // A new text that reads back as the same graph (an edit the compiler
+  // normalises away) still changes whether the diagram may be edited.
+  if (patch_ == patch && patch_graph_text_ == graph_text) return;
+  patch_ = std::move(patch);
   patch_graph_text_ = std::move(graph_text);
-  detail::assign(this, patch_, std::move(patch), &InstrumentLabModel::patchChanged);
+  emit patchChanged();
 }
 
 void InstrumentLabModel::select_model(const std::string& model) {
@@ -171,7 +172,7 @@ void InstrumentLabModel::release_all() {
   }
   sounding_.clear();
   emit soundingChanged();
-  if (took_engine_) engine.all_notes_off();
+  if (took_engine()) engine.all_notes_off();
 }
 
 void InstrumentLabModel::changed() {
@@ -197,7 +198,13 @@ void InstrumentLabModel::refresh(std::function<void()> done) {
   const std::array<core::InstrumentSource::TestNote, 1> notes{
       core::InstrumentSource::TestNote{note.midi, 0.0, core::kTestNoteGateSec, note.velocity}};
   std::string source = core::InstrumentSource::composition(snapshot, *e, notes);
-  set_busy(true);
+  // Every way a refresh ends runs `done` once: the lab is busy until the
+  // last refresh in flight has ended, a stale one included.
+  refresh_started();
+  done = [this, done = std::move(done)] {
+    refresh_ended();
+    done();
+  };
   compiler_->compile(std::string(core::kRefreshModuleName), std::move(source), {},
                      [this, generation, snapshot, note, done](CompilerPort::CompileAnswer answer) mutable {
                        refresh_compiled(generation, snapshot, note, std::move(answer), std::move(done));
@@ -211,7 +218,6 @@ void InstrumentLabModel::refresh_failed(std::uint64_t generation, const std::str
     set_analysis(std::nullopt);
     set_message(description);
   }
-  set_busy(false);
   done();
 }
 
@@ -219,27 +225,23 @@ void InstrumentLabModel::refresh_compiled(std::uint64_t generation, const core::
                                           const core::TestNoteRender& note, CompilerPort::CompileAnswer answer,
                                           std::function<void()> done) {
   if (!answer) return refresh_failed(generation, answer.error().description(), done);
-  if (stale(generation)) {
-    set_busy(false);
-    return done();
-  }
+  if (stale(generation)) return done();
   detail::assign(this, diagnostics_, std::move(answer->diagnostics), &InstrumentLabModel::diagnosticsChanged);
   set_compiles(answer->ok);
   if (!answer->ok) {
     set_analysis(std::nullopt);
-    set_busy(false);
     return done();
   }
   if (snapshot.model != core::kPatchModel) {
     set_patch(std::nullopt, std::nullopt);
     return refresh_render(generation, note, std::move(done));
   }
-  compiler_->export_json("program", [this, generation, graph = snapshot.graph, note,
+  // The text the graph is read from is the one the probe compiled: the
+  // default graph for a draft without text of its own.
+  std::string graph(core::InstrumentSource::graph_text(snapshot));
+  compiler_->export_json("program", [this, generation, graph = std::move(graph), note,
                                      done = std::move(done)](std::string json) mutable {
-    if (stale(generation)) {
-      set_busy(false);
-      return done();
-    }
+    if (stale(generation)) return done();
     set_patch(core::PatchGraph::parse(json), std::move(graph));
     refresh_render(generation, note, std::move(done));
   });
@@ -252,7 +254,6 @@ void InstrumentLabModel::refresh_render(std::uint64_t generation, const core::Te
     // the note counts as not rendered.
     set_analysis(std::nullopt);
     set_message(std::string(core::lab_text::kNotRendered));
-    set_busy(false);
     return done();
   }
   tonvel_bridge::RenderOptions options = core::test_note_render_options(scratch_->path());
@@ -268,24 +269,17 @@ void InstrumentLabModel::refresh_rendered(std::uint64_t generation, core::TestNo
                                           const std::string& path, CompilerPort::RenderAnswer answer,
                                           std::function<void()> done) {
   if (!answer) return refresh_failed(generation, answer.error().description(), done);
-  if (stale(generation)) {
-    set_busy(false);
-    return done();
-  }
+  if (stale(generation)) return done();
   if (!answer->ok) {
     set_analysis(std::nullopt);
     set_message(std::string(core::lab_text::kNotRendered));
-    set_busy(false);
     return done();
   }
   note.render_seconds = answer->seconds;
   note.realtime_factor = answer->realtime_factor;
   auto deliver = inbox_.reply<std::shared_ptr<MeasuredNote>>(
       [this, generation, note, done = std::move(done)](std::shared_ptr<MeasuredNote> measured) {
-        if (stale(generation)) {
-          set_busy(false);
-          return done();
-        }
+        if (stale(generation)) return done();
         if (!measured->audio) {
           set_compiles(false);
           set_analysis(std::nullopt);
@@ -294,7 +288,6 @@ void InstrumentLabModel::refresh_rendered(std::uint64_t generation, core::TestNo
           set_analysis(core::lab_analysis(std::move(*measured->audio), std::move(measured->measures), note));
           set_message(std::nullopt);
         }
-        set_busy(false);
         done();
       });
   executor_.post([decode = decode_, path, deliver = std::move(deliver)] {
@@ -328,7 +321,8 @@ void InstrumentLabModel::insert_into_composition() {
   auto inserted = core::insert_definition(project.text(main).value_or(std::string()), name, definition());
   if (!inserted) return set_message(inserted.error());
   document_.sources().replace_text(*inserted, main, tr("Insert Instrument"));
-  set_message(core::lab_text::inserted(name, std::filesystem::path(main).filename().string()));
+  // A lone file is named as the user opened it; the stored key stays.
+  set_message(core::lab_text::inserted(name, project.shown_source_names().shown_name(main)));
 }
 
 void InstrumentLabModel::open(const std::filesystem::path& path, std::function<void()> done) {
@@ -343,7 +337,7 @@ void InstrumentLabModel::open(const std::filesystem::path& path, std::function<v
     set_message(std::string(core::lab_text::kNoDefinition));
     return done();
   }
-  file_sessions_.push_back(open_lab_session(new_compiler_));
+  file_sessions_.push_back(window_.new_compiler());
   CompilerPort* session = file_sessions_.back().get();
   // The session goes once it has answered, outside its own answer.
   auto finish = [this, session, done = std::move(done)](std::optional<std::string> message) {
@@ -392,14 +386,15 @@ void InstrumentLabModel::ensure_live(std::function<void(bool)> done) {
   }
   std::string source = live_source();
   Transport& transport = document_.transport();
-  if (live_source_ == source && took_engine_ && transport.loaded_revision() == -1) return done(true);
+  if (live_source_ == source && took_engine()) return done(true);
   if (transport.is_playing()) transport.stop();
-  AudioPort& audio = document_.audio();
-  if (audio.owner() && audio.owner() != &document_) {
+  // The lab borrows the engine from its own window: when another window
+  // holds it, this window's program is loaded first.
+  if (document_.audio().lender().lent_outside(document_)) {
     document_.compile_cycle().compile(
         true, [lab = QPointer<InstrumentLabModel>(this), source = std::move(source), done](bool ok) mutable {
           if (!lab) return;
-          if (!ok || lab->document_.audio().owner() != &lab->document_) {
+          if (!ok || !lab->document_.transport().owns_engine()) {
             lab->set_message(std::string(core::lab_text::kEngineTaken));
             return done(false);
           }
@@ -420,27 +415,20 @@ void InstrumentLabModel::live_compile(std::string source, std::function<void(boo
       return done(false);
     }
     if (!answer->ok || !lab->live_) return done(false);
-    DocumentModel& document = lab->document_;
-    // The answer is taken with the document as its context: the lab may be
-    // gone by then, and the document must still learn that its program left
-    // the engine.
-    lab->live_->load(document.audio().engine_handle(),
-                     [lab, document = QPointer<DocumentModel>(&document), source = std::move(source),
-                      done = std::move(done)](CompilerPort::LoadAnswer loaded) mutable {
-                       if (!loaded || !loaded->ok) {
-                         if (!lab) return;
-                         lab->set_message(loaded ? loaded->error.value_or(std::string())
-                                                 : loaded.error().description());
-                         return done(false);
-                       }
-                       if (document) document->transport().engine_was_borrowed();
-                       if (!lab) return;
-                       AudioPort& audio = lab->document_.audio();
-                       if (audio.device_enabled() && !audio.output_running()) audio.ensure_running();
-                       lab->live_source_ = std::move(source);
-                       lab->took_engine_ = true;
-                       done(true);
-                     });
+    // The live session borrows the engine when the load lands, even when
+    // the lab has gone by then.
+    auto loaded_live = [lab, source = std::move(source), done = std::move(done)](CompilerPort::LoadAnswer loaded) mutable {
+      if (!lab) return;
+      if (!loaded || !loaded->ok) {
+        lab->set_message(loaded ? loaded->error.value_or(std::string()) : loaded.error().description());
+        return done(false);
+      }
+      AudioPort& audio = lab->document_.audio();
+      if (audio.device_enabled() && !audio.output_running()) audio.ensure_running();
+      lab->live_source_ = std::move(source);
+      done(true);
+    };
+    lab->live_->load(lab->document_.audio().engine_handle(), std::move(loaded_live));
   });
 }
 
@@ -503,14 +491,13 @@ void InstrumentLabModel::play_scale_step(std::uint64_t key, std::int64_t base, s
 void InstrumentLabModel::restore_document() {
   refresh_timer_.reset();
   release_all();
-  if (took_engine_) {
-    took_engine_ = false;
-    live_source_.reset();
-    if (document_.audio().owner() == &document_ && document_.compile_cycle().timeline())
-      document_.compile_cycle().compile(true);
-  }
+  // The window's transport gets the engine back and loads its program.
+  if (live_) live_->give_back();
+  live_source_.reset();
   remove_scratch();
 }
+
+bool InstrumentLabModel::took_engine() const { return live_ && live_->holds_engine(); }
 
 void InstrumentLabModel::remove_scratch() { scratch_->remove(); }
 

@@ -1,46 +1,49 @@
 #include "tonvel_ui/models/library/library_model.hpp"
 
 #include <QPointer>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "tonvel_ui/core/bundled_examples.hpp"
 #include "tonvel_ui/core/library/library_insertion.hpp"
 #include "tonvel_ui/core/library/library_page_text.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
-#include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/core/library/library_texts.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 
 namespace tonvel_ui::models {
 
 // One insertion: two compiles on a session of its own (the source as it
 // stands, then with the item's code), then the replacement of the main
-// source. It lives in the document model's care, so it ends even when the
-// workspace that started it is gone; it speaks to the workspace only while
+// source. It lives in the care of the document's sources, so it ends even
+// when the workspace that started it is gone; it speaks to the workspace only while
 // that is still there. When the main source changed during the check, the
 // check runs once more on the new text, so that nothing typed meanwhile is
 // replaced unseen.
 class LibraryInsertionRun final : public QObject {
  public:
-  LibraryInsertionRun(DocumentModel& document, LibraryModel& library, core::LibraryItem item,
-                      std::unique_ptr<CompilerPort> compiler)
-      : QObject(&document),
-        document_(document),
+  LibraryInsertionRun(const DocumentProject& project, SourceEdits& sources, LibraryModel& library,
+                      core::LibraryItem item, std::unique_ptr<CompilerPort> compiler)
+      : QObject(&sources),
+        project_(project),
+        sources_(sources),
         library_(&library),
         item_(std::move(item)),
         compiler_(std::move(compiler)),
-        path_(document.project().main_path()),
+        path_(project.main_path()),
         set_clipboard_(library.set_clipboard_),
         undo_key_(library.undo_key_) {}
 
   void start() { attempt(main_text(), false); }
 
  private:
-  std::string main_text() const { return document_.project().text(path_).value_or(std::string()); }
+  std::string main_text() const { return project_.text(path_).value_or(std::string()); }
 
   void attempt(std::string source, bool second) {
     std::optional<std::string> candidate = core::LibraryInsertion::inserting(item_, source);
-    if (!candidate) return fall_back(LibraryModel::kNoPlace);
+    if (!candidate) return fall_back(core::library_text::kNoPlace);
     // The baseline: a compile that throws counts as no error at all. The
     // answer keeps its own copy of the text: the call's arguments may be
     // built in any order.
@@ -55,26 +58,26 @@ class LibraryInsertionRun final : public QObject {
   void check(std::string source, std::string candidate, std::size_t allowed, bool second) {
     auto on_check = [this, source = std::move(source), candidate,
                      second, allowed](CompilerPort::CompileAnswer checked) mutable {
-      if (!checked || checked->errors().size() > allowed) return fall_back(LibraryModel::kRefused);
+      if (!checked || checked->errors().size() > allowed) return fall_back(core::library_text::kRefused);
       std::string now = main_text();
       if (now == source) return replace(candidate);
       if (!second) return attempt(std::move(now), true);
-      fall_back(LibraryModel::kChanged);
+      fall_back(core::library_text::kChanged);
     };
     compiler_->compile(path_, std::move(candidate), {}, std::move(on_check));
   }
 
   void replace(const std::string& candidate) {
-    document_.sources().replace_text(candidate, path_,
-                                     QStringLiteral("Insert ") + QString::fromStdString(item_.title()));
-    const std::string file = std::filesystem::path(path_).filename().string();
-    finish("Inserted into " + file + ". Undo with " + undo_key_.toStdString() + ".");
+    sources_.replace_text(candidate, path_, QString::fromStdString(core::library_text::insert_step(item_.title())));
+    // A lone file is named as the user opened it; the stored key stays.
+    const std::string file = project_.shown_source_names().shown_name(path_);
+    finish(core::library_text::inserted(file, undo_key_.toStdString()));
   }
 
   // The item's code, not the candidate source, goes to the clipboard.
-  void fall_back(const char* reason) {
+  void fall_back(std::string_view reason) {
     if (set_clipboard_) set_clipboard_(QString::fromStdString(core::LibraryInsertion::code(item_)));
-    finish(std::string(reason) + LibraryModel::kCopiedInstead);
+    finish(std::string(reason) + std::string(core::library_text::kCopiedInstead));
   }
 
   void finish(std::string message) {
@@ -86,7 +89,8 @@ class LibraryInsertionRun final : public QObject {
     deleteLater();
   }
 
-  DocumentModel& document_;
+  const DocumentProject& project_;
+  SourceEdits& sources_;
   QPointer<LibraryModel> library_;
   const core::LibraryItem item_;
   std::unique_ptr<CompilerPort> compiler_;
@@ -97,10 +101,10 @@ class LibraryInsertionRun final : public QObject {
 
 LibraryModel::LibraryModel(Services services, QObject* parent)
     : QObject(parent),
-      document_(services.document),
-      new_compiler_(std::move(services.new_compiler)),
+      project_(services.project),
+      sources_(services.sources),
+      window_(services.window),
       set_clipboard_(std::move(services.set_clipboard)),
-      open_document_(std::move(services.open_document)),
       copies_(std::move(services.copies)),
       undo_key_(std::move(services.undo_key)),
       catalogue_(services.catalogue ? services.catalogue() : core::LibraryCatalogue{}),
@@ -144,14 +148,13 @@ void LibraryModel::show_engine(const std::string& model) { set_selection("engine
 
 void LibraryModel::copy(const core::LibraryItem& item) {
   if (set_clipboard_) set_clipboard_(QString::fromStdString(core::LibraryInsertion::code(item)));
-  set_message(kCopied);
+  set_message(std::string(core::library_text::kCopied));
 }
 
 void LibraryModel::insert(const core::LibraryItem& item) {
   if (busy_) return;
   set_busy(true);
-  std::unique_ptr<CompilerPort> compiler = new_compiler_ ? new_compiler_() : std::make_unique<BridgeCompiler>();
-  auto* run = new LibraryInsertionRun(document_, *this, item, std::move(compiler));
+  auto* run = new LibraryInsertionRun(project_, sources_, *this, item, window_.new_compiler());
   run->start();
 }
 
@@ -161,12 +164,9 @@ void LibraryModel::open_copy(const core::LibraryExample& example) {
     set_message(copy.error().message);
     return;
   }
-  set_message(kOpened);
-  if (!open_document_) return;
-  QPointer<LibraryModel> self(this);
-  open_document_(*copy, [self](const std::string& error) {
-    if (self) self->set_message(error);
-  });
+  // The opener's error replaces the message.
+  auto opened = window_.document_opener().open_document(*copy);
+  set_message(opened ? std::string(core::library_text::kOpened) : std::move(opened.error()));
 }
 
 void LibraryModel::set_message(std::string message) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <expected>
+#include <string_view>
 #include <system_error>
 
 #include "tonvel_base/atomic_file.hpp"
@@ -29,12 +31,23 @@ bool exists_no_follow(const std::filesystem::path& path) {
 // the same example.
 constexpr std::size_t kMaxExampleBytes = 4u << 20;
 
+// What a render's line adds when it is not heard: the output is disabled,
+// or the player could not start, and why.
+constexpr std::string_view kOutputDisabled = " \xC2\xB7 output disabled";
+constexpr std::string_view kNotPlayed = " \xC2\xB7 not played: ";
+
 }  // namespace
 
 DocRunner::DocRunner(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), scratch_(services_.temporary_folder, "tonvel-docs-") {}
+    : QObject(parent),
+      services_(std::move(services)),
+      compiler_(services_.window.new_compiler()),
+      scratch_(services_.window.temporary_folder(), "tonvel-docs-") {}
 
-DocRunner::~DocRunner() { cleanUp(); }
+DocRunner::~DocRunner() {
+  inbox_.close();
+  cleanUp();
+}
 
 std::set<int> DocRunner::busy() const {
   std::set<int> out;
@@ -75,9 +88,9 @@ void DocRunner::release() {
 
 void DocRunner::compile_block(int block, const core::DocCodeTag& tag, const std::string& text,
                               std::function<void()> done) {
-  for (const auto& [name, source] : modules_) services_.compiler->set_overlay(module_path(name), source);
+  for (const auto& [name, source] : modules_) compiler_->set_overlay(module_path(name), source);
   std::string program = tag.program(text);
-  services_.compiler->compile(
+  compiler_->compile(
       "manual.tonvel", program, {},
       [this, block, tag, program, done = std::move(done)](CompilerPort::CompileAnswer answer) {
         std::optional<tonvel_bridge::CompileResult> compiled;
@@ -126,20 +139,32 @@ void DocRunner::render_block(int block) {
   scratch_.make();
   tonvel_bridge::RenderOptions options((scratch_.path() / ("block-" + std::to_string(block) + ".wav")).string());
   options.overwrite = true;
-  services_.compiler->render(std::move(options), nullptr, [](double) {},
-                             [this, block](CompilerPort::RenderAnswer answer) {
-                               release();
-                               finish_render(block, answer);
-                               leave(block);
-                             });
+  compiler_->render(std::move(options), nullptr, [](double) {},
+                    [this, block](CompilerPort::RenderAnswer answer) { decode_render(block, answer); });
 }
 
-void DocRunner::finish_render(int block, const CompilerPort::RenderAnswer& answer) {
-  std::shared_ptr<tonvel_bridge::DecodedAudio> audio;
-  if (answer && answer->ok && !answer->files.empty()) {
-    auto decoded = tonvel_bridge::DecodedAudio::open(answer->files.front().path);
-    if (decoded) audio = std::move(*decoded);
+void DocRunner::decode_render(int block, const CompilerPort::RenderAnswer& answer) {
+  if (!answer || !answer->ok || answer->files.empty()) {
+    release();
+    finish_render(block, {}, nullptr);
+    leave(block);
+    return;
   }
+  const tonvel_bridge::RenderedFile file = answer->files.front();
+  auto deliver = inbox_.reply<std::shared_ptr<tonvel_bridge::DecodedAudio>>(
+      [this, block, file](std::shared_ptr<tonvel_bridge::DecodedAudio> audio) {
+        release();
+        finish_render(block, file, audio);
+        leave(block);
+      });
+  services_.executor.post([path = file.path, deliver = std::move(deliver)] {
+    auto decoded = tonvel_bridge::DecodedAudio::open(path);
+    deliver(decoded ? std::move(*decoded) : nullptr);
+  });
+}
+
+void DocRunner::finish_render(int block, const tonvel_bridge::RenderedFile& file,
+                              const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio) {
   if (!audio) {
     core::DocRunResult failure = core::doc_render_failure();
     if (!(results_[block] == failure)) {
@@ -151,22 +176,23 @@ void DocRunner::finish_render(int block, const CompilerPort::RenderAnswer& answe
   rendered_[block] = audio;
   emit renderedChanged();
   const double duration = audio->sample_rate() > 0 ? static_cast<double>(audio->frames()) / audio->sample_rate() : 0;
-  const auto& file = answer->files.front();
   std::string line = core::doc_render_line(duration, file.peak_db, file.lufs);
-  const bool enabled = services_.audio.device_enabled();
-  if (!enabled) line += " \xC2\xB7 output disabled";
+  // A player that cannot play says why on the line under the block's Listen.
+  if (!services_.audio.device_enabled()) {
+    line += kOutputDisabled;
+  } else if (auto played = play(block, audio); !played) {
+    line += std::string(kNotPlayed) + played.error();
+  }
   if (render_info_[block] != line) {
     render_info_[block] = line;
     emit renderInfoChanged();
   }
-  if (enabled) play(block, audio);
 }
 
-void DocRunner::play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio) {
-  auto player = SoundPlayer::create(services_.output, SoundBuffer::of(*audio));
-  if (!player) return;
-  (*player)->set_volume(static_cast<float>(std::pow(10.0, services_.audio.monitor_gain_db() / 20.0)));
-  if (!(*player)->play()) return;
+std::expected<void, std::string> DocRunner::play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio) {
+  auto player =
+      SoundPlayer::start(services_.window.sound_output(), SoundBuffer::of(*audio), services_.audio.monitor_gain_db());
+  if (!player) return std::unexpected(std::move(player.error()));
   player_ = std::move(*player);
   set_playing(block);
   set_progress(0);
@@ -174,6 +200,7 @@ void DocRunner::play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudi
   timer_ = services_.scheduler.every(kProgressTick, [self] {
     if (self) self->tick();
   });
+  return {};
 }
 
 void DocRunner::tick() {
@@ -227,7 +254,9 @@ void DocRunner::open(const core::DocCodeTag& tag, const std::string& text, const
     last_opened_ = name;
     emit lastOpenedChanged();
   }
-  if (auto failure = services_.open_document(candidate)) services_.alert(*failure);
+  if (auto opened = services_.window.document_opener().open_document(candidate); !opened) {
+    services_.alert(opened.error());
+  }
 }
 
 void DocRunner::set_progress(double progress) {

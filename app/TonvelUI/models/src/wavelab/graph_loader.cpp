@@ -6,20 +6,19 @@
 
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/executor.hpp"
 
 namespace tonvel_ui::models {
 
-GraphLoader::GraphLoader(DocumentModel& model, QObject* parent) : QObject(parent), model_(model) {
-  connect(&model_.compile_cycle(), &CompileCycle::compiledRevisionChanged, this, &GraphLoader::reload);
+GraphLoader::GraphLoader(Parts parts, QObject* parent) : QObject(parent), parts_(parts) {
+  connect(&parts_.cycle, &CompileCycle::compiledRevisionChanged, this, &GraphLoader::reload);
   reload();
 }
 
 GraphLoader::~GraphLoader() { inbox_.close(); }
 
 void GraphLoader::reload() {
-  const CompileCycle& cycle = model_.compile_cycle();
+  const CompileCycle& cycle = parts_.cycle;
   const std::int64_t revision = cycle.compiled_revision();
   if (revision == loaded_revision_) return;
   loaded_revision_ = revision;
@@ -31,13 +30,13 @@ void GraphLoader::reload() {
   auto parsed = inbox_.reply<std::optional<core::GraphSummary>>(
       [this, generation](std::optional<core::GraphSummary> summary) { finish(generation, std::move(summary)); });
   QPointer<GraphLoader> self(this);
-  model_.compiler().export_json("graph", [self, generation, parsed = std::move(parsed)](std::string text) {
+  parts_.compiler.export_json("graph", [self, generation, parsed = std::move(parsed)](std::string text) {
     if (!self || generation != self->generation_) return;
     // The timeline as it is now, which a compile may have replaced while
     // the session exported.
-    const auto& now = self->model_.compile_cycle().timeline();
+    const auto& now = self->parts_.cycle.timeline();
     auto timeline = now ? std::make_shared<const tonvel_bridge::Timeline>(*now) : nullptr;
-    self->model_.executor().post([text = std::move(text), timeline = std::move(timeline), parsed] {
+    self->parts_.executor.post([text = std::move(text), timeline = std::move(timeline), parsed] {
       parsed(core::GraphSummary::parse(text, timeline.get()));
     });
   });

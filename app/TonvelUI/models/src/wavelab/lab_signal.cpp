@@ -9,6 +9,7 @@
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
+#include "tonvel_ui/models/executor.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/transport.hpp"
 
@@ -32,7 +33,7 @@ LabSignal::LabSignal(DocumentModel& model, QObject* parent) : QObject(parent), m
 
 LabSignal::~LabSignal() = default;
 
-bool LabSignal::in_engine() const { return model_.audio().owner() == &model_; }
+bool LabSignal::in_engine() const { return model_.transport().owns_engine(); }
 
 void LabSignal::set_source(core::LabSource source) {
   const bool changed = !(source == source_);
@@ -140,7 +141,7 @@ std::optional<core::LabWindow> LabSignal::live_window(std::int64_t frames) {
 
 LabSignal::TapKey LabSignal::current_tap_key() {
   AudioPort& audio = model_.audio();
-  return TapKey{source_, audio.engine_handle(), &audio.engine(), audio.owner(),
+  return TapKey{source_, audio.engine_handle(), &audio.engine(), audio.lender().holder(),
                 model_.transport().loaded_revision()};
 }
 
@@ -150,23 +151,34 @@ bool LabSignal::tap_key_current(const TapKey& key) const {
   // The same engine object: the weak reference keeps its record alive, so a
   // new engine can never pass for the old one.
   const bool same_handle = !key.handle.owner_before(handle) && !handle.owner_before(key.handle);
-  return key.source == source_ && same_handle && key.engine == &audio.engine() && key.owner == audio.owner() &&
+  return key.source == source_ && same_handle && key.engine == &audio.engine() && key.holder == audio.lender().holder() &&
          key.loaded_revision == model_.transport().loaded_revision();
 }
 
-bool LabSignal::import_file(const std::filesystem::path& path) {
-  auto decoded = tonvel_bridge::DecodedAudio::open(path.string());
-  if (!decoded) {
-    const std::optional<std::string> message = decoded.error().description();
+void LabSignal::import_file(const std::filesystem::path& path) {
+  const std::uint64_t generation = ++imports_;
+  detail::assign(this, importing_, std::optional<std::filesystem::path>(path), &LabSignal::importingChanged);
+  auto deliver = inbox_.reply<DecodeAnswer>(
+      [this, generation](DecodeAnswer answer) { finish_import(generation, std::move(answer)); });
+  // A long file takes a second or more to decode.
+  model_.executor().post([path = path.string(), deliver = std::move(deliver)] {
+    deliver(tonvel_bridge::DecodedAudio::open(path));
+  });
+}
+
+void LabSignal::finish_import(std::uint64_t generation, DecodeAnswer answer) {
+  if (generation != imports_) return;
+  detail::assign(this, importing_, std::optional<std::filesystem::path>(), &LabSignal::importingChanged);
+  if (!answer) {
+    const std::optional<std::string> message = answer.error().description();
     detail::assign(this, file_error_, message, &LabSignal::fileErrorChanged);
-    return false;
+    return;
   }
-  file_ = std::move(*decoded);
+  file_ = std::move(*answer);
   emit fileChanged();
   detail::assign(this, file_error_, std::optional<std::string>(), &LabSignal::fileErrorChanged);
   set_file_cursor(0);
   set_source(core::LabSource::file());
-  return true;
 }
 
 void LabSignal::apply_tap() {

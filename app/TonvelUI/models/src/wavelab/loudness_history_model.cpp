@@ -1,13 +1,12 @@
 #include "tonvel_ui/models/wavelab/loudness_history_model.hpp"
 
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 
 namespace tonvel_ui::models {
 
-LoudnessHistoryModel::LoudnessHistoryModel(LabSignal& signal, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), signal_(signal) {
+LoudnessHistoryModel::LoudnessHistoryModel(LabSignal& signal, AudioPort& audio, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), signal_(signal), audio_(audio) {
   timer_ = scheduler.every(core::kLoudnessPollSeconds, [this] { poll(); });
 }
 
@@ -19,7 +18,7 @@ void LoudnessHistoryModel::poll() {
   if (in_engine() && !signal_.hold()) {
     // The engine the host plays now: it may have been rebuilt since the
     // last poll.
-    latest_ = signal_.model().audio().engine().statistics();
+    latest_ = audio_.engine().statistics();
     history_.record(latest_);
     emit changed();
   }
@@ -27,7 +26,7 @@ void LoudnessHistoryModel::poll() {
 }
 
 void LoudnessHistoryModel::reset() {
-  signal_.model().audio().engine().reset_statistics();
+  audio_.engine().reset_statistics();
   history_.clear();
   emit changed();
 }

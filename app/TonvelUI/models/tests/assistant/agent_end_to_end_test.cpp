@@ -8,11 +8,13 @@
 
 #include "agent_test_support.hpp"
 #include "fake_http_server.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/assistant/anthropic_provider.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/assistant/url_session_transport.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;
@@ -40,10 +42,12 @@ class AgentEndToEndTest : public QObject {
     for (int n = 1; n <= 9; ++n) server.then(FakeHttpServer::reply(200, tool_use_answer(n)));
     FakeWorkspace workspace;
     workspace.sources = {{"main.tonvel", "composition \"A\" {}\n"}};
-    AssistantAgent agent(&workspace, "", AssistantAgent::Services{.compiler = std::make_unique<FakeCompiler>()});
+    FakeWindowServices window;
+    AssistantAgent agent(&workspace, "", AssistantAgent::Services{.window = window});
     const ProviderSettings settings(core::AssistantProviderKind::Anthropic, server.base("/").toStdString());
+    ManualScheduler clock;
     QVERIFY(agent.send("look", std::make_shared<AnthropicProvider>(settings, "sk-ant",
-                                                                   std::make_unique<URLSessionTransport>())));
+                                                                   std::make_unique<URLSessionTransport>(clock))));
     QVERIFY(QTest::qWaitFor([&] { return !agent.is_working(); }, kAgentWaitMs));
     QCOMPARE(agent.messages().back().text,
              std::string("The assistant used 8 rounds of tools without finishing and was stopped."));
@@ -76,7 +80,8 @@ class AgentEndToEndTest : public QObject {
     FakeWorkspace workspace;
     auto provider = std::make_shared<ScriptedProvider>();
     provider->script = {calls_reply({tool_call("l", "list_instruments")}), text_reply("done")};
-    AssistantAgent agent(&workspace, "");
+    FakeWindowServices window = FakeWindowServices::over_library();
+    AssistantAgent agent(&workspace, "", AssistantAgent::Services{.window = window});
     QVERIFY(agent.send("what is there", provider));
     QVERIFY(QTest::qWaitFor([&] { return !agent.is_working(); }, kAgentWaitMs));
     QCOMPARE(agent.actions().size(), std::size_t{1});

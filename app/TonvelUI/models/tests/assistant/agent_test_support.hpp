@@ -38,7 +38,13 @@ class FakeWorkspace final : public AssistantWorkspace {
   }
   void assistant_apply(const std::string& path, const std::string& text, const std::string& summary) override {
     applied.push_back({path, text, summary});
-    if (sources.contains(path)) sources[path] = text;
+    if (sources.contains(path)) edit(path, text);
+  }
+
+  // A change of a source as the document announces it (typing, an undo).
+  void edit(const std::string& path, std::string text) {
+    sources[path] = std::move(text);
+    emit sourcesChanged();
   }
 };
 

@@ -10,11 +10,16 @@
 #include <filesystem>
 
 #include "agent_test_support.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/core/assistant/assistant_tools.hpp"
+#include "tonvel_testing/alloc_counter.hpp"
+#include "tonvel_ui/core/assistant/tool_round.hpp"
+#include "tonvel_ui/models/assistant/anthropic_provider.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
+#include "tonvel_ui/testing/fake_transport.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;
@@ -47,14 +52,14 @@ tonvel_bridge::TonvelRegistry small_registry() {
 struct AgentRig {
   explicit AgentRig(std::string_view knowledge = "K") {
     workspace->sources = {{"main.tonvel", kMain}, {"lib/x.tonvel", "let x = 1\n"}};
-    AssistantAgent::Services services;
-    services.compiler = std::unique_ptr<CompilerPort>(compiler);
-    services.temporary_folder = temp.path();
+    window.folder = temp.path();
+    AssistantAgent::Services services{.window = window};
     services.registry = [] -> const tonvel_bridge::TonvelRegistry& {
       static const tonvel_bridge::TonvelRegistry registry = small_registry();
       return registry;
     };
     agent = std::make_unique<AssistantAgent>(workspace.get(), knowledge, std::move(services));
+    compiler = window.compilers.front();
   }
 
   bool send(std::string_view text) { return agent->send(text, provider); }
@@ -74,8 +79,10 @@ struct AgentRig {
   }
 
   QPointer<FakeWorkspace> workspace = new FakeWorkspace;
-  FakeCompiler* compiler = new FakeCompiler;
   TempDir temp;
+  FakeWindowServices window;
+  // The agent's session.
+  FakeCompiler* compiler = nullptr;
   std::shared_ptr<ScriptedProvider> provider = std::make_shared<ScriptedProvider>();
   std::unique_ptr<AssistantAgent> agent;
 
@@ -484,6 +491,86 @@ class AssistantAgentTest : public QObject {
     QVERIFY(rig.compiler->answer_compile(compiled()));
     QVERIFY(rig.compiler->renders.empty());
     QVERIFY(std::filesystem::is_empty(rig.temp.path()));
+  }
+
+  // One answer asks for 10,000 reads of a 20 KB project, through the real
+  // client: a round runs 32 calls at most and keeps 512 KiB of results, so
+  // the next request stays under a megabyte and the whole exchange asks
+  // for far less memory than the 200 MB of results it asked for; the user
+  // is told.
+  void aReplyOfTenThousandCallsIsBounded() {
+    AgentRig rig("");
+    rig.workspace->sources = {{"main.tonvel", "composition \"A\" {\n" + std::string(20000, ' ') + "}\n"}};
+    std::string blocks;
+    for (int i = 0; i < 10000; ++i) {
+      if (i > 0) blocks += ',';
+      blocks += "{\"type\":\"tool_use\",\"id\":\"t" + std::to_string(i) + "\",\"name\":\"read_project\",\"input\":{}}";
+    }
+    auto record = std::make_shared<FakeTransport::Record>();
+    record->results.push_back(
+        HTTPAnswer{QByteArray::fromStdString("{\"content\":[" + blocks + "],\"stop_reason\":\"tool_use\"}"), 200});
+    record->results.push_back(
+        HTTPAnswer{"{\"content\":[{\"type\":\"text\",\"text\":\"Done.\"}],\"stop_reason\":\"end_turn\"}", 200});
+    auto provider = std::make_shared<AnthropicProvider>(
+        ProviderSettings(core::AssistantProviderKind::Anthropic, "https://api.anthropic.com"), "sk-ant",
+        std::make_unique<FakeTransport>(record));
+
+    const std::uint64_t before = tonvel_testing::bytes_allocated_in_process();
+    QVERIFY(rig.agent->send("read it all", provider));
+    QVERIFY(QTest::qWaitFor([&] { return !rig.agent->is_working(); }, 60000));
+    const std::uint64_t allocated = tonvel_testing::bytes_allocated_in_process() - before;
+
+    QCOMPARE(record->requests.size(), std::size_t{2});
+    const qsizetype next = record->requests[1].body.size();
+    QVERIFY2(next < (1 << 20), std::to_string(next).c_str());
+    QVERIFY2(allocated < (std::uint64_t{64} << 20), std::to_string(allocated).c_str());
+    // The reads that fit the round's 512 KiB are kept, the rest of the 32
+    // refused; the 33rd call answers for itself and the 9967 after it.
+    QCOMPARE(rig.agent->actions().size(), std::size_t{33});
+    const auto& asked = std::get<AssistantTurn::Assistant>(rig.agent->turns().at(1).value);
+    QCOMPARE(asked.calls.size(), std::size_t{33});
+    const auto& answered = std::get<AssistantTurn::ToolResults>(rig.agent->turns().at(2).value).outcomes;
+    QCOMPARE(answered.size(), std::size_t{33});
+    std::size_t kept = 0;
+    std::size_t kept_bytes = 0;
+    for (std::size_t i = 0; i < 32 && !answered[i].is_error; ++i, ++kept) kept_bytes += answered[i].content.size();
+    QVERIFY(kept > 16 && kept < 32);
+    QVERIFY(kept_bytes <= core::kMaxRoundResultBytes);
+    QVERIFY(answered.back().content.starts_with("refused: one reply may call at most 32 tools; this call and the 9967"));
+    QCOMPARE(rig.texts(Role::Notice),
+             (std::vector<std::string>{"The model asked for 10000 tool calls in one reply; only the first 32 were run. "
+                                       "The results of this round of tools reached 512 KiB; " +
+                                       std::to_string(32 - kept) + " call(s) after that were refused."}));
+    QCOMPARE(rig.texts(Role::Assistant), (std::vector<std::string>{"Done."}));
+  }
+
+  // An accepted proposal follows the document's undo and redo of it.
+  void anAcceptedProposalFollowsUndoAndRedo() {
+    AgentRig rig;
+    rig.provider->script = {calls_reply({tool_call("1", "propose_patch", {{"path", "main.tonvel"},
+                                                                          {"new_text", "composition \"B\" {}\n"},
+                                                                          {"summary", "B"}})}),
+                            text_reply("done")};
+    QVERIFY(rig.send("propose"));
+    settle();
+    QVERIFY(rig.compiler->answer_compile(compiled()));
+    settle();
+    QSignalSpy changed(rig.agent.get(), &AssistantAgent::proposalsChanged);
+    const auto state = [&] { return rig.agent->proposals().at(0).state; };
+    rig.agent->accept(rig.agent->proposals().at(0).id);
+    QCOMPARE(state(), State::Accepted);
+    rig.workspace->edit("main.tonvel", kMain);
+    QCOMPARE(state(), State::Undone);
+    rig.workspace->edit("lib/x.tonvel", "let x = 2\n");
+    QCOMPARE(state(), State::Undone);
+    rig.workspace->edit("main.tonvel", "composition \"B\" {}\n");
+    QCOMPARE(state(), State::Accepted);
+    QCOMPARE(changed.count(), 3);
+    // Accept and reject act on a pending proposal only.
+    rig.workspace->edit("main.tonvel", kMain);
+    rig.agent->accept(rig.agent->proposals().at(0).id);
+    QCOMPARE(state(), State::Undone);
+    QCOMPARE(rig.workspace->applied.size(), std::size_t{1});
   }
 
   void decisionsOnProposals() {

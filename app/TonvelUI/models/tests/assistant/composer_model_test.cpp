@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "agent_test_support.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
@@ -34,16 +35,11 @@ CompilerPort::RenderAnswer loud_render(const std::string& path) {
 
 struct ComposerRig {
   ComposerRig() {
-    ComposerModel::Services services;
-    services.compiler = [this] {
-      sessions.push_back(new FakeCompiler);
-      return std::unique_ptr<CompilerPort>(sessions.back());
-    };
-    services.temporary_folder = temp.path();
-    services.decode = [](const std::string&) -> DecodeAnswer {
-      return std::unexpected(tonvel_bridge::TonvelError::library("not decoded here"));
-    };
-    model = std::make_unique<ComposerModel>(std::move(services));
+    window.folder = temp.path();
+    model = std::make_unique<ComposerModel>(
+        ComposerModel::Services{window, [](const std::string&) -> DecodeAnswer {
+                                  return std::unexpected(tonvel_bridge::TonvelError::library("not decoded here"));
+                                }});
   }
 
   void compose(const std::string& prompt = "a waltz") {
@@ -61,7 +57,8 @@ struct ComposerRig {
   }
 
   TempDir temp;
-  std::vector<FakeCompiler*> sessions;
+  FakeWindowServices window;
+  std::vector<FakeCompiler*>& sessions = window.compilers;
   std::shared_ptr<ScriptedProvider> provider = std::make_shared<ScriptedProvider>();
   std::unique_ptr<ComposerModel> model;
 };

@@ -77,6 +77,7 @@ struct RunRig {
                               .render_folder = measuring ? std::optional(std::weak_ptr(folder)) : std::nullopt,
                               .run_number = run_number,
                               .decode = std::move(decode),
+                              .executor = executor,
                               .progress = [this](const std::string& text) { progress.push_back(text); },
                               .done = [this](ComposerRun::Outcome result) { outcome = std::move(result); }});
   }
@@ -103,6 +104,8 @@ struct RunRig {
   std::shared_ptr<ScratchFolder> folder = std::make_shared<ScratchFolder>(temp.path(), "tonvel-composer-");
   std::vector<std::string> progress;
   std::vector<std::string> decoded;
+  // Where measurement renders are decoded; none: where they end.
+  Executor* executor = nullptr;
   std::optional<ComposerRun::Outcome> outcome;
   std::shared_ptr<ComposerRun> run;
 };
@@ -254,6 +257,30 @@ class ComposerRunTest : public QObject {
     QCOMPARE(rig.provider->requests.size(), std::size_t{1});
   }
 
+  // A measurement render is decoded on the executor, not where its answer
+  // arrives (the main thread); the run goes on once the decoded audio is
+  // back on the main thread.
+  void theMeasurementIsDecodedOnTheExecutor() {
+    RunRig rig;
+    ManualExecutor executor;
+    rig.executor = &executor;
+    rig.provider->script = {kTuneReply};
+    rig.start();
+    settle();
+    QVERIFY(rig.compiler->answer_compile(compiled()));
+    settle();
+    QVERIFY(rig.compiler->answer_render(render_peak(-8)));
+    settle();
+    QVERIFY(rig.decoded.empty());
+    QCOMPARE(executor.pending(), std::size_t{1});
+    executor.run_all();
+    QCOMPARE(rig.decoded, std::vector<std::string>{"x.wav"});
+    QVERIFY(!rig.outcome);
+    settle();
+    QVERIFY(rig.outcome && rig.outcome->has_value());
+    QCOMPARE((*rig.outcome)->peak_db, std::optional(-8.0));
+  }
+
   void failedRequestsAndCompileCallsEndTheRun() {
     RunRig rig;
     rig.provider->script = {std::unexpected(core::ProviderFailure(core::AssistantError::http(500, "api_error", "Boom")))};
@@ -281,7 +308,7 @@ class ComposerRunTest : public QObject {
     const std::string broken = "composition \"Broken\" {\n    instrument a: NoSuchThing {\n    }\n}\n";
     RunRig rig;
     rig.provider->script = {composer_answer(broken), composer_answer(quiet), composer_answer(loud)};
-    rig.start_with(std::make_unique<BridgeCompiler>(), true, 1,
+    rig.start_with(library_compiler(), true, 1,
                    [](const std::string& path) -> DecodeAnswer { return tonvel_bridge::DecodedAudio::open(path); });
     QVERIFY(wait_until([&] { return rig.outcome.has_value(); }));
     QVERIFY2(rig.outcome->has_value(), composer_failure_description(rig.outcome->error()).c_str());

@@ -7,6 +7,7 @@
 
 #include "agent_test_support.hpp"
 #include "engine_window.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_bridge/null_audio_output.hpp"
@@ -46,14 +47,16 @@ class DocumentWorkspaceTest : public QObject {
     QCOMPARE(sources.size(), std::size_t{1});
     QCOMPARE(sources.at(main), *w.project().text(main));
 
-    // The agent proposes a change; accepting it is one undo step.
+    // The agent proposes a change; accepting it is one undo step, and the
+    // proposal follows the document's undo and redo of it.
     auto provider = std::make_shared<ScriptedProvider>();
     provider->script = {calls_reply({tool_call("p", "propose_patch",
                                                {{"path", main}, {"new_text", "composition \"New\" {}\n"},
                                                 {"summary", "Start afresh."}})}),
                         text_reply("done")};
-    auto* compiler = new FakeCompiler;
-    AssistantAgent agent(&workspace, "", AssistantAgent::Services{.compiler = std::unique_ptr<CompilerPort>(compiler)});
+    FakeWindowServices window;
+    AssistantAgent agent(&workspace, "", AssistantAgent::Services{.window = window});
+    FakeCompiler* compiler = window.compilers.front();
     QVERIFY(agent.send("change", provider));
     settle();
     QVERIFY(compiler->answer_compile(compiled()));
@@ -63,10 +66,16 @@ class DocumentWorkspaceTest : public QObject {
     agent.accept(agent.proposals().at(0).id);
     QCOMPARE(*w.project().text(main), std::string("composition \"New\" {}\n"));
     QCOMPARE(w.undo.undo_action_name(), QStringLiteral("Assistant: Start afresh."));
+    QCOMPARE(agent.proposals().at(0).state, core::PatchProposal::State::Accepted);
     w.undo.undo();
     QCOMPARE(*w.project().text(main), before);
-    QCOMPARE(agent.proposals().at(0).state, core::PatchProposal::State::Accepted);
+    QCOMPARE(agent.proposals().at(0).state, core::PatchProposal::State::Undone);
     QCOMPARE(w.undo.undo_action_name(), earlier_step);
+    w.undo.redo();
+    QCOMPARE(*w.project().text(main), std::string("composition \"New\" {}\n"));
+    QCOMPARE(agent.proposals().at(0).state, core::PatchProposal::State::Accepted);
+    w.undo.undo();
+    QCOMPARE(agent.proposals().at(0).state, core::PatchProposal::State::Undone);
 
     // A path that is no source changes nothing and leaves no step.
     workspace.assistant_apply("src/gone.tonvel", "x", "Nothing.");
@@ -77,8 +86,8 @@ class DocumentWorkspaceTest : public QObject {
     auto w = std::make_unique<TestWindow>();
     auto provider = std::make_shared<ScriptedProvider>();
     provider->script = {calls_reply({tool_call("r", "read_project")}), text_reply("done")};
-    AssistantAgent agent(&DocumentWorkspace::of(w->model), "",
-                         AssistantAgent::Services{.compiler = std::make_unique<FakeCompiler>()});
+    FakeWindowServices window;
+    AssistantAgent agent(&DocumentWorkspace::of(w->model), "", AssistantAgent::Services{.window = window});
     w.reset();
     QVERIFY(agent.send("look", provider));
     settle();

@@ -2,6 +2,7 @@
 // Calling an asynchronous operation (a transport's post, a client's send)
 // and waiting for its answer in the tests of the transport and the clients.
 
+#include <QTcpServer>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -44,6 +45,15 @@ CallOutcome<Answer> call_and_wait(Start start, const std::function<void()>& whil
 }
 
 using PostOutcome = CallOutcome<HTTPTransport::Result>;
+
+// A loopback port nothing listens on.
+inline quint16 free_loopback_port() {
+  QTcpServer probe;
+  static_cast<void>(probe.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return port;
+}
 
 inline PostOutcome post_and_wait(HTTPTransport& transport, HTTPRequest request,
                                  std::shared_ptr<Cancellation> cancellation = nullptr) {

@@ -2,7 +2,6 @@
 
 #include <QNetworkProxy>
 #include <QSslSocket>
-#include <QTcpServer>
 #include <QTest>
 #include <filesystem>
 
@@ -10,11 +9,11 @@
 #include "fake_http_server.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_project/testing/package_layout.hpp"
+#include "tonvel_ui/testing/manual_scheduler.hpp"
 #include "transport_test_support.hpp"
 
 using namespace tonvel_ui::models;
 using namespace tonvel_ui::models::testing;
-using namespace std::chrono_literals;
 using TransportErrorKind = tonvel_ui::core::TransportError::Kind;
 
 namespace {
@@ -23,11 +22,12 @@ HTTPRequest transport_request(const QUrl& url, QByteArray body = "{\"a\":1}") {
   return HTTPRequest{url, {{"content-type", "application/json"}, {"x-api-key", "k1"}}, std::move(body)};
 }
 
-// Limits scaled down so the time-outs happen within a test; the limit a
-// test does not exercise stays far away.
-TransportLimits scaled_limits(std::chrono::milliseconds connect, std::chrono::milliseconds idle,
-                       std::chrono::milliseconds total) {
-  return TransportLimits{connect, idle, total, TransportLimits{}.max_body_bytes};
+// The limit under test, and the others far away from it.
+TransportLimits one_limit(const QString& which, double seconds) {
+  const auto under_test = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  const std::chrono::milliseconds far = std::chrono::hours(1);
+  return TransportLimits{which == "connect" ? under_test : far, which == "idle" ? under_test : far,
+                         which == "total" ? under_test : far, TransportLimits{}.max_body_bytes};
 }
 
 // Sets an environment variable for one test and restores it after.
@@ -61,19 +61,14 @@ struct SystemProxyConfiguration {
   SystemProxyConfiguration& operator=(const SystemProxyConfiguration&) = delete;
 };
 
-// A loopback port nothing listens on.
-quint16 free_loopback_port() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = probe.serverPort();
-  probe.close();
-  return port;
-}
-
 }  // namespace
 
 class URLSessionTransportTest : public QObject {
   Q_OBJECT
+
+  // The transport's clock: it never moves here, so no limit runs out,
+  // unless a test moves it.
+  ManualScheduler clock_;
 
  private slots:
   void statusesAreAnswers_data() {
@@ -90,7 +85,7 @@ class URLSessionTransportTest : public QObject {
     QFETCH(QByteArray, body);
     FakeHttpServer server;
     server.then(FakeHttpServer::reply(status, body));
-    URLSessionTransport transport;
+    URLSessionTransport transport(clock_);
     const PostOutcome out = post_and_wait(transport, transport_request(server.url("/v1/messages"), "{\"x\":\"\\/\"}"));
     QVERIFY(out.answer);
     QVERIFY(!out.answered_inside_call);
@@ -106,29 +101,28 @@ class URLSessionTransportTest : public QObject {
     QCOMPARE(got.body, QByteArray("{\"x\":\"\\/\"}"));
   }
 
-  void aChunkedDripBelowTheIdleLimitArrivesWhole() {
+  // An answer that comes in pieces arrives whole.
+  void aChunkedDripArrivesWhole() {
     FakeHttpServer server;
     server.then(FakeHttpServer::chunked(200, {"{\"con", "tent\"", ":[", "]", "}"}, 100));
-    URLSessionTransport transport(scaled_limits(60s, 300ms, 60s));
+    URLSessionTransport transport(clock_);
     const PostOutcome out = post_and_wait(transport, transport_request(server.url()));
     QVERIFY(out.answer && out.answer->has_value());
     QCOMPARE((*out.answer)->body, QByteArray("{\"content\":[]}"));
   }
 
-  // Each limit alone: the scenario can only end by the one under test.
-  void timeLimits_data() {
-    QTest::addColumn<int>("connect_ms");
-    QTest::addColumn<int>("idle_ms");
-    QTest::addColumn<int>("total_ms");
+  // Each limit alone, on the scheduler the transport was given: the
+  // scenario can only end by the one under test, which runs out when that
+  // scheduler's clock passes it, whatever the time on the wall.
+  void theLimitsRunOnTheGivenScheduler_data() {
+    QTest::addColumn<QString>("limit");
     QTest::addColumn<QString>("scenario");
-    QTest::newRow("connect: a handshake never answered") << 200 << 60000 << 60000 << "silent";
-    QTest::newRow("idle: half an answer, then nothing") << 60000 << 300 << 60000 << "stall";
-    QTest::newRow("total: a drip that never pauses long") << 60000 << 300 << 1000 << "drip";
+    QTest::newRow("connect: a handshake never answered") << "connect" << "silent";
+    QTest::newRow("idle: half an answer, then nothing") << "idle" << "stall";
+    QTest::newRow("total: a drip that never pauses long") << "total" << "drip";
   }
-  void timeLimits() {
-    QFETCH(int, connect_ms);
-    QFETCH(int, idle_ms);
-    QFETCH(int, total_ms);
+  void theLimitsRunOnTheGivenScheduler() {
+    QFETCH(QString, limit);
     QFETCH(QString, scenario);
     FakeHttpServer server;
     QUrl url = server.url();
@@ -139,21 +133,36 @@ class URLSessionTransportTest : public QObject {
     } else if (scenario == "stall") {
       server.then({{FakeHttpServer::Step::Kind::Send, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{\"a\"", 0}});
     } else {
-      server.then(FakeHttpServer::chunked(200, std::vector<QByteArray>(100, "x"), 100));
+      server.then(FakeHttpServer::chunked(200, std::vector<QByteArray>(600, "x"), 100));
     }
-    URLSessionTransport transport(scaled_limits(std::chrono::milliseconds(connect_ms), std::chrono::milliseconds(idle_ms),
-                                         std::chrono::milliseconds(total_ms)));
-    const PostOutcome out = post_and_wait(transport, transport_request(url));
-    QVERIFY(out.answer);
-    QVERIFY(!out.answer->has_value());
-    QCOMPARE(out.answer->error().kind, TransportErrorKind::Timeout);
-    QCOMPARE(out.answer->error().text, std::string(kTransportTimeoutText));
-    QVERIFY(!out.answered_twice);
+    constexpr double kLimit = 10;
+    ManualScheduler clock;
+    URLSessionTransport transport(clock, one_limit(limit, kLimit));
+    std::optional<HTTPTransport::Result> result;
+    double ended_at = -1;
+    transport.post(transport_request(url), nullptr, [&](HTTPTransport::Result r) {
+      result = std::move(r);
+      ended_at = clock.now();
+    });
+    QVERIFY(QTest::qWaitFor([&] { return server.connections() == 1; }, kAnswerWaitMs));
+    // The clock moves a tenth of a second at each turn of the event loop,
+    // so the exchange sees its answer arrive as the clock moves on.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          if (!result) clock.advance(0.1);
+          return result.has_value() || clock.now() > 100 * kLimit;
+        },
+        kAnswerWaitMs));
+    QVERIFY(result);
+    QVERIFY(!result->has_value());
+    QCOMPARE(result->error().kind, TransportErrorKind::Timeout);
+    QCOMPARE(result->error().text, std::string(kTransportTimeoutText));
+    QVERIFY2(ended_at >= kLimit && ended_at < 100 * kLimit, std::to_string(ended_at).c_str());
   }
 
   void aCancelAbortsAHeldAnswer() {
     FakeHttpServer server;  // no script: it reads the request and holds
-    URLSessionTransport transport;
+    URLSessionTransport transport(clock_);
     auto cancellation = std::make_shared<Cancellation>();
     bool answered_inside_cancel = false;
     std::optional<HTTPTransport::Result> result;
@@ -171,7 +180,7 @@ class URLSessionTransportTest : public QObject {
   void aRequestCancelledBeforeItIsPostedEndsCancelled() {
     FakeHttpServer server;
     server.then(FakeHttpServer::reply(200, "{}"));
-    URLSessionTransport transport;
+    URLSessionTransport transport(clock_);
     auto cancellation = std::make_shared<Cancellation>();
     cancellation->cancel();
     const PostOutcome out = post_and_wait(transport, transport_request(server.url()), cancellation);
@@ -181,7 +190,7 @@ class URLSessionTransportTest : public QObject {
   }
 
   void noConnectionIsATransportError() {
-    URLSessionTransport transport;
+    URLSessionTransport transport(clock_);
     const PostOutcome refused =
         post_and_wait(transport, transport_request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(free_loopback_port()))));
     QVERIFY(refused.answer && !refused.answer->has_value());
@@ -201,7 +210,7 @@ class URLSessionTransportTest : public QObject {
   void onlyHttpIsSpoken() {
     tonvel_project::testing::TempDir dir;
     const std::filesystem::path file = dir / "answer.json";
-    URLSessionTransport transport;
+    URLSessionTransport transport(clock_);
     for (const QUrl& url : {QUrl::fromLocalFile(QString::fromStdString(file.string())),
                             QUrl("ftp://127.0.0.1/v1/chat/completions")}) {
       const PostOutcome out = post_and_wait(transport, transport_request(url));
@@ -218,7 +227,7 @@ class URLSessionTransportTest : public QObject {
     target.then(FakeHttpServer::reply(200, "{}"));
     FakeHttpServer server;
     server.then(FakeHttpServer::reply(307, "", "Location: " + target.base("/v1/messages").toUtf8() + "\r\n"));
-    URLSessionTransport transport;
+    URLSessionTransport transport(clock_);
     const PostOutcome out = post_and_wait(transport, transport_request(server.url("/v1/messages")));
     QVERIFY(out.answer && out.answer->has_value());
     QCOMPARE((*out.answer)->status, std::int64_t{307});
@@ -247,7 +256,7 @@ class URLSessionTransportTest : public QObject {
 
     FakeHttpServer server;
     server.then(FakeHttpServer::reply(200, "{}"));
-    URLSessionTransport transport;
+    URLSessionTransport transport(clock_);
     const PostOutcome out = post_and_wait(transport, transport_request(server.url()));
     QVERIFY(out.answer);
     QVERIFY2(out.answer->has_value(), out.answer->error().text.c_str());
@@ -261,7 +270,7 @@ class URLSessionTransportTest : public QObject {
     const QByteArray keep = "Set-Cookie: session=abc; Path=/\r\nCache-Control: public, max-age=3600\r\n";
     server.then(FakeHttpServer::reply(200, "{\"n\":1}", keep));
     server.then(FakeHttpServer::reply(200, "{\"n\":2}", keep));
-    URLSessionTransport transport;
+    URLSessionTransport transport(clock_);
     const PostOutcome first = post_and_wait(transport, transport_request(server.url()));
     const PostOutcome second = post_and_wait(transport, transport_request(server.url()));
     QVERIFY(first.answer && first.answer->has_value());
@@ -301,7 +310,7 @@ class URLSessionTransportTest : public QObject {
     }
     TransportLimits limits;
     limits.max_body_bytes = 1 << 20;
-    URLSessionTransport transport(limits);
+    URLSessionTransport transport(clock_, limits);
     const PostOutcome out = post_and_wait(transport, transport_request(server.url()));
     QVERIFY(out.answer);
     if (read) {

@@ -16,10 +16,12 @@
 #include "tonvel_ui/core/instrument_lab/instrument_file.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_lab_texts.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_source.hpp"
+#include "tonvel_ui/core/instrument_lab/lab_audition.hpp"
+#include "tonvel_ui/core/instrument_lab/patch_graph.hpp"
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
@@ -30,6 +32,8 @@ using tonvel_ui::models::testing::compile_with;
 using tonvel_ui::models::testing::compiled;
 using tonvel_ui::models::testing::FakeCompiler;
 using tonvel_ui::models::testing::FakeEngine;
+using tonvel_ui::models::testing::FakeWindowServices;
+using tonvel_ui::models::testing::library_compiler;
 using tonvel_ui::models::testing::TestWindow;
 using tonvel_ui::models::testing::wait_until;
 using tonvel_ui::models::testing::with_errors;
@@ -62,20 +66,18 @@ struct FakeLab {
   LabRegistry registry = lab_test_registry();
   MemorySettings settings;
   tonvel_project::testing::TempDir temp;
-  std::vector<FakeCompiler*> sessions;
+  FakeWindowServices services;
+  std::vector<FakeCompiler*>& sessions = services.compilers;
   std::unique_ptr<InstrumentLabModel> lab;
 
-  explicit FakeLab(TonvelDocument doc = TonvelDocument()) : window(std::move(doc)) { make(); }
+  explicit FakeLab(TonvelDocument doc = TonvelDocument()) : window(std::move(doc)) {
+    services.folder = temp.path();
+    make();
+  }
 
   void make() {
     lab = std::make_unique<InstrumentLabModel>(InstrumentLabModel::Services{
-        window.model, registry, settings, window.clock, window.executor,
-        [this] {
-          auto port = std::make_unique<FakeCompiler>();
-          sessions.push_back(port.get());
-          return port;
-        },
-        nullptr, temp.path()});
+        window.model, registry, settings, window.clock, window.executor, services});
   }
   FakeCompiler& refresh_session() { return *sessions.at(0); }
   FakeCompiler& live_session() { return *sessions.at(1); }
@@ -100,6 +102,13 @@ struct FakeLab {
   }
 };
 
+// The library's sessions, with scratch folders in `folder`.
+FakeWindowServices lab_services(const std::filesystem::path& folder) {
+  FakeWindowServices services = FakeWindowServices::over_library();
+  services.folder = folder;
+  return services;
+}
+
 // A lab over the library's own sessions and decoder, with a real audio
 // service on the null device.
 struct BridgeLab {
@@ -108,9 +117,10 @@ struct BridgeLab {
   AudioService audio{std::make_unique<BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()), settings};
   ManualScheduler clock;
   ThreadPoolExecutor executor;
-  DocumentModel model{document, {audio, clock, executor}};
+  DocumentModel model{document, {audio, clock, executor, library_compiler()}};
   tonvel_project::testing::TempDir temp;
-  InstrumentLabModel lab{{model, LabRegistry::shared(), settings, clock, executor, nullptr, nullptr, temp.path()}};
+  FakeWindowServices services = lab_services(temp.path());
+  InstrumentLabModel lab{{model, LabRegistry::shared(), settings, clock, executor, services}};
 
   bool refresh() {
     bool done = false;
@@ -179,6 +189,35 @@ class InstrumentLabModelTest : public QObject {
     QVERIFY(f.lab->compiles());
     QVERIFY(f.lab->busy());
     QCOMPARE(f.refresh_session().count("render"), std::size_t{1});
+  }
+
+  // Two refreshes in flight: the first one's stale answer ends it, and the
+  // lab stays busy until the second has ended too; each `done` runs once.
+  void busyLastsUntilTheLastOfOverlappingRefreshesEnds() {
+    FakeLab f;
+    QSignalSpy busy(f.lab.get(), &InstrumentLabModel::busyChanged);
+    int first_done = 0;
+    int second_done = 0;
+    f.lab->refresh([&] { ++first_done; });
+    f.lab->refresh([&] { ++second_done; });
+    QVERIFY(f.lab->busy());
+    QCOMPARE(busy.count(), 1);
+    QVERIFY(f.refresh_session().answer_compile(compiled()));
+    QCOMPARE(first_done, 1);
+    QVERIFY(f.lab->busy());
+    // The second compiles and renders; its end ends the busy state.
+    QVERIFY(f.refresh_session().answer_compile(compiled()));
+    QVERIFY(f.lab->busy());
+    tonvel_bridge::RenderResult rendered;
+    QVERIFY(f.refresh_session().answer_render(rendered));
+    QCOMPARE(second_done, 1);
+    QVERIFY(!f.lab->busy());
+    QCOMPARE(busy.count(), 2);
+    // A refresh that fails ends as well.
+    f.lab->refresh();
+    QVERIFY(f.refresh_session().answer_compile(std::unexpected(tonvel_bridge::TonvelError::library("gone"))));
+    QVERIFY(!f.lab->busy());
+    QCOMPARE(busy.count(), 4);
   }
 
   void aChangedTestPitchAloneMakesTheOldRefreshStale() {
@@ -358,7 +397,7 @@ class InstrumentLabModelTest : public QObject {
     // Another window holds the engine and this document does not compile.
     FakeLab g;
     TestWindow other(g.window);
-    g.window.audio.set_owner(&other.model);
+    g.window.audio.lender().borrow(other.model.transport());
     g.compile_ok();
     g.lab->note_on(60);
     QVERIFY(g.window.compiler->answer_compile(with_errors({})));
@@ -411,14 +450,18 @@ class InstrumentLabModelTest : public QObject {
     QVERIFY(f.lab->sounding().empty());
     QVERIFY(f.engine().called("all off"));
     QCOMPARE(f.window.compiler->count("compile"), document_compiles + 1);
+    // The window's transport holds the engine again.
+    QCOMPARE(f.window.audio.lender().holder(), &f.window.model.transport());
     // A document that never compiled has nothing to load back.
     FakeLab fresh;
+    fresh.window.audio.lender().borrow(fresh.window.model.transport());
     fresh.compile_ok();
     fresh.lab->note_on(60);
     fresh.go_live();
-    fresh.window.audio.set_owner(&fresh.window.model);
+    QVERIFY(fresh.lab->took_engine());
     fresh.lab->restore_document();
     QCOMPARE(fresh.window.compiler->count("compile"), std::size_t{0});
+    QVERIFY(fresh.window.model.transport().owns_engine());
   }
 
   void insertingIntoTheMainSource() {
@@ -519,6 +562,39 @@ class InstrumentLabModelTest : public QObject {
     const auto scratch = *b.lab.scratch();
     b.lab.restore_document();
     QVERIFY(!std::filesystem::exists(scratch));
+  }
+
+  // The graph read back is paired with the text it came from: a new text
+  // that reads back as the same graph is still announced, so the patch
+  // editor learns that the diagram stands for the draft again.
+  void aPatchRefreshAnnouncesANewTextOfTheSameGraph() {
+    FakeLab f;
+    f.lab->select_model("patch");
+    const std::string program =
+        R"({"tracks": [{"instrument": {"model": "patch", "patch": {"nodes": [{"name": "osc", "kind": "saw", )"
+        R"("rate": "audio", "inputs": {"freq": {"from": "note", "value": "freq"}}}], "output": 0}}}]})";
+    const auto refresh_with_program = [&] {
+      f.window.clock.advance(tonvel_ui::core::kLabRefreshDelaySec);
+      QVERIFY(f.refresh_session().answer_compile(compiled()));
+      QVERIFY(f.refresh_session().answer_json(program));
+    };
+    refresh_with_program();
+    QVERIFY(f.lab->patch());
+    const tonvel_ui::core::PatchGraph graph = *f.lab->patch();
+    QCOMPARE(f.lab->patch_graph_text(), f.lab->draft().graph);
+
+    QSignalSpy patch(f.lab.get(), &InstrumentLabModel::patchChanged);
+    InstrumentDraft d = f.lab->draft();
+    d.graph = *d.graph + "\n";
+    f.lab->set_draft(d);
+    refresh_with_program();
+    QVERIFY(f.lab->patch() == graph);
+    QCOMPARE(f.lab->patch_graph_text(), d.graph);
+    QCOMPARE(patch.count(), 1);
+    // The same graph from the same text again is no news.
+    f.lab->changed();
+    refresh_with_program();
+    QCOMPARE(patch.count(), 1);
   }
 
   void aPatchRefreshReadsTheGraphBack() {

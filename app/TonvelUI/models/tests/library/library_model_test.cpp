@@ -15,9 +15,11 @@
 #include "tonvel_bridge/library.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/library/library_insertion.hpp"
+#include "tonvel_ui/core/library/library_texts.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/library/library_model.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 
 using namespace tonvel_ui;
@@ -26,6 +28,11 @@ using namespace tonvel_ui::models::testing;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A refusal's message: the reason, then that the code went to the clipboard.
+std::string copied_instead(std::string_view reason) {
+  return std::string(reason) + std::string(core::library_text::kCopiedInstead);
+}
 
 const std::string kMainPath = "src/main.tonvel";
 
@@ -89,27 +96,25 @@ CompilerPort::CompileAnswer thrown() { return std::unexpected(tonvel_bridge::Ton
 struct LibraryRig {
   TestWindow w;
   std::vector<QString> clipboard;
-  std::vector<fs::path> opened;
-  LibraryModel::OpenFailed open_failed;
+  FakeWindowServices window;
+  std::vector<fs::path>& opened = window.opener.opened;
   FakeCompiler* session = nullptr;
   std::unique_ptr<LibraryModel> library;
 
   LibraryRig(const std::string& source, bool fake, fs::path copies = {})
       : w(TonvelDocument(source, true)) {
+    window.make_compiler = [this, fake]() -> std::unique_ptr<CompilerPort> {
+      if (!fake) return library_compiler();
+      auto port = std::make_unique<FakeCompiler>();
+      session = port.get();
+      return port;
+    };
     library = std::make_unique<LibraryModel>(LibraryModel::Services{
-        w.model,
+        w.model.project(),
+        w.model.sources(),
+        window,
         [] { return repository_catalogue(); },
-        fake ? std::function<std::unique_ptr<CompilerPort>()>([this] {
-          auto port = std::make_unique<FakeCompiler>();
-          session = port.get();
-          return port;
-        })
-             : nullptr,
         [this](const QString& text) { clipboard.push_back(text); },
-        [this](const fs::path& path, LibraryModel::OpenFailed failed) {
-          opened.push_back(path);
-          open_failed = std::move(failed);
-        },
         std::move(copies),
         QStringLiteral("Ctrl+Z"),
     });
@@ -149,7 +154,7 @@ class LibraryModelTest : public QObject {
     m.set_query("");
     QCOMPARE(m.shown_item()->id(), engine);
     m.set_selection(first_item_of(m, "effect:").id());
-    QCOMPARE(m.message(), std::optional<std::string>(LibraryModel::kCopied));
+    QCOMPARE(m.message(), std::optional<std::string>(core::library_text::kCopied));
 
     // Show the engine chooses it and keeps the query, even one hiding it.
     m.set_query("reverb");
@@ -195,7 +200,7 @@ class LibraryModelTest : public QObject {
         QVERIFY2(rig.clipboard.empty(), row.name);
       } else {
         QCOMPARE(rig.main_text(), kSong);
-        QCOMPARE(*rig.library->message(), std::string(LibraryModel::kRefused) + LibraryModel::kCopiedInstead);
+        QCOMPARE(*rig.library->message(), copied_instead(core::library_text::kRefused));
         QCOMPARE(rig.clipboard, std::vector<QString>{QString::fromStdString(core::LibraryInsertion::code(effect))});
       }
     }
@@ -226,7 +231,7 @@ class LibraryModelTest : public QObject {
       QVERIFY(again.session->answer_compile(errors_of(0)));
     }
     QCOMPARE(again.main_text(), kSong + "xx");
-    QCOMPARE(*again.library->message(), std::string(LibraryModel::kChanged) + LibraryModel::kCopiedInstead);
+    QCOMPARE(*again.library->message(), copied_instead(core::library_text::kChanged));
     QCOMPARE(again.clipboard.size(), std::size_t{1});
     QVERIFY(!again.library->busy());
   }
@@ -242,7 +247,7 @@ class LibraryModelTest : public QObject {
     QVERIFY(rig.session->calls.empty());
     QCOMPARE(busy.count(), 2);
     QVERIFY(rig.library->message()->starts_with("This source has no place for it"));
-    QCOMPARE(*rig.library->message(), std::string(LibraryModel::kNoPlace) + LibraryModel::kCopiedInstead);
+    QCOMPARE(*rig.library->message(), copied_instead(core::library_text::kNoPlace));
     QCOMPARE(rig.clipboard, std::vector<QString>{QString::fromStdString(core::LibraryInsertion::code(effect))});
     QCOMPARE(rig.main_text(), kNoTrack);
 
@@ -294,9 +299,10 @@ class LibraryModelTest : public QObject {
     rig.library->open_copy(example);
     rig.library->open_copy(example);
     QCOMPARE(rig.opened, std::vector<fs::path>({dir / "copies/Loop.tonvel", dir / "copies/Loop.tonvel"}));
-    QCOMPARE(*rig.library->message(), std::string(LibraryModel::kOpened));
+    QCOMPARE(*rig.library->message(), std::string(core::library_text::kOpened));
     QVERIFY(fs::is_regular_file(dir / "copies/lib/grooves.tonvel"));
-    rig.open_failed("The file could not be opened.");
+    rig.window.opener.failure = "The file could not be opened.";
+    rig.library->open_copy(example);
     QCOMPARE(*rig.library->message(), std::string("The file could not be opened."));
 
     dir.write("blocked", "a file");

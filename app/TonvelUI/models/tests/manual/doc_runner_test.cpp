@@ -1,20 +1,24 @@
 #include <QSignalSpy>
+#include <QCoreApplication>
 #include <QTest>
 #include <clocale>
 #include <filesystem>
 #include <regex>
+#include <set>
 
+#include "tonvel_ui/testing/fake_window_services.hpp"
+#include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_project/testing/package_layout.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
+#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 
-using tonvel_ui::models::BridgeCompiler;
 using tonvel_ui::models::DocRunner;
+using tonvel_ui::models::ManualExecutor;
 using tonvel_ui::models::ManualScheduler;
 using tonvel_ui::models::testing::FakeAudio;
-using tonvel_ui::models::testing::SilentSoundOutput;
+using tonvel_ui::models::testing::FakeWindowServices;
 using tonvel_ui::models::testing::wait_until;
 using tonvel_project::testing::TempDir;
 using tonvel_project::testing::read_file;
@@ -34,25 +38,30 @@ const std::string kLongPiece =
     "        play C4 duration 8\n    }\n}\n";
 
 struct RunnerWindow {
-  explicit RunnerWindow(bool real_device = true) {
-    if (!real_device) output = std::make_unique<tonvel_bridge::NullSoundOutput>();
-    runner = std::make_unique<DocRunner>(DocRunner::Services{
-        std::make_unique<BridgeCompiler>(), audio, clock, *output,
-        [this](const std::filesystem::path& path) -> std::optional<std::string> {
-          opened.push_back(path);
-          return open_failure;
-        },
-        [this](const std::string& text) { alerts.push_back(text); }, scratch.path()});
+  // Over an output that lets players start, or one that refuses them.
+  explicit RunnerWindow(bool output_plays = true) {
+    if (!output_plays) window.output = std::make_unique<tonvel_ui::models::testing::RefusingSoundOutput>();
+    window.folder = scratch.path();
+    runner = std::make_unique<DocRunner>(
+        DocRunner::Services{window, audio, clock, executor, [this](const std::string& text) { alerts.push_back(text); }});
   }
 
   bool idle() const { return runner->busy().empty(); }
+  // Waits until nothing is busy, decoding what is rendered on the way.
+  bool finish() {
+    return wait_until([&] {
+      executor.run_all();
+      return idle();
+    });
+  }
 
   TempDir scratch;
   FakeAudio audio;
   ManualScheduler clock;
-  std::unique_ptr<tonvel_bridge::SoundOutput> output = std::make_unique<SilentSoundOutput>();
-  std::vector<std::filesystem::path> opened;
-  std::optional<std::string> open_failure;
+  // Sessions over the library; an output that lets a player start.
+  FakeWindowServices window = FakeWindowServices::over_library();
+  std::vector<std::filesystem::path>& opened = window.opener.opened;
+  ManualExecutor executor;
   std::vector<std::string> alerts;
   std::unique_ptr<DocRunner> runner;
 };
@@ -93,7 +102,7 @@ class DocRunnerTest : public QObject {
     for (const Case& c : cases) {
       w.runner->run(block, c.tag, c.text);
       QVERIFY(w.runner->busy().count(block) == 1);
-      QVERIFY(wait_until([&] { return w.idle(); }));
+      QVERIFY(w.finish());
       const tonvel_ui::core::DocRunResult& r = w.runner->results().at(block);
       std::string why = std::to_string(block) + ": " + r.summary;
       for (const auto& d : r.diagnostics) why += " | " + d.code + " " + d.message;
@@ -106,10 +115,10 @@ class DocRunnerTest : public QObject {
     // A real error code, read from the failing program, is as documented.
     const std::string code = w.runner->results().at(3).diagnostics.at(0).code;
     w.runner->run(block, {Kind::program, ""}, "import drums.missing\nlet b = 2\n");
-    QVERIFY(wait_until([&] { return w.idle(); }));
+    QVERIFY(w.finish());
     QCOMPARE(w.runner->results().at(block).summary, std::string("Does not compile."));
     w.runner->run(block, {Kind::expected_error, code}, "composition \"Bad\" {\n    nonsense here\n}\n");
-    QVERIFY(wait_until([&] { return w.idle(); }));
+    QVERIFY(w.finish());
     QCOMPARE(w.runner->results().at(block).summary, "Fails with " + code + ", as documented.");
     QVERIFY(w.runner->results().at(block).as_documented);
   }
@@ -122,7 +131,14 @@ class DocRunnerTest : public QObject {
     QSignalSpy rendered(w.runner.get(), &DocRunner::renderedChanged);
     w.runner->listen(4, {Kind::program, ""}, kShortPiece);
     QVERIFY(w.runner->busy().count(4) == 1);
-    QVERIFY(wait_until([&] { return w.idle(); }));
+    // The render is decoded on the executor, not on the main thread; the
+    // block stays busy meanwhile, with nothing shown or playing yet.
+    QVERIFY(wait_until([&] { return w.executor.pending() == 1; }));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.runner->busy(), std::set<int>{4});
+    QCOMPARE(rendered.count(), 0);
+    QCOMPARE(w.runner->playing(), std::optional<int>());
+    QVERIFY(w.finish());
     std::setlocale(LC_ALL, locale.c_str());
     QCOMPARE(rendered.count(), 1);
     QVERIFY(w.runner->rendered().count(4) == 1);
@@ -147,18 +163,35 @@ class DocRunnerTest : public QObject {
     RunnerWindow w;
     w.audio.enabled = false;
     w.runner->listen(1, {Kind::program, ""}, kShortPiece);
-    QVERIFY(wait_until([&] { return w.idle(); }));
+    QVERIFY(w.finish());
     QVERIFY2(w.runner->render_info().at(1).ends_with(" · output disabled"), w.runner->render_info().at(1).c_str());
     QCOMPARE(w.runner->playing(), std::optional<int>());
     QVERIFY(!w.runner->has_player());
   }
 
-  void noDeviceMeansNothingPlays() {
+  // Without a sound device the window's output is the null one, as the
+  // engine's: the block plays there, silently.
+  void withoutADeviceTheNullOutputPlays() {
+    RunnerWindow w;
+    w.window.output = std::make_unique<tonvel_bridge::NullSoundOutput>();
+    w.runner->listen(1, {Kind::program, ""}, kShortPiece);
+    QVERIFY(w.finish());
+    QCOMPARE(w.runner->playing(), std::optional<int>(1));
+    QVERIFY(w.runner->has_player());
+    QVERIFY(!w.runner->render_info().at(1).contains("not played"));
+  }
+
+  // A player that still cannot play says why, on the line under the
+  // block's Listen.
+  void aPlayerThatCannotPlaySaysWhy() {
     RunnerWindow w(false);
     w.runner->listen(1, {Kind::program, ""}, kShortPiece);
-    QVERIFY(wait_until([&] { return w.idle(); }));
+    QVERIFY(w.finish());
     QVERIFY(w.runner->rendered().count(1) == 1);
     QCOMPARE(w.runner->playing(), std::optional<int>());
+    QVERIFY(!w.runner->has_player());
+    const std::string& line = w.runner->render_info().at(1);
+    QVERIFY2(line.ends_with(" · not played: The sound device is in use by another program."), line.c_str());
   }
 
   void modulesAndErrorsNeverRender() {
@@ -166,7 +199,7 @@ class DocRunnerTest : public QObject {
     QSignalSpy rendered(w.runner.get(), &DocRunner::renderedChanged);
     w.runner->listen(1, {Kind::module, "a.b"}, "let x = 1\n");
     w.runner->listen(2, {Kind::expected_error, "X"}, "let = \n");
-    QVERIFY(wait_until([&] { return w.idle(); }));
+    QVERIFY(w.finish());
     QCOMPARE(rendered.count(), 0);
     QVERIFY(w.runner->results().count(1) == 1 && w.runner->results().count(2) == 1);
   }
@@ -177,7 +210,7 @@ class DocRunnerTest : public QObject {
     w.runner->listen(1, {Kind::program, ""}, kShortPiece);
     w.runner->run(2, {Kind::program, ""}, kLongPiece);
     QCOMPARE(w.runner->busy(), (std::set<int>{1, 2}));
-    QVERIFY(wait_until([&] { return w.idle(); }));
+    QVERIFY(w.finish());
     // The listen rendered its own, short block, not the long one compiled
     // after it.
     QVERIFY(w.runner->rendered().at(1)->duration() < 4.0);
@@ -205,7 +238,7 @@ class DocRunnerTest : public QObject {
     w.runner->open({Kind::program, ""}, "x", "Linked", folder);
     QCOMPARE(w.opened.back(), folder / "Linked 2.tonvel");
     QVERIFY(!std::filesystem::exists(examples / "elsewhere"));
-    w.open_failure = "cannot open";
+    w.window.opener.failure = "cannot open";
     w.runner->open({Kind::program, ""}, "x", "Linked", folder);
     QCOMPARE(w.alerts, std::vector<std::string>{"cannot open"});
   }
@@ -223,7 +256,7 @@ class DocRunnerTest : public QObject {
     RunnerWindow w;
     w.audio.enabled = false;
     w.runner->listen(1, {Kind::program, ""}, kShortPiece);
-    QVERIFY(wait_until([&] { return w.idle(); }));
+    QVERIFY(w.finish());
     const auto folder = w.runner->directory();
     QVERIFY(std::filesystem::exists(folder));
     QVERIFY(folder.filename().string().starts_with("tonvel-docs-"));

@@ -1,7 +1,8 @@
 // The manual as it ships, checked against the real compiler: the manifest
-// keeps every chapter, links and anchors lead somewhere, the chapters use the
-// reader's dialect only, every tagged example behaves as its tag promises
-// (and every playable one renders) through the examples runner with the
+// keeps every chapter, every chapter opens with room under the size bound,
+// links and anchors lead somewhere, the chapters use the reader's dialect
+// only, every tagged example behaves as its tag promises (and every
+// playable one renders) through the examples runner with the
 // output disabled, the reference chapters say what the registry says, every
 // diagnostic code of the compiler is explained with an example, every
 // reserved word is shown in an example, and the language description given
@@ -35,9 +36,10 @@
 #include "tonvel_ui/core/manual/markdown.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
+#include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 
 using namespace tonvel_ui::models;
@@ -202,13 +204,12 @@ int wrapped_lines(const DocCodeTag& tag) {
 // One document's examples on a runner of its own, as the chapter view runs
 // them, with the output disabled as under "TonvelNoAudio".
 struct DocumentRun {
-  DocumentRun(const ManualDocument& doc, AudioPort& audio, ManualScheduler& clock, tonvel_bridge::SoundOutput& output,
+  DocumentRun(const ManualDocument& doc, AudioPort& audio, ManualScheduler& clock, Executor& executor,
               const fs::path& scratch)
       : doc(&doc), examples(examples_of(doc)) {
-    runner = std::make_unique<DocRunner>(DocRunner::Services{
-        std::make_unique<BridgeCompiler>(), audio, clock, output,
-        [](const fs::path&) -> std::optional<std::string> { return std::nullopt; },
-        [](const std::string&) {}, scratch});
+    window.output = std::make_unique<tonvel_bridge::NullSoundOutput>();
+    window.folder = scratch;
+    runner = std::make_unique<DocRunner>(DocRunner::Services{window, audio, clock, executor, [](const std::string&) {}});
     std::map<std::string, std::string> modules;
     for (const Example& e : examples) {
       if (e.tag.kind == DocCodeTag::Kind::module) modules[e.tag.value] = e.text;
@@ -260,6 +261,9 @@ struct DocumentRun {
 
   const ManualDocument* doc;
   std::vector<Example> examples;
+  // The library's sessions and the null output.
+  tonvel_ui::models::testing::FakeWindowServices window =
+      tonvel_ui::models::testing::FakeWindowServices::over_library();
   std::unique_ptr<DocRunner> runner;
 };
 
@@ -313,6 +317,23 @@ class ManualContentTest : public QObject {
     if (!ids.contains("getting-started")) problems.push_back("manual/manifest.json: no chapter getting-started");
     QVERIFY2(problems.empty(), joined(problems).c_str());
     QCOMPARE(manual.chapters().size(), manifest->chapters.size());
+  }
+
+  void everyChapterOpensWellUnderTheSizeBound() {
+    using namespace manual_checks;
+    const Manual manual = load_manual();
+    std::vector<std::string> problems;
+    for (const ManualChapter& c : manual.chapters()) {
+      const auto text = manual.text(c);
+      if (!text) {
+        problems.push_back("manual/" + c.file + ": the page refuses it");
+      } else if (text->size() > Manual::kMaxChapterBytes / 4) {
+        // Room to grow: a chapter may become four times as long and still open.
+        problems.push_back("manual/" + c.file + ": " + std::to_string(text->size()) +
+                           " bytes, more than a quarter of the chapter bound");
+      }
+    }
+    QVERIFY2(problems.empty(), joined(problems).c_str());
   }
 
   void linksLeadToChaptersAndHeadings() {
@@ -374,13 +395,14 @@ class ManualContentTest : public QObject {
                        settings);
     QVERIFY(!audio.device_enabled());
     ManualScheduler clock;
-    tonvel_bridge::NullSoundOutput output;
+    // The renders are decoded on workers, as in the application.
+    ThreadPoolExecutor executor;
     tonvel_testing::TempDir scratch;
     // Every document runs on a runner and compiler session of its own, so
     // the documents run side by side.
     std::vector<std::unique_ptr<DocumentRun>> runs;
     for (const ManualDocument& doc : docs) {
-      runs.push_back(std::make_unique<DocumentRun>(doc, audio, clock, output, scratch.path()));
+      runs.push_back(std::make_unique<DocumentRun>(doc, audio, clock, executor, scratch.path()));
       runs.back()->start();
     }
     const bool finished = QTest::qWaitFor(
@@ -484,9 +506,9 @@ class ManualContentTest : public QObject {
     using namespace manual_checks;
     const std::string probe = "composition \"p\" {\n    instrument x: ";
     QCOMPARE(probe.size(), std::size_t{36});
-    BridgeCompiler session;
+    const std::unique_ptr<CompilerPort> session = tonvel_ui::models::testing::library_compiler();
     std::optional<std::vector<tonvel_bridge::CompletionItem>> answer;
-    session.completions(probe, 36, [&](std::vector<tonvel_bridge::CompletionItem> items) { answer = std::move(items); });
+    session->completions(probe, 36, [&](std::vector<tonvel_bridge::CompletionItem> items) { answer = std::move(items); });
     QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));
     std::set<std::string> labels;
     for (const auto& item : *answer) {

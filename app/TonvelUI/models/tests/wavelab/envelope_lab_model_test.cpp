@@ -36,7 +36,7 @@ struct EnvelopeRig {
   TonvelDocument document;
   ManualScheduler clock;
   ManualExecutor executor;
-  DocumentModel model{document, {service, clock, executor}};
+  DocumentModel model{document, {service, clock, executor, library_compiler()}};
 
   // Compiles `text`, lets its preview render, and installs it.
   bool compile_and_preview(const std::string& text) {
@@ -75,6 +75,11 @@ std::string envelope_example_with_late_bass(const std::string& rest) {
   return text;
 }
 
+// The parts of the document the lab takes.
+EnvelopeLabModel::Parts envelope_parts(DocumentModel& model) {
+  return {model.compile_cycle(), model.preview_export(), model.compiler(), model.executor()};
+}
+
 }  // namespace
 
 class EnvelopeLabModelTest : public QObject {
@@ -83,7 +88,7 @@ class EnvelopeLabModelTest : public QObject {
  private slots:
   void measuresANoteOfTheExamplesPreview() {
     EnvelopeRig r;
-    EnvelopeLabModel lab(r.model);
+    EnvelopeLabModel lab(envelope_parts(r.model));
     // Before the first compile: nothing to measure, no message (the view
     // asks to compile).
     QVERIFY(!lab.timeline());
@@ -142,12 +147,32 @@ class EnvelopeLabModelTest : public QObject {
     QVERIFY(*lab.measurement() == *own);
   }
 
+  // A lab opened before the first compile: a composition without notes
+  // leaves nothing to pick, and the lab says so as soon as it is compiled;
+  // a later one with notes is measured (its stem is not rendered yet).
+  void aCompiledCompositionWithoutNotesHasNothingToMeasure() {
+    EnvelopeRig r;
+    EnvelopeLabModel lab(envelope_parts(r.model));
+    QVERIFY(!lab.message());
+    r.model.sources().set_text("composition \"Quiet\" {\n}\n", "src/main.tonvel");
+    QVERIFY(compile_and_wait(r.model));
+    QVERIFY(lab.timeline());
+    QVERIFY(lab.track() == nullptr);
+    QCOMPARE(lab.message(), std::optional<std::string>(envelope_text::kNoNote));
+    QVERIFY(!lab.measurement());
+
+    r.model.sources().set_text(envelope_example(), "src/main.tonvel");
+    QVERIFY(compile_and_wait(r.model));
+    QVERIFY(lab.track() != nullptr);
+    QCOMPARE(lab.message(), std::optional<std::string>(envelope_text::kStemNotReady));
+  }
+
   // A timeline newer than the preview: a note past the stem's end and a
   // note where the stem is silent. A later success keeps the message.
   void notesTheStemCannotMeasureSayWhy() {
     EnvelopeRig r;
     QVERIFY(r.compile_and_preview(envelope_example()));
-    EnvelopeLabModel lab(r.model);
+    EnvelopeLabModel lab(envelope_parts(r.model));
     QVERIFY(r.settle([&] { return lab.measurement().has_value(); }));
     const auto stem = r.model.preview_export().stems().at("bass");
 

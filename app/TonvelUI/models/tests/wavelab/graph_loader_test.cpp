@@ -32,6 +32,11 @@ std::string graph_loader_example(const char* name) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The parts of the document the loader takes.
+GraphLoader::Parts graph_parts(DocumentModel& model) {
+  return {model.compile_cycle(), model.compiler(), model.executor()};
+}
+
 // Runs what the loader put on the executor and lets its answer arrive.
 bool graph_loader_settle(TestWindow& w, GraphLoader& loader, int changes, QSignalSpy& spy) {
   while (w.executor.run_next()) {
@@ -47,7 +52,7 @@ class GraphLoaderTest : public QObject {
  private slots:
   void withoutACompileThereIsNoGraphAndNothingIsAsked() {
     TestWindow w;
-    GraphLoader loader(w.model);
+    GraphLoader loader(graph_parts(w.model));
     QVERIFY(!loader.summary());
     QCOMPARE(loader.loaded_revision(), std::int64_t{-1});
     QCOMPARE(w.compiler->count("export_json"), std::size_t{0});
@@ -55,7 +60,7 @@ class GraphLoaderTest : public QObject {
 
   void theTimelineIsReadAgainWhenTheExportReturns() {
     TestWindow w;
-    GraphLoader loader(w.model);
+    GraphLoader loader(graph_parts(w.model));
     QSignalSpy changed(&loader, &GraphLoader::summaryChanged);
     QVERIFY(compile_with(w));
     QCOMPARE(w.compiler->calls.back(), std::string("export_json graph"));
@@ -73,7 +78,7 @@ class GraphLoaderTest : public QObject {
 
   void aNewerCompileDropsTheAnswerOfTheOlderExport() {
     TestWindow w;
-    GraphLoader loader(w.model);
+    GraphLoader loader(graph_parts(w.model));
     QSignalSpy changed(&loader, &GraphLoader::summaryChanged);
     QVERIFY(compile_with(w));
     w.model.sources().set_text("// changed\n", "src/main.tonvel");
@@ -88,7 +93,7 @@ class GraphLoaderTest : public QObject {
 
   void anUnreadableExportClearsTheGraph() {
     TestWindow w;
-    GraphLoader loader(w.model);
+    GraphLoader loader(graph_parts(w.model));
     QSignalSpy changed(&loader, &GraphLoader::summaryChanged);
     QVERIFY(compile_with(w));
     QVERIFY(w.compiler->answer_json(kGraphLoaderSend));
@@ -103,7 +108,7 @@ class GraphLoaderTest : public QObject {
 
   void anAnswerAfterTheLoaderWentReachesNothing() {
     TestWindow w;
-    auto loader = std::make_unique<GraphLoader>(w.model);
+    auto loader = std::make_unique<GraphLoader>(graph_parts(w.model));
     QVERIFY(compile_with(w));
     QVERIFY(w.compiler->answer_json(kGraphLoaderSend));
     loader.reset();
@@ -115,7 +120,7 @@ class GraphLoaderTest : public QObject {
   // The library's own session and engine, with the null output.
   void theGraphOfACompiledExampleLoadsAndFollowsRecompiles() {
     EngineWindow w;
-    GraphLoader loader(w.model);
+    GraphLoader loader(graph_parts(w.model));
     QSignalSpy changed(&loader, &GraphLoader::summaryChanged);
     w.model.sources().set_text(kGraphLoaderStems, "src/main.tonvel");
     QVERIFY(compile_and_wait(w.model));

@@ -13,6 +13,7 @@
 #include "tonvel_ui/core/wavelab/lab_windows.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 
 using namespace tonvel_ui;
@@ -78,6 +79,17 @@ std::filesystem::path ramp_file(const TempDir& dir, const std::string& name, std
 }
 
 float frame_value(std::int64_t i) { return static_cast<float>(static_cast<double>(i) / 48000.0); }
+
+// Imports a file as the source bar does: the call only starts the decoding,
+// which the window's executor runs; its result arrives on this thread.
+// Whether the import succeeded.
+bool import_now(TestWindow& w, LabSignal& signal, const std::filesystem::path& path) {
+  signal.import_file(path);
+  if (signal.importing() != path || w.executor.pending() == 0) return false;
+  w.executor.run_all();
+  if (!QTest::qWaitFor([&] { return !signal.importing(); })) return false;
+  return !signal.file_error().has_value();
+}
 
 }  // namespace
 
@@ -225,7 +237,7 @@ class LabSignalTest : public QObject {
 
     signal.set_hold(true);
     QVERIFY(signal.window(2048));
-    w.audio.set_owner(nullptr);
+    w.audio.lender().forget(w.model.transport());
     QVERIFY(!signal.window(2048));
   }
 
@@ -277,7 +289,7 @@ class LabSignalTest : public QObject {
     const auto stereo = ramp_file(dir, "ramp.wav", 48000);
     QVERIFY(!stereo.empty());
     QSignalSpy sources(&signal, &LabSignal::sourceChanged);
-    QVERIFY(signal.import_file(stereo));
+    QVERIFY(import_now(w, signal, stereo));
     QVERIFY(signal.source() == LabSource::file());
     QCOMPARE(sources.count(), 1);
     QCOMPARE(signal.title(), std::string("File: ramp.wav"));
@@ -301,14 +313,14 @@ class LabSignalTest : public QObject {
     QCOMPARE(signal.cursor(), signal.file_cursor());
 
     const auto mono = ramp_file(dir, "mono.wav", 4800, false);
-    QVERIFY(signal.import_file(mono));
+    QVERIFY(import_now(w, signal, mono));
     QCOMPARE(signal.file_cursor(), 0.0);
     const auto mono_window = signal.window(512);
     QVERIFY(mono_window);
     QCOMPARE(mono_window->left, mono_window->right);
 
     const auto short_file = ramp_file(dir, "short.wav", 100);
-    QVERIFY(signal.import_file(short_file));
+    QVERIFY(import_now(w, signal, short_file));
     const auto padded = signal.window(256);
     QVERIFY(padded);
     QCOMPARE(padded->stamp, std::uint64_t{0});
@@ -326,7 +338,7 @@ class LabSignalTest : public QObject {
     LabSignal signal(w.model);
     const auto not_audio = dir / "notes.wav";
     tonvel_project::testing::write_file(not_audio, "these are not samples");
-    QVERIFY(!signal.import_file(not_audio));
+    QVERIFY(!import_now(w, signal, not_audio));
     QVERIFY(signal.source() == LabSource::master());
     QVERIFY(signal.file() == nullptr);
     QVERIFY(signal.file_error().has_value());
@@ -335,19 +347,57 @@ class LabSignalTest : public QObject {
     QCOMPARE(signal.empty_reason(), signal.file_error());
 
     const auto good = ramp_file(dir, "good.wav", 4800);
-    QVERIFY(signal.import_file(good));
+    QVERIFY(import_now(w, signal, good));
     signal.set_file_cursor(0.05);
     signal.set_source(LabSource::master());
-    QVERIFY(!signal.import_file(not_audio));
+    QVERIFY(!import_now(w, signal, not_audio));
     QVERIFY(signal.source() == LabSource::master());
     QCOMPARE(signal.file()->path(), good.string());
     QCOMPARE(signal.file_cursor(), 0.05);
 
     const auto second = ramp_file(dir, "second.wav", 960);
-    QVERIFY(signal.import_file(second));
+    QVERIFY(import_now(w, signal, second));
     QCOMPARE(signal.file_error(), std::nullopt);
     QCOMPARE(signal.file_cursor(), 0.0);
     QCOMPARE(signal.file()->frames(), std::int64_t{960});
+  }
+
+  // The decoding runs on the executor: until it ends nothing changes but
+  // the name of the file under way. A second import supersedes the first,
+  // whose result is dropped.
+  void anImportDecodesOffThisThreadAndTheLatestWins() {
+    TempDir dir;
+    TestWindow w;
+    LabSignal signal(w.model);
+    const auto first = ramp_file(dir, "first.wav", 4800);
+    const auto second = ramp_file(dir, "second.wav", 960);
+    QSignalSpy busy(&signal, &LabSignal::importingChanged);
+    QSignalSpy files(&signal, &LabSignal::fileChanged);
+    signal.import_file(first);
+    QCOMPARE(signal.importing(), std::optional<std::filesystem::path>(first));
+    QCOMPARE(busy.count(), 1);
+    QCOMPARE(w.executor.pending(), std::size_t{1});
+    QVERIFY(signal.file() == nullptr);
+    QVERIFY(signal.source() == LabSource::master());
+
+    signal.import_file(second);
+    QCOMPARE(signal.importing(), std::optional<std::filesystem::path>(second));
+    // Both decode; only the second's answer is taken.
+    QVERIFY(w.executor.run_next() && w.executor.run_next());
+    QTRY_VERIFY(!signal.importing());
+    QCoreApplication::processEvents();
+    QCOMPARE(files.count(), 1);
+    QVERIFY(signal.file() != nullptr);
+    QCOMPARE(signal.file()->path(), second.string());
+    QVERIFY(signal.source() == LabSource::file());
+
+    // A signal gone before its file is decoded takes no answer.
+    {
+      LabSignal brief(w.model);
+      brief.import_file(first);
+    }
+    w.executor.run_all();
+    QCoreApplication::processEvents();
   }
 };
 

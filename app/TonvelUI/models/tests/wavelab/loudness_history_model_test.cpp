@@ -26,7 +26,7 @@ class LoudnessHistoryModelTest : public QObject {
   void recordsTheEnginesMasterOnlyForItsOwner() {
     EngineWindow w;
     LabSignal signal(w.model);
-    LoudnessHistoryModel loudness(signal, w.clock);
+    LoudnessHistoryModel loudness(signal, w.service, w.clock);
     QSignalSpy polled(&loudness, &LoudnessHistoryModel::polled);
     QSignalSpy changed(&loudness, &LoudnessHistoryModel::changed);
     const auto poll_once = [&] { w.clock.advance(core::kLoudnessPollSeconds); };
@@ -79,7 +79,7 @@ class LoudnessHistoryModelTest : public QObject {
     QCOMPARE(changed.count(), recorded + 1);
 
     // Let go of the engine: the timer keeps running, the history stops.
-    w.service.set_owner(nullptr);
+    w.service.lender().forget(w.model.transport());
     const int polls = static_cast<int>(polled.count());
     poll_once();
     QCOMPARE(polled.count(), polls + 1);
@@ -101,7 +101,7 @@ class LoudnessHistoryModelTest : public QObject {
     engine.statistics_record.lufs_momentary = -14.5;
     engine.statistics_record.lufs_short_term = -15.5;
     engine.statistics_record.lufs_integrated = -16;
-    LoudnessHistoryModel loudness(signal, w.clock);
+    LoudnessHistoryModel loudness(signal, w.audio, w.clock);
     w.clock.advance(core::kLoudnessPollSeconds);
     QCOMPARE(loudness.history().momentary, std::vector<double>{-14.5});
     QCOMPARE(loudness.history().short_term, std::vector<double>{-15.5});
@@ -110,7 +110,7 @@ class LoudnessHistoryModelTest : public QObject {
     // Another window takes the engine: this one stops recording, and its
     // Reset still reaches the engine.
     TestWindow other(w);
-    w.audio.set_owner(&other.model);
+    w.audio.lender().borrow(other.model.transport());
     w.clock.advance(core::kLoudnessPollSeconds);
     QCOMPARE(loudness.history().momentary.size(), std::size_t{1});
     QVERIFY(!engine.called("reset statistics"));

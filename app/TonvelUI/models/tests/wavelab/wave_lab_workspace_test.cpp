@@ -47,7 +47,7 @@ struct BridgeEngineWindow {
   TonvelDocument document;
   ManualScheduler clock;
   ThreadPoolExecutor executor;
-  DocumentModel model{document, {service, clock, executor}};
+  DocumentModel model{document, {service, clock, executor, library_compiler()}};
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,7 +63,9 @@ void ManualScheduler::advance(double seconds) {
     }
     (*action)();
   }
-  state_->now = target;
+  // A timer fired within the tolerance may have set the clock a hair past
+  // the target; time never goes back, or what it started would end before it.
+  state_->now = std::max(state_->now, target);
 }
 
 }  // namespace tonvel_ui::models

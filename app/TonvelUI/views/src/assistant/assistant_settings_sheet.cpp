@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/assistant/assistant_panel.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
@@ -21,6 +22,7 @@ namespace tonvel_ui::views {
 namespace {
 
 namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
 
 QString sheet_tr(const char* text) { return QCoreApplication::translate("AssistantSettingsSheet", text); }
 
@@ -37,7 +39,7 @@ AssistantSettingsSheet::AssistantSettingsSheet(models::AssistantSettings& settin
   setWindowModality(Qt::WindowModal);
   setFixedWidth(500);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(18, 18, 18, 18);
+  column->setContentsMargins(tw::to_margins(td::metrics::padSheet));
   column->setSpacing(12);
   column->addWidget(new TokenLabel(sheet_tr("Assistant"), td::fonts::title, td::ColorToken::text, this));
 
@@ -48,6 +50,7 @@ AssistantSettingsSheet::AssistantSettingsSheet(models::AssistantSettings& settin
     provider_->addItem(QCoreApplication::translate("AssistantProviderKind", row.title.data()), qt_text(row.raw_value));
   }
   form->addRow(sheet_tr("Provider"), provider_);
+  tonvel_design::widgets::present_as_choice(*provider_);
   address_ = new QLineEdit(this);
   address_->setToolTip(sheet_tr("HTTPS is required, except for a server on this computer (127.0.0.1 or localhost)"));
   form->addRow(sheet_tr("Address"), address_);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -20,14 +21,17 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tonvel_design/core/panels.hpp"
+#include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/panel.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/assistant/language_knowledge.hpp"
 #include "tonvel_ui/core/assistant/message_text.hpp"
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/assistant/assistant_keychain.hpp"
@@ -35,14 +39,17 @@
 #include "tonvel_ui/models/assistant/document_workspace.hpp"
 #include "tonvel_ui/models/assistant/make_provider.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/views/assistant/assistant_settings_sheet.hpp"
 #include "tonvel_ui/views/assistant/chat_column_layout.hpp"
 #include "tonvel_ui/views/assistant/compose_view.hpp"
 #include "tonvel_ui/views/assistant/key_setup_view.hpp"
 #include "tonvel_ui/views/assistant/message_bubble.hpp"
 #include "tonvel_ui/views/assistant/proposal_card.hpp"
+#include "tonvel_ui/views/check_binding.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/toolbar_button.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 
 namespace tonvel_ui::views {
@@ -52,6 +59,9 @@ namespace {
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 using core::AssistantPanel;
+
+// Padding around the centred consent column.
+constexpr int kConsentPadding = 24;
 
 QString space_tr(const char* text) { return QCoreApplication::translate("AssistantSpace", text); }
 
@@ -66,19 +76,12 @@ QString provider_line(const models::ProviderSettings& provider) {
   return line;
 }
 
-// The chat's Stop, which the transport's Stop shares while it is shown.
-const QKeySequence& stop_keys() {
-  static const QKeySequence keys(Qt::CTRL | Qt::Key_Period);
-  return keys;
-}
-
-bool is_stop_key(const QKeyEvent& key) {
-  return QKeySequence(key.keyCombination()) == stop_keys();
-}
-
 // A scroll area whose bar shows only when its content is taller than it.
-QScrollArea* space_scroll(QWidget* content, QWidget* parent) {
+// The keyboard scrolls it, so a listener hears it by `name` when it stops
+// there.
+QScrollArea* space_scroll(QWidget* content, const QString& name, QWidget* parent) {
   auto* area = new QScrollArea(parent);
+  area->setAccessibleName(name);
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -116,10 +119,10 @@ QWidget* space_symbol_row(const char* symbol, const QString& text, const td::Fon
 // A row of the journal: the tool (in danger when it failed) and the time,
 // the input unless it is empty or "{}", and the result; cut to two and
 // three lines, the record itself unchanged.
-QWidget* journal_row(const core::AssistantAction& action, QWidget* parent) {
+QWidget* journal_row(const core::AssistantAction& action, const core::ShownSourceNames& names, QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* column = new QVBoxLayout(row);
-  column->setContentsMargins(0, 4, 0, 4);
+  column->setContentsMargins(tw::to_margins(0, td::metrics::gapSmall));
   column->setSpacing(2);
   auto* top = new QHBoxLayout;
   top->addWidget(new TokenLabel(qt_text(action.tool), {11, td::FontWeight::semibold, td::FontDesign::monospaced},
@@ -139,8 +142,9 @@ QWidget* journal_row(const core::AssistantAction& action, QWidget* parent) {
   };
   QString spoken = qt_text(action.tool);
   if (core::journal_shows_input(action.input)) {
-    column->addWidget(clipped(action.input, {10, td::FontWeight::regular, td::FontDesign::monospaced}, 2));
-    spoken += QStringLiteral(", ") + qt_text(action.input);
+    const std::string input = core::journal_input_shown(action, names);
+    column->addWidget(clipped(input, {10, td::FontWeight::regular, td::FontDesign::monospaced}, 2));
+    spoken += QStringLiteral(", ") + qt_text(input);
   }
   column->addWidget(clipped(action.result, {10, td::FontWeight::regular}, 3));
   spoken += QStringLiteral(", ") + qt_text(action.result);
@@ -225,9 +229,12 @@ AssistantSpace::AssistantSpace(const WindowParts& parts, QWidget* parent)
   split->setSizes({800, 380});
 
   connect(settings_, &models::AssistantSettings::changed, this, &AssistantSpace::update_all);
+  // A lone file saved under a new name is named so on the cards and rows.
+  connect(&parts_.model.project(), &models::DocumentProject::fileUrlChanged, this, [this] {
+    sync_proposals();
+    sync_journal();
+  });
   connect(settings_, &models::AssistantSettings::providerChanged, this, &AssistantSpace::refresh_key);
-  // The chat's Stop takes Ctrl+. from the window's own Stop while it shows.
-  qApp->installEventFilter(this);
   update_all();
 }
 
@@ -240,7 +247,7 @@ QWidget* AssistantSpace::make_header() {
   auto* header = new TokenBand(td::ColorToken::well, this);
   header->setFixedHeight(32);
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(8);
   place_icon_ = new QLabel(header);
   row->addWidget(place_icon_);
@@ -255,22 +262,30 @@ QWidget* AssistantSpace::make_header() {
   mode->setToolTip(space_tr("Chat about this project, or compose a new piece from a description. The assistant "
                             "compiles and measures the code as written, without installed packages or studio "
                             "edits."));
+  // A segmented picker of two, read as a tab list like the window's other
+  // pickers. A segment acts on its state, whatever changed it (a click, a
+  // key, an accessibility action): checking one chooses its mode, and the
+  // chosen one cannot be unchecked.
+  tw::present_as_tab_list(*mode);
   auto* segments = new QHBoxLayout(mode);
   segments->setContentsMargins(0, 0, 0, 0);
   segments->setSpacing(0);
-  auto* group = new QButtonGroup(mode);
   chat_mode_ = new QToolButton(mode);
   chat_mode_->setText(space_tr("Chat"));
   compose_mode_ = new QToolButton(mode);
   compose_mode_->setText(space_tr("Compose"));
-  for (QToolButton* b : {chat_mode_, compose_mode_}) {
-    b->setCheckable(true);
-    b->setAutoRaise(false);
-    group->addButton(b);
-    segments->addWidget(b);
+  for (auto [segment, value] : {std::pair{chat_mode_, core::kChatMode}, std::pair{compose_mode_, core::kComposeMode}}) {
+    segment->setCheckable(true);
+    segment->setAutoRaise(false);
+    tw::present_as_tab(*segment);
+    segments->addWidget(segment);
+    const bool compose = core::is_compose_mode(value);
+    bind_check(
+        *segment, [this, compose] { return settings_->is_compose() == compose; },
+        [this, value](bool on) {
+          if (on) settings_->set_mode(value);
+        });
   }
-  connect(chat_mode_, &QToolButton::clicked, this, [this] { settings_->set_mode(core::kChatMode); });
-  connect(compose_mode_, &QToolButton::clicked, this, [this] { settings_->set_mode(core::kComposeMode); });
   row->addWidget(mode);
   row->addStretch(1);
 
@@ -318,7 +333,7 @@ QWidget* AssistantSpace::make_off_panel() {
 QWidget* AssistantSpace::make_consent_panel() {
   auto* panel = new QWidget(panels_);
   auto* outer = new QHBoxLayout(panel);
-  outer->setContentsMargins(24, 24, 24, 24);
+  outer->setContentsMargins(kConsentPadding, kConsentPadding, kConsentPadding, kConsentPadding);
   auto* body = new QWidget(panel);
   body->setMaximumWidth(520);
   outer->addStretch(1);
@@ -348,11 +363,8 @@ QWidget* AssistantSpace::make_consent_panel() {
     list->addWidget(space_symbol_row(symbol, space_tr(text), {12, td::FontWeight::regular}, body));
   }
   column->addLayout(list);
-  column->addWidget(space_note(
-      space_tr("Never sent: audio, files outside this project, your API key to anyone but the provider. The "
-               "provider's own data policy applies to what it receives. With Anthropic, a request declined by a "
-               "safety filter is retried on the provider's default fallback model."),
-      12, td::ColorToken::textSecondary, body));
+  consent_note_ = space_note({}, 12, td::ColorToken::textSecondary, body);
+  column->addWidget(consent_note_);
   auto* buttons = new QHBoxLayout;
   allow_ = new QPushButton(body);
   allow_->setDefault(true);
@@ -376,13 +388,13 @@ QWidget* AssistantSpace::make_chat_panel() {
 
   auto* content = new QWidget;
   chat_column_ = new ChatColumnLayout(content);
-  chat_column_->setContentsMargins(12, 12, 12, 12);
+  chat_column_->setContentsMargins(tw::to_margins(td::metrics::pad));
   chat_column_->setSpacing(10);
   chat_hint_ = space_note(space_tr("Ask about a diagnostic, for a variation of a passage, a new instrument, or what a "
                                    "measurement means. The assistant reads this project and compiles what it "
                                    "writes; it changes nothing unless you accept a proposal."),
                           12, td::ColorToken::textSecondary, content);
-  chat_hint_->setContentsMargins(0, 8, 0, 0);
+  chat_hint_->setContentsMargins(0, tw::to_px(td::metrics::gap), 0, 0);
   chat_column_->insert_widget(-1, chat_hint_);
   working_row_ = new QWidget(content);
   auto* working = new QHBoxLayout(working_row_);
@@ -397,7 +409,7 @@ QWidget* AssistantSpace::make_chat_panel() {
   working->addWidget(working_text_, 1);
   working_row_->setObjectName(QStringLiteral("working"));
   chat_column_->insert_widget(-1, working_row_);
-  chat_area_ = space_scroll(content, panel);
+  chat_area_ = space_scroll(content, space_tr("Conversation"), panel);
   chat_area_->setObjectName(QStringLiteral("assistant-chat"));
   QScrollBar* bar = chat_area_->verticalScrollBar();
   connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
@@ -408,7 +420,7 @@ QWidget* AssistantSpace::make_chat_panel() {
   column->addWidget(new Hairline(panel));
 
   auto* input_row = new QHBoxLayout;
-  input_row->setContentsMargins(10, 10, 10, 10);
+  input_row->setContentsMargins(tw::to_margins(td::metrics::inset));
   input_row->setSpacing(8);
   input_ = new QPlainTextEdit(panel);
   input_->setObjectName(QStringLiteral("assistant-input"));
@@ -420,7 +432,7 @@ QWidget* AssistantSpace::make_chat_panel() {
   send_ = new QPushButton(space_tr("Send"), panel);
   send_->setEnabled(false);
   stop_ = new QPushButton(space_tr("Stop"), panel);
-  stop_->setToolTip(space_tr("Stop (%1)").arg(stop_keys().toString(QKeySequence::NativeText)));
+  stop_->setToolTip(space_tr("Stop (%1)").arg(shortcut_text(core::command_row(core::Command::stopReply))));
   stop_->setVisible(false);
   input_row->addWidget(send_, 0, Qt::AlignBottom);
   input_row->addWidget(stop_, 0, Qt::AlignBottom);
@@ -448,33 +460,34 @@ QWidget* AssistantSpace::make_side() {
   auto* proposals = new tw::Panel(space_tr("Proposed changes"), QStringLiteral("doc.badge.plus"), side);
   proposals_box_ = new QWidget;
   proposals_column_ = new QVBoxLayout(proposals_box_);
-  proposals_column_->setContentsMargins(8, 8, 8, 8);
+  proposals_column_->setContentsMargins(tw::to_margins(td::metrics::gap));
   proposals_column_->setSpacing(8);
   no_proposal_ = space_note(space_tr("No proposal. Edits suggested by the assistant appear here as diffs; nothing is "
                                      "applied until you accept."),
                             11, td::ColorToken::textTertiary, proposals_box_);
-  no_proposal_->setContentsMargins(4, 4, 4, 4);
+  no_proposal_->setContentsMargins(tw::to_margins(td::metrics::gapSmall));
   proposals_column_->addWidget(no_proposal_);
   proposals_column_->addStretch(1);
-  proposals->set_content(space_scroll(proposals_box_, proposals));
+  proposals->set_content(space_scroll(proposals_box_, proposals->accessibleName(), proposals));
   auto* proposals_pad = new QVBoxLayout;
-  proposals_pad->setContentsMargins(8, 8, 8, 8);
+  proposals_pad->setContentsMargins(tw::to_margins(td::metrics::gap));
   proposals_pad->addWidget(proposals);
   column->addLayout(proposals_pad, 3);
 
   auto* journal = new tw::Panel(space_tr("Journal"), QStringLiteral("list.bullet.rectangle"), side);
   journal_box_ = new QWidget;
   journal_column_ = new QVBoxLayout(journal_box_);
-  journal_column_->setContentsMargins(8, 4, 8, 4);
+  journal_column_->setContentsMargins(tw::to_margins(td::metrics::gap, td::metrics::gapSmall));
   journal_column_->setSpacing(0);
   no_journal_ = space_note(space_tr("Every tool the assistant runs is listed here."), 11, td::ColorToken::textTertiary,
                            journal_box_);
-  no_journal_->setContentsMargins(4, 4, 4, 4);
+  no_journal_->setContentsMargins(tw::to_margins(td::metrics::gapSmall));
   journal_column_->addWidget(no_journal_);
   journal_column_->addStretch(1);
-  journal->set_content(space_scroll(journal_box_, journal));
+  journal->set_content(space_scroll(journal_box_, journal->accessibleName(), journal));
   auto* journal_pad = new QVBoxLayout;
-  journal_pad->setContentsMargins(8, 0, 8, 8);
+  const int gap = tw::to_px(td::metrics::gap);
+  journal_pad->setContentsMargins(gap, 0, gap, gap);
   journal_pad->addWidget(journal);
   column->addLayout(journal_pad, 2);
   return side;
@@ -486,7 +499,8 @@ void AssistantSpace::showEvent(QShowEvent* event) {
   shown_once_ = true;
   if (!agent_) {
     agent_ = new models::AssistantAgent(&models::DocumentWorkspace::of(parts_.model),
-                                        core::LanguageKnowledge::bundled().text, this);
+                                        core::LanguageKnowledge::bundled().text,
+                                        models::AssistantAgent::Services{.window = parts_.services}, this);
     connect(agent_, &models::AssistantAgent::messagesChanged, this, &AssistantSpace::sync_messages);
     connect(agent_, &models::AssistantAgent::isWorkingChanged, this, &AssistantSpace::sync_working);
     connect(agent_, &models::AssistantAgent::actionsChanged, this, [this] {
@@ -595,6 +609,12 @@ void AssistantSpace::update_consent_texts() {
   consent_text_->setText(space_tr("To answer, the assistant sends the following to <b>%1</b> (%2):")
                              .arg(host.toHtmlEscaped(), space_kind_title(provider.kind).toHtmlEscaped()));
   allow_->setText(space_tr("Allow for %1").arg(host));
+  // Only what the chosen provider itself does with a request.
+  QString note = space_tr("Never sent: audio, files outside this project, your API key to anyone but the provider. "
+                          "The provider's own data policy applies to what it receives.");
+  const std::string_view retries = core::provider_kind_info(provider.kind).consent_note;
+  if (!retries.empty()) note += QStringLiteral(" ") + space_tr(std::string(retries).c_str());
+  consent_note_->set_full_text(note);
 }
 
 void AssistantSpace::sync_messages() {
@@ -652,9 +672,10 @@ void AssistantSpace::sync_proposals() {
     return;
   }
   const auto& proposals = agent_->proposals();
+  const core::ShownSourceNames names = parts_.model.project().shown_source_names();
   int at = 1;
   for (auto it = proposals.rbegin(); it != proposals.rend(); ++it) {
-    proposals_column_->insertWidget(at++, new ProposalCard(*it, diffs_.lines(*it), *agent_, proposals_box_));
+    proposals_column_->insertWidget(at++, new ProposalCard(*it, diffs_.lines(*it), names, *agent_, proposals_box_));
   }
 }
 
@@ -664,9 +685,10 @@ void AssistantSpace::sync_journal() {
   no_journal_->setVisible(!any);
   if (!any) return;
   const auto& actions = agent_->actions();
+  const core::ShownSourceNames names = parts_.model.project().shown_source_names();
   int at = 1;
   for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-    journal_column_->insertWidget(at++, journal_row(*it, journal_box_));
+    journal_column_->insertWidget(at++, journal_row(*it, names, journal_box_));
   }
 }
 
@@ -705,11 +727,9 @@ void AssistantSpace::open_settings() {
 }
 
 bool AssistantSpace::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+  if (watched == input_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == input_ && type == QEvent::KeyPress &&
-        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       if (key->modifiers() & Qt::ShiftModifier) {
         input_->textCursor().insertText(QStringLiteral("\n"));
       } else {
@@ -717,18 +737,21 @@ bool AssistantSpace::eventFilter(QObject* watched, QEvent* event) {
       }
       return true;
     }
-    // The chat's Stop, while shown in this window, wins over the window's
-    // own Stop: the override keeps the shortcut from firing.
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (is_stop_key(*key) && stop_->isVisible() && target && target->window() == window()) {
-      if (type == QEvent::ShortcutOverride) {
-        key->accept();
-        if (agent_) agent_->cancel();
-      }
-      return true;
-    }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool AssistantSpace::run_workspace_command(const core::CommandRow& row) {
+  // The compose panel has the Compose key while it is the panel shown.
+  if (compose_ && panels_->currentWidget() == compose_) {
+    auto* compose = qobject_cast<ComposeView*>(compose_);
+    return compose && compose->run_workspace_command(row);
+  }
+  if (row.command == core::Command::stopReply && stop_->isVisibleTo(this)) {
+    stop_->click();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace tonvel_ui::views

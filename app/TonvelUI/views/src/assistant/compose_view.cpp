@@ -1,6 +1,5 @@
 #include "tonvel_ui/views/assistant/compose_view.hpp"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,14 +18,14 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/assistant/language_knowledge.hpp"
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
-#include "tonvel_ui/models/notification_hub.hpp"
-#include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/sound_player.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_ui/views/assistant/compose_widgets.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -44,12 +43,10 @@ namespace {
 
 QString compose_tr(const char* text) { return QCoreApplication::translate("ComposeView", text); }
 
-// Compose takes the window's Play/Pause key while the button is shown.
-constexpr const char* kComposeKeys = "Ctrl+Return";
-constexpr const char* kPlayCommand = "command-play";
 // The render plays to its end; the state ends a little after it.
 constexpr double kListenTail = 0.1;
 constexpr int kFormWidth = 820;
+constexpr int kFormPadding = 16;
 
 td::FontSpec system_font(double size, td::FontWeight weight = td::FontWeight::regular) {
   return {size, weight, td::FontDesign::standard};
@@ -78,7 +75,9 @@ QString db_text(double db) { return qt_text(td::format::db(db, -120, 1)); }
 ComposeView::ComposeView(Services services, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
-      composer_(std::make_unique<models::ComposerModel>(std::move(services_.composer))) {
+      // The measurement's render is decoded on the window's executor.
+      composer_(std::make_unique<models::ComposerModel>(
+          models::ComposerModel::Services{services_.window, nullptr, &services_.model.executor()})) {
   setAccessibleName(compose_tr("Compose"));
   build();
   connect(composer_.get(), &models::ComposerModel::phaseChanged, this, [this] { refresh(); });
@@ -92,7 +91,6 @@ ComposeView::ComposeView(Services services, QWidget* parent)
 }
 
 ComposeView::~ComposeView() {
-  give_back_compose_keys();
   listen_end_.reset();
   player_.reset();
 }
@@ -106,6 +104,8 @@ void ComposeView::build() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   outer->addWidget(scroll);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
 
   auto* page = new QWidget(scroll);
   page->setAutoFillBackground(false);
@@ -118,7 +118,7 @@ void ComposeView::build() {
   scroll->setWidget(page);
 
   auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(16, 16, 16, 16);
+  column->setContentsMargins(kFormPadding, kFormPadding, kFormPadding, kFormPadding);
   column->setSpacing(14);
 
   column->addWidget(new TokenLabel(compose_tr("Describe the music"), td::fonts::title, td::ColorToken::text, form));
@@ -166,7 +166,6 @@ void ComposeView::build() {
   row->addWidget(stop_);
   compose_ = new QPushButton(compose_tr("Compose"), compose_row);
   compose_->setObjectName(QStringLiteral("compose-button"));
-  compose_->setShortcut(QKeySequence(QString::fromLatin1(kComposeKeys), QKeySequence::PortableText));
   connect(compose_, &QPushButton::clicked, this, [this] { start(); });
   row->addWidget(compose_);
   working_ = new tw::StatusBadge(QString(), td::color(td::ColorToken::textSecondary, tw::appearance_of(*this)), true,
@@ -236,7 +235,6 @@ void ComposeView::refresh() {
     failure_->setAccessibleName(qt_text(phase.text));
   }
   if (result_) result_->setVisible(!working);
-  refresh_compose_keys();
 }
 
 void ComposeView::refresh_result() {
@@ -370,23 +368,20 @@ void ComposeView::toggle_listening() {
     return;
   }
   const std::optional<core::ComposedPiece>& piece = composer_->piece();
-  std::unique_ptr<models::SoundPlayer> made;
-  if (piece && piece->preview && services_.output) {
-    if (auto player = models::SoundPlayer::create(*services_.output, models::SoundBuffer::of(*piece->preview))) {
-      made = std::move(*player);
-    }
-  }
-  if (made) {
-    // The monitor gain as it is now; a later change does not reach this
-    // render.
-    made->set_volume(static_cast<float>(std::pow(10.0, services_.model.audio().monitor_gain_db() / 20.0)));
-    if (!made->play()) made.reset();
-  }
-  if (!made) {
+  if (!piece || !piece->preview) {
     set_note(compose_tr("The render could not be played."));
     return;
   }
-  player_ = std::move(made);
+  // The monitor gain as it is now; a later change does not reach this
+  // render.
+  auto made = models::SoundPlayer::start(services_.window.sound_output(), models::SoundBuffer::of(*piece->preview),
+                                         services_.model.audio().monitor_gain_db());
+  if (!made) {
+    // Said beside Listen, with the output's reason.
+    set_note(compose_tr("The render could not be played: %1").arg(qt_text(made.error())));
+    return;
+  }
+  player_ = std::move(*made);
   set_listening(true);
   const int generation = ++listen_generation_;
   listen_end_ = services_.model.scheduler().after(player_->duration() + kListenTail, [this, generation] {
@@ -402,12 +397,11 @@ void ComposeView::open() {
     set_note(qt_text(saved.error()));
     return;
   }
-  const std::optional<std::string> failure =
-      services_.open_document ? services_.open_document(*saved) : std::nullopt;
+  const auto opened = services_.window.document_opener().open_document(*saved);
   set_note(compose_tr("Saved as %1.").arg(qt_text(saved->filename().string())));
-  if (failure) {
+  if (!opened) {
     services_.ui.alert(window(), UiServices::AlertStyle::warning, compose_tr("The piece could not be opened"),
-                       qt_text(*failure));
+                       qt_text(opened.error()));
   }
 }
 
@@ -453,16 +447,6 @@ void ComposeView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void ComposeView::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  refresh_compose_keys();
-}
-
-void ComposeView::hideEvent(QHideEvent* event) {
-  give_back_compose_keys();
-  QWidget::hideEvent(event);
-}
-
 void ComposeView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) {
     working_->set_color(
@@ -471,49 +455,26 @@ void ComposeView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void ComposeView::refresh_compose_keys() {
-  // Two live shortcuts with one sequence would both stay silent: while
-  // Compose is shown and enabled it takes the window's Play/Pause key, and
-  // gives it back when it is hidden, disabled or gone.
-  const bool take = isVisible() && compose_->isVisibleTo(this) && compose_->isEnabled();
-  if (!take) {
-    give_back_compose_keys();
-    return;
-  }
-  if (lifted_ || !window()) return;
-  auto* play = window()->findChild<QAction*>(QString::fromLatin1(kPlayCommand));
-  const QKeySequence keys(QString::fromLatin1(kComposeKeys), QKeySequence::PortableText);
-  if (!play || play->shortcut() != keys) return;
-  lifted_ = play;
-  play->setShortcut(QKeySequence());
-}
-
-void ComposeView::give_back_compose_keys() {
-  if (!lifted_) return;
-  lifted_->setShortcut(QKeySequence(QString::fromLatin1(kComposeKeys), QKeySequence::PortableText));
-  lifted_ = nullptr;
+bool ComposeView::run_workspace_command(const core::CommandRow& row) {
+  if (row.command != core::Command::compose) return false;
+  // Hidden while composing, disabled without a prompt: then the key is
+  // Play/Pause's.
+  if (!isVisible() || !compose_->isVisibleTo(this) || !compose_->isEnabled()) return false;
+  // Pressed for a moment, as a button's own key presses it, then composes.
+  compose_->animateClick();
+  return true;
 }
 
 QWidget* make_compose_view(const WindowParts& parts, QWidget* parent, ComposeProvider provider) {
-  models::DocumentModel& model = parts.model;
-  models::NotificationHub& hub = parts.hub;
   const core::LanguageKnowledge& knowledge = core::LanguageKnowledge::bundled();
-  const bool no_audio = parts.settings.read(core::settings::kNoAudio);
   return new ComposeView(
       {
-          .model = model,
+          .model = parts.model,
+          .window = parts.services,
           .ui = parts.ui,
           .provider = std::move(provider),
-          .composer = {},
           .knowledge = knowledge.text,
           .missing_knowledge = knowledge.missing,
-          .output = tonvel_bridge::make_sound_output(no_audio ? tonvel_bridge::AudioBackend::null
-                                                              : tonvel_bridge::AudioBackend::automatic),
-          // The window opens the saved piece in a window of its own.
-          .open_document = [&hub, &model](const std::filesystem::path& path) -> std::optional<std::string> {
-            models::ask_to_open_document(hub, model, path);
-            return std::nullopt;
-          },
           .compositions_folder = models::ComposerModel::compositions_directory(),
       },
       parent);

@@ -20,6 +20,9 @@ namespace {
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
+// Padding around the centred setup column.
+constexpr int kKeySetupPadding = 24;
+
 QString key_tr(const char* text) { return QCoreApplication::translate("KeySetupView", text); }
 
 QString key_kind_title(core::AssistantProviderKind kind) {
@@ -32,7 +35,7 @@ KeySetupView::KeySetupView(core::AssistantProviderKind kind, models::SecretStore
                            std::function<void()> on_saved, std::function<void()> open_settings, QWidget* parent)
     : QWidget(parent), kind_(kind), secrets_(secrets), on_saved_(std::move(on_saved)) {
   auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(24, 24, 24, 24);
+  outer->setContentsMargins(kKeySetupPadding, kKeySetupPadding, kKeySetupPadding, kKeySetupPadding);
   auto* body = new QWidget(this);
   body->setMaximumWidth(560);
   outer->addStretch(1);

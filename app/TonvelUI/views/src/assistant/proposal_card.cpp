@@ -12,7 +12,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <cmath>
-#include <filesystem>
 
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
@@ -51,17 +50,17 @@ QWidget* card_label(const char* symbol, const QString& text, const td::FontSpec&
 }  // namespace
 
 ProposalCard::ProposalCard(const core::PatchProposal& proposal, const std::vector<core::DiffLine>& lines,
-                           models::AssistantAgent& agent, QWidget* parent)
+                           const core::ShownSourceNames& names, models::AssistantAgent& agent, QWidget* parent)
     : QFrame(parent), rows_(core::proposal_diff_rows(lines)) {
-  const QString path = qt_text(proposal.path);
+  const QString path = qt_text(names.shown_path(proposal.path));
   setAccessibleName(card_tr("Proposal for ") + path + QStringLiteral(": ") + qt_text(proposal.summary));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(8, 8, 8, 8);
+  column->setContentsMargins(tw::to_margins(td::metrics::gap));
   column->setSpacing(6);
 
   auto* header = new QHBoxLayout;
   header->setSpacing(6);
-  const QString name = qt_text(std::filesystem::path(proposal.path).filename().string());
+  const QString name = qt_text(names.shown_name(proposal.path));
   header->addWidget(new TokenLabel(name, {12, td::FontWeight::semibold}, td::ColorToken::text, this));
   header->addStretch(1);
   if (proposal.state == State::Accepted) {
@@ -70,6 +69,9 @@ ProposalCard::ProposalCard(const core::PatchProposal& proposal, const std::vecto
   } else if (proposal.state == State::Rejected) {
     header->addWidget(card_label("xmark.circle", card_tr("Not applied"), td::fonts::caption,
                                  td::ColorToken::textTertiary, this));
+  } else if (proposal.state == State::Undone) {
+    header->addWidget(card_label("arrow.uturn.backward", card_tr("Undone"), td::fonts::caption,
+                                 td::ColorToken::textSecondary, this));
   }
   column->addLayout(header);
 

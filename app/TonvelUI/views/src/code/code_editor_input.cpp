@@ -3,6 +3,7 @@
 // the forwarding of its undo history to the window's undo manager.
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -13,6 +14,7 @@
 #include <QStringListModel>
 #include <QTextBlock>
 #include <QToolTip>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -294,8 +296,12 @@ void CodeEditor::contextMenuEvent(QContextMenuEvent* e) {
     // Undo and redo go through the window's history, never the text's own.
     const std::array<std::pair<const char*, bool>, 2> entries{{{"edit-undo", true}, {"edit-redo", false}}};
     for (const auto& [name, is_undo] : entries) {
-      QAction* action = menu->findChild<QAction*>(QString::fromLatin1(name));
-      if (action == nullptr) continue;
+      const QString wanted = QString::fromLatin1(name);
+      const QList<QAction*> actions = menu->actions();
+      const auto found = std::find_if(actions.begin(), actions.end(),
+                                      [&](const QAction* a) { return a->objectName() == wanted; });
+      if (found == actions.end()) continue;
+      QAction* action = *found;
       QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
       action->setEnabled(is_undo ? undo_->can_undo() : undo_->can_redo());
       connect(action, &QAction::triggered, this, [this, undo = is_undo] {

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <map>
 
+#include "tonvel_design/widgets/accessible_role.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/documentation/docs_texts.hpp"
 #include "tonvel_ui/core/documentation/inline_text.hpp"
 #include "tonvel_ui/core/manual/doc_code_tag.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
@@ -31,6 +33,12 @@ namespace {
 
 // Heading sizes above the base size, by level 1 to 6, and the space above.
 constexpr double kHeadingGrowth[] = {13, 7, 3, 1, 0, 0};
+// The text column's padding: left and right, above and below.
+constexpr int kChapterPadX = 28;
+constexpr int kChapterPadY = 20;
+// A table cell's padding above and below, in the header row and the others.
+constexpr int kHeaderCellPadY = 6;
+constexpr int kBodyCellPadY = 5;
 
 QColor chapter_color(td::ColorToken token, const QWidget& w, double opacity = 1) {
   QColor c = tw::to_qcolor(td::color(token, tw::appearance_of(w)));
@@ -90,6 +98,8 @@ class TableScroller final : public QScrollArea {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // The table is read as a group; its scrolling takes no keyboard focus.
+    setFocusPolicy(Qt::NoFocus);
     setWidget(table);
     // Not Fixed: its height comes from heightForWidth, which adds the bar
     // beyond the size hint when the table is wider than the column.
@@ -149,6 +159,9 @@ class ChapterPage final : public QWidget {
 
 ChapterView::ChapterView(Setup setup, QWidget* parent) : QScrollArea(parent), setup_(std::move(setup)) {
   setObjectName(QStringLiteral("docs-chapter"));
+  // The page scrolls from the keyboard, so it takes the focus: it is named
+  // for the listener who lands on it (its first heading has the title).
+  setAccessibleName(QStringLiteral("Chapter: ") + qt_text(setup_.chapter.title));
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -161,7 +174,12 @@ ChapterView::~ChapterView() {
 }
 
 void ChapterView::load() {
-  blocks_ = core::markdown::parse(setup_.manual.text(setup_.chapter));
+  auto text = setup_.manual.text(setup_.chapter);
+  if (text) {
+    blocks_ = core::markdown::parse(*text);
+  } else {
+    refusal_ = core::docs_texts::chapter_refusal(text.error());
+  }
   // Modules the chapter's examples import; a later block of the same name
   // replaces an earlier one.
   std::map<std::string, std::string> modules;
@@ -182,8 +200,16 @@ void ChapterView::build() {
   auto* column = new QWidget(page);
   column->setMaximumWidth(kMaxColumnWidth);
   column_ = new QVBoxLayout(column);
-  column_->setContentsMargins(28, 20, 28, 20);
+  column_->setContentsMargins(kChapterPadX, kChapterPadY, kChapterPadX, kChapterPadY);
   column_->setSpacing(12);
+  if (refusal_) {
+    // A chapter that is not shown says why, in place of its text.
+    auto* note = new TokenLabel(qt_text(*refusal_), {setup_.font_size + 1, td::FontWeight::regular},
+                                td::ColorToken::textSecondary, column);
+    note->setObjectName(QStringLiteral("docs-chapter-refused"));
+    note->setWordWrap(true);
+    column_->addWidget(note);
+  }
   // The blocks go in above these, a few at a time (fill).
   column_->addSpacing(24);
   column_->addStretch(1);
@@ -207,12 +233,15 @@ void ChapterView::build_until(std::size_t count) {
 }
 
 void ChapterView::fill(std::size_t most) {
+  const int screen = std::max(viewport()->height(), kFillGuess);
+  fill_to(verticalScrollBar()->value() + kFillScreens * screen, most);
+}
+
+void ChapterView::fill_to(int target, std::size_t most) {
   if (built_ >= blocks_.size() || !column_) return;
   // Before the first layout the viewport has no real size yet; a window's
   // worth is a fair guess.
   const int width = std::min(viewport()->width() > 1 ? viewport()->width() : kMaxColumnWidth, kMaxColumnWidth);
-  const int screen = std::max(viewport()->height(), kFillGuess);
-  const int target = verticalScrollBar()->value() + kFillScreens * screen;
   const QMargins margins = column_->contentsMargins();
   if (width != measured_width_) {
     measured_width_ = width;
@@ -242,8 +271,8 @@ void ChapterView::resizeEvent(QResizeEvent* event) {
   fill();
 }
 
-QWidget* ChapterView::text_view(const core::MarkdownRuns& runs, double size, td::FontWeight weight,
-                                double line_spacing) {
+DocTextBlock* ChapterView::text_view(const core::MarkdownRuns& runs, double size, td::FontWeight weight,
+                                    double line_spacing) {
   auto* text = new DocTextBlock(core::InlineText::pieces(runs, size, weight), line_spacing);
   connect(text, &DocTextBlock::linkActivated, this, [this](const QString& address) {
     // Only the chapter's own addresses are followed; anything else is dropped.
@@ -262,7 +291,7 @@ QWidget* ChapterView::view_for(const MarkdownBlock& block, int index) {
       const double size = base + kHeadingGrowth[std::min(level, 6) - 1];
       auto* text = text_view(block.inlines, size, level <= 2 ? td::FontWeight::bold : td::FontWeight::semibold, 0);
       text->setObjectName(QStringLiteral("anchor-") + qt_text(block.anchor));
-      static_cast<DocTextBlock*>(text)->set_heading_level(std::min(level, 3));
+      text->set_heading_level(std::min(level, 3));
       const int above = level == 1 ? 0 : level == 2 ? 14 : 6;
       if (above == 0) return text;
       auto* box = new QWidget;
@@ -277,8 +306,8 @@ QWidget* ChapterView::view_for(const MarkdownBlock& block, int index) {
     case MarkdownBlock::Kind::quote: {
       auto* box = new QuoteBox;
       auto* l = new QVBoxLayout(box);
-      l->setContentsMargins(12, 0, 0, 0);
-      auto* text = static_cast<DocTextBlock*>(text_view(block.inlines, base + 1, td::FontWeight::regular, 0));
+      l->setContentsMargins(tw::to_px(td::metrics::pad), 0, 0, 0);
+      DocTextBlock* text = text_view(block.inlines, base + 1, td::FontWeight::regular, 0);
       text->set_base_color(td::ColorToken::textSecondary);
       l->addWidget(text);
       return box;
@@ -290,6 +319,7 @@ QWidget* ChapterView::view_for(const MarkdownBlock& block, int index) {
       auto* rule = new QFrame;
       rule->setFrameShape(QFrame::HLine);
       rule->setFrameShadow(QFrame::Plain);
+      tw::present_in_role(*rule, QAccessible::Separator);
       return rule;
     }
   }
@@ -333,9 +363,8 @@ QWidget* ChapterView::table_view(const MarkdownBlock& block) {
   auto add_cell = [&](const core::MarkdownRuns& runs, int r, int c, bool header) {
     auto* cell = new QWidget(box);
     auto* l = new QVBoxLayout(cell);
-    l->setContentsMargins(10, header ? 6 : 5, 10, header ? 6 : 5);
-    auto* text = static_cast<DocTextBlock*>(
-        text_view(runs, base, header ? td::FontWeight::semibold : td::FontWeight::regular, 0));
+    l->setContentsMargins(tw::to_margins(td::metrics::inset, header ? kHeaderCellPadY : kBodyCellPadY));
+    DocTextBlock* text = text_view(runs, base, header ? td::FontWeight::semibold : td::FontWeight::regular, 0);
     text->set_max_text_width(380);
     text->setMaximumWidth(380);
     l->addWidget(text);
@@ -348,6 +377,7 @@ QWidget* ChapterView::table_view(const MarkdownBlock& block) {
     }
   }
   box->setAccessibleName(QStringLiteral("Table, %1 rows").arg(block.rows.size()));
+  tw::present_in_role(*box, QAccessible::Grouping);
   box->setObjectName(QStringLiteral("docs-table"));
   return new TableScroller(box);
 }
@@ -363,36 +393,39 @@ void ChapterView::scroll_to(const std::string& anchor) {
     return b.kind == MarkdownBlock::Kind::heading && b.anchor == anchor;
   });
   if (heading == blocks_.end()) return;
-  // The page is built down to the heading, then laid out at once so that
-  // the heading has its place before the scroll.
+  // The page is built down to the heading and laid out at once, so that the
+  // heading has its place before the scroll.
   build_until(static_cast<std::size_t>(heading - blocks_.begin()) + 1);
   QWidget* view = widget()->findChild<QWidget*>(QStringLiteral("anchor-") + qt_text(anchor));
   if (!view) return;
-  const int width = viewport()->width();
-  widget()->resize(width, std::max(viewport()->height(), widget()->heightForWidth(width)));
-  widget()->layout()->activate();
+  lay_out_page();
+  // Then on to a screen's worth below it (as far as the chapter goes): a
+  // page that ended at the heading could only scroll it to the bottom edge.
+  const int top = view->mapTo(widget(), QPoint(0, 0)).y();
+  fill_to(top + kFillScreens * std::max(viewport()->height(), kFillGuess));
+  lay_out_page();
   verticalScrollBar()->setValue(view->mapTo(widget(), QPoint(0, 0)).y());
   fill();
 }
 
+void ChapterView::lay_out_page() {
+  const int width = viewport()->width();
+  widget()->resize(width, std::max(viewport()->height(), widget()->heightForWidth(width)));
+  widget()->layout()->activate();
+}
+
 void ChapterView::apply_launch_action() {
   if (!setup_.launch_action) return;
-  const std::string& action = *setup_.launch_action;
-  for (std::size_t i = 0; i < blocks_.size(); ++i) {
-    const MarkdownBlock& b = blocks_[i];
-    if (b.kind != MarkdownBlock::Kind::code) continue;
-    const auto tag = core::DocCodeTag::parse(b.info);
-    if (!tag) continue;
-    // The first tagged example decides; the value is compared exactly.
-    const int index = static_cast<int>(i);
-    if (action == "run") {
-      setup_.runner->run(index, *tag, b.text);
-    } else if (action == "listen") {
-      setup_.runner->listen(index, *tag, b.text);
-    } else if (action == "open") {
-      setup_.runner->open(*tag, b.text, setup_.chapter.title, setup_.open_folder);
-    }
-    return;
+  const auto example = core::doc_launch_example(blocks_);
+  if (!example) return;
+  const std::string& text = blocks_[example->index].text;
+  const int index = static_cast<int>(example->index);
+  switch (*setup_.launch_action) {
+    case core::DocLaunchAction::run: setup_.runner->run(index, example->tag, text); return;
+    case core::DocLaunchAction::listen: setup_.runner->listen(index, example->tag, text); return;
+    case core::DocLaunchAction::open:
+      setup_.runner->open(example->tag, text, setup_.chapter.title, setup_.open_folder);
+      return;
   }
 }
 

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "tonvel_bridge/library.hpp"
+#include "tonvel_design/widgets/accessible_role.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/code/syntax_theme.hpp"
@@ -37,10 +38,12 @@ QColor code_token_color(td::ColorToken token, const QWidget& w) {
   return tw::to_qcolor(td::color(token, tw::appearance_of(w)));
 }
 
+}  // namespace
+
 // The code, at its own width (no wrapping), scrolled sideways without bars.
-class CodeListing final : public QTextBrowser {
+class DocCodeListing final : public QTextBrowser {
  public:
-  explicit CodeListing(QWidget* parent) : QTextBrowser(parent) {
+  explicit DocCodeListing(QWidget* parent) : QTextBrowser(parent) {
     setReadOnly(true);
     setOpenLinks(false);
     setFrameShape(QFrame::NoFrame);
@@ -48,6 +51,9 @@ class CodeListing final : public QTextBrowser {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Read, not tabbed to: Tab goes on to the example's buttons. A click
+    // still focuses the code, to select and copy from it.
+    setFocusPolicy(Qt::ClickFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
@@ -56,6 +62,13 @@ class CodeListing final : public QTextBrowser {
   }
   void fit() { setFixedHeight(static_cast<int>(std::ceil(document()->size().height()))); }
 };
+
+namespace {
+
+// Room left around the listing for the block's outline, and below the
+// waveform strip.
+constexpr int kCodeBlockOutline = 1;
+constexpr int kWaveStripBottom = 6;
 
 // The line over the waveform while the block plays, at the runner's progress.
 class CodePlayhead final : public QWidget {
@@ -118,10 +131,11 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
       open_folder_(std::move(open_folder)),
       tag_(core::DocCodeTag::parse(info)) {
   setAccessibleName(tag_ ? code_tr("Tonvel example") : code_tr("Text listing"));
+  tw::present_in_role(*this, QAccessible::Grouping);
   column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(1, 1, 1, 1);
+  column_->setContentsMargins(kCodeBlockOutline, kCodeBlockOutline, kCodeBlockOutline, kCodeBlockOutline);
   column_->setSpacing(0);
-  code_ = new CodeListing(this);
+  code_ = new DocCodeListing(this);
   column_->addWidget(code_);
   build_code();
   if (!tag_) return;
@@ -129,12 +143,13 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
   auto* divider = new QFrame(this);
   divider->setObjectName(QStringLiteral("docs-code-divider"));
   divider->setFixedHeight(1);
+  tw::present_in_role(*divider, QAccessible::Separator);
   column_->addWidget(divider);
 
   auto* bar = new QWidget(this);
   bar->setFixedHeight(30);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(8);
   run_ = code_button(code_tr("Run"), "hammer", code_tr("Compile this example and show the result"), bar);
   listen_ = code_button(code_tr("Listen"), "play.fill", code_tr("Render this example and play it at the monitor level"),
@@ -158,7 +173,7 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
 
   strip_ = new QWidget(this);
   auto* strip = new QVBoxLayout(strip_);
-  strip->setContentsMargins(10, 0, 10, 6);
+  strip->setContentsMargins(tw::to_px(td::metrics::inset), 0, tw::to_px(td::metrics::inset), kWaveStripBottom);
   strip->setSpacing(0);
   waveform_ = new WaveformView(strip_);
   waveform_->setFixedHeight(44);
@@ -184,8 +199,7 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
 }
 
 void CodeBlockView::build_code() {
-  auto* listing = static_cast<CodeListing*>(code_);
-  QTextDocument* doc = listing->document();
+  QTextDocument* doc = code_->document();
   doc->clear();
   QTextCharFormat base;
   base.setFont(tw::to_qfont(td::fonts::code(size_)));
@@ -196,7 +210,7 @@ void CodeBlockView::build_code() {
     // A listing is plain: the default text colour, no highlighting.
     base.setForeground(tw::to_qcolor(td::color(td::ColorToken::text, ap)));
     cursor.insertText(text, base);
-    listing->fit();
+    code_->fit();
     return;
   }
   const core::SyntaxTheme& theme = core::SyntaxTheme::aurora();
@@ -211,7 +225,7 @@ void CodeBlockView::build_code() {
     if (r.semibold) f.setFontWeight(QFont::DemiBold);
     cursor.mergeCharFormat(f);
   }
-  listing->fit();
+  code_->fit();
 }
 
 void CodeBlockView::refresh() {
@@ -240,7 +254,7 @@ void CodeBlockView::refresh_strip() {
   }
   const auto info = runner_.render_info().find(index_);
   render_info_->setVisible(info != runner_.render_info().end());
-  if (info != runner_.render_info().end()) static_cast<TokenLabel*>(render_info_)->set_full_text(qt_text(info->second));
+  if (info != runner_.render_info().end()) render_info_->set_full_text(qt_text(info->second));
 }
 
 void CodeBlockView::refresh_result() {
@@ -252,7 +266,8 @@ void CodeBlockView::refresh_result() {
   result_ = new QWidget(this);
   result_->setObjectName(QStringLiteral("docs-run-result"));
   auto* col = new QVBoxLayout(result_);
-  col->setContentsMargins(10, 0, 10, 8);
+  const int inset = tw::to_px(td::metrics::inset);
+  col->setContentsMargins(inset, 0, inset, tw::to_px(td::metrics::gap));
   col->setSpacing(4);
   const bool good = r.ok || r.as_documented;
   auto* head = new QWidget(result_);

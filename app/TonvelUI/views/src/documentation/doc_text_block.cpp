@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,10 @@ DocTextBlock::DocTextBlock(std::vector<core::InlinePiece> pieces, double line_sp
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  // Text is read, not tabbed to: Tab stops only at a text's links. A click
+  // still focuses the text, to copy from it.
+  const bool linked = std::any_of(pieces_.begin(), pieces_.end(), [](const auto& p) { return p.link.has_value(); });
+  setFocusPolicy(linked ? Qt::StrongFocus : Qt::ClickFocus);
   // As tall as the text at the width it is given.
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);

@@ -1,34 +1,38 @@
 #include "tonvel_ui/views/documentation/documentation_space.hpp"
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QFontMetrics>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPainter>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
-#include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/code/code_space_texts.hpp"
+#include "tonvel_ui/core/commands.hpp"
+#include "tonvel_ui/core/documentation/docs_texts.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
-#include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/executor.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
+#include "tonvel_ui/views/documentation/doc_snippet.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/row_choice.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 
@@ -42,12 +46,50 @@ namespace {
 
 QString docs_tr(const char* text) { return QCoreApplication::translate("DocumentationSpace", text); }
 
+// A hit's snippet shows at most this many lines.
+constexpr int kSnippetLines = 3;
+
 constexpr int kChapterRole = Qt::UserRole + 1;
 constexpr int kAnchorRole = Qt::UserRole + 2;
+// A chapter's language badge ("DE"), empty for English.
+constexpr int kBadgeRole = Qt::UserRole + 3;
 
-// The keys of the toolbar and the window's command they would clash with.
-constexpr const char* kSearchKeys = "Ctrl+Shift+F";
-constexpr const char* kFindCommand = "command-find";
+// A row of the contents: the title, and after it the chapter's language
+// badge on a capsule. The badge is drawn in the title's cell, so that each
+// row is one element that assistive technologies choose by its title.
+class ContentsRowDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QString badge = index.data(kBadgeRole).toString();
+    if (badge.isEmpty()) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
+    QFont font = option.font;
+    font.setPixelSize(8);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(badge) + 6;
+    const int height = metrics.height();
+    QStyleOptionViewItem title = option;
+    title.rect.setRight(option.rect.right() - width - 6);
+    QStyledItemDelegate::paint(p, title, index);
+    const QRect capsule(option.rect.right() - width - 2, option.rect.center().y() - height / 2, width, height);
+    const td::Appearance look =
+        option.widget ? tw::appearance_of(*option.widget) : td::Appearance::light;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(tw::to_qcolor(td::color(td::ColorToken::well, look)));
+    p->drawRoundedRect(capsule, height / 2.0, height / 2.0);
+    p->setFont(font);
+    p->setPen(tw::to_qcolor(td::color(td::ColorToken::textSecondary, look)));
+    p->drawText(capsule, Qt::AlignCenter, badge);
+    p->restore();
+  }
+};
 
 // A one-pixel line in the hairline colour.
 class DocsDivider final : public QWidget {
@@ -88,12 +130,12 @@ class DocsWell final : public QWidget {
   }
 };
 
-QToolButton* docs_button(std::string_view symbol, const QString& name, const char* keys, QWidget* parent) {
+// A toolbar button whose key is the workspace's row of `command`: the window
+// holds the key while the workspace shows and hands the command back here.
+QToolButton* docs_button(std::string_view symbol, const QString& name, core::Command command, QWidget* parent) {
   auto* b = new ToolbarButton(symbol, parent);
-  const QKeySequence sequence(QString::fromLatin1(keys), QKeySequence::PortableText);
-  b->setShortcut(sequence);
   b->setAccessibleName(name);
-  b->setToolTip(name + QStringLiteral(" (") + sequence.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+  b->setToolTip(shortcut_help(name, core::command_row(command)));
   return b;
 }
 
@@ -106,7 +148,6 @@ DocumentationSpace::DocumentationSpace(Services services, QWidget* parent)
 
 DocumentationSpace::~DocumentationSpace() {
   inbox_.close();
-  lift_window_keys(false);
   // The chapter's runner stops and cleans up before the services go.
   delete chapter_;
   chapter_ = nullptr;
@@ -114,9 +155,11 @@ DocumentationSpace::~DocumentationSpace() {
 
 void DocumentationSpace::build() {
   pages_ = new QStackedLayout(this);
-  pages_->addWidget(new tw::EmptyState(docs_tr("The manual is not in this build"),
-                                       docs_tr("The documentation folder was not bundled with the application."),
-                                       QStringLiteral("book"), this));
+  empty_ = new tw::EmptyState(docs_tr("The manual is not in this build"),
+                              docs_tr("The documentation folder was not bundled with the application."),
+                              QStringLiteral("book"), this);
+  empty_->setObjectName(QStringLiteral("docs-empty"));
+  pages_->addWidget(empty_);
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->setChildrenCollapsible(false);
   split->setHandleWidth(1);
@@ -142,7 +185,7 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   search_bar_ = new DocsWell(sidebar);
   search_bar_->setFixedHeight(30);
   auto* row = new QHBoxLayout(search_bar_);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(6);
   auto* glass = new QLabel(search_bar_);
   glass->setPixmap(tw::symbol_icon("magnifyingglass", tw::to_qcolor(td::color(td::ColorToken::textTertiary,
@@ -152,7 +195,9 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   search_ = new QLineEdit(search_bar_);
   search_->setObjectName(QStringLiteral("docs-search"));
   search_->setPlaceholderText(docs_tr("Search the manual"));
-  search_->setAccessibleName(docs_tr("Search the manual"));
+  // The toolbar's button is "Search the manual"; the field is where the
+  // words go.
+  search_->setAccessibleName(docs_tr("Search words"));
   search_->setFrame(false);
   QPalette clear = search_->palette();
   clear.setColor(QPalette::Base, Qt::transparent);
@@ -171,27 +216,28 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   contents_->setObjectName(QStringLiteral("docs-chapters"));
   contents_->setAccessibleName(docs_tr("Contents"));
   contents_->setHeaderHidden(true);
-  contents_->setColumnCount(2);
+  contents_->setColumnCount(1);
   contents_->setRootIsDecorated(false);
   contents_->setFrameShape(QFrame::NoFrame);
-  contents_->setIndentation(8);
-  contents_->header()->setStretchLastSection(false);
-  contents_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  contents_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  // One level: the sections head their chapters in one flat list, so that
+  // a row's place among its siblings is its place in the list, by which
+  // assistive technologies choose it.
+  contents_->setIndentation(0);
+  contents_->setItemDelegate(new ContentsRowDelegate(contents_));
   sidebar_modes_->addWidget(contents_);
 
   auto* indexing = new TokenLabel(docs_tr("Indexing the manual\u2026"), {12, td::FontWeight::regular},
                                   td::ColorToken::textSecondary, sidebar_modes_);
   indexing->setObjectName(QStringLiteral("docs-indexing"));
   indexing->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  indexing->setContentsMargins(12, 12, 12, 12);
+  indexing->setContentsMargins(tw::to_margins(td::metrics::pad));
   sidebar_modes_->addWidget(indexing);
 
   no_result_ = new TokenLabel({}, {12, td::FontWeight::regular}, td::ColorToken::textSecondary, sidebar_modes_);
   no_result_->setObjectName(QStringLiteral("docs-no-result"));
   no_result_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   no_result_->setWordWrap(true);
-  no_result_->setContentsMargins(12, 12, 12, 12);
+  no_result_->setContentsMargins(tw::to_margins(td::metrics::pad));
   sidebar_modes_->addWidget(no_result_);
 
   results_ = new QListWidget(sidebar_modes_);
@@ -199,14 +245,15 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   results_->setAccessibleName(docs_tr("Search results"));
   results_->setFrameShape(QFrame::NoFrame);
   results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  results_->setResizeMode(QListView::Adjust);
+  results_->viewport()->installEventFilter(this);
   sidebar_modes_->addWidget(results_);
   col->addWidget(sidebar_modes_, 1);
 
   connect(search_, &QLineEdit::textChanged, this, [this] { refresh_sidebar(); });
   connect(clear_, &QToolButton::clicked, this, [this] { search_->clear(); });
-  connect(contents_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    if (!item) return;  // a selection that empties does nothing
-    const QString id = item->data(0, kChapterRole).toString();
+  on_row_chosen(*contents_, [this](const QModelIndex& row) {
+    const QString id = row.data(kChapterRole).toString();
     if (!id.isEmpty() && nav_.current != id.toStdString()) go(id.toStdString(), std::nullopt, true);
   });
   auto open_hit = [this](QListWidgetItem* item) {
@@ -225,13 +272,13 @@ void DocumentationSpace::build_content(QWidget* content) {
   toolbar_ = new DocsWell(content);
   toolbar_->setFixedHeight(30);
   auto* row = new QHBoxLayout(toolbar_);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(4);
-  back_ = docs_button("chevron.left", docs_tr("Back"), "Ctrl+[", toolbar_);
-  forward_ = docs_button("chevron.right", docs_tr("Forward"), "Ctrl+]", toolbar_);
-  previous_ = docs_button("arrow.up", docs_tr("Previous chapter"), "Ctrl+Alt+Up", toolbar_);
-  next_ = docs_button("arrow.down", docs_tr("Next chapter"), "Ctrl+Alt+Down", toolbar_);
-  find_ = docs_button("magnifyingglass", docs_tr("Search the manual"), kSearchKeys, toolbar_);
+  back_ = docs_button("chevron.left", docs_tr("Back"), core::Command::manualBack, toolbar_);
+  forward_ = docs_button("chevron.right", docs_tr("Forward"), core::Command::manualForward, toolbar_);
+  previous_ = docs_button("arrow.up", docs_tr("Previous chapter"), core::Command::previousChapter, toolbar_);
+  next_ = docs_button("arrow.down", docs_tr("Next chapter"), core::Command::nextChapter, toolbar_);
+  find_ = docs_button("magnifyingglass", docs_tr("Search the manual"), core::Command::searchManual, toolbar_);
   row->addWidget(back_);
   row->addWidget(forward_);
   row->addWidget(new DocsDivider(toolbar_, true));
@@ -259,44 +306,43 @@ void DocumentationSpace::build_content(QWidget* content) {
 
 void DocumentationSpace::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  lift_window_keys(true);
   load();
 }
 
-void DocumentationSpace::hideEvent(QHideEvent* event) {
-  lift_window_keys(false);
-  QWidget::hideEvent(event);
-}
-
-void DocumentationSpace::lift_window_keys(bool lift) {
-  // While the workspace shows, its search button owns the keys the window's
-  // "Find in Project…" also has: two live shortcuts with one sequence would
-  // both stay silent.
-  if (!lift) {
-    if (lifted_) lifted_->setShortcut(QKeySequence(lifted_keys_, QKeySequence::PortableText));
-    lifted_ = nullptr;
-    return;
-  }
-  if (lifted_ || !window()) return;
-  QAction* find = window()->findChild<QAction*>(QString::fromLatin1(kFindCommand));
-  const QKeySequence keys(QString::fromLatin1(kSearchKeys), QKeySequence::PortableText);
-  if (!find || find->shortcut() != keys) return;
-  lifted_ = find;
-  lifted_keys_ = keys.toString(QKeySequence::PortableText);
-  find->setShortcut(QKeySequence());
+bool DocumentationSpace::run_workspace_command(const core::CommandRow& row) {
+  const std::pair<core::Command, QToolButton*> buttons[] = {
+      {core::Command::manualBack, back_},          {core::Command::manualForward, forward_},
+      {core::Command::previousChapter, previous_}, {core::Command::nextChapter, next_},
+      {core::Command::searchManual, find_},
+  };
+  const auto it = std::find_if(std::begin(buttons), std::end(buttons),
+                               [&row](const auto& entry) { return entry.first == row.command; });
+  // A key does what its button does, and only while the button can: without
+  // the manual (the toolbar hidden) the search key is the window's "Find in
+  // Project…" again.
+  if (it == std::end(buttons) || !it->second->isVisibleTo(this) || !it->second->isEnabled()) return false;
+  // Pressed for a moment, as a button's own key presses it, then acts.
+  it->second->animateClick();
+  return true;
 }
 
 void DocumentationSpace::load() {
   if (manual_ || !services_.manual_root) return;
-  auto loaded = core::Manual::load(*services_.manual_root);
-  if (!loaded) return;
-  manual_.emplace(std::move(*loaded));
+  auto opened = core::Manual::open(*services_.manual_root);
+  if (!opened) {
+    // A manual that is there but broken says why; it is tried again at the
+    // next show.
+    empty_->set_texts(qt_text(core::docs_texts::kManualNotOpened), qt_text(opened.error()));
+    return;
+  }
+  if (!*opened) return;
+  manual_.emplace(std::move(**opened));
   models::SettingsStore& settings = services_.settings;
   font_size_ = core::font_size_or_default(settings.read(cs::kEditorFontSize));
   std::optional<std::string> launch;
   if (auto given = settings.given(cs::kDocsChapter)) launch = given->toStdString();
   nav_.current = core::doc_opening_chapter(*manual_, launch, settings.read(cs::kDocsLastChapter).toStdString());
-  if (auto action = settings.given(cs::kDocsAction)) launch_action_ = action->toStdString();
+  if (auto action = settings.given(cs::kDocsAction)) launch_action_ = core::doc_launch_action(action->toStdString());
   fill_contents();
   if (auto query = settings.given(cs::kDocsSearch)) search_->setText(*query);
   show_chapter();
@@ -329,19 +375,17 @@ void DocumentationSpace::fill_contents() {
     bold.setWeight(QFont::DemiBold);
     section->setFont(0, bold);
     for (const core::ManualChapter& c : group.chapters) {
-      QString badge;
-      if (c.language != "en") badge = qt_text(c.language).left(2).toUpper();
-      auto* item = new QTreeWidgetItem(section, {qt_text(c.title), badge});
+      auto* item = new QTreeWidgetItem(contents_, {qt_text(c.title)});
       item->setData(0, kChapterRole, qt_text(c.id));
+      if (c.language != "en") {
+        const QString badge = qt_text(c.language).left(2).toUpper();
+        item->setData(0, kBadgeRole, badge);
+        item->setData(0, Qt::AccessibleDescriptionRole, badge);
+      }
       QFont f = item->font(0);
       f.setPixelSize(12);
       item->setFont(0, f);
-      QFont b = item->font(1);
-      b.setPixelSize(8);
-      b.setBold(true);
-      item->setFont(1, b);
     }
-    section->setExpanded(true);
   }
 }
 
@@ -352,12 +396,11 @@ void DocumentationSpace::show_chapter() {
   const auto chapter = manual_->chapter(*nav_.current);
   if (!chapter) return;
   auto runner = std::make_unique<models::DocRunner>(models::DocRunner::Services{
-      services_.compiler(), services_.audio, services_.scheduler, *services_.output, services_.open_document,
+      services_.window, services_.audio, services_.scheduler, services_.executor,
       [this](const std::string& text) {
         services_.ui.alert(window(), UiServices::AlertStyle::warning, docs_tr("The example could not be opened"),
                            qt_text(text));
-      },
-      services_.temporary_folder});
+      }});
   chapter_ = new ChapterView({*manual_, *chapter, font_size_, [this](const std::string& t) { follow(t); },
                               services_.scheduler, std::move(runner), launch_action_, services_.open_folder},
                              chapter_host_);
@@ -422,12 +465,9 @@ void DocumentationSpace::refresh_toolbar() {
   title_->set_full_text(chapter ? qt_text(chapter->section + " \u203a " + chapter->title) : QString());
   // The contents follow whatever moved.
   const QSignalBlocker quiet(contents_);
-  for (int s = 0; s < contents_->topLevelItemCount(); ++s) {
-    QTreeWidgetItem* section = contents_->topLevelItem(s);
-    for (int i = 0; i < section->childCount(); ++i) {
-      QTreeWidgetItem* item = section->child(i);
-      if (chapter && item->data(0, kChapterRole).toString() == qt_text(chapter->id)) contents_->setCurrentItem(item);
-    }
+  for (int i = 0; i < contents_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = contents_->topLevelItem(i);
+    if (chapter && item->data(0, kChapterRole).toString() == qt_text(chapter->id)) contents_->setCurrentItem(item);
   }
 }
 
@@ -457,25 +497,56 @@ void DocumentationSpace::refresh_sidebar() {
     item->setData(Qt::AccessibleTextRole, qt_text(hit.heading) + docs_tr(", in ") + qt_text(hit.chapter_title));
     auto* card = new QWidget;
     auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(8, 4, 8, 4);
+    // The card takes its row's width, however narrow the sidebar: its texts
+    // wrap or elide to it.
+    col->setSizeConstraint(QLayout::SetNoConstraint);
+    col->setContentsMargins(tw::to_margins(td::metrics::gap, td::metrics::gapSmall));
     col->setSpacing(2);
     auto* heading = new TokenLabel(qt_text(hit.heading), {12, td::FontWeight::semibold}, td::ColorToken::text, card);
     heading->set_elide(Qt::ElideRight);
     col->addWidget(heading);
     col->addWidget(new TokenLabel(qt_text(hit.chapter_title), td::fonts::caption, td::ColorToken::accent, card));
-    auto* snippet = new TokenLabel(qt_text(hit.snippet), {11, td::FontWeight::regular}, td::ColorToken::textSecondary, card);
-    snippet->setWordWrap(true);
-    snippet->setMaximumHeight(QFontMetrics(snippet->font()).lineSpacing() * 3);
+    auto* snippet = new DocSnippet(qt_text(hit.snippet), {11, td::FontWeight::regular}, td::ColorToken::textSecondary,
+                                   kSnippetLines, card);
+    snippet->setObjectName(QStringLiteral("docs-snippet"));
     col->addWidget(snippet);
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // As tall as its wrapped snippet at the list's width.
-    const int width = std::max(results_->viewport()->width(), 160);
-    const int height = card->layout()->hasHeightForWidth() ? card->layout()->totalHeightForWidth(width)
-                                                           : card->sizeHint().height();
-    item->setSizeHint(QSize(width, height));
     results_->setItemWidget(item, card);
   }
+  fit_results();
   sidebar_modes_->setCurrentWidget(results_);
+}
+
+void DocumentationSpace::fit_results() {
+  // Each hit is as tall as its card at the list's width, whole snippet
+  // lines included; a new width (the sidebar dragged, a scroll bar come or
+  // gone) wraps the snippets anew.
+  const int width = std::max(results_->viewport()->width(), 160);
+  bool changed = false;
+  for (int i = 0; i < results_->count(); ++i) {
+    QListWidgetItem* item = results_->item(i);
+    QWidget* card = results_->itemWidget(item);
+    if (!card) continue;
+    QLayout* layout = card->layout();
+    const QSize size(width, layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : card->sizeHint().height());
+    if (item->sizeHint() == size) continue;
+    item->setSizeHint(size);
+    changed = true;
+  }
+  // A list lays its rows out anew only when it is told to, and its cards
+  // follow their rows then. Once this resize has been handled.
+  if (changed) {
+    QMetaObject::invokeMethod(
+        results_, [list = QPointer<QListWidget>(results_)] {
+          if (list) list->doItemsLayout();
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+bool DocumentationSpace::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == results_->viewport() && event->type() == QEvent::Resize) fit_results();
+  return QWidget::eventFilter(watched, event);
 }
 
 void DocumentationSpace::paintEvent(QPaintEvent*) {

@@ -54,6 +54,8 @@ QScrollArea* upright_scroll(QWidget* content) {
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   return scroll;
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
 }
 
 }  // namespace
@@ -68,7 +70,7 @@ AnalysisPanel::AnalysisPanel(models::InstrumentLabModel& lab, models::SettingsSt
   auto* header = new TokenBand(td::ColorToken::well);
   header->setFixedHeight(32);
   auto* bar = new QHBoxLayout(header);
-  bar->setContentsMargins(10, 0, 10, 0);
+  bar->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   bar->setSpacing(10);
   auto* picker = new QWidget;
   picker->setAccessibleName(tr("Analysis"));
@@ -110,7 +112,7 @@ AnalysisPanel::AnalysisPanel(models::InstrumentLabModel& lab, models::SettingsSt
   column->addWidget(holder_, 1);
   auto* footer = new TokenBand(td::ColorToken::well);
   auto* footer_layout = new QVBoxLayout(footer);
-  footer_layout->setContentsMargins(10, 4, 10, 4);
+  footer_layout->setContentsMargins(tw::to_margins(td::metrics::inset, td::metrics::gapSmall));
   summary_ = new TokenLabel(QString(), td::fonts::caption, td::ColorToken::textTertiary);
   summary_->setWordWrap(true);
   footer_layout->addWidget(summary_);
@@ -152,10 +154,8 @@ void AnalysisPanel::show_note() {
 void AnalysisPanel::show_tab() {
   const core::AnalysisTab tab =
       core::analysis_tab(settings_.read(core::settings::kInstrumentLabAnalysis).toStdString());
-  for (std::size_t i = 0; i < tabs_.size(); ++i) {
-    const QSignalBlocker quiet(tabs_[i]);
-    tabs_[i]->setChecked(core::kAnalysisTabs[i].tab == tab);
-  }
+  // Not quietly: the tabs hear the choice move (clicks are not emitted).
+  for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->setChecked(core::kAnalysisTabs[i].tab == tab);
   show_body();
 }
 
@@ -178,7 +178,7 @@ void AnalysisPanel::show_body() {
     case core::AnalysisTab::wave: {
       auto* frame = new QWidget;
       auto* layout = new QVBoxLayout(frame);
-      layout->setContentsMargins(8, 8, 8, 8);
+      layout->setContentsMargins(tw::to_margins(td::metrics::gap));
       auto* wave = new WaveformView;
       const double duration = analysis->audio && analysis->sample_rate > 0
                                   ? static_cast<double>(analysis->audio->frames()) / analysis->sample_rate
@@ -222,7 +222,7 @@ QWidget* AnalysisPanel::make_harmonics() {
   row->setSpacing(0);
   auto* table = new QWidget;
   auto* lines = new QVBoxLayout(table);
-  lines->setContentsMargins(10, 10, 10, 10);
+  lines->setContentsMargins(tw::to_margins(td::metrics::inset));
   lines->setSpacing(1);
   lines->addWidget(new TokenLabel(qt_text(at::kHarmonicsHeader), kTableHeaderFont, td::ColorToken::textSecondary));
   for (const auto& harmonic : measurement->harmonics) {
@@ -233,7 +233,7 @@ QWidget* AnalysisPanel::make_harmonics() {
   auto* readouts = new TokenBand(td::ColorToken::well);
   readouts->setFixedWidth(250);
   auto* figures = new QVBoxLayout(readouts);
-  figures->setContentsMargins(10, 10, 10, 10);
+  figures->setContentsMargins(tw::to_margins(td::metrics::inset));
   figures->setSpacing(8);
   for (const core::ReadoutText& readout : core::harmonics_readouts(*measurement, analysis->midi)) {
     figures->addWidget(new tw::Readout(qt_text(readout.caption), qt_text(readout.value)));
@@ -259,7 +259,7 @@ QWidget* AnalysisPanel::make_envelope() {
   row->addWidget(plot, 1);
   auto* side = new TokenBand(td::ColorToken::well);
   auto* side_layout = new QVBoxLayout(side);
-  side_layout->setContentsMargins(10, 10, 10, 10);
+  side_layout->setContentsMargins(tw::to_margins(td::metrics::inset));
   auto* readouts = new EnvelopeReadouts;
   readouts->set_envelope(*analysis->envelope, theory);
   side_layout->addWidget(readouts);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/instrument_lab/ideal_string.hpp"
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
@@ -15,6 +16,7 @@
 namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
+namespace tw = tonvel_design::widgets;
 
 namespace {
 
@@ -33,7 +35,7 @@ constexpr std::array<StringFieldRow, 3> kStringFields = {{{&core::settings::kStr
 IdealStringView::IdealStringView(models::SettingsStore& settings, QWidget* parent)
     : QWidget(parent), settings_(settings) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 4, 0, 0);
+  column->setContentsMargins(0, tw::to_px(td::metrics::gapSmall), 0, 0);
   column->setSpacing(6);
   column->addWidget(new TokenLabel(qt_text(core::IdealString::kTitle), td::fonts::label, td::ColorToken::textSecondary));
   auto* inputs = new QHBoxLayout;

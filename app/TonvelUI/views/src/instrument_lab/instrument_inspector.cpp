@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/instrument_lab/engine_browser.hpp"
@@ -53,7 +54,7 @@ InstrumentInspector::InstrumentInspector(models::InstrumentLabModel& lab, const 
   auto* header = new TokenBand(td::ColorToken::well);
   header->setFixedHeight(34);
   auto* bar = new QHBoxLayout(header);
-  bar->setContentsMargins(10, 0, 10, 0);
+  bar->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   bar->setSpacing(8);
   name_ = new QLineEdit;
   name_->setPlaceholderText(tr("Name"));
@@ -85,18 +86,21 @@ InstrumentInspector::InstrumentInspector(models::InstrumentLabModel& lab, const 
   preset_ = new QComboBox;
   preset_->setFixedWidth(140);
   preset_->setAccessibleName(tr("Preset"));
+  tw::present_as_choice(*preset_);
   bar->addWidget(preset_);
   bar->addStretch(1);
   column->addWidget(header);
 
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new TokenBand(td::ColorToken::panel);
   content_ = new QVBoxLayout(content);
-  content_->setContentsMargins(10, 10, 10, 10);
+  content_->setContentsMargins(tw::to_margins(td::metrics::inset));
   content_->setSpacing(10);
   string_toggle_ = new QToolButton;
   string_toggle_->setText(tr("Ideal string calculator"));
@@ -151,11 +155,8 @@ void InstrumentInspector::show_draft() {
     const QSignalBlocker quiet(name_);
     name_->setText(qt_text(draft.name));
   }
-  {
-    const QSignalBlocker quiet(slots_[0]);
-    const QSignalBlocker quiet_b(slots_[1]);
-    slots_[lab_.active() == 0 ? 0 : 1]->setChecked(true);
-  }
+  // Not quietly: the tabs hear the choice move (clicks are not emitted).
+  slots_[lab_.active() == 0 ? 0 : 1]->setChecked(true);
   copy_->setText(qt_text(core::copy_button_title(lab_.active())));
   {
     const QSignalBlocker quiet(preset_);

@@ -23,6 +23,7 @@
 #include "tonvel_ui/views/instrument_lab/instrument_inspector.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/row_choice.hpp"
 
 namespace tonvel_ui::views {
 
@@ -91,7 +92,7 @@ InstrumentLabSpace::InstrumentLabSpace(const WindowParts& parts, const core::Lab
     : QWidget(parent), parts_(parts) {
   models::DocumentModel& document = parts.model;
   lab_ = std::make_unique<models::InstrumentLabModel>(models::InstrumentLabModel::Services{
-      document, registry, parts.settings, document.scheduler(), document.executor(), parts.new_compiler});
+      document, registry, parts.settings, document.scheduler(), document.executor(), parts.services});
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +139,7 @@ InstrumentLabSpace::InstrumentLabSpace(const WindowParts& parts, const core::Lab
   auto* keys_band = new TokenBand(td::ColorToken::well);
   keys_band->setFixedHeight(96 + 16);
   auto* keys_layout = new QVBoxLayout(keys_band);
-  keys_layout->setContentsMargins(8, 8, 8, 8);
+  keys_layout->setContentsMargins(tw::to_margins(td::metrics::gap));
   keyboard_ = new AuditionKeyboardView(*lab_, parts_.settings);
   keys_layout->addWidget(keyboard_);
   right_column->addWidget(keys_band);
@@ -153,12 +154,9 @@ InstrumentLabSpace::InstrumentLabSpace(const WindowParts& parts, const core::Lab
   stack_->addWidget(no_engine_);
   row->addWidget(stack_, 1);
 
-  connect(browser_, &QListWidget::itemSelectionChanged, this, [this] {
-    const QList<QListWidgetItem*> chosen = browser_->selectedItems();
-    if (!chosen.isEmpty()) {
-      const QString model = chosen.front()->data(kModelRole).toString();
-      if (!model.isEmpty()) lab_->select_model(model.toStdString());
-    }
+  on_row_chosen(*browser_, [this](const QModelIndex& row) {
+    const QString model = row.data(kModelRole).toString();
+    if (!model.isEmpty()) lab_->select_model(model.toStdString());
     sync_browser();
   });
   connect(lab_.get(), &models::InstrumentLabModel::draftsChanged, this, &InstrumentLabSpace::show_engine);

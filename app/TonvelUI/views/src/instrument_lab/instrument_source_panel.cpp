@@ -83,7 +83,7 @@ InstrumentSourcePanel::InstrumentSourcePanel(models::InstrumentLabModel& lab, mo
 
   auto* well = new SourceWell;
   auto* well_layout = new QVBoxLayout(well);
-  well_layout->setContentsMargins(8, 8, 8, 8);
+  well_layout->setContentsMargins(tw::to_margins(td::metrics::gap));
   source_ = new TokenLabel(QString(), td::fonts::code(11), td::ColorToken::text);
   source_->setObjectName(QStringLiteral("instrument-source"));
   source_->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -158,6 +158,8 @@ PatchEditorView::PatchEditorView(models::InstrumentLabModel& lab, QWidget* paren
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setMinimumHeight(kDiagramMinHeight);
   scroll_->setMaximumHeight(kDiagramMaxHeight);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   auto* well = new PatchWell(0.4);
   auto* well_layout = new QVBoxLayout(well);
   well_layout->setContentsMargins(0, 0, 0, 0);
@@ -176,7 +178,7 @@ PatchEditorView::PatchEditorView(models::InstrumentLabModel& lab, QWidget* paren
 
   inspector_ = new PatchWell(1.0);
   inspector_rows_ = new QVBoxLayout(inspector_);
-  inspector_rows_->setContentsMargins(8, 8, 8, 8);
+  inspector_rows_->setContentsMargins(tw::to_margins(td::metrics::gap));
   inspector_rows_->setSpacing(5);
   column->addWidget(inspector_);
   hint_ = new TokenLabel(qt_text(core::patch_text::kSelectHint), td::fonts::caption, td::ColorToken::textTertiary);
@@ -188,6 +190,8 @@ PatchEditorView::PatchEditorView(models::InstrumentLabModel& lab, QWidget* paren
   source_->setFont(tw::to_qfont(td::fonts::code(12)));
   source_->setMinimumHeight(110);
   source_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A field of the inspector: Tab goes on to the next control.
+  source_->setTabChangesFocus(true);
   column->addWidget(source_);
 
   // Only the composer's typing stores; the text is set under a blocker.
@@ -323,7 +327,7 @@ void PatchEditorView::show_inspector() {
 void PatchEditorView::show_source() {
   const bool open = source_toggle_->isChecked() || !lab_.patch();
   source_->setVisible(open);
-  const std::string text = lab_.draft().graph.value_or(std::string(core::InstrumentSource::kDefaultPatchGraph));
+  const std::string text(core::InstrumentSource::graph_text(lab_.draft()));
   if (source_->toPlainText().toStdString() != text) {
     const QSignalBlocker quiet(source_);
     source_->setPlainText(qt_text(text));

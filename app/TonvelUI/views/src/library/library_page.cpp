@@ -65,7 +65,7 @@ TokenLabel* note_text(const QString& text, bool selectable = false) {
 TokenLabel* library_heading(const QString& text) {
   auto* label = new TokenLabel(text.toUpper(), td::fonts::label, ColorToken::textSecondary);
   label->setAccessibleName(text);
-  label->setContentsMargins(0, 4, 0, 0);
+  label->setContentsMargins(0, tw::to_px(td::metrics::gapSmall), 0, 0);
   return label;
 }
 
@@ -74,7 +74,7 @@ class LibraryCodeBlock final : public QWidget {
  public:
   explicit LibraryCodeBlock(const QString& code) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(tw::to_margins(td::metrics::inset));
     auto* label = page_text(code, td::fonts::code(12), ColorToken::text, true, false);
     label->setObjectName(QStringLiteral("library-code"));
     layout->addWidget(label);
@@ -90,40 +90,17 @@ class LibraryCodeBlock final : public QWidget {
   }
 };
 
-// An example's whole source (up to 4 MiB), read-only on the well: a plain
-// text box lays it out lazily, where a label would measure all of it.
-class LibrarySourceBox final : public QPlainTextEdit {
- public:
-  explicit LibrarySourceBox(const QString& source) {
-    setObjectName(QStringLiteral("library-example-source"));
-    setReadOnly(true);
-    setFrameShape(QFrame::NoFrame);
-    setFont(tw::to_qfont(td::fonts::code(12)));
-    document()->setDocumentMargin(10);
-    setPlainText(source);
-    setMinimumHeight(kSourceHeight);
-    apply_colors();
-  }
-
- protected:
-  void changeEvent(QEvent* event) override {
-    // The window's appearance comes with its palette.
-    if (event->type() == QEvent::PaletteChange) apply_colors();
-    QPlainTextEdit::changeEvent(event);
-  }
-
- private:
-  void apply_colors() {
-    const td::Appearance look = tw::appearance_of(*this);
-    const QColor base = tw::to_qcolor(td::color(ColorToken::well, look));
-    const QColor text = tw::to_qcolor(td::color(ColorToken::text, look));
-    if (palette().color(QPalette::Base) == base && palette().color(QPalette::Text) == text) return;
-    QPalette p = palette();
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::Text, text);
-    setPalette(p);
-  }
-};
+// An example's whole source (up to 4 MiB), read-only on the well.
+QWidget* library_source_box(const QString& source) {
+  auto* box = new TokenPlainText(source, td::fonts::code(12), ColorToken::text, ColorToken::well);
+  box->setObjectName(QStringLiteral("library-example-source"));
+  // It scrolls from the keyboard, so it takes the focus: named for the
+  // listener who lands on it.
+  box->setAccessibleName(QStringLiteral("Tonvel source of the example"));
+  box->document()->setDocumentMargin(10);
+  box->setMinimumHeight(kSourceHeight);
+  return box;
+}
 
 // Readouts side by side, 24 apart.
 QWidget* readout_row(std::initializer_list<std::pair<const char*, std::string>> cells) {
@@ -324,7 +301,7 @@ struct LibraryPanes {
                         1);
       add(warning);
     }
-    add(new LibrarySourceBox(qt_text(example.source)));
+    add(library_source_box(qt_text(example.source)));
   }
 
   void operator()(const core::LibrarySnippet& snippet) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -21,6 +22,7 @@
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/library/library_page.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/row_choice.hpp"
 
 namespace tonvel_ui::views {
 
@@ -42,7 +44,7 @@ constexpr int kLibrarySectionHeight = 26;
 enum class LibraryLine { section, item, noMatch };
 
 constexpr int kLibraryIdRole = Qt::UserRole;
-constexpr int kSubtitleRole = Qt::UserRole + 1;
+constexpr int kLibrarySubtitleRole = Qt::UserRole + 1;
 constexpr int kSymbolRole = Qt::UserRole + 2;
 constexpr int kLineRole = Qt::UserRole + 3;
 
@@ -100,7 +102,7 @@ class LibraryRowDelegate final : public QStyledItemDelegate {
       p->setFont(caption);
       p->setPen(library_color(ColorToken::textSecondary, *list_));
       p->drawText(subtitle, Qt::AlignLeft | Qt::AlignVCenter,
-                  QFontMetrics(caption).elidedText(index.data(kSubtitleRole).toString(), Qt::ElideRight,
+                  QFontMetrics(caption).elidedText(index.data(kLibrarySubtitleRole).toString(), Qt::ElideRight,
                                                    subtitle.width()));
     }
     p->restore();
@@ -131,12 +133,13 @@ LibrarySpace::LibrarySpace(models::LibraryModel* model, QWidget* parent) : QWidg
   if (const auto& note = model_->catalogue().instruments_note) {
     note_ = new TokenLabel(qt_text(*note), td::fonts::caption, ColorToken::textSecondary);
     note_->setWordWrap(true);
-    note_->setContentsMargins(10, 8, 10, 8);
+    note_->setContentsMargins(tw::to_margins(td::metrics::inset, td::metrics::gap));
     left_layout->addWidget(note_);
   }
   list_ = new QTreeWidget;
   list_->setObjectName(QStringLiteral("library-list"));
-  list_->setAccessibleName(space_tr("Library"));
+  // Not "Library": that is the workspace picker's tab.
+  list_->setAccessibleName(space_tr("Library items"));
   list_->setHeaderHidden(true);
   list_->setRootIsDecorated(false);
   list_->setIndentation(0);
@@ -155,17 +158,17 @@ LibrarySpace::LibrarySpace(models::LibraryModel* model, QWidget* parent) : QWidg
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The page scrolls from the keyboard, so it takes the focus: it is named
+  // for the listener who lands on it, by the item it shows (sync_page).
   detail_->addWidget(scroll_);
   split->addWidget(detail_);
   split->setStretchFactor(1, 1);
   split->setSizes({kLibraryListWidth, 1000});
   layout->addWidget(split, 1);
 
-  connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
+  on_row_chosen(*list_, [this](const QModelIndex& row) {
     if (syncing_) return;
-    const auto chosen = list_->selectedItems();
-    if (chosen.isEmpty()) return;
-    model_->set_selection(chosen.front()->data(0, kLibraryIdRole).toString().toStdString());
+    model_->set_selection(row.data(kLibraryIdRole).toString().toStdString());
   });
   connect(model_, &models::LibraryModel::sectionsChanged, this, [this] {
     refill_list();
@@ -197,7 +200,7 @@ QWidget* LibrarySpace::search_bar() {
   auto* bar = new TokenBand(ColorToken::well);
   bar->setFixedHeight(kSearchBarHeight);
   auto* layout = new QHBoxLayout(bar);
-  layout->setContentsMargins(10, 0, 10, 0);
+  layout->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   layout->setSpacing(10);
   auto* glass = new QLabel;
   glass->setPixmap(QPixmap::fromImage(
@@ -234,7 +237,7 @@ void LibrarySpace::refill_list() {
     for (const core::LibraryItem& item : section.items) {
       auto* row = new QTreeWidgetItem(QStringList(qt_text(item.title())));
       row->setData(0, kLibraryIdRole, qt_text(item.id()));
-      row->setData(0, kSubtitleRole, qt_text(item.subtitle()));
+      row->setData(0, kLibrarySubtitleRole, qt_text(item.subtitle()));
       row->setData(0, kSymbolRole, qt_text(item.system_image()));
       row->setData(0, kLineRole, static_cast<int>(LibraryLine::item));
       row->setData(0, Qt::AccessibleTextRole, qt_text(item.title() + ", " + item.subtitle()));
@@ -256,6 +259,8 @@ void LibrarySpace::refill_list() {
 
 void LibrarySpace::sync_selection() {
   syncing_ = true;
+  // The model's choice, shown: nothing to choose again.
+  const QSignalBlocker quiet(list_);
   QTreeWidgetItem* chosen = nullptr;
   if (model_->selection_listed()) {
     const QString id = qt_text(*model_->selection());
@@ -287,6 +292,8 @@ void LibrarySpace::sync_page() {
   // A new page for each item, so that it starts at the top.
   drop_page();
   page_ = new LibraryPage(*shown, *model_);
+  // The page's own title names the item; the page is its details.
+  scroll_->setAccessibleName(qt_text(shown->title()) + space_tr(", details"));
   scroll_->setWidget(page_);
   detail_->setCurrentIndex(1);
 }

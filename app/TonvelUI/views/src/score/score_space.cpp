@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
@@ -32,6 +33,9 @@ namespace tw = tonvel_design::widgets;
 namespace score = core::score;
 
 namespace {
+
+// Padding around the notation limits in their popover.
+constexpr int kLimitsPadding = 14;
 
 // The bar's and the workspace's backgrounds: a token colour that follows
 // the appearance.
@@ -111,7 +115,7 @@ ScoreSpace::~ScoreSpace() {
 
 void ScoreSpace::build_bar(QWidget* bar) {
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(12);
   summary_ = new TokenLabel({}, td::fonts::value, td::ColorToken::textSecondary, bar);
   summary_->setObjectName("score-summary");
@@ -125,7 +129,7 @@ void ScoreSpace::build_bar(QWidget* bar) {
     if (!workspace_->score()) return;
     auto* column = new QWidget;
     auto* rows = new QVBoxLayout(column);
-    rows->setContentsMargins(12, 12, 12, 12);
+    rows->setContentsMargins(tw::to_margins(td::metrics::pad));
     rows->setSpacing(6);
     rows->addWidget(new TokenLabel(score::kWarningsHeading, td::fonts::title, td::ColorToken::text, column));
     for (const std::string& warning : workspace_->score()->warnings) {
@@ -148,7 +152,7 @@ void ScoreSpace::build_bar(QWidget* bar) {
   connect(limits, &QToolButton::clicked, this, [this, limits] {
     auto* frame = new QWidget;
     auto* inset = new QVBoxLayout(frame);
-    inset->setContentsMargins(14, 14, 14, 14);
+    inset->setContentsMargins(kLimitsPadding, kLimitsPadding, kLimitsPadding, kLimitsPadding);
     inset->addWidget(new ScoreLimitsView(frame));
     frame->setFixedWidth(440);
     show_popover(limits, frame);
@@ -169,6 +173,7 @@ void ScoreSpace::build_bar(QWidget* bar) {
   }
   paper_->setFixedWidth(150 - 46);
   paper_label->setFixedWidth(40);
+  tw::present_as_choice(*paper_, paper_label);
   // Only a person's choice lays out again, never a programmatic update.
   connect(paper_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0) workspace_->choose_paper(paper_->itemText(index).toStdString());

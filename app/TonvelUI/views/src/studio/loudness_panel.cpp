@@ -74,6 +74,7 @@ LoudnessPanel::LoudnessPanel(const models::Transport& transport, models::AudioPo
   column->addWidget(note);
   auto* reset = new QPushButton(qt_text(panel_text::kReset));
   reset->setObjectName(QStringLiteral("mixer-reset-statistics"));
+  reset->setAccessibleName(qt_text(panel_text::kResetName));
   reset->setFont(tw::to_qfont(td::fonts::caption));
   reset->setFocusPolicy(Qt::TabFocus);
   column->addWidget(reset, 0, Qt::AlignLeft);

@@ -223,7 +223,8 @@ void MixerStrip::set_values(const core::StripValues& values) {
   setAccessibleName(QString::fromStdString(values_.name));
   const core::StripControlNames names = core::strip_control_names(values_.name);
   for (const auto& [control, name] : {std::pair<QWidget*, const std::string&>{fader_, names.gain},
-                                      {pan_, names.pan}, {mute_, names.mute}, {solo_, names.solo}}) {
+                                      {pan_, names.pan}, {mute_, names.mute}, {solo_, names.solo},
+                                      {reset_, names.reset}}) {
     control->setAccessibleName(QString::fromStdString(name));
   }
   name_->set_full_text(QString::fromStdString(values_.name));

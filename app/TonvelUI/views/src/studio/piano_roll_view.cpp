@@ -285,7 +285,7 @@ PianoRollView::PianoRollView(models::DocumentModel& model, StudioAxis& axis, cor
 
   header_ = new QWidget(content_);
   auto* row = new QHBoxLayout(header_);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(10);
   name_ = new TokenLabel({}, td::fonts::title, td::ColorToken::text, header_);
   count_ = new TokenLabel({}, td::fonts::value, td::ColorToken::textSecondary, header_);

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/accessible_hidden.hpp"
 #include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
@@ -36,7 +37,8 @@ namespace tw = tonvel_design::widgets;
 namespace {
 
 constexpr int kBarHeight = 34;
-constexpr int kBarInset = 10;
+// Room under the bar's row for its bottom rule.
+constexpr int kBarRule = 1;
 constexpr int kBarSpacing = 12;
 constexpr int kDividerHeight = 16;
 constexpr int kSnapWidth = 150;
@@ -118,7 +120,8 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   bar->setObjectName(QStringLiteral("studio-controls"));
   bar->setFixedHeight(kBarHeight);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(kBarInset, 0, kBarInset, 1);
+  const int inset = tw::to_px(td::metrics::inset);
+  row->setContentsMargins(inset, 0, inset, kBarRule);
   row->setSpacing(kBarSpacing);
 
   dock_picker_ = new QWidget;
@@ -156,6 +159,7 @@ StudioSpace::StudioSpace(models::DocumentModel& model, models::SettingsStore& se
   snap_->setToolTip(QStringLiteral("Grid used when moving, resizing, adding and quantising notes"));
   snap_->setFixedWidth(kSnapWidth);
   snap_->setFocusPolicy(Qt::TabFocus);
+  tw::present_as_choice(*snap_);
   for (const core::SnapModeRow& mode : core::kSnapModes) snap_->addItem(qt_text(mode.title), qt_text(mode.raw));
   {
     // An unknown stored value shows no selection (and counts as the default).

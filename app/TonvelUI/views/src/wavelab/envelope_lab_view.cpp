@@ -10,7 +10,6 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/wavelab/envelope_lab.hpp"
 #include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"
-#include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/views/envelope_views.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
@@ -57,8 +56,8 @@ void envelope_fill(QComboBox& picker, const std::vector<std::pair<QString, qlong
 
 }  // namespace
 
-EnvelopeLabView::EnvelopeLabView(models::LabSignal& signal, QWidget* parent)
-    : QWidget(parent), model_(new models::EnvelopeLabModel(signal.model(), core::LabRegistry::shared(), this)) {
+EnvelopeLabView::EnvelopeLabView(models::EnvelopeLabModel::Parts parts, QWidget* parent)
+    : QWidget(parent), model_(new models::EnvelopeLabModel(parts, core::LabRegistry::shared(), this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -97,6 +96,8 @@ EnvelopeLabView::EnvelopeLabView(models::LabSignal& signal, QWidget* parent)
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFixedWidth(kEnvelopeReadoutsWidth);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   row->addWidget(scroll);
   content_->addWidget(measured);
   column->addWidget(content_, 1);

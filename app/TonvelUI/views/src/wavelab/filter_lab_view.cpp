@@ -154,13 +154,15 @@ void FilterLabView::build() {
   body->setSpacing(0);
   auto* scroll = new QScrollArea;
   scroll->setFixedWidth(kColumnWidth);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* well = new TokenBand(td::ColorToken::well);
   rows_ = new QVBoxLayout(well);
-  rows_->setContentsMargins(10, 10, 10, 10);
+  rows_->setContentsMargins(tw::to_margins(td::metrics::inset));
   rows_->setSpacing(6);
   scroll->setWidget(well);
   body->addWidget(scroll);
@@ -207,7 +209,7 @@ void FilterLabView::build() {
   auto* band = new TokenBand(td::ColorToken::well);
   band->setMinimumHeight(30);
   auto* line = new QHBoxLayout(band);
-  line->setContentsMargins(10, 0, 10, 0);
+  line->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   conditions_ = new TokenLabel(QString(), td::fonts::caption, td::ColorToken::textTertiary);
   conditions_->setWordWrap(true);
   line->addWidget(conditions_, 1);

@@ -6,8 +6,6 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/wavelab/graph_engine_load.hpp"
-#include "tonvel_ui/models/engine_port.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -27,12 +25,12 @@ TokenLabel* graph_load_caption(std::string_view text) {
 
 }  // namespace
 
-GraphEngineLoadPanel::GraphEngineLoadPanel(models::DocumentModel& model, QWidget* parent)
-    : QWidget(parent), model_(model) {
+GraphEngineLoadPanel::GraphEngineLoadPanel(const models::Transport& transport, QWidget* parent)
+    : QWidget(parent), transport_(transport) {
   setObjectName(QStringLiteral("graph-engine-load"));
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(12, 12, 12, 12);
+  column->setContentsMargins(tw::to_margins(td::metrics::pad));
   column->setSpacing(9);
   column->addWidget(new TokenLabel(qt_text(core::kEngineLoadTitle).toUpper(), td::fonts::label,
                                    td::ColorToken::textSecondary));
@@ -47,14 +45,13 @@ GraphEngineLoadPanel::GraphEngineLoadPanel(models::DocumentModel& model, QWidget
   column->addWidget(idle_);
   column->addStretch(1);
 
-  connect(&model_.transport(), &models::Transport::engineStatsChanged, this, &GraphEngineLoadPanel::refresh);
+  connect(&transport_, &models::Transport::engineStatsChanged, this, &GraphEngineLoadPanel::refresh);
   refresh();
 }
 
 void GraphEngineLoadPanel::refresh() {
-  // The owner is not announced when it changes: read it at every refresh.
-  const bool owns = model_.audio().owner() == &model_;
-  const auto rows = core::engine_load_readouts(owns, model_.transport().engine_stats());
+  // The holder is not announced when it changes: read it at every refresh.
+  const auto rows = core::engine_load_readouts(transport_.owns_engine(), transport_.engine_stats());
   for (std::size_t i = 0; i < readouts_.size(); ++i) {
     readouts_[i]->setVisible(rows.has_value());
     if (rows) readouts_[i]->set_value(qt_text((*rows)[i].value));

@@ -9,7 +9,6 @@
 #include "tonvel_ui/core/wavelab/graph_summary.hpp"
 #include "tonvel_ui/core/wavelab/wave_lab_tool.hpp"
 #include "tonvel_ui/models/wavelab/graph_loader.hpp"
-#include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -69,7 +68,9 @@ void graph_fill_table(QTableWidget& table, const core::GraphSummary& summary) {
 
 }  // namespace
 
-GraphInspectorView::GraphInspectorView(models::LabSignal& signal, QWidget* parent) : QWidget(parent) {
+GraphInspectorView::GraphInspectorView(models::GraphLoader::Parts graph, const models::Transport& transport,
+                                       QWidget* parent)
+    : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -86,7 +87,7 @@ GraphInspectorView::GraphInspectorView(models::LabSignal& signal, QWidget* paren
   row->setSpacing(0);
   table_ = graph_make_table();
   row->addWidget(table_, 1);
-  load_ = new GraphEngineLoadPanel(signal.model());
+  load_ = new GraphEngineLoadPanel(transport);
   row->addWidget(load_);
   column->addWidget(body_, 1);
 
@@ -96,7 +97,7 @@ GraphInspectorView::GraphInspectorView(models::LabSignal& signal, QWidget* paren
       qt_text(tool.symbol));
   column->addWidget(empty_, 1);
 
-  loader_ = new models::GraphLoader(signal.model(), this);
+  loader_ = new models::GraphLoader(graph, this);
   connect(loader_, &models::GraphLoader::summaryChanged, this, &GraphInspectorView::show_summary);
   show_summary();
 }

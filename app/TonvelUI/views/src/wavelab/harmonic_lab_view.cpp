@@ -10,7 +10,6 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/instrument_lab/analysis_texts.hpp"
 #include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
@@ -37,8 +36,9 @@ QString harmonic_text(std::string_view text) {
 
 }  // namespace
 
-HarmonicLabView::HarmonicLabView(models::LabSignal& signal, QWidget* parent)
-    : QWidget(parent), signal_(signal), lab_(signal, signal.model().scheduler(), signal.model().executor()) {
+HarmonicLabView::HarmonicLabView(models::LabSignal& signal, models::Scheduler& scheduler, models::Executor& executor,
+                                 QWidget* parent)
+    : QWidget(parent), signal_(signal), lab_(signal, scheduler, executor) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -90,6 +90,8 @@ HarmonicLabView::HarmonicLabView(models::LabSignal& signal, QWidget* parent)
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   list->setAutoFillBackground(false);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   figures->addWidget(scroll, 1);
   note_ = new TokenLabel(QString(), td::fonts::caption, td::ColorToken::textTertiary);
   note_->setWordWrap(true);
@@ -139,12 +141,12 @@ void HarmonicLabView::choose_content() {
     return;
   }
   const auto& m = lab_.measurement();
-  content_->setCurrentWidget(m && m->fundamental_hz ? result_ : static_cast<QWidget*>(no_pitch_));
+  content_->setCurrentWidget(m && core::harmonic_lab_steady_tone(*m) ? result_ : static_cast<QWidget*>(no_pitch_));
 }
 
 void HarmonicLabView::show_result() {
   const auto& m = lab_.measurement();
-  if (!m || !m->fundamental_hz) return;
+  if (!m || !core::harmonic_lab_steady_tone(*m)) return;
   const std::vector<core::ReadoutText> figures = core::harmonic_lab_readouts(*m);
   for (std::size_t i = 0; i < figures.size() && i < readouts_.size(); ++i)
     readouts_[i]->set_value(qt_text(figures[i].value));

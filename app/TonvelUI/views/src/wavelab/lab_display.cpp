@@ -1,5 +1,6 @@
 #include "tonvel_ui/views/wavelab/lab_display.hpp"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -10,6 +11,7 @@
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/wavelab/lab_empty_view.hpp"
@@ -18,6 +20,23 @@ namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
+
+QComboBox* lab_picker(const QString& name, int width) {
+  auto* box = new QComboBox;
+  box->setAccessibleName(name);
+  box->setFixedWidth(width);
+  return box;
+}
+
+void mark_choice(QComboBox* box, const QVariant& value) {
+  const QSignalBlocker quiet(box);
+  box->setCurrentIndex(box->findData(value));
+}
+
+void store_choice(QComboBox* box, models::SettingsStore& store, const core::NumberSetting& row) {
+  QObject::connect(box, &QComboBox::activated, box,
+                   [box, &store, &row](int index) { store.write(row, box->itemData(index).toDouble()); });
+}
 
 LabSlider::LabSlider(double lo, double hi, int width, const QString& name, QWidget* parent)
     : ValueSlider(Qt::Horizontal, parent), lo_(lo), hi_(hi) {
@@ -67,6 +86,20 @@ void LabPlotStack::show_empty(bool silent) {
 }
 
 bool LabPlotStack::showing_plot() const { return currentWidget() == plot_; }
+
+LabChartStack::LabChartStack(QWidget* chart, const QString& title, const QString& message, const QString& symbol,
+                             QWidget* parent)
+    : QStackedWidget(parent), chart_(chart), empty_(new tw::EmptyState(title, message, symbol)) {
+  addWidget(chart_);
+  addWidget(empty_);
+}
+
+void LabChartStack::show_chart(bool shown) {
+  QWidget* wanted = shown ? chart_ : static_cast<QWidget*>(empty_);
+  if (currentWidget() != wanted) setCurrentWidget(wanted);
+}
+
+bool LabChartStack::showing_chart() const { return currentWidget() == chart_; }
 
 LabReadoutRow::LabReadoutRow(int spacing, QWidget* parent) : QWidget(parent) {
   setFixedHeight(kHeight);

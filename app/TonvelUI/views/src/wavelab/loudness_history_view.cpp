@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/tokens.hpp"
@@ -16,6 +15,7 @@
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/wavelab/lab_display.hpp"
 
 namespace tonvel_ui::views {
 
@@ -49,8 +49,9 @@ constexpr std::array<td::ColorToken, core::kLoudnessLegendRows> kLoudnessLegendC
 
 }  // namespace
 
-LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Scheduler& scheduler, QWidget* parent)
-    : QWidget(parent), model_(std::make_unique<models::LoudnessHistoryModel>(signal, scheduler)) {
+LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::AudioPort& audio,
+                                         models::Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent), model_(std::make_unique<models::LoudnessHistoryModel>(signal, audio, scheduler)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -59,11 +60,12 @@ LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Sche
   bar->add(new TokenLabel(tr(loudness::kCaption.data()), td::fonts::caption, td::ColorToken::textTertiary));
   reset_ = new QPushButton(tr(loudness::kReset.data()));
   reset_->setObjectName(QStringLiteral("loudness-reset"));
+  reset_->setAccessibleName(tr(loudness::kResetName.data()));
   bar->add(reset_);
   column->addWidget(bar);
 
-  body_ = new QWidget;
-  auto* row = new QHBoxLayout(body_);
+  auto* body = new QWidget;
+  auto* row = new QHBoxLayout(body);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   canvas_ = new PlotCanvas(tr(loudness::kCanvasName.data()));
@@ -77,7 +79,7 @@ LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Sche
   auto* panel = new TokenBand(td::ColorToken::well);
   panel->setFixedWidth(kPanelWidth);
   auto* figures = new QVBoxLayout(panel);
-  figures->setContentsMargins(12, 12, 12, 12);
+  figures->setContentsMargins(tw::to_margins(td::metrics::pad));
   figures->setSpacing(10);
   const std::vector<core::LabReadout> rows = core::loudness_figures(model_->latest());
   for (std::size_t i = 0; i < figures_.size(); ++i) {
@@ -98,11 +100,8 @@ LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Sche
   figures->addStretch(1);
   row->addWidget(panel);
 
-  empty_ = new tw::EmptyState(tr(loudness::kEmptyTitle.data()), tr(loudness::kEmptyMessage.data()),
-                              qt_text(loudness::kEmptySymbol));
-  stack_ = new QStackedWidget;
-  stack_->addWidget(body_);
-  stack_->addWidget(empty_);
+  stack_ = new LabChartStack(body, tr(loudness::kEmptyTitle.data()), tr(loudness::kEmptyMessage.data()),
+                             qt_text(loudness::kEmptySymbol));
   column->addWidget(stack_, 1);
 
   // Reset works whichever window holds the shared engine.
@@ -116,12 +115,7 @@ LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Sche
 
 LoudnessHistoryView::~LoudnessHistoryView() = default;
 
-bool LoudnessHistoryView::showing_chart() const { return stack_->currentWidget() == body_; }
-
-void LoudnessHistoryView::show_owner() {
-  QWidget* shown = model_->in_engine() ? body_ : static_cast<QWidget*>(empty_);
-  if (stack_->currentWidget() != shown) stack_->setCurrentWidget(shown);
-}
+void LoudnessHistoryView::show_owner() { stack_->show_chart(model_->in_engine()); }
 
 void LoudnessHistoryView::show_figures() {
   const auto& latest = model_->latest();

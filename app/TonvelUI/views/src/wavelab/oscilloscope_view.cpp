@@ -3,12 +3,10 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
-#include "tonvel_ui/models/wavelab/lab_refresh.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
@@ -44,15 +42,16 @@ QWidget* with_value(QWidget* control, TokenLabel* value, int width) {
 
 TokenLabel* value_label() { return new TokenLabel(QString(), td::fonts::value, td::ColorToken::text); }
 
+bool is_scope_setting(const QString& key) {
+  return models::is_any_setting(key, ts::kScopeSpanMs, ts::kScopeGain, ts::kScopeTrigger, ts::kScopeLevel,
+                                ts::kScopeStereo);
+}
+
 }  // namespace
 
 OscilloscopeView::OscilloscopeView(models::LabSignal& signal, models::LabRefresh& refresh,
                                    models::SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), signal_(signal), store_(settings) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
+    : LiveLabDisplay(signal, settings, parent) {
   auto* bar = new LabToolbar;
   span_ = new LabSlider(kSpanLogMin, kSpanLogMax, 110, tr("Time span"));
   span_text_ = value_label();
@@ -68,42 +67,23 @@ OscilloscopeView::OscilloscopeView(models::LabSignal& signal, models::LabRefresh
   bar->add(new LabOption(tr("Level"), with_value(level_, level_text_, 40)));
   stereo_ = new QCheckBox(tr("Stereo"));
   bar->add(stereo_);
-  column->addWidget(bar);
 
-  auto* plot = new QWidget;
-  auto* plot_column = new QVBoxLayout(plot);
-  plot_column->setContentsMargins(0, 0, 0, 0);
-  plot_column->setSpacing(0);
-  canvas_ = new PlotCanvas(tr("Oscilloscope"));
-  canvas_->set_painter([this](double w, double h, td::Appearance appearance) {
+  auto* canvas = new PlotCanvas(tr("Oscilloscope"));
+  canvas->set_painter([this](double w, double h, td::Appearance appearance) {
     if (!shown_) return td::DisplayList{};
     return core::scope_display({shown_->mono, shown_->left, shown_->right}, shown_->span, shown_->trace,
                                shown_->settings, w, h, appearance);
   });
-  plot_column->addWidget(canvas_, 1);
   readouts_ = new LabReadoutRow(22);
-  plot_column->addWidget(readouts_);
-  body_ = new LabPlotStack(signal_, plot);
-  column->addWidget(body_, 1);
+  place(bar, canvas, readouts_);
 
-  // The controls write the settings; the view follows the store, so that
-  // every window's scope shows the same settings.
+  // The controls write the settings; the view follows the store.
   connect(span_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeSpanMs, std::pow(10.0, x)); });
   connect(gain_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeGain, std::exp2(x)); });
   connect(level_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeLevel, x); });
   connect(trigger_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kScopeTrigger, on); });
   connect(stereo_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kScopeStereo, on); });
-  connect(&store_, &models::SettingsStore::valueChanged, this, [this](const QString& key) {
-    if (!models::is_setting(key, ts::kScopeSpanMs) && !models::is_setting(key, ts::kScopeGain) &&
-        !models::is_setting(key, ts::kScopeTrigger) && !models::is_setting(key, ts::kScopeLevel) &&
-        !models::is_setting(key, ts::kScopeStereo))
-      return;
-    sync_controls();
-    this->refresh();
-  });
-  connect(&refresh, &models::LabRefresh::tick, this, &OscilloscopeView::refresh);
-  sync_controls();
-  this->refresh();
+  follow(refresh, is_scope_setting);
 }
 
 OscilloscopeView::~OscilloscopeView() = default;
@@ -143,8 +123,7 @@ void OscilloscopeView::refresh() {
   std::optional<core::LabWindow> window = signal_.window(2 * span);
   if (!window || window->is_silent()) {
     shown_.reset();
-    canvas_->set_value(QString());
-    body_->show_empty(window.has_value());
+    show_nothing(window.has_value());
     return;
   }
   Shown now;
@@ -156,10 +135,8 @@ void OscilloscopeView::refresh() {
   now.settings = s;
   readouts_->set_readouts(core::scope_readouts(now.trace, s, rate));
   readouts_->set_caption(qt_text(core::scope_caption(span, rate)));
-  canvas_->set_value(qt_text(core::scope_accessible_value(now.trace, rate)));
   shown_ = std::move(now);
-  body_->show_plot();
-  canvas_->update();
+  show_drawn(qt_text(core::scope_accessible_value(shown_->trace, rate)));
 }
 
 }  // namespace tonvel_ui::views

@@ -2,20 +2,19 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
-#include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/wavelab/lab_display.hpp"
 
 namespace tonvel_ui::views {
 
@@ -23,7 +22,9 @@ namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 namespace spatial = core::spatial_text;
 
-SpatialLabView::SpatialLabView(models::LabSignal& signal, QWidget* parent) : QWidget(parent), signal_(signal) {
+SpatialLabView::SpatialLabView(const models::CompileCycle& cycle, const models::DocumentProject& project,
+                               const models::StudioEdits& studio, QWidget* parent)
+    : QWidget(parent), cycle_(cycle), studio_(studio) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -32,8 +33,8 @@ SpatialLabView::SpatialLabView(models::LabSignal& signal, QWidget* parent) : QWi
   bar->add(new TokenLabel(tr(spatial::kCaption.data()), td::fonts::caption, td::ColorToken::textTertiary));
   column->addWidget(bar);
 
-  body_ = new QWidget;
-  auto* row = new QHBoxLayout(body_);
+  auto* body = new QWidget;
+  auto* row = new QHBoxLayout(body);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   canvas_ = new PlotCanvas(tr(spatial::kCanvasName.data()));
@@ -44,13 +45,15 @@ SpatialLabView::SpatialLabView(models::LabSignal& signal, QWidget* parent) : QWi
 
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("spatial-tracks"));
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFixedWidth(kPanelWidth);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* panel = new TokenBand(td::ColorToken::well);
   list_ = new QVBoxLayout(panel);
-  list_->setContentsMargins(12, 12, 12, 12);
+  list_->setContentsMargins(tw::to_margins(td::metrics::pad));
   list_->setSpacing(6);
   auto* legend = new TokenLabel(tr(spatial::kLegend.data()), td::fonts::caption, td::ColorToken::textSecondary);
   legend->setWordWrap(true);
@@ -59,31 +62,24 @@ SpatialLabView::SpatialLabView(models::LabSignal& signal, QWidget* parent) : QWi
   scroll->setWidget(panel);
   row->addWidget(scroll);
 
-  empty_ = new tw::EmptyState(tr(spatial::kEmptyTitle.data()), tr(spatial::kEmptyMessage.data()),
-                              qt_text(spatial::kEmptySymbol));
-  stack_ = new QStackedWidget;
-  stack_->addWidget(body_);
-  stack_->addWidget(empty_);
+  stack_ = new LabChartStack(body, tr(spatial::kEmptyTitle.data()), tr(spatial::kEmptyMessage.data()),
+                             qt_text(spatial::kEmptySymbol));
   column->addWidget(stack_, 1);
 
-  models::DocumentModel& model = signal_.model();
-  connect(&model.compile_cycle(), &models::CompileCycle::timelineChanged, this, &SpatialLabView::refresh);
+  connect(&cycle_, &models::CompileCycle::timelineChanged, this, &SpatialLabView::refresh);
   // The track colours live in the studio state of the bundle.
-  connect(&model.project(), &models::DocumentProject::bundleChanged, this, &SpatialLabView::refresh);
+  connect(&project, &models::DocumentProject::bundleChanged, this, &SpatialLabView::refresh);
   refresh();
 }
 
 SpatialLabView::~SpatialLabView() = default;
 
-bool SpatialLabView::showing_tracks() const { return stack_->currentWidget() == body_; }
-
 void SpatialLabView::refresh() {
-  const models::DocumentModel& model = signal_.model();
-  const auto& timeline = model.compile_cycle().timeline();
+  const auto& timeline = cycle_.timeline();
   tracks_.clear();
   if (timeline) {
     for (const tonvel_bridge::TimelineTrack& track : timeline->tracks)
-      tracks_.push_back({track.name, track.pan, model.studio_edits().color_index(track)});
+      tracks_.push_back({track.name, track.pan, studio_.color_index(track)});
   }
   // One read-out per track, made anew: a compile may rename or reorder them.
   for (tw::Readout* r : readouts_) delete r;
@@ -94,7 +90,7 @@ void SpatialLabView::refresh() {
     list_->insertWidget(list_->count() - 1, readouts_.back());
   }
   canvas_->set_value(qt_text(core::spatial_accessible_value(tracks_)));
-  stack_->setCurrentWidget(tracks_.empty() ? static_cast<QWidget*>(empty_) : body_);
+  stack_->show_chart(!tracks_.empty());
   canvas_->update();
 }
 

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -19,7 +18,6 @@
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/core/wavelab/sampled_audio.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_tick.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/transport.hpp"
@@ -43,42 +41,21 @@ namespace {
 namespace ts = core::settings;
 
 // The strip under the plot: 24 points on the well colour.
-class SpectrogramStatusRow final : public QWidget {
+class SpectrogramStatusRow final : public TokenBand {
  public:
   static constexpr int kHeight = 24;
   static constexpr int kPadding = 12;
   static constexpr int kSpacing = 16;
 
-  SpectrogramStatusRow() { setFixedHeight(kHeight); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
-  }
+  SpectrogramStatusRow() : TokenBand(td::ColorToken::well) { setFixedHeight(kHeight); }
 };
 
 bool resets_history(const QString& key) {
-  using models::is_setting;
-  return is_setting(key, ts::kStftSize) || is_setting(key, ts::kStftOverlap) || is_setting(key, ts::kStftWindow);
+  return models::is_any_setting(key, ts::kStftSize, ts::kStftOverlap, ts::kStftWindow);
 }
 
 bool repaints_only(const QString& key) {
-  using models::is_setting;
-  return is_setting(key, ts::kStftLog) || is_setting(key, ts::kStftFloor) || is_setting(key, ts::kStftMap);
-}
-
-QComboBox* stft_picker(const QString& name, int width) {
-  auto* box = new QComboBox;
-  box->setAccessibleName(name);
-  box->setFixedWidth(width);
-  return box;
-}
-
-// Marks the entry holding `value`; none when the picker does not offer it.
-void mark_stft_choice(QComboBox* box, const QVariant& value) {
-  const QSignalBlocker quiet(box);
-  box->setCurrentIndex(box->findData(value));
+  return models::is_any_setting(key, ts::kStftLog, ts::kStftFloor, ts::kStftMap);
 }
 
 // The system's text of a failed write, as the status line shows it.
@@ -90,30 +67,31 @@ QString write_failure_text(const tonvel_base::AtomicWriteError& error) {
 }  // namespace
 
 SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& refresh,
-                                 models::SettingsStore& settings, UiServices& ui, QWidget* parent)
-    : QWidget(parent), signal_(signal), store_(settings), ui_(ui) {
+                                 models::SettingsStore& settings, UiServices& ui, const models::Transport& transport,
+                                 const models::PreviewExport& preview, QWidget* parent)
+    : QWidget(parent), signal_(signal), store_(settings), ui_(ui), transport_(transport) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   auto* bar = new LabToolbar;
-  size_ = stft_picker(tr("FFT size"), 78);
+  size_ = lab_picker(tr("FFT size"), 78);
   for (const std::int64_t n : core::kSpectrogramSizes) size_->addItem(QString::number(n), QVariant::fromValue<qlonglong>(n));
   bar->add(new LabOption(tr("FFT"), size_));
-  hop_ = stft_picker(tr("Hop"), 62);
+  hop_ = lab_picker(tr("Hop"), 62);
   for (const std::int64_t n : core::kSpectrogramOverlaps)
     hop_->addItem(QStringLiteral("1/%1").arg(n), QVariant::fromValue<qlonglong>(n));
   bar->add(new LabOption(tr("Hop"), hop_));
-  window_ = stft_picker(tr("Window"), 130);
+  window_ = lab_picker(tr("Window"), 130);
   for (const tonvel_bridge::FFTWindowInfo& w : tonvel_bridge::kFFTWindows)
     window_->addItem(qt_text(w.title), QVariant::fromValue<qlonglong>(static_cast<std::int32_t>(w.window)));
   bar->add(new LabOption(tr("Window"), window_));
   log_ = new QCheckBox(tr("Log frequency"));
   bar->add(log_);
-  floor_ = stft_picker(tr("Floor"), 84);
+  floor_ = lab_picker(tr("Floor"), 84);
   for (const double f : core::kSpectrogramFloors) floor_->addItem(tr("%1 dB").arg(f), f);
   bar->add(new LabOption(tr("Floor"), floor_));
-  map_ = stft_picker(tr("Colour map"), 190);
+  map_ = lab_picker(tr("Colour map"), 190);
   for (const core::ColorMap m : core::kColorMaps)
     map_->addItem(qt_text(core::color_map_title(m)), qt_text(core::color_map_raw(m)));
   bar->add(new LabOption(tr("Colours"), map_));
@@ -154,14 +132,10 @@ SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& 
   column->addWidget(status);
 
   // The controls write the settings; the view follows the store.
-  const auto store_choice = [this](QComboBox* box, const core::NumberSetting& setting) {
-    connect(box, &QComboBox::activated, this,
-            [this, box, &setting](int index) { store_.write(setting, box->itemData(index).toDouble()); });
-  };
-  store_choice(size_, ts::kStftSize);
-  store_choice(hop_, ts::kStftOverlap);
-  store_choice(window_, ts::kStftWindow);
-  store_choice(floor_, ts::kStftFloor);
+  store_choice(size_, store_, ts::kStftSize);
+  store_choice(hop_, store_, ts::kStftOverlap);
+  store_choice(window_, store_, ts::kStftWindow);
+  store_choice(floor_, store_, ts::kStftFloor);
   connect(map_, &QComboBox::activated, this,
           [this](int index) { store_.write(ts::kStftMap, map_->itemData(index).toString()); });
   connect(log_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kStftLog, on); });
@@ -202,8 +176,8 @@ SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& 
   };
   connect(&signal_, &models::LabSignal::sourceChanged, this, reconsider);
   connect(&signal_, &models::LabSignal::fileChanged, this, reconsider);
-  connect(&signal_.model().transport(), &models::Transport::isPlayingChanged, this, reconsider);
-  connect(&signal_.model().preview_export(), &models::PreviewExport::previewRevisionChanged, this, reconsider);
+  connect(&transport_, &models::Transport::isPlayingChanged, this, reconsider);
+  connect(&preview, &models::PreviewExport::previewRevisionChanged, this, reconsider);
   // The live picture moves at the clock's ticks; the whole signal stands.
   connect(&refresh, &models::LabRefresh::tick, this, [this] {
     if (!whole_file_) this->refresh();
@@ -228,11 +202,11 @@ core::SpectrogramSettings SpectrogramView::settings() const {
 
 void SpectrogramView::sync_controls() {
   const core::SpectrogramSettings s = settings();
-  mark_stft_choice(size_, QVariant::fromValue<qlonglong>(s.size));
-  mark_stft_choice(hop_, QVariant::fromValue<qlonglong>(s.overlap));
-  mark_stft_choice(window_, QVariant::fromValue<qlonglong>(s.window_raw));
-  mark_stft_choice(floor_, s.floor_db);
-  mark_stft_choice(map_, qt_text(core::color_map_raw(core::color_map_or_viridis(s.map_raw))));
+  mark_choice(size_, QVariant::fromValue<qlonglong>(s.size));
+  mark_choice(hop_, QVariant::fromValue<qlonglong>(s.overlap));
+  mark_choice(window_, QVariant::fromValue<qlonglong>(s.window_raw));
+  mark_choice(floor_, s.floor_db);
+  mark_choice(map_, qt_text(core::color_map_raw(core::color_map_or_viridis(s.map_raw))));
   const QSignalBlocker quiet(log_);
   log_->setChecked(s.log_axis);
 }
@@ -240,7 +214,7 @@ void SpectrogramView::sync_controls() {
 void SpectrogramView::auto_whole_file() {
   const auto audio = signal_.rendered();
   const bool file = signal_.source().kind == core::LabSourceKind::file;
-  if (audio && (!signal_.model().transport().is_playing() || file)) {
+  if (audio && (!transport_.is_playing() || file)) {
     const core::SpectrogramSettings s = settings();
     engine_.analyse(core::DecodedSampledAudio(audio), s.size, core::spectrogram_hop(s),
                     core::fft_window_or_hann(s.window_raw));

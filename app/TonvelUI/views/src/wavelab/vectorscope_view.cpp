@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "tonvel_bridge/analysis.hpp"
@@ -12,7 +11,6 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/wavelab/vectorscope.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
-#include "tonvel_ui/models/wavelab/lab_refresh.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
@@ -24,23 +22,6 @@ namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
-
-namespace {
-
-
-// The panel of measures beside the cloud, on the well colour.
-class MeasurePanel final : public QWidget {
- public:
-  MeasurePanel() = default;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
-  }
-};
-
-}  // namespace
 
 CorrelationBar::CorrelationBar(QWidget* parent) : QWidget(parent) { setFixedHeight(kHeight); }
 
@@ -57,15 +38,9 @@ void CorrelationBar::paintEvent(QPaintEvent*) {
 
 VectorscopeView::VectorscopeView(models::LabSignal& signal, models::LabRefresh& refresh,
                                  models::SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), signal_(signal), store_(settings) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
+    : LiveLabDisplay(signal, settings, parent) {
   auto* bar = new LabToolbar;
-  picker_ = new QComboBox;
-  picker_->setFixedWidth(130);
-  picker_->setAccessibleName(tr("Window"));
+  picker_ = lab_picker(tr("Window"), 130);
   for (const std::int64_t n : core::kVectorscopeFrames) {
     picker_->addItem(tr("%1 samples").arg(n), QVariant::fromValue<qlonglong>(n));
   }
@@ -73,22 +48,22 @@ VectorscopeView::VectorscopeView(models::LabSignal& signal, models::LabRefresh& 
   bar->add(new TokenLabel(tr("Mid is vertical, side is horizontal: a mono signal is a vertical line, an "
                              "out-of-phase one a horizontal line."),
                           td::fonts::caption, td::ColorToken::textTertiary));
-  column->addWidget(bar);
 
   auto* plot = new QWidget;
   auto* row = new QHBoxLayout(plot);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  canvas_ = new PlotCanvas(tr("Vectorscope"));
-  canvas_->set_painter([this](double w, double h, td::Appearance appearance) {
+  auto* canvas = new PlotCanvas(tr("Vectorscope"));
+  canvas->set_painter([this](double w, double h, td::Appearance appearance) {
     return core::vectorscope_display(left_, right_, w, h, appearance);
   });
-  row->addWidget(canvas_, 1);
+  row->addWidget(canvas, 1);
 
-  auto* panel = new MeasurePanel;
+  // The panel of measures beside the cloud, on the well colour.
+  auto* panel = new TokenBand(td::ColorToken::well);
   panel->setFixedWidth(kPanelWidth);
   auto* measures = new QVBoxLayout(panel);
-  measures->setContentsMargins(12, 12, 12, 12);
+  measures->setContentsMargins(tw::to_margins(td::metrics::pad));
   measures->setSpacing(12);
   // Correlation and balance each above their gauge, then width, mid and side.
   for (const core::LabReadout& r : core::vectorscope_readouts(tonvel_bridge::StereoMeasurement{})) {
@@ -106,20 +81,10 @@ VectorscopeView::VectorscopeView(models::LabSignal& signal, models::LabRefresh& 
   measures->addWidget(note_);
   measures->addStretch(1);
   row->addWidget(panel);
-  body_ = new LabPlotStack(signal_, plot);
-  column->addWidget(body_, 1);
+  place(bar, plot, canvas);
 
-  connect(picker_, &QComboBox::activated, this, [this](int index) {
-    store_.write(core::settings::kVectorFrames, picker_->itemData(index).toDouble());
-  });
-  connect(&store_, &models::SettingsStore::valueChanged, this, [this](const QString& key) {
-    if (!models::is_setting(key, core::settings::kVectorFrames)) return;
-    sync_picker();
-    this->refresh();
-  });
-  connect(&refresh, &models::LabRefresh::tick, this, &VectorscopeView::refresh);
-  sync_picker();
-  this->refresh();
+  store_choice(picker_, store_, core::settings::kVectorFrames);
+  follow(refresh, [](const QString& key) { return models::is_setting(key, core::settings::kVectorFrames); });
 }
 
 VectorscopeView::~VectorscopeView() = default;
@@ -128,10 +93,7 @@ std::int64_t VectorscopeView::frames() const {
   return static_cast<std::int64_t>(store_.read(core::settings::kVectorFrames));
 }
 
-void VectorscopeView::sync_picker() {
-  const QSignalBlocker quiet(picker_);
-  picker_->setCurrentIndex(picker_->findData(QVariant::fromValue<qlonglong>(frames())));
-}
+void VectorscopeView::sync_controls() { mark_choice(picker_, QVariant::fromValue<qlonglong>(frames())); }
 
 void VectorscopeView::refresh() {
   const std::int64_t n = frames();
@@ -139,8 +101,7 @@ void VectorscopeView::refresh() {
   if (!window || window->is_silent()) {
     left_.clear();
     right_.clear();
-    canvas_->set_value(QString());
-    body_->show_empty(window.has_value());
+    show_nothing(window.has_value());
     return;
   }
   const auto measured = tonvel_bridge::TonvelAnalysis::measure_stereo(window->left, window->right);
@@ -148,9 +109,7 @@ void VectorscopeView::refresh() {
   right_ = std::move(window->right);
   show_measurement(measured);
   note_->set_full_text(qt_text(core::vectorscope_note(n, window->sample_rate)));
-  canvas_->set_value(qt_text(core::vectorscope_accessible_value(measured)));
-  body_->show_plot();
-  canvas_->update();
+  show_drawn(qt_text(core::vectorscope_accessible_value(measured)));
 }
 
 void VectorscopeView::show_measurement(const std::optional<tonvel_bridge::StereoMeasurement>& m) {

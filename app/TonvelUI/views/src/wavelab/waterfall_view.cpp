@@ -14,8 +14,8 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/core/wavelab/sampled_audio.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
+#include "tonvel_ui/models/scheduler.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/lab_refresh.hpp"
@@ -36,21 +36,7 @@ namespace {
 namespace ts = core::settings;
 
 bool is_waterfall_setting(const QString& key) {
-  using models::is_setting;
-  return is_setting(key, ts::kWfSize) || is_setting(key, ts::kWfSlices) || is_setting(key, ts::kWfLog) ||
-         is_setting(key, ts::kWfFloor) || is_setting(key, ts::kWfMap);
-}
-
-QComboBox* waterfall_picker(const QString& name, int width) {
-  auto* box = new QComboBox;
-  box->setAccessibleName(name);
-  box->setFixedWidth(width);
-  return box;
-}
-
-void mark_waterfall_choice(QComboBox* box, const QVariant& value) {
-  const QSignalBlocker quiet(box);
-  box->setCurrentIndex(box->findData(value));
+  return models::is_any_setting(key, ts::kWfSize, ts::kWfSlices, ts::kWfLog, ts::kWfFloor, ts::kWfMap);
 }
 
 // A line of the read-out over the picture: caption type, white at 0.8.
@@ -68,27 +54,28 @@ QLabel* waterfall_readout_line() {
 }  // namespace
 
 WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refresh, models::SettingsStore& settings,
-                             bool gl, QWidget* parent)
+                             Window window, bool gl, QWidget* parent)
     : QWidget(parent),
       signal_(signal),
       refresh_(refresh),
       store_(settings),
+      window_(window),
       engine_(std::make_unique<core::SpectrogramEngine>(core::kWaterfallLiveCapacity)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   auto* bar = new LabToolbar;
-  size_ = waterfall_picker(tr("FFT size"), 78);
+  size_ = lab_picker(tr("FFT size"), 78);
   for (const std::int64_t n : core::kWaterfallSizes) size_->addItem(QString::number(n), QVariant::fromValue<qlonglong>(n));
   bar->add(new LabOption(tr("FFT"), size_));
-  slices_ = waterfall_picker(tr("Slices"), 66);
+  slices_ = lab_picker(tr("Slices"), 66);
   for (const std::int64_t n : core::kWaterfallSlices)
     slices_->addItem(QString::number(n), QVariant::fromValue<qlonglong>(n));
   bar->add(new LabOption(tr("Slices"), slices_));
   log_ = new QCheckBox(tr("Log frequency"));
   bar->add(log_);
-  floor_ = waterfall_picker(tr("Floor"), 84);
+  floor_ = lab_picker(tr("Floor"), 84);
   for (const double f : core::kWaterfallFloors) floor_->addItem(tr("%1 dB").arg(f), f);
   bar->add(new LabOption(tr("Floor"), floor_));
 
@@ -107,7 +94,7 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
   bar->add(new LabOption(tr("Amplitude range"), range_box));
   slice_ = new LabSlider(-1, 63, 110, tr("Selected slice"));
   bar->add(new LabOption(tr("Slice"), slice_));
-  map_ = waterfall_picker(tr("Colour map"), 150);
+  map_ = lab_picker(tr("Colour map"), 150);
   for (const core::ColorMap m : core::kColorMaps)
     map_->addItem(qt_text(core::color_map_title(m)), qt_text(core::color_map_raw(m)));
   bar->add(new LabOption(tr("Colours"), map_));
@@ -117,13 +104,13 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
     auto* plot = new QWidget;
     auto* layers = new QGridLayout(plot);
     layers->setContentsMargins(0, 0, 0, 0);
-    models::Scheduler& scheduler = signal_.model().scheduler();
+    models::Scheduler& scheduler = window_.scheduler;
     picture_ = new WaterfallGLWidget(scheduler, [&scheduler] { return scheduler.now(); });
     layers->addWidget(picture_, 0, 0);
     auto* readout = new QWidget;
     readout->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* lines = new QVBoxLayout(readout);
-    lines->setContentsMargins(8, 8, 8, 8);
+    lines->setContentsMargins(tw::to_margins(td::metrics::gap));
     lines->setSpacing(3);
     axes_line_ = waterfall_readout_line();
     slice_line_ = waterfall_readout_line();
@@ -154,13 +141,9 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
     column->addWidget(no_gl_, 1);
   }
 
-  const auto store_choice = [this](QComboBox* box, const core::NumberSetting& row) {
-    connect(box, &QComboBox::activated, this,
-            [this, box, &row](int index) { store_.write(row, box->itemData(index).toDouble()); });
-  };
-  store_choice(size_, ts::kWfSize);
-  store_choice(slices_, ts::kWfSlices);
-  store_choice(floor_, ts::kWfFloor);
+  store_choice(size_, store_, ts::kWfSize);
+  store_choice(slices_, store_, ts::kWfSlices);
+  store_choice(floor_, store_, ts::kWfFloor);
   connect(map_, &QComboBox::activated, this,
           [this](int index) { store_.write(ts::kWfMap, map_->itemData(index).toString()); });
   connect(log_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kWfLog, on); });
@@ -188,13 +171,11 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
     this->refresh();
   });
   if (picture_ != nullptr) {
-    models::DocumentModel& model = signal_.model();
     connect(&signal_, &models::LabSignal::sourceChanged, this, &WaterfallView::follow_source);
     connect(&signal_, &models::LabSignal::fileChanged, this, &WaterfallView::follow_source);
-    connect(&model.transport(), &models::Transport::isPlayingChanged, this, &WaterfallView::follow_source);
-    connect(&model.preview_export(), &models::PreviewExport::previewRevisionChanged, this,
-            &WaterfallView::follow_source);
-    connect(&model.preview_export(), &models::PreviewExport::previewChanged, this, &WaterfallView::follow_source);
+    connect(&window_.transport, &models::Transport::isPlayingChanged, this, &WaterfallView::follow_source);
+    connect(&window_.preview, &models::PreviewExport::previewRevisionChanged, this, &WaterfallView::follow_source);
+    connect(&window_.preview, &models::PreviewExport::previewChanged, this, &WaterfallView::follow_source);
     connect(&refresh_, &models::LabRefresh::tick, this, &WaterfallView::refresh);
   }
   sync_controls();
@@ -216,10 +197,10 @@ core::WaterfallSettings WaterfallView::settings() const {
 
 void WaterfallView::sync_controls() {
   const core::WaterfallSettings s = settings();
-  mark_waterfall_choice(size_, QVariant::fromValue<qlonglong>(s.size));
-  mark_waterfall_choice(slices_, QVariant::fromValue<qlonglong>(s.slices));
-  mark_waterfall_choice(floor_, s.floor_db);
-  mark_waterfall_choice(map_, qt_text(s.map_raw));
+  mark_choice(size_, QVariant::fromValue<qlonglong>(s.size));
+  mark_choice(slices_, QVariant::fromValue<qlonglong>(s.slices));
+  mark_choice(floor_, s.floor_db);
+  mark_choice(map_, qt_text(s.map_raw));
   {
     const QSignalBlocker quiet(log_);
     log_->setChecked(s.log_axis);
@@ -246,10 +227,8 @@ void WaterfallView::show_timing() {
 void WaterfallView::follow_source() {
   if (picture_ == nullptr) return;
   const core::WaterfallSettings s = settings();
-  models::DocumentModel& model = signal_.model();
-  const bool playing = model.transport().is_playing();
-  std::string key =
-      core::waterfall_whole_key(signal_.title(), s, playing, model.preview_export().preview_revision());
+  const bool playing = window_.transport.is_playing();
+  std::string key = core::waterfall_whole_key(signal_.title(), s, playing, window_.preview.preview_revision());
   if (key == whole_key_) return;
   whole_key_ = std::move(key);
   const std::shared_ptr<tonvel_bridge::DecodedAudio> rendered = signal_.rendered();

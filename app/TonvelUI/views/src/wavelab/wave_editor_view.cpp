@@ -13,11 +13,12 @@
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/studio/timeline_gestures.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_picture.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_texts.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_editor_model.hpp"
@@ -143,7 +144,8 @@ void WaveEditorCanvas::showEvent(QShowEvent* event) {
   model_.fit_if_new_length(width());
 }
 
-WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidget* parent)
+WaveEditorView::WaveEditorView(models::LabSignal& signal, const models::PreviewExport& preview, UiServices& ui,
+                               QWidget* parent)
     : QWidget(parent), signal_(signal), ui_(ui), model_(new models::WaveEditorModel(signal, this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -194,6 +196,7 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidge
   depth_->addItem(tr("16-bit"), 16);
   depth_->addItem(tr("24-bit"), 24);
   depth_->addItem(tr("32-bit float"), 0);
+  tw::present_as_choice(*depth_);
   bar->add(depth_);
   export_ = new QPushButton(tr("Export\u2026"));
   bar->add(export_);
@@ -218,7 +221,7 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidge
   auto* info = new TokenBand(td::ColorToken::well);
   info->setFixedHeight(kInfoHeight);
   auto* info_row = new QHBoxLayout(info);
-  info_row->setContentsMargins(10, 0, 10, 0);
+  info_row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   info_row->setSpacing(14);
   name_ = new TokenLabel(QString(), td::fonts::label, td::ColorToken::text);
   facts_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::textSecondary);
@@ -239,7 +242,7 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidge
   auto* list = new TokenBand(td::ColorToken::well);
   list->setFixedWidth(kListWidth);
   auto* list_column = new QVBoxLayout(list);
-  list_column->setContentsMargins(10, 10, 10, 10);
+  list_column->setContentsMargins(tw::to_margins(td::metrics::inset));
   list_column->setSpacing(6);
   list_column->addWidget(new TokenLabel(tr("Edit list").toUpper(), td::fonts::label, td::ColorToken::textSecondary));
   list_empty_ = new TokenLabel(tr("No edit. The view shows the source exactly."), td::fonts::caption,
@@ -248,6 +251,8 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidge
   list_column->addWidget(list_empty_);
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
+  // What it holds is read where it is; the area takes no keyboard focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -291,7 +296,6 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidge
   // The load button follows what the signal source offers.
   connect(&signal_, &models::LabSignal::sourceChanged, this, &WaveEditorView::sync_enabled);
   connect(&signal_, &models::LabSignal::fileChanged, this, &WaveEditorView::sync_enabled);
-  const models::PreviewExport& preview = signal_.model().preview_export();
   connect(&preview, &models::PreviewExport::previewChanged, this, &WaveEditorView::sync_enabled);
   connect(&preview, &models::PreviewExport::stemsChanged, this, &WaveEditorView::sync_enabled);
 

@@ -7,16 +7,18 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/accessible_value.hpp"
+#include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
@@ -59,13 +61,31 @@ class SourceButton final : public QToolButton, public tw::AccessibleValue {
 
 QString clock_text(double seconds) { return qt_text(td::format::time(seconds)); }
 
+// Room beside a section title inside the menu's frame, points: the styles
+// inset the title (Fusion by 5 points) but size the menu by its entries
+// alone, which cut a title longer than every entry.
+constexpr int kSectionTitleInset = 12;
+
+// Widens the menu to its longest section title.
+void fit_section_titles(QMenu* menu) {
+  const QFontMetrics metrics(menu->font());
+  int widest = 0;
+  for (const QAction* action : menu->actions())
+    if (action->isSeparator()) widest = std::max(widest, metrics.horizontalAdvance(action->text()));
+  const QStyle* style = menu->style();
+  const int frame = style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, menu) +
+                    style->pixelMetric(QStyle::PM_MenuHMargin, nullptr, menu);
+  menu->setMinimumWidth(widest + 2 * (frame + kSectionTitleInset));
+}
+
 }  // namespace
 
-WaveLabSourceBar::WaveLabSourceBar(models::WaveLabWorkspace& workspace, OpenFile open_file, QWidget* parent)
-    : QWidget(parent), workspace_(workspace), open_file_(std::move(open_file)) {
+WaveLabSourceBar::WaveLabSourceBar(models::WaveLabWorkspace& workspace, Document document, OpenFile open_file,
+                                   QWidget* parent)
+    : QWidget(parent), workspace_(workspace), document_(document), open_file_(std::move(open_file)) {
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 0, 10, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(10);
 
   icon_ = new QLabel;
@@ -103,11 +123,15 @@ WaveLabSourceBar::WaveLabSourceBar(models::WaveLabWorkspace& workspace, OpenFile
   hold_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   hold_->setToolTip(tr("Freeze the display on the current data"));
   row->addWidget(hold_, 0, Qt::AlignVCenter);
+  importing_ = new tw::StatusBadge(QString(), td::color(td::ColorToken::accent, tw::appearance_of(*this)), true);
+  importing_->hide();
+  row->addWidget(importing_, 0, Qt::AlignVCenter);
   row->addStretch(1);
 
   rate_ = new QComboBox;
   rate_->setFixedWidth(kRateWidth);
   rate_->setAccessibleName(tr("Refresh rate"));
+  tw::present_as_choice(*rate_);
   rate_->addItem(tr("60 fps"), QVariant::fromValue<qlonglong>(60));
   rate_->addItem(tr("30 fps"), QVariant::fromValue<qlonglong>(30));
   rate_->addItem(tr("15 fps \u00B7 saves energy"), QVariant::fromValue<qlonglong>(15));
@@ -126,10 +150,10 @@ WaveLabSourceBar::WaveLabSourceBar(models::WaveLabWorkspace& workspace, OpenFile
   connect(&signal, &models::LabSignal::sourceChanged, this, &WaveLabSourceBar::sync);
   connect(&signal, &models::LabSignal::fileChanged, this, &WaveLabSourceBar::sync);
   connect(&signal, &models::LabSignal::holdChanged, this, &WaveLabSourceBar::sync);
+  connect(&signal, &models::LabSignal::importingChanged, this, &WaveLabSourceBar::sync);
   connect(&signal, &models::LabSignal::fileCursorChanged, this, &WaveLabSourceBar::sync_position);
-  models::DocumentModel& model = workspace_.model();
-  connect(&model.compile_cycle(), &models::CompileCycle::timelineChanged, this, &WaveLabSourceBar::sync);
-  connect(&model.transport(), &models::Transport::positionChanged, this, &WaveLabSourceBar::sync_position);
+  connect(&document_.cycle, &models::CompileCycle::timelineChanged, this, &WaveLabSourceBar::sync);
+  connect(&document_.transport, &models::Transport::positionChanged, this, &WaveLabSourceBar::sync_position);
   sync();
 }
 
@@ -138,14 +162,13 @@ WaveLabSourceBar::~WaveLabSourceBar() = default;
 void WaveLabSourceBar::build_menu() {
   menu_->clear();
   models::LabSignal& signal = workspace_.signal();
-  models::DocumentModel& model = workspace_.model();
   const auto choose = [&signal](QAction* action, LabSource source) {
     connect(action, &QAction::triggered, &signal, [&signal, source] { signal.set_source(source); });
   };
 
   menu_->addSection(tr("Engine (live, while playing)"));
   choose(menu_->addAction(tr("Master")), LabSource::master());
-  if (const auto& timeline = model.compile_cycle().timeline()) {
+  if (const auto& timeline = document_.cycle.timeline()) {
     for (const auto& track : timeline->tracks)
       choose(menu_->addAction(tr("Track: %1").arg(qt_text(track.name))), LabSource::track(track.id));
     for (const auto& bus : timeline->buses)
@@ -155,7 +178,7 @@ void WaveLabSourceBar::build_menu() {
   menu_->addSection(tr("Rendered (offline render of the compiled program)"));
   choose(menu_->addAction(tr("Master")), LabSource::preview());
   // The stems by name, in byte order.
-  for (const auto& [name, audio] : model.preview_export().stems())
+  for (const auto& [name, audio] : document_.preview.stems())
     choose(menu_->addAction(tr("Stem: %1").arg(qt_text(name))), LabSource::stem(name));
 
   menu_->addSection(tr("File"));
@@ -166,6 +189,7 @@ void WaveLabSourceBar::build_menu() {
     const QString name = qt_text(std::filesystem::path(file->path()).filename().string());
     choose(menu_->addAction(tr("Imported: %1").arg(name)), LabSource::file());
   }
+  fit_section_titles(menu_);
 }
 
 void WaveLabSourceBar::import_file() {
@@ -185,6 +209,9 @@ void WaveLabSourceBar::sync() {
     const QSignalBlocker quiet(hold_);
     hold_->setChecked(signal.hold());
   }
+  if (const auto& path = signal.importing())
+    importing_->set_text(tr("Importing %1\u2026").arg(qt_text(path->filename().string())));
+  importing_->setVisible(signal.importing().has_value());
   {
     // A stored rate the picker does not offer marks nothing.
     const QSignalBlocker quiet(rate_);
@@ -210,7 +237,7 @@ void WaveLabSourceBar::sync_position() {
     position_->set_value_text(at);
     position_text_->set_full_text(at);
   } else {
-    position_text_->set_full_text(tr("at the playhead \u00B7 %1").arg(clock_text(workspace_.model().transport().position())));
+    position_text_->set_full_text(tr("at the playhead \u00B7 %1").arg(clock_text(document_.transport.position())));
   }
 }
 

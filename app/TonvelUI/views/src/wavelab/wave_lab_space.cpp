@@ -17,6 +17,7 @@
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/row_choice.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_source_bar.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_tools.hpp"
@@ -107,7 +108,9 @@ WaveLabSpace::WaveLabSpace(const WindowParts& parts, bool reduce_motion, QWidget
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   UiServices& ui = parts.ui;
-  bar_ = new WaveLabSourceBar(*workspace_, [this, &ui] {
+  models::DocumentModel& model = parts.model;
+  const WaveLabSourceBar::Document document{model.compile_cycle(), model.transport(), model.preview_export()};
+  bar_ = new WaveLabSourceBar(*workspace_, document, [this, &ui] {
     return ui.open_file(window(), tr("Import Audio File"), tr("Audio files (*.wav *.wave *.aif *.aiff *.aifc *.flac)"));
   });
   column->addWidget(bar_);
@@ -119,15 +122,10 @@ WaveLabSpace::WaveLabSpace(const WindowParts& parts, bool reduce_motion, QWidget
   column->addWidget(content_, 1);
   row->addWidget(right, 1);
 
-  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
-    const QList<QListWidgetItem*> chosen = list_->selectedItems();
-    if (chosen.isEmpty()) {
-      workspace_->choose_tool(std::nullopt);
-    } else {
-      workspace_->choose_tool(static_cast<core::WaveLabTool>(chosen.front()->data(Qt::UserRole).toInt()));
-    }
-    // A choice of the tool already selected (or a stored name of no tool
-    // cleared) changes nothing stored that the list would hear.
+  on_row_chosen(*list_, [this](const QModelIndex& row) {
+    workspace_->choose_tool(static_cast<core::WaveLabTool>(row.data(Qt::UserRole).toInt()));
+    // A choice of the tool already selected changes nothing stored that
+    // the list would hear.
     sync_list();
   });
   connect(workspace_.get(), &models::WaveLabWorkspace::toolChanged, this, [this] {

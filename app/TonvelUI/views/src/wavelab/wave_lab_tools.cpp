@@ -26,38 +26,59 @@ namespace {
 
 using core::WaveLabTool;
 
+// Every row takes the document's parts (and the window's clock and
+// executor) from the window's model, and hands its view only those it uses.
+
 QWidget* make_scope(const WaveLabToolParts& p) { return new OscilloscopeView(p.signal, p.refresh, p.window.settings); }
 
 QWidget* make_spectrum(const WaveLabToolParts& p) { return new SpectrumView(p.signal, p.refresh, p.window.settings); }
 
 QWidget* make_spectrogram(const WaveLabToolParts& p) {
-  return new SpectrogramView(p.signal, p.refresh, p.window.settings, p.window.ui);
+  const models::DocumentModel& m = p.window.model;
+  return new SpectrogramView(p.signal, p.refresh, p.window.settings, p.window.ui, m.transport(), m.preview_export());
 }
 
 QWidget* make_vector(const WaveLabToolParts& p) { return new VectorscopeView(p.signal, p.refresh, p.window.settings); }
 
 QWidget* make_waterfall(const WaveLabToolParts& p) {
-  return new WaterfallView(p.signal, p.refresh, p.window.settings, waterfall_gl_available());
+  models::DocumentModel& m = p.window.model;
+  return new WaterfallView(p.signal, p.refresh, p.window.settings, {m.scheduler(), m.transport(), m.preview_export()},
+                           waterfall_gl_available());
 }
 
 QWidget* make_filter(const WaveLabToolParts& p) {
-  return new FilterLabView(p.window.settings, p.window.model.scheduler(), p.window.model.executor(),
-                           core::LabRegistry::shared());
+  models::DocumentModel& m = p.window.model;
+  return new FilterLabView(p.window.settings, m.scheduler(), m.executor(), core::LabRegistry::shared());
 }
 
-QWidget* make_editor(const WaveLabToolParts& p) { return new WaveEditorView(p.signal, p.window.ui); }
+QWidget* make_editor(const WaveLabToolParts& p) {
+  return new WaveEditorView(p.signal, p.window.model.preview_export(), p.window.ui);
+}
 
-QWidget* make_envelope(const WaveLabToolParts& p) { return new EnvelopeLabView(p.signal); }
+QWidget* make_envelope(const WaveLabToolParts& p) {
+  models::DocumentModel& m = p.window.model;
+  return new EnvelopeLabView({m.compile_cycle(), m.preview_export(), m.compiler(), m.executor()});
+}
 
 QWidget* make_loudness(const WaveLabToolParts& p) {
-  return new LoudnessHistoryView(p.signal, p.signal.model().scheduler());
+  models::DocumentModel& m = p.window.model;
+  return new LoudnessHistoryView(p.signal, m.audio(), m.scheduler());
 }
 
-QWidget* make_spatial(const WaveLabToolParts& p) { return new SpatialLabView(p.signal); }
+QWidget* make_spatial(const WaveLabToolParts& p) {
+  const models::DocumentModel& m = p.window.model;
+  return new SpatialLabView(m.compile_cycle(), m.project(), m.studio_edits());
+}
 
-QWidget* make_harmonics(const WaveLabToolParts& p) { return new HarmonicLabView(p.signal); }
+QWidget* make_harmonics(const WaveLabToolParts& p) {
+  models::DocumentModel& m = p.window.model;
+  return new HarmonicLabView(p.signal, m.scheduler(), m.executor());
+}
 
-QWidget* make_graph(const WaveLabToolParts& p) { return new GraphInspectorView(p.signal); }
+QWidget* make_graph(const WaveLabToolParts& p) {
+  models::DocumentModel& m = p.window.model;
+  return new GraphInspectorView({m.compile_cycle(), m.compiler(), m.executor()}, m.transport());
+}
 
 // One row per tool, in the order of core::kWaveLabTools.
 constexpr std::array<WaveLabToolView, 12> kWaveLabToolViews{{

@@ -18,6 +18,7 @@
 
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/assistant/assistant_space.hpp"
@@ -65,6 +66,8 @@ struct AssistantRig {
   models::NotificationHub hub;
   testing::NoDialogs ui;
   testing::RecordedCommands commands;
+  // The library's sessions: the assistant and the composer compile for real.
+  models::testing::FakeWindowServices services = models::testing::FakeWindowServices::over_library();
   std::unique_ptr<AssistantSpace> space;
 
   // The fakes answer from the event loop: let their last answers arrive
@@ -80,7 +83,7 @@ struct AssistantRig {
   // The workspace as the window makes it, shown.
   AssistantSpace* open() {
     QWidget* made = make_workspace(core::Space::assistant,
-                                          {window.model, window.undo, commands, settings, hub, ui});
+                                          {window.model, window.undo, commands, settings, hub, ui, services});
     space.reset(qobject_cast<AssistantSpace*>(made));
     if (!space) return nullptr;
     space->resize(1200, 760);

@@ -3,7 +3,6 @@
 // transport that answers from a queue in the chat-completions format. The
 // agent is the workspace's own, with the library's compiler session.
 
-#include <QAction>
 #include <QLabel>
 #include <algorithm>
 #include <QComboBox>
@@ -23,6 +22,7 @@
 #include "assistant_fixture.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/core/assistant/message_text.hpp"
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/assistant/assistant_settings.hpp"
 #include "tonvel_ui/models/assistant/document_workspace.hpp"
@@ -154,7 +154,11 @@ class AssistantSpaceTest : public QObject {
     prompt->setPlainText(QStringLiteral("rain at night"));
     button->click();
     using Kind = models::ComposerPhase::Kind;
-    QVERIFY(models::testing::wait_until([&] { return compose->composer().phase().kind != Kind::Working; }));
+    // The window's executor decodes the measurement's render.
+    QVERIFY(models::testing::wait_until([&] {
+      rig.window.executor.run_all();
+      return compose->composer().phase().kind != Kind::Working;
+    }));
     QVERIFY(compose->composer().phase().kind == Kind::Done);
     QCOMPARE(rig.ui.transports_made, 1);
     QCOMPARE(rig.ui.http->requests.size(), std::size_t{1});
@@ -208,6 +212,33 @@ class AssistantSpaceTest : public QObject {
       }
     }
     QVERIFY(escaped);
+  }
+
+  // The consent panel tells what the chosen provider does with a request,
+  // and nothing another one does: only Anthropic is asked to retry.
+  void theConsentNoteTellsOnlyWhatTheChosenProviderDoes() {
+    AssistantRig rig;
+    rig.set("assistantProvider", "local");
+    rig.set("assistantBaseURL", "{\"local\":\"http://10.0.0.5:8080/v1\"}");
+    rig.set_key("anthropic", "sk-ant-1");
+    QVERIFY(rig.open() != nullptr);
+    AssistantSpace& space = *rig.space;
+    QVERIFY(space.panel() == Panel::Consent);
+    const auto note = [&] {
+      for (QLabel* label : space.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text().startsWith(QStringLiteral("Never sent:"))) return label->text();
+      }
+      return QString();
+    };
+    QCOMPARE(note(), QStringLiteral("Never sent: audio, files outside this project, your API key to anyone but the "
+                                    "provider. The provider's own data policy applies to what it receives."));
+    space.settings().set_provider_raw("anthropic");
+    assistant_settle();
+    QVERIFY(space.panel() == Panel::Consent);
+    QCOMPARE(note(), QStringLiteral("Never sent: audio, files outside this project, your API key to anyone but the "
+                                    "provider. The provider's own data policy applies to what it receives. With "
+                                    "Anthropic, a request declined by a safety filter is retried on the provider's "
+                                    "default fallback model."));
   }
 
   void theSheetWritesTheProviderAtOnceAndTrimsWhatItSaves() {
@@ -355,7 +386,7 @@ class AssistantSpaceTest : public QObject {
     QVERIFY(local.findChild<QLineEdit*>() == nullptr);
   }
 
-  void returnSendsOnlyWhatTheAgentTakesAndCtrlPeriodStops() {
+  void returnSendsOnlyWhatTheAgentTakesAndTheStopKeyStops() {
     AssistantRig rig;
     rig.set("assistantProvider", "local");
     QVERIFY(rig.open() != nullptr);
@@ -393,22 +424,19 @@ class AssistantSpaceTest : public QObject {
     // A local server gets no key.
     for (const auto& header : rig.ui.http->requests.front().headers) QVERIFY(header.name != "Authorization");
 
-    // Ctrl+. stops the reply, even with the window's own Stop on the same
-    // keys: the workspace's button wins while it is shown.
-    QAction window_stop(space.window());
-    window_stop.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
-    // Whether or not the offscreen window counts as active.
-    window_stop.setShortcutContext(Qt::ApplicationShortcut);
-    space.window()->addAction(&window_stop);
-    int window_stops = 0;
-    connect(&window_stop, &QAction::triggered, [&] { ++window_stops; });
+    // The assistant's Stop key (the window hands it over while the
+    // workspace shows) stops the reply; with none running it is declined,
+    // and the window's own Stop runs instead.
+    const core::CommandRow& stop_key = core::command_row(core::Command::stopReply);
+    QCOMPARE(space.stop_button()->toolTip(), QStringLiteral("Stop (Ctrl+.)"));
     input->clear();
     rig.ui.http->results.clear();
     rig.type_and_return(QStringLiteral("again"));
     QVERIFY(space.agent()->is_working());
-    QTest::keyClick(input, Qt::Key_Period, Qt::ControlModifier);
+    // Compose is not the chat's key.
+    QVERIFY(!space.run_workspace_command(core::command_row(core::Command::compose)));
+    QVERIFY(space.run_workspace_command(stop_key));
     QVERIFY(!space.agent()->is_working());
-    QCOMPARE(window_stops, 0);
     assistant_settle();
     const auto& said = space.agent()->messages();
     QVERIFY(std::ranges::any_of(said, [](const core::AssistantMessage& m) {
@@ -416,9 +444,8 @@ class AssistantSpaceTest : public QObject {
     }));
     QVERIFY(space.bubbles().back()->role() == core::AssistantMessage::Role::Notice);
     QVERIFY(!space.stop_button()->isVisible());
-    // With the chat's Stop gone, the keys are the window's again.
-    QTest::keyClick(input, Qt::Key_Period, Qt::ControlModifier);
-    QCOMPARE(window_stops, 1);
+    // With the chat's Stop gone, the key is the window's again.
+    QVERIFY(!space.run_workspace_command(stop_key));
 
     // The stopped request was cancelled before its client was made: only
     // the first exchange reached a transport.

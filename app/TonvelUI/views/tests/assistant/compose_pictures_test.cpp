@@ -14,6 +14,7 @@
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/scripted_provider.hpp"
@@ -48,7 +49,8 @@ class ComposePicturesTest : public QObject {
       models::NotificationHub hub;
       views::testing::NoDialogs ui;
       views::testing::RecordedCommands commands;
-      views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui};
+      models::testing::FakeWindowServices services = models::testing::FakeWindowServices::over_library();
+      views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services};
       auto provider = std::make_shared<models::testing::ScriptedProvider>();
       std::unique_ptr<QWidget> widget(views::make_compose_view(
           parts, nullptr, {QStringLiteral("Local model \u00b7 default"), [provider] { return provider; }}));
@@ -90,7 +92,11 @@ class ComposePicturesTest : public QObject {
       reply.model = "local-7b";
       provider->script.push_back(reply);
       view.start();
-      QVERIFY(models::testing::wait_until([&] { return view.composer().phase().kind != ComposePhaseKind::Working; }));
+      // The window's executor decodes the measurement's render.
+      QVERIFY(models::testing::wait_until([&] {
+        w.executor.run_all();
+        return view.composer().phase().kind != ComposePhaseKind::Working;
+      }));
       QCOMPARE(view.composer().phase().kind, ComposePhaseKind::Done);
       // Compose is back at the start of its row, where Stop stood.
       auto* compose = view.findChild<QPushButton*>(QStringLiteral("compose-button"));

@@ -1,30 +1,31 @@
 // The compose view as a window lends it (its model over the fakes, the
-// faked dialogs and clipboard, settings, the hub), answered by a scripted
+// faked dialogs, clipboard and window services, settings, the hub),
+// answered by a scripted
 // provider and composed on the library's own sessions: its phases and
-// examples, Ctrl+Return against the window's Play/Pause, the piece's actions
+// examples, the Compose key the window hands it, the piece's actions
 // (Open, Return, Replace with its one undo step, Copy), Listen with its
 // level and its end, and what a piece shows.
 
-#include <QAction>
-#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_testing/temp_dir.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/sound_player.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/scripted_provider.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
@@ -64,21 +65,16 @@ struct ComposeRig {
   models::NotificationHub hub;
   tonvel_ui::views::testing::NoDialogs ui;
   tonvel_ui::views::testing::RecordedCommands commands;
-  WindowParts parts{w.model, w.undo, commands, settings, hub, ui};
+  // The library's sessions, and an output on which no player can be made.
+  models::testing::FakeWindowServices services = models::testing::FakeWindowServices::over_library();
+  WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services};
   std::shared_ptr<ScriptedProvider> provider = std::make_shared<ScriptedProvider>();
-  std::vector<QString> opened;
+  std::vector<std::filesystem::path>& opened = services.opener.opened;
   std::unique_ptr<QWidget> widget;
 
   ComposeRig() {
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
-    // No device: the factory's player cannot be made.
-    settings.write(core::settings::kNoAudio, true);
-    QObject::connect(&hub, &models::NotificationHub::posted, &hub,
-                     [this](const QString& name, models::DocumentModel*, const QVariantMap& info) {
-                       if (name == QString::fromLatin1(models::kOpenDocument)) {
-                         opened.push_back(info.value(QStringLiteral("path")).toString());
-                       }
-                     });
+    services.output = std::make_unique<models::testing::RefusingSoundOutput>();
   }
   ~ComposeRig() {
     widget.reset();
@@ -94,18 +90,8 @@ struct ComposeRig {
   }
   // The view over the models' silent output, on which players start.
   ComposeView& make_playing() {
-    widget = std::make_unique<ComposeView>(ComposeView::Services{
-        .model = w.model,
-        .ui = ui,
-        .provider = {QStringLiteral("Local model"), [p = provider] { return p; }},
-        .composer = {},
-        .knowledge = "K",
-        .missing_knowledge = {},
-        .output = std::make_unique<models::testing::SilentSoundOutput>(),
-        .open_document = nullptr,
-        .compositions_folder = data.path() / "Compositions",
-    });
-    return view();
+    services.output = std::make_unique<models::testing::SilentSoundOutput>();
+    return make();
   }
   ComposeView& view() { return *qobject_cast<ComposeView*>(widget.get()); }
 
@@ -132,12 +118,16 @@ struct ComposeRig {
     return false;
   }
 
-  // Composes `program` to its end on the library's session.
+  // Composes `program` to its end on the library's session; the window's
+  // executor, which decodes the measurement's render, runs as it waits.
   bool compose_piece(const std::string& prompt = "rain at night", const char* program = kNightRain) {
     provider->script.push_back(compose_answer(program));
     view().composer().set_prompt(prompt);
     named<QPushButton>("compose-button")->click();
-    return models::testing::wait_until([&] { return view().composer().phase().kind != ComposePhaseKind::Working; }) &&
+    return models::testing::wait_until([&] {
+             w.executor.run_all();
+             return view().composer().phase().kind != ComposePhaseKind::Working;
+           }) &&
            view().composer().phase().kind == ComposePhaseKind::Done;
   }
 };
@@ -241,41 +231,36 @@ class ComposeViewTest : public QObject {
     QVERIFY(rig.provider->requests.empty());
   }
 
-  void ctrlReturnComposesWhileTheButtonShows() {
+  // The assistant's Compose key, which the window hands to the view while
+  // the workspace shows: it presses Compose while the button is shown and
+  // enabled, and is declined otherwise, so that the window plays instead.
+  void theComposeKeyComposesWhileTheButtonShows() {
     ComposeRig rig;
-    QMainWindow window;
-    auto* play = new QAction(QStringLiteral("Play"), &window);
-    play->setObjectName(QStringLiteral("command-play"));
-    play->setShortcut(QKeySequence(QStringLiteral("Ctrl+Return")));
-    window.addAction(play);
-    QSignalSpy played(play, &QAction::triggered);
-    rig.make();
-    window.setCentralWidget(rig.widget.release());
-    rig.widget.reset();
-    auto* view = qobject_cast<ComposeView*>(window.centralWidget());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ComposeView& view = rig.make();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const core::CommandRow& compose = core::command_row(core::Command::compose);
 
-    // An empty prompt: Compose is off, and the key stays Play/Pause's.
-    auto* prompt = window.findChild<QPlainTextEdit*>(QStringLiteral("compose-prompt"));
-    prompt->setFocus();
-    QTest::keyClick(prompt, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(played.size(), 1);
+    // An empty prompt: Compose is off.
+    QVERIFY(!rig.named<QPushButton>("compose-button")->isEnabled());
+    QVERIFY(!view.run_workspace_command(compose));
+    // Not a key of the compose view.
+    QVERIFY(!view.run_workspace_command(core::command_row(core::Command::stopReply)));
 
     rig.provider->hold = true;
-    QTest::keyClicks(prompt, "a waltz");
-    QVERIFY(play->shortcut().isEmpty());
-    QTest::keyClick(prompt, Qt::Key_Return, Qt::ControlModifier);
-    QTRY_COMPARE(view->composer().phase().kind, ComposePhaseKind::Working);
+    QTest::keyClicks(rig.named<QPlainTextEdit>("compose-prompt"), "a waltz");
+    QVERIFY(view.run_workspace_command(compose));
+    QTRY_COMPARE(view.composer().phase().kind, ComposePhaseKind::Working);
     QTRY_COMPARE(rig.provider->requests.size(), std::size_t{1});
-    QCOMPARE(played.size(), 1);
-    // Composing hides the button: the key is Play/Pause's again.
-    QCOMPARE(play->shortcut(), QKeySequence(QStringLiteral("Ctrl+Return")));
-    view->composer().cancel();
-    QVERIFY(play->shortcut().isEmpty());
-    // The view goes: the key goes back to the window.
-    delete window.takeCentralWidget();
-    QCOMPARE(play->shortcut(), QKeySequence(QStringLiteral("Ctrl+Return")));
+    // Composing hides the button: the key is declined again.
+    QVERIFY(!view.run_workspace_command(compose));
+    view.composer().cancel();
+    QVERIFY(view.run_workspace_command(compose));
+    QTRY_COMPARE(rig.provider->requests.size(), std::size_t{2});
+    view.composer().cancel();
+    // A view that is not shown takes no key.
+    view.hide();
+    QVERIFY(!view.run_workspace_command(compose));
   }
 
   void openReplaceAndCopy() {
@@ -297,7 +282,7 @@ class ComposeViewTest : public QObject {
     rig.named<QPushButton>("compose-open")->click();
     QCOMPARE(view.note(), std::optional(QStringLiteral("Saved as Night - Rain-.tonvel.")));
     QCOMPARE(tonvel_testing::read_file(folder / "Night - Rain-.tonvel"), source);
-    QCOMPARE(rig.opened, (std::vector<QString>{QString::fromStdString((folder / "Night - Rain-.tonvel").string())}));
+    QCOMPARE(rig.opened, (std::vector<std::filesystem::path>{folder / "Night - Rain-.tonvel"}));
     auto* prompt = rig.named<QPlainTextEdit>("compose-prompt");
     QTest::keyClick(prompt, Qt::Key_Return);
     QCOMPARE(rig.opened.size(), std::size_t{1});
@@ -394,7 +379,8 @@ class ComposeViewTest : public QObject {
     QVERIFY(!listen->isEnabled());
     QCOMPARE(listen->toolTip(), QStringLiteral("The audio output is disabled in this session"));
 
-    // An output whose player cannot be made: the note says so.
+    // An output whose player cannot be made: the note beside Listen says
+    // so, and why.
     ComposeRig no_device;
     ComposeView& other = no_device.make();
     other.show();
@@ -403,7 +389,48 @@ class ComposeViewTest : public QObject {
     QCOMPARE(enabled->toolTip(), QStringLiteral("Plays the offline render at the monitor level"));
     enabled->click();
     QVERIFY(!other.is_listening());
-    QCOMPARE(other.note(), std::optional(QStringLiteral("The render could not be played.")));
+    QCOMPARE(other.note(), std::optional(QStringLiteral(
+                               "The render could not be played: The sound device is in use by another program.")));
+    QVERIFY(no_device.shows(*other.note()));
+  }
+
+  // The factory takes the view's sessions and output from the window that
+  // lends it its parts: the piece compiles and is measured on a session the
+  // window's services made (a fake, answered here), and Listen opens its
+  // stream on the services' output.
+  void theFactoryTakesItsSessionAndOutputFromTheWindow() {
+    ComposeRig rig;
+    models::testing::FakeWindowServices services;
+    services.folder = rig.data.path();
+    auto* output = new models::testing::SilentSoundOutput;
+    services.output.reset(output);
+    const WindowParts parts{rig.w.model, rig.w.undo, rig.commands, rig.settings, rig.hub, rig.ui, services};
+    rig.widget.reset(make_compose_view(parts, nullptr, {QStringLiteral("Local model"), [p = rig.provider] { return p; }}));
+    ComposeView& view = rig.view();
+    view.show();
+    rig.provider->script.push_back(compose_answer(kNightRain));
+    view.composer().set_prompt("rain at night");
+    rig.named<QPushButton>("compose-button")->click();
+    models::testing::settle();
+    QCOMPARE(services.compilers.size(), std::size_t{1});
+    models::testing::FakeCompiler& session = *services.compilers.front();
+    QVERIFY(session.answer_compile(models::testing::compiled()));
+    models::testing::settle();
+    QCOMPARE(session.render_options.size(), std::size_t{1});
+    QVERIFY(session.render_options.back().path.starts_with(rig.data.path().string()));
+    QVERIFY(session.answer_render_with_tone());
+    models::testing::settle();
+    // The render is decoded on the window's executor, not on the GUI thread.
+    QCOMPARE(view.composer().phase().kind, ComposePhaseKind::Working);
+    QCOMPARE(rig.w.executor.run_all(), std::size_t{1});
+    models::testing::settle();
+    QCOMPARE(view.composer().phase().kind, ComposePhaseKind::Done);
+    QCOMPARE(output->opened, 0);
+    rig.named<QPushButton>("compose-listen")->click();
+    QVERIFY(view.is_listening());
+    QCOMPARE(output->opened, 1);
+    // Before the services it was lent.
+    rig.widget.reset();
   }
 
   void whatAPieceShows() {
@@ -411,21 +438,16 @@ class ComposeViewTest : public QObject {
     // no loudness, no waveform and no Listen; the model's name shows only
     // when given.
     ComposeRig rig;
-    std::vector<models::testing::FakeCompiler*> sessions;
+    models::testing::FakeWindowServices window;
+    window.folder = rig.data.path();
+    std::vector<models::testing::FakeCompiler*>& sessions = window.compilers;
     rig.widget = std::make_unique<ComposeView>(ComposeView::Services{
         .model = rig.w.model,
+        .window = window,
         .ui = rig.ui,
         .provider = {QString(), [p = rig.provider] { return p; }},
-        .composer = {.compiler =
-                         [&sessions] {
-                           sessions.push_back(new models::testing::FakeCompiler);
-                           return std::unique_ptr<models::CompilerPort>(sessions.back());
-                         },
-                     .temporary_folder = rig.data.path()},
         .knowledge = "K",
         .missing_knowledge = {"spec/grammar.ebnf", "Examples/aurora.tonvel"},
-        .output = nullptr,
-        .open_document = nullptr,
         .compositions_folder = rig.data.path(),
     });
     ComposeView& view = rig.view();
@@ -461,6 +483,8 @@ class ComposeViewTest : public QObject {
     QVERIFY(rig.named<QPushButton>("compose-open") != nullptr);
     QVERIFY(rig.button(QStringLiteral("Replace This Document's Code")) != nullptr);
     QVERIFY(rig.button(QStringLiteral("Copy Code")) != nullptr);
+    // Before the services it was lent.
+    rig.widget.reset();
   }
 };
 

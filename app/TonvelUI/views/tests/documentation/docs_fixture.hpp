@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tonvel_testing/temp_dir.hpp"
-#include "tonvel_ui/models/bridge_compiler.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
@@ -73,10 +73,13 @@ struct DocsRig {
   models::ManualExecutor executor;
   models::testing::FakeAudio audio;
   testing::NoDialogs ui;
-  std::vector<std::filesystem::path> opened;
+  // The library's sessions; an output on which players start.
+  models::testing::FakeWindowServices window = models::testing::FakeWindowServices::over_library();
+  std::vector<std::filesystem::path>& opened = window.opener.opened;
   std::unique_ptr<DocumentationSpace> space;
 
   DocsRig() {
+    window.folder = scratch.path();
     tonvel_testing::write_file(dir.path() / "manual/manifest.json", kDocsManifest);
     tonvel_testing::write_file(dir.path() / "manual/getting-started.md", kDocsStart);
     tonvel_testing::write_file(dir.path() / "manual/examples.md", kDocsExamples);
@@ -88,14 +91,8 @@ struct DocsRig {
 
   DocumentationSpace& make(std::optional<std::filesystem::path> root = std::nullopt) {
     space = std::make_unique<DocumentationSpace>(DocumentationSpace::Services{
-        settings, clock, executor, audio, ui, root ? root : std::optional(dir.path() / "manual"),
-        [] { return std::make_unique<models::BridgeCompiler>(); },
-        std::make_unique<models::testing::SilentSoundOutput>(),
-        [this](const std::filesystem::path& p) -> std::optional<std::string> {
-          opened.push_back(p);
-          return std::nullopt;
-        },
-        scratch.path(), scratch.path() / "Opened Examples"});
+        settings, clock, executor, audio, ui, root ? root : std::optional(dir.path() / "manual"), window,
+        scratch.path() / "Opened Examples"});
     space->resize(1100, 760);
     space->show();
     return *space;

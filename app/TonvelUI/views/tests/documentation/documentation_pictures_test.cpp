@@ -42,7 +42,12 @@ class DocumentationPicturesTest : public QObject {
       blocks[0]->run_button()->click();
       blocks[1]->listen_button()->click();
       blocks[2]->run_button()->click();
-      QVERIFY(QTest::qWaitFor([&] { return runner.playing() == 2 && runner.busy().empty(); }, 60000));
+      QVERIFY(QTest::qWaitFor(
+          [&] {
+            rig.executor.run_all();  // the render is decoded on the executor
+            return runner.playing() == 2 && runner.busy().empty();
+          },
+          60000));
       QVERIFY(tonvel_ui::testing::save_picture(space, QStringLiteral("documentation-examples-%1.png").arg(suffix)));
 
       QTest::keyClicks(space.search_field(), "chapter");

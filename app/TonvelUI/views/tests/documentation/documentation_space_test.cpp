@@ -1,25 +1,30 @@
 // The documentation workspace as a person uses it, offscreen, over a small
-// manual: the launch keys, the contents and the search, links inside a
-// chapter, the toolbar and its keys, and the live examples run through the
-// library's own compiler.
+// manual: the launch keys and action, the contents and the search, links
+// inside a chapter, the toolbar and its keys, the live examples run through
+// the library's own compiler, and a broken manual or a refused chapter.
 
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <set>
 
 #include "docs_fixture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
+#include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
 #include "tonvel_ui/views/documentation/code_block_view.hpp"
+#include "tonvel_ui/views/documentation/doc_snippet.hpp"
 #include "tonvel_ui/views/documentation/doc_text_block.hpp"
 
 using namespace tonvel_ui;
@@ -112,6 +117,9 @@ class DocumentationSpaceTest : public QObject {
     auto* empty = space.findChild<tonvel_design::widgets::EmptyState*>();
     QVERIFY(empty != nullptr && empty->isVisible());
     QCOMPARE(rig.executor.pending(), std::size_t(0));  // no index without a manual
+    // With the toolbar hidden the search key is declined: the window's
+    // "Find in Project…" has it.
+    QVERIFY(!space.run_workspace_command(core::command_row(core::Command::searchManual)));
 
     DocsRig other;
     other.settings.values["TonvelDocsChapter"] = QStringLiteral("broken");
@@ -228,11 +236,23 @@ class DocumentationSpaceTest : public QObject {
     QCOMPARE(docs_button(space, "Back")->toolTip(), QStringLiteral("Back (Ctrl+[)"));
     QCOMPARE(docs_button(space, "Next chapter")->toolTip(), QStringLiteral("Next chapter (Ctrl+Alt+Down)"));
 
+    // The toolbar's keys are the workspace's rows of the command table,
+    // which the window hands to the view: each presses its button for a
+    // moment, then acts, and is declined while the button is off.
+    using core::Command;
     space.chapter_view()->setFocus();
     QVERIFY(!space.search_field()->hasFocus());
-    QTest::keyClick(&space, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    // A button's key presses it for a moment, then acts.
+    QVERIFY(space.run_workspace_command(core::command_row(Command::searchManual)));
     QTRY_VERIFY(space.search_field()->hasFocus());
+    QVERIFY(!docs_button(space, "Back")->isEnabled());
+    QVERIFY(!space.run_workspace_command(core::command_row(Command::manualBack)));
+    const auto first = space.navigation().current;
+    QVERIFY(space.run_workspace_command(core::command_row(Command::nextChapter)));
+    QTRY_VERIFY(space.navigation().current != first);
+    QVERIFY(space.run_workspace_command(core::command_row(Command::manualBack)));
+    QTRY_COMPARE(space.navigation().current, first);
+    // A row of the window is none of the view's.
+    QVERIFY(!space.run_workspace_command(core::command_row(Command::findInProject)));
   }
 
   void longPagesGrowAsTheyScrollAndWideTablesScrollSideways() {
@@ -313,8 +333,17 @@ class DocumentationSpaceTest : public QObject {
     QVERIFY(found);
 
     models::DocRunner& runner = space.chapter_view()->runner();
+    rig.executor.run_all();  // the search index, out of the way
     program->listen_button()->click();
+    // The render is decoded on the executor; the block shows it is busy
+    // until then.
+    QVERIFY(wait_until_docs([&] { return rig.executor.pending() == 1; }));
+    QCoreApplication::processEvents();
+    QVERIFY(program->findChild<QProgressBar*>()->isVisible());
+    QCOMPARE(runner.playing(), std::optional<int>());
+    rig.executor.run_all();
     QVERIFY(wait_until_docs([&] { return runner.playing() == 2; }));
+    QVERIFY(!program->findChild<QProgressBar*>()->isVisible());
     QCOMPARE(program->listen_button()->text(), QStringLiteral("Stop"));
     QCOMPARE(failing->listen_button()->text(), QStringLiteral("Listen"));
     const std::filesystem::path scratch = runner.directory();
@@ -322,6 +351,136 @@ class DocumentationSpaceTest : public QObject {
     // Another chapter: the old page goes and its runner cleans up.
     docs_button(space, "Next chapter")->click();
     QVERIFY(!std::filesystem::exists(scratch));
+  }
+
+  void theLaunchActionActsOnTheFirstTaggedExampleByItsPlace() {
+    // An untagged listing comes first; the first tagged example is the
+    // chapter's third block.
+    struct Case {
+      const char* value;
+      std::set<int> busy;
+      std::size_t opened;
+    };
+    const Case cases[] = {{"run", {2}, 0}, {"Run", {}, 0}, {"open", {}, 1}, {"", {}, 0}};
+    for (const Case& c : cases) {
+      DocsRig rig;
+      tonvel_testing::write_file(rig.dir.path() / "manual/examples.md",
+                                 "# Launch\n\n```\nplain listing\n```\n\n"
+                                 "```tonvel, error=T3004\ncomposition \"No Octave\" {\n    instrument a: GrandPiano {\n"
+                                 "        play C\n    }\n}\n```\n\n"
+                                 "```tonvel\nlet a = 1\n```\n");
+      rig.settings.values["TonvelDocsChapter"] = QStringLiteral("examples");
+      rig.settings.values["TonvelDocsAction"] = QString::fromLatin1(c.value);
+      auto& space = rig.make();
+      models::DocRunner& runner = space.chapter_view()->runner();
+      QCOMPARE(runner.busy(), c.busy);
+      QCOMPARE(rig.opened.size(), c.opened);
+      if (c.busy.empty()) continue;
+      QVERIFY(wait_until_docs([&] { return runner.busy().empty(); }));
+      QCOMPARE(runner.results().size(), std::size_t(1));
+      QVERIFY(runner.results().at(2).as_documented);
+    }
+  }
+
+  void aHitOpensItsHeadingAtTheTopWithWholeSnippetLines() {
+    DocsRig rig;
+    auto& space = rig.make();
+    QVERIFY(QTest::qWaitForWindowExposed(&space));
+    rig.executor.run_all();
+    QVERIFY(QTest::qWaitFor([&] { return space.has_index(); }));
+    auto* results = space.findChild<QListWidget*>("docs-results");
+
+    // A long section's snippet: three whole lines, the last one cut, in a
+    // row as tall as its card.
+    QTest::keyClicks(space.search_field(), "filler");
+    QCOMPARE(results->count(), 1);
+    QCoreApplication::processEvents();
+    // The row's own card: the cards of the earlier keystrokes' results may
+    // still wait for their deletion.
+    QWidget* card = results->itemWidget(results->item(0));
+    QVERIFY(card != nullptr);
+    auto* snippet = card->findChild<views::DocSnippet*>("docs-snippet");
+    QVERIFY(snippet != nullptr);
+    const QStringList lines = snippet->lines();
+    QCOMPARE(lines.size(), qsizetype(3));
+    QVERIFY(lines.back().endsWith(QChar(0x2026)));
+    QCOMPARE(snippet->height(), 3 * snippet->line_height());
+    QTRY_COMPARE(card->geometry(), results->visualItemRect(results->item(0)));
+    QVERIFY(card->rect().contains(snippet->geometry()));
+    // A narrower sidebar wraps them anew, still whole.
+    space.findChild<QSplitter*>()->setSizes({210, 1000});
+    QTRY_COMPARE(card->geometry(), results->visualItemRect(results->item(0)));
+    QVERIFY(card->rect().contains(snippet->geometry()));
+    QCOMPARE(snippet->height(), static_cast<int>(snippet->lines().size()) * snippet->line_height());
+
+    // A hit far down a long chapter: its heading is at the top of the view.
+    space.search_field()->setText(QStringLiteral("section 75"));
+    QVERIFY(results->count() >= 1);
+    QCOMPARE(results->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Section 75, in Long"));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
+    QCoreApplication::processEvents();
+    rig.clock.advance(0.06);
+    QCoreApplication::processEvents();  // the page as it is next drawn
+    views::ChapterView& page = *space.chapter_view();
+    auto* heading = page.widget()->findChild<QWidget*>("anchor-section-75");
+    QVERIFY(heading != nullptr);
+    QCOMPARE(heading->mapTo(page.viewport(), QPoint(0, 0)).y(), 0);
+
+    // Another hit in the same chapter scrolls it up too, nearer the top.
+    space.search_field()->setText(QStringLiteral("section 12"));
+    QCoreApplication::processEvents();  // the new hits laid out, as before a click
+    QListWidgetItem* twelve = nullptr;
+    for (int i = 0; i < results->count(); ++i) {
+      if (results->item(i)->data(Qt::AccessibleTextRole).toString() == QStringLiteral("Section 12, in Long")) {
+        twelve = results->item(i);
+      }
+    }
+    QVERIFY(twelve != nullptr);
+    results->scrollToItem(twelve);
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(twelve).center());
+    rig.clock.advance(0.06);
+    QCoreApplication::processEvents();
+    QCOMPARE(&page, space.chapter_view());
+    heading = page.widget()->findChild<QWidget*>("anchor-section-12");
+    QVERIFY(heading != nullptr);
+    QCOMPARE(heading->mapTo(page.viewport(), QPoint(0, 0)).y(), 0);
+  }
+
+  void aBrokenManualSaysWhyAndARefusedChapterSaysSo() {
+    DocsRig rig;
+    tonvel_testing::write_file(rig.dir.path() / "manual/manifest.json", "{\"chapters\":[{\"id\":\"x\"}]}");
+    auto& space = rig.make();
+    QVERIFY(space.manual() == std::nullopt);
+    auto* empty = space.findChild<tonvel_design::widgets::EmptyState*>("docs-empty");
+    QVERIFY(empty != nullptr && empty->isVisible());
+    QCOMPARE(empty->title(), QStringLiteral("The manual could not be opened"));
+    QCOMPARE(empty->message(), QStringLiteral("In chapter 1 of the manifest, \"title\" must be a string."));
+    QCOMPARE(rig.executor.pending(), std::size_t(0));
+    // Mended, it opens at the next show.
+    tonvel_testing::write_file(rig.dir.path() / "manual/manifest.json", kDocsManifest);
+    space.hide();
+    space.show();
+    QVERIFY(space.manual().has_value());
+    QVERIFY(!empty->isVisible());
+
+    // A chapter over the size bound is refused on its page, as one that is
+    // not UTF-8 is.
+    DocsRig other;
+    tonvel_testing::write_file(other.dir.path() / "manual/long.md",
+                               "# Long\n\n" + std::string(core::Manual::kMaxChapterBytes, 'a'));
+    other.settings.values["TonvelDocsChapter"] = QStringLiteral("long");
+    auto& big = other.make();
+    const std::pair<const char*, QString> refused[] = {
+        {"long", QStringLiteral("This chapter is not shown: its file is larger than 1 MiB.")},
+        {"broken", QStringLiteral("This chapter is not shown: its file is not UTF-8 text.")},
+    };
+    for (const auto& [id, note] : refused) {
+      big.go(id, std::nullopt, true);
+      QVERIFY(big.chapter_view()->blocks().empty());
+      auto* shown = big.chapter_view()->widget()->findChild<QLabel*>("docs-chapter-refused");
+      QVERIFY(shown != nullptr);
+      QCOMPARE(shown->text(), note);
+    }
   }
 
  private:

@@ -21,6 +21,7 @@
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
@@ -61,7 +62,8 @@ struct LabWindow {
   models::NotificationHub hub;
   views::testing::NoDialogs ui;
   views::testing::RecordedCommands commands;
-  WindowParts parts{w.model, undo, commands, settings, hub, ui};
+  models::testing::FakeWindowServices services = models::testing::FakeWindowServices::over_library();
+  WindowParts parts{w.model, undo, commands, settings, hub, ui, services};
 
   InstrumentLabSpace* make(QWidget* parent) {
     QWidget* view = make_workspace(core::Space::instrumentLab, parts);

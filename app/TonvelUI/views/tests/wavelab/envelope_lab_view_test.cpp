@@ -12,7 +12,6 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/envelope_lab.hpp"
-#include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
@@ -22,6 +21,7 @@
 #include "tonvel_ui/views/envelope_views.hpp"
 #include "tonvel_ui/views/wavelab/envelope_lab_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_tools.hpp"
+#include "wave_lab_rig.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
@@ -40,21 +40,11 @@ QStringList envelope_items(const QComboBox* picker) {
   return items;
 }
 
-// A window and the wave lab's tool parts over it.
-struct EnvelopeViewRig {
-  mt::TestWindow w;
-  models::MemorySettings settings;
-  models::NotificationHub hub;
-  views::testing::NoDialogs ui;
-  views::testing::RecordedCommands commands;
-  WindowParts parts{w.model, w.undo, commands, settings, hub, ui};
-  models::WaveLabWorkspace workspace{w.model, settings, false};
-  WaveLabToolParts tool_parts{workspace.signal(), workspace.refresh(), parts};
+// A window, nothing compiled, and the wave lab's tool parts over it.
+struct EnvelopeViewRig : views::testing::WaveLabRig {
+  EnvelopeViewRig() : WaveLabRig(false) {}
 
-  std::unique_ptr<EnvelopeLabView> make() {
-    return std::unique_ptr<EnvelopeLabView>(
-        qobject_cast<EnvelopeLabView*>(make_wave_lab_tool(core::WaveLabTool::envelope, tool_parts)));
-  }
+  std::unique_ptr<EnvelopeLabView> make() { return WaveLabRig::make<EnvelopeLabView>(core::WaveLabTool::envelope); }
   bool preview() { return mt::install_envelope_preview(w.model, *w.compiler, w.clock, w.executor); }
   // The analysis and the program export answered, the theory shown.
   bool measured(EnvelopeLabView& view) {

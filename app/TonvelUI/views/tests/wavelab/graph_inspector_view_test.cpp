@@ -18,7 +18,6 @@
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/graph_loader.hpp"
-#include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -64,11 +63,12 @@ constexpr const char* kGraphViewGraph = R"({"sample_rate": 48000, "total_latency
 // A window compiled once, and the tool over its signal.
 struct GraphRig {
   TestWindow w;
-  models::LabSignal signal{w.model};
   std::unique_ptr<GraphInspectorView> view;
 
   GraphRig() {
-    view = std::make_unique<GraphInspectorView>(signal);
+    models::DocumentModel& m = w.model;
+    view = std::make_unique<GraphInspectorView>(models::GraphLoader::Parts{m.compile_cycle(), m.compiler(), m.executor()},
+                                                m.transport());
     view->resize(1100, 500);
   }
 
@@ -98,7 +98,7 @@ struct GraphRig {
   // Plays this window's program and lets the transport read `stats`.
   void play_with(const tonvel_bridge::EngineStatistics& stats) {
     w.audio.engine_record.statistics_record = stats;
-    if (w.audio.owner() != &w.model) {
+    if (w.audio.lender().window() != &w.model) {
       w.model.transport().play();
       w.compiler->answer_compile(compiled());
       w.compiler->answer_load();
@@ -175,7 +175,7 @@ class GraphInspectorViewTest : public QObject {
     // This window plays, but no callback has run yet.
     tonvel_bridge::EngineStatistics stats;
     rig.play_with(stats);
-    QCOMPARE(rig.w.audio.owner(), &rig.w.model);
+    QCOMPARE(rig.w.audio.lender().window(), &rig.w.model);
     QVERIFY(!readouts_shown());
 
     stats.callbacks = 300;
@@ -193,7 +193,7 @@ class GraphInspectorViewTest : public QObject {
     // longer shown.
     TestWindow other(rig.w);
     QVERIFY(compile_with(other, compiled(), true));
-    QCOMPARE(rig.w.audio.owner(), &other.model);
+    QCOMPARE(rig.w.audio.lender().window(), &other.model);
     QCOMPARE(rig.w.model.transport().engine_stats().callbacks, std::uint64_t{300});
     panel->refresh();
     QVERIFY(!readouts_shown());

@@ -11,12 +11,11 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "wave_lab_meters_picture.hpp"
+#include "wave_lab_rig.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"
 #include "tonvel_ui/core/wavelab/lab_empty.hpp"
-#include "tonvel_ui/models/notification_hub.hpp"
-#include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
@@ -36,8 +35,9 @@ using models::testing::compiled;
 using models::testing::FakeEngine;
 using models::testing::TestWindow;
 using models::testing::wait_until;
-using tonvel_ui::views::testing::NoDialogs;
-using tonvel_ui::views::testing::RecordedCommands;
+using tonvel_ui::views::testing::fill_tap;
+using tonvel_ui::views::testing::LentWindowParts;
+using tonvel_ui::views::testing::WaveLabRig;
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
@@ -48,10 +48,8 @@ namespace {
 // `partials` 0, noise alone.
 void play_harmonics(FakeEngine& engine, double hz, double amplitude, int partials, bool noisy = false) {
   constexpr std::size_t kFrames = 65536;
-  engine.tap_left.resize(kFrames);
-  engine.tap_right.resize(kFrames);
   std::uint32_t noise = 4711;
-  for (std::size_t i = 0; i < kFrames; ++i) {
+  fill_tap(engine, kFrames, [&](std::size_t i) {
     const double t = static_cast<double>(i) / 48000.0;
     double v = 0;
     for (int n = 1; n <= partials; ++n) v += amplitude / n * std::sin(2 * std::numbers::pi * hz * n * t);
@@ -59,34 +57,21 @@ void play_harmonics(FakeEngine& engine, double hz, double amplitude, int partial
     const double hiss = static_cast<double>(noise >> 8) / 16777216.0 - 0.5;
     if (partials == 0) v = 0.5 * hiss;
     if (noisy) v += 0.0005 * hiss;
-    engine.tap_left[i] = static_cast<float>(v);
-    engine.tap_right[i] = static_cast<float>(v);
-  }
+    return std::pair{v, v};
+  });
   engine.tap_written = engine.tap_written.value_or(0) + kFrames;
 }
 
 // The tap holds 65536 frames of digital silence.
 void play_silence(FakeEngine& engine) {
-  engine.tap_left.assign(65536, 0.0f);
-  engine.tap_right.assign(65536, 0.0f);
+  fill_tap(engine, 65536, [](std::size_t) { return std::pair{0.0, 0.0}; });
   engine.tap_written = engine.tap_written.value_or(0) + 65536;
 }
 
 // A window (its program in the fake engine unless asked otherwise), the
-// wave lab's workspace over it and the tool table's parts.
-struct HarmonicRig {
-  TestWindow w;
-  models::MemorySettings settings;
-  models::NotificationHub hub;
-  NoDialogs ui;
-  RecordedCommands commands;
-  WindowParts parts{w.model, w.undo, commands, settings, hub, ui};
-  models::WaveLabWorkspace workspace{w.model, settings, false};
-  WaveLabToolParts tool_parts{workspace.signal(), workspace.refresh(), parts};
-
-  explicit HarmonicRig(bool in_engine) {
-    if (in_engine) QVERIFY(compile_with(w, compiled(), true));
-  }
+// wave lab's workspace over it and the tool table's parts, measured by hand.
+struct HarmonicRig : WaveLabRig {
+  explicit HarmonicRig(bool in_engine) : WaveLabRig(in_engine) {}
 
   // The next tick of the lab's timer, and the measurement it started.
   void measure() {
@@ -176,13 +161,9 @@ class HarmonicLabViewTest : public QObject {
     play_harmonics(playing.audio.engine_record, 220, 0.3, 9, true);
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "wave-lab-harmonics-light.png"},
                                    std::pair{td::Appearance::dark, "wave-lab-harmonics-dark.png"}}) {
-      models::MemorySettings settings;
-      settings.set_value("waveLabTool", "harmonics");
-      models::NotificationHub hub;
-      NoDialogs ui;
-      RecordedCommands commands;
-      const WindowParts parts{playing.model, playing.undo, commands, settings, hub, ui};
-      auto space = std::make_unique<WaveLabSpace>(parts, false);
+      LentWindowParts lent(playing.model, playing.undo);
+      lent.settings.set_value("waveLabTool", "harmonics");
+      auto space = std::make_unique<WaveLabSpace>(lent.parts, false);
       space->setAutoFillBackground(true);
       space->setPalette(tw::palette_for(ap));
       space->resize(1240, 640);

@@ -11,6 +11,7 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/wavelab/loudness_history.hpp"
+#include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/loudness_history_model.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
@@ -40,7 +41,7 @@ class LoudnessHistoryViewTest : public QObject {
   void showsTheEnginesFiguresOnlyWhileThisWindowPlays() {
     TestWindow w;
     models::LabSignal signal(w.model);
-    LoudnessHistoryView view(signal, w.clock);
+    LoudnessHistoryView view(signal, w.audio, w.clock);
     view.resize(900, 500);
 
     // Nothing holds the engine, nothing measured yet.
@@ -80,7 +81,7 @@ class LoudnessHistoryViewTest : public QObject {
 
     // Another window takes the engine.
     TestWindow other(w);
-    w.audio.set_owner(&other.model);
+    w.audio.lender().borrow(other.model.transport());
     w.clock.advance(core::kLoudnessPollSeconds);
     QVERIFY(!view.showing_chart());
   }

@@ -8,7 +8,6 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
-#include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/views/wavelab/spatial_lab_view.hpp"
@@ -25,8 +24,7 @@ class SpatialLabViewTest : public QObject {
  private slots:
   void tracksAreListedWithTheirGainsAndFollowEachCompile() {
     TestWindow w;
-    models::LabSignal signal(w.model);
-    SpatialLabView view(signal);
+    SpatialLabView view(w.model.compile_cycle(), w.model.project(), w.model.studio_edits());
     view.resize(900, 500);
 
     // Before the first compile.

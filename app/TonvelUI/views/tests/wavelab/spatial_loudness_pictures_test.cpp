@@ -74,9 +74,9 @@ class SpatialLoudnessPicturesTest : public QObject {
     QVERIFY(compile_with(w, compiled(timeline)));
     w.model.studio_edits().set_track_color("kick", 10);
     w.model.studio_edits().set_track_color("pad R", 5);
-    models::LabSignal signal(w.model);
-    QVERIFY(save_spatial_loudness_pictures(QStringLiteral("wave-lab-spatial"),
-                                           [&] { return new SpatialLabView(signal); }));
+    QVERIFY(save_spatial_loudness_pictures(QStringLiteral("wave-lab-spatial"), [&] {
+      return new SpatialLabView(w.model.compile_cycle(), w.model.project(), w.model.studio_edits());
+    }));
   }
 
   void rendersTheLoudnessHistoryInBothAppearances() {
@@ -85,7 +85,7 @@ class SpatialLoudnessPicturesTest : public QObject {
     auto& stats = w.audio.engine_record.statistics_record;
     models::LabSignal signal(w.model);
     QVERIFY(save_spatial_loudness_pictures(QStringLiteral("wave-lab-loudness"), [&] {
-      auto* view = new LoudnessHistoryView(signal, w.clock);
+      auto* view = new LoudnessHistoryView(signal, w.audio, w.clock);
       for (int i = 0; i < 640; ++i) {
         const double t = i / 10.0;
         const bool quiet = i >= 300 && i < 320;

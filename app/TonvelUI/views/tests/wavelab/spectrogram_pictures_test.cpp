@@ -14,7 +14,6 @@
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_picture.hpp"
-#include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
@@ -28,14 +27,14 @@
 #include "tonvel_ui/views/wavelab/spectrogram_export.hpp"
 #include "tonvel_ui/views/wavelab/spectrogram_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
+#include "wave_lab_rig.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
 using models::testing::BridgeWindow;
 using models::testing::compile_and_wait;
 using models::testing::wait_until;
-using tonvel_ui::views::testing::NoDialogs;
-using tonvel_ui::views::testing::RecordedCommands;
+using tonvel_ui::views::testing::LentWindowParts;
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
 
@@ -63,17 +62,13 @@ class SpectrogramPicturesTest : public QObject {
     w.clock.advance(models::PreviewExport::kPreviewDelay + 0.01);
     QVERIFY(wait_until([&] { return w.model.preview_export().preview_revision() >= 0; }));
 
-    models::MemorySettings settings;
-    settings.set_value("waveLabTool", "spectrogram");
-    settings.set_value("waveLabSource", "preview");
-    models::NotificationHub hub;
-    NoDialogs ui;
-    RecordedCommands commands;
     models::UndoManager undo;
-    const WindowParts parts{w.model, undo, commands, settings, hub, ui};
+    LentWindowParts lent(w.model, undo);
+    lent.settings.set_value("waveLabTool", "spectrogram");
+    lent.settings.set_value("waveLabSource", "preview");
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "spectrogram-light.png"},
                                    std::pair{td::Appearance::dark, "spectrogram-dark.png"}}) {
-      auto space = std::make_unique<WaveLabSpace>(parts, false);
+      auto space = std::make_unique<WaveLabSpace>(lent.parts, false);
       space->setPalette(tw::palette_for(ap));
       space->setAutoFillBackground(true);
       space->resize(1300, 720);

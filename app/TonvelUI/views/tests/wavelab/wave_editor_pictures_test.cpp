@@ -76,7 +76,7 @@ class WaveEditorPicturesTest : public QObject {
       column->setSpacing(2);
       std::vector<WaveEditorView*> editors;
       for (std::size_t i = 0; i < std::size(zooms); ++i) {
-        auto* editor = new WaveEditorView(signal, ui);
+        auto* editor = new WaveEditorView(signal, window.model.preview_export(), ui);
         editor->model().load_audio(PictureChord(), "File: chord.wav");
         column->addWidget(editor);
         editors.push_back(editor);

@@ -17,16 +17,16 @@
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
-#include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
+#include "wave_lab_rig.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
-using tonvel_ui::views::testing::NoDialogs;
-using tonvel_ui::views::testing::RecordedCommands;
+using tonvel_ui::views::testing::fill_tap;
+using tonvel_ui::views::testing::LentWindowParts;
 using models::testing::compile_with;
 using models::testing::compiled;
 using models::testing::FakeEngine;
@@ -40,37 +40,28 @@ namespace {
 // quieter than the left, as the engine's tap would hold it.
 void play_chord(FakeEngine& engine) {
   constexpr std::size_t kFrames = 65536;
-  engine.tap_left.resize(kFrames);
-  engine.tap_right.resize(kFrames);
   std::uint32_t noise = 12345;
-  for (std::size_t i = 0; i < kFrames; ++i) {
+  fill_tap(engine, kFrames, [&](std::size_t i) {
     const double t = static_cast<double>(i) / 48000.0;
     const auto tone = [t](double hz, double phase) { return std::sin(2 * std::numbers::pi * hz * t + phase); };
     noise = noise * 1664525u + 1013904223u;
     const double hiss = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.004;
-    engine.tap_left[i] =
-        static_cast<float>(0.32 * tone(146.83, 0) + 0.2 * tone(220, 0.3) + 0.12 * tone(349.23, 0.7) + hiss);
-    engine.tap_right[i] =
-        static_cast<float>(0.26 * tone(146.83, 0.35) + 0.2 * tone(220, 0.5) + 0.1 * tone(587.33, 1.1) + hiss);
-  }
+    return std::pair{0.32 * tone(146.83, 0) + 0.2 * tone(220, 0.3) + 0.12 * tone(349.23, 0.7) + hiss,
+                     0.26 * tone(146.83, 0.35) + 0.2 * tone(220, 0.5) + 0.1 * tone(587.33, 1.1) + hiss};
+  });
 }
 
 // One workspace of a window over its own settings, showing `tool`.
 struct PictureSpace {
-  models::MemorySettings settings;
-  models::NotificationHub hub;
-  NoDialogs ui;
-  RecordedCommands commands;
-  WindowParts parts;
+  LentWindowParts lent;
   WaveLabSpace* space;
 
-  PictureSpace(TestWindow& window, const char* tool, QWidget* parent)
-      : parts{window.model, window.undo, commands, settings, hub, ui} {
-    settings.set_value("waveLabTool", tool);
-    settings.set_value("scopeStereo", true);
-    settings.set_value("scopeSpanMs", 12);
-    settings.set_value("fftHold", true);
-    space = new WaveLabSpace(parts, false, parent);
+  PictureSpace(TestWindow& window, const char* tool, QWidget* parent) : lent(window.model, window.undo) {
+    lent.settings.set_value("waveLabTool", tool);
+    lent.settings.set_value("scopeStereo", true);
+    lent.settings.set_value("scopeSpanMs", 12);
+    lent.settings.set_value("fftHold", true);
+    space = new WaveLabSpace(lent.parts, false, parent);
   }
 };
 

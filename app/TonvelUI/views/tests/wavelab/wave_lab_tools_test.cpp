@@ -12,75 +12,49 @@
 #include <memory>
 #include <numbers>
 
-#include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/wavelab/lab_empty.hpp"
-#include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/wavelab/lab_refresh.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
-#include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/wavelab/lab_display.hpp"
 #include "tonvel_ui/views/wavelab/lab_empty_view.hpp"
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrum_view.hpp"
 #include "tonvel_ui/views/wavelab/vectorscope_view.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_tools.hpp"
+#include "wave_lab_rig.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
-using tonvel_ui::views::testing::NoDialogs;
-using tonvel_ui::views::testing::RecordedCommands;
+using tonvel_ui::views::testing::WaveLabRig;
+using tonvel_ui::views::testing::fill_tap;
 using models::testing::compile_with;
 using models::testing::compiled;
-using models::testing::FakeEngine;
-using models::testing::TestWindow;
 namespace tw = tonvel_design::widgets;
 
 namespace {
 
 // A window whose program is in the fake engine, the wave lab's workspace
-// over it, and the tool table's parts.
-struct LabRig {
-  TestWindow w;
-  models::MemorySettings settings;
-  models::NotificationHub hub;
-  NoDialogs ui;
-  RecordedCommands commands;
-  WindowParts parts{w.model, w.undo, commands, settings, hub, ui};
-  models::WaveLabWorkspace workspace{w.model, settings, false};
-  WaveLabToolParts tool_parts{workspace.signal(), workspace.refresh(), parts};
-
-  explicit LabRig(bool in_engine = true) {
-    if (in_engine) QVERIFY(compile_with(w, compiled(), true));
-  }
-  FakeEngine& engine() { return w.audio.engine_record; }
+// over it, and the tool table's parts; a tone on the tap and the clock's
+// ticks.
+struct LabRig : WaveLabRig {
+  using WaveLabRig::WaveLabRig;
 
   // The tap recorded `frames` frames of a sine of `hz` at `amplitude` on
   // the left, and `right_factor` times it on the right.
   void play_tone(double hz, double amplitude, double right_factor = 1, std::int64_t frames = 65536) {
-    engine().tap_left.resize(static_cast<std::size_t>(frames));
-    engine().tap_right.resize(static_cast<std::size_t>(frames));
-    for (std::int64_t i = 0; i < frames; ++i) {
+    fill_tap(engine(), static_cast<std::size_t>(frames), [&](std::size_t i) {
       const double v = amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / 48000.0);
-      engine().tap_left[static_cast<std::size_t>(i)] = static_cast<float>(v);
-      engine().tap_right[static_cast<std::size_t>(i)] = static_cast<float>(v * right_factor);
-    }
+      return std::pair{v, v * right_factor};
+    });
     engine().tap_written = engine().tap_written.value_or(0) + static_cast<std::uint64_t>(frames);
   }
   void tick() { w.clock.advance(workspace.refresh().period()); }
-
-  template <typename View>
-  std::unique_ptr<View> make(core::WaveLabTool tool) {
-    QWidget* made = make_wave_lab_tool(tool, tool_parts);
-    auto* view = qobject_cast<View*>(made);
-    if (view == nullptr) delete made;
-    return std::unique_ptr<View>(view);
-  }
 };
 
 QString spoken_value(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Value); }

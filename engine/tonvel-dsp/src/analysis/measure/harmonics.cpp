@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "tonvel_base/fault.hpp"
 #include "tonvel_base/saturate.hpp"
@@ -47,13 +48,20 @@ HarmonicAnalysis analyze_harmonics(std::span<const float> samples, uint32_t harm
     const int64_t hi =
         std::min(std::max(saturating_cast<int64_t>(std::ceil(1.04f * e / bw)), lo + 1), last_bin);
     // A search range past the last usable bin (small FFTs, high harmonics)
-    // finds nothing: its candidate would have no right-hand neighbour.
+    // finds nothing: its candidate would have no right-hand neighbour. The
+    // ranges of neighbouring high harmonics overlap (±4 % of 20·F and of
+    // 21·F share bins), and a peak serves one harmonic at most: the bins of
+    // a harmonic already found are no candidates, so the same partial is
+    // never listed, nor counted in the distortion, twice.
     bool found = false;
-    if (lo <= hi) {
-      size_t q = static_cast<size_t>(lo);
-      for (size_t b = q + 1; b <= static_cast<size_t>(hi); ++b) {
-        if (level[b] >= level[q]) q = b;  // ties go to the higher bin
-      }
+    std::optional<size_t> candidate;
+    for (int64_t b = lo; b <= hi; ++b) {
+      if (used[static_cast<size_t>(b)]) continue;
+      // Ties go to the higher bin.
+      if (!candidate || level[static_cast<size_t>(b)] >= level[*candidate]) candidate = static_cast<size_t>(b);
+    }
+    if (candidate) {
+      const size_t q = *candidate;
       const float a = level[q - 1], b = level[q], c = level[q + 1];
       const bool peak = b > kFloorDb && a <= b && b >= c;
       if (peak) {

@@ -81,7 +81,12 @@ namespace metrics {
 inline constexpr double corner = 8;        // panels and cards
 inline constexpr double cornerSmall = 5;   // small elements
 inline constexpr double gap = 8;           // between neighbouring elements
+inline constexpr double gapSmall = 4;      // between closely related elements
 inline constexpr double pad = 12;          // inner padding
+inline constexpr double padSheet = 18;     // inner padding of sheets and pages
+// Inset of bar rows (tool bars, status and info rows on a well) from their
+// ends, and of the content of side panels and lists from their edges.
+inline constexpr double inset = 10;
 inline constexpr double rulerHeight = 26;  // time rulers
 inline constexpr double trackHeaderWidth = 188;
 }  // namespace metrics

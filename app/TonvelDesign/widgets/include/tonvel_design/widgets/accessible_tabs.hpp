@@ -5,6 +5,13 @@
 // reads checkable buttons as check boxes, whose toggle action flips the
 // check mark without choosing anything.
 //
+// The keyboard treats them as one control, like a tab bar: Tab stops once
+// among the tabs of one list (the buttons with one parent), at the chosen
+// one (at each of them while none is chosen), and the arrow keys choose the
+// tab beside it. Tabs that take no keyboard focus stay without it.
+// The tabs follow their own toggled signal: an owner that sets the chosen
+// tab does so with its signals let through.
+//
 // Either call may come after the widget was given a name: an interface Qt
 // made for it before is dropped, so that the next one is the tab's.
 

@@ -53,7 +53,9 @@ class StatusBadge : public QWidget, public AccessibleValue {
 };
 
 // A caption above a one-line value; one accessible element, static text
-// named by the caption whose text is the value.
+// named by the caption whose text is the value. It asks for the width of
+// the widest value it has shown, so that a value that grows is shown whole
+// and a live one does not make its row jump as it changes.
 class Readout : public QWidget, public AccessibleValue {
   Q_OBJECT
 
@@ -68,8 +70,12 @@ class Readout : public QWidget, public AccessibleValue {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  double value_width(const QString& value) const;
+
   QString caption_;
   QString value_;
+  // Points: the widest value shown so far.
+  double widest_ = 0;
 };
 
 // The centred symbol, title and message of a workspace with nothing to show;

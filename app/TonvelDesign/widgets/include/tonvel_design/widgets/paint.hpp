@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 
 #include "tonvel_design/core/display_list.hpp"
 
@@ -17,6 +18,14 @@ QColor to_qcolor(core::Rgba c);
 // The UI face (DejaVu Sans) or the code face (DejaVu Sans Mono), sized in
 // pixels so that one point of the design is one device-independent pixel.
 QFont to_qfont(const core::FontSpec& spec);
+
+// A metric token in whole device-independent pixels, for Qt's integer
+// layout margins and spacings.
+int to_px(double points);
+// Layout margins of metric tokens: the same on every side, or one measure
+// left and right and one above and below.
+QMargins to_margins(double all);
+QMargins to_margins(double horizontal, double vertical);
 
 void replay(QPainter& painter, const core::DisplayList& list);
 

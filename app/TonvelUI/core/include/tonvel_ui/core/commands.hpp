@@ -4,10 +4,19 @@
 // check mark shows, and how the command palette lists it. The menus, the
 // shortcuts, the command palette, the toolbar and the keys the code editor
 // leaves to the window are all read from this table; the window's one
-// runner performs the commands. Titles that follow the model ("Play" /
-// "Pause", "Undo Cycle") and the enabled and checked states come from the
-// functions below, so they can be shown (and tested) with and without a
-// model.
+// runner performs the commands.
+//
+// A shortcut lives in a key context: a window's row has its key in every
+// workspace; a workspace's row (the documentation's toolbar keys, the
+// assistant's Compose and Stop) has its key only while that workspace
+// shows, and there takes it from a window row with the same key, which
+// runs when the workspace declines the command. No two rows of one context
+// share a key sequence: the toolkit fires neither of two live shortcuts
+// with one sequence, so the table is checked when compiled.
+//
+// Titles that follow the model ("Play" / "Pause", "Undo Cycle") and the
+// enabled and checked states come from the functions below, so they can be
+// shown (and tested) with and without a model.
 
 #include <optional>
 #include <span>
@@ -19,8 +28,8 @@
 
 namespace tonvel_ui::core {
 
-// The menus in menu-bar order; `none` holds the rows only the palette
-// lists.
+// The menus in menu-bar order; `none` holds the rows no menu lists: the
+// palette's own and the workspaces' keys.
 enum class Menu { file, edit, view, composition, transport, none };
 
 enum class Command {
@@ -62,6 +71,16 @@ enum class Command {
   metronome,
   // The palette alone
   discardNoteEdits,
+  // The documentation workspace's toolbar keys
+  manualBack,
+  manualForward,
+  previousChapter,
+  nextChapter,
+  searchManual,
+  // The assistant workspace's keys: Compose while it is shown, and Stop of
+  // a reply that is running
+  compose,
+  stopReply,
 };
 
 // What a toggle's check mark shows.
@@ -90,6 +109,10 @@ struct CommandRow {
   // Its place in the palette's list of commands, from 1; 0 when the
   // palette does not list it.
   int palette = 0;
+  // The workspace whose own key the shortcut is (its key context): live
+  // only while that workspace shows. None for a window's row, whose key is
+  // live in every workspace but where a workspace's row takes it.
+  std::optional<Space> workspace = std::nullopt;
 };
 
 // The rows, menus in the order above, rows in menu order.
@@ -128,13 +151,37 @@ std::vector<const CommandRow*> palette_rows(std::span<const CommandRow> rows = c
 // "Turn Live Reload Off"), workspaces "Show" and their title.
 std::string palette_title(const CommandRow& row, const CommandContext& context);
 
+// Whether two shortcut texts name one key sequence: the modifiers in any
+// order, names in any case ("shift+ctrl+f" is "Ctrl+Shift+F"). Empty texts
+// name none.
+bool same_keys(std::string_view a, std::string_view b);
+
+// Two rows of one key context whose shortcuts name one key sequence, by
+// their ids.
+struct KeyClash {
+  std::string_view first;
+  std::string_view second;
+};
+// The first clash among `rows`, or none. The table itself has none (checked
+// when compiled); a workspace's row that shares a window row's key is no
+// clash, since it takes the key while its workspace shows.
+std::optional<KeyClash> key_clash(std::span<const CommandRow> rows = command_table());
+// Whether the row's shortcut is live while `shown` is the window's
+// workspace: a workspace's row in its own workspace; a window's row unless
+// a row of `shown` has its key.
+bool key_live(const CommandRow& row, Space shown, std::span<const CommandRow> rows = command_table());
+// The window's row whose key a workspace's row takes, which runs when the
+// workspace declines the command; none for a window's row, or for a key no
+// window row has.
+const CommandRow* shadowed_row(const CommandRow& row, std::span<const CommandRow> rows = command_table());
+
 // The commands the focused text field performs itself (undo, redo and the
 // clipboard's): its own editing keys.
 bool performed_by_focus(Command command);
 // The shortcuts that belong to the window wherever the focus is: every
-// shortcut of `rows` but those the focused field performs itself. A text
-// field that would take one of them for itself (Ctrl+K deletes to the end
-// of the line) lets it through.
+// shortcut of `rows` (in any key context) but those the focused field
+// performs itself. A text field that would take one of them for itself
+// (Ctrl+K deletes to the end of the line) lets it through.
 std::vector<std::string_view> window_shortcuts(std::span<const CommandRow> rows = command_table());
 
 }  // namespace tonvel_ui::core

@@ -43,6 +43,10 @@ inline std::string_view first_characters(std::string_view text, std::size_t coun
   return text.substr(0, character_prefix_size(text, count));
 }
 
+// A text repeated where it must stay short (a name or a message a server
+// chose): its first `count` characters, and "…" when it has more.
+std::string shortened(std::string_view text, std::size_t count);
+
 // The text without the scalars `trimmed` accepts at either end; an invalid
 // byte ends the trim.
 std::string_view trim_scalars(std::string_view text, bool (*trimmed)(char32_t));

@@ -2,7 +2,7 @@
 // The application's one output device and real-time engine, shared by every
 // document window: it mirrors the host's state for the views, keeps the
 // monitor gain, starts the output (and the MIDI input) when something wants
-// to sound, and records which document's program is in the engine.
+// to sound, and tells the engine's holder when the host rebuilt it.
 
 #include <QObject>
 #include <QPointer>
@@ -30,6 +30,8 @@ class AudioHostPort {
   virtual void set_handlers(std::function<void(HostState)> state_changed, std::function<void()> engine_replaced) = 0;
   // The library's handle on the current engine; none for fakes.
   virtual std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() = 0;
+  // The output of finished audio, of the same backend as the engine's.
+  virtual tonvel_bridge::SoundOutput& sound_output() = 0;
 };
 
 class AudioService final : public AudioPort {
@@ -46,13 +48,12 @@ class AudioService final : public AudioPort {
   const HostState& host_state() const override { return host_state_; }
   double monitor_gain_db() const override { return monitor_gain_db_; }
   void set_monitor_gain_db(double db) override;
-  DocumentModel* owner() const override;
-  void set_owner(DocumentModel* model) override;
   EngineHandle& engine() override { return host_->engine(); }
   bool device_enabled() const override { return device_enabled_; }
   bool output_running() const override { return host_state_.kind == HostState::Kind::Running; }
   void ensure_running() override;
   std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return host_->engine_handle(); }
+  tonvel_bridge::SoundOutput& sound_output() override { return host_->sound_output(); }
 
  private:
   void replaced();
@@ -62,7 +63,6 @@ class AudioService final : public AudioPort {
   bool device_enabled_ = true;
   double monitor_gain_db_ = core::settings::kMonitorGainDb.fallback;
   HostState host_state_;
-  QPointer<DocumentModel> owner_;
   QPointer<MidiInput> midi_;
 };
 

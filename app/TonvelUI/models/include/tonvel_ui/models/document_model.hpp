@@ -53,8 +53,8 @@ class DocumentModel final : public QObject {
     // Where detached work runs (the preview's decoding): the application's
     // pool, a queue run by hand in tests.
     Executor& executor;
-    // The window's own compiler session; none opens one over the library.
-    std::unique_ptr<CompilerPort> compiler = nullptr;
+    // The window's own compiler session (never none).
+    std::unique_ptr<CompilerPort> compiler;
     // Decodes the preview's files on the executor; none uses the library's
     // decoder.
     AudioDecoder decode = nullptr;

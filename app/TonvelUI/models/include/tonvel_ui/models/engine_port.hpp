@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "tonvel_bridge/engine_records.hpp"
+#include "tonvel_ui/models/engine_lender.hpp"
 
 namespace tonvel_bridge {
+class SoundOutput;
 class TonvelEngineHandle;
-}
+}  // namespace tonvel_bridge
 
 namespace tonvel_ui::models {
-
-class DocumentModel;
 
 using tonvel_bridge::EngineStatistics;
 using tonvel_bridge::MeterReading;
@@ -81,20 +81,17 @@ struct HostState {
 };
 
 // The application's one audio service as document models and views see it:
-// the engine it lends, which model holds it, the output it starts, and the
-// state and monitor gain the status bar and the settings show.
+// the engine and the one lender of it, the output it starts, and the state
+// and monitor gain the status bar and the settings show.
 class AudioPort : public QObject {
   Q_OBJECT
 
  public:
   using QObject::QObject;
 
-  // The model whose program is in the engine; none when it went away.
-  virtual DocumentModel* owner() const = 0;
-  virtual void set_owner(DocumentModel* model) = 0;
-  // Lends the engine to `model`'s window: the window that held it before
-  // hears that it lost it.
-  void lend_engine(DocumentModel* model);
+  // Who holds the engine: every holder takes and gives it back here.
+  EngineLender& lender() { return lender_; }
+  const EngineLender& lender() const { return lender_; }
   // The current engine; read anew for every use (the host may replace it).
   virtual EngineHandle& engine() = 0;
   virtual bool device_enabled() const = 0;
@@ -106,6 +103,10 @@ class AudioPort : public QObject {
   // The library's handle on the current engine, which a compiler session
   // loads programs into; none where there is no library engine (fakes).
   virtual std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() = 0;
+  // The one output that finished audio plays on (a rendered example, a
+  // composed piece), chosen with the engine's output and falling back as it
+  // does: the device, else the null output. Only players open it.
+  virtual tonvel_bridge::SoundOutput& sound_output() = 0;
 
   virtual const HostState& host_state() const = 0;
   // dB; every assignment reaches the engine and the settings, unclamped.
@@ -118,6 +119,9 @@ class AudioPort : public QObject {
  signals:
   void hostStateChanged();
   void monitorGainDbChanged();
+
+ private:
+  EngineLender lender_;
 };
 
 }  // namespace tonvel_ui::models

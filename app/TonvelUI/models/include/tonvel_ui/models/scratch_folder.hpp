@@ -14,8 +14,9 @@ namespace tonvel_ui::models {
 
 class ScratchFolder {
  public:
-  // The system's temporary folder, where scratch folders go unless a test
-  // says otherwise.
+  // The system's temporary folder, where scratch folders go: the one rule,
+  // which a window lends its workspaces as its temporary folder (a test's
+  // fake lends another).
   static std::filesystem::path system_temporary_folder();
 
   // Names the folder; nothing is made yet.

@@ -71,6 +71,12 @@ bool is_setting(const QString& key, const Row& row) {
   return key == QLatin1String(row.key.data(), static_cast<qsizetype>(row.key.size()));
 }
 
+// Whether a key announced by valueChanged is one of these settings'.
+template <typename... Rows>
+bool is_any_setting(const QString& key, const Rows&... rows) {
+  return (is_setting(key, rows) || ...);
+}
+
 class MemorySettings final : public SettingsStore {
  public:
   std::map<QString, QVariant> values;

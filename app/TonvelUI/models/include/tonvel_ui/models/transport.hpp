@@ -1,12 +1,14 @@
 #pragma once
 // Playback of a window's composition in the one shared engine: loading the
-// compiled program (which makes this model the engine's owner), the
-// transport, the loop and metronome sent with every load, and a ticker at
-// 30 Hz that copies the engine's position, strip meters and statistics for
-// the views while anything sounds (and, without a loop, stops playback once
-// the piece and its tails are over), and the notes auditioned on a track's
-// instrument. The engine is touched only while this window holds it (the
-// audio service lends it to one window at a time).
+// compiled program (for which it borrows the engine from the audio
+// service's lender), the transport, the loop and metronome sent with every
+// load, and a ticker at 30 Hz that copies the engine's position, strip
+// meters and statistics for the views while anything sounds (and, without a
+// loop, stops playback once the piece and its tails are over), and the notes
+// auditioned on a track's instrument. The engine is touched only while this
+// transport holds it; it follows the lender: another holder taking the
+// engine ends playback here, and a borrower of this window (the instrument
+// lab) giving it back has the program loaded again.
 
 #include <QObject>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "tonvel_design/core/meter_level.hpp"
 #include "tonvel_ui/core/piece_end.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
+#include "tonvel_ui/models/engine_lender.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/scheduler.hpp"
 
@@ -27,10 +30,13 @@ class CompilerPort;
 class DocumentModel;
 class DocumentProject;
 
-class Transport final : public QObject, public ProgramPlayback {
+class Transport final : public QObject, public ProgramPlayback, public EngineHolder {
   Q_OBJECT
 
  public:
+  // Lets the engine go without a word (close() lets it go first).
+  ~Transport() override;
+
   // The ticker's period, and how many ticks apart statistics are read.
   static constexpr double kTickInterval = 1.0 / 30.0;
   static constexpr int kStatsPeriod = 10;
@@ -58,15 +64,8 @@ class Transport final : public QObject, public ProgramPlayback {
   // Not below 0; NaN is 0.
   void seek(double seconds);
   void return_to_start() { seek(0); }
-  // The instrument lab loaded its own program into the engine.
-  void engine_was_borrowed();
-  // Another window loaded its program.
-  void lost_engine();
-  // The host rebuilt the engine for another device rate: reload, and play
-  // on when playing.
-  void engine_was_replaced(std::function<void()> done = {});
-
-  // Whether the audio service lends its engine to this window now.
+  // Whether this transport holds the engine now: the one answer to whether
+  // the window's program can be in it.
   bool owns_engine() const;
   // The engine while this window holds it; none otherwise.
   EngineHandle* owned_engine();
@@ -93,8 +92,8 @@ class Transport final : public QObject, public ProgramPlayback {
  private:
   friend class DocumentModel;
 
-  // `window` is the key under which the audio service lends the engine to
-  // this window; it is only compared, never used.
+  // `window` is the window this transport plays for, as the lender names
+  // it; it is only compared, never used.
   Transport(DocumentModel* window, AudioPort& audio, Scheduler& scheduler, CompilerPort& compiler,
             const DocumentProject& project, CompileCycle& cycle);
 
@@ -111,8 +110,19 @@ class Transport final : public QObject, public ProgramPlayback {
   // before its end (the engine wraps only on reaching the end, so playback
   // started past it plays on into the silence after the piece).
   bool loop_returns() const;
-  // Stops the engine and lets it go, when this model holds it.
+  // Stops the engine and lets it go, when this window holds it.
   void release_engine();
+
+  // EngineHolder: the lender's word.
+  DocumentModel* engine_window() const override { return window_; }
+  // Ends playback here; a borrower of another window leaves the meters
+  // empty and the ticker stopped.
+  void engine_taken(const EngineHolder& taker) override;
+  // The instrument lab gave the engine back: the program is loaded again.
+  void engine_given_back() override;
+  // The host rebuilt the engine for another device rate: reload, and play
+  // on when playing.
+  void engine_replaced() override;
 
   DocumentModel* window_;
   AudioPort& audio_;

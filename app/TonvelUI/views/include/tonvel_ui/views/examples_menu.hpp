@@ -13,12 +13,16 @@
 
 #include "tonvel_ui/core/bundled_examples.hpp"
 
+namespace tonvel_ui::models {
+class DocumentOpener;
+}
+
 namespace tonvel_ui::views {
 
 // What opening an example needs from the application.
 struct ExampleServices {
-  // Opens a source file as a document; an error text when it cannot.
-  std::function<std::optional<QString>(const std::filesystem::path&)> open_document;
+  // Opens the copy as a document.
+  models::DocumentOpener& opener;
   // Shows a modal alert with the text.
   std::function<void(const QString&)> alert;
   // Shows a folder in the file manager.

@@ -1,10 +1,12 @@
 #pragma once
 // Text and rules drawn with the design tokens, for the lab rows and panels:
-// a label whose colour is a token and follows the window's appearance, and a
-// hairline divider.
+// a label whose colour is a token and follows the window's appearance, a
+// read-only text box likewise, and a hairline divider.
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QWidget>
+#include <optional>
 
 #include "tonvel_design/core/tokens.hpp"
 
@@ -37,6 +39,28 @@ class TokenLabel : public QLabel {
   QString full_text_;
   tonvel_design::core::ColorToken color_;
   Qt::TextElideMode elide_ = Qt::ElideNone;
+};
+
+// Read-only plain text in a token's font and colour on a token's fill (or
+// none, to show what lies behind), following the window's appearance. A
+// plain text box lays out only what it shows, so it holds a text of
+// megabytes where a label would measure all of it. Selectable by mouse.
+class TokenPlainText : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  TokenPlainText(const QString& text, const tonvel_design::core::FontSpec& font,
+                 tonvel_design::core::ColorToken color, std::optional<tonvel_design::core::ColorToken> fill,
+                 QWidget* parent = nullptr);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void apply_colors();
+
+  tonvel_design::core::ColorToken color_;
+  std::optional<tonvel_design::core::ColorToken> fill_;
 };
 
 // A plain band filled with a token's colour (a header, a tab strip, a

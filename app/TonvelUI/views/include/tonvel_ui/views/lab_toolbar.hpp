@@ -1,13 +1,12 @@
 #pragma once
 // The rows the labs lay out their controls in: a labelled option (a caption
-// before its control) and the tool bar of a tool, a 32-point strip on the
-// well colour that scrolls sideways, without scroll bars, when its controls
-// do not fit.
+// before its control) and the tool bar of a tool, a strip on the well colour
+// whose controls run left to right in rows of 32 points. When the window is
+// too narrow for one row the controls that do not fit move, whole, to a
+// second row (and a third…), so that every control stays in reach without
+// scrolling.
 
-#include <QScrollArea>
 #include <QWidget>
-
-class QHBoxLayout;
 
 namespace tonvel_ui::views {
 
@@ -24,23 +23,25 @@ class LabOption : public QWidget {
   QWidget* content_;
 };
 
-class LabToolbar : public QScrollArea {
+class LabToolbar : public QWidget {
   Q_OBJECT
 
  public:
+  // Points: the height of a row of controls.
   static constexpr int kHeight = 32;
   static constexpr int kSpacing = 14;
   static constexpr int kPadding = 10;
 
   explicit LabToolbar(QWidget* parent = nullptr);
 
-  // Appends a control to the row (reparented to the bar).
+  // Appends a control after the others (reparented to the bar).
   void add(QWidget* control);
-  // Space that pushes the controls added later to the far end.
-  void add_stretch();
+  // How many rows the controls take at the bar's width.
+  int rows() const;
 
- private:
-  QHBoxLayout* row_;
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 }  // namespace tonvel_ui::views

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "tonvel_ui/models/qt_scheduler.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
 
 namespace tonvel_ui::models {
@@ -26,6 +27,7 @@ class QtUiServices final : public UiServices {
   void open_web_address(const QString& address) override;
   // The keyring under the assistant's service, made on first use.
   models::SecretStore& secret_store() override;
+  // Over the network, its time limits on the event loop's timers.
   std::unique_ptr<models::HTTPTransport> make_transport() override;
 
   QtUiServices();
@@ -33,6 +35,8 @@ class QtUiServices final : public UiServices {
 
  private:
   std::unique_ptr<models::QtKeychainStore> keychain_;
+  // Lives as long as the application, so it outlives every exchange.
+  models::QtScheduler scheduler_;
 };
 
 }  // namespace tonvel_ui::views

@@ -49,7 +49,8 @@ struct ShellServices {
   models::SettingsStore& settings;
   models::NotificationHub& hub;
   UiServices& ui;
-  // Opens the window's compiler session; none opens the library's.
+  // Opens a compiler session: each window's own, and each one its
+  // workspaces ask for.
   std::function<std::unique_ptr<models::CompilerPort>()> compiler;
 };
 

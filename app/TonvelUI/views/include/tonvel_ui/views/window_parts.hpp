@@ -4,15 +4,12 @@
 // runner, and the few application services a workspace may use. Kept small
 // on purpose; a view takes the part of the model it works on.
 
-#include <functional>
-#include <memory>
-
 namespace tonvel_ui::models {
-class CompilerPort;
 class DocumentModel;
 class NotificationHub;
 class SettingsStore;
 class UndoManager;
+class WindowServices;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -33,9 +30,10 @@ struct WindowParts {
   models::NotificationHub& hub;
   // Alerts, save panels, the clipboard, showing a folder.
   UiServices& ui;
-  // Opens a compiler session of a workspace's own (the instrument lab's
-  // probe compiles); none opens one over the library.
-  std::function<std::unique_ptr<models::CompilerPort>()> new_compiler = nullptr;
+  // A workspace's own compiler sessions, the output of finished audio, the
+  // temporary folder and the opener of documents: every workspace and its
+  // models take these from here, and from nowhere else.
+  models::WindowServices& services;
 };
 
 }  // namespace tonvel_ui::views

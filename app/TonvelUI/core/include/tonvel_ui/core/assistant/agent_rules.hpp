@@ -8,9 +8,10 @@
 // otherwise calls these.
 //
 // One pass of the loop: send system prompt, turns and the tool catalogue;
-// add the reply's token counts; take_agent_reply. `RunTools`: run each call
-// in order (checking for cancellation before each), append its journal row,
-// then the turn of the outcomes, and go round again. The exits:
+// add the reply's token counts; take_agent_reply. `RunTools`: a ToolRound
+// over the reply's calls runs each in order (checking for cancellation
+// before each) or refuses it, appends its journal row, then the round's
+// notice (if any) and the turn of the outcomes, and goes round again. The exits:
 // end_with_error (provider and transport errors, the round limit) and
 // end_cancelled.
 
@@ -76,9 +77,10 @@ enum class AgentReplyOutcome : std::uint8_t {
 // - the output limit adds the cut text as a message when there is one, the
 //   cut-off notice, and the text as the last turn when it is not empty (a
 //   "continue" then follows a well-formed transcript); calls are dropped;
-// - any other adds the reply as a turn (unless it holds nothing at all) and
-//   its text as a message when not empty; without calls the loop ends, at
-//   the round limit it stops, otherwise the tools run.
+// - any other adds the reply as a turn (unless it holds nothing at all),
+//   with only the calls its round answers (calls_kept), and its text as a
+//   message when not empty; without calls the loop ends, at the round
+//   limit it stops, otherwise the tools run.
 AgentReplyOutcome take_agent_reply(AgentTranscript& transcript, const AssistantReply& reply, int rounds_done);
 
 // The error exit: answers open calls and adds the error's text as a notice.
@@ -92,7 +94,8 @@ void end_cancelled(AgentTranscript& transcript);
 inline constexpr std::size_t kJournalInputCharacters = 400;
 inline constexpr std::size_t kJournalResultCharacters = 600;
 
-// The journal row of one tool run.
+// The journal row of one tool run; the tool's name is cut to 100
+// characters and "…" (the model chose it).
 AssistantAction tool_journal_row(const ToolCall& call, std::string_view content, bool failed,
                                  std::chrono::system_clock::time_point now);
 
@@ -117,5 +120,12 @@ enum class AcceptDecision : std::uint8_t {
 // Whether an accept may apply `proposal` (none when not found) to the
 // document whose sources are `sources` (none when the document is gone).
 AcceptDecision decide_accept(const PatchProposal* proposal, const std::map<std::string, std::string>* sources);
+
+// Follows the user's undo and redo of an applied proposal, by its file's
+// text in `sources`: an accepted proposal whose file holds its old text
+// again is undone, an undone one whose file holds its new text again is
+// accepted. Other states, and texts that are neither (later edits), stay.
+// Says whether the state moved.
+bool follow_undo(PatchProposal& proposal, const std::map<std::string, std::string>& sources);
 
 }  // namespace tonvel_ui::core

@@ -32,9 +32,10 @@ std::expected<std::string, JSONWriteError> body(std::string_view model, std::str
 // The request's headers, in the order they are set.
 std::vector<HTTPHeader> headers(std::string_view key);
 
-// The reply of an answer with status 200 to 299 (malformed with "no
-// content" when it holds no list of content objects), or the `http` error
-// of any other status.
+// The reply of an answer with status 200 to 299, bounded (bound_reply):
+// malformed with what is wrong when the body is no JSON object
+// (read_answer_object), or with "no content" when it holds no list of
+// content objects; or the `http` error of any other status.
 std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status);
 
 }  // namespace tonvel_ui::core::anthropic_messages

@@ -72,8 +72,10 @@ struct AssistantAction {
 // A proposed replacement of the whole text of one source.
 struct PatchProposal {
   // Accept and reject act only on a pending proposal; `Rejected` also marks
-  // one that was not applied because its file had changed.
-  enum class State : std::uint8_t { Pending, Accepted, Rejected };
+  // one that was not applied because its file had changed. `Undone` is an
+  // accepted one that the user's undo took back; a redo makes it accepted
+  // again (follow_undo).
+  enum class State : std::uint8_t { Pending, Accepted, Rejected, Undone };
 
   tonvel_project::Uuid id = tonvel_project::Uuid::random();
   std::string path;

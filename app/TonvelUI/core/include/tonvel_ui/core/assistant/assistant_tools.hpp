@@ -68,10 +68,12 @@ struct AssistantTools {
   static JSONValue::Object object(JSONValue::Object properties, const std::vector<std::string>& required);
 
   // None when the call may run; otherwise the first problem found, checked
-  // in this order: an unknown tool; an input that is not an object; a
-  // member the schema does not name (the first in byte order); a required
-  // member absent or null (in the schema's order); a member of the wrong
-  // kind (null always passes; booleans, arrays and objects never).
+  // in this order: an unknown tool; a call refused as it was read (its
+  // `refusal`); an input that is not an object; a member the schema does
+  // not name (the first in byte order); a required member absent or null
+  // (in the schema's order); a member of the wrong kind (null always
+  // passes; booleans, arrays and objects never). A name repeated in the
+  // text is cut to 100 characters and "…".
   static std::optional<std::string> validate(const ToolCall& call);
 
   // The note that ends a clipped result.

@@ -30,6 +30,9 @@ struct ToolCall {
   std::string id;
   std::string name;
   JSONValue input;
+  // Why the call could not be read as sent (its input held a number out of
+  // range, kept as null): it is refused with this text and never runs.
+  std::optional<std::string> refusal = std::nullopt;
 
   bool operator==(const ToolCall&) const = default;
 };

@@ -34,9 +34,11 @@ std::expected<std::string, JSONWriteError> body(std::string_view model, std::str
 // only when there is one; OpenRouter also gets the application's title.
 std::vector<HTTPHeader> headers(AssistantProviderKind kind, std::string_view key);
 
-// The reply of an answer with status 200 to 299 (malformed with "no
-// choices" unless its first choice holds a message object), or the `http`
-// error of any other status. Only the first choice is read.
+// The reply of an answer with status 200 to 299, bounded (bound_reply):
+// malformed with what is wrong when the body is no JSON object
+// (read_answer_object), or with "no choices" unless its first choice holds
+// a message object; or the `http` error of any other status. Only the
+// first choice is read.
 std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status);
 
 }  // namespace tonvel_ui::core::openai_chat

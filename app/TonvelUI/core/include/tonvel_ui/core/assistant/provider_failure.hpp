@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "tonvel_ui/core/assistant/assistant_error.hpp"
@@ -41,5 +42,13 @@ using ProviderFailure = std::variant<AssistantError, TransportError, JSONWriteEr
 
 // The text shown to the user for a failed request.
 std::string failure_description(const ProviderFailure& failure);
+
+// The text of a connection to the provider at `base_url` (as configured)
+// that could not be made, for `reason` (the network library's): which
+// address, and what the user can do. A server on this computer is one the
+// user starts: "Could not reach http://127.0.0.1:8080/v1 (Connection
+// refused). Start the model server at that address on this computer, or
+// change the address in the assistant's settings."
+std::string unreachable_text(std::string_view base_url, std::string_view reason, bool on_this_computer);
 
 }  // namespace tonvel_ui::core

@@ -25,17 +25,23 @@ struct ProviderKindInfo {
   std::string_view default_base_url;
   std::string_view default_model;
   bool needs_key;
+  // What the consent panel tells of the provider's own handling of a
+  // request beyond answering it (English; empty when the client asks for
+  // nothing of the kind).
+  std::string_view consent_note;
 };
 
 inline constexpr std::array<ProviderKindInfo, 4> kProviderKinds = {{
     {AssistantProviderKind::Anthropic, "anthropic", "Anthropic", provider_constants::kAnthropicBaseURL,
-     provider_constants::kAnthropicModel, true},
+     provider_constants::kAnthropicModel, true,
+     // The client asks for the fallback with every request.
+     "With Anthropic, a request declined by a safety filter is retried on the provider's default fallback model."},
     {AssistantProviderKind::OpenAI, "openAI", "OpenAI", provider_constants::kOpenAIBaseURL,
-     provider_constants::kOpenAIModel, true},
+     provider_constants::kOpenAIModel, true, ""},
     {AssistantProviderKind::OpenRouter, "openRouter", "OpenRouter", provider_constants::kOpenRouterBaseURL,
-     provider_constants::kOpenRouterModel, true},
+     provider_constants::kOpenRouterModel, true, ""},
     {AssistantProviderKind::Local, "local", "Local model", provider_constants::kLocalBaseURL,
-     provider_constants::kLocalModel, false},
+     provider_constants::kLocalModel, false, ""},
 }};
 
 constexpr bool provider_rows_in_order() {

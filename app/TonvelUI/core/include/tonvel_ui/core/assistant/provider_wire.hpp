@@ -32,7 +32,7 @@ inline constexpr std::size_t kErrorBodyPrefixBytes = 300;
 // The `http` error of an answer with a status outside 200 to 299: the type
 // is "error"."type" of a JSON object answer (else "error"), the message
 // "error"."message" (else the first 300 bytes of the body as UTF-8, each
-// ill-formed part replaced by U+FFFD).
+// ill-formed part replaced by U+FFFD); each cut to 1000 characters.
 AssistantError http_error(std::string_view body, std::int64_t status);
 
 }  // namespace tonvel_ui::core

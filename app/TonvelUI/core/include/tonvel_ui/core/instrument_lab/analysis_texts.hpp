@@ -60,9 +60,14 @@ std::string test_note_label(std::int64_t pitch);
 // was rendered at.
 std::string analysis_summary(const LabAnalysis& analysis);
 
+// Whether the engine found a partial for the harmonic: one it did not find
+// is listed at its expected frequency and the spectrum's floor, -200 dB.
+bool partial_found(const tonvel_bridge::Harmonic& harmonic);
+
 // One row of the harmonics table: " 2     880.00    -12.5    +0.0 ¢", the
 // last column the deviation from n × f₁ in cents; with units, " 2     880.00
-// Hz    -12.5 dB    +0.0 ¢".
+// Hz    -12.5 dB    +0.0 ¢". A harmonic without a partial reads
+// "no partial" after its expected frequency: " 8     689.24  no partial".
 std::string harmonic_line(const tonvel_bridge::Harmonic& harmonic, double fundamental_hz, bool with_units = false);
 
 // The C library's "%.2e": "1.23e-04".

@@ -35,6 +35,11 @@ class InstrumentSource {
       "node amp = adsr(attack: 5ms, decay: 200ms, sustain: 0.6, release: 300ms)\n"
       "node tone = lowpass(in: osc, cutoff: 1200Hz, q: 1.2)\n"
       "out tone * amp";
+  // The graph text a patch draft compiles: its own, or the default graph
+  // when it has none.
+  static std::string_view graph_text(const InstrumentDraft& draft) {
+    return draft.graph ? std::string_view(*draft.graph) : kDefaultPatchGraph;
+  }
 
   // The title of the probe composition and the name of its one track, which
   // the live audition addresses as track 0.

@@ -55,6 +55,7 @@ struct TestNoteMeasures {
   std::vector<float> spectrum_db;
   TestNoteWindow window;
   std::optional<tonvel_bridge::Measurement> measurement;
+  // None for a silent note (every sample 0).
   std::optional<tonvel_bridge::EnvelopeMeasurement> envelope;
   // The largest sample magnitude; 0 for an empty signal.
   double peak = 0;

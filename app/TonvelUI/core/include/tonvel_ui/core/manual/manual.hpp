@@ -5,6 +5,7 @@
 // order, their sidebar sections, and the chapter a link inside a chapter
 // leads to.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -34,7 +35,8 @@ struct ManualManifest {
   // The manifest's JSON text: an object whose member "chapters" is an array
   // of chapter objects. A missing member, a null or a value of another type
   // (an "order" of 2.5) fails the whole manifest; other members are ignored.
-  static std::expected<ManualManifest, std::string> decode(std::string_view json);
+  // The error is a sentence that names what is wrong.
+  [[nodiscard]] static std::expected<ManualManifest, std::string> decode(std::string_view json);
   std::string encode() const;
 };
 
@@ -42,6 +44,13 @@ struct ManualGroup {
   std::string name;
   std::vector<ManualChapter> chapters;
   bool operator==(const ManualGroup&) const = default;
+};
+
+// Why a chapter's text cannot be shown.
+enum class ChapterTextError {
+  unreadable,  // the file cannot be read (gone, no permission, not a file)
+  too_large,   // more than Manual::kMaxChapterBytes bytes
+  not_utf8,    // bytes that are not UTF-8 text
 };
 
 struct ManualLinkTarget {
@@ -56,25 +65,33 @@ class Manual {
   // the manual folder among the application's resources.
   static constexpr std::string_view kManifestName = "manifest.json";
   static constexpr std::string_view kResourceName = "manual";
-  // Chapters are prose of some hundred kilobytes; a bigger file is not one.
-  static constexpr std::size_t kMaxChapterBytes = 64u << 20;
+  // The largest chapter read. Chapters are prose of some tens of kilobytes
+  // (the bundled manual's largest is under 40 KiB); a chapter is read and
+  // laid out on the main thread when it is opened, and a file many times
+  // the size of any chapter is not one.
+  static constexpr std::size_t kMaxChapterBytes = 1u << 20;
 
   // Loads the manual in `root`: the manifest's chapters sorted by order
   // (stable), keeping those whose file is relative, has no ".." component
-  // and exists. The error says why the manifest could not be read or
-  // decoded.
-  static std::expected<Manual, std::string> load(const std::filesystem::path& root);
+  // and exists. The error is a sentence that says why the manifest could
+  // not be read or decoded.
+  [[nodiscard]] static std::expected<Manual, std::string> load(const std::filesystem::path& root);
 
-  // The manual among the application's resources (the folder "manual" in
-  // `resources`); none when it is absent or cannot be loaded.
-  static std::optional<Manual> bundled(const std::filesystem::path& resources);
+  // The manual in the folder `root`: none when there is no such folder (a
+  // build without the manual), else load(root), whose error is kept: a
+  // manual that is there but broken is not a missing one.
+  [[nodiscard]] static std::expected<std::optional<Manual>, std::string> open(const std::filesystem::path& root);
+
+  // The manual among the application's resources: open() on the folder
+  // "manual" in `resources`.
+  [[nodiscard]] static std::expected<std::optional<Manual>, std::string> bundled(
+      const std::filesystem::path& resources);
 
   const std::filesystem::path& root() const { return root_; }
   const std::vector<ManualChapter>& chapters() const { return chapters_; }
 
-  // The chapter's Markdown; empty when its file cannot be read or is not
-  // UTF-8.
-  std::string text(const ManualChapter& chapter) const;
+  // The chapter's Markdown, or why it cannot be shown.
+  [[nodiscard]] std::expected<std::string, ChapterTextError> text(const ManualChapter& chapter) const;
 
   // The first chapter with this id.
   std::optional<ManualChapter> chapter(std::string_view id) const;

@@ -18,6 +18,8 @@ inline constexpr std::string_view kEngineTitle = "Engine";
 inline constexpr std::string_view kNote =
     "Measured since playback started. Integrated loudness restarts when the statistics are reset.";
 inline constexpr std::string_view kReset = "Reset";
+// What the reset button is called for assistive technologies.
+inline constexpr std::string_view kResetName = "Reset engine statistics";
 }  // namespace loudness_text
 
 // "-14.2 LUFS"; "– LUFS" for a value that is not finite.

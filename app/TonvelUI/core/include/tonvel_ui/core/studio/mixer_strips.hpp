@@ -78,12 +78,13 @@ std::string output_text(const std::string& output);
 // What assistive technologies call a strip's controls, each whole on its
 // own: "keys gain", "keys pan", "Mute keys in the mixer", "Solo keys in the
 // mixer" (a track's header has its own mute and solo, "… in the
-// timeline").
+// timeline"), "Reset keys to code" (the button shows "Reset to code").
 struct StripControlNames {
   std::string gain;
   std::string pan;
   std::string mute;
   std::string solo;
+  std::string reset;
 };
 StripControlNames strip_control_names(const std::string& strip);
 

@@ -35,6 +35,20 @@ inline constexpr std::string_view kNoPitchMessage =
 inline constexpr std::string_view kNoPitchSymbol = "waveform.badge.magnifyingglass";
 }  // namespace harmonic_lab_text
 
+// Partials together this many times the fundamental (20 dB above it) are no
+// overtones of it: the harmonics of real tones, even of narrow pulses, stay
+// within a few hundred percent.
+inline constexpr double kHarmonicLabMostThdPercent = 1000;
+
+// Whether a measurement describes a steady tone, whose harmonics the lab
+// lists: the engine found a fundamental, a partial at it in the spectrum,
+// and partials that are plausibly its overtones (a distortion of at most
+// kHarmonicLabMostThdPercent). Several notes at once can have a common
+// period whose fundamental nothing plays; their "harmonics" are the notes'
+// partials and their distortion a figure of thousands of percent. Such a
+// signal is refused as one without a pitch, live as on a rendered source.
+bool harmonic_lab_steady_tone(const tonvel_bridge::Measurement& measurement);
+
 // The bar chart on a canvas of width × height points: the plot frame, the
 // level guides every 20 dB, one bar per partial in the order measured (the
 // fundamental in the accent colour) and, when the slots are wide enough,
@@ -43,7 +57,8 @@ tonvel_design::core::DisplayList harmonic_lab_chart(const tonvel_bridge::Measure
                                                     double height, tonvel_design::core::Appearance appearance);
 
 // The chart's value for assistive technologies: "fundamental 440.0 Hz, 8
-// partials, total harmonic distortion 1.234 percent".
+// partials, total harmonic distortion 1.234 percent", counting the
+// harmonics a partial was found for.
 std::string harmonic_lab_spoken(const tonvel_bridge::Measurement& measurement);
 
 // Fundamental, periodicity, THD, noise floor, inharmonicity, levels and DC

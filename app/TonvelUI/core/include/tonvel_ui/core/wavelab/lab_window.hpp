@@ -24,6 +24,10 @@ struct LabWindow {
   std::vector<float> mono() const;
   // No sample of either side above kSilenceLevel in magnitude.
   bool is_silent() const;
+  // Where the newest frame ends, counted in the stamp's frames: the stamp
+  // of a live window, the first frame's index plus the length of an
+  // offline one. Windows that end alike show the same newest frame.
+  std::int64_t end() const;
 
   bool operator==(const LabWindow&) const = default;
 };

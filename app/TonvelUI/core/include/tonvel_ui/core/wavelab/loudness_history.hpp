@@ -21,6 +21,8 @@ inline constexpr std::string_view kCaption =
     "Master of the engine, K-weighted and gated per ITU-R BS.1770-4. Momentary = 400 ms, short-term = 3 s, "
     "integrated since the last reset. True peak is 4\u00D7 oversampled.";
 inline constexpr std::string_view kReset = "Reset";
+// What the reset button is called for assistive technologies.
+inline constexpr std::string_view kResetName = "Reset loudness history";
 inline constexpr std::string_view kCanvasName = "Loudness history";
 inline constexpr std::string_view kEmptyTitle = "Not playing";
 inline constexpr std::string_view kEmptyMessage = "Loudness is measured on what the engine plays. Press Play.";

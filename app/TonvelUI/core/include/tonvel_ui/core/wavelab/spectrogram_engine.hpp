@@ -14,6 +14,7 @@
 
 #include "tonvel_bridge/analysis.hpp"
 #include "tonvel_ui/core/wavelab/color_map.hpp"
+#include "tonvel_ui/core/wavelab/lab_window.hpp"
 #include "tonvel_ui/core/wavelab/lab_signal_port.hpp"
 #include "tonvel_ui/core/wavelab/sampled_audio.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_history.hpp"
@@ -44,15 +45,21 @@ std::optional<SpectrogramImage> spectrogram_image(const SpectrumHistory& history
 
 class SpectrogramEngine {
  public:
-  // A live redraw computes at most this many columns, however long it was
-  // delayed: after a stall the picture skips time rather than catching up.
-  static constexpr std::int64_t kMaxColumnsPerFeed = 12;
+  // Reads of the signal one call makes at most: a source that moves on
+  // between two reads is read again from its new end.
+  static constexpr int kReadsPerFeed = 3;
 
   explicit SpectrogramEngine(std::int64_t capacity);
 
-  // Adds the columns the frames that arrived since the last call allow (a
-  // hop below 1 counts as 1). A change of size, hop, window or the signal's
-  // title empties the history first, even while the signal is held.
+  // Adds a column for every whole hop of frames that arrived since the
+  // last column (a hop below 1 counts as 1); the frames past the newest
+  // column count towards the next call, so that each column stands for one
+  // hop however the calls fall. A late call computes every hop it missed,
+  // as far back as one read of the engine's tap reaches (kTapReadFrames);
+  // a gap beyond that, or a source that jumped back, starts the history
+  // again from the newest frames. A change of size, hop, window or the
+  // signal's title empties the history first, even while the signal is
+  // held.
   void feed(LabSignalPort& signal, std::int64_t size, std::int64_t hop, tonvel_bridge::FFTWindow window);
 
   // Replaces the history by the analysis of the whole signal (the mean of
@@ -84,11 +91,17 @@ class SpectrogramEngine {
   std::int64_t hop() const { return hop_; }
   double sample_rate() const { return sample_rate_; }
   tonvel_bridge::FFTWindow window() const { return window_; }
-  std::optional<std::uint64_t> last_stamp() const { return last_stamp_; }
+  // Where the newest column ends, as LabWindow::end() counts.
+  std::optional<std::int64_t> last_stamp() const { return last_stamp_; }
   const std::string& key() const { return key_; }
 
  private:
   void push_spectrum(std::span<const float> samples);
+  // One column of the window's newest `size` frames.
+  void push_newest(const LabWindow& window, std::int64_t size);
+  // A column for each whole hop between the newest column and the window's
+  // end; the window reaches back to the first one's start.
+  void push_hops(const LabWindow& window, std::int64_t size, std::int64_t hop);
 
   // The colour-table index of each row of each stored column, by storage
   // slot, for one image geometry; a slot's rows stand while its generation
@@ -110,7 +123,7 @@ class SpectrogramEngine {
   std::int64_t hop_ = 0;
   double sample_rate_ = 48000;
   tonvel_bridge::FFTWindow window_ = tonvel_bridge::FFTWindow::Hann;
-  std::optional<std::uint64_t> last_stamp_;
+  std::optional<std::int64_t> last_stamp_;
   std::string key_;
   mutable ImageRows image_rows_;
 };

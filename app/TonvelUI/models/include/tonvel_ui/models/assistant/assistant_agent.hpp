@@ -39,16 +39,16 @@
 
 namespace tonvel_ui::models {
 
+class WindowServices;
+
 class AssistantAgent final : public QObject {
   Q_OBJECT
 
  public:
   struct Services {
-    // The agent's own compiler session; none opens one over the library.
-    std::unique_ptr<CompilerPort> compiler = nullptr;
-    // Where render_preview makes its scratch folders; none: the system's
-    // temporary folder.
-    std::optional<std::filesystem::path> temporary_folder = std::nullopt;
+    // The agent's own compiler session (asked for once), and where
+    // render_preview makes its scratch folders.
+    WindowServices& window;
     // The instrument engines and effects; none: the library's registry.
     std::function<const tonvel_bridge::TonvelRegistry&()> registry = nullptr;
     // The date of journal rows; none: the system clock.
@@ -59,9 +59,6 @@ class AssistantAgent final : public QObject {
   // language that every request carries after the fixed system prompt.
   AssistantAgent(AssistantWorkspace* workspace, std::string_view knowledge, Services services,
                  QObject* parent = nullptr);
-  // Over the library: its compiler session, its registry, the system's
-  // temporary folder and clock.
-  AssistantAgent(AssistantWorkspace* workspace, std::string_view knowledge, QObject* parent = nullptr);
   ~AssistantAgent() override;
 
   const std::vector<core::AssistantMessage>& messages() const { return transcript_.messages; }
@@ -90,6 +87,9 @@ class AssistantAgent final : public QObject {
   // notice); with the document gone it stays pending.
   void accept(const tonvel_project::Uuid& id);
   void reject(const tonvel_project::Uuid& id);
+  // An accepted proposal follows the user's undo and redo of its change:
+  // undone while its file holds the old text again, accepted again when a
+  // redo brings the new one back (core::follow_undo).
 
  signals:
   void messagesChanged();
@@ -108,13 +108,16 @@ class AssistantAgent final : public QObject {
   void request(const LoopRef& loop);
   void take_answer(const LoopRef& loop, AssistantProvider::Answer answer);
   void run_calls(const LoopRef& loop);
-  void take_tool_result(const LoopRef& loop, core::ToolResult result);
+  // The journal row of a call the round answered.
+  void journal(const core::ToolCall& call, const core::ToolOutcome& outcome);
   void exit_cancelled();
   void exit_with_error(std::string text);
   // Whether the loop is still the agent's latest: an overtaken loop (a
   // newer message, a reset) writes nothing.
   bool current(const LoopRef& loop) const;
   void set_working(bool working);
+  // The workspace's sources changed: the applied proposals follow.
+  void follow_sources();
   void add_notice(std::string_view text);
 
   // One tool call: a result at once, or none and `done` later (only while

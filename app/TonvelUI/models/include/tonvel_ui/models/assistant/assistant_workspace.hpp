@@ -32,6 +32,10 @@ class AssistantWorkspace : public QObject {
   // "Assistant: " and the summary. Nothing happens when there is no such
   // source or the text is the same.
   virtual void assistant_apply(const std::string& path, const std::string& text, const std::string& summary) = 0;
+
+ signals:
+  // The sources may have changed (an edit, an undo, a redo).
+  void sourcesChanged();
 };
 
 }  // namespace tonvel_ui::models

@@ -3,9 +3,9 @@
 // of the current composition with its progress text, and the last piece
 // composed. It runs one composition at a time (ComposerRun), lets the user
 // cancel it, gives the renders that measure the pieces a private scratch
-// folder of its own ("tonvel-composer-<UUID>" in the temporary folder, made
-// by the first measurement, removed with the model), and saves a piece as a
-// source file in the user's compositions folder.
+// folder of its own ("tonvel-composer-<UUID>" in the window's temporary
+// folder, made by the first measurement, removed with the model), and saves
+// a piece as a source file in the user's compositions folder.
 //
 // Only the current run speaks: once cancel() or a new composition has
 // replaced it, an earlier run's progress, piece or error changes nothing.
@@ -25,11 +25,13 @@
 #include "tonvel_ui/models/assistant/assistant_provider.hpp"
 #include "tonvel_ui/models/audio_decoder.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
+#include "tonvel_ui/models/executor.hpp"
 
 namespace tonvel_ui::models {
 
 class ComposerRun;
 class ScratchFolder;
+class WindowServices;
 
 // Where a composition stands.
 struct ComposerPhase {
@@ -56,12 +58,14 @@ class ComposerModel final : public QObject {
 
  public:
   struct Services {
-    // A new compiler session for each composition; none: the library's.
-    std::function<std::unique_ptr<CompilerPort>()> compiler = nullptr;
-    // The parent of the scratch folder; none: the system's temporary folder.
-    std::optional<std::filesystem::path> temporary_folder = std::nullopt;
+    // A new compiler session for each composition, and the parent of the
+    // scratch folder.
+    WindowServices& window;
     // Decodes a measurement render; none: the library's decoder.
     AudioDecoder decode = nullptr;
+    // Where a measurement render is decoded: the window's executor; none:
+    // where the render's answer arrives.
+    Executor* executor = nullptr;
   };
 
   // The folder of saved pieces, under the user's data folder; not created
@@ -76,9 +80,6 @@ class ComposerModel final : public QObject {
                                                                 const std::filesystem::path& folder);
 
   explicit ComposerModel(Services services, QObject* parent = nullptr);
-  // Over the library's sessions and decoder, in the system's temporary
-  // folder.
-  explicit ComposerModel(QObject* parent = nullptr);
   // Stops the running composition and removes the scratch folder.
   ~ComposerModel() override;
 

@@ -25,6 +25,7 @@
 #include "tonvel_ui/core/assistant/provider_failure.hpp"
 #include "tonvel_ui/models/assistant/assistant_provider.hpp"
 #include "tonvel_ui/models/audio_decoder.hpp"
+#include "tonvel_ui/models/executor.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
 
 namespace tonvel_ui::models {
@@ -63,6 +64,9 @@ class ComposerRun final : public std::enable_shared_from_this<ComposerRun> {
     int run_number = 1;
     // Decodes a measurement render; none: the library's decoder.
     AudioDecoder decode = nullptr;
+    // Where the decoding runs (a whole render is too much for the main
+    // thread); none: where the render's answer arrives.
+    Executor* executor = nullptr;
     // Each progress text, before the step it announces.
     Progress progress;
     // The end: a piece or why there is none. Exactly once.
@@ -84,6 +88,7 @@ class ComposerRun final : public std::enable_shared_from_this<ComposerRun> {
   void take_compile(CompilerPort::CompileAnswer answer);
   void measure(core::ComposedPiece piece);
   void take_render(core::ComposedPiece piece, CompilerPort::RenderAnswer answer);
+  void take_measurement(core::ComposedPiece piece);
   // The course moved to its next request.
   void next_request();
   void finish(Outcome outcome);

@@ -1,15 +1,19 @@
 #pragma once
-// A window's document model as the assistant's workspace: the project's
-// sources (instrument files are not sources), the manifest's main path, the
-// preview and its stems measured around a time, and the sources' undoable
-// replacement. It is a child of the model it reads, so it goes with the
-// window, and the agent then finds the document closed.
+// A window's document as the assistant's workspace, over the three parts it
+// uses: the project's sources (instrument files are not sources) and the
+// manifest's main path, the preview and its stems measured around a time,
+// and the sources' undoable replacement. It is a child of the document
+// model, so it goes with the window, and the agent then finds the document
+// closed.
 
 #include "tonvel_ui/models/assistant/assistant_workspace.hpp"
 
 namespace tonvel_ui::models {
 
 class DocumentModel;
+class DocumentProject;
+class PreviewExport;
+class SourceEdits;
 
 class DocumentWorkspace final : public AssistantWorkspace {
   Q_OBJECT
@@ -25,9 +29,12 @@ class DocumentWorkspace final : public AssistantWorkspace {
   void assistant_apply(const std::string& path, const std::string& text, const std::string& summary) override;
 
  private:
-  explicit DocumentWorkspace(DocumentModel& model);
+  DocumentWorkspace(const DocumentProject& project, SourceEdits& sources, const PreviewExport& preview,
+                    DocumentModel& model);
 
-  DocumentModel& model_;
+  const DocumentProject& project_;
+  SourceEdits& sources_;
+  const PreviewExport& preview_;
 };
 
 }  // namespace tonvel_ui::models

@@ -44,7 +44,8 @@ class ProviderClient : public AssistantProvider {
                                                             const std::vector<core::AssistantToolSpec>& tools) const;
 
   // missingKey first (nothing sent), then the request, the exchange and
-  // the answer read by the wire format.
+  // the answer read by the wire format. A connection that could not be
+  // made names the base address (core::unreachable_text).
   void send(const std::string& system, const std::vector<core::AssistantTurn>& turns,
             const std::vector<core::AssistantToolSpec>& tools, std::shared_ptr<Cancellation> cancellation,
             Done done) final;

@@ -14,7 +14,8 @@
 // - Time limits: the request must be sent within `connect` (this covers
 //   the connection and the secure handshake), the answer may pause for at
 //   most `idle` between pieces, and the whole exchange may take at most
-//   `total`. An answer larger than `max_body_bytes` is aborted unread: the
+//   `total`. They run on the scheduler given, which outlives every
+//   exchange of the transport. An answer larger than `max_body_bytes` is aborted unread: the
 //   address is the user's to type, and a broken or hostile server must not
 //   be able to fill the memory.
 // - Nothing is logged.
@@ -26,6 +27,7 @@
 #include <memory>
 
 #include "tonvel_ui/models/assistant/http_transport.hpp"
+#include "tonvel_ui/models/scheduler.hpp"
 
 namespace tonvel_ui::models {
 
@@ -43,11 +45,13 @@ inline constexpr const char* kTransportSchemeText = "Only http and https address
 
 class URLSessionTransport final : public HTTPTransport {
  public:
-  explicit URLSessionTransport(TransportLimits limits = {}) : limits_(limits) {}
+  explicit URLSessionTransport(Scheduler& scheduler, TransportLimits limits = {})
+      : scheduler_(scheduler), limits_(limits) {}
 
   void post(HTTPRequest request, std::shared_ptr<Cancellation> cancellation, Done done) override;
 
  private:
+  Scheduler& scheduler_;
   TransportLimits limits_;
 };
 

@@ -7,9 +7,10 @@
 // short pause in a probe composition on the lab's own compiler session,
 // rendered into a private scratch folder and analysed on the executor.
 //
-// The lab also plays the draft live on the application's one engine,
-// borrowing it from the document and giving it back when the lab goes, and
-// moves definitions between the lab, instrument files and the document.
+// The lab also plays the draft live on the application's one engine, which
+// its live session borrows from the window's transport through the engine's
+// lender and gives back when the lab goes, and moves definitions between
+// the lab, instrument files and the document.
 // Main thread only.
 
 #include <QObject>
@@ -41,6 +42,7 @@ class Executor;
 class SettingsStore;
 class LiveSession;
 class ScratchFolder;
+class WindowServices;
 
 class InstrumentLabModel final : public QObject {
   Q_OBJECT
@@ -54,13 +56,11 @@ class InstrumentLabModel final : public QObject {
     Scheduler& scheduler;
     // Where the test note is analysed.
     Executor& executor;
-    // A compiler session of the lab's own; none opens the library's.
-    std::function<std::unique_ptr<CompilerPort>()> new_compiler = nullptr;
+    // The lab's compiler sessions, and where its scratch folder goes.
+    WindowServices& window;
     // Decodes the rendered test note (on the executor); none uses the
     // library's decoder.
     AudioDecoder decode = nullptr;
-    // Where the scratch folder goes; empty is the system's temporary folder.
-    std::filesystem::path temp_root = {};
   };
 
   explicit InstrumentLabModel(Services services, QObject* parent = nullptr);
@@ -87,11 +87,13 @@ class InstrumentLabModel final : public QObject {
   bool compiles() const { return compiles_; }
   // The graph read back from the last compiled patch draft.
   const std::optional<core::PatchGraph>& patch() const { return patch_; }
-  // The graph text of the draft that `patch` was read from: the patch
-  // editor edits the diagram only while the draft still holds this text.
+  // The graph text that `patch` was read from (the default graph for a
+  // draft without text of its own): the patch editor edits the diagram only
+  // while the draft still stands for this text.
   const std::optional<std::string>& patch_graph_text() const { return patch_graph_text_; }
   const std::optional<core::LabAnalysis>& analysis() const { return analysis_; }
-  bool busy() const { return busy_; }
+  // Whether a refresh is in flight.
+  bool busy() const { return refreshes_ > 0; }
   const std::optional<std::string>& message() const { return message_; }
 
   const core::LabRegistry& registry() const { return registry_; }
@@ -141,7 +143,8 @@ class InstrumentLabModel final : public QObject {
 
   // Live notes by pitch; 0 for a note requested and not started yet.
   const std::map<std::int64_t, std::uint64_t>& sounding() const { return sounding_; }
-  bool took_engine() const { return took_engine_; }
+  // Whether the draft's program holds the engine.
+  bool took_engine() const;
 
  signals:
   void draftsChanged();
@@ -150,6 +153,7 @@ class InstrumentLabModel final : public QObject {
   void velocityChanged();
   void diagnosticsChanged();
   void compilesChanged();
+  // The graph read back or the text it was read from changed.
   void patchChanged();
   // On every write: an analysis has no equality.
   void analysisChanged();
@@ -166,7 +170,9 @@ class InstrumentLabModel final : public QObject {
   };
 
   void set_drafts_entry(int slot, core::InstrumentDraft draft);
-  void set_busy(bool busy);
+  // A refresh began or ended; busyChanged follows the first and the last.
+  void refresh_started();
+  void refresh_ended();
   void set_message(std::optional<std::string> message);
   void set_analysis(std::optional<core::LabAnalysis> analysis);
   void set_compiles(bool ok);
@@ -192,7 +198,7 @@ class InstrumentLabModel final : public QObject {
   SettingsStore& settings_;
   Scheduler& scheduler_;
   Executor& executor_;
-  std::function<std::unique_ptr<CompilerPort>()> new_compiler_;
+  WindowServices& window_;
   AudioDecoder decode_;
 
   std::vector<core::InstrumentDraft> drafts_;
@@ -204,7 +210,8 @@ class InstrumentLabModel final : public QObject {
   std::optional<core::PatchGraph> patch_;
   std::optional<std::string> patch_graph_text_;
   std::optional<core::LabAnalysis> analysis_;
-  bool busy_ = false;
+  // The refreshes begun and not yet ended.
+  int refreshes_ = 0;
   std::optional<std::string> message_;
 
   std::unique_ptr<CompilerPort> compiler_;
@@ -215,8 +222,8 @@ class InstrumentLabModel final : public QObject {
   // Bumped by every change and every refresh's start: a refresh whose
   // generation moved on drops what it brings.
   std::uint64_t generation_ = 0;
+  // The draft last loaded live.
   std::optional<std::string> live_source_;
-  bool took_engine_ = false;
   std::map<std::int64_t, std::uint64_t> sounding_;
   std::unique_ptr<ScratchFolder> scratch_;
   // The scales under way by a key of their own; each ends with the lab.

@@ -5,13 +5,14 @@
 // whether an insertion is being checked. Nothing of it is saved: the next
 // visit of the workspace starts afresh.
 //
-// The actions: Copy puts an item's code on the clipboard; Insert places it
+// The actions (their sentences are core::library_text's): Copy puts an
+// item's code on the clipboard; Insert places it
 // in the project's main source once a trial compile on a session of its own
 // finds no more errors than the source has now (else the code goes to the
 // clipboard with the reason); Open a Copy copies a shipped example into the
 // user's folder and opens the copy as a document. An insertion outlives
-// the workspace: it runs in the document model's care and still lands
-// after the workspace is gone. Main thread only.
+// the workspace: it runs in the care of the document's sources and still
+// lands after the workspace is gone. Main thread only.
 
 #include <QObject>
 #include <QString>
@@ -27,39 +28,31 @@
 
 namespace tonvel_ui::models {
 
-class DocumentModel;
+class DocumentProject;
+class SourceEdits;
+class WindowServices;
 
 class LibraryModel final : public QObject {
   Q_OBJECT
 
  public:
-  // An opener's error, reported after the open was asked for.
-  using OpenFailed = std::function<void(const std::string& error)>;
-
   struct Services {
-    // The window's document: its main source is where insertions go.
-    DocumentModel& document;
+    // The window's project and its sources: the main source is where
+    // insertions go.
+    const DocumentProject& project;
+    SourceEdits& sources;
+    // A compiler session for each insertion alone, and the opener of the
+    // copies.
+    WindowServices& window;
     // Builds the catalogue; called once, by the constructor.
     std::function<core::LibraryCatalogue()> catalogue = nullptr;
-    // A compiler session for one insertion alone; none opens the library's.
-    std::function<std::unique_ptr<CompilerPort>()> new_compiler = nullptr;
     // Puts plain text on the clipboard.
     std::function<void(const QString&)> set_clipboard = nullptr;
-    // Opens a file as a document; calls back when the opener fails later.
-    std::function<void(const std::filesystem::path&, OpenFailed)> open_document = nullptr;
     // Where Open a Copy writes its copies.
     std::filesystem::path copies = {};
     // The Undo key as the platform writes it ("Ctrl+Z").
     QString undo_key = {};
   };
-
-  static constexpr const char* kCopied = "Copied.";
-  static constexpr const char* kNoPlace = "This source has no place for it (no composition, or no track yet).";
-  static constexpr const char* kRefused = "The compiler did not accept the result, so the source was left unchanged.";
-  static constexpr const char* kChanged =
-      "The main source changed while the insertion was being checked, so it was left unchanged.";
-  static constexpr const char* kCopiedInstead = " The code was copied to the clipboard instead.";
-  static constexpr const char* kOpened = "Opened a copy; the bundled example is not modified.";
 
   explicit LibraryModel(Services services, QObject* parent = nullptr);
   ~LibraryModel() override;
@@ -107,10 +100,10 @@ class LibraryModel final : public QObject {
   void set_message(std::string message);
   void set_busy(bool busy);
 
-  DocumentModel& document_;
-  std::function<std::unique_ptr<CompilerPort>()> new_compiler_;
+  const DocumentProject& project_;
+  SourceEdits& sources_;
+  WindowServices& window_;
   std::function<void(const QString&)> set_clipboard_;
-  std::function<void(const std::filesystem::path&, OpenFailed)> open_document_;
   std::filesystem::path copies_;
   QString undo_key_;
 

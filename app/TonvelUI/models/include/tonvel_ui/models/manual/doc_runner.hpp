@@ -5,13 +5,16 @@
 // the monitor level, or writes it into a folder and opens it as a document.
 //
 // One lock, first come first served, orders the session's work: every
-// compile holds it, and a listen holds it from its compile to the end of
-// its render, so a listen always renders its own block even when a run of
-// another block is asked for meanwhile.
+// compile holds it, and a listen holds it from its compile until its render
+// is decoded, so a listen always renders its own block even when a run of
+// another block is asked for meanwhile, and no render writes a sound file
+// while an earlier one is read. The rendered file is decoded on the
+// executor, never on the main thread; the block stays busy meanwhile.
 
 #include <QObject>
 #include <QPointer>
 #include <deque>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,14 +24,17 @@
 #include <string>
 
 #include "tonvel_bridge/decoded_audio.hpp"
-#include "tonvel_bridge/sound_output.hpp"
+#include "tonvel_bridge/render_export.hpp"
 #include "tonvel_ui/core/manual/doc_code_tag.hpp"
 #include "tonvel_ui/core/manual/doc_run_result.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
+#include "tonvel_ui/models/executor.hpp"
+#include "tonvel_ui/models/inbox.hpp"
 #include "tonvel_ui/models/scratch_folder.hpp"
 #include "tonvel_ui/models/scheduler.hpp"
 #include "tonvel_ui/models/sound_player.hpp"
+#include "tonvel_ui/models/window_services.hpp"
 
 namespace tonvel_ui::models {
 
@@ -39,21 +45,19 @@ class DocRunner final : public QObject {
   // How often the progress of a playing sound is read.
   static constexpr double kProgressTick = 0.05;
 
-  // Opens a written example as a document; gives the error text when it
-  // cannot.
-  using Opener = std::function<std::optional<std::string>(const std::filesystem::path&)>;
   // Shows a failure in a modal alert.
   using Alert = std::function<void(const std::string&)>;
 
   struct Services {
-    std::unique_ptr<CompilerPort> compiler;  // the runner's own session
+    // The runner's own compiler session, the output it plays on, where its
+    // scratch folder is made ("tonvel-docs-<UUID>" inside it), and the
+    // opener of written examples.
+    WindowServices& window;
     AudioPort& audio;
     Scheduler& scheduler;
-    tonvel_bridge::SoundOutput& output;
-    Opener open_document;
+    // Decodes the rendered sound files.
+    Executor& executor;
     Alert alert;
-    // Where the scratch folder is made ("tonvel-docs-<UUID>" inside it).
-    std::filesystem::path temporary_folder;
   };
 
   explicit DocRunner(Services services, QObject* parent = nullptr);
@@ -104,13 +108,20 @@ class DocRunner final : public QObject {
   // Compiles with the lock held; `done` gets the result stored for the block.
   void compile_block(int block, const core::DocCodeTag& tag, const std::string& text, std::function<void()> done);
   void render_block(int block);
-  void finish_render(int block, const CompilerPort::RenderAnswer& answer);
-  void play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
+  // Decodes the rendered file on the executor, then finishes on the main
+  // thread; the lock is given back once the file is read.
+  void decode_render(int block, const CompilerPort::RenderAnswer& answer);
+  // `audio` is none when the render or its decoding failed.
+  void finish_render(int block, const tonvel_bridge::RenderedFile& file,
+                     const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
+  // Why it does not play, when it does not.
+  std::expected<void, std::string> play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
   void tick();
   void set_progress(double progress);
   void set_playing(std::optional<int> block);
 
   Services services_;
+  std::unique_ptr<CompilerPort> compiler_;
   std::map<int, core::DocRunResult> results_;
   std::map<int, std::shared_ptr<tonvel_bridge::DecodedAudio>> rendered_;
   std::map<int, std::string> render_info_;
@@ -124,6 +135,8 @@ class DocRunner final : public QObject {
   ScratchFolder scratch_;
   bool locked_ = false;
   std::deque<Step> waiting_;
+  // Decoded sound comes back through it; closed when the runner goes.
+  Inbox inbox_;
 };
 
 }  // namespace tonvel_ui::models

@@ -7,7 +7,8 @@
 // A measurement belongs to the key previewRevision-trackId-noteIndex. The
 // lab measures when it is made and again whenever the key changes (a new
 // preview, another track or note, a timeline that no longer holds the
-// picked track). A run clears the measurement at once; its results (the
+// picked track), and with every timeline while there is no note to measure
+// (its message says why). A run clears the measurement at once; its results (the
 // measurement, the message, the theory) are written only while its key is
 // still the current one, so an overtaken run, whose analysis cannot be
 // stopped, leaves the screen to the newer one. A success never clears the
@@ -28,14 +29,29 @@
 
 namespace tonvel_ui::models {
 
-class DocumentModel;
+class CompileCycle;
+class CompilerPort;
+class Executor;
+class PreviewExport;
 
 class EnvelopeLabModel final : public QObject {
   Q_OBJECT
 
  public:
+  // The parts of the window's document the lab uses.
+  struct Parts {
+    // The compiled timeline, whose tracks and notes are picked.
+    const CompileCycle& cycle;
+    // The stems of the last preview render, which the notes are cut from.
+    const PreviewExport& preview;
+    // The document's session, which exports the compiled program.
+    CompilerPort& compiler;
+    // Where the envelope is measured.
+    Executor& executor;
+  };
+
   // Measures the first note of the first track with notes at once.
-  explicit EnvelopeLabModel(DocumentModel& model, const core::LabRegistry& registry = core::LabRegistry::shared(),
+  explicit EnvelopeLabModel(Parts parts, const core::LabRegistry& registry = core::LabRegistry::shared(),
                             QObject* parent = nullptr);
   ~EnvelopeLabModel() override;
 
@@ -63,13 +79,16 @@ class EnvelopeLabModel final : public QObject {
   void changed();
 
  private:
-  // Starts a run when the key differs from the current run's.
+  // Starts a run when the key differs from the current run's, or when
+  // there is no note to measure.
   void follow();
+  // Whether the picked track holds the picked note.
+  bool has_picked_note() const;
   void measure();
   void measured(const std::string& key, std::optional<tonvel_bridge::EnvelopeMeasurement> result,
                 std::string track_name, std::string track_model);
 
-  DocumentModel& model_;
+  Parts parts_;
   const core::LabRegistry& registry_;
   std::optional<std::int64_t> track_id_;
   std::int64_t note_index_ = 0;

@@ -21,7 +21,9 @@
 
 namespace tonvel_ui::models {
 
-class DocumentModel;
+class CompileCycle;
+class CompilerPort;
+class Executor;
 
 class GraphLoader final : public QObject {
   Q_OBJECT
@@ -30,11 +32,20 @@ class GraphLoader final : public QObject {
   // The revision before any load: no compiled revision is ever this.
   static constexpr std::int64_t kNothingLoaded = -2;
 
+  // The parts of the window's document the loader uses.
+  struct Parts {
+    // The compiled revision and timeline.
+    const CompileCycle& cycle;
+    // The document's session, which exports the graph.
+    CompilerPort& compiler;
+    // Where the export is read.
+    Executor& executor;
+  };
+
   // Loads at once.
-  explicit GraphLoader(DocumentModel& model, QObject* parent = nullptr);
+  explicit GraphLoader(Parts parts, QObject* parent = nullptr);
   ~GraphLoader() override;
 
-  DocumentModel& model() const { return model_; }
   // None before the first load ends, without a timeline, or when the export
   // is unreadable.
   const std::optional<core::GraphSummary>& summary() const { return summary_; }
@@ -50,7 +61,7 @@ class GraphLoader final : public QObject {
  private:
   void finish(std::uint64_t generation, std::optional<core::GraphSummary> summary);
 
-  DocumentModel& model_;
+  Parts parts_;
   std::optional<core::GraphSummary> summary_;
   std::int64_t loaded_revision_ = kNothingLoaded;
   // Counts loads; only the latest may set the summary.

@@ -11,10 +11,11 @@
 // assignment of the source, and again by a window when anything that decides
 // what the engine records has changed since the tap was last sent: the
 // source, the engine itself (the host rebuilds it for another device rate),
-// the window holding it, or the program loaded into it. A steady refresh
+// the holder it is lent to, or the program loaded into it. A steady refresh
 // sends nothing to the engine.
 //
-// Main thread only. One signal lives as long as the workspace that made it.
+// Main thread only; an imported file is decoded on the window's executor.
+// One signal lives as long as the workspace that made it.
 
 #include <QObject>
 #include <cstdint>
@@ -27,6 +28,8 @@
 #include "tonvel_bridge/decoded_audio.hpp"
 #include "tonvel_ui/core/wavelab/lab_signal_port.hpp"
 #include "tonvel_ui/core/wavelab/lab_source.hpp"
+#include "tonvel_ui/models/audio_decoder.hpp"
+#include "tonvel_ui/models/inbox.hpp"
 
 namespace tonvel_bridge {
 class TonvelEngineHandle;
@@ -36,6 +39,7 @@ namespace tonvel_ui::models {
 
 class DocumentModel;
 class EngineHandle;
+class EngineHolder;
 
 class LabSignal final : public QObject, public core::LabSignalPort {
   Q_OBJECT
@@ -47,8 +51,6 @@ class LabSignal final : public QObject, public core::LabSignalPort {
   // Starts on the master with nothing imported or held; sends nothing.
   explicit LabSignal(DocumentModel& model, QObject* parent = nullptr);
   ~LabSignal() override;
-
-  DocumentModel& model() const { return model_; }
 
   const core::LabSource& source() const { return source_; }
   // Every assignment, of the current source too, points the tap at it;
@@ -85,17 +87,22 @@ class LabSignal final : public QObject, public core::LabSignalPort {
   // its end.
   std::optional<core::LabWindow> window(std::int64_t frames) override;
 
-  // Decodes the file on this thread. On success it becomes the file, with
-  // no error, the cursor at 0, and the source; on failure only the error
-  // changes, to the decoder's message. Whether it succeeded.
-  bool import_file(const std::filesystem::path& path);
+  // Decodes the file on the window's executor, never on this thread, and
+  // returns at once; importing() names it meanwhile. On success it becomes
+  // the file, with no error, the cursor at 0, and the source; on failure
+  // only the error changes, to the decoder's message. A later import
+  // supersedes one still decoding, whose result is dropped.
+  void import_file(const std::filesystem::path& path);
+  // The file being decoded; none when no import is under way.
+  const std::optional<std::filesystem::path>& importing() const { return importing_; }
 
   // Points the engine's tap at the source's strip, when this window's
   // program is in the engine and the source is live (an id that is no
   // strip number is never sent).
   void apply_tap();
 
-  // Whether the engine plays this very window's program.
+  // Whether the engine plays this very window's program: its transport
+  // holds it.
   bool in_engine() const;
 
  signals:
@@ -104,6 +111,7 @@ class LabSignal final : public QObject, public core::LabSignalPort {
   void fileErrorChanged();
   void fileCursorChanged();
   void holdChanged();
+  void importingChanged();
 
  private:
   // What the engine records depends on; the tap is sent again when any of
@@ -112,22 +120,27 @@ class LabSignal final : public QObject, public core::LabSignalPort {
     core::LabSource source;
     std::weak_ptr<tonvel_bridge::TonvelEngineHandle> handle;
     const EngineHandle* engine = nullptr;
-    const DocumentModel* owner = nullptr;
+    const EngineHolder* holder = nullptr;
     std::int64_t loaded_revision = -1;
   };
   bool tap_key_current(const TapKey& key) const;
   TapKey current_tap_key();
   std::optional<core::LabWindow> live_window(std::int64_t frames);
+  void finish_import(std::uint64_t generation, DecodeAnswer answer);
 
   DocumentModel& model_;
   core::LabSource source_;
   std::shared_ptr<tonvel_bridge::DecodedAudio> file_;
   std::optional<std::string> file_error_;
+  std::optional<std::filesystem::path> importing_;
+  // Counts the imports started; only the newest one's result is taken.
+  std::uint64_t imports_ = 0;
   double file_cursor_ = 0;
   bool hold_ = false;
   std::map<std::int64_t, core::LabWindow> held_;
   // Forgotten whenever the engine's program changes.
   std::optional<TapKey> applied_;
+  Inbox inbox_;
 };
 
 }  // namespace tonvel_ui::models

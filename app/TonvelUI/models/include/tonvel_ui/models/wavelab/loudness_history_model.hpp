@@ -18,14 +18,16 @@
 
 namespace tonvel_ui::models {
 
+class AudioPort;
 class LabSignal;
 
 class LoudnessHistoryModel final : public QObject {
   Q_OBJECT
 
  public:
-  // Starts polling on `scheduler` at once.
-  LoudnessHistoryModel(LabSignal& signal, Scheduler& scheduler, QObject* parent = nullptr);
+  // Reads the statistics of `audio`'s engine; starts polling on `scheduler`
+  // at once.
+  LoudnessHistoryModel(LabSignal& signal, AudioPort& audio, Scheduler& scheduler, QObject* parent = nullptr);
   ~LoudnessHistoryModel() override;
 
   const core::LoudnessHistory& history() const { return history_; }
@@ -49,6 +51,7 @@ class LoudnessHistoryModel final : public QObject {
 
  private:
   LabSignal& signal_;
+  AudioPort& audio_;
   core::LoudnessHistory history_;
   tonvel_bridge::EngineStatistics latest_;
   TimerHandle timer_;

@@ -34,7 +34,6 @@ class WaveLabWorkspace final : public QObject {
   WaveLabWorkspace(DocumentModel& model, SettingsStore& settings, bool reduce_motion, QObject* parent = nullptr);
   ~WaveLabWorkspace() override;
 
-  DocumentModel& model() const { return model_; }
   SettingsStore& settings() const { return settings_; }
   LabSignal& signal() const { return *signal_; }
   LabRefresh& refresh() const { return *refresh_; }

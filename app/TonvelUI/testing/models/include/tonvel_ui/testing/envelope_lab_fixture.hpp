@@ -18,6 +18,7 @@
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/preview_fixture.hpp"
 
 namespace tonvel_ui::models::testing {
 
@@ -55,22 +56,7 @@ inline bool install_envelope_preview(DocumentModel& model, FakeCompiler& compile
                                      ManualExecutor& executor) {
   if (compiler.compiles.empty()) model.compile_cycle().compile(false, [](bool) {});
   if (!compiler.answer_compile(compiled(envelope_timeline())) || !model.compile_cycle().timeline()) return false;
-  clock.advance(PreviewExport::kPreviewDelay + 0.01);
-  if (compiler.render_options.empty()) return false;
-  const std::string mix = compiler.render_options.back().path;
-  const auto stems = tonvel_bridge::stem_paths(mix, "wav", {"piano", "lead"});
-  if (!stems) return false;
-  tonvel_bridge::RenderResult rendered;
-  rendered.ok = true;
-  for (const std::string& path : {mix, (*stems)[0], (*stems)[1]}) {
-    if (!write_envelope_stem(path)) return false;
-    rendered.files.push_back({path, 48000 * 3, 48000, 2, -6, -6, -9});
-  }
-  if (!compiler.answer_render(rendered)) return false;
-  return QTest::qWaitFor([&] {
-    executor.run_all();
-    return model.preview_export().preview_revision() >= 0;
-  });
+  return answer_preview_render(model, compiler, clock, executor, write_envelope_stem, 48000 * 3);
 }
 
 // Runs the lab's analysis and answers its program export.

@@ -2,8 +2,9 @@
 // Fakes of the bridge for model tests: an engine and an audio service that
 // record calls, and a compiler session whose answers the test releases by
 // hand; a window built over them; timelines and compile results to answer
-// with; and a wait for the answers of the real session (which come from
-// its worker thread) that runs the event loop.
+// with; the library's own session for the tests that keep it; and a wait
+// for the answers of the real session (which come from its worker thread)
+// that runs the event loop.
 
 #include <QCoreApplication>
 #include <QTest>
@@ -16,16 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "tonvel_bridge/lab.hpp"
 #include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/compiler_port.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/engine_lender.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/templates.hpp"
 #include "tonvel_ui/models/thread_pool_executor.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/testing/library_compiler.hpp"
 #include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
 
@@ -108,11 +112,14 @@ class FakeEngine final : public EngineHandle {
 };
 
 // A device that plays nothing but lets a player start: its stream never
-// calls back.
+// calls back. It counts the streams opened on it.
 class SilentSoundOutput final : public tonvel_bridge::SoundOutput {
  public:
+  int opened = 0;
+
   std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
                                                                               tonvel_bridge::SoundRenderer&) override {
+    ++opened;
     return std::make_unique<Stream>();
   }
 
@@ -124,20 +131,53 @@ class SilentSoundOutput final : public tonvel_bridge::SoundOutput {
   };
 };
 
+// A holder of the engine that notes what the lender tells it: a borrower
+// within `window`, as the instrument lab's live session is, or of no window.
+class FakeEngineHolder final : public EngineHolder {
+ public:
+  explicit FakeEngineHolder(EngineLender& lender, DocumentModel* window = nullptr) : lender_(lender), window_(window) {}
+  ~FakeEngineHolder() { lender_.forget(*this); }
+  FakeEngineHolder(const FakeEngineHolder&) = delete;
+  FakeEngineHolder& operator=(const FakeEngineHolder&) = delete;
+
+  // "taken", "given back", "replaced", in order.
+  std::vector<std::string> heard;
+
+  DocumentModel* engine_window() const override { return window_; }
+  void engine_taken(const EngineHolder&) override { heard.emplace_back("taken"); }
+  void engine_given_back() override { heard.emplace_back("given back"); }
+  void engine_replaced() override { heard.emplace_back("replaced"); }
+
+ private:
+  EngineLender& lender_;
+  DocumentModel* window_;
+};
+
+// A device that refuses every stream, as one in use by another program does.
+class RefusingSoundOutput final : public tonvel_bridge::SoundOutput {
+ public:
+  std::string reason = "The sound device is in use by another program.";
+
+  std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
+                                                                              tonvel_bridge::SoundRenderer&) override {
+    return std::unexpected(reason);
+  }
+};
+
 class FakeAudio final : public AudioPort {
  public:
   FakeEngine engine_record;
   // The engine lent now; a test swaps it to stand for the host's rebuild.
   FakeEngine* current_engine = &engine_record;
-  QPointer<DocumentModel> owner_model;
   bool enabled = true;
   bool running = false;
   int ensure_calls = 0;
   HostState state;
   double gain_db = -6;
+  // The output of finished audio: the application's fallback, the null
+  // output, unless a test sets another.
+  std::unique_ptr<tonvel_bridge::SoundOutput> sound = std::make_unique<tonvel_bridge::NullSoundOutput>();
 
-  DocumentModel* owner() const override { return owner_model.data(); }
-  void set_owner(DocumentModel* model) override { owner_model = model; }
   EngineHandle& engine() override { return *current_engine; }
   bool device_enabled() const override { return enabled; }
   bool output_running() const override { return running; }
@@ -146,6 +186,7 @@ class FakeAudio final : public AudioPort {
     running = true;
   }
   std::shared_ptr<tonvel_bridge::TonvelEngineHandle> engine_handle() override { return nullptr; }
+  tonvel_bridge::SoundOutput& sound_output() override { return *sound; }
   const HostState& host_state() const override { return state; }
   double monitor_gain_db() const override { return gain_db; }
   void set_monitor_gain_db(double db) override { gain_db = db; }
@@ -250,6 +291,19 @@ class FakeCompiler final : public CompilerPort {
   }
   bool answer_symbols(std::vector<tonvel_bridge::DocumentSymbol> outline) {
     return release(outlines, std::move(outline));
+  }
+  // Answers the oldest render as the library would, with a tenth of a
+  // second of a steady, loud tone (peak -6 dB, -14 LUFS) written where it
+  // was asked to go; false when none is pending or it cannot be written.
+  bool answer_render_with_tone() {
+    if (renders.empty()) return false;
+    const std::string path = render_options.at(render_options.size() - renders.size()).path;
+    const std::vector<float> tone(4800, 0.5f);
+    if (!tonvel_bridge::TonvelLab::write_audio(path, tone, tone, 48000, 32, true, false, false)) return false;
+    tonvel_bridge::RenderResult rendered;
+    rendered.ok = true;
+    rendered.files.push_back({path, 4800, 48000, 2, -6, -6, -14});
+    return answer_render(std::move(rendered));
   }
   bool load_failure(const std::string& message) {
     return release(loads, LoadAnswer(std::unexpected(tonvel_bridge::TonvelError::library(message))));
@@ -368,7 +422,7 @@ struct BridgeWindow {
   FakeAudio audio;
   ManualScheduler clock;
   ThreadPoolExecutor executor;
-  DocumentModel model{document, {audio, clock, executor}};
+  DocumentModel model{document, {audio, clock, executor, library_compiler()}};
 };
 
 // Compiles now through the real session and waits for the answer.

@@ -11,7 +11,9 @@
 // provider built afresh for every request. Whether a key is stored is read
 // from the keyring asynchronously at exactly four moments: the first show,
 // a change of provider, the settings sheet closing, and a key saved in the
-// key setup. Everything runs on the main thread.
+// key setup. Everything runs on the main thread. Its keys (Compose, and
+// Stop of a running reply) are its rows of the command table, which the
+// window hands to it while it shows.
 
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +24,7 @@
 #include "tonvel_ui/core/assistant/assistant_panel.hpp"
 #include "tonvel_ui/core/assistant/line_diff.hpp"
 #include "tonvel_ui/views/window_parts.hpp"
+#include "tonvel_ui/views/workspace_commands.hpp"
 
 class QLabel;
 class QPlainTextEdit;
@@ -44,7 +47,7 @@ class KeySetupView;
 class MessageBubble;
 class TokenLabel;
 
-class AssistantSpace : public QWidget {
+class AssistantSpace : public QWidget, public WorkspaceCommands {
   Q_OBJECT
 
  public:
@@ -71,6 +74,9 @@ class AssistantSpace : public QWidget {
   void submit();
   // Opens the settings sheet over the window.
   void open_settings();
+  // The assistant's keys: Stop of a reply that is running, and Compose,
+  // which the compose panel takes while it is shown.
+  bool run_workspace_command(const core::CommandRow& row) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -118,6 +124,7 @@ class AssistantSpace : public QWidget {
   QWidget* off_ = nullptr;
   QWidget* consent_ = nullptr;
   QLabel* consent_text_ = nullptr;
+  TokenLabel* consent_note_ = nullptr;
   QPushButton* allow_ = nullptr;
   QWidget* compose_ = nullptr;
   QWidget* chat_ = nullptr;

@@ -9,7 +9,6 @@
 // phase and piece, and carries the piece's actions (Listen, Open as a New
 // Document, Replace This Document's Code, Copy Code).
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -23,22 +22,20 @@
 #include "tonvel_ui/models/assistant/composer_model.hpp"
 #include "tonvel_ui/models/scheduler.hpp"
 #include "tonvel_ui/views/window_parts.hpp"
+#include "tonvel_ui/views/workspace_commands.hpp"
 
-class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
-namespace tonvel_bridge {
-class SoundOutput;
-}
 namespace tonvel_design::widgets {
 class StatusBadge;
 }
 namespace tonvel_ui::models {
 class AssistantProvider;
 class SoundPlayer;
+class WindowServices;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -55,7 +52,7 @@ struct ComposeProvider {
   std::function<std::shared_ptr<models::AssistantProvider>()> make;
 };
 
-class ComposeView : public QWidget {
+class ComposeView : public QWidget, public WorkspaceCommands {
   Q_OBJECT
 
  public:
@@ -73,18 +70,15 @@ class ComposeView : public QWidget {
     // The window's model: its audio service and clock, its main source,
     // its sources with their undo, and the workspace it shows.
     models::DocumentModel& model;
+    // The composer's compiler sessions and scratch folder, the output a
+    // piece's render plays on, and the opener of saved pieces.
+    models::WindowServices& window;
     UiServices& ui;
     ComposeProvider provider;
-    // How the view's own composer model compiles, renders and decodes.
-    models::ComposerModel::Services composer;
     // The description of the language sent with every composition, and the
     // files of it this build lacks.
     std::string knowledge;
     std::vector<std::string> missing_knowledge;
-    // Plays a piece's render.
-    std::unique_ptr<tonvel_bridge::SoundOutput> output;
-    // Opens a saved piece as a document; the reason when it cannot.
-    std::function<std::optional<std::string>(const std::filesystem::path&)> open_document;
     // Where Open saves the pieces.
     std::filesystem::path compositions_folder;
   };
@@ -104,6 +98,9 @@ class ComposeView : public QWidget {
   void replace();
   // Copy Code: the source onto the clipboard.
   void copy();
+  // The assistant's Compose key (the window's Play/Pause key elsewhere)
+  // presses Compose while it is shown and enabled; declined otherwise.
+  bool run_workspace_command(const core::CommandRow& row) override;
 
   // The one-line outcome of the last action on a piece; none once a
   // composition starts.
@@ -113,16 +110,12 @@ class ComposeView : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void build();
   void refresh();
   void refresh_result();
-  void refresh_compose_keys();
-  void give_back_compose_keys();
   void set_note(std::optional<QString> note);
   void set_listening(bool listening);
 
@@ -146,8 +139,6 @@ class ComposeView : public QWidget {
   QWidget* result_ = nullptr;
   QPushButton* listen_ = nullptr;
   TokenLabel* note_label_ = nullptr;
-  // The window's Play command, whose key Compose takes while it is shown.
-  QPointer<QAction> lifted_;
 };
 
 // Builds the compose view for the window that lends `parts`, composing with

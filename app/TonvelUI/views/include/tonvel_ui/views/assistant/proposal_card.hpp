@@ -1,6 +1,7 @@
 #pragma once
-// One whole-file change the assistant proposes: the file's name and the
-// decision taken, the summary, the first compile error, the line counts
+// One whole-file change the assistant proposes: the file's name (a lone
+// file's by the name it was opened under) and the decision taken, or
+// "Undone" once the user's undo took an accepted change back, the summary, the first compile error, the line counts
 // (with a warning when the new text is less than half as long), the line
 // diff (at most 200 rows, selectable), and while it waits the Accept and
 // Reject buttons, which hand the decision to the agent. Drawn from the
@@ -12,6 +13,7 @@
 
 #include "tonvel_ui/core/assistant/assistant_records.hpp"
 #include "tonvel_ui/core/assistant/line_diff.hpp"
+#include "tonvel_ui/core/file_names.hpp"
 
 class QPushButton;
 class QTextEdit;
@@ -27,9 +29,10 @@ class ProposalCard : public QFrame {
 
  public:
   // `lines` is the proposal's diff (computed once per proposal by the
-  // workspace); the agent outlives the card.
+  // workspace); `names` shows the document's paths; the agent outlives the
+  // card.
   ProposalCard(const core::PatchProposal& proposal, const std::vector<core::DiffLine>& lines,
-               models::AssistantAgent& agent, QWidget* parent = nullptr);
+               const core::ShownSourceNames& names, models::AssistantAgent& agent, QWidget* parent = nullptr);
 
   QPushButton* accept_button() const { return accept_; }
   QPushButton* reject_button() const { return reject_; }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/documentation/doc_launch_action.hpp"
 #include "tonvel_ui/core/manual/manual.hpp"
 #include "tonvel_ui/core/manual/markdown.hpp"
 #include "tonvel_ui/models/scheduler.hpp"
@@ -28,6 +29,8 @@ class DocRunner;
 }
 
 namespace tonvel_ui::views {
+
+class DocTextBlock;
 
 class ChapterView : public QScrollArea {
   Q_OBJECT
@@ -47,9 +50,9 @@ class ChapterView : public QScrollArea {
     models::Scheduler& scheduler;
     // The chapter's runner; the page owns it.
     std::unique_ptr<models::DocRunner> runner;
-    // "run", "listen" or "open" on the first tagged example; any other
-    // value, or none, does nothing.
-    std::optional<std::string> launch_action;
+    // What the page does with the chapter's first tagged example once it
+    // is loaded; none does nothing.
+    std::optional<core::DocLaunchAction> launch_action;
     // Where Open writes examples.
     std::filesystem::path open_folder;
   };
@@ -81,16 +84,23 @@ class ChapterView : public QScrollArea {
   void build();
   void build_until(std::size_t count);
   void fill(std::size_t most = SIZE_MAX);
+  // Builds views until the column is `target` tall, at most `most` of them.
+  void fill_to(int target, std::size_t most = SIZE_MAX);
+  // Sizes the page to its column at the viewport's width and lays it out
+  // now rather than on the next pass of the event loop.
+  void lay_out_page();
   void apply_launch_action();
   QWidget* view_for(const core::MarkdownBlock& block, int index);
   QWidget* list_view(const core::MarkdownBlock& block);
   QWidget* table_view(const core::MarkdownBlock& block);
-  QWidget* text_view(const core::MarkdownRuns& runs, double size, tonvel_design::core::FontWeight weight,
-                     double line_spacing);
+  DocTextBlock* text_view(const core::MarkdownRuns& runs, double size, tonvel_design::core::FontWeight weight,
+                          double line_spacing);
   void scroll_to(const std::string& anchor);
 
   Setup setup_;
   std::vector<core::MarkdownBlock> blocks_;
+  // Why the chapter is not shown, when its page says so.
+  std::optional<std::string> refusal_;
   QVBoxLayout* column_ = nullptr;
   std::size_t built_ = 0;
   // The summed height of the first measured_ views at measured_width_.

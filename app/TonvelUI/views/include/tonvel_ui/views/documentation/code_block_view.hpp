@@ -16,7 +16,6 @@
 
 #include "tonvel_ui/core/manual/doc_code_tag.hpp"
 
-class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -27,6 +26,8 @@ class DocRunner;
 
 namespace tonvel_ui::views {
 
+class DocCodeListing;
+class TokenLabel;
 class WaveformView;
 
 class CodeBlockView : public QFrame {
@@ -62,7 +63,7 @@ class CodeBlockView : public QFrame {
   std::string title_;
   std::filesystem::path open_folder_;
   std::optional<core::DocCodeTag> tag_;
-  QWidget* code_ = nullptr;
+  DocCodeListing* code_ = nullptr;
   QToolButton* run_ = nullptr;
   QToolButton* listen_ = nullptr;
   QToolButton* open_ = nullptr;
@@ -70,7 +71,7 @@ class CodeBlockView : public QFrame {
   QWidget* strip_ = nullptr;
   WaveformView* waveform_ = nullptr;
   QWidget* playhead_ = nullptr;
-  QLabel* render_info_ = nullptr;
+  TokenLabel* render_info_ = nullptr;
   QWidget* result_ = nullptr;
   QVBoxLayout* column_ = nullptr;
 };

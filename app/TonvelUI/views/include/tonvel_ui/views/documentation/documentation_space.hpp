@@ -2,13 +2,15 @@
 // The documentation workspace: the built-in manual with a sidebar of its
 // contents or of the hits for a search, a toolbar that goes back, forward,
 // to the previous or next chapter and to the search, and the chapter shown.
-// The manual is loaded each time the workspace is shown until it is found;
+// The manual is loaded each time the workspace is shown until it is found
+// (a manual that is there but cannot be opened shows why in place of the
+// workspace);
 // its search index is built once, off the main thread, and an index that
 // comes back after the workspace has gone is dropped. History, the search
 // and the chapter live as long as the view; only the last chapter is
-// remembered, in the settings.
+// remembered, in the settings. The toolbar's keys are the workspace's rows
+// of the command table, which the window hands to the view while it shows.
 
-#include <QPointer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -16,13 +18,14 @@
 #include <optional>
 #include <string>
 
+#include "tonvel_ui/core/documentation/doc_launch_action.hpp"
 #include "tonvel_ui/core/documentation/doc_navigation.hpp"
 #include "tonvel_ui/core/manual/manual.hpp"
 #include "tonvel_ui/core/manual/manual_search_index.hpp"
 #include "tonvel_ui/models/inbox.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
+#include "tonvel_ui/views/workspace_commands.hpp"
 
-class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -31,15 +34,15 @@ class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
 
-namespace tonvel_bridge {
-class SoundOutput;
+namespace tonvel_design::widgets {
+class EmptyState;
 }
 namespace tonvel_ui::models {
 class AudioPort;
-class CompilerPort;
 class Executor;
 class Scheduler;
 class SettingsStore;
+class WindowServices;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -48,7 +51,7 @@ class ChapterView;
 class TokenLabel;
 class UiServices;
 
-class DocumentationSpace : public QWidget {
+class DocumentationSpace : public QWidget, public WorkspaceCommands {
   Q_OBJECT
 
  public:
@@ -62,16 +65,13 @@ class DocumentationSpace : public QWidget {
     models::AudioPort& audio;
     // Web addresses open through it.
     UiServices& ui;
-    // The manual folder; none (or a folder without a manual) shows the
-    // empty state.
+    // The manual folder; none (or no such folder) shows the empty state.
     std::optional<std::filesystem::path> manual_root;
-    // A compiler session of each chapter's own.
-    std::function<std::unique_ptr<models::CompilerPort>()> compiler;
-    std::unique_ptr<tonvel_bridge::SoundOutput> output;
-    // Opens a written example as a document.
-    models::DocRunner::Opener open_document;
-    // Where the examples' scratch folders go and where Open writes.
-    std::filesystem::path temporary_folder;
+    // A compiler session of each chapter's own, the output Listen plays
+    // on, where the examples' scratch folders go, and the opener of the
+    // examples Open writes.
+    models::WindowServices& window;
+    // Where Open writes.
     std::filesystem::path open_folder;
   };
 
@@ -87,6 +87,9 @@ class DocumentationSpace : public QWidget {
   void go_forward();
   // What a clicked link in the chapter does.
   void follow(const std::string& target);
+  // The toolbar's keys: each presses its button while the button is shown
+  // and enabled.
+  bool run_workspace_command(const core::CommandRow& row) override;
 
   const std::optional<core::Manual>& manual() const { return manual_; }
   bool has_index() const { return index_ != nullptr; }
@@ -96,8 +99,8 @@ class DocumentationSpace : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build();
@@ -106,8 +109,8 @@ class DocumentationSpace : public QWidget {
   void fill_contents();
   void show_chapter();
   void refresh_sidebar();
+  void fit_results();
   void refresh_toolbar();
-  void lift_window_keys(bool lift);
 
   Services services_;
   std::optional<core::Manual> manual_;
@@ -116,9 +119,12 @@ class DocumentationSpace : public QWidget {
   models::Inbox inbox_;
   bool index_started_ = false;
   double font_size_ = 13;
-  std::optional<std::string> launch_action_;
+  std::optional<core::DocLaunchAction> launch_action_;
 
   QStackedLayout* pages_ = nullptr;
+  // The page shown while no manual is loaded: missing, or why it could not
+  // be opened.
+  tonvel_design::widgets::EmptyState* empty_ = nullptr;
   QLineEdit* search_ = nullptr;
   QToolButton* clear_ = nullptr;
   QStackedWidget* sidebar_modes_ = nullptr;
@@ -135,9 +141,6 @@ class DocumentationSpace : public QWidget {
   QWidget* search_bar_ = nullptr;
   QWidget* chapter_host_ = nullptr;
   ChapterView* chapter_ = nullptr;
-  // The window's command whose key the search button takes while shown.
-  QPointer<QAction> lifted_;
-  QString lifted_keys_;
 };
 
 }  // namespace tonvel_ui::views

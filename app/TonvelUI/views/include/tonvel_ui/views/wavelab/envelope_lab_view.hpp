@@ -3,10 +3,12 @@
 // and a caption on when the measurement holds, over either the measured
 // envelope (plot and readouts, the ideal ADSR dashed over it) or an empty
 // state saying why there is none. It measures the last preview's stems, not
-// the live signal: of the signal source it uses only the document model.
-// Its state lives in its own EnvelopeLabModel and goes with the view.
+// the live signal: it takes the document's parts its EnvelopeLabModel uses.
+// Its state lives in that model and goes with the view.
 
 #include <QWidget>
+
+#include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"
 
 class QComboBox;
 class QStackedWidget;
@@ -14,10 +16,6 @@ class QStackedWidget;
 namespace tonvel_design::widgets {
 class EmptyState;
 }
-namespace tonvel_ui::models {
-class EnvelopeLabModel;
-class LabSignal;
-}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -29,7 +27,7 @@ class EnvelopeLabView final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit EnvelopeLabView(models::LabSignal& signal, QWidget* parent = nullptr);
+  explicit EnvelopeLabView(models::EnvelopeLabModel::Parts parts, QWidget* parent = nullptr);
   ~EnvelopeLabView() override;
 
   models::EnvelopeLabModel& model() const { return *model_; }

@@ -4,7 +4,8 @@
 // and times, missed deadlines, voices and sample clean-ups of the latest
 // statistics record, when the shared engine plays this document's program
 // and a callback has run; otherwise a line asking to press Play. It only
-// reads, and redraws whenever the document's statistics are refreshed.
+// reads the document's transport, and redraws whenever its statistics are
+// refreshed.
 
 #include <QWidget>
 #include <vector>
@@ -14,7 +15,7 @@ class Readout;
 }
 
 namespace tonvel_ui::models {
-class DocumentModel;
+class Transport;
 }
 
 namespace tonvel_ui::views {
@@ -27,9 +28,9 @@ class GraphEngineLoadPanel final : public QWidget {
  public:
   static constexpr int kWidth = 250;
 
-  explicit GraphEngineLoadPanel(models::DocumentModel& model, QWidget* parent = nullptr);
+  explicit GraphEngineLoadPanel(const models::Transport& transport, QWidget* parent = nullptr);
 
-  // Reads the statistics and the engine's owner again.
+  // Reads the statistics and whether the transport holds the engine again.
   void refresh();
 
   // The readouts in order; hidden while the idle line shows.
@@ -41,7 +42,7 @@ class GraphEngineLoadPanel final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  models::DocumentModel& model_;
+  const models::Transport& transport_;
   std::vector<tonvel_design::widgets::Readout*> readouts_;
   TokenLabel* note_ = nullptr;
   TokenLabel* idle_ = nullptr;

@@ -2,12 +2,15 @@
 // The wave lab's "graph" tool: the nodes of the compiled mixing graph in
 // processing order, one table row each with the latency it adds and the
 // latency accumulated up to it, beside the engine's measured load. It
-// measures the compiled program, not the live signal: of the shared signal
-// it uses only the document model. The tool bar sums the graph up; without
+// measures the compiled program, not the live signal: it takes the parts
+// its loader reads and the transport whose statistics the load panel shows.
+// The tool bar sums the graph up; without
 // a readable graph (never compiled, an empty or failed export) the tool
 // shows "No graph" and neither the table nor the load panel.
 
 #include <QWidget>
+
+#include "tonvel_ui/models/wavelab/graph_loader.hpp"
 
 class QTableWidget;
 
@@ -16,9 +19,8 @@ class EmptyState;
 }
 
 namespace tonvel_ui::models {
-class GraphLoader;
-class LabSignal;
-}  // namespace tonvel_ui::models
+class Transport;
+}
 
 namespace tonvel_ui::views {
 
@@ -30,7 +32,7 @@ class GraphInspectorView final : public QWidget {
 
  public:
   // Starts loading the graph at once.
-  explicit GraphInspectorView(models::LabSignal& signal, QWidget* parent = nullptr);
+  GraphInspectorView(models::GraphLoader::Parts graph, const models::Transport& transport, QWidget* parent = nullptr);
   ~GraphInspectorView() override;
 
   models::GraphLoader& loader() const { return *loader_; }

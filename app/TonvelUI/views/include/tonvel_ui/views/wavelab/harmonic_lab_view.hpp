@@ -3,7 +3,8 @@
 // samples as a bar chart with the measured figures beside it, remeasured
 // about three times a second while shown. In place of the chart it shows the
 // lab's empty state when the source has nothing (or only silence) to give,
-// and "No pitch found" when the engine finds no fundamental. The measurement
+// and "No pitch found" when the engine finds no fundamental or the signal is
+// no steady tone (core::harmonic_lab_steady_tone). The measurement
 // and its timing live in its model; the view only presents the last result.
 
 #include <QWidget>
@@ -20,8 +21,10 @@ class Readout;
 }  // namespace tonvel_design::widgets
 
 namespace tonvel_ui::models {
+class Executor;
 class LabSignal;
-}
+class Scheduler;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -33,8 +36,9 @@ class HarmonicLabView : public QWidget {
   Q_OBJECT
 
  public:
-  // Measures on the signal's window clock and background executor.
-  explicit HarmonicLabView(models::LabSignal& signal, QWidget* parent = nullptr);
+  // Measures the signal on the window's clock and background executor.
+  HarmonicLabView(models::LabSignal& signal, models::Scheduler& scheduler, models::Executor& executor,
+                  QWidget* parent = nullptr);
   ~HarmonicLabView() override;
 
   models::HarmonicLabModel& lab() { return lab_; }

@@ -9,21 +9,35 @@
 #include <vector>
 
 #include "tonvel_design/widgets/value_slider.hpp"
+#include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/core/wavelab/lab_readout.hpp"
 
+class QComboBox;
 class QHBoxLayout;
+class QVariant;
 
 namespace tonvel_design::widgets {
+class EmptyState;
 class Readout;
-}
+}  // namespace tonvel_design::widgets
 namespace tonvel_ui::models {
 class LabSignal;
-}
+class SettingsStore;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
 class LabEmptyView;
 class TokenLabel;
+
+// A picker of a tool bar, `width` points wide, named for assistive
+// technologies.
+QComboBox* lab_picker(const QString& name, int width);
+// Marks the entry holding `value` without reporting it; none when the
+// picker does not offer it.
+void mark_choice(QComboBox* box, const QVariant& value);
+// The user's pick in `box` writes the number of its entry to `row`.
+void store_choice(QComboBox* box, models::SettingsStore& store, const core::NumberSetting& row);
 
 // A slider over lo … hi (the slider's value is that real number, say the
 // logarithm of a span), `width` points wide, named for assistive
@@ -78,6 +92,26 @@ class LabPlotStack : public QStackedWidget {
  private:
   QWidget* plot_;
   LabEmptyView* empty_;
+};
+
+// A tool's body: its chart, or in its place an empty state with fixed
+// texts, for a tool that measures something other than the live signal.
+class LabChartStack : public QStackedWidget {
+  Q_OBJECT
+
+ public:
+  // `chart` is reparented to the stack.
+  LabChartStack(QWidget* chart, const QString& title, const QString& message, const QString& symbol,
+                QWidget* parent = nullptr);
+
+  // The chart, or the empty state in its place.
+  void show_chart(bool shown);
+  bool showing_chart() const;
+  tonvel_design::widgets::EmptyState* empty_state() const { return empty_; }
+
+ private:
+  QWidget* chart_;
+  tonvel_design::widgets::EmptyState* empty_;
 };
 
 // A 40-point strip on the well colour: read-outs (caption over value) in a

@@ -9,14 +9,12 @@
 #include <array>
 #include <memory>
 
-class QPushButton;
-class QStackedWidget;
+#include "tonvel_ui/views/wavelab/lab_display.hpp"
 
-namespace tonvel_design::widgets {
-class EmptyState;
-class Readout;
-}  // namespace tonvel_design::widgets
+class QPushButton;
+
 namespace tonvel_ui::models {
+class AudioPort;
 class LabSignal;
 class LoudnessHistoryModel;
 class Scheduler;
@@ -32,14 +30,16 @@ class LoudnessHistoryView : public QWidget {
  public:
   static constexpr int kPanelWidth = 220;
 
-  // Polls on `scheduler` for as long as the view lives.
-  LoudnessHistoryView(models::LabSignal& signal, models::Scheduler& scheduler, QWidget* parent = nullptr);
+  // Polls the statistics of `audio`'s engine on `scheduler` for as long as
+  // the view lives.
+  LoudnessHistoryView(models::LabSignal& signal, models::AudioPort& audio, models::Scheduler& scheduler,
+                      QWidget* parent = nullptr);
   ~LoudnessHistoryView() override;
 
   models::LoudnessHistoryModel& model() const { return *model_; }
-  bool showing_chart() const;
+  bool showing_chart() const { return stack_->showing_chart(); }
   PlotCanvas* canvas() const { return canvas_; }
-  tonvel_design::widgets::EmptyState* empty_state() const { return empty_; }
+  tonvel_design::widgets::EmptyState* empty_state() const { return stack_->empty_state(); }
   QPushButton* reset_button() const { return reset_; }
   // Momentary, short-term, integrated, true peak, clamped samples.
   const std::array<tonvel_design::widgets::Readout*, 5>& figures() const { return figures_; }
@@ -49,10 +49,8 @@ class LoudnessHistoryView : public QWidget {
   void show_figures();
 
   std::unique_ptr<models::LoudnessHistoryModel> model_;
-  QStackedWidget* stack_;
-  QWidget* body_;
+  LabChartStack* stack_;
   PlotCanvas* canvas_;
-  tonvel_design::widgets::EmptyState* empty_;
   QPushButton* reset_;
   std::array<tonvel_design::widgets::Readout*, 5> figures_{};
 };

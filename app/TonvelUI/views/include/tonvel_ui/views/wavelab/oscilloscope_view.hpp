@@ -5,29 +5,20 @@
 // settings ("scopeSpanMs", "scopeGain", "scopeTrigger", "scopeLevel",
 // "scopeStereo"), shared by every window.
 
-#include <QWidget>
 #include <optional>
 #include <vector>
 
 #include "tonvel_ui/core/wavelab/oscilloscope.hpp"
+#include "tonvel_ui/views/wavelab/live_lab_display.hpp"
 
 class QCheckBox;
 
-namespace tonvel_ui::models {
-class LabRefresh;
-class LabSignal;
-class SettingsStore;
-}  // namespace tonvel_ui::models
-
 namespace tonvel_ui::views {
 
-class LabPlotStack;
-class LabReadoutRow;
 class LabSlider;
-class PlotCanvas;
 class TokenLabel;
 
-class OscilloscopeView : public QWidget {
+class OscilloscopeView final : public LiveLabDisplay {
   Q_OBJECT
 
  public:
@@ -38,22 +29,18 @@ class OscilloscopeView : public QWidget {
   // The settings as stored, each within what its control offers.
   core::ScopeSettings settings() const;
   // One redraw: a window of twice the span, the trigger, the measures.
-  void refresh();
+  void refresh() override;
 
   LabSlider* span_slider() const { return span_; }
   LabSlider* gain_slider() const { return gain_; }
   LabSlider* level_slider() const { return level_; }
   QCheckBox* trigger_box() const { return trigger_; }
   QCheckBox* stereo_box() const { return stereo_; }
-  PlotCanvas* canvas() const { return canvas_; }
-  LabPlotStack* body() const { return body_; }
   LabReadoutRow* readout_row() const { return readouts_; }
 
  private:
-  void sync_controls();
+  void sync_controls() override;
 
-  models::LabSignal& signal_;
-  models::SettingsStore& store_;
   LabSlider* span_;
   TokenLabel* span_text_;
   LabSlider* gain_;
@@ -62,9 +49,7 @@ class OscilloscopeView : public QWidget {
   LabSlider* level_;
   TokenLabel* level_text_;
   QCheckBox* stereo_;
-  PlotCanvas* canvas_;
   LabReadoutRow* readouts_;
-  LabPlotStack* body_;
 
   // The last window drawn and what was found in it.
   struct Shown {

@@ -24,7 +24,9 @@ class QPushButton;
 namespace tonvel_ui::models {
 class LabRefresh;
 class LabSignal;
+class PreviewExport;
 class SettingsStore;
+class Transport;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -38,8 +40,11 @@ class SpectrogramView : public QWidget {
   Q_OBJECT
 
  public:
+  // Analyses a render whole while the transport is stopped, following the
+  // preview's renders.
   SpectrogramView(models::LabSignal& signal, models::LabRefresh& refresh, models::SettingsStore& settings,
-                  UiServices& ui, QWidget* parent = nullptr);
+                  UiServices& ui, const models::Transport& transport, const models::PreviewExport& preview,
+                  QWidget* parent = nullptr);
   ~SpectrogramView() override;
 
   // The settings as stored, each within what its control offers.
@@ -88,6 +93,7 @@ class SpectrogramView : public QWidget {
   models::LabSignal& signal_;
   models::SettingsStore& store_;
   UiServices& ui_;
+  const models::Transport& transport_;
   core::SpectrogramEngine engine_{core::kSpectrogramCapacity};
   bool whole_file_ = false;
   std::optional<QString> export_message_;

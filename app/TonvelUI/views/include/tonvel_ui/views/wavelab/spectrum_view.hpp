@@ -6,30 +6,21 @@
 // edits the stored settings ("fftSize", "fftWindow", "fftStereo", "fftLog",
 // "fftAverage", "fftHold", "fftFloor"), shared by every window.
 
-#include <QWidget>
 #include <optional>
 
 #include "tonvel_ui/core/wavelab/spectrum_accumulator.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_tick.hpp"
+#include "tonvel_ui/views/wavelab/live_lab_display.hpp"
 
 class QCheckBox;
 class QComboBox;
 class QPushButton;
 
-namespace tonvel_ui::models {
-class LabRefresh;
-class LabSignal;
-class SettingsStore;
-}  // namespace tonvel_ui::models
-
 namespace tonvel_ui::views {
 
-class LabPlotStack;
-class LabReadoutRow;
 class LabSlider;
-class PlotCanvas;
 
-class SpectrumView : public QWidget {
+class SpectrumView final : public LiveLabDisplay {
   Q_OBJECT
 
  public:
@@ -39,7 +30,7 @@ class SpectrumView : public QWidget {
 
   // The settings as stored, each within what its control offers.
   core::SpectrumSettings settings() const;
-  void refresh();
+  void refresh() override;
   const core::SpectrumAccumulator& accumulator() const { return accumulator_; }
 
   QComboBox* size_picker() const { return size_; }
@@ -50,15 +41,11 @@ class SpectrumView : public QWidget {
   QCheckBox* hold_box() const { return hold_; }
   QPushButton* reset_hold_button() const { return reset_; }
   QComboBox* floor_picker() const { return floor_; }
-  PlotCanvas* canvas() const { return canvas_; }
-  LabPlotStack* body() const { return body_; }
   LabReadoutRow* readout_row() const { return readouts_; }
 
  private:
-  void sync_controls();
+  void sync_controls() override;
 
-  models::LabSignal& signal_;
-  models::SettingsStore& store_;
   core::SpectrumAccumulator accumulator_;
   QComboBox* size_;
   QComboBox* window_;
@@ -68,9 +55,7 @@ class SpectrumView : public QWidget {
   QCheckBox* hold_;
   QPushButton* reset_;
   QComboBox* floor_;
-  PlotCanvas* canvas_;
   LabReadoutRow* readouts_;
-  LabPlotStack* body_;
   // The last spectrum drawn, with the settings it was drawn with.
   std::optional<core::SpectrumFrame> frame_;
   core::SpectrumSettings drawn_;

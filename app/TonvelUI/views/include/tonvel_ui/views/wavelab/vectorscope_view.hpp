@@ -5,27 +5,20 @@
 // displays' clock. Its tool bar picks the window's length, stored as
 // "vectorFrames".
 
-#include <QWidget>
 #include <optional>
 #include <vector>
 
 #include "tonvel_bridge/measurement.hpp"
+#include "tonvel_ui/views/wavelab/live_lab_display.hpp"
 
 class QComboBox;
 
 namespace tonvel_design::widgets {
 class Readout;
 }
-namespace tonvel_ui::models {
-class LabRefresh;
-class LabSignal;
-class SettingsStore;
-}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
-class LabPlotStack;
-class PlotCanvas;
 class TokenLabel;
 
 // A gauge of a value in -1 … +1 filling from the centre; drawing only.
@@ -46,7 +39,7 @@ class CorrelationBar : public QWidget {
   double value_ = 0;
 };
 
-class VectorscopeView : public QWidget {
+class VectorscopeView final : public LiveLabDisplay {
   Q_OBJECT
 
  public:
@@ -58,29 +51,23 @@ class VectorscopeView : public QWidget {
 
   // The stored window length, or the default for one not offered.
   std::int64_t frames() const;
-  void refresh();
+  void refresh() override;
 
   QComboBox* frames_picker() const { return picker_; }
-  PlotCanvas* canvas() const { return canvas_; }
-  LabPlotStack* body() const { return body_; }
   const std::vector<tonvel_design::widgets::Readout*>& readouts() const { return readouts_; }
   CorrelationBar* correlation_bar() const { return correlation_; }
   CorrelationBar* balance_bar() const { return balance_; }
   TokenLabel* note() const { return note_; }
 
  private:
-  void sync_picker();
+  void sync_controls() override;
   void show_measurement(const std::optional<tonvel_bridge::StereoMeasurement>& m);
 
-  models::LabSignal& signal_;
-  models::SettingsStore& store_;
   QComboBox* picker_;
-  PlotCanvas* canvas_;
   std::vector<tonvel_design::widgets::Readout*> readouts_;
   CorrelationBar* correlation_;
   CorrelationBar* balance_;
   TokenLabel* note_;
-  LabPlotStack* body_;
   std::vector<float> left_;
   std::vector<float> right_;
 };

@@ -30,7 +30,10 @@ class EmptyState;
 namespace tonvel_ui::models {
 class LabRefresh;
 class LabSignal;
+class PreviewExport;
+class Scheduler;
 class SettingsStore;
+class Transport;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -45,8 +48,16 @@ class WaterfallView : public QWidget {
 
  public:
   // `gl`: whether the machine offers OpenGL (waterfall_gl_available()).
-  WaterfallView(models::LabSignal& signal, models::LabRefresh& refresh, models::SettingsStore& settings, bool gl,
-                QWidget* parent = nullptr);
+  // The picture is drawn on the window's clock; a render is analysed whole
+  // while the transport is stopped, following the preview's renders.
+  struct Window {
+    models::Scheduler& scheduler;
+    const models::Transport& transport;
+    const models::PreviewExport& preview;
+  };
+
+  WaterfallView(models::LabSignal& signal, models::LabRefresh& refresh, models::SettingsStore& settings,
+                Window window, bool gl, QWidget* parent = nullptr);
   ~WaterfallView() override;
 
   // The settings as stored, each within what its control offers.
@@ -85,6 +96,7 @@ class WaterfallView : public QWidget {
   models::LabSignal& signal_;
   models::LabRefresh& refresh_;
   models::SettingsStore& store_;
+  Window window_;
   std::unique_ptr<core::SpectrogramEngine> engine_;
   double selected_ = -1;
   double clip_low_ = 0;

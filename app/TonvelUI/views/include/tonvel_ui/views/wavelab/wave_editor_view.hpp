@@ -23,6 +23,7 @@ class EmptyState;
 }
 namespace tonvel_ui::models {
 class LabSignal;
+class PreviewExport;
 class WaveEditorModel;
 }  // namespace tonvel_ui::models
 
@@ -64,7 +65,9 @@ class WaveEditorView final : public QWidget {
   static constexpr int kListWidth = 250;
   static constexpr int kInfoHeight = 26;
 
-  WaveEditorView(models::LabSignal& signal, UiServices& ui, QWidget* parent = nullptr);
+  // Loads from `signal`; follows the preview, whose renders it can load.
+  WaveEditorView(models::LabSignal& signal, const models::PreviewExport& preview, UiServices& ui,
+                 QWidget* parent = nullptr);
   ~WaveEditorView() override;
 
   models::WaveEditorModel& model() const { return *model_; }
