@@ -10,6 +10,7 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_ui/models/engine_lender.hpp"
+#include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 
 using namespace tonvel_ui::models;
