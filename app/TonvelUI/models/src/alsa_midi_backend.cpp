@@ -119,7 +119,9 @@ std::vector<std::string> AlsaMidiBackend::connect_sources() {
       const unsigned wanted = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
       if ((caps & wanted) != wanted) continue;
       // An existing subscription answers -EBUSY; the source is connected.
-      (void)snd_seq_connect_from(seq, state_->port, id, snd_seq_port_info_get_port(port));
+      // A source that refused the subscription is not listed as connected.
+      const int connected = snd_seq_connect_from(seq, state_->port, id, snd_seq_port_info_get_port(port));
+      if (connected < 0 && connected != -EBUSY) continue;
       if (const char* name = snd_seq_port_info_get_name(port); name != nullptr && *name != '\0') names.emplace_back(name);
     }
   }
