@@ -53,9 +53,9 @@ QScrollArea* upright_scroll(QWidget* content) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  return scroll;
   // What it holds is read where it is; the area takes no keyboard focus.
   scroll->setFocusPolicy(Qt::NoFocus);
+  return scroll;
 }
 
 }  // namespace
