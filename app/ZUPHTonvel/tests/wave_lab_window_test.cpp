@@ -110,8 +110,9 @@ class WatchedPool final : public tonvel_ui::models::Executor {
   void post(std::function<void()> work) override {
     pool_.post([this, work = std::move(work)] {
       if (QThread::currentThread() == QCoreApplication::instance()->thread()) all_off_window = false;
-      work();
+      // Counted before the work: its answer may reach the window first.
       ++ran;
+      work();
     });
   }
 
