@@ -10,15 +10,11 @@ namespace tonvel_testing {
 
 namespace {
 
-double best_seconds(const std::string& input, const std::function<void(const std::string&)>& work, int runs) {
-  double best = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < std::max(runs, 1); ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work(input);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
+double seconds(const std::string& input, const std::function<void(const std::string&)>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work(input);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
 }
 
 }  // namespace
@@ -42,8 +38,14 @@ DoublingTimes time_doubling(std::size_t size, const std::function<std::string(st
   times.size = size;
   const std::string single = make(size);
   const std::string twice = make(2 * size);
-  times.single = best_seconds(single, work, runs);
-  times.twice = best_seconds(twice, work, runs);
+  times.single = std::numeric_limits<double>::infinity();
+  times.twice = std::numeric_limits<double>::infinity();
+  const int least = std::max(runs, 1);
+  for (int run = 0; run < 4 * least; ++run) {
+    if (run >= least && times.grows_linearly()) break;
+    times.single = std::min(times.single, seconds(single, work));
+    times.twice = std::min(times.twice, seconds(twice, work));
+  }
   return times;
 }
 

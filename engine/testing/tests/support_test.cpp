@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tonvel_testing/alloc_counter.hpp"
@@ -121,9 +123,15 @@ TEST(Doubling, TimesBothSizesAndJudgesTheirRatio) {
         made.push_back(size);
         return std::string(size, 'x');
       },
-      [&](const std::string& input) { worked.push_back(input.size()); }, 3);
+      [&](const std::string& input) {
+        worked.push_back(input.size());
+        // The larger input takes clearly longer than the smaller one, yet
+        // linearly, so the three runs asked for are enough.
+        std::this_thread::sleep_for(std::chrono::milliseconds(input.size() / 10));
+      },
+      3);
   EXPECT_EQ(made, (std::vector<std::size_t>{10, 20}));
-  EXPECT_EQ(worked, (std::vector<std::size_t>{10, 10, 10, 20, 20, 20}));
+  EXPECT_EQ(worked, (std::vector<std::size_t>{10, 20, 10, 20, 10, 20}));
   EXPECT_EQ(times.size, 10u);
   EXPECT_GE(times.single, 0.0);
 
@@ -134,6 +142,19 @@ TEST(Doubling, TimesBothSizesAndJudgesTheirRatio) {
   EXPECT_TRUE(linear.grows_linearly());
   EXPECT_EQ(linear.describe(), "1000 bytes: 10.000 ms; 2000 bytes: 21.000 ms (2.10 times)");
   EXPECT_FALSE((DoublingTimes{1000, 0.010, 0.040}).grows_linearly());
+}
+
+TEST(Doubling, WorkThatLooksQuadraticRunsLongerAndStaysQuadratic) {
+  int turns = 0;
+  const DoublingTimes times = time_doubling(
+      2, [](std::size_t size) { return std::string(size, 'x'); },
+      [&](const std::string& input) {
+        turns += 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(input.size() * input.size()));
+      },
+      2);
+  EXPECT_FALSE(times.grows_linearly()) << times.describe();
+  EXPECT_EQ(turns, 2 * 4 * 2);
 }
 
 }  // namespace
