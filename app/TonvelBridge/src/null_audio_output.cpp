@@ -53,7 +53,8 @@ class NullGraph final : public OutputGraph {
     // One buffer per period, rendered at once; the audio is dropped.
     return thread_.start(period, [this, context, frames] {
       float* channels[2] = {left_.data(), right_.data()};
-      render_block(context, channels, 2, frames);
+      // Both buffers are our own; the audio is dropped either way.
+      (void)render_block(context, channels, 2, frames);
       return true;
     });
   }

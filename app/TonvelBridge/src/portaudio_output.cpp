@@ -13,7 +13,9 @@ namespace {
 int render_callback(const void* /*input*/, void* output, unsigned long frames,
                     const PaStreamCallbackTimeInfo* /*time*/, PaStreamCallbackFlags /*flags*/, void* user) {
   const auto* context = static_cast<const RenderContext*>(user);
-  render_block(*context, static_cast<float* const*>(output), 2, frames);
+  // The stream is opened with two non-interleaved channels, so PortAudio
+  // always hands both buffers and nothing is left unrendered.
+  (void)render_block(*context, static_cast<float* const*>(output), 2, frames);
   return paContinue;
 }
 

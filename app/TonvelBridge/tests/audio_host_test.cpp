@@ -60,7 +60,8 @@ class FakeGraph final : public OutputGraph {
     // there (the sanitizer catches one that was freed too early).
     std::vector<float> left(64), right(64);
     float* channels[2] = {left.data(), right.data()};
-    render_block(context_, channels, 2, 64);
+    // Only that the engine is still there is under test, not the buffer.
+    (void)render_block(context_, channels, 2, 64);
     running_ = false;
     --device_.streams_running;
   }

@@ -33,7 +33,7 @@ class OutputGraph {
   virtual bool supports_stereo_float(double sample_rate) const = 0;
   // Builds that stream, rendering through render_block with `context`, and
   // starts it; a failure is the platform's description of the error.
-  virtual std::expected<void, std::string> start(double sample_rate, RenderContext context) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> start(double sample_rate, RenderContext context) = 0;
   // Stops the stream. Once this returns the render block neither runs nor
   // will run again. Harmless when nothing was started.
   virtual void stop() = 0;

@@ -112,9 +112,9 @@ struct EngineLoadResult {
   bool operator==(const EngineLoadResult&) const = default;
 };
 
-std::expected<TonvelDiagnostic, std::string> read_diagnostic(tonvel_base::JsonValue v);
-std::expected<CompileResult, std::string> read_compile_result(tonvel_base::JsonValue v);
-std::expected<EngineLoadResult, std::string> read_engine_load_result(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<TonvelDiagnostic, std::string> read_diagnostic(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<CompileResult, std::string> read_compile_result(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<EngineLoadResult, std::string> read_engine_load_result(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const DiagnosticFix& r);
 void write_json(JsonWriter& w, const TonvelDiagnostic& r);

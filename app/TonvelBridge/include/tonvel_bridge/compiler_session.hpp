@@ -65,7 +65,7 @@ class CompilerSession {
   // The unsaved text of the module at `path`; none removes it.
   std::future<void> set_overlay(std::string path, std::optional<std::string> text);
   // A composition with errors is a result whose ok is false, not an error.
-  std::future<CompileAnswer> compile(std::string module_name, std::string source, Options options = {});
+  [[nodiscard]] std::future<CompileAnswer> compile(std::string module_name, std::string source, Options options = {});
   void compile(std::string module_name, std::string source, Options options, Done<CompileAnswer> done);
   // Whether a compile has left a program (the last good one stays).
   std::future<bool> has_program();
@@ -77,20 +77,21 @@ class CompilerSession {
 
   // Writes the last good program as "midi" or "musicxml". The library's own
   // failures come back inside the result (ok false).
-  std::future<ExportAnswer> export_file(std::string format, std::string path, bool overwrite);
+  [[nodiscard]] std::future<ExportAnswer> export_file(std::string format, std::string path, bool overwrite);
   void export_file(std::string format, std::string path, bool overwrite, Done<ExportAnswer> done);
   // Renders the last good program offline. `progress` runs on the session's
   // worker with fractions from 0 to 1 and must not wait for the session; a
   // failed or cancelled render is a result with ok false. The render holds
   // the session: later calls wait for it.
-  std::future<RenderAnswer> render(RenderOptions options, std::shared_ptr<RenderCancellation> cancellation = nullptr,
-                                   std::function<void(double)> progress = nullptr);
+  [[nodiscard]] std::future<RenderAnswer> render(RenderOptions options,
+                                                 std::shared_ptr<RenderCancellation> cancellation = nullptr,
+                                                 std::function<void(double)> progress = nullptr);
   void render(RenderOptions options, std::shared_ptr<RenderCancellation> cancellation,
               std::function<void(double)> progress, Done<RenderAnswer> done);
 
   // Loads the last good program into `engine`; the engine swaps to it while
   // it plays. An answer with ok false fails with the library's message.
-  std::future<LoadAnswer> load(std::shared_ptr<TonvelEngineHandle> engine);
+  [[nodiscard]] std::future<LoadAnswer> load(std::shared_ptr<TonvelEngineHandle> engine);
   void load(std::shared_ptr<TonvelEngineHandle> engine, Done<LoadAnswer> done);
 
   // Editor queries on `source` (the module's current text) at a byte

@@ -26,7 +26,7 @@ TonvelError refused(json::JsonValue root, std::string first_failure);
 // Reads the answer with `ReadRecord` (JsonValue -> std::expected<T,
 // std::string>): decode<read_compile_result>(Answer(tonvel_compiler_compile(…))).
 template <auto ReadRecord>
-auto decode(Answer answer)
+[[nodiscard]] auto decode(Answer answer)
     -> std::expected<typename decltype(ReadRecord(std::declval<json::JsonValue>()))::value_type, TonvelError> {
   // The copy becomes the document's own text.
   auto document = tonvel_base::JsonDocument::parse(answer_text(std::move(answer)));

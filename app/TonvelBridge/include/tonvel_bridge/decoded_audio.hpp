@@ -31,7 +31,7 @@ class DecodedAudio final {
 
   // Decodes the file at `path`. A failure is a Library error with the
   // library's message, or "The audio file could not be read." without one.
-  static std::expected<std::shared_ptr<DecodedAudio>, TonvelError> open(const std::string& path);
+  [[nodiscard]] static std::expected<std::shared_ptr<DecodedAudio>, TonvelError> open(const std::string& path);
 
   DecodedAudio(const DecodedAudio&) = delete;
   DecodedAudio& operator=(const DecodedAudio&) = delete;

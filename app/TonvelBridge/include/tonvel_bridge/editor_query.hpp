@@ -69,11 +69,11 @@ struct SignatureInfo {
   bool operator==(const SignatureInfo&) const = default;
 };
 
-std::expected<CompletionItem, std::string> read_completion_item(tonvel_base::JsonValue v);
-std::expected<HoverInfo, std::string> read_hover_info(tonvel_base::JsonValue v);
-std::expected<SourceLocation, std::string> read_source_location(tonvel_base::JsonValue v);
-std::expected<DocumentSymbol, std::string> read_document_symbol(tonvel_base::JsonValue v);
-std::expected<SignatureInfo, std::string> read_signature_info(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<CompletionItem, std::string> read_completion_item(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<HoverInfo, std::string> read_hover_info(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<SourceLocation, std::string> read_source_location(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<DocumentSymbol, std::string> read_document_symbol(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<SignatureInfo, std::string> read_signature_info(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const CompletionItem& r);
 void write_json(JsonWriter& w, const HoverInfo& r);

@@ -36,7 +36,7 @@ struct StripID {
 };
 
 // {"kind": 0…2, "id": n}, both required.
-std::expected<StripID, std::string> read_strip_id(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<StripID, std::string> read_strip_id(tonvel_base::JsonValue v);
 // {"kind":k,"id":n}
 std::string strip_id_json(StripID strip);
 

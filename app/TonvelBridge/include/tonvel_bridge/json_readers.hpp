@@ -34,21 +34,21 @@ template <typename T>
 using Read = std::expected<T, std::string>;
 
 // A 64-bit float; null reads as NaN.
-Read<double> read_number(JsonValue v);
+[[nodiscard]] Read<double> read_number(JsonValue v);
 
 // A 32-bit float (rounded from the 64-bit value); null reads as NaN.
-Read<float> read_float(JsonValue v);
+[[nodiscard]] Read<float> read_float(JsonValue v);
 
 // An unsigned 64-bit integer: negative, fractional and too large values fail.
-Read<std::uint64_t> read_u64(JsonValue v);
+[[nodiscard]] Read<std::uint64_t> read_u64(JsonValue v);
 
 // An object of numbers by name (null values read as NaN); a repeated name
 // fails like a repeated field.
-Read<std::map<std::string, double>> read_number_map(JsonValue v);
+[[nodiscard]] Read<std::map<std::string, double>> read_number_map(JsonValue v);
 
 // A value that may be the JSON null (an optional answer): null is absent.
 template <auto ReadValue>
-auto read_nullable(JsonValue v) -> Read<std::optional<typename decltype(ReadValue(v))::value_type>> {
+[[nodiscard]] auto read_nullable(JsonValue v) -> Read<std::optional<typename decltype(ReadValue(v))::value_type>> {
   if (v.is_null()) return std::nullopt;
   auto value = ReadValue(v);
   if (!value) return std::unexpected(std::move(value.error()));

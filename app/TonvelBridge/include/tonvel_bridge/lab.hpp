@@ -89,27 +89,24 @@ class TonvelLab {
   // The response of effect `kind` at `parameters` (applied by the library
   // in name order). A parameter that is not a finite number is refused
   // before the call: "parameter '{}' is not finite".
-  static std::expected<EffectResponse, TonvelError> effect_response(
+  [[nodiscard]] static std::expected<EffectResponse, TonvelError> effect_response(
       const std::string& kind, const std::map<std::string, LabParam>& parameters, double sample_rate,
       std::int64_t fft_size, double amplitude);
 
   // `gate_off_sec`: when the note was released, from the buffer's start.
   // `hop` is clamped to 0…4294967295 (the library takes 0 as 1).
-  static std::expected<EnvelopeMeasurement, TonvelError> envelope(std::span<const float> samples,
-                                                                   double sample_rate, double gate_off_sec,
-                                                                   std::int64_t hop);
+  [[nodiscard]] static std::expected<EnvelopeMeasurement, TonvelError> envelope(
+      std::span<const float> samples, double sample_rate, double gate_off_sec, std::int64_t hop);
 
   // Mono without `right`; otherwise both channels are cut to the shorter.
-  static std::expected<AudioWriteReport, TonvelError> write_audio(const std::string& path,
-                                                                  std::span<const float> left,
-                                                                  std::optional<std::span<const float>> right,
-                                                                  double sample_rate, std::int64_t bits,
-                                                                  bool floating_point, bool dither, bool overwrite);
+  [[nodiscard]] static std::expected<AudioWriteReport, TonvelError> write_audio(
+      const std::string& path, std::span<const float> left, std::optional<std::span<const float>> right,
+      double sample_rate, std::int64_t bits, bool floating_point, bool dither, bool overwrite);
 };
 
-std::expected<EffectResponse, std::string> read_effect_response(tonvel_base::JsonValue v);
-std::expected<EnvelopeMeasurement, std::string> read_envelope_measurement(tonvel_base::JsonValue v);
-std::expected<AudioWriteReport, std::string> read_audio_write_report(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<EffectResponse, std::string> read_effect_response(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<EnvelopeMeasurement, std::string> read_envelope_measurement(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<AudioWriteReport, std::string> read_audio_write_report(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const EffectResponse& r);
 void write_json(JsonWriter& w, const EnvelopeMeasurement& r);

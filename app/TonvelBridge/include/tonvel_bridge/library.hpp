@@ -78,8 +78,8 @@ class TonvelLibrary {
   static constexpr std::uint32_t kABIVersion = 1;
 
   // An AbiMismatch error when the library's interface number is another.
-  static std::expected<void, TonvelError> check_abi();
-  static std::expected<TonvelVersion, TonvelError> version();
+  [[nodiscard]] static std::expected<void, TonvelError> check_abi();
+  [[nodiscard]] static std::expected<TonvelVersion, TonvelError> version();
   // Read once per process (concurrent first readers wait for it); a
   // registry that cannot be read is three empty lists, for good.
   static const TonvelRegistry& registry();
@@ -87,17 +87,17 @@ class TonvelLibrary {
   // invalid UTF-8 repaired, the empty text for no answer.
   static std::string registry_json();
   // A text that does not parse is a result with ok false, not an error.
-  static std::expected<FormatResult, TonvelError> format(const std::string& source);
+  [[nodiscard]] static std::expected<FormatResult, TonvelError> format(const std::string& source);
   // Never fails: text the library cannot read has no tokens.
   static std::vector<SyntaxToken> highlight(const std::string& source);
   // Tonvel source playing the MIDI file at `path` on `instrument` (the
   // library plays "GrandPiano" for a name that is not a plain identifier).
-  static std::expected<std::string, TonvelError> import_midi(const std::string& path,
+  [[nodiscard]] static std::expected<std::string, TonvelError> import_midi(const std::string& path,
                                                             const std::string& instrument);
 };
 
-std::expected<FormatResult, std::string> read_format_result(tonvel_base::JsonValue v);
-std::expected<TonvelVersion, std::string> read_version(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<FormatResult, std::string> read_format_result(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<TonvelVersion, std::string> read_version(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const FormatResult& r);
 void write_json(JsonWriter& w, const TonvelVersion& r);

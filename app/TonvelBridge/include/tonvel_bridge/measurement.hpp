@@ -69,9 +69,9 @@ struct LoudnessMeasurement {
   bool operator==(const LoudnessMeasurement&) const = default;
 };
 
-std::expected<Measurement, std::string> read_measurement(tonvel_base::JsonValue v);
-std::expected<StereoMeasurement, std::string> read_stereo_measurement(tonvel_base::JsonValue v);
-std::expected<LoudnessMeasurement, std::string> read_loudness_measurement(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<Measurement, std::string> read_measurement(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<StereoMeasurement, std::string> read_stereo_measurement(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<LoudnessMeasurement, std::string> read_loudness_measurement(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const Harmonic& r);
 void write_json(JsonWriter& w, const Measurement& r);

@@ -45,7 +45,7 @@ struct Ratio {
 
 // {"num": n, "den": d}: both whole numbers in the signed 64-bit range, stored
 // unchanged (a zero denominator included).
-std::expected<Ratio, std::string> read_ratio(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<Ratio, std::string> read_ratio(tonvel_base::JsonValue v);
 
 // {"num":n,"den":d}
 void write_json(JsonWriter& w, Ratio r);

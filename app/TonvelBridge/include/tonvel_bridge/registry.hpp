@@ -129,17 +129,17 @@ inline constexpr tonvel_base::RecordRules kLabRegistryRules{
     .array_form = false, .integral_floats = true, .camel_case_keys = true};
 
 // The registry read by kRegistryRules.
-std::expected<TonvelRegistry, std::string> read_registry(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<TonvelRegistry, std::string> read_registry(tonvel_base::JsonValue v);
 // The registry read by `Rules`: one of the two sets above.
 template <tonvel_base::RecordRules Rules>
-std::expected<TonvelRegistry, std::string> read_registry_by(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<TonvelRegistry, std::string> read_registry_by(tonvel_base::JsonValue v);
 extern template std::expected<TonvelRegistry, std::string> read_registry_by<kRegistryRules>(tonvel_base::JsonValue);
 extern template std::expected<TonvelRegistry, std::string> read_registry_by<kLabRegistryRules>(
     tonvel_base::JsonValue);
-std::expected<EngineDescription, std::string> read_engine_description(tonvel_base::JsonValue v);
-std::expected<EffectDescription, std::string> read_effect_description(tonvel_base::JsonValue v);
-std::expected<ParamDescription, std::string> read_param_description(tonvel_base::JsonValue v);
-std::expected<PatchNodeDescription, std::string> read_patch_node_description(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<EngineDescription, std::string> read_engine_description(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<EffectDescription, std::string> read_effect_description(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<ParamDescription, std::string> read_param_description(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<PatchNodeDescription, std::string> read_patch_node_description(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const TonvelRegistry& r);
 void write_json(JsonWriter& w, const EngineDescription& r);

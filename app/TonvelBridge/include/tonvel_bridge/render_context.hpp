@@ -26,7 +26,7 @@ void render_chunked(const RenderContext& context, float* left, float* right, std
 // non-interleaved buffers. Fewer than two, or a null one among the first
 // two, renders nothing and returns false: the caller marks the buffer
 // silent.
-bool render_block(const RenderContext& context, float* const* channels, std::size_t channel_count,
-                  std::size_t frames) noexcept;
+[[nodiscard]] bool render_block(const RenderContext& context, float* const* channels, std::size_t channel_count,
+                                std::size_t frames) noexcept;
 
 }  // namespace tonvel_bridge

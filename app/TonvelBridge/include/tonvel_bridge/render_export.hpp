@@ -96,11 +96,11 @@ class RenderCancellation {
 // names to (in the library's strip order) beside a mix at `mix_path` in
 // `format`, as the library names them: one per name, equal file names
 // told apart with "-2", "-3"… in order. Touches no file.
-std::expected<std::vector<std::string>, TonvelError> stem_paths(const std::string& mix_path, const std::string& format,
-                                                                const std::vector<std::string>& strip_names);
+[[nodiscard]] std::expected<std::vector<std::string>, TonvelError> stem_paths(
+    const std::string& mix_path, const std::string& format, const std::vector<std::string>& strip_names);
 
-std::expected<RenderResult, std::string> read_render_result(tonvel_base::JsonValue v);
-std::expected<ExportResult, std::string> read_export_result(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<RenderResult, std::string> read_render_result(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<ExportResult, std::string> read_export_result(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const RenderOptions& r);
 void write_json(JsonWriter& w, const RenderedFile& r);

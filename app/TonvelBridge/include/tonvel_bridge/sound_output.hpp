@@ -27,7 +27,7 @@ class SoundStream {
   virtual ~SoundStream() = default;
   // Starts (or restarts) pulling from the renderer; a failure is the
   // platform's description.
-  virtual std::expected<void, std::string> start() = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> start() = 0;
   // Once this returns the renderer is not called again until the next
   // start. Harmless when stopped.
   virtual void stop() = 0;
@@ -38,8 +38,8 @@ class SoundOutput {
   virtual ~SoundOutput() = default;
   // A stopped stream at `sample_rate` pulling from `renderer`, which must
   // outlive it.
-  virtual std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
-                                                                        SoundRenderer& renderer) = 0;
+  [[nodiscard]] virtual std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
+                                                                                      SoundRenderer& renderer) = 0;
 };
 
 // No device: a stream's thread pulls one buffer after another at the pace
@@ -51,15 +51,15 @@ class NullSoundOutput final : public SoundOutput {
   static constexpr std::size_t kBufferFrames = 512;
 
   // Fails only for a rate that is not positive.
-  std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
-                                                                SoundRenderer& renderer) override;
+  [[nodiscard]] std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
+                                                                              SoundRenderer& renderer) override;
 };
 
 // The default output device through PortAudio, at the stream's own rate.
 class PortAudioSoundOutput final : public SoundOutput {
  public:
-  std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
-                                                                SoundRenderer& renderer) override;
+  [[nodiscard]] std::expected<std::unique_ptr<SoundStream>, std::string> open(double sample_rate,
+                                                                              SoundRenderer& renderer) override;
 };
 
 }  // namespace tonvel_bridge

@@ -182,7 +182,7 @@ struct Timeline {
   bool operator==(const Timeline&) const = default;
 };
 
-std::expected<Timeline, std::string> read_timeline(tonvel_base::JsonValue v);
+[[nodiscard]] std::expected<Timeline, std::string> read_timeline(tonvel_base::JsonValue v);
 
 void write_json(JsonWriter& w, const TimelineTempo& r);
 void write_json(JsonWriter& w, const TimelineSignature& r);

@@ -65,9 +65,9 @@ class TonvelProjectBundle {
 
   // Reads the package snapshot a window opened (sorted, depth-limited walk;
   // links warned by name and never read).
-  static std::expected<TonvelProjectBundle, ProjectError> read(const FileNode::Ptr& wrapper);
+  [[nodiscard]] static std::expected<TonvelProjectBundle, ProjectError> read(const FileNode::Ptr& wrapper);
   // Reads a package folder straight from the file system.
-  static std::expected<TonvelProjectBundle, ProjectError> read_from(const std::filesystem::path& folder);
+  [[nodiscard]] static std::expected<TonvelProjectBundle, ProjectError> read_from(const std::filesystem::path& folder);
 
   // The one rule for relative paths inside a package: not empty, no leading
   // "/" or "~", no backslash, at most 512 bytes of valid UTF-8, no control
@@ -81,16 +81,17 @@ class TonvelProjectBundle {
   // previous package) that the bundle does not describe are carried over as
   // the same nodes; under src/ and instruments/ every entry that was not read
   // as a key survives too. Nothing is built before the paths pass.
-  std::expected<FileNode::Ptr, PackageError> file_wrapper(const FileNode::Ptr& preserving, Instant now) const;
+  [[nodiscard]] std::expected<FileNode::Ptr, PackageError> file_wrapper(const FileNode::Ptr& preserving,
+                                                                        Instant now) const;
   // Writes the package into a folder: in place when something exists there
   // (changed files only, project.json last), else staged beside it and moved
   // into place.
-  std::expected<void, PackageError> write(const std::filesystem::path& folder, Instant now) const;
+  [[nodiscard]] std::expected<void, PackageError> write(const std::filesystem::path& folder, Instant now) const;
 
   // Copies a file into the package's assets/ folder under the first 16 hex
   // digits of its SHA-256 and its cleaned extension, hashing while copying;
   // the caller adds the entry to the manifest.
-  static std::expected<ProjectManifest::AssetEntry, PackageError> import_asset(
+  [[nodiscard]] static std::expected<ProjectManifest::AssetEntry, PackageError> import_asset(
       const std::filesystem::path& source, const std::filesystem::path& package,
       AssetImportLimits limits = AssetImportLimits{});
 

@@ -28,7 +28,7 @@ class FileNode {
   static Ptr file(std::string bytes, std::string preferred_name = {});
   // The tree below `path` as it is on disk now (the root itself taken with
   // lstat too). Fails only when `path` cannot be examined.
-  static std::expected<Ptr, FileSystemError> snapshot(const std::filesystem::path& path);
+  [[nodiscard]] static std::expected<Ptr, FileSystemError> snapshot(const std::filesystem::path& path);
 
   Kind kind() const { return kind_; }
   bool is_folder() const { return kind_ == Kind::Folder; }
@@ -40,7 +40,7 @@ class FileNode {
 
   // The bytes of a regular file: held in memory, or read from disk now
   // (without following a link that replaced the file meanwhile).
-  std::expected<std::string, std::string> contents() const;
+  [[nodiscard]] std::expected<std::string, std::string> contents() const;
   // The size of a regular file, when known without reading it.
   std::optional<std::uintmax_t> size() const;
 
@@ -63,7 +63,7 @@ inline constexpr std::uint64_t kMaxReadBytes = 268'435'456;  // 256 MiB
 // Reads a whole regular file of at most `max_bytes` bytes without following
 // a symbolic link at its own name; a link, anything else or a larger file
 // (even one that grows while it is read) fails.
-std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path,
-                                                          std::uint64_t max_bytes = kMaxReadBytes);
+[[nodiscard]] std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path,
+                                                                        std::uint64_t max_bytes = kMaxReadBytes);
 
 }  // namespace tonvel_project

@@ -51,10 +51,10 @@ class BackupStore {
   // Writes a snapshot named by `now` in milliseconds ("1734000000000.json")
   // and prunes to the newest `keep`; answers nothing when the newest backup
   // already holds exactly these sources.
-  std::expected<std::optional<Entry>, FileSystemError> save(const Sources& sources, Instant now) const;
+  [[nodiscard]] std::expected<std::optional<Entry>, FileSystemError> save(const Sources& sources, Instant now) const;
   // Every backup, newest first; empty when the folder cannot be listed.
   std::vector<Entry> list() const;
-  std::expected<Sources, FileSystemError> load(const Entry& entry) const;
+  [[nodiscard]] std::expected<Sources, FileSystemError> load(const Entry& entry) const;
 
  private:
   std::filesystem::path directory_;

@@ -53,7 +53,7 @@ struct ManifestMigration {
   };
 
   // Reads "project.json": fails with ManifestUnreadable or NewerFormat.
-  static std::expected<Decoded, ProjectError> decode(std::string_view bytes);
+  [[nodiscard]] static std::expected<Decoded, ProjectError> decode(std::string_view bytes);
   // The bytes of "project.json" for the manifest as it is (pretty-printed,
   // keys sorted, "/" unescaped, dates in UTC to the second, the identifier
   // in upper case).

@@ -29,11 +29,12 @@ struct StudioState {
 };
 
 // The overrides document, compact. Fails when a value is not finite.
-std::expected<std::string, EncodingError> encode_overrides(const tonvel_ir::overrides::Overrides& overrides);
+[[nodiscard]] std::expected<std::string, EncodingError> encode_overrides(
+    const tonvel_ir::overrides::Overrides& overrides);
 
 // "studio.json", pretty-printed with sorted keys. Fails when a value is not
 // finite; nothing is produced then.
-std::expected<std::string, EncodingError> encode_studio_state(const StudioState& state);
+[[nodiscard]] std::expected<std::string, EncodingError> encode_studio_state(const StudioState& state);
 
 struct DecodedStudio {
   StudioState state;
@@ -45,6 +46,6 @@ struct DecodedStudio {
 
 // Reads "studio.json". Fails as a whole (with the reason) on a missing
 // required key or a value of the wrong type.
-std::expected<DecodedStudio, std::string> decode_studio_state(std::string_view bytes);
+[[nodiscard]] std::expected<DecodedStudio, std::string> decode_studio_state(std::string_view bytes);
 
 }  // namespace tonvel_project

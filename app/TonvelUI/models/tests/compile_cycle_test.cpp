@@ -58,7 +58,7 @@ class CompileCycleTest : public QObject {
   void aCompileSendsTheRootOnceThenOverlaysThenTheMainSource() {
     TestWindow w;
     w.project().set_file_url(std::filesystem::path("/songs/Song.tonvelproject"));
-    w.model.sources().add_source("verse");
+    QVERIFY(w.model.sources().add_source("verse"));
     QVERIFY(compile_with(w));
     QCOMPARE(w.compiler->calls, (std::vector<std::string>{"root /songs/Song.tonvelproject",
                                                           "overlay src/verse.tonvel", "compile src/main.tonvel"}));
@@ -88,7 +88,7 @@ class CompileCycleTest : public QObject {
     std::optional<bool> ok;
     w.cycle().compile(false, [&](bool result) { ok = result; });
     // Adding a source schedules no compile of its own.
-    w.model.sources().add_source("verse");
+    QVERIFY(w.model.sources().add_source("verse"));
     QVERIFY(!w.cycle().compile_pending());
     QVERIFY(w.compiler->answer_compile(compiled()));
     QCOMPARE(ok, std::optional<bool>(false));

@@ -17,7 +17,7 @@ class DocumentProjectTest : public QObject {
     QSignalSpy revisions(&w.project(), &DocumentProject::revisionChanged);
     QSignalSpy bundles(&w.project(), &DocumentProject::bundleChanged);
     w.model.sources().set_text("a\n", "src/main.tonvel");
-    w.model.sources().add_source("verse");
+    QVERIFY(w.model.sources().add_source("verse"));
     QCOMPARE(w.project().revision(), std::int64_t{2});
     QCOMPARE(revisions.count(), 2);
     QCOMPARE(bundles.count(), 2);
@@ -29,8 +29,8 @@ class DocumentProjectTest : public QObject {
 
   void derivedValuesOfAPackageAndOfALoneFile() {
     TestWindow package;
-    package.model.sources().add_source("b");
-    package.model.sources().add_source("a");
+    QVERIFY(package.model.sources().add_source("b"));
+    QVERIFY(package.model.sources().add_source("a"));
     QCOMPARE(package.project().source_paths(),
              (std::vector<std::string>{"src/main.tonvel", "src/a.tonvel", "src/b.tonvel"}));
     package.project().set_file_url(std::filesystem::path("/songs/Song.tonvelproject"));

@@ -207,7 +207,7 @@ class SourceEditsTest : public QObject {
 
   void removeSourceFallsBackToMainAndUndoBringsTheTextBack() {
     Window w;
-    w.sources.add_source("verse");
+    QVERIFY(w.sources.add_source("verse"));
     w.sources.remove_source("src/main.tonvel");
     QVERIFY(w.text("src/main.tonvel").has_value());
     w.sources.remove_source("src/verse.tonvel");
@@ -255,7 +255,7 @@ class SourceEditsTest : public QObject {
 
   void jumpToDefinitionRevealsProjectSourcesButNotTheStandardLibrary() {
     Window w;
-    w.sources.add_source("riffs");
+    QVERIFY(w.sources.add_source("riffs"));
     w.sources.set_selected_source("src/main.tonvel");
     w.sources.set_cursor_offset(12);
     struct Case {

@@ -51,7 +51,7 @@ class DocumentController : public QObject {
   // a new one; none when it cannot be read (an alert over `over` says why).
   DocumentWindow* open(const std::filesystem::path& path, QWidget* over = nullptr);
   // The same without the alert: the window, or the reader's message.
-  std::expected<DocumentWindow*, QString> try_open(const std::filesystem::path& path);
+  [[nodiscard]] std::expected<DocumentWindow*, QString> try_open(const std::filesystem::path& path);
   // Asks for files to open.
   void open_dialog(QWidget* over);
   // Closes every window; false when one stays open.

@@ -100,7 +100,7 @@ void ComposerRun::measure(core::ComposedPiece piece) {
   }
   // A folder that cannot be made fails the render, which leaves the piece
   // unmeasured.
-  folder->make();
+  (void)folder->make();
   const int attempt = piece.attempts;
   setup_.compiler->render(core::Composer::measurement_options(folder->path(), setup_.run_number, attempt), nullptr,
                           nullptr,

@@ -136,7 +136,9 @@ void DocRunner::listen(int block, const core::DocCodeTag& tag, const std::string
 }
 
 void DocRunner::render_block(int block) {
-  scratch_.make();
+  // A folder that cannot be made fails the render into it, which the block
+  // then shows as its render failure.
+  (void)scratch_.make();
   tonvel_bridge::RenderOptions options((scratch_.path() / ("block-" + std::to_string(block) + ".wav")).string());
   options.overwrite = true;
   compiler_->render(std::move(options), nullptr, [](double) {},

@@ -86,7 +86,7 @@ struct BundledExamples {
   // never replaced (the copy becomes "Name 2.tonvel", "Name 3.tonvel", …).
   // The modules of the source's "lib" folder are copied into the
   // destination's "lib" where no file of that name exists yet.
-  static std::expected<std::filesystem::path, tonvel_project::FileSystemError> copy(
+  [[nodiscard]] static std::expected<std::filesystem::path, tonvel_project::FileSystemError> copy(
       std::string_view name, const std::filesystem::path& source, const std::filesystem::path& destination);
 };
 

@@ -86,7 +86,7 @@ struct GraphDocument {
   bool operator==(const GraphDocument&) const = default;
 
   // The export's text as a document, or the first problem met.
-  static std::expected<GraphDocument, std::string> decode(std::string_view json);
+  [[nodiscard]] static std::expected<GraphDocument, std::string> decode(std::string_view json);
 };
 
 }  // namespace tonvel_ui::core

@@ -111,6 +111,6 @@ struct JSONWriteError {
 // The message of a failed write.
 inline constexpr const char* kJSONWriteErrorText = "A value could not be written as JSON: a number is not finite.";
 
-std::expected<std::string, JSONWriteError> write_json(const JSONValue& value);
+[[nodiscard]] std::expected<std::string, JSONWriteError> write_json(const JSONValue& value);
 
 }  // namespace tonvel_ui::core

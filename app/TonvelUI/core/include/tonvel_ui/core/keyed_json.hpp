@@ -35,8 +35,8 @@ using Read = tonvel_bridge::json::Read<T>;
 bool key_names(std::string_view wire_key, std::string_view field_name);
 
 // A whole number in the signed or unsigned 64-bit range.
-Read<std::int64_t> read_whole_i64(JsonValue v);
-Read<std::uint64_t> read_whole_u64(JsonValue v);
+[[nodiscard]] Read<std::int64_t> read_whole_i64(JsonValue v);
+[[nodiscard]] Read<std::uint64_t> read_whole_u64(JsonValue v);
 
 // `inner` as a failure under the member `key` or the element `index`.
 std::string at_key(std::string_view key, std::string inner);
@@ -52,8 +52,8 @@ std::string missing(std::string_view field_name);
 }  // namespace detail
 
 template <typename Record, std::size_t N>
-Read<Record> read_record(JsonValue v, std::string_view name,
-                         const std::array<tonvel_base::JsonField<Record>, N>& fields) {
+[[nodiscard]] Read<Record> read_record(JsonValue v, std::string_view name,
+                                       const std::array<tonvel_base::JsonField<Record>, N>& fields) {
   if (v.kind() != tonvel_bridge::json::JsonKind::Object) return std::unexpected(detail::not_an_object(v, name));
   Record record{};
   std::array<bool, N> seen{};
@@ -88,7 +88,7 @@ Read<Record> read_record(JsonValue v, std::string_view name,
 
 // The elements of an array, each read by `ReadElement`.
 template <auto ReadElement>
-auto read_list(JsonValue v) -> Read<std::vector<typename decltype(ReadElement(v))::value_type>> {
+[[nodiscard]] auto read_list(JsonValue v) -> Read<std::vector<typename decltype(ReadElement(v))::value_type>> {
   auto elements = tonvel_base::read_sequence(v);
   if (!elements) return std::unexpected(std::move(elements.error()));
   std::vector<typename decltype(ReadElement(v))::value_type> out;

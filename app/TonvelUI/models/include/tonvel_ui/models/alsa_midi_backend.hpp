@@ -15,7 +15,7 @@ class AlsaMidiBackend final : public MidiBackend {
   AlsaMidiBackend();
   ~AlsaMidiBackend() override;
 
-  std::expected<void, MidiOpenError> open(Callbacks callbacks) override;
+  [[nodiscard]] std::expected<void, MidiOpenError> open(Callbacks callbacks) override;
   std::vector<std::string> connect_sources() override;
   void close() override;
 

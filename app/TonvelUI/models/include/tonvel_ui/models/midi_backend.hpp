@@ -33,7 +33,7 @@ class MidiBackend {
 
   // Creates the client and its port and starts delivering. A failure leaves
   // nothing open.
-  virtual std::expected<void, MidiOpenError> open(Callbacks callbacks) = 0;
+  [[nodiscard]] virtual std::expected<void, MidiOpenError> open(Callbacks callbacks) = 0;
   // Connects every source to the port (again) and answers the names of
   // those that have one, in source order.
   virtual std::vector<std::string> connect_sources() = 0;

@@ -29,7 +29,7 @@ class QtSettingsStore final : public SettingsStore {
   // Writes what is pending to the file now (it is also written when the
   // store goes and from the event loop); false when the file cannot be
   // written.
-  bool sync();
+  [[nodiscard]] bool sync();
 
  private:
   QtSettingsStore(std::unique_ptr<QSettings> settings, const QStringList& arguments);

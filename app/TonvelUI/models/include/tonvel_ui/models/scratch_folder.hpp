@@ -31,7 +31,7 @@ class ScratchFolder {
 
   // Makes the folder unless it is there already (the parent too, when
   // missing); false when it cannot be made, with the system's reason.
-  bool make(std::string* reason = nullptr);
+  [[nodiscard]] bool make(std::string* reason = nullptr);
   // Removes the folder and everything in it; failures are ignored. A later
   // make() makes a new one under a new name.
   void remove();

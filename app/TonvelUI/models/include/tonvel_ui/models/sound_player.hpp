@@ -33,14 +33,14 @@ class SoundPlayer final : private tonvel_bridge::SoundRenderer {
  public:
   // Fails when the output has no device or cannot play at the buffer's rate,
   // or when the rate is not positive.
-  static std::expected<std::unique_ptr<SoundPlayer>, std::string> create(tonvel_bridge::SoundOutput& output,
-                                                                         SoundBuffer buffer);
+  [[nodiscard]] static std::expected<std::unique_ptr<SoundPlayer>, std::string> create(
+      tonvel_bridge::SoundOutput& output, SoundBuffer buffer);
   // The one way every player of the application plays: a player of `buffer`
   // on `output` (the audio port's: the device, or the null output where
   // there is none) at `gain_db` (the monitor level as it is now), started.
   // The reason, for the user, when it cannot play.
-  static std::expected<std::unique_ptr<SoundPlayer>, std::string> start(tonvel_bridge::SoundOutput& output,
-                                                                        SoundBuffer buffer, double gain_db);
+  [[nodiscard]] static std::expected<std::unique_ptr<SoundPlayer>, std::string> start(
+      tonvel_bridge::SoundOutput& output, SoundBuffer buffer, double gain_db);
 
   ~SoundPlayer() override;
   SoundPlayer(const SoundPlayer&) = delete;
@@ -52,7 +52,7 @@ class SoundPlayer final : private tonvel_bridge::SoundRenderer {
 
   // Plays from the current position, or from the start once the end was
   // reached; the stream's reason when it does not start.
-  std::expected<void, std::string> play();
+  [[nodiscard]] std::expected<void, std::string> play();
   // Stops where it is; play() goes on from there.
   void stop();
   bool is_playing() const { return playing_.load(std::memory_order_acquire); }

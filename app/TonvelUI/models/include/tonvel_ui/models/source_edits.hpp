@@ -74,10 +74,10 @@ class SourceEdits final : public QObject {
   // it as it is.
   void format_selected_source();
   // A new source under "src/", selected; its path, or none when refused.
-  std::optional<std::string> add_source(std::string_view name);
+  [[nodiscard]] std::optional<std::string> add_source(std::string_view name);
   void remove_source(const std::string& path);
   // An instrument file under "instruments/"; its path, or none when refused.
-  std::optional<std::string> save_instrument(std::string_view name, const std::string& source);
+  [[nodiscard]] std::optional<std::string> save_instrument(std::string_view name, const std::string& source);
   // Shows a range of a source (or of the main source under its compile
   // name) in the code workspace.
   void reveal(const std::string& file, std::int64_t utf8_start, std::int64_t utf8_end);

@@ -50,11 +50,12 @@ class TonvelDocument {
 
   // Reads a package snapshot (any folder), or a single source file when
   // `is_project` is false and the node is not a folder.
-  static std::expected<std::unique_ptr<TonvelDocument>, DocumentReadError> read(
+  [[nodiscard]] static std::expected<std::unique_ptr<TonvelDocument>, DocumentReadError> read(
       const tonvel_project::FileNode::Ptr& node, bool is_project);
   // Opens what is at `path`: a folder, or the project.json inside one, is a
   // project; a regular file is a single source.
-  static std::expected<std::unique_ptr<TonvelDocument>, DocumentReadError> open(const std::filesystem::path& path);
+  [[nodiscard]] static std::expected<std::unique_ptr<TonvelDocument>, DocumentReadError> open(
+      const std::filesystem::path& path);
 
   // "ZUPH Tonvel " and the application's version.
   static std::string app_version();
@@ -69,12 +70,12 @@ class TonvelDocument {
   // The tree of a save of `snapshot`: the main source's text alone, or the
   // package built over `existing` (else the package as opened), after a
   // backup when one is due. A failed backup does not stop the save.
-  std::expected<tonvel_project::FileNode::Ptr, tonvel_project::PackageError> file_wrapper(
+  [[nodiscard]] std::expected<tonvel_project::FileNode::Ptr, tonvel_project::PackageError> file_wrapper(
       const DocumentContent& snapshot, bool as_source, const tonvel_project::FileNode::Ptr& existing);
 
   // Saves the box's content at `path`: the main source's text written
   // atomically, or the package written in place (after the backup rule).
-  std::expected<void, std::string> save(const std::filesystem::path& path, bool as_source);
+  [[nodiscard]] std::expected<void, std::string> save(const std::filesystem::path& path, bool as_source);
 
   // The wall clock of manifest dates and backups; tests set their own.
   void set_wall_clock(std::function<tonvel_project::Instant()> clock) { wall_clock_ = std::move(clock); }

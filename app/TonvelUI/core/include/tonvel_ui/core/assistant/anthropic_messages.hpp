@@ -25,9 +25,9 @@ JSONValue::Array messages(const std::vector<AssistantTurn>& turns);
 // The request body. The system prompt is always sent, as one text block
 // marked for the provider's prompt cache; "tools" and "tool_choice" only
 // when tools are offered.
-std::expected<std::string, JSONWriteError> body(std::string_view model, std::string_view system,
-                                                const std::vector<AssistantTurn>& turns,
-                                                const std::vector<AssistantToolSpec>& tools);
+[[nodiscard]] std::expected<std::string, JSONWriteError> body(std::string_view model, std::string_view system,
+                                                              const std::vector<AssistantTurn>& turns,
+                                                              const std::vector<AssistantToolSpec>& tools);
 
 // The request's headers, in the order they are set.
 std::vector<HTTPHeader> headers(std::string_view key);
@@ -36,6 +36,6 @@ std::vector<HTTPHeader> headers(std::string_view key);
 // malformed with what is wrong when the body is no JSON object
 // (read_answer_object), or with "no content" when it holds no list of
 // content objects; or the `http` error of any other status.
-std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status);
+[[nodiscard]] std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status);
 
 }  // namespace tonvel_ui::core::anthropic_messages

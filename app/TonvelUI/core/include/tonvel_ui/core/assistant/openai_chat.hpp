@@ -25,9 +25,9 @@ JSONValue::Array messages(std::string_view system, const std::vector<AssistantTu
 
 // The request body: "messages", "model" (even when empty) and, only when
 // tools are offered, "tools".
-std::expected<std::string, JSONWriteError> body(std::string_view model, std::string_view system,
-                                                const std::vector<AssistantTurn>& turns,
-                                                const std::vector<AssistantToolSpec>& tools);
+[[nodiscard]] std::expected<std::string, JSONWriteError> body(std::string_view model, std::string_view system,
+                                                              const std::vector<AssistantTurn>& turns,
+                                                              const std::vector<AssistantToolSpec>& tools);
 
 // The request's headers, in the order they are set. The key goes only to a
 // kind that needs one (a server on this computer never receives it), and
@@ -39,6 +39,6 @@ std::vector<HTTPHeader> headers(AssistantProviderKind kind, std::string_view key
 // (read_answer_object), or with "no choices" unless its first choice holds
 // a message object; or the `http` error of any other status. Only the
 // first choice is read.
-std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status);
+[[nodiscard]] std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status);
 
 }  // namespace tonvel_ui::core::openai_chat

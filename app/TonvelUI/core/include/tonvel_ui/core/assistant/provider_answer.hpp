@@ -43,11 +43,11 @@ class AnswerDocument {
 // "it is empty", "it is not valid UTF-8 (the first bad byte is at offset
 // N)", "it nests deeper than 512 levels", "it was cut off before its end",
 // "it is not JSON (" + the reader's message + ")".
-std::expected<AnswerDocument, std::string> read_answer_json(std::string_view text);
+[[nodiscard]] std::expected<AnswerDocument, std::string> read_answer_json(std::string_view text);
 
 // A whole answer, which must also be an object ("it is not a JSON
 // object").
-std::expected<AnswerDocument, std::string> read_answer_object(std::string_view body);
+[[nodiscard]] std::expected<AnswerDocument, std::string> read_answer_object(std::string_view body);
 
 // The text of a tool call whose input held an out-of-range number.
 inline constexpr std::string_view kOutOfRangeNumberRefusal = "a number in the input is out of range";

@@ -20,7 +20,7 @@ bool names_instrument(std::string_view text, std::string_view name);
 // without one, appended after one line feed when the text ends with one and
 // after two when it does not. The error is the message that refuses a
 // duplicate; the text is then left alone.
-std::expected<std::string, std::string> insert_definition(std::string_view main_text, std::string_view name,
-                                                          std::string_view definition);
+[[nodiscard]] std::expected<std::string, std::string> insert_definition(
+    std::string_view main_text, std::string_view name, std::string_view definition);
 
 }  // namespace tonvel_ui::core

@@ -49,11 +49,12 @@ std::string open_probe_source(std::string_view text, std::string_view name);
 // kInstrumentFileMaxBytes bytes holding UTF-8. A named pipe, a folder or a
 // device is refused without being read. The error is the sentence the lab
 // shows.
-std::expected<std::string, std::string> read_instrument_file(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::string, std::string> read_instrument_file(const std::filesystem::path& path);
 
 // Writes instrument_file_text(definition) atomically, replacing a file at
 // the path (the save dialog has asked). The error is the sentence the lab
 // shows.
-std::expected<void, std::string> write_instrument_file(const std::filesystem::path& path, std::string_view definition);
+[[nodiscard]] std::expected<void, std::string> write_instrument_file(const std::filesystem::path& path,
+                                                                     std::string_view definition);
 
 }  // namespace tonvel_ui::core

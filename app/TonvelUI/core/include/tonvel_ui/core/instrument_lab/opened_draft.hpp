@@ -16,7 +16,7 @@ namespace tonvel_ui::core {
 // The error is the sentence the lab shows: the JSON reader's description,
 // or lab_text::kUnreadableProgram when the first track holds no instrument
 // of an engine the registry knows. `name` is kept as it is.
-std::expected<InstrumentDraft, std::string> draft_from_program(std::string_view program_json, std::string name,
-                                                               const LabRegistry& registry);
+[[nodiscard]] std::expected<InstrumentDraft, std::string> draft_from_program(
+    std::string_view program_json, std::string name, const LabRegistry& registry);
 
 }  // namespace tonvel_ui::core

@@ -177,9 +177,9 @@ struct ScoreDocument {
   // "percussion" part on the middle line with its stem up. The error names
   // where the document is wrong and how ("parts[0]: missing field `clef`"),
   // or is the parser's account of text that is not JSON.
-  static std::expected<ScoreDocument, std::string> decode(std::string_view json);
+  [[nodiscard]] static std::expected<ScoreDocument, std::string> decode(std::string_view json);
   // The same for a parsed document's root.
-  static std::expected<ScoreDocument, std::string> read(tonvel_base::JsonValue root);
+  [[nodiscard]] static std::expected<ScoreDocument, std::string> read(tonvel_base::JsonValue root);
 
   bool operator==(const ScoreDocument&) const = default;
 };

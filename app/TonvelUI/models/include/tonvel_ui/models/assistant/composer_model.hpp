@@ -76,8 +76,8 @@ class ComposerModel final : public QObject {
   // missing) named after its title, never replacing a file: "Title.tonvel",
   // else "Title 2.tonvel", "Title 3.tonvel"… Gives the file, or the
   // system's description of why it could not be written.
-  static std::expected<std::filesystem::path, std::string> save(const core::ComposedPiece& piece,
-                                                                const std::filesystem::path& folder);
+  [[nodiscard]] static std::expected<std::filesystem::path, std::string> save(const core::ComposedPiece& piece,
+                                                                              const std::filesystem::path& folder);
 
   explicit ComposerModel(Services services, QObject* parent = nullptr);
   // Stops the running composition and removes the scratch folder.

@@ -39,9 +39,9 @@ class ProviderClient : public AssistantProvider {
   // base address as configured) when the address does not parse, has no
   // host, carries a user name or password, or is not https while the base
   // address is not on this computer; or with the JSON writer's error.
-  std::expected<HTTPRequest, core::ProviderFailure> request(const std::string& system,
-                                                            const std::vector<core::AssistantTurn>& turns,
-                                                            const std::vector<core::AssistantToolSpec>& tools) const;
+  [[nodiscard]] std::expected<HTTPRequest, core::ProviderFailure> request(
+      const std::string& system, const std::vector<core::AssistantTurn>& turns,
+      const std::vector<core::AssistantToolSpec>& tools) const;
 
   // missingKey first (nothing sent), then the request, the exchange and
   // the answer read by the wire format. A connection that could not be

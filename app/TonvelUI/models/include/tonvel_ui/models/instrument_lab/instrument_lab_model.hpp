@@ -127,7 +127,7 @@ class InstrumentLabModel final : public QObject {
   // Stores the definition among the project's instruments; false when the
   // document is no project or refuses the name (the caller then asks for a
   // file).
-  bool save_into_project();
+  [[nodiscard]] bool save_into_project();
   void insert_into_composition();
 
   // Live audition on the shared engine.

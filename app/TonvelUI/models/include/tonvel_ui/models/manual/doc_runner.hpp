@@ -115,7 +115,8 @@ class DocRunner final : public QObject {
   void finish_render(int block, const tonvel_bridge::RenderedFile& file,
                      const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
   // Why it does not play, when it does not.
-  std::expected<void, std::string> play(int block, const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
+  [[nodiscard]] std::expected<void, std::string> play(int block,
+                                                      const std::shared_ptr<tonvel_bridge::DecodedAudio>& audio);
   void tick();
   void set_progress(double progress);
   void set_playing(std::optional<int> block);

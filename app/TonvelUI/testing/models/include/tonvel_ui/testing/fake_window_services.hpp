@@ -27,7 +27,7 @@ class RecordedOpener final : public DocumentOpener {
   // What the next opens answer; none opens.
   std::optional<std::string> failure;
 
-  std::expected<void, std::string> open_document(const std::filesystem::path& path) override {
+  [[nodiscard]] std::expected<void, std::string> open_document(const std::filesystem::path& path) override {
     opened.push_back(path);
     if (failure) return std::unexpected(*failure);
     return {};

@@ -117,7 +117,7 @@ class SilentSoundOutput final : public tonvel_bridge::SoundOutput {
  public:
   int opened = 0;
 
-  std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
+  [[nodiscard]] std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
                                                                               tonvel_bridge::SoundRenderer&) override {
     ++opened;
     return std::make_unique<Stream>();
@@ -126,7 +126,7 @@ class SilentSoundOutput final : public tonvel_bridge::SoundOutput {
  private:
   class Stream final : public tonvel_bridge::SoundStream {
    public:
-    std::expected<void, std::string> start() override { return {}; }
+    [[nodiscard]] std::expected<void, std::string> start() override { return {}; }
     void stop() override {}
   };
 };
@@ -158,7 +158,7 @@ class RefusingSoundOutput final : public tonvel_bridge::SoundOutput {
  public:
   std::string reason = "The sound device is in use by another program.";
 
-  std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
+  [[nodiscard]] std::expected<std::unique_ptr<tonvel_bridge::SoundStream>, std::string> open(double,
                                                                               tonvel_bridge::SoundRenderer&) override {
     return std::unexpected(reason);
   }
