@@ -7,6 +7,8 @@
 
 #include <fmt/core.h>
 
+#include "tonvel_bridge/record_hash.hpp"
+
 namespace tonvel_bridge {
 
 // The library's records are read by layout; these are the layouts the
@@ -70,9 +72,8 @@ std::string strip_id_json(StripID strip) {
 }
 
 MeterReading meter_reading(const TonvelMeter& meter) {
-  StripKind kind = StripKind::track;
-  if (meter.strip_kind == 2) kind = StripKind::master;
-  if (meter.strip_kind == 1) kind = StripKind::bus;
+  // A kind the library does not name reads as a track's.
+  const StripKind kind = strip_kind_from_raw(meter.strip_kind).value_or(StripKind::track);
   return MeterReading{StripID{kind, meter.strip_id}, meter.peak_left, meter.peak_right, meter.rms_left,
                       meter.rms_right};
 }
@@ -87,7 +88,7 @@ std::size_t std::hash<tonvel_bridge::MeterReading>::operator()(const tonvel_brid
   std::size_t h = std::hash<tonvel_bridge::StripID>{}(m.strip);
   // + 0.0f: the two zeros are equal, so they hash alike.
   for (float level : {m.peak_left, m.peak_right, m.rms_left, m.rms_right}) {
-    h ^= std::hash<float>{}(level + 0.0f) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    tonvel_bridge::hash_mix(h, std::hash<float>{}(level + 0.0f));
   }
   return h;
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
 #include "answers.hpp"
 #include "tonvel_bridge/compiler_session.hpp"
 #include "tonvel_bridge/decode.hpp"
+#include "tonvel_bridge/record_hash.hpp"
 
 namespace tonvel_bridge {
 namespace {
@@ -93,6 +95,18 @@ TEST(RecordJSON, QueryAndRenderRecords) {
   RenderOptions other = options;
   other.stems = true;
   EXPECT_NE(hash_of(options), hash_of(other));
+}
+
+// A record hashed member by member: equal members hash alike (both zeros
+// too), and every member counts, in its place.
+TEST(RecordJSON, HashMembersFoldsEachMemberInItsPlace) {
+  const std::string a = "a";
+  const std::string b = "b";
+  EXPECT_EQ(hash_members(a, 1.5, true), hash_members(a, 1.5, true));
+  EXPECT_EQ(hash_members(a, 0.0), hash_members(a, -0.0));
+  EXPECT_NE(hash_members(a, b), hash_members(b, a));
+  EXPECT_NE(hash_members(a, 1.5, true), hash_members(a, 1.5, false));
+  EXPECT_NE(hash_members(a, std::optional<std::string>{}), hash_members(a, std::optional<std::string>{""}));
 }
 
 }  // namespace

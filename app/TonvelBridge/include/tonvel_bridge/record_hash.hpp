@@ -61,6 +61,16 @@ void hash_into(std::size_t& seed, const T& value) {
   }
 }
 
+// The hash of a record whose members all hash as they are: each folded in,
+// in the order given, from seed 0. It is the whole body of such a
+// record's hash_value.
+template <typename... Members>
+std::size_t hash_members(const Members&... members) {
+  std::size_t seed = 0;
+  (hash_into(seed, members), ...);
+  return seed;
+}
+
 // A record with a hash_value of its own.
 template <typename T>
 concept HashableRecord = requires(const T& record) {

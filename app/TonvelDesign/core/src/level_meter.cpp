@@ -31,8 +31,7 @@ struct Bar {
 
 // The fraction of an amplitude, or a negative number when it shows nothing.
 double fraction_of(double amplitude) {
-  if (!(amplitude > 0)) return -1;
-  const double level = 20.0 * std::log10(amplitude);
+  const double level = format::linear_to_db(amplitude);
   if (!std::isfinite(level) || level <= meter_scale::floor) return -1;
   return level >= meter_scale::top ? 1.0 : meter_scale::position(level);
 }

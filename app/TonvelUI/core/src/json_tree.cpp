@@ -8,6 +8,7 @@
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_ui/core/slash_path.hpp"
 #include "tonvel_ui/core/text_case.hpp"
 
 namespace tonvel_ui::core {
@@ -86,19 +87,6 @@ std::optional<JsonValue> child_named(JsonValue v, std::string_view piece) {
   if (r.ec != std::errc() || r.ptr != piece.data() + piece.size() || index < 0) return std::nullopt;
   if (static_cast<std::uint64_t>(index) >= v.size()) return std::nullopt;
   return v.children()[static_cast<std::size_t>(index)];
-}
-
-// The pieces of a path, empty ones dropped.
-std::vector<std::string_view> pieces_of(std::string_view path) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string_view::npos) slash = path.size();
-    if (slash > start) out.push_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return out;
 }
 
 // The values a path passes through, the root first; it stops before the
@@ -338,7 +326,7 @@ std::vector<std::string> JSONTree::search(std::string_view query, std::size_t li
 
 void JSONTree::expand_to(std::string_view path) {
   expanded_.insert(std::string());
-  const std::vector<std::string_view> pieces = pieces_of(path);
+  const std::vector<std::string_view> pieces = slash_path_pieces(path);
   std::string prefix;
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
     if (i != 0) prefix += '/';
@@ -358,7 +346,7 @@ void JSONTree::toggle(std::string_view path) {
 void JSONTree::collapse_all() { expanded_ = {std::string()}; }
 
 std::optional<JSONSpan> JSONTree::span_at(std::string_view path) const {
-  const std::vector<std::string_view> pieces = pieces_of(path);
+  const std::vector<std::string_view> pieces = slash_path_pieces(path);
   const std::vector<JsonValue> chain = resolve_chain(*root_, pieces);
   // A level the path does not reach has no record; the root is the last
   // candidate.
@@ -377,7 +365,7 @@ std::int64_t JSONTree::total_nodes() const {
 }
 
 std::optional<JSONTree::Value> JSONTree::value_at(std::string_view path) const {
-  const std::vector<std::string_view> pieces = pieces_of(path);
+  const std::vector<std::string_view> pieces = slash_path_pieces(path);
   const std::vector<JsonValue> chain = resolve_chain(*root_, pieces);
   if (chain.size() != pieces.size() + 1) return std::nullopt;
   return chain.back();

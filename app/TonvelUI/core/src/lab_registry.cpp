@@ -44,4 +44,8 @@ const LabEffect* LabRegistry::effect(std::string_view kind) const {
   return first_named(effects, &LabEffect::kind, kind);
 }
 
+const LabParam* engine_param(const LabEngine& engine, std::string_view name) {
+  return first_named(engine.params, &LabParam::name, name);
+}
+
 }  // namespace tonvel_ui::core

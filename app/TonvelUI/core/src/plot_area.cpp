@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/tokens.hpp"
@@ -59,6 +60,15 @@ void PlotArea::horizontal_line(td::DisplayList& list, td::Appearance appearance,
   const double y = rect.y + rect.h - t * rect.h;
   guide(list, appearance, {rect.x, y}, {rect.x + rect.w, y}, strong);
   if (label) guide_label(list, appearance, {rect.x - 4, y}, td::TextAnchor::trailingMid, *label);
+}
+
+void PlotArea::dashed_level(td::DisplayList& list, double y, td::Rgba color, double dash, double gap) const {
+  td::Path line;
+  line.move_to({rect.x, y});
+  line.line_to({rect.x + rect.w, y});
+  td::StrokeStyle dashed;
+  dashed.dashes = {dash, gap};
+  list.push_back(td::PathStrokeOp{std::move(line), color, std::move(dashed)});
 }
 
 std::string PlotArea::hz_label(double hz) {

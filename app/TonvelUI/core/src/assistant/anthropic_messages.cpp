@@ -129,9 +129,8 @@ std::vector<HTTPHeader> headers(std::string_view key) {
 }
 
 std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status) {
-  if (!is_success_status(status)) return std::unexpected(http_error(body, status));
-  const std::expected<AnswerDocument, std::string> document = read_answer_object(body);
-  if (!document) return std::unexpected(AssistantError::malformed(document.error()));
+  const std::expected<AnswerDocument, AssistantError> document = read_success_answer(body, status);
+  if (!document) return std::unexpected(document.error());
   const JsonValue answer = document->root();
   const std::optional<JsonValue> content = json_member(answer, "content");
   if (!is_list_of_objects(content)) return std::unexpected(AssistantError::malformed("no content"));

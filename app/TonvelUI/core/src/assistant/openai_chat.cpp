@@ -118,9 +118,8 @@ std::vector<HTTPHeader> headers(AssistantProviderKind kind, std::string_view key
 }
 
 std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::int64_t status) {
-  if (!is_success_status(status)) return std::unexpected(http_error(body, status));
-  const std::expected<AnswerDocument, std::string> document = read_answer_object(body);
-  if (!document) return std::unexpected(AssistantError::malformed(document.error()));
+  const std::expected<AnswerDocument, AssistantError> document = read_success_answer(body, status);
+  if (!document) return std::unexpected(document.error());
   const std::optional<JsonValue> choices = json_member(document->root(), "choices");
   const std::optional<JsonValue> first =
       is_list_of_objects(choices) && choices->size() > 0 ? std::optional(choices->children()[0]) : std::nullopt;

@@ -33,4 +33,11 @@ AssistantError http_error(std::string_view body, std::int64_t status) {
                               shortened(*message, kMaxEchoedMessageCharacters));
 }
 
+std::expected<AnswerDocument, AssistantError> read_success_answer(std::string_view body, std::int64_t status) {
+  if (!is_success_status(status)) return std::unexpected(http_error(body, status));
+  std::expected<AnswerDocument, std::string> document = read_answer_object(body);
+  if (!document) return std::unexpected(AssistantError::malformed(document.error()));
+  return std::move(*document);
+}
+
 }  // namespace tonvel_ui::core

@@ -13,12 +13,6 @@ namespace {
 using tonvel_base::JsonKind;
 using tonvel_base::JsonValue;
 
-const LabParam* first_param(const LabEngine& engine, std::string_view name) {
-  for (const LabParam& p : engine.params)
-    if (p.name == name) return &p;
-  return nullptr;
-}
-
 // A list of numbers only (booleans are not numbers).
 std::optional<std::vector<double>> number_list(JsonValue v) {
   if (v.kind() != JsonKind::Array) return std::nullopt;
@@ -37,7 +31,7 @@ void take_param(InstrumentDraft& draft, const LabEngine& engine, std::string_vie
     draft.preset = std::string(x.text());
     return;
   }
-  const LabParam* param = first_param(engine, key);
+  const LabParam* param = engine_param(engine, key);
   if (!param) return;
   const std::string name(key);
   if (param->unit == "choice" && x.kind() == JsonKind::String) {

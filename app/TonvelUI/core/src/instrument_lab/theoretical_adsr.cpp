@@ -12,12 +12,6 @@ constexpr std::array<std::string_view, 4> kAdsrPorts = {"attack", "decay", "sust
 constexpr std::array<std::string_view, 4> kEnvelopeParams = {"envelope.attack", "envelope.decay", "envelope.sustain",
                                                              "envelope.release"};
 
-const LabParam* first_engine_param(const LabEngine& engine, std::string_view name) {
-  for (const LabParam& p : engine.params)
-    if (p.name == name) return &p;
-  return nullptr;
-}
-
 ADSRSpec adsr_of(const std::array<double, 4>& v) { return {v[0], v[1], v[2], v[3]}; }
 
 std::optional<ADSRSpec> patch_adsr(const std::optional<PatchGraph>& patch, const LabRegistry& registry) {
@@ -57,7 +51,7 @@ std::optional<ADSRSpec> engine_envelope_adsr(const InstrumentDraft& draft, const
   } else if (draft.preset) {
     // The preset may choose another envelope, which the draft cannot see.
     return std::nullopt;
-  } else if (const LabParam* envelope = first_engine_param(engine, "envelope"); envelope && envelope->default_choice) {
+  } else if (const LabParam* envelope = engine_param(engine, "envelope"); envelope && envelope->default_choice) {
     kind = *envelope->default_choice;
   }
   if (kind != kAdsrKind) return std::nullopt;
@@ -66,7 +60,7 @@ std::optional<ADSRSpec> engine_envelope_adsr(const InstrumentDraft& draft, const
     const std::string name(kEnvelopeParams[i]);
     if (const auto set = draft.values.find(name); set != draft.values.end()) {
       values[i] = set->second;
-    } else if (const LabParam* param = first_engine_param(engine, name)) {
+    } else if (const LabParam* param = engine_param(engine, name)) {
       values[i] = param->default_value;
     } else {
       return std::nullopt;

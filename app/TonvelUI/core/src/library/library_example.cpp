@@ -54,13 +54,8 @@ std::vector<LibraryExample> LibraryExample::load(const fs::path& folder) {
 }
 
 std::size_t hash_value(const LibraryExample& example) {
-  std::size_t seed = 0;
-  tonvel_bridge::hash_into(seed, example.name);
-  tonvel_bridge::hash_into(seed, example.url.native());
-  tonvel_bridge::hash_into(seed, example.summary);
-  tonvel_bridge::hash_into(seed, example.source);
-  tonvel_bridge::hash_into(seed, example.needs_project);
-  return seed;
+  return tonvel_bridge::hash_members(example.name, example.url.native(), example.summary, example.source,
+                                     example.needs_project);
 }
 
 }  // namespace tonvel_ui::core

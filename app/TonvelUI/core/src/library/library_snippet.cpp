@@ -62,12 +62,7 @@ std::span<const LibrarySnippet> LibrarySnippet::all() {
 }
 
 std::size_t hash_value(const LibrarySnippet& snippet) {
-  std::size_t seed = 0;
-  tonvel_bridge::hash_into(seed, snippet.title);
-  tonvel_bridge::hash_into(seed, snippet.summary);
-  tonvel_bridge::hash_into(seed, snippet.scope);
-  tonvel_bridge::hash_into(seed, snippet.code);
-  return seed;
+  return tonvel_bridge::hash_members(snippet.title, snippet.summary, snippet.scope, snippet.code);
 }
 
 }  // namespace tonvel_ui::core

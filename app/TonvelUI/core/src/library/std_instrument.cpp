@@ -69,12 +69,7 @@ std::vector<StdInstrument> StdInstrument::parse(std::string_view source) {
 }
 
 std::size_t hash_value(const StdInstrument& instrument) {
-  std::size_t seed = 0;
-  tonvel_bridge::hash_into(seed, instrument.name);
-  tonvel_bridge::hash_into(seed, instrument.model);
-  tonvel_bridge::hash_into(seed, instrument.preset);
-  tonvel_bridge::hash_into(seed, instrument.group);
-  return seed;
+  return tonvel_bridge::hash_members(instrument.name, instrument.model, instrument.preset, instrument.group);
 }
 
 }  // namespace tonvel_ui::core

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+#include "tonvel_ui/core/slash_path.hpp"
+
 namespace tonvel_ui::core {
 namespace {
 
@@ -54,18 +56,6 @@ std::expected<std::int64_t, std::string> manifest_order(const Json& object, std:
   return refuse();
 }
 
-std::vector<std::string_view> path_components(std::string_view path) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t stop = path.find('/', start);
-    if (stop == std::string_view::npos) stop = path.size();
-    if (stop > start) out.push_back(path.substr(start, stop - start));
-    start = stop + 1;
-  }
-  return out;
-}
-
 // Why the manifest file could not be read, as a sentence.
 std::string manifest_read_failure(const std::filesystem::path& path, const tonvel_base::ReadFailure& failure) {
   switch (failure.step) {
@@ -81,7 +71,7 @@ std::string manifest_read_failure(const std::filesystem::path& path, const tonve
 
 bool stays_inside(std::string_view file) {
   if (file.starts_with('/')) return false;
-  const auto parts = path_components(file);
+  const auto parts = slash_path_pieces(file);
   return std::find(parts.begin(), parts.end(), "..") == parts.end();
 }
 
@@ -188,9 +178,9 @@ std::optional<ManualLinkTarget> Manual::resolve(std::string_view link, const Man
   if (hash != std::string_view::npos) anchor = std::string(link.substr(hash + 1));
   if (path.empty()) return ManualLinkTarget{from, std::move(anchor)};
 
-  std::vector<std::string_view> stack = path_components(from.file);
+  std::vector<std::string_view> stack = slash_path_pieces(from.file);
   if (!stack.empty()) stack.pop_back();
-  for (std::string_view part : path_components(path)) {
+  for (std::string_view part : slash_path_pieces(path)) {
     if (part == ".") continue;
     if (part == "..") {
       if (stack.empty()) return std::nullopt;

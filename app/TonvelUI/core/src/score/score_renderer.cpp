@@ -6,6 +6,7 @@
 #include "score/score_canvas.hpp"
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_base/utf8.hpp"
 
 namespace tonvel_ui::core::score {
 namespace {
@@ -25,23 +26,10 @@ constexpr char32_t kGClef = 0x1D11E;
 constexpr char32_t kCClef = 0x1D121;
 constexpr char32_t kFClef = 0x1D122;
 
-std::string utf8_of(char32_t c) {
+// A glyph of the music-symbol face as the UTF-8 text a text run carries.
+std::string glyph_text(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  tonvel_base::append_utf8(out, c);
   return out;
 }
 
@@ -196,7 +184,7 @@ void ScoreRenderer::draw_clef(const std::string& clef, const StaffGeometry& staf
                         : clef == "alto" ? ClefDrawing{kCClef, 5.6, 0, 4, "C", 3}
                                          : ClefDrawing{kGClef, 7.2, -0.3, 4.75, "G", 3.4};
   if (has_symbol_ && has_symbol_(d.glyph)) {
-    c.text(utf8_of(d.glyph), d.size * s, FontWeight::regular, false, c.fill, {x + d.dx * s, top + d.baseline * s}, TextAnchor::baselineLeading,
+    c.text(glyph_text(d.glyph), d.size * s, FontWeight::regular, false, c.fill, {x + d.dx * s, top + d.baseline * s}, TextAnchor::baselineLeading,
            FontDesign::musicSymbols);
   } else {
     c.text(d.letter, 3 * s, FontWeight::bold, false, c.fill, {x, top + d.letter_baseline * s}, TextAnchor::baselineLeading);

@@ -90,13 +90,7 @@ td::DisplayList loudness_chart_display(std::span<const double> momentary, std::s
   list.push_back(
       td::PathStrokeOp{loudness_line(short_term, r), td::color(td::ColorToken::accent, appearance), short_style});
   if (loudness_drawn(integrated)) {
-    const double y = loudness_y(integrated, r);
-    td::Path line;
-    line.move_to({r.x, y});
-    line.line_to({r.x + r.w, y});
-    td::StrokeStyle dashed;
-    dashed.dashes = {5, 3};
-    list.push_back(td::PathStrokeOp{std::move(line), td::color(td::ColorToken::bloom, appearance), dashed});
+    area.dashed_level(list, loudness_y(integrated, r), td::color(td::ColorToken::bloom, appearance), 5, 3);
   }
   list.push_back(td::PopClipOp{});
   return list;

@@ -133,13 +133,7 @@ td::DisplayList scope_display(const ScopeSamples& samples, std::int64_t span, co
   if (settings.trigger) {
     const double y = map.y(settings.level);
     if (y > r.y && y < r.y + r.h) {
-      td::Path line;
-      line.move_to({r.x, y});
-      line.line_to({r.x + r.w, y});
-      td::StrokeStyle dashed;
-      dashed.dashes = {4, 3};
-      list.push_back(td::PathStrokeOp{std::move(line),
-                                      td::with_opacity(td::color(td::ColorToken::bloom, appearance), 0.7), dashed});
+      plot.dashed_level(list, y, td::with_opacity(td::color(td::ColorToken::bloom, appearance), 0.7), 4, 3);
     }
   }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tonvel_base/number_text.hpp"
+#include "tonvel_base/pi.hpp"
 #include "tonvel_design/core/pan.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
@@ -15,7 +16,6 @@ namespace td = tonvel_design::core;
 
 namespace {
 
-constexpr double kSpatialPi = 3.141592653589793;
 // The level grid spans 0 … -30 dB; curves below it are drawn on its floor.
 constexpr double kSpatialRangeDb = 30;
 constexpr double kSpatialCurveWidth = 1.4;
@@ -87,7 +87,7 @@ void spatial_markers(td::DisplayList& list, std::span<const SpatialTrack> tracks
 
 PanGains pan_gains(double pan) {
   const double p = std::isnan(pan) ? 0.0 : std::clamp(pan, -1.0, 1.0);
-  const double theta = (p + 1) * kSpatialPi / 4;
+  const double theta = (p + 1) * tonvel_base::kPi / 4;
   return {std::cos(theta), std::sin(theta)};
 }
 

@@ -41,6 +41,10 @@ struct LabRegistry : tonvel_bridge::TonvelRegistry {
   bool empty() const { return engines.empty() && effects.empty() && patch_nodes.empty(); }
 };
 
+// An engine's first parameter of that name (names compared exactly), or
+// none.
+const LabParam* engine_param(const LabEngine& engine, std::string_view name);
+
 // The registry of one document text; the empty registry when the text is
 // empty, not JSON, an error document, or breaks any rule of the records.
 LabRegistry decode_lab_registry(std::string_view text);

@@ -47,6 +47,12 @@ struct PlotArea {
   void horizontal_line(tonvel_design::core::DisplayList& list, tonvel_design::core::Appearance appearance,
                        double t, const std::optional<std::string>& label, bool strong) const;
 
+  // A dashed line across the whole width at height `y` (canvas
+  // coordinates): the one look of a level a plot marks on its data (a
+  // trigger level, the integrated loudness), `dash` on and `gap` off.
+  void dashed_level(tonvel_design::core::DisplayList& list, double y, tonvel_design::core::Rgba color, double dash,
+                    double gap) const;
+
   // "440", "62" (truncated), "2k", "1.5k", "22.1k".
   static std::string hz_label(double hz);
 };

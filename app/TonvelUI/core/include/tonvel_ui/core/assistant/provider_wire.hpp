@@ -3,11 +3,13 @@
 // the headers they set, and how an error answer reads.
 
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tonvel_ui/core/assistant/assistant_error.hpp"
+#include "tonvel_ui/core/assistant/provider_answer.hpp"
 
 namespace tonvel_ui::core {
 
@@ -34,5 +36,11 @@ inline constexpr std::size_t kErrorBodyPrefixBytes = 300;
 // "error"."message" (else the first 300 bytes of the body as UTF-8, each
 // ill-formed part replaced by U+FFFD); each cut to 1000 characters.
 AssistantError http_error(std::string_view body, std::int64_t status);
+
+// An answer read as both clients start on it: the `http` error of a status
+// outside 200 to 299, else the body as a JSON object (read_answer_object),
+// or malformed with what is wrong with it.
+[[nodiscard]] std::expected<AnswerDocument, AssistantError> read_success_answer(std::string_view body,
+                                                                                std::int64_t status);
 
 }  // namespace tonvel_ui::core
