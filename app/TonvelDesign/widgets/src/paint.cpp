@@ -505,6 +505,33 @@ QColor to_qcolor(Rgba c) {
   return q;
 }
 
+namespace {
+
+// A colour as a style sheet writes it, its alpha from 0 to 255.
+QString css_color(Rgba c) {
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(c.r)
+      .arg(c.g)
+      .arg(c.b)
+      .arg(static_cast<int>(std::lround(std::clamp(c.a, 0.0, 1.0) * 255.0)));
+}
+
+}  // namespace
+
+QColor token_color(ColorToken token, const QWidget& widget, double opacity) {
+  return to_qcolor(with_opacity(color(token, appearance_of(widget)), opacity));
+}
+
+QString overlay_plate_style() {
+  const int v = to_px(overlay::platePadV);
+  const int h = to_px(overlay::platePadH);
+  return QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: %4px %5px %4px %5px;")
+      .arg(css_color(overlay::text), css_color(overlay::plate))
+      .arg(to_px(overlay::plateCorner))
+      .arg(v)
+      .arg(h);
+}
+
 QFont to_qfont(const FontSpec& spec) {
   QFont f;
   switch (spec.design) {

@@ -91,4 +91,16 @@ inline constexpr double rulerHeight = 26;  // time rulers
 inline constexpr double trackHeaderWidth = 188;
 }  // namespace metrics
 
+// Read-outs laid over a plot whose picture is dark in either appearance (a
+// spectrogram, a waterfall): white text straight on the picture, or on a
+// dark translucent plate with rounded corners.
+namespace overlay {
+inline constexpr Rgba text = hex(0xFFFFFF);
+inline constexpr Rgba textOnPicture = hex(0xFFFFFF, 0.8);
+inline constexpr Rgba plate = hex(0x000000, 0.75);
+inline constexpr double plateCorner = 4;
+inline constexpr double platePadH = 6;
+inline constexpr double platePadV = 3;
+}  // namespace overlay
+
 }  // namespace tonvel_design::core

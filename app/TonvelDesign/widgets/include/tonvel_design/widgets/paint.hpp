@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QMargins>
+#include <QString>
 
 #include "tonvel_design/core/display_list.hpp"
 
@@ -26,6 +27,13 @@ int to_px(double points);
 // left and right and one above and below.
 QMargins to_margins(double all);
 QMargins to_margins(double horizontal, double vertical);
+
+// A colour token as `widget` is drawn (its appearance), at an opacity.
+QColor token_color(core::ColorToken token, const QWidget& widget, double opacity = 1.0);
+
+// A style sheet that draws a label as an overlay read-out: overlay text on
+// the overlay plate, its corners and padding from the overlay tokens.
+QString overlay_plate_style();
 
 void replay(QPainter& painter, const core::DisplayList& list);
 
