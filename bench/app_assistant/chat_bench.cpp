@@ -9,12 +9,16 @@
 
 #include "assistant_bench_app.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
+#include "tonvel_ui/models/assistant/assistant_model.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/assistant/assistant_space.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 #include "tonvel_ui/views/workspaces.hpp"
 
 namespace {
@@ -34,13 +38,18 @@ struct ChatBenchRig {
   views::testing::RecordedCommands commands;
   // The library's sessions, as the window lends them.
   models::testing::FakeWindowServices services = models::testing::FakeWindowServices::over_library();
+  std::unique_ptr<models::AssistantModel> assistant = views::make_assistant_model(window.model, settings, ui, services);
+  std::unique_ptr<models::DocumentationModel> documentation =
+      views::make_documentation_model(window.model, settings, services);
+  std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab =
+      views::make_instrument_lab_workspace(window.model, settings, services);
   std::unique_ptr<views::AssistantSpace> space;
   int sent = 0;
 
   ChatBenchRig() {
     settings.values[QStringLiteral("assistantProvider")] = QStringLiteral("local");
     space.reset(static_cast<views::AssistantSpace*>(views::make_workspace(
-        core::Space::assistant, {window.model, window.undo, commands, settings, hub, ui, services})));
+        core::Space::assistant, {window.model, window.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab})));
     space->resize(1200, 800);
     space->show();
     settle();

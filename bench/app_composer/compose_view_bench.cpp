@@ -11,13 +11,18 @@
 #include <memory>
 
 #include "tonvel_bridge/sound_output.hpp"
+#include "tonvel_ui/models/assistant/assistant_model.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/scripted_provider.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
+#include "tonvel_ui/views/assistant/assistant_space.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
 #include "tonvel_ui/views/assistant/compose_view.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 
 namespace {
 
@@ -34,7 +39,13 @@ struct ComposeBenchRig {
   // The library's sessions; an output on which no player is made.
   tonvel_ui::models::testing::FakeWindowServices services =
       tonvel_ui::models::testing::FakeWindowServices::over_library();
-  tonvel_ui::views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services};
+  std::unique_ptr<tonvel_ui::models::AssistantModel> assistant =
+      tonvel_ui::views::make_assistant_model(w.model, settings, ui, services);
+  std::unique_ptr<tonvel_ui::models::DocumentationModel> documentation =
+      tonvel_ui::views::make_documentation_model(w.model, settings, services);
+  std::unique_ptr<tonvel_ui::models::InstrumentLabWorkspace> instrument_lab =
+      tonvel_ui::views::make_instrument_lab_workspace(w.model, settings, services);
+  tonvel_ui::views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab};
   std::shared_ptr<tonvel_ui::models::testing::ScriptedProvider> provider =
       std::make_shared<tonvel_ui::models::testing::ScriptedProvider>();
   std::unique_ptr<QWidget> widget;

@@ -11,11 +11,13 @@
 
 #include "tonvel_ui/core/file_names.hpp"
 #include "tonvel_ui/core/space.hpp"
+#include "tonvel_ui/models/assistant/assistant_model.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/scratch_folder.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
@@ -23,7 +25,10 @@
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/assistant/assistant_space.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
 #include "tonvel_ui/views/examples_menu.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/studio/mixer_panel_controller.hpp"
@@ -81,8 +86,12 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
           tonvel_ui::core::space_from_raw(services.settings.read(tonvel_ui::core::settings::kSpace).toStdString())) {
     model.set_space(*space);
   }
+  assistant_ = tonvel_ui::views::make_assistant_model(model, services.settings, services.ui, *this);
+  documentation_ = tonvel_ui::views::make_documentation_model(model, services.settings, *this);
+  instrument_lab_ = tonvel_ui::views::make_instrument_lab_workspace(model, services.settings, *this);
   root_ = std::make_unique<tonvel_ui::views::RootView>(
-      tonvel_ui::views::WindowParts{model, undo_, *this, services.settings, services.hub, services.ui, *this},
+      tonvel_ui::views::WindowParts{model, undo_, *this, services.settings, services.hub, services.ui, *this,
+                                    *assistant_, *documentation_, *instrument_lab_},
       document_->open_warnings(), this);
   setCentralWidget(root_.get());
   build_menus();

@@ -1,5 +1,6 @@
 #include "tonvel_ui/models/document_model.hpp"
 
+#include "tonvel_ui/models/assistant/document_workspace.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
@@ -27,6 +28,7 @@ DocumentModel::DocumentModel(TonvelDocument* document, DocumentContent content, 
   sources_.reset(new SourceEdits(*project_, *compile_cycle_, *compiler_));
   preview_export_.reset(
       new PreviewExport(*project_, *compile_cycle_, *compiler_, scheduler_, executor_, std::move(services.decode)));
+  assistant_workspace_ = std::make_unique<DocumentWorkspace>(*project_, *sources_, *preview_export_);
   connect(sources_.get(), &SourceEdits::revealing, this, [this] { set_space(core::Space::code); });
 }
 

@@ -76,19 +76,7 @@ QWidget* make_score(const WindowParts& parts) {
 QWidget* make_wave_lab(const WindowParts& parts) { return new WaveLabSpace(parts, parts.ui.reduce_motion()); }
 
 QWidget* make_documentation(const WindowParts& parts) {
-  models::DocumentModel& model = parts.model;
-  std::optional<std::filesystem::path> manual;
-  if (auto resources = core::BundledExamples::resources()) manual = *resources / core::Manual::kResourceName;
-  return new DocumentationSpace({
-      parts.settings,
-      model.scheduler(),
-      model.executor(),
-      model.audio(),
-      parts.ui,
-      std::move(manual),
-      parts.services,
-      core::BundledExamples::copies_directory(),
-  });
+  return new DocumentationSpace({parts.documentation, parts.ui, core::BundledExamples::copies_directory()});
 }
 
 QWidget* make_assistant(const WindowParts& parts) { return new AssistantSpace(parts); }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
@@ -27,6 +28,7 @@
 #include "tonvel_ui/core/studio/timeline_gestures.hpp"
 #include "tonvel_ui/core/studio/timeline_layout.hpp"
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
+#include "tonvel_ui/models/assistant/assistant_model.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/document_project.hpp"
@@ -36,6 +38,9 @@
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
+#include "tonvel_ui/views/assistant/assistant_space.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 #include "tonvel_ui/views/studio/lanes_canvas.hpp"
 #include "tonvel_ui/views/studio/piano_roll_view.hpp"
 #include "tonvel_ui/views/studio/playhead_overlay.hpp"
@@ -109,6 +114,11 @@ struct FactoryStudio {
   NoDialogs ui;
   RecordedCommands commands;
   models::testing::FakeWindowServices services;
+  std::unique_ptr<models::AssistantModel> assistant = views::make_assistant_model(window.model, settings, ui, services);
+  std::unique_ptr<models::DocumentationModel> documentation =
+      views::make_documentation_model(window.model, settings, services);
+  std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab =
+      views::make_instrument_lab_workspace(window.model, settings, services);
   std::unique_ptr<StudioSpace> space;
   bool compiled = false;
 
@@ -117,7 +127,7 @@ struct FactoryStudio {
     compiled = compile_and_wait(window.model);
     window.audio.lender().borrow(window.model.transport());
     space.reset(qobject_cast<StudioSpace*>(
-        make_workspace(core::Space::studio, {window.model, undo, commands, settings, hub, ui, services})));
+        make_workspace(core::Space::studio, {window.model, undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab})));
   }
   bool show(int width) {
     space->resize(width, 800);

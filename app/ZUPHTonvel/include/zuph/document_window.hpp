@@ -32,6 +32,9 @@
 class QAction;
 
 namespace tonvel_ui::models {
+class AssistantModel;
+class DocumentationModel;
+class InstrumentLabWorkspace;
 class DocumentModel;
 class TonvelDocument;
 }
@@ -94,7 +97,7 @@ class DocumentWindow : public QMainWindow,
   std::filesystem::path temporary_folder() const override;
   tonvel_ui::models::DocumentOpener& document_opener() override { return *this; }
   // DocumentOpener
-  std::expected<void, std::string> open_document(const std::filesystem::path& path) override;
+  [[nodiscard]] std::expected<void, std::string> open_document(const std::filesystem::path& path) override;
 
   void build_menus();
   // The action of a row, in the window (so that its key works with the
@@ -106,17 +109,21 @@ class DocumentWindow : public QMainWindow,
   void run_in_workspace(const tonvel_ui::core::CommandRow& row);
   void refresh_commands();
   void refresh_title();
-  bool save_to(const std::filesystem::path& path);
+  [[nodiscard]] bool save_to(const std::filesystem::path& path);
   void export_file(const char* format, const char* extension, const QString& filter);
 
   std::unique_ptr<tonvel_ui::models::TonvelDocument> document_;
   std::optional<std::filesystem::path> file_;
   DocumentController& controller_;
   // What the window lends its views. Declared in the order of need, so that
-  // members go in reverse: the views first, then the model (which closes
-  // the document's work), then the undo history, then the document.
+  // members go in reverse: the views first, then the workspaces' models,
+  // then the model (which closes the document's work), then the undo
+  // history, then the document.
   tonvel_ui::models::UndoManager undo_;
   std::unique_ptr<tonvel_ui::models::DocumentModel> model_;
+  std::unique_ptr<tonvel_ui::models::AssistantModel> assistant_;
+  std::unique_ptr<tonvel_ui::models::DocumentationModel> documentation_;
+  std::unique_ptr<tonvel_ui::models::InstrumentLabWorkspace> instrument_lab_;
   std::unique_ptr<tonvel_ui::views::RootView> root_;
   std::map<std::string_view, QAction*> actions_;
   bool closed_ = false;

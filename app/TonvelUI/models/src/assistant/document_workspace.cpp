@@ -4,7 +4,6 @@
 
 #include "tonvel_bridge/analysis.hpp"
 #include "tonvel_ui/core/assistant/spectrum_window.hpp"
-#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
@@ -12,14 +11,9 @@
 namespace tonvel_ui::models {
 
 DocumentWorkspace::DocumentWorkspace(const DocumentProject& project, SourceEdits& sources,
-                                     const PreviewExport& preview, DocumentModel& model)
-    : AssistantWorkspace(&model), project_(project), sources_(sources), preview_(preview) {
+                                     const PreviewExport& preview, QObject* parent)
+    : AssistantWorkspace(parent), project_(project), sources_(sources), preview_(preview) {
   connect(&project_, &DocumentProject::bundleChanged, this, &AssistantWorkspace::sourcesChanged);
-}
-
-DocumentWorkspace& DocumentWorkspace::of(DocumentModel& model) {
-  if (auto* found = model.findChild<DocumentWorkspace*>(QString(), Qt::FindDirectChildrenOnly)) return *found;
-  return *new DocumentWorkspace(model.project(), model.sources(), model.preview_export(), model);
 }
 
 core::SourceMap DocumentWorkspace::assistant_sources() const {

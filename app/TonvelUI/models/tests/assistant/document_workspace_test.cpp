@@ -13,6 +13,7 @@
 #include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/assistant/document_workspace.hpp"
+#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/audio_service.hpp"
 #include "tonvel_ui/models/bridge_audio_host.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
@@ -38,8 +39,7 @@ class DocumentWorkspaceTest : public QObject {
  private slots:
   void sourcesAndAnAcceptedChangeAsOneUndoStep() {
     TestWindow w;
-    DocumentWorkspace& workspace = DocumentWorkspace::of(w.model);
-    QCOMPARE(&DocumentWorkspace::of(w.model), &workspace);
+    DocumentWorkspace& workspace = w.model.assistant_workspace();
     QVERIFY(w.model.sources().save_instrument("Pad", "instrument Pad: SynthPad {}\n"));
     const std::string main = workspace.assistant_main_path();
     QCOMPARE(main, w.project().main_path());
@@ -87,7 +87,7 @@ class DocumentWorkspaceTest : public QObject {
     auto provider = std::make_shared<ScriptedProvider>();
     provider->script = {calls_reply({tool_call("r", "read_project")}), text_reply("done")};
     FakeWindowServices window;
-    AssistantAgent agent(&DocumentWorkspace::of(w->model), "", AssistantAgent::Services{.window = window});
+    AssistantAgent agent(&w->model.assistant_workspace(), "", AssistantAgent::Services{.window = window});
     w.reset();
     QVERIFY(agent.send("look", provider));
     settle();
@@ -96,7 +96,7 @@ class DocumentWorkspaceTest : public QObject {
 
   void theSpectrumOfThePreviewAndItsStems() {
     EngineWindow w;
-    DocumentWorkspace& workspace = DocumentWorkspace::of(w.model);
+    DocumentWorkspace& workspace = w.model.assistant_workspace();
     QVERIFY(!workspace.assistant_spectrum(std::nullopt, 0));
     w.model.sources().set_text(kTwoTracks, w.model.project().main_path());
     QVERIFY(compile_and_wait(w.model));

@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <sys/stat.h>
@@ -23,6 +25,7 @@
 #include "tonvel_ui/models/bridge_audio_host.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
@@ -436,6 +439,58 @@ class InstrumentLabModelTest : public QObject {
     QCOMPARE(f.engine().calls.back(), std::string("off 0 100"));
     f.window.clock.advance(5);
     QCOMPARE(f.engine().calls.back(), std::string("off 0 100"));
+  }
+
+  // The window keeps the lab of the visit under way: asked again within the
+  // visit it is the same lab; a reset ends its notes, gives the engine back
+  // and removes its scratch folder at once, and the lab itself goes once
+  // the event loop runs (after the views over it). The next visit starts
+  // from fresh drafts of the remembered engine.
+  void theWorkspaceKeepsOneLabPerVisit() {
+    FakeLab f;
+    f.lab.reset();
+    const std::size_t first_session = f.sessions.size();
+    InstrumentLabWorkspace labs([&f](const LabRegistry& registry) {
+      return std::make_unique<InstrumentLabModel>(
+          InstrumentLabModel::Services{f.window.model, registry, f.settings, f.window.clock, f.window.executor, f.services});
+    });
+    QVERIFY(labs.lab() == nullptr);
+    labs.reset();
+    InstrumentLabModel& first = labs.start(f.registry);
+    QCOMPARE(labs.lab(), &first);
+    QCOMPARE(&labs.start(f.registry), &first);
+    const std::vector<InstrumentDraft> fresh = first.drafts();
+
+    first.select_model("test_bass");
+    first.switch_slot(1);
+    first.refresh();
+    QVERIFY(f.sessions.at(first_session)->answer_compile(compiled()));
+    QVERIFY(first.scratch());
+    const std::filesystem::path scratch = *first.scratch();
+    first.note_on(40);
+    QVERIFY(f.sessions.at(first_session + 1)->answer_compile(compiled()));
+    QVERIFY(f.sessions.at(first_session + 1)->answer_load());
+    QVERIFY(first.took_engine());
+
+    const QPointer<InstrumentLabModel> ended(&first);
+    labs.reset();
+    QVERIFY(labs.lab() == nullptr);
+    QVERIFY(ended);
+    QVERIFY(ended->sounding().empty());
+    QVERIFY(!ended->took_engine());
+    QVERIFY(f.engine().called("all off"));
+    QVERIFY(!std::filesystem::exists(scratch));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!ended);
+
+    InstrumentLabModel& second = labs.start(f.registry);
+    QCOMPARE(second.active(), 0);
+    QCOMPARE(second.draft().model, std::string("test_bass"));
+    QCOMPARE(second.drafts().size(), fresh.size());
+    QCOMPARE(second.drafts()[1].name, fresh[1].name);
+    QCOMPARE(second.drafts()[1].model, std::string("test_bass"));
+    QVERIFY(!second.analysis());
+    QVERIFY(second.sounding().empty());
   }
 
   void restoringTheDocument() {

@@ -29,15 +29,13 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/panel.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
-#include "tonvel_ui/core/assistant/language_knowledge.hpp"
 #include "tonvel_ui/core/assistant/message_text.hpp"
 #include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
-#include "tonvel_ui/models/assistant/assistant_keychain.hpp"
+#include "tonvel_ui/models/assistant/assistant_model.hpp"
 #include "tonvel_ui/models/assistant/assistant_settings.hpp"
 #include "tonvel_ui/models/assistant/document_workspace.hpp"
-#include "tonvel_ui/models/assistant/make_provider.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/views/assistant/assistant_settings_sheet.hpp"
@@ -105,8 +103,7 @@ QWidget* space_symbol_row(const char* symbol, const QString& text, const td::Fon
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
   auto* icon = new QLabel(row);
-  icon->setPixmap(tw::symbol_icon(symbol, tw::to_qcolor(td::color(td::ColorToken::textSecondary,
-                                                                    tw::appearance_of(*parent))))
+  icon->setPixmap(tw::symbol_icon(symbol, tw::token_color(td::ColorToken::textSecondary, *parent))
                       .pixmap(static_cast<int>(font.size + 2)));
   icon->setAccessibleName(QString());
   layout->addWidget(icon, 0, Qt::AlignTop);
@@ -193,8 +190,22 @@ void space_clear_between(QVBoxLayout& column) {
 
 }  // namespace
 
+std::unique_ptr<models::AssistantModel> make_assistant_model(models::DocumentModel& model,
+                                                             models::SettingsStore& settings, UiServices& ui,
+                                                             models::WindowServices& services) {
+  return std::make_unique<models::AssistantModel>(models::AssistantModel::Services{
+      .workspace = model.assistant_workspace(),
+      .settings = settings,
+      .secrets = ui.secret_store(),
+      .transport = [&ui] { return ui.make_transport(); },
+      .window = services,
+  });
+}
+
 AssistantSpace::AssistantSpace(const WindowParts& parts, QWidget* parent)
-    : QWidget(parent), parts_(parts), settings_(new models::AssistantSettings(parts.settings, this)) {
+    : QWidget(parent), parts_(parts), assistant_(parts.assistant), settings_(&assistant_.settings()) {
+  // Each visit starts a new conversation.
+  assistant_.reset();
   setObjectName(QStringLiteral("workspace-assistant"));
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -234,13 +245,15 @@ AssistantSpace::AssistantSpace(const WindowParts& parts, QWidget* parent)
     sync_proposals();
     sync_journal();
   });
-  connect(settings_, &models::AssistantSettings::providerChanged, this, &AssistantSpace::refresh_key);
+  connect(settings_, &models::AssistantSettings::providerChanged, this, [this] { assistant_.refresh_key(); });
+  connect(&assistant_, &models::AssistantModel::keyChecked, this, &AssistantSpace::update_all);
   update_all();
 }
 
 AssistantSpace::~AssistantSpace() {
-  *key_generation_ = -1;
-  if (agent_) agent_->cancel();
+  // The conversation ends with its visit; a later visit has reset the
+  // model already and made this agent go.
+  if (agent_) assistant_.reset();
 }
 
 QWidget* AssistantSpace::make_header() {
@@ -498,9 +511,7 @@ void AssistantSpace::showEvent(QShowEvent* event) {
   if (shown_once_) return;
   shown_once_ = true;
   if (!agent_) {
-    agent_ = new models::AssistantAgent(&models::DocumentWorkspace::of(parts_.model),
-                                        core::LanguageKnowledge::bundled().text,
-                                        models::AssistantAgent::Services{.window = parts_.services}, this);
+    agent_ = &assistant_.start();
     connect(agent_, &models::AssistantAgent::messagesChanged, this, &AssistantSpace::sync_messages);
     connect(agent_, &models::AssistantAgent::isWorkingChanged, this, &AssistantSpace::sync_working);
     connect(agent_, &models::AssistantAgent::actionsChanged, this, [this] {
@@ -511,24 +522,13 @@ void AssistantSpace::showEvent(QShowEvent* event) {
     connect(agent_, &models::AssistantAgent::inputTokensChanged, this, &AssistantSpace::sync_tokens);
     connect(agent_, &models::AssistantAgent::outputTokensChanged, this, &AssistantSpace::sync_tokens);
   }
-  refresh_key();
+  assistant_.refresh_key();
   update_all();
 }
 
-void AssistantSpace::refresh_key() {
-  const int generation = ++*key_generation_;
-  const core::AssistantProviderKind kind = settings_->kind();
-  models::AssistantKeychain(parts_.ui.secret_store())
-      .has_key(kind, [this, generation, live = key_generation_](bool present) {
-        if (*live != generation) return;
-        key_present_ = present;
-        update_all();
-      });
-}
+models::AssistantSettings& AssistantSpace::settings() const { return *settings_; }
 
-bool AssistantSpace::configured() const {
-  return core::is_configured(settings_->kind(), key_present_, settings_->provider_settings().model);
-}
+bool AssistantSpace::key_present() const { return assistant_.key_present(); }
 
 void AssistantSpace::update_all() {
   update_header();
@@ -544,8 +544,7 @@ void AssistantSpace::update_header() {
   const models::ProviderSettings provider = settings_->provider_settings();
   const bool here = provider.is_on_this_mac();
   place_icon_->setPixmap(tw::symbol_icon(here ? "desktopcomputer" : "network",
-                                         tw::to_qcolor(td::color(td::ColorToken::textSecondary,
-                                                                 tw::appearance_of(*this))))
+                                         tw::token_color(td::ColorToken::textSecondary, *this))
                              .pixmap(14));
   provider_title_->set_full_text(provider_line(provider));
   destination_->set_full_text(here ? space_tr("stays on this computer")
@@ -558,14 +557,14 @@ void AssistantSpace::update_header() {
 }
 
 void AssistantSpace::update_panel() {
-  panel_ = core::choose_panel(configured(), settings_->has_consent(), settings_->mode(), agent_ != nullptr);
+  panel_ = core::choose_panel(assistant_.configured(), settings_->has_consent(), settings_->mode(), agent_ != nullptr);
   switch (panel_) {
     case AssistantPanel::KeySetup: {
       const core::AssistantProviderKind kind = settings_->kind();
       if (!key_setup_ || key_setup_->kind() != kind) {
         delete key_setup_;
         key_setup_ = new KeySetupView(
-            kind, parts_.ui.secret_store(), [this] { refresh_key(); }, [this] { open_settings(); },
+            kind, assistant_.secret_store(), [this] { assistant_.refresh_key(); }, [this] { open_settings(); },
             key_setup_holder_);
         key_setup_holder_->layout()->addWidget(key_setup_);
       }
@@ -583,13 +582,10 @@ void AssistantSpace::update_panel() {
       if (!compose_) {
         // The composer asks for a new client for every request, through
         // the provider the settings name at that moment.
-        UiServices* ui = &parts_.ui;
-        models::AssistantSettings* settings = settings_;
+        models::AssistantModel* assistant = &assistant_;
         compose_ = make_compose_view(parts_, panels_,
-                                     {provider_line(settings_->provider_settings()), [settings, ui] {
-                                        return models::make_provider(settings->provider_settings(), ui->secret_store(),
-                                                                     [ui] { return ui->make_transport(); });
-                                      }});
+                                     {provider_line(settings_->provider_settings()),
+                                      [assistant] { return assistant->make_provider(); }});
         panels_->addWidget(compose_);
       }
       panels_->setCurrentWidget(compose_);
@@ -705,13 +701,8 @@ void AssistantSpace::size_input() {
 }
 
 void AssistantSpace::submit() {
-  if (!agent_) return;
-  if (!settings_->has_consent() || !configured()) return;
-  UiServices* ui = &parts_.ui;
-  auto provider = models::make_provider(settings_->provider_settings(), ui->secret_store(),
-                                        [ui] { return ui->make_transport(); });
   // A blank draft, or one typed while the agent works, stays in the field.
-  if (agent_->send(input_->toPlainText().toStdString(), std::move(provider))) input_->clear();
+  if (agent_ && assistant_.send(input_->toPlainText().toStdString())) input_->clear();
 }
 
 models::AssistantAgent* AssistantSpace::agent() const { return agent_.data(); }
@@ -720,9 +711,9 @@ AssistantSettingsSheet* AssistantSpace::settings_sheet() const { return sheet_.d
 
 void AssistantSpace::open_settings() {
   if (sheet_) return;
-  sheet_ = new AssistantSettingsSheet(*settings_, parts_.ui.secret_store(), this);
+  sheet_ = new AssistantSettingsSheet(*settings_, assistant_.secret_store(), this);
   sheet_->setAttribute(Qt::WA_DeleteOnClose);
-  connect(sheet_, &QDialog::finished, this, [this] { refresh_key(); });
+  connect(sheet_, &QDialog::finished, this, [this] { assistant_.refresh_key(); });
   sheet_->open();
 }
 

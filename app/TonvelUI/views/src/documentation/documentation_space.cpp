@@ -22,12 +22,11 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
-#include "tonvel_ui/core/code/code_space_texts.hpp"
+#include "tonvel_ui/core/bundled_examples.hpp"
 #include "tonvel_ui/core/commands.hpp"
 #include "tonvel_ui/core/documentation/docs_texts.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
-#include "tonvel_ui/models/executor.hpp"
-#include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
 #include "tonvel_ui/views/documentation/doc_snippet.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -40,7 +39,6 @@ namespace tonvel_ui::views {
 
 namespace td = tonvel_design::core;
 namespace tw = tonvel_design::widgets;
-namespace cs = core::settings;
 
 namespace {
 
@@ -67,9 +65,7 @@ class ContentsRowDelegate final : public QStyledItemDelegate {
       QStyledItemDelegate::paint(p, option, index);
       return;
     }
-    QFont font = option.font;
-    font.setPixelSize(8);
-    font.setBold(true);
+    const QFont font = tw::to_qfont(td::FontSpec{8, td::FontWeight::bold});
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(badge) + 6;
     const int height = metrics.height();
@@ -106,7 +102,7 @@ class DocsDivider final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QColor c = tw::to_qcolor(td::color(td::ColorToken::hairline, tw::appearance_of(*this)));
+    const QColor c = tw::token_color(td::ColorToken::hairline, *this);
     if (vertical_) {
       p.fillRect(QRect(4, 0, 1, height()), c);
     } else {
@@ -126,7 +122,7 @@ class DocsWell final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
+    p.fillRect(rect(), tw::token_color(td::ColorToken::well, *this));
   }
 };
 
@@ -142,13 +138,17 @@ QToolButton* docs_button(std::string_view symbol, const QString& name, core::Com
 }  // namespace
 
 DocumentationSpace::DocumentationSpace(Services services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+    : QWidget(parent), docs_(services.docs), ui_(services.ui), open_folder_(std::move(services.open_folder)) {
+  // A visit starts with no history, at the chapter the settings name.
+  docs_.reset();
   build();
+  connect(&docs_, &models::DocumentationModel::indexChanged, this, [this] {
+    if (shown_) refresh_sidebar();
+  });
 }
 
 DocumentationSpace::~DocumentationSpace() {
-  inbox_.close();
-  // The chapter's runner stops and cleans up before the services go.
+  // The chapter's runner stops and cleans up while the view is whole.
   delete chapter_;
   chapter_ = nullptr;
 }
@@ -188,8 +188,7 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(6);
   auto* glass = new QLabel(search_bar_);
-  glass->setPixmap(tw::symbol_icon("magnifyingglass", tw::to_qcolor(td::color(td::ColorToken::textTertiary,
-                                                                                tw::appearance_of(*this))))
+  glass->setPixmap(tw::symbol_icon("magnifyingglass", tw::token_color(td::ColorToken::textTertiary, *this))
                        .pixmap(12, 12));
   row->addWidget(glass);
   search_ = new QLineEdit(search_bar_);
@@ -254,7 +253,7 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   connect(clear_, &QToolButton::clicked, this, [this] { search_->clear(); });
   on_row_chosen(*contents_, [this](const QModelIndex& row) {
     const QString id = row.data(kChapterRole).toString();
-    if (!id.isEmpty() && nav_.current != id.toStdString()) go(id.toStdString(), std::nullopt, true);
+    if (!id.isEmpty() && docs_.navigation().current != id.toStdString()) go(id.toStdString(), std::nullopt, true);
   });
   auto open_hit = [this](QListWidgetItem* item) {
     const std::string anchor = item->data(kAnchorRole).toString().toStdString();
@@ -327,8 +326,8 @@ bool DocumentationSpace::run_workspace_command(const core::CommandRow& row) {
 }
 
 void DocumentationSpace::load() {
-  if (manual_ || !services_.manual_root) return;
-  auto opened = core::Manual::open(*services_.manual_root);
+  if (shown_) return;
+  auto opened = docs_.open();
   if (!opened) {
     // A manual that is there but broken says why; it is tried again at the
     // next show.
@@ -336,44 +335,22 @@ void DocumentationSpace::load() {
     return;
   }
   if (!*opened) return;
-  manual_.emplace(std::move(**opened));
-  models::SettingsStore& settings = services_.settings;
-  font_size_ = core::font_size_or_default(settings.read(cs::kEditorFontSize));
-  std::optional<std::string> launch;
-  if (auto given = settings.given(cs::kDocsChapter)) launch = given->toStdString();
-  nav_.current = core::doc_opening_chapter(*manual_, launch, settings.read(cs::kDocsLastChapter).toStdString());
-  if (auto action = settings.given(cs::kDocsAction)) launch_action_ = core::doc_launch_action(action->toStdString());
+  shown_ = true;
   fill_contents();
-  if (auto query = settings.given(cs::kDocsSearch)) search_->setText(*query);
+  if (auto query = docs_.launch_search()) search_->setText(qt_text(*query));
   show_chapter();
   refresh_toolbar();
   refresh_sidebar();
   pages_->setCurrentIndex(1);
-
-  // The index reads every chapter, off the main thread, from a copy of the
-  // manual; one that comes back after the workspace went is dropped.
-  if (index_started_) return;
-  index_started_ = true;
-  auto deliver = inbox_.reply<std::shared_ptr<const core::ManualSearchIndex>>(
-      [this](std::shared_ptr<const core::ManualSearchIndex> index) {
-        index_ = std::move(index);
-        refresh_sidebar();
-      });
-  services_.executor.post([manual = *manual_, deliver = std::move(deliver)] {
-    deliver(std::make_shared<const core::ManualSearchIndex>(manual));
-  });
 }
 
 void DocumentationSpace::fill_contents() {
   const QSignalBlocker quiet(contents_);
   contents_->clear();
-  for (const core::ManualGroup& group : manual_->sections()) {
+  for (const core::ManualGroup& group : docs_.manual()->sections()) {
     auto* section = new QTreeWidgetItem(contents_, {qt_text(group.name)});
     section->setFlags(Qt::ItemIsEnabled);
-    QFont bold = section->font(0);
-    bold.setPixelSize(11);
-    bold.setWeight(QFont::DemiBold);
-    section->setFont(0, bold);
+    section->setFont(0, tw::to_qfont(td::FontSpec{11, td::FontWeight::semibold}));
     for (const core::ManualChapter& c : group.chapters) {
       auto* item = new QTreeWidgetItem(contents_, {qt_text(c.title)});
       item->setData(0, kChapterRole, qt_text(c.id));
@@ -382,9 +359,7 @@ void DocumentationSpace::fill_contents() {
         item->setData(0, kBadgeRole, badge);
         item->setData(0, Qt::AccessibleDescriptionRole, badge);
       }
-      QFont f = item->font(0);
-      f.setPixelSize(12);
-      item->setFont(0, f);
+      item->setFont(0, tw::to_qfont(td::FontSpec{12, td::FontWeight::regular}));
     }
   }
 }
@@ -392,32 +367,29 @@ void DocumentationSpace::fill_contents() {
 void DocumentationSpace::show_chapter() {
   delete chapter_;
   chapter_ = nullptr;
-  if (!manual_ || !nav_.current) return;
-  const auto chapter = manual_->chapter(*nav_.current);
+  const core::DocNavigation& nav = docs_.navigation();
+  if (!docs_.manual() || !nav.current) return;
+  const core::Manual& manual = *docs_.manual();
+  const auto chapter = manual.chapter(*nav.current);
   if (!chapter) return;
-  auto runner = std::make_unique<models::DocRunner>(models::DocRunner::Services{
-      services_.window, services_.audio, services_.scheduler, services_.executor,
-      [this](const std::string& text) {
-        services_.ui.alert(window(), UiServices::AlertStyle::warning, docs_tr("The example could not be opened"),
-                           qt_text(text));
-      }});
-  chapter_ = new ChapterView({*manual_, *chapter, font_size_, [this](const std::string& t) { follow(t); },
-                              services_.scheduler, std::move(runner), launch_action_, services_.open_folder},
+  auto runner = docs_.make_runner([this](const std::string& text) {
+    ui_.alert(window(), UiServices::AlertStyle::warning, docs_tr("The example could not be opened"), qt_text(text));
+  });
+  chapter_ = new ChapterView({manual, *chapter, docs_.font_size(), [this](const std::string& t) { follow(t); },
+                              docs_.scheduler(), std::move(runner), docs_.launch_action(), open_folder_},
                              chapter_host_);
   chapter_host_->layout()->addWidget(chapter_);
   // Shown at once rather than on the layout's next pass, so that the page
   // builds its first views now.
   chapter_->show();
-  chapter_->set_anchor(nav_.anchor);
+  chapter_->set_anchor(nav.anchor);
 }
 
 void DocumentationSpace::go(const std::string& id, std::optional<std::string> anchor, bool record) {
-  if (!manual_) return;
-  const bool same = chapter_ && nav_.current == id;
-  if (!nav_.go(*manual_, id, std::move(anchor), record)) return;
-  services_.settings.write(cs::kDocsLastChapter, qt_text(id));
+  const bool same = chapter_ && docs_.navigation().current == id;
+  if (!docs_.go(id, std::move(anchor), record)) return;
   if (same) {
-    chapter_->set_anchor(nav_.anchor);
+    chapter_->set_anchor(docs_.navigation().anchor);
   } else {
     show_chapter();
   }
@@ -425,43 +397,40 @@ void DocumentationSpace::go(const std::string& id, std::optional<std::string> an
 }
 
 void DocumentationSpace::step(int offset) {
-  if (!manual_) return;
-  const auto before = nav_.current;
-  if (!nav_.step(*manual_, offset)) return;
-  services_.settings.write(cs::kDocsLastChapter, qt_text(*nav_.current));
-  if (nav_.current != before) show_chapter();
+  const auto before = docs_.navigation().current;
+  if (!docs_.step(offset)) return;
+  if (docs_.navigation().current != before) show_chapter();
   refresh_toolbar();
 }
 
 void DocumentationSpace::go_back() {
-  if (!manual_ || !nav_.go_back(*manual_)) return;
-  services_.settings.write(cs::kDocsLastChapter, qt_text(*nav_.current));
+  if (!docs_.go_back()) return;
   show_chapter();
   refresh_toolbar();
 }
 
 void DocumentationSpace::go_forward() {
-  if (!manual_ || !nav_.go_forward(*manual_)) return;
-  services_.settings.write(cs::kDocsLastChapter, qt_text(*nav_.current));
+  if (!docs_.go_forward()) return;
   show_chapter();
   refresh_toolbar();
 }
 
 void DocumentationSpace::follow(const std::string& target) {
-  if (!manual_ || !chapter_) return;
-  const core::DocFollow what = core::doc_follow(*manual_, chapter_->chapter(), target);
+  if (!docs_.manual() || !chapter_) return;
+  const core::DocFollow what = core::doc_follow(*docs_.manual(), chapter_->chapter(), target);
   switch (what.kind) {
     case core::DocFollow::Kind::navigate: go(what.target.chapter.id, what.target.anchor, true); return;
-    case core::DocFollow::Kind::open_web: services_.ui.open_web_address(qt_text(target)); return;
+    case core::DocFollow::Kind::open_web: ui_.open_web_address(qt_text(target)); return;
     case core::DocFollow::Kind::ignore: return;
   }
 }
 
 void DocumentationSpace::refresh_toolbar() {
-  back_->setEnabled(!nav_.back.empty());
-  forward_->setEnabled(!nav_.forward.empty());
+  const core::DocNavigation& nav = docs_.navigation();
+  back_->setEnabled(!nav.back.empty());
+  forward_->setEnabled(!nav.forward.empty());
   std::optional<core::ManualChapter> chapter;
-  if (manual_ && nav_.current) chapter = manual_->chapter(*nav_.current);
+  if (docs_.manual() && nav.current) chapter = docs_.manual()->chapter(*nav.current);
   title_->set_full_text(chapter ? qt_text(chapter->section + " \u203a " + chapter->title) : QString());
   // The contents follow whatever moved.
   const QSignalBlocker quiet(contents_);
@@ -479,11 +448,11 @@ void DocumentationSpace::refresh_sidebar() {
     sidebar_modes_->setCurrentWidget(contents_);
     return;
   }
-  if (!index_) {
+  if (!docs_.index()) {
     sidebar_modes_->setCurrentIndex(1);
     return;
   }
-  const auto hits = index_->search(typed, kSearchLimit);
+  const auto hits = docs_.index()->search(typed, kSearchLimit);
   if (hits.empty()) {
     no_result_->set_full_text(docs_tr("No result for \u201c%1\u201d.").arg(query));
     sidebar_modes_->setCurrentWidget(no_result_);
@@ -551,7 +520,16 @@ bool DocumentationSpace::eventFilter(QObject* watched, QEvent* event) {
 
 void DocumentationSpace::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::panel, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::panel, *this));
+}
+
+std::unique_ptr<models::DocumentationModel> make_documentation_model(models::DocumentModel& model,
+                                                                     models::SettingsStore& settings,
+                                                                     models::WindowServices& window) {
+  std::optional<std::filesystem::path> manual;
+  if (auto resources = core::BundledExamples::resources()) manual = *resources / core::Manual::kResourceName;
+  return std::make_unique<models::DocumentationModel>(models::DocumentationModel::Services{
+      settings, model.scheduler(), model.executor(), model.audio(), std::move(manual), window});
 }
 
 }  // namespace tonvel_ui::views

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
-#include <QPainterPath>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -18,6 +17,7 @@
 #include "tonvel_ui/core/instrument_lab/instrument_lab_texts.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/views/instrument_lab/analysis_panel.hpp"
 #include "tonvel_ui/views/instrument_lab/audition_keyboard_view.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_inspector.hpp"
@@ -49,7 +49,7 @@ class EngineRowDelegate final : public QStyledItemDelegate {
     const td::Appearance appearance = tw::appearance_of(*option.widget);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF row = QRectF(option.rect).adjusted(6, 1, -6, -1);
+    const QRectF row = side_choice_row(option);
     const QString title = index.data(Qt::DisplayRole).toString();
     if (index.data(kModelRole).toString().isEmpty()) {
       p->setFont(tw::to_qfont(td::fonts::label));
@@ -58,13 +58,7 @@ class EngineRowDelegate final : public QStyledItemDelegate {
       p->restore();
       return;
     }
-    if (option.state & QStyle::State_Selected) {
-      td::Rgba tint = td::color(td::ColorToken::accent, appearance);
-      tint.a *= 0.18;
-      QPainterPath shape;
-      shape.addRoundedRect(row, 5, 5);
-      p->fillPath(shape, tw::to_qcolor(tint));
-    }
+    if (option.state & QStyle::State_Selected) paint_side_choice_tint(*p, option, row);
     const QRectF text = row.adjusted(10, 3, -6, -3);
     p->setFont(tw::to_qfont(kEngineTitleFont));
     p->setPen(tw::to_qcolor(td::color(td::ColorToken::text, appearance)));
@@ -90,23 +84,16 @@ class EngineRowDelegate final : public QStyledItemDelegate {
 
 InstrumentLabSpace::InstrumentLabSpace(const WindowParts& parts, const core::LabRegistry& registry, QWidget* parent)
     : QWidget(parent), parts_(parts) {
-  models::DocumentModel& document = parts.model;
-  lab_ = std::make_unique<models::InstrumentLabModel>(models::InstrumentLabModel::Services{
-      document, registry, parts.settings, document.scheduler(), document.executor(), parts.services});
+  // Each visit starts from fresh drafts.
+  parts.instrument_lab.reset();
+  lab_ = &parts.instrument_lab.start(registry);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
-  browser_ = new QListWidget;
-  browser_->setObjectName(QStringLiteral("instrument-browser"));
-  browser_->setAccessibleName(tr("Instrument engines"));
-  browser_->setFixedWidth(kBrowserWidth);
-  browser_->setFrameShape(QFrame::NoFrame);
-  browser_->setSelectionMode(QAbstractItemView::SingleSelection);
+  browser_ = side_choice_list(QStringLiteral("instrument-browser"), tr("Instrument engines"), kBrowserWidth);
   browser_->setItemDelegate(new EngineRowDelegate(browser_));
-  browser_->viewport()->setAutoFillBackground(false);
-  browser_->setAutoFillBackground(false);
   for (const core::EngineFamily& family : core::engine_families(registry)) {
     auto* header = new QListWidgetItem(qt_text(core::engine_family_title(family.name)));
     header->setFlags(Qt::ItemIsEnabled);
@@ -159,16 +146,15 @@ InstrumentLabSpace::InstrumentLabSpace(const WindowParts& parts, const core::Lab
     if (!model.isEmpty()) lab_->select_model(model.toStdString());
     sync_browser();
   });
-  connect(lab_.get(), &models::InstrumentLabModel::draftsChanged, this, &InstrumentLabSpace::show_engine);
-  connect(lab_.get(), &models::InstrumentLabModel::activeChanged, this, &InstrumentLabSpace::show_engine);
+  connect(lab_, &models::InstrumentLabModel::draftsChanged, this, &InstrumentLabSpace::show_engine);
+  connect(lab_, &models::InstrumentLabModel::activeChanged, this, &InstrumentLabSpace::show_engine);
   show_engine();
 }
 
 InstrumentLabSpace::~InstrumentLabSpace() {
-  // The workspace leaves with its lab: the document gets its engine back.
-  lab_->restore_document();
-  // The views read the lab: they go before it does.
-  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  // The visit ends with its view: the document gets its engine back. A
+  // later visit has ended this lab already.
+  if (parts_.instrument_lab.lab() == lab_) parts_.instrument_lab.reset();
 }
 
 bool InstrumentLabSpace::showing_engine() const { return stack_->currentWidget() == split_; }
@@ -199,11 +185,21 @@ void InstrumentLabSpace::showEvent(QShowEvent* event) {
 
 void InstrumentLabSpace::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::canvas, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::canvas, *this));
 }
 
 QWidget* make_instrument_lab(const WindowParts& parts) {
   return new InstrumentLabSpace(parts, core::LabRegistry::shared());
+}
+
+std::unique_ptr<models::InstrumentLabWorkspace> make_instrument_lab_workspace(models::DocumentModel& model,
+                                                                              models::SettingsStore& settings,
+                                                                              models::WindowServices& services) {
+  return std::make_unique<models::InstrumentLabWorkspace>([&model, &settings, &services](
+                                                              const core::LabRegistry& registry) {
+    return std::make_unique<models::InstrumentLabModel>(models::InstrumentLabModel::Services{
+        model, registry, settings, model.scheduler(), model.executor(), services});
+  });
 }
 
 }  // namespace tonvel_ui::views

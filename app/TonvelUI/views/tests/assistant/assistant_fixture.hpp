@@ -16,12 +16,16 @@
 #include <utility>
 #include <vector>
 
+#include "tonvel_ui/models/assistant/assistant_model.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/assistant/assistant_space.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 #include "tonvel_ui/views/workspaces.hpp"
 
 namespace tonvel_ui::views::assistant_testing {
@@ -68,6 +72,11 @@ struct AssistantRig {
   testing::RecordedCommands commands;
   // The library's sessions: the assistant and the composer compile for real.
   models::testing::FakeWindowServices services = models::testing::FakeWindowServices::over_library();
+  // The window's assistant model, kept between visits.
+  std::unique_ptr<models::AssistantModel> assistant = make_assistant_model(window.model, settings, ui, services);
+  std::unique_ptr<models::DocumentationModel> documentation = make_documentation_model(window.model, settings, services);
+  std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab =
+      make_instrument_lab_workspace(window.model, settings, services);
   std::unique_ptr<AssistantSpace> space;
 
   // The fakes answer from the event loop: let their last answers arrive
@@ -83,7 +92,7 @@ struct AssistantRig {
   // The workspace as the window makes it, shown.
   AssistantSpace* open() {
     QWidget* made = make_workspace(core::Space::assistant,
-                                          {window.model, window.undo, commands, settings, hub, ui, services});
+                                   {window.model, window.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab});
     space.reset(qobject_cast<AssistantSpace*>(made));
     if (!space) return nullptr;
     space->resize(1200, 760);

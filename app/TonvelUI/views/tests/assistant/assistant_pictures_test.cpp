@@ -12,6 +12,7 @@
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/assistant/document_workspace.hpp"
+#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/assistant/assistant_settings_sheet.hpp"
 #include "tonvel_ui/views/assistant/proposal_card.hpp"
@@ -49,7 +50,7 @@ class AssistantPicturesTest : public QObject {
       AssistantRig chat;
       views::AssistantSpace* space = picture_space(chat, ap, "local", nullptr, {1300, 820});
       QVERIFY(space != nullptr);
-      auto& workspace = models::DocumentWorkspace::of(chat.window.model);
+      auto& workspace = chat.window.model.assistant_workspace();
       const std::string path = workspace.assistant_main_path();
       const std::string text = workspace.assistant_sources().at(path);
       chat.answer(propose_answer(path, {{"1", text + "\n// a first idea\n"},

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +27,7 @@
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
 #include "tonvel_ui/models/assistant/assistant_settings.hpp"
 #include "tonvel_ui/models/assistant/document_workspace.hpp"
+#include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
@@ -554,7 +556,7 @@ class AssistantSpaceTest : public QObject {
     rig.set("assistantProvider", "local");
     QVERIFY(rig.open() != nullptr);
     AssistantSpace& space = *rig.space;
-    auto& workspace = models::DocumentWorkspace::of(rig.window.model);
+    auto& workspace = rig.window.model.assistant_workspace();
     const std::string path = workspace.assistant_main_path();
     const std::string before = workspace.assistant_sources().at(path);
     const std::string first = before + "\n// first\n";
@@ -587,6 +589,40 @@ class AssistantSpaceTest : public QObject {
     QVERIFY(rig.window.undo.can_undo());
     rig.window.undo.undo();
     QCOMPARE(workspace.assistant_sources().at(path), before);
+  }
+
+  // The window keeps the assistant's model between visits, but each visit
+  // is a new conversation: a view made while the last one still waits to
+  // be deleted (as the window switches) starts a new agent, and the last
+  // view going does not end it. The stored choices are the window's.
+  void aSecondVisitStartsANewConversationOverTheWindowsModel() {
+    AssistantRig rig;
+    rig.set("assistantProvider", "local");
+    QVERIFY(rig.open() != nullptr);
+    QPointer<models::AssistantAgent> first = rig.space->agent();
+    QVERIFY(first == rig.assistant->agent());
+    rig.answer(chat_answer("Hi."));
+    rig.type_and_return(QStringLiteral("hello"));
+    assistant_settle();
+    QCOMPARE(rig.space->bubbles().size(), std::size_t{2});
+    rig.space->settings().set_mode(core::kComposeMode);
+
+    // open() makes the new view before the old one goes.
+    QVERIFY(rig.open() != nullptr);
+    AssistantSpace& space = *rig.space;
+    QVERIFY(first.isNull());
+    QVERIFY(space.agent() != nullptr);
+    QVERIFY(space.agent() == rig.assistant->agent());
+    QVERIFY(space.agent()->messages().empty());
+    QVERIFY(&space.settings() == &rig.assistant->settings());
+    QVERIFY(space.panel() == Panel::Compose);
+    QVERIFY(space.compose_view() != nullptr);
+
+    // The view going ends its conversation with it.
+    QPointer<models::AssistantAgent> second = space.agent();
+    rig.space.reset();
+    QVERIFY(second.isNull());
+    QVERIFY(rig.assistant->agent() == nullptr);
   }
 };
 

@@ -12,6 +12,8 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/models/assistant/assistant_model.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
@@ -19,7 +21,10 @@
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/scripted_provider.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
+#include "tonvel_ui/views/assistant/assistant_space.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
 #include "tonvel_ui/views/assistant/compose_view.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 
 using namespace tonvel_ui;
 using ComposePhaseKind = models::ComposerPhase::Kind;
@@ -50,7 +55,10 @@ class ComposePicturesTest : public QObject {
       views::testing::NoDialogs ui;
       views::testing::RecordedCommands commands;
       models::testing::FakeWindowServices services = models::testing::FakeWindowServices::over_library();
-      views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services};
+      auto assistant = views::make_assistant_model(w.model, settings, ui, services);
+      auto documentation = views::make_documentation_model(w.model, settings, services);
+      auto instrument_lab = views::make_instrument_lab_workspace(w.model, settings, services);
+      views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab};
       auto provider = std::make_shared<models::testing::ScriptedProvider>();
       std::unique_ptr<QWidget> widget(views::make_compose_view(
           parts, nullptr, {QStringLiteral("Local model \u00b7 default"), [provider] { return provider; }}));

@@ -19,8 +19,10 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/commands.hpp"
+#include "tonvel_ui/models/assistant/assistant_model.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/sound_player.hpp"
@@ -29,8 +31,11 @@
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/scripted_provider.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
+#include "tonvel_ui/views/assistant/assistant_space.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
 #include "tonvel_ui/views/assistant/compose_view.hpp"
 #include "tonvel_ui/views/assistant/compose_widgets.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/waveform_view.hpp"
 
@@ -67,7 +72,11 @@ struct ComposeRig {
   tonvel_ui::views::testing::RecordedCommands commands;
   // The library's sessions, and an output on which no player can be made.
   models::testing::FakeWindowServices services = models::testing::FakeWindowServices::over_library();
-  WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services};
+  std::unique_ptr<models::AssistantModel> assistant = make_assistant_model(w.model, settings, ui, services);
+  std::unique_ptr<models::DocumentationModel> documentation = make_documentation_model(w.model, settings, services);
+  std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab =
+      make_instrument_lab_workspace(w.model, settings, services);
+  WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab};
   std::shared_ptr<ScriptedProvider> provider = std::make_shared<ScriptedProvider>();
   std::vector<std::filesystem::path>& opened = services.opener.opened;
   std::unique_ptr<QWidget> widget;
@@ -404,7 +413,8 @@ class ComposeViewTest : public QObject {
     services.folder = rig.data.path();
     auto* output = new models::testing::SilentSoundOutput;
     services.output.reset(output);
-    const WindowParts parts{rig.w.model, rig.w.undo, rig.commands, rig.settings, rig.hub, rig.ui, services};
+    const WindowParts parts{rig.w.model, rig.w.undo, rig.commands, rig.settings, rig.hub, rig.ui, services,
+                            *rig.assistant, *rig.documentation, *rig.instrument_lab};
     rig.widget.reset(make_compose_view(parts, nullptr, {QStringLiteral("Local model"), [p = rig.provider] { return p; }}));
     ComposeView& view = rig.view();
     view.show();

@@ -76,6 +76,9 @@ struct DocsRig {
   // The library's sessions; an output on which players start.
   models::testing::FakeWindowServices window = models::testing::FakeWindowServices::over_library();
   std::vector<std::filesystem::path>& opened = window.opener.opened;
+  // The window's documentation state, made with the first view; a view
+  // made again is a new visit over it.
+  std::unique_ptr<models::DocumentationModel> docs;
   std::unique_ptr<DocumentationSpace> space;
 
   DocsRig() {
@@ -90,9 +93,14 @@ struct DocsRig {
   }
 
   DocumentationSpace& make(std::optional<std::filesystem::path> root = std::nullopt) {
-    space = std::make_unique<DocumentationSpace>(DocumentationSpace::Services{
-        settings, clock, executor, audio, ui, root ? root : std::optional(dir.path() / "manual"), window,
-        scratch.path() / "Opened Examples"});
+    if (!docs) {
+      docs = std::make_unique<models::DocumentationModel>(models::DocumentationModel::Services{
+          settings, clock, executor, audio, root ? root : std::optional(dir.path() / "manual"), window});
+    }
+    // The window makes the new view before it deletes the one it shows.
+    auto made = std::make_unique<DocumentationSpace>(
+        DocumentationSpace::Services{*docs, ui, scratch.path() / "Opened Examples"});
+    space = std::move(made);
     space->resize(1100, 760);
     space->show();
     return *space;

@@ -169,7 +169,31 @@ class DocumentationSpaceTest : public QObject {
     rig.make();
     rig.space.reset();
     QCOMPARE(rig.executor.run_all(), std::size_t(1));
-    QCoreApplication::processEvents();  // nothing is left to receive it
+    QCoreApplication::processEvents();  // no view is left to show it
+    // The window's model kept it: the next visit searches at once.
+    auto& again = rig.make();
+    QVERIFY(again.has_index());
+    QCOMPARE(rig.executor.pending(), std::size_t(0));
+    QTest::keyClicks(again.search_field(), "zebra");
+    QCOMPARE(docs_sidebar_mode(again)->objectName(), QStringLiteral("docs-results"));
+  }
+
+  void aReturnVisitOpensTheLastChapterWithoutHistory() {
+    DocsRig rig;
+    auto& first = rig.make();
+    first.go("second", std::string("part-two"), true);
+    first.step(-1);
+    QCOMPARE(first.navigation().back, (std::vector<std::string>{"getting-started", "second"}));
+    QCOMPARE(first.navigation().current, std::optional<std::string>("examples"));
+
+    // The window makes the next visit's view over the same model.
+    auto& again = rig.make();
+    QCOMPARE(again.navigation().current, std::optional<std::string>("examples"));
+    QVERIFY(again.navigation().back.empty());
+    QVERIFY(!docs_button(again, "Back")->isEnabled());
+    QCOMPARE(again.chapter_view()->chapter().id, std::string("examples"));
+    QCOMPARE(again.findChild<QLabel*>("docs-title")->text(), QString::fromUtf8("Start › Examples"));
+    QVERIFY(again.search_field()->text().isEmpty());
   }
 
   void linksNavigateOpenTheBrowserOrDoNothing() {

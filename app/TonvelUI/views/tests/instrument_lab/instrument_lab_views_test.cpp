@@ -10,21 +10,26 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/lab_registry.hpp"
+#include "tonvel_ui/models/assistant/assistant_model.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/picture_window.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
+#include "tonvel_ui/views/assistant/assistant_space.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
 #include "tonvel_ui/views/instrument_lab/analysis_panel.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_inspector.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
@@ -63,7 +68,11 @@ struct LabWindow {
   views::testing::NoDialogs ui;
   views::testing::RecordedCommands commands;
   models::testing::FakeWindowServices services = models::testing::FakeWindowServices::over_library();
-  WindowParts parts{w.model, undo, commands, settings, hub, ui, services};
+  std::unique_ptr<models::AssistantModel> assistant = views::make_assistant_model(w.model, settings, ui, services);
+  std::unique_ptr<models::DocumentationModel> documentation = views::make_documentation_model(w.model, settings, services);
+  std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab =
+      views::make_instrument_lab_workspace(w.model, settings, services);
+  WindowParts parts{w.model, undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab};
 
   InstrumentLabSpace* make(QWidget* parent) {
     QWidget* view = make_workspace(core::Space::instrumentLab, parts);
@@ -91,12 +100,7 @@ class InstrumentLabViewsTest : public QObject {
       LabWindow patch;
       patch.settings.set_value("instrumentLabModel", "patch");
       patch.settings.set_value("instrumentLabAnalysis", "harmonics");
-      auto root = std::make_unique<QWidget>();
-      root->setAutoFillBackground(true);
-      root->setPalette(tw::palette_for(ap));
-      auto* column = new QVBoxLayout(root.get());
-      column->setContentsMargins(0, 0, 0, 0);
-      column->setSpacing(2);
+      auto [root, column] = tonvel_ui::testing::picture_window<QVBoxLayout>(ap, 2);
       InstrumentLabSpace* top = plucked.make(root.get());
       InstrumentLabSpace* bottom = patch.make(root.get());
       QVERIFY(top != nullptr && bottom != nullptr);
@@ -161,6 +165,25 @@ class InstrumentLabViewsTest : public QObject {
     QCOMPARE(known.browser()->count(), 2);
     QCOMPARE(known.browser()->item(0)->text(), QStringLiteral("Bass"));
     QVERIFY(!(known.browser()->item(0)->flags() & Qt::ItemIsSelectable));
+  }
+
+  // The window keeps the lab for one visit: the view that goes ends it, and
+  // a view that goes after the next visit began leaves the new lab alone.
+  void aVisitsLabEndsWithItsOwnViewOnly() {
+    LabWindow window;
+    const core::LabRegistry& registry = core::LabRegistry::shared();
+    auto first = std::make_unique<InstrumentLabSpace>(window.parts, registry);
+    QCOMPARE(window.instrument_lab->lab(), &first->lab());
+    first.reset();
+    QVERIFY(window.instrument_lab->lab() == nullptr);
+
+    auto old = std::make_unique<InstrumentLabSpace>(window.parts, registry);
+    auto next = std::make_unique<InstrumentLabSpace>(window.parts, registry);
+    QVERIFY(&old->lab() != &next->lab());
+    old.reset();
+    QCOMPARE(window.instrument_lab->lab(), &next->lab());
+    next.reset();
+    QVERIFY(window.instrument_lab->lab() == nullptr);
   }
 
   void presetsAndResetsFollowTheDraft() {

@@ -10,12 +10,17 @@
 #include <memory>
 #include <utility>
 
+#include "tonvel_ui/models/assistant/assistant_model.hpp"
+#include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
+#include "tonvel_ui/views/assistant/assistant_space.hpp"
+#include "tonvel_ui/views/documentation/documentation_space.hpp"
+#include "tonvel_ui/views/instrument_lab/instrument_lab_space.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_tools.hpp"
 #include "tonvel_ui/views/window_parts.hpp"
 
@@ -29,10 +34,16 @@ struct LentWindowParts {
   NoDialogs ui;
   RecordedCommands commands;
   models::testing::FakeWindowServices services;
+  std::unique_ptr<models::AssistantModel> assistant;
+  std::unique_ptr<models::DocumentationModel> documentation;
+  std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab;
   WindowParts parts;
 
   LentWindowParts(models::DocumentModel& model, models::UndoManager& undo)
-      : parts{model, undo, commands, settings, hub, ui, services} {}
+      : assistant(make_assistant_model(model, settings, ui, services)),
+        documentation(make_documentation_model(model, settings, services)),
+        instrument_lab(make_instrument_lab_workspace(model, settings, services)),
+        parts{model, undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab} {}
 };
 
 struct WaveLabRig {

@@ -10,6 +10,7 @@
 //   studio_edits()   mixer settings, note edits, loop, metronome, tracks,
 //                    auditions
 //   preview_export() the quiet preview after each compile, renders, exports
+//   assistant_workspace() the document as the assistant's agent sees it
 // Each part alone changes and announces its state; a part is built with
 // the parts and services it calls (never this owner), and the others ask it
 // through its narrow calls or follow its signals. The owner itself holds
@@ -31,6 +32,7 @@ namespace tonvel_ui::models {
 class AudioPort;
 class CompileCycle;
 class DocumentProject;
+class DocumentWorkspace;
 class Executor;
 class PreviewExport;
 class Scheduler;
@@ -80,6 +82,7 @@ class DocumentModel final : public QObject {
   const StudioEdits& studio_edits() const { return *studio_edits_; }
   PreviewExport& preview_export() { return *preview_export_; }
   const PreviewExport& preview_export() const { return *preview_export_; }
+  DocumentWorkspace& assistant_workspace() { return *assistant_workspace_; }
 
   // The application's audio service, for the status bar and the settings.
   AudioPort& audio() const { return audio_; }
@@ -119,6 +122,8 @@ class DocumentModel final : public QObject {
   std::unique_ptr<StudioEdits> studio_edits_;
   std::unique_ptr<SourceEdits> sources_;
   std::unique_ptr<PreviewExport> preview_export_;
+  // Over the project, the sources and the preview; goes before them.
+  std::unique_ptr<DocumentWorkspace> assistant_workspace_;
 };
 
 }  // namespace tonvel_ui::models

@@ -5,7 +5,10 @@
 // on purpose; a view takes the part of the model it works on.
 
 namespace tonvel_ui::models {
+class AssistantModel;
+class DocumentationModel;
 class DocumentModel;
+class InstrumentLabWorkspace;
 class NotificationHub;
 class SettingsStore;
 class UndoManager;
@@ -34,6 +37,12 @@ struct WindowParts {
   // temporary folder and the opener of documents: every workspace and its
   // models take these from here, and from nowhere else.
   models::WindowServices& services;
+  // The assistant workspace's state, kept by the window between visits.
+  models::AssistantModel& assistant;
+  // The documentation workspace's state: the manual, its index, the page.
+  models::DocumentationModel& documentation;
+  // The instrument lab's state: the lab of the visit under way.
+  models::InstrumentLabWorkspace& instrument_lab;
 };
 
 }  // namespace tonvel_ui::views

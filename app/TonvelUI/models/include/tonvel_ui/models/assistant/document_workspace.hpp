@@ -2,7 +2,7 @@
 // A window's document as the assistant's workspace, over the three parts it
 // uses: the project's sources (instrument files are not sources) and the
 // manifest's main path, the preview and its stems measured around a time,
-// and the sources' undoable replacement. It is a child of the document
+// and the sources' undoable replacement. It is a part of the document
 // model, so it goes with the window, and the agent then finds the document
 // closed.
 
@@ -10,7 +10,6 @@
 
 namespace tonvel_ui::models {
 
-class DocumentModel;
 class DocumentProject;
 class PreviewExport;
 class SourceEdits;
@@ -19,8 +18,9 @@ class DocumentWorkspace final : public AssistantWorkspace {
   Q_OBJECT
 
  public:
-  // The workspace of `model`: made on first use and kept as its child.
-  static DocumentWorkspace& of(DocumentModel& model);
+  // Over parts that outlive it.
+  DocumentWorkspace(const DocumentProject& project, SourceEdits& sources, const PreviewExport& preview,
+                    QObject* parent = nullptr);
 
   core::SourceMap assistant_sources() const override;
   std::string assistant_main_path() const override;
@@ -29,9 +29,6 @@ class DocumentWorkspace final : public AssistantWorkspace {
   void assistant_apply(const std::string& path, const std::string& text, const std::string& summary) override;
 
  private:
-  DocumentWorkspace(const DocumentProject& project, SourceEdits& sources, const PreviewExport& preview,
-                    DocumentModel& model);
-
   const DocumentProject& project_;
   SourceEdits& sources_;
   const PreviewExport& preview_;

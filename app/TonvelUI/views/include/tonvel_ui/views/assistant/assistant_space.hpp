@@ -7,13 +7,15 @@
 // the consent for a host, the compose view, or the chat. At the side: the
 // agent's proposals, newest first, and the journal of its tool runs.
 //
-// The workspace owns the agent (made when it first shows) and hands it a
-// provider built afresh for every request. Whether a key is stored is read
-// from the keyring asynchronously at exactly four moments: the first show,
-// a change of provider, the settings sheet closing, and a key saved in the
-// key setup. Everything runs on the main thread. Its keys (Compose, and
-// Stop of a running reply) are its rows of the command table, which the
-// window hands to it while it shows.
+// The window's assistant model holds the state: the stored choices, the
+// agent (made when the workspace first shows) and the provider built
+// afresh for every request. The view starts a new conversation on each
+// visit and ends it as it goes. Whether a key is stored is read from the
+// keyring asynchronously at exactly four moments: the first show, a change
+// of provider, the settings sheet closing, and a key saved in the key
+// setup. Everything runs on the main thread. Its keys (Compose, and Stop of
+// a running reply) are its rows of the command table, which the window
+// hands to it while it shows.
 
 #include <QPointer>
 #include <QWidget>
@@ -36,7 +38,11 @@ class QVBoxLayout;
 
 namespace tonvel_ui::models {
 class AssistantAgent;
+class AssistantModel;
 class AssistantSettings;
+class DocumentModel;
+class SettingsStore;
+class WindowServices;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -46,6 +52,14 @@ class ChatColumnLayout;
 class KeySetupView;
 class MessageBubble;
 class TokenLabel;
+class UiServices;
+
+// The assistant's model for a window's document, over the window's
+// settings, keyring, transports and services (all outlive it); the window
+// keeps it and lends it to every visit of the workspace.
+std::unique_ptr<models::AssistantModel> make_assistant_model(models::DocumentModel& model,
+                                                             models::SettingsStore& settings, UiServices& ui,
+                                                             models::WindowServices& services);
 
 class AssistantSpace : public QWidget, public WorkspaceCommands {
   Q_OBJECT
@@ -57,8 +71,8 @@ class AssistantSpace : public QWidget, public WorkspaceCommands {
   core::AssistantPanel panel() const { return panel_; }
   // None until the workspace first shows.
   models::AssistantAgent* agent() const;
-  models::AssistantSettings& settings() const { return *settings_; }
-  bool key_present() const { return key_present_; }
+  models::AssistantSettings& settings() const;
+  bool key_present() const;
   // The sheet while it is open.
   AssistantSettingsSheet* settings_sheet() const;
   KeySetupView* key_setup() const { return key_setup_; }
@@ -88,8 +102,6 @@ class AssistantSpace : public QWidget, public WorkspaceCommands {
   QWidget* make_consent_panel();
   QWidget* make_chat_panel();
   QWidget* make_side();
-  void refresh_key();
-  bool configured() const;
   void update_all();
   void update_header();
   void update_panel();
@@ -102,11 +114,11 @@ class AssistantSpace : public QWidget, public WorkspaceCommands {
   void size_input();
 
   WindowParts parts_;
+  models::AssistantModel& assistant_;
   models::AssistantSettings* settings_;
+  // The agent of this visit, once the workspace has shown.
   QPointer<models::AssistantAgent> agent_;
-  bool key_present_ = false;
   core::AssistantPanel panel_ = core::AssistantPanel::Nothing;
-  std::shared_ptr<int> key_generation_ = std::make_shared<int>(0);
   core::ProposalDiffs diffs_;
 
   // Header.

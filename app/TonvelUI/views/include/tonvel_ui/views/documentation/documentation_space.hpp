@@ -2,28 +2,24 @@
 // The documentation workspace: the built-in manual with a sidebar of its
 // contents or of the hits for a search, a toolbar that goes back, forward,
 // to the previous or next chapter and to the search, and the chapter shown.
-// The manual is loaded each time the workspace is shown until it is found
+// Its state (the manual, the index, the page and its history) is the
+// window's documentation model, which the view resets as it is made: each
+// visit starts with no history at the chapter the settings name. The view
+// asks the model to open the manual each time it is shown until it is found
 // (a manual that is there but cannot be opened shows why in place of the
-// workspace);
-// its search index is built once, off the main thread, and an index that
-// comes back after the workspace has gone is dropped. History, the search
-// and the chapter live as long as the view; only the last chapter is
-// remembered, in the settings. The toolbar's keys are the workspace's rows
-// of the command table, which the window hands to the view while it shows.
+// workspace). The search's words and the chapter's runner of examples live
+// as long as the view. The toolbar's keys are the workspace's rows of the
+// command table, which the window hands to the view while it shows.
 
 #include <QWidget>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "tonvel_ui/core/documentation/doc_launch_action.hpp"
 #include "tonvel_ui/core/documentation/doc_navigation.hpp"
 #include "tonvel_ui/core/manual/manual.hpp"
-#include "tonvel_ui/core/manual/manual_search_index.hpp"
-#include "tonvel_ui/models/inbox.hpp"
-#include "tonvel_ui/models/manual/doc_runner.hpp"
+#include "tonvel_ui/models/manual/documentation_model.hpp"
 #include "tonvel_ui/views/workspace_commands.hpp"
 
 class QLabel;
@@ -38,9 +34,7 @@ namespace tonvel_design::widgets {
 class EmptyState;
 }
 namespace tonvel_ui::models {
-class AudioPort;
-class Executor;
-class Scheduler;
+class DocumentModel;
 class SettingsStore;
 class WindowServices;
 }  // namespace tonvel_ui::models
@@ -59,18 +53,10 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
   static constexpr std::size_t kSearchLimit = 40;
 
   struct Services {
-    models::SettingsStore& settings;
-    models::Scheduler& scheduler;
-    models::Executor& executor;
-    models::AudioPort& audio;
+    // The window's documentation state; it outlives the view.
+    models::DocumentationModel& docs;
     // Web addresses open through it.
     UiServices& ui;
-    // The manual folder; none (or no such folder) shows the empty state.
-    std::optional<std::filesystem::path> manual_root;
-    // A compiler session of each chapter's own, the output Listen plays
-    // on, where the examples' scratch folders go, and the opener of the
-    // examples Open writes.
-    models::WindowServices& window;
     // Where Open writes.
     std::filesystem::path open_folder;
   };
@@ -78,8 +64,8 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
   explicit DocumentationSpace(Services services, QWidget* parent = nullptr);
   ~DocumentationSpace() override;
 
-  // Loads the manual unless it is loaded: the chapter to show, the launch
-  // search, and the index build. Runs on every show.
+  // Opens the manual unless this view shows it: the chapter to show and the
+  // launch search. Runs on every show.
   void load();
   void go(const std::string& id, std::optional<std::string> anchor, bool record);
   void step(int offset);
@@ -91,9 +77,9 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
   // and enabled.
   bool run_workspace_command(const core::CommandRow& row) override;
 
-  const std::optional<core::Manual>& manual() const { return manual_; }
-  bool has_index() const { return index_ != nullptr; }
-  const core::DocNavigation& navigation() const { return nav_; }
+  const std::optional<core::Manual>& manual() const { return docs_.manual(); }
+  bool has_index() const { return docs_.index() != nullptr; }
+  const core::DocNavigation& navigation() const { return docs_.navigation(); }
   ChapterView* chapter_view() const { return chapter_; }
   QLineEdit* search_field() const { return search_; }
 
@@ -112,14 +98,11 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
   void fit_results();
   void refresh_toolbar();
 
-  Services services_;
-  std::optional<core::Manual> manual_;
-  std::shared_ptr<const core::ManualSearchIndex> index_;
-  core::DocNavigation nav_;
-  models::Inbox inbox_;
-  bool index_started_ = false;
-  double font_size_ = 13;
-  std::optional<core::DocLaunchAction> launch_action_;
+  models::DocumentationModel& docs_;
+  UiServices& ui_;
+  std::filesystem::path open_folder_;
+  // The manual is shown: the contents filled and the first chapter made.
+  bool shown_ = false;
 
   QStackedLayout* pages_ = nullptr;
   // The page shown while no manual is loaded: missing, or why it could not
@@ -142,5 +125,11 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
   QWidget* chapter_host_ = nullptr;
   ChapterView* chapter_ = nullptr;
 };
+
+// The window's documentation model over its document's clock, executor and
+// output, the manual bundled with the application, and `window`'s services.
+std::unique_ptr<models::DocumentationModel> make_documentation_model(models::DocumentModel& model,
+                                                                     models::SettingsStore& settings,
+                                                                     models::WindowServices& window);
 
 }  // namespace tonvel_ui::views

@@ -2,11 +2,11 @@
 // The instrument lab workspace of a document window: the engines by family
 // on the left ("instrument-browser"); the inspector of the active draft's
 // engine in the middle; the test note's analysis above the audition
-// keyboard on the right. It owns the window's lab model, made anew for
-// every visit: the lab refreshes when the workspace comes on screen and
-// gives the document its engine back when it leaves. An engine the registry
-// lacks (or an empty registry) shows "No engine" beside a browser that
-// stays usable.
+// keyboard on the right. It shows the lab the window keeps for this visit:
+// the view starts a fresh one as it is made, the lab refreshes when the
+// workspace comes on screen and gives the document its engine back when the
+// view goes. An engine the registry lacks (or an empty registry) shows
+// "No engine" beside a browser that stays usable.
 
 #include <QWidget>
 #include <memory>
@@ -20,8 +20,12 @@ namespace tonvel_ui::core {
 struct LabRegistry;
 }
 namespace tonvel_ui::models {
+class DocumentModel;
 class InstrumentLabModel;
-}
+class InstrumentLabWorkspace;
+class SettingsStore;
+class WindowServices;
+}  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
 
@@ -57,7 +61,9 @@ class InstrumentLabSpace : public QWidget {
   void show_engine();
 
   WindowParts parts_;
-  std::unique_ptr<models::InstrumentLabModel> lab_;
+  // This visit's lab, kept by the window. A later visit may have ended it;
+  // it is deleted only after this view.
+  models::InstrumentLabModel* lab_ = nullptr;
   QListWidget* browser_;
   QStackedWidget* stack_;
   QWidget* split_;
@@ -69,5 +75,11 @@ class InstrumentLabSpace : public QWidget {
 
 // The workspace factory's entry: the lab over the process's registry.
 QWidget* make_instrument_lab(const WindowParts& parts);
+
+// The instrument lab's state for a window over `model`, as the window and
+// the tests make it.
+std::unique_ptr<models::InstrumentLabWorkspace> make_instrument_lab_workspace(models::DocumentModel& model,
+                                                                              models::SettingsStore& settings,
+                                                                              models::WindowServices& services);
 
 }  // namespace tonvel_ui::views
