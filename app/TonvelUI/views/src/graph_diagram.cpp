@@ -72,7 +72,7 @@ void GraphNodeBox::paintEvent(QPaintEvent*) {
                                tw::appearance_of(*this)));
   if (hasFocus()) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(tw::to_qcolor(td::color(td::ColorToken::accent, tw::appearance_of(*this))), 1, Qt::DotLine));
+    p.setPen(QPen(tw::token_color(td::ColorToken::accent, *this), 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 4, 4);
   }

@@ -3,6 +3,9 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "tonvel_design/widgets/paint.hpp"
 
@@ -55,7 +58,7 @@ void TokenLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void TokenLabel::apply_color() {
-  const QColor wanted = tw::to_qcolor(td::color(color_, tw::appearance_of(*this)));
+  const QColor wanted = tw::token_color(color_, *this);
   if (palette().color(QPalette::WindowText) == wanted) return;
   QPalette p = palette();
   p.setColor(QPalette::WindowText, wanted);
@@ -85,7 +88,7 @@ Hairline::Hairline(Qt::Orientation orientation, QWidget* parent) : QWidget(paren
 
 void Hairline::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::hairline, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::hairline, *this));
 }
 
 TokenPlainText::TokenPlainText(const QString& text, const td::FontSpec& font, td::ColorToken color,
@@ -121,7 +124,34 @@ TokenBand::TokenBand(td::ColorToken color, QWidget* parent) : QWidget(parent), c
 
 void TokenBand::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(color_, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(color_, *this));
+}
+
+QScrollArea* upright_scroll(QWidget* content) {
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  if (content != nullptr) scroll->setWidget(content);
+  return scroll;
+}
+
+WellPanel well_panel(int width, double margin, int spacing) {
+  auto* panel = new TokenBand(td::ColorToken::well);
+  panel->setFixedWidth(width);
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(tw::to_margins(margin));
+  column->setSpacing(spacing);
+  return {panel, column};
+}
+
+void fill_rounded(QPainter& p, const QRectF& box, double radius, const QColor& color) {
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(box, radius, radius);
+  p.fillPath(shape, color);
 }
 
 }  // namespace tonvel_ui::views

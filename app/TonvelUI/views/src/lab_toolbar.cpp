@@ -141,7 +141,7 @@ void LabToolbar::resizeEvent(QResizeEvent* event) {
 
 void LabToolbar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::well, *this));
 }
 
 }  // namespace tonvel_ui::views

@@ -32,7 +32,7 @@ class Playhead : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(QRectF(0, 0, core::kPlayheadWidth, height()),
-               tw::to_qcolor(td::color(td::ColorToken::bloom, tw::appearance_of(*this))));
+               tw::token_color(td::ColorToken::bloom, *this));
   }
 };
 

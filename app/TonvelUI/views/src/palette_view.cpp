@@ -23,8 +23,6 @@ constexpr int kListHeight = 320;
 constexpr int kPaletteRowHeight = 28;
 constexpr int kDetailRole = Qt::UserRole + 1;
 
-QColor token(const QWidget& w, td::ColorToken t) { return tw::to_qcolor(td::color(t, tw::appearance_of(w))); }
-
 // A row: the title at the left, the detail pushed to the right edge, the
 // selected row on the accent at 22 %. Texts are drawn as plain text.
 class PaletteRowDelegate final : public QStyledItemDelegate {
@@ -36,9 +34,9 @@ class PaletteRowDelegate final : public QStyledItemDelegate {
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     p->save();
     const QRect r = option.rect;
-    p->fillRect(r, token(*owner_, td::ColorToken::panel));
+    p->fillRect(r, tw::token_color(td::ColorToken::panel, *owner_));
     if (option.state & QStyle::State_Selected) {
-      QColor accent = token(*owner_, td::ColorToken::accent);
+      QColor accent = tw::token_color(td::ColorToken::accent, *owner_);
       accent.setAlphaF(0.22f);
       p->fillRect(r, accent);
     }
@@ -46,15 +44,15 @@ class PaletteRowDelegate final : public QStyledItemDelegate {
     const QString detail = index.data(kDetailRole).toString();
     p->setFont(tw::to_qfont(td::fonts::value));
     const int detail_width = detail.isEmpty() ? 0 : p->fontMetrics().horizontalAdvance(detail) + 12;
-    p->setPen(token(*owner_, td::ColorToken::textTertiary));
+    p->setPen(tw::token_color(td::ColorToken::textTertiary, *owner_));
     p->drawText(inner, Qt::AlignRight | Qt::AlignVCenter, detail);
     p->setFont(tw::to_qfont(mono_ ? td::fonts::code(13) : td::FontSpec{13, td::FontWeight::regular, td::FontDesign::standard}));
-    p->setPen(token(*owner_, td::ColorToken::text));
+    p->setPen(tw::token_color(td::ColorToken::text, *owner_));
     const QRect title = inner.adjusted(0, 0, -detail_width, 0);
     p->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                 p->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, title.width()));
     // The symbol's place: a small mark in the secondary colour.
-    p->setPen(token(*owner_, td::ColorToken::textSecondary));
+    p->setPen(tw::token_color(td::ColorToken::textSecondary, *owner_));
     p->drawText(QRect(r.left() + 12, r.top(), 18, r.height()), Qt::AlignCenter, QStringLiteral("›"));
     p->restore();
   }
@@ -139,13 +137,13 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
 void PaletteView::apply_colours() {
   auto paint = [this](QWidget* w, QPalette::ColorRole role, td::ColorToken t) {
     QPalette pal = w->palette();
-    pal.setColor(role, token(*this, t));
+    pal.setColor(role, tw::token_color(t, *this));
     w->setPalette(pal);
   };
   QPalette own = palette();
-  own.setColor(QPalette::Window, token(*this, td::ColorToken::panel));
-  own.setColor(QPalette::Base, token(*this, td::ColorToken::panel));
-  own.setColor(QPalette::Text, token(*this, td::ColorToken::text));
+  own.setColor(QPalette::Window, tw::token_color(td::ColorToken::panel, *this));
+  own.setColor(QPalette::Base, tw::token_color(td::ColorToken::panel, *this));
+  own.setColor(QPalette::Text, tw::token_color(td::ColorToken::text, *this));
   setPalette(own);
   paint(symbol_, QPalette::WindowText, td::ColorToken::textSecondary);
   paint(divider_, QPalette::Window, td::ColorToken::hairline);

@@ -1,7 +1,6 @@
 #include "tonvel_ui/views/position_readout.hpp"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/tokens.hpp"
@@ -9,6 +8,7 @@
 #include "tonvel_ui/core/status_texts.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/lab_text.hpp"
 
 namespace tonvel_ui::views {
 
@@ -54,11 +54,8 @@ QSize PositionReadout::sizeHint() const {
 
 void PositionReadout::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
   const td::Appearance look = tw::appearance_of(*this);
-  QPainterPath well;
-  well.addRoundedRect(QRectF(rect()), td::metrics::cornerSmall, td::metrics::cornerSmall);
-  p.fillPath(well, tw::to_qcolor(td::color(td::ColorToken::well, look)));
+  fill_rounded(p, QRectF(rect()), td::metrics::cornerSmall, tw::to_qcolor(td::color(td::ColorToken::well, look)));
   p.setFont(tw::to_qfont(kReadoutFont));
   const int x0 = kReadoutInset;
   p.setPen(tw::to_qcolor(td::color(td::ColorToken::text, look)));

@@ -44,7 +44,7 @@ QLabel* plain_label(const QString& text = {}) {
 
 void colour(QWidget* w, td::ColorToken t) {
   QPalette pal = w->palette();
-  pal.setColor(QPalette::WindowText, tw::to_qcolor(td::color(t, tw::appearance_of(*w))));
+  pal.setColor(QPalette::WindowText, tw::token_color(t, *w));
   w->setPalette(pal);
 }
 

@@ -254,7 +254,7 @@ void RootView::sync_render_sheet() {
 
 void RootView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::canvas, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::canvas, *this));
 }
 
 }  // namespace tonvel_ui::views

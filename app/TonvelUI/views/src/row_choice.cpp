@@ -2,8 +2,15 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSignalBlocker>
+#include <QStyleOptionViewItem>
 #include <QTimer>
+
+#include "tonvel_design/core/tokens.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 
 namespace tonvel_ui::views {
 
@@ -49,6 +56,30 @@ void on_row_chosen(QAbstractItemView& view, std::function<void(const QModelIndex
         // names; only an emptying that no selection follows is kept from.
         if (selection->selectedIndexes().isEmpty()) QTimer::singleShot(0, &view, [&view] { mark_current_if_empty(view); });
       });
+}
+
+QListWidget* side_choice_list(const QString& object_name, const QString& accessible_name, int width) {
+  auto* list = new QListWidget;
+  list->setObjectName(object_name);
+  list->setAccessibleName(accessible_name);
+  list->setFixedWidth(width);
+  list->setFrameShape(QFrame::NoFrame);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->viewport()->setAutoFillBackground(false);
+  list->setAutoFillBackground(false);
+  return list;
+}
+
+QRectF side_choice_row(const QStyleOptionViewItem& option) { return QRectF(option.rect).adjusted(6, 1, -6, -1); }
+
+void paint_side_choice_tint(QPainter& p, const QStyleOptionViewItem& option, const QRectF& row) {
+  namespace td = tonvel_design::core;
+  namespace tw = tonvel_design::widgets;
+  td::Rgba tint = td::color(td::ColorToken::accent, tw::appearance_of(*option.widget));
+  tint.a *= 0.18;
+  QPainterPath shape;
+  shape.addRoundedRect(row, 5, 5);
+  p.fillPath(shape, tw::to_qcolor(tint));
 }
 
 }  // namespace tonvel_ui::views

@@ -51,7 +51,7 @@ class StatusSymbol : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    tw::paint_symbol(p, QRectF(rect()), symbol_, tw::to_qcolor(td::color(token_, tw::appearance_of(*this))));
+    tw::paint_symbol(p, QRectF(rect()), symbol_, tw::token_color(token_, *this));
   }
 
  private:
@@ -151,7 +151,7 @@ StatusBar::StatusBar(const models::Transport& transport, const models::CompileCy
 
 void StatusBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::well, *this));
 }
 
 void StatusBar::sync_output() { output_->setText(audio_.output_description()); }

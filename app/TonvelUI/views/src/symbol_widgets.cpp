@@ -27,7 +27,7 @@ void SymbolLabel::changeEvent(QEvent* event) {
 }
 
 void SymbolLabel::render() {
-  setPixmap(tw::symbol_icon(symbol_, tw::to_qcolor(td::color(color_, tw::appearance_of(*this)))).pixmap(size_, size_));
+  setPixmap(tw::symbol_icon(symbol_, tw::token_color(color_, *this)).pixmap(size_, size_));
 }
 
 SymbolButton::SymbolButton(const char* symbol, td::ColorToken color, QWidget* parent)
@@ -42,7 +42,7 @@ void SymbolButton::changeEvent(QEvent* event) {
 }
 
 void SymbolButton::render() {
-  setIcon(tw::symbol_icon(symbol_, tw::to_qcolor(td::color(color_, tw::appearance_of(*this)))));
+  setIcon(tw::symbol_icon(symbol_, tw::token_color(color_, *this)));
 }
 
 }  // namespace tonvel_ui::views

@@ -18,10 +18,6 @@ namespace {
 constexpr double kWellRadius = 6;
 constexpr double kLinkFontSize = 12;
 
-QColor compose_color(td::ColorToken token, const QWidget& widget) {
-  return tw::to_qcolor(td::color(token, tw::appearance_of(widget)));
-}
-
 }  // namespace
 
 ComposeWell::ComposeWell(Border border, QWidget* parent) : QWidget(parent), border_(border) {}
@@ -44,10 +40,10 @@ void ComposeWell::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kWellRadius, kWellRadius);
-  p.fillPath(shape, compose_color(td::ColorToken::well, *this));
+  p.fillPath(shape, tw::token_color(td::ColorToken::well, *this));
   if (border_ == Border::none) return;
   const bool focused = content_ && content_->hasFocus();
-  p.setPen(QPen(compose_color(focused ? td::ColorToken::accent : td::ColorToken::hairline, *this), 1));
+  p.setPen(QPen(tw::token_color(focused ? td::ColorToken::accent : td::ColorToken::hairline, *this), 1));
   p.drawPath(shape);
 }
 
@@ -70,7 +66,7 @@ void ComposeLink::paintEvent(QPaintEvent*) {
   QFont shown = font();
   shown.setUnderline(underMouse() || hasFocus());
   p.setFont(shown);
-  p.setPen(compose_color(td::ColorToken::wave, *this));
+  p.setPen(tw::token_color(td::ColorToken::wave, *this));
   p.drawText(rect().adjusted(1, 1, -1, -1), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 

@@ -50,7 +50,7 @@ KeySetupView::KeySetupView(core::AssistantProviderKind kind, models::SecretStore
   header->setSpacing(6);
   auto* icon = new QLabel(body);
   icon->setPixmap(
-      tw::symbol_icon("sparkles", tw::to_qcolor(td::color(td::ColorToken::text, tw::appearance_of(*this)))).pixmap(16));
+      tw::symbol_icon("sparkles", tw::token_color(td::ColorToken::text, *this)).pixmap(16));
   header->addWidget(icon);
   header->addWidget(new TokenLabel(key_tr("Compose with %1").arg(title), td::fonts::title, td::ColorToken::text, body));
   header->addStretch(1);
@@ -92,7 +92,7 @@ KeySetupView::KeySetupView(core::AssistantProviderKind kind, models::SecretStore
   link_->setFlat(true);
   link_->setCursor(Qt::PointingHandCursor);
   link_->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 0; }")
-                           .arg(tw::to_qcolor(td::color(td::ColorToken::accent, tw::appearance_of(*this))).name()));
+                           .arg(tw::token_color(td::ColorToken::accent, *this).name()));
   connect(link_, &QPushButton::clicked, this, [open = std::move(open_settings)] { open(); });
   column->addWidget(link_, 0, Qt::AlignLeft);
   column->addStretch(1);

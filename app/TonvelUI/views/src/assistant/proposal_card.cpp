@@ -37,7 +37,7 @@ QWidget* card_label(const char* symbol, const QString& text, const td::FontSpec&
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
   auto* icon = new QLabel(box);
-  icon->setPixmap(tw::symbol_icon(symbol, tw::to_qcolor(td::color(color, tw::appearance_of(*parent))))
+  icon->setPixmap(tw::symbol_icon(symbol, tw::token_color(color, *parent))
                       .pixmap(static_cast<int>(font.size + 2)));
   row->addWidget(icon, 0, Qt::AlignTop);
   auto* label = new TokenLabel(text, font, color, box);
@@ -162,7 +162,7 @@ void ProposalCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), 6, 6);
-  p.fillPath(path, tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
+  p.fillPath(path, tw::token_color(td::ColorToken::well, *this));
 }
 
 void ProposalCard::changeEvent(QEvent* event) {

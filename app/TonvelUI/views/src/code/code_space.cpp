@@ -242,7 +242,7 @@ double CodeSpace::font_size() const {
 
 void CodeSpace::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::panel, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::panel, *this));
 }
 
 QMenu* CodeSpace::tab_menu(const std::string& path, QWidget* parent) const {

@@ -237,7 +237,7 @@ QListView& ConsoleView::list() const { return *list_; }
 
 void ConsoleView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::panel, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::panel, *this));
 }
 
 void ConsoleView::refill() {

@@ -34,11 +34,6 @@ constexpr td::FontSpec kDiagnosticMessageFont{12, td::FontWeight::regular, td::F
 constexpr td::FontSpec kSuggestionFont{11, td::FontWeight::regular, td::FontDesign::standard};
 constexpr td::FontSpec kButtonFont{11, td::FontWeight::regular, td::FontDesign::standard};
 
-QColor token_color(td::ColorToken token, const QWidget* widget) {
-  const td::Appearance appearance = widget ? tw::appearance_of(*widget) : td::Appearance::light;
-  return tw::to_qcolor(td::color(token, appearance));
-}
-
 // The fonts, made once per thread of painting (the main thread).
 const QFont& row_font(const td::FontSpec& spec) {
   static const QFont message = tw::to_qfont(kDiagnosticMessageFont);
@@ -158,10 +153,13 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const auto* rows = qobject_cast<const DiagnosticListModel*>(index.model());
   if (!rows) return;
   const QWidget* widget = option.widget;
+  // A row painted for no widget (a drag image) takes the light appearance.
+  const td::Appearance appearance = widget ? tw::appearance_of(*widget) : td::Appearance::light;
+  const auto token_color = [appearance](td::ColorToken token) { return tw::to_qcolor(td::color(token, appearance)); };
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   if (option.state & QStyle::State_Selected) {
-    QColor fill = token_color(td::ColorToken::accent, widget);
+    QColor fill = token_color(td::ColorToken::accent);
     fill.setAlphaF(0.18f);
     painter->fillRect(option.rect, fill);
   }
@@ -171,9 +169,9 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const int text_left = r.left() + kRowSymbol + kDiagnosticSpacing;
 
   if (const auto* c = rows->conflict(index)) {
-    tw::paint_symbol(*painter, symbol, "arrow.triangle.branch", token_color(td::ColorToken::warning, widget));
+    tw::paint_symbol(*painter, symbol, "arrow.triangle.branch", token_color(td::ColorToken::warning));
     painter->setFont(row_font(kDiagnosticMessageFont));
-    painter->setPen(token_color(td::ColorToken::text, widget));
+    painter->setPen(token_color(td::ColorToken::text));
     const QRect line(text_left, r.top(), r.right() - text_left, message_height);
     const QString text = qt_text(core::conflict_text(*c));
     painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
@@ -187,7 +185,7 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     return;
   }
   const core::SeverityLook& look = core::severity_look(d->severity);
-  tw::paint_symbol(*painter, symbol, look.symbol, token_color(look.color, widget));
+  tw::paint_symbol(*painter, symbol, look.symbol, token_color(look.color));
 
   // The trailing items, from the right edge: location, code, fix button.
   int right = r.right();
@@ -196,12 +194,12 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->setFont(row_font(td::fonts::value));
   const int location_width = text_width(td::fonts::value, location);
   const QRect first_line(r.left(), r.top(), r.width(), message_height);
-  painter->setPen(token_color(td::ColorToken::textSecondary, widget));
+  painter->setPen(token_color(td::ColorToken::textSecondary));
   painter->drawText(QRect(right - location_width + 1, first_line.top(), location_width, message_height),
                     Qt::AlignRight | Qt::AlignVCenter, location);
   right -= location_width + kDiagnosticSpacing;
   const int code_width = text_width(td::fonts::value, code);
-  painter->setPen(token_color(td::ColorToken::textTertiary, widget));
+  painter->setPen(token_color(td::ColorToken::textTertiary));
   painter->drawText(QRect(right - code_width + 1, first_line.top(), code_width, message_height),
                     Qt::AlignRight | Qt::AlignVCenter, code);
   right -= code_width + kDiagnosticSpacing;
@@ -220,13 +218,13 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
   const int text_width_left = std::max(0, right - text_left);
   painter->setFont(row_font(kDiagnosticMessageFont));
-  painter->setPen(token_color(td::ColorToken::text, widget));
+  painter->setPen(token_color(td::ColorToken::text));
   painter->drawText(QRect(text_left, r.top(), text_width_left, message_height), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(painter->font()).elidedText(qt_text(d->message), Qt::ElideRight, text_width_left));
   if (d->suggestion) {
     const int top = r.top() + message_height + kLineSpacing;
     painter->setFont(row_font(kSuggestionFont));
-    painter->setPen(token_color(td::ColorToken::textSecondary, widget));
+    painter->setPen(token_color(td::ColorToken::textSecondary));
     painter->drawText(
         QRect(text_left, top, text_width_left, line_height(kSuggestionFont)), Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(painter->font()).elidedText(qt_text(*d->suggestion), Qt::ElideRight, text_width_left));

@@ -40,12 +40,6 @@ constexpr int kChapterPadY = 20;
 constexpr int kHeaderCellPadY = 6;
 constexpr int kBodyCellPadY = 5;
 
-QColor chapter_color(td::ColorToken token, const QWidget& w, double opacity = 1) {
-  QColor c = tw::to_qcolor(td::color(token, tw::appearance_of(w)));
-  c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
-  return c;
-}
-
 // A quote: its text, indented, with the accent bar at the leading edge.
 class QuoteBox final : public QWidget {
  public:
@@ -54,7 +48,7 @@ class QuoteBox final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(QRectF(0, 0, 3, height()), chapter_color(td::ColorToken::accent, *this, 0.6));
+    p.fillRect(QRectF(0, 0, 3, height()), tw::token_color(td::ColorToken::accent, *this, 0.6));
   }
 };
 
@@ -76,10 +70,10 @@ class TableBox final : public QWidget {
       const double opacity = r == 0 ? 1.0 : (r % 2 == 0 ? 0.35 : 0.0);
       if (opacity == 0) continue;
       const QRect band = grid->cellRect(r, 0).united(grid->cellRect(r, std::max(grid->columnCount() - 1, 0)));
-      p.fillRect(QRect(0, band.top(), width(), band.height()), chapter_color(td::ColorToken::well, *this, opacity));
+      p.fillRect(QRect(0, band.top(), width(), band.height()), tw::token_color(td::ColorToken::well, *this, opacity));
     }
     p.setClipping(false);
-    p.setPen(QPen(chapter_color(td::ColorToken::hairline, *this), 1));
+    p.setPen(QPen(tw::token_color(td::ColorToken::hairline, *this), 1));
     p.drawPath(shape);
   }
 
@@ -151,7 +145,7 @@ class ChapterPage final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), chapter_color(td::ColorToken::panel, *this));
+    p.fillRect(rect(), tw::token_color(td::ColorToken::panel, *this));
   }
 };
 

@@ -34,10 +34,6 @@ namespace {
 
 QString code_tr(const char* text) { return QCoreApplication::translate("CodeBlockView", text); }
 
-QColor code_token_color(td::ColorToken token, const QWidget& w) {
-  return tw::to_qcolor(td::color(token, tw::appearance_of(w)));
-}
-
 }  // namespace
 
 // The code, at its own width (no wrapping), scrolled sideways without bars.
@@ -83,7 +79,7 @@ class CodePlayhead final : public QWidget {
     if (runner_.playing() != index_) return;
     QPainter p(this);
     const double x = width() * std::clamp(runner_.playback_progress(), 0.0, 1.0);
-    p.fillRect(QRectF(x, 0, 1.5, height()), code_token_color(td::ColorToken::bloom, *this));
+    p.fillRect(QRectF(x, 0, 1.5, height()), tw::token_color(td::ColorToken::bloom, *this));
   }
 
  private:
@@ -99,7 +95,7 @@ QToolButton* code_button(const QString& text, std::string_view symbol, const QSt
   b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   b->setAutoRaise(true);
   b->setIconSize(QSize(12, 12));
-  b->setIcon(tw::symbol_icon(symbol, code_token_color(td::ColorToken::text, *parent)));
+  b->setIcon(tw::symbol_icon(symbol, tw::token_color(td::ColorToken::text, *parent)));
   b->setProperty("docsSymbol", qt_text(symbol));
   return b;
 }
@@ -231,13 +227,13 @@ void CodeBlockView::build_code() {
 void CodeBlockView::refresh() {
   for (QToolButton* b : {run_, open_}) {
     b->setIcon(tw::symbol_icon(b->property("docsSymbol").toString().toStdString(),
-                               code_token_color(td::ColorToken::text, *this)));
+                               tw::token_color(td::ColorToken::text, *this)));
   }
   const bool playing = runner_.playing() == index_;
   listen_->setText(playing ? code_tr("Stop") : code_tr("Listen"));
   listen_->setAccessibleName(listen_->text());
   const char* symbol = playing ? "stop.fill" : "play.fill";
-  listen_->setIcon(tw::symbol_icon(symbol, code_token_color(td::ColorToken::text, *this)));
+  listen_->setIcon(tw::symbol_icon(symbol, tw::token_color(td::ColorToken::text, *this)));
   listen_->setProperty("docsSymbol", QString::fromLatin1(symbol));
   busy_->setVisible(runner_.busy().contains(index_));
   refresh_strip();
@@ -277,7 +273,7 @@ void CodeBlockView::refresh_result() {
   auto* symbol = new QLabel(head);
   const char* symbol_name = good ? "checkmark.circle.fill" : "xmark.octagon.fill";
   const td::ColorToken symbol_color = good ? td::ColorToken::ok : td::ColorToken::danger;
-  symbol->setPixmap(tw::symbol_icon(symbol_name, code_token_color(symbol_color, *this)).pixmap(12, 12));
+  symbol->setPixmap(tw::symbol_icon(symbol_name, tw::token_color(symbol_color, *this)).pixmap(12, 12));
   symbol->setObjectName(QStringLiteral("docs-run-symbol"));
   symbol->setProperty("docsSymbol", QString::fromLatin1(symbol_name));
   head_row->addWidget(symbol);

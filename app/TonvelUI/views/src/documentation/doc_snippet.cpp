@@ -59,7 +59,7 @@ QSize DocSnippet::minimumSizeHint() const { return {0, 0}; }
 void DocSnippet::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
-  p.setPen(tw::to_qcolor(td::color(color_, tw::appearance_of(*this))));
+  p.setPen(tw::token_color(color_, *this));
   const QFontMetricsF metrics(font());
   const QStringList shown = lines();
   for (qsizetype i = 0; i < shown.size(); ++i) {

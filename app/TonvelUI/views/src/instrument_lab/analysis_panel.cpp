@@ -45,19 +45,6 @@ QWidget* analysis_empty(std::string_view title, std::string_view message, std::s
   return new tw::EmptyState(qt_text(title), qt_text(message), qt_text(symbol));
 }
 
-// A column that scrolls upright, its bar shown.
-QScrollArea* upright_scroll(QWidget* content) {
-  auto* scroll = new QScrollArea;
-  scroll->setWidget(content);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // What it holds is read where it is; the area takes no keyboard focus.
-  scroll->setFocusPolicy(Qt::NoFocus);
-  return scroll;
-}
-
 }  // namespace
 
 AnalysisPanel::AnalysisPanel(models::InstrumentLabModel& lab, models::SettingsStore& settings, QWidget* parent)

@@ -91,13 +91,7 @@ InstrumentInspector::InstrumentInspector(models::InstrumentLabModel& lab, const 
   bar->addStretch(1);
   column->addWidget(header);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  // What it holds is read where it is; the area takes no keyboard focus.
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScrollArea* scroll = upright_scroll();
   auto* content = new TokenBand(td::ColorToken::panel);
   content_ = new QVBoxLayout(content);
   content_->setContentsMargins(tw::to_margins(td::metrics::inset));

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,10 +35,7 @@ class SourceWell final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 5, 5);
-    p.fillPath(shape, tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
+    fill_rounded(p, QRectF(rect()), 5, tw::token_color(td::ColorToken::well, *this));
   }
 };
 

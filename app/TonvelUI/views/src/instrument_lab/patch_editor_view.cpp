@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -55,12 +54,9 @@ class PatchWell final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 6, 6);
     td::Rgba fill = td::color(td::ColorToken::well, tw::appearance_of(*this));
     fill.a *= opacity_;
-    p.fillPath(shape, tw::to_qcolor(fill));
+    fill_rounded(p, QRectF(rect()), 6, tw::to_qcolor(fill));
   }
 
  private:

@@ -85,7 +85,7 @@ class LibraryCodeBlock final : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(tw::to_qcolor(td::color(ColorToken::well, tw::appearance_of(*this))));
+    p.setBrush(tw::token_color(ColorToken::well, *this));
     p.drawRoundedRect(QRectF(rect()), td::metrics::cornerSmall, td::metrics::cornerSmall);
   }
 };
@@ -292,7 +292,7 @@ struct LibraryPanes {
       layout->setContentsMargins(0, 0, 0, 0);
       auto* icon = new QLabel;
       icon->setPixmap(QPixmap::fromImage(tw::symbol_image(
-          "info.circle", QSize(14, 14), tw::to_qcolor(td::color(ColorToken::warning, tw::appearance_of(*icon))))));
+          "info.circle", QSize(14, 14), tw::token_color(ColorToken::warning, *icon))));
       layout->addWidget(icon, 0, Qt::AlignTop);
       layout->addWidget(page_text(page_tr("This example imports a module of its own folder. Opened alone, the "
                                           "import cannot be resolved: copy it into a project together with its "

@@ -50,10 +50,6 @@ constexpr int kLineRole = Qt::UserRole + 3;
 
 QString space_tr(const char* text) { return QCoreApplication::translate("LibrarySpace", text); }
 
-QColor library_color(ColorToken token, const QWidget& widget) {
-  return tw::to_qcolor(td::color(token, tw::appearance_of(widget)));
-}
-
 // Draws the list's three kinds of line with the design's fonts and colours:
 // a section header, an item (symbol, title, subtitle) and the no-match line.
 class LibraryRowDelegate final : public QStyledItemDelegate {
@@ -71,15 +67,15 @@ class LibraryRowDelegate final : public QStyledItemDelegate {
     p->save();
     if (line == LibraryLine::section) {
       p->setFont(tw::to_qfont(td::fonts::label));
-      p->setPen(library_color(ColorToken::textSecondary, *list_));
+      p->setPen(tw::token_color(ColorToken::textSecondary, *list_));
       p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignBottom, index.data(Qt::DisplayRole).toString());
     } else if (line == LibraryLine::noMatch) {
       p->setFont(tw::to_qfont(td::FontSpec{12}));
-      p->setPen(library_color(ColorToken::textTertiary, *list_));
+      p->setPen(tw::token_color(ColorToken::textTertiary, *list_));
       p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
     } else {
       if (option.state & QStyle::State_Selected) {
-        QColor fill = library_color(ColorToken::accent, *list_);
+        QColor fill = tw::token_color(ColorToken::accent, *list_);
         fill.setAlphaF(0.18f);
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(Qt::NoPen);
@@ -88,19 +84,19 @@ class LibraryRowDelegate final : public QStyledItemDelegate {
       }
       const QRectF symbol(r.left() + 10, r.center().y() - 7, 18, 14);
       tw::paint_symbol(*p, symbol, index.data(kSymbolRole).toString().toStdString(),
-                       library_color(ColorToken::accent, *list_));
+                       tw::token_color(ColorToken::accent, *list_));
       const int text_left = r.left() + 10 + 18 + 8;
       const QRect title(text_left, r.top() + 3, r.right() - text_left - 6, 17);
       const QRect subtitle(text_left, r.top() + 20, title.width(), 14);
       QFont title_font = tw::to_qfont(td::FontSpec{12, td::FontWeight::medium});
       p->setFont(title_font);
-      p->setPen(library_color(ColorToken::text, *list_));
+      p->setPen(tw::token_color(ColorToken::text, *list_));
       p->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                   QFontMetrics(title_font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                       title.width()));
       QFont caption = tw::to_qfont(td::fonts::caption);
       p->setFont(caption);
-      p->setPen(library_color(ColorToken::textSecondary, *list_));
+      p->setPen(tw::token_color(ColorToken::textSecondary, *list_));
       p->drawText(subtitle, Qt::AlignLeft | Qt::AlignVCenter,
                   QFontMetrics(caption).elidedText(index.data(kLibrarySubtitleRole).toString(), Qt::ElideRight,
                                                    subtitle.width()));
@@ -204,7 +200,7 @@ QWidget* LibrarySpace::search_bar() {
   layout->setSpacing(10);
   auto* glass = new QLabel;
   glass->setPixmap(QPixmap::fromImage(
-      tw::symbol_image("magnifyingglass", QSize(14, 14), library_color(ColorToken::textTertiary, *this))));
+      tw::symbol_image("magnifyingglass", QSize(14, 14), tw::token_color(ColorToken::textTertiary, *this))));
   glass->setAccessibleName(QString());
   layout->addWidget(glass);
   search_ = new QLineEdit;
@@ -312,7 +308,7 @@ void LibrarySpace::press_first_button() {
 
 void LibrarySpace::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), library_color(ColorToken::panel, *this));
+  p.fillRect(rect(), tw::token_color(ColorToken::panel, *this));
 }
 
 }  // namespace tonvel_ui::views

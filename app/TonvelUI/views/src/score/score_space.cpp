@@ -46,7 +46,7 @@ class TokenBackground : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), tw::to_qcolor(td::color(token_, tw::appearance_of(*this))));
+    p.fillRect(rect(), tw::token_color(token_, *this));
   }
 
  private:

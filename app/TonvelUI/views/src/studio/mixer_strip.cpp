@@ -66,11 +66,8 @@ class EffectRow final : public QWidget, public tw::AccessibleValue {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const auto ap = tw::appearance_of(*this);
-    QPainterPath well;
-    well.addRoundedRect(QRectF(rect()), kEffectCorner, kEffectCorner);
-    p.fillPath(well, tw::to_qcolor(td::color(td::ColorToken::well, ap)));
+    fill_rounded(p, QRectF(rect()), kEffectCorner, tw::to_qcolor(td::color(td::ColorToken::well, ap)));
     QFont font = tw::to_qfont(td::fonts::caption);
     font.setStrikeOut(bypass_);
     p.setFont(font);

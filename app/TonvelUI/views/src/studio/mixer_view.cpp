@@ -150,7 +150,7 @@ void MixerView::reload() {
 
 void MixerView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::canvas, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::canvas, *this));
 }
 
 void MixerView::refresh_strips() {

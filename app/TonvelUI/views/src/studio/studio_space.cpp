@@ -69,7 +69,7 @@ class BarDivider final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::hairline, tw::appearance_of(*this))));
+    p.fillRect(rect(), tw::token_color(td::ColorToken::hairline, *this));
   }
 };
 

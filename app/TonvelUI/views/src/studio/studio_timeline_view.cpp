@@ -119,7 +119,7 @@ class RulerCanvas final : public TimeCanvas {
     if (!hasFocus()) return;
     // The focus: a hairline in the accent colour inside the edge.
     QPainter p(this);
-    p.setPen(QPen(tw::to_qcolor(td::color(td::ColorToken::accent, tw::appearance_of(*this))), 1));
+    p.setPen(QPen(tw::token_color(td::ColorToken::accent, *this), 1));
     p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
   }
 

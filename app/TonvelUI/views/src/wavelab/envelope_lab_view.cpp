@@ -89,15 +89,8 @@ EnvelopeLabView::EnvelopeLabView(models::EnvelopeLabModel::Parts parts, QWidget*
   readouts_ = new EnvelopeReadouts;
   side_column->addWidget(readouts_);
   side_column->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setWidget(side);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScrollArea* scroll = upright_scroll(side);
   scroll->setFixedWidth(kEnvelopeReadoutsWidth);
-  // What it holds is read where it is; the area takes no keyboard focus.
-  scroll->setFocusPolicy(Qt::NoFocus);
   row->addWidget(scroll);
   content_->addWidget(measured);
   column->addWidget(content_, 1);

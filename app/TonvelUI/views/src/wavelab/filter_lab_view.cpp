@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +25,7 @@
 #include "tonvel_ui/views/param_rows.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
+#include "tonvel_ui/views/wavelab/lab_display.hpp"
 
 namespace tonvel_ui::views {
 
@@ -117,9 +117,7 @@ void FilterLabView::build() {
   column->setSpacing(0);
 
   auto* bar = new LabToolbar;
-  effect_ = new QComboBox;
-  effect_->setFixedWidth(170);
-  effect_->setAccessibleName(tr("Effect"));
+  effect_ = lab_picker(tr("Effect"), 170);
   for (const core::LabEffect& e : registry_.effects) effect_->addItem(qt_text(e.title), qt_text(e.kind));
   bar->add(new LabOption(tr("Effect"), effect_));
   preset_ = new QToolButton;
@@ -131,18 +129,11 @@ void FilterLabView::build() {
   bar->add(preset_);
   defaults_ = new QPushButton(tr("Defaults"));
   bar->add(defaults_);
-  level_ = new QComboBox;
-  level_->setFixedWidth(96);
-  level_->setAccessibleName(tr("Impulse level"));
+  level_ = lab_picker(tr("Impulse level"), 96);
   for (const double db : core::kFilterLabLevels) level_->addItem(tr("%1 dBFS").arg(static_cast<int>(db)), db);
   bar->add(new LabOption(tr("Impulse"), level_));
-  size_ = new QComboBox;
-  size_->setFixedWidth(84);
-  size_->setAccessibleName(tr("FFT size"));
-  for (const std::int64_t n : core::kFilterLabSizes) size_->addItem(QString::number(n), QVariant::fromValue<qlonglong>(n));
-  bar->add(new LabOption(tr("FFT"), size_));
-  log_ = new QCheckBox(tr("Log frequency"));
-  bar->add(log_);
+  size_ = add_fft_size_picker(*bar, core::kFilterLabSizes, 84);
+  log_ = add_log_frequency_check(*bar);
   reference_ = new QPushButton;
   reference_->setToolTip(
       tr("Keep the current response as a reference curve and compare it with what follows"));
@@ -152,14 +143,8 @@ void FilterLabView::build() {
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
-  auto* scroll = new QScrollArea;
+  QScrollArea* scroll = upright_scroll();
   scroll->setFixedWidth(kColumnWidth);
-  // What it holds is read where it is; the area takes no keyboard focus.
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* well = new TokenBand(td::ColorToken::well);
   rows_ = new QVBoxLayout(well);
   rows_->setContentsMargins(tw::to_margins(td::metrics::inset));
@@ -300,22 +285,10 @@ void FilterLabView::sync_rows() {
 
 void FilterLabView::sync_toolbar() {
   const core::FilterLabSettings& s = model_->settings();
-  {
-    const QSignalBlocker quiet(effect_);
-    effect_->setCurrentIndex(effect_->findData(qt_text(s.kind)));
-  }
-  {
-    const QSignalBlocker quiet(level_);
-    level_->setCurrentIndex(level_->findData(s.amplitude_db));
-  }
-  {
-    const QSignalBlocker quiet(size_);
-    size_->setCurrentIndex(size_->findData(QVariant::fromValue<qlonglong>(s.fft_size)));
-  }
-  {
-    const QSignalBlocker quiet(log_);
-    log_->setChecked(model_->log_axis());
-  }
+  mark_choice(effect_, qt_text(s.kind));
+  mark_choice(level_, s.amplitude_db);
+  mark_integer_choice(size_, s.fft_size);
+  mark_check(log_, model_->log_axis());
   reference_->setText(model_->reference() ? tr("Clear “before”") : tr("Keep as “before”"));
 }
 

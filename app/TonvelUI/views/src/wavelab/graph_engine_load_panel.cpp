@@ -62,7 +62,7 @@ void GraphEngineLoadPanel::refresh() {
 
 void GraphEngineLoadPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::well, *this));
 }
 
 void GraphEngineLoadPanel::showEvent(QShowEvent* event) {

@@ -82,16 +82,9 @@ HarmonicLabView::HarmonicLabView(models::LabSignal& signal, models::Scheduler& s
   lines_->setContentsMargins(0, 0, 0, 0);
   lines_->setSpacing(1);
   lines_->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setWidget(list);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScrollArea* scroll = upright_scroll(list);
   scroll->viewport()->setAutoFillBackground(false);
   list->setAutoFillBackground(false);
-  // What it holds is read where it is; the area takes no keyboard focus.
-  scroll->setFocusPolicy(Qt::NoFocus);
   figures->addWidget(scroll, 1);
   note_ = new TokenLabel(QString(), td::fonts::caption, td::ColorToken::textTertiary);
   note_->setWordWrap(true);

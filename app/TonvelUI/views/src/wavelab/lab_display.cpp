@@ -1,5 +1,6 @@
 #include "tonvel_ui/views/wavelab/lab_display.hpp"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -8,11 +9,14 @@
 #include <cmath>
 
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_bridge/analysis.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/wavelab/color_map.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/wavelab/lab_empty_view.hpp"
 
@@ -33,9 +37,63 @@ void mark_choice(QComboBox* box, const QVariant& value) {
   box->setCurrentIndex(box->findData(value));
 }
 
+void mark_integer_choice(QComboBox* box, std::int64_t value) {
+  mark_choice(box, QVariant::fromValue<qlonglong>(value));
+}
+
+void mark_check(QAbstractButton* button, bool on) {
+  const QSignalBlocker quiet(button);
+  button->setChecked(on);
+}
+
 void store_choice(QComboBox* box, models::SettingsStore& store, const core::NumberSetting& row) {
   QObject::connect(box, &QComboBox::activated, box,
                    [box, &store, &row](int index) { store.write(row, box->itemData(index).toDouble()); });
+}
+
+void store_choice(QComboBox* box, models::SettingsStore& store, const core::TextSetting& row) {
+  QObject::connect(box, &QComboBox::activated, box,
+                   [box, &store, &row](int index) { store.write(row, box->itemData(index).toString()); });
+}
+
+void store_check(QAbstractButton* button, models::SettingsStore& store, const core::FlagSetting& row) {
+  QObject::connect(button, &QAbstractButton::toggled, button, [&store, &row](bool on) { store.write(row, on); });
+}
+
+QComboBox* add_fft_size_picker(LabToolbar& bar, std::span<const std::int64_t> sizes, int width) {
+  QComboBox* box = lab_picker(QObject::tr("FFT size"), width);
+  for (const std::int64_t n : sizes) box->addItem(QString::number(n), QVariant::fromValue<qlonglong>(n));
+  bar.add(new LabOption(QObject::tr("FFT"), box));
+  return box;
+}
+
+QComboBox* add_fft_window_picker(LabToolbar& bar, int width) {
+  QComboBox* box = lab_picker(QObject::tr("Window"), width);
+  for (const tonvel_bridge::FFTWindowInfo& w : tonvel_bridge::kFFTWindows)
+    box->addItem(qt_text(w.title), QVariant::fromValue<qlonglong>(static_cast<std::int32_t>(w.window)));
+  bar.add(new LabOption(QObject::tr("Window"), box));
+  return box;
+}
+
+QComboBox* add_floor_picker(LabToolbar& bar, std::span<const double> floors) {
+  QComboBox* box = lab_picker(QObject::tr("Floor"), 84);
+  for (const double f : floors) box->addItem(QObject::tr("%1 dB").arg(f), f);
+  bar.add(new LabOption(QObject::tr("Floor"), box));
+  return box;
+}
+
+QComboBox* add_color_map_picker(LabToolbar& bar, int width) {
+  QComboBox* box = lab_picker(QObject::tr("Colour map"), width);
+  for (const core::ColorMap m : core::kColorMaps)
+    box->addItem(qt_text(core::color_map_title(m)), qt_text(core::color_map_raw(m)));
+  bar.add(new LabOption(QObject::tr("Colours"), box));
+  return box;
+}
+
+QCheckBox* add_log_frequency_check(LabToolbar& bar) {
+  auto* box = new QCheckBox(QObject::tr("Log frequency"));
+  bar.add(box);
+  return box;
 }
 
 LabSlider::LabSlider(double lo, double hi, int width, const QString& name, QWidget* parent)
@@ -146,7 +204,7 @@ std::vector<tw::Readout*> LabReadoutRow::readouts() const {
 
 void LabReadoutRow::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::well, *this));
 }
 
 }  // namespace tonvel_ui::views

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,10 +32,7 @@ class LoudnessSwatch final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath bar;
-    bar.addRoundedRect(QRectF(rect()), 1, 1);
-    p.fillPath(bar, tw::to_qcolor(td::color(color_, tw::appearance_of(*this))));
+    fill_rounded(p, QRectF(rect()), 1, tw::token_color(color_, *this));
   }
 
  private:
@@ -76,11 +72,7 @@ LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Audi
   });
   row->addWidget(canvas_, 1);
 
-  auto* panel = new TokenBand(td::ColorToken::well);
-  panel->setFixedWidth(kPanelWidth);
-  auto* figures = new QVBoxLayout(panel);
-  figures->setContentsMargins(tw::to_margins(td::metrics::pad));
-  figures->setSpacing(10);
+  const auto [panel, figures] = well_panel(kPanelWidth, td::metrics::pad, 10);
   const std::vector<core::LabReadout> rows = core::loudness_figures(model_->latest());
   for (std::size_t i = 0; i < figures_.size(); ++i) {
     figures_[i] = new tw::Readout(tr(rows[i].caption.c_str()), QString());

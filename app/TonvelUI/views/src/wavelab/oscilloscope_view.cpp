@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QSignalBlocker>
 #include <cmath>
 
 #include "tonvel_design/core/tokens.hpp"
@@ -81,8 +80,8 @@ OscilloscopeView::OscilloscopeView(models::LabSignal& signal, models::LabRefresh
   connect(span_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeSpanMs, std::pow(10.0, x)); });
   connect(gain_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeGain, std::exp2(x)); });
   connect(level_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeLevel, x); });
-  connect(trigger_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kScopeTrigger, on); });
-  connect(stereo_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kScopeStereo, on); });
+  store_check(trigger_, store_, ts::kScopeTrigger);
+  store_check(stereo_, store_, ts::kScopeStereo);
   follow(refresh, is_scope_setting);
 }
 
@@ -110,10 +109,8 @@ void OscilloscopeView::sync_controls() {
   level_->set_value_text(qt_text(core::scope_level_spoken(s.level)));
   level_text_->set_full_text(qt_text(core::scope_level_text(s.level)));
   level_->setEnabled(s.trigger);
-  const QSignalBlocker quiet_trigger(trigger_);
-  trigger_->setChecked(s.trigger);
-  const QSignalBlocker quiet_stereo(stereo_);
-  stereo_->setChecked(s.stereo);
+  mark_check(trigger_, s.trigger);
+  mark_check(stereo_, s.stereo);
 }
 
 void OscilloscopeView::refresh() {

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "tonvel_base/atomic_file.hpp"
@@ -75,26 +74,15 @@ SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& 
   column->setSpacing(0);
 
   auto* bar = new LabToolbar;
-  size_ = lab_picker(tr("FFT size"), 78);
-  for (const std::int64_t n : core::kSpectrogramSizes) size_->addItem(QString::number(n), QVariant::fromValue<qlonglong>(n));
-  bar->add(new LabOption(tr("FFT"), size_));
+  size_ = add_fft_size_picker(*bar, core::kSpectrogramSizes, 78);
   hop_ = lab_picker(tr("Hop"), 62);
   for (const std::int64_t n : core::kSpectrogramOverlaps)
     hop_->addItem(QStringLiteral("1/%1").arg(n), QVariant::fromValue<qlonglong>(n));
   bar->add(new LabOption(tr("Hop"), hop_));
-  window_ = lab_picker(tr("Window"), 130);
-  for (const tonvel_bridge::FFTWindowInfo& w : tonvel_bridge::kFFTWindows)
-    window_->addItem(qt_text(w.title), QVariant::fromValue<qlonglong>(static_cast<std::int32_t>(w.window)));
-  bar->add(new LabOption(tr("Window"), window_));
-  log_ = new QCheckBox(tr("Log frequency"));
-  bar->add(log_);
-  floor_ = lab_picker(tr("Floor"), 84);
-  for (const double f : core::kSpectrogramFloors) floor_->addItem(tr("%1 dB").arg(f), f);
-  bar->add(new LabOption(tr("Floor"), floor_));
-  map_ = lab_picker(tr("Colour map"), 190);
-  for (const core::ColorMap m : core::kColorMaps)
-    map_->addItem(qt_text(core::color_map_title(m)), qt_text(core::color_map_raw(m)));
-  bar->add(new LabOption(tr("Colours"), map_));
+  window_ = add_fft_window_picker(*bar, 130);
+  log_ = add_log_frequency_check(*bar);
+  floor_ = add_floor_picker(*bar, core::kSpectrogramFloors);
+  map_ = add_color_map_picker(*bar, 190);
   whole_ = new QPushButton(tr("Analyse whole file"));
   bar->add(whole_);
   clear_ = new QPushButton(tr("Clear"));
@@ -112,8 +100,7 @@ SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& 
   readout_ = new QLabel(canvas_);
   readout_->setAttribute(Qt::WA_TransparentForMouseEvents);
   readout_->setFont(tw::to_qfont(td::fonts::value));
-  readout_->setStyleSheet(QStringLiteral(
-      "color: white; background: rgba(0, 0, 0, 191); border-radius: 4px; padding: 3px 6px 3px 6px;"));
+  readout_->setStyleSheet(tw::overlay_plate_style());
   readout_->hide();
   body_ = new LabPlotStack(signal_, canvas_);
   column->addWidget(body_, 1);
@@ -136,9 +123,8 @@ SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& 
   store_choice(hop_, store_, ts::kStftOverlap);
   store_choice(window_, store_, ts::kStftWindow);
   store_choice(floor_, store_, ts::kStftFloor);
-  connect(map_, &QComboBox::activated, this,
-          [this](int index) { store_.write(ts::kStftMap, map_->itemData(index).toString()); });
-  connect(log_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kStftLog, on); });
+  store_choice(map_, store_, ts::kStftMap);
+  store_check(log_, store_, ts::kStftLog);
   connect(whole_, &QPushButton::clicked, this, [this] {
     if (whole_file_) {
       set_whole_file(false);
@@ -202,13 +188,12 @@ core::SpectrogramSettings SpectrogramView::settings() const {
 
 void SpectrogramView::sync_controls() {
   const core::SpectrogramSettings s = settings();
-  mark_choice(size_, QVariant::fromValue<qlonglong>(s.size));
-  mark_choice(hop_, QVariant::fromValue<qlonglong>(s.overlap));
-  mark_choice(window_, QVariant::fromValue<qlonglong>(s.window_raw));
+  mark_integer_choice(size_, s.size);
+  mark_integer_choice(hop_, s.overlap);
+  mark_integer_choice(window_, s.window_raw);
   mark_choice(floor_, s.floor_db);
   mark_choice(map_, qt_text(core::color_map_raw(core::color_map_or_viridis(s.map_raw))));
-  const QSignalBlocker quiet(log_);
-  log_->setChecked(s.log_axis);
+  mark_check(log_, s.log_axis);
 }
 
 void SpectrogramView::auto_whole_file() {

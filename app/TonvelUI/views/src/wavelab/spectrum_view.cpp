@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <array>
 
 #include "tonvel_bridge/analysis.hpp"
@@ -35,30 +34,21 @@ SpectrumView::SpectrumView(models::LabSignal& signal, models::LabRefresh& refres
                            QWidget* parent)
     : LiveLabDisplay(signal, settings, parent) {
   auto* bar = new LabToolbar;
-  size_ = lab_picker(tr("FFT size"), 84);
-  for (const std::int64_t n : tonvel_bridge::TonvelAnalysis::kFFTSizes)
-    size_->addItem(QString::number(n), QVariant::fromValue<qlonglong>(n));
-  bar->add(new LabOption(tr("FFT"), size_));
-  window_ = lab_picker(tr("Window"), 140);
-  for (const tonvel_bridge::FFTWindowInfo& w : tonvel_bridge::kFFTWindows)
-    window_->addItem(qt_text(w.title), QVariant::fromValue<qlonglong>(static_cast<std::int32_t>(w.window)));
-  bar->add(new LabOption(tr("Window"), window_));
+  size_ = add_fft_size_picker(*bar, tonvel_bridge::TonvelAnalysis::kFFTSizes, 84);
+  window_ = add_fft_window_picker(*bar, 140);
   channel_ = lab_picker(tr("Channel"), 74);
   channel_->addItem(tr("L+R"), QVariant::fromValue<qlonglong>(0));
   channel_->addItem(tr("Left"), QVariant::fromValue<qlonglong>(1));
   channel_->addItem(tr("Right"), QVariant::fromValue<qlonglong>(2));
   bar->add(new LabOption(tr("Channel"), channel_));
-  log_ = new QCheckBox(tr("Log frequency"));
-  bar->add(log_);
+  log_ = add_log_frequency_check(*bar);
   averaging_ = new LabSlider(0, core::kSpectrumAveragingMax, 80, tr("Averaging"));
   bar->add(new LabOption(tr("Averaging"), averaging_));
   hold_ = new QCheckBox(tr("Peak hold"));
   bar->add(hold_);
   reset_ = new QPushButton(tr("Reset hold"));
   bar->add(reset_);
-  floor_ = lab_picker(tr("Floor"), 84);
-  for (const double f : core::kSpectrumFloors) floor_->addItem(tr("%1 dB").arg(f), f);
-  bar->add(new LabOption(tr("Floor"), floor_));
+  floor_ = add_floor_picker(*bar, core::kSpectrumFloors);
 
   auto* canvas = new PlotCanvas(tr("Spectrum"));
   canvas->set_painter([this](double w, double h, td::Appearance appearance) {
@@ -73,8 +63,8 @@ SpectrumView::SpectrumView(models::LabSignal& signal, models::LabRefresh& refres
   store_choice(window_, store_, ts::kFftWindow);
   store_choice(channel_, store_, ts::kFftChannel);
   store_choice(floor_, store_, ts::kFftFloor);
-  connect(log_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kFftLog, on); });
-  connect(hold_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kFftHold, on); });
+  store_check(log_, store_, ts::kFftLog);
+  store_check(hold_, store_, ts::kFftHold);
   connect(averaging_, &LabSlider::moved, this, [this](double a) { store_.write(ts::kFftAverage, a); });
   connect(reset_, &QPushButton::clicked, this, [this] {
     accumulator_.reset_hold();
@@ -100,18 +90,12 @@ core::SpectrumSettings SpectrumView::settings() const {
 
 void SpectrumView::sync_controls() {
   const core::SpectrumSettings s = settings();
-  mark_choice(size_, QVariant::fromValue<qlonglong>(s.size));
-  mark_choice(window_, QVariant::fromValue<qlonglong>(s.window_raw));
-  mark_choice(channel_, QVariant::fromValue<qlonglong>(s.channel));
+  mark_integer_choice(size_, s.size);
+  mark_integer_choice(window_, s.window_raw);
+  mark_integer_choice(channel_, s.channel);
   mark_choice(floor_, s.floor_db);
-  {
-    const QSignalBlocker quiet(log_);
-    log_->setChecked(s.log_axis);
-  }
-  {
-    const QSignalBlocker quiet(hold_);
-    hold_->setChecked(s.peak_hold);
-  }
+  mark_check(log_, s.log_axis);
+  mark_check(hold_, s.peak_hold);
   reset_->setEnabled(s.peak_hold);
   averaging_->show_number(s.averaging);
   averaging_->set_value_text(qt_text(core::spectrum_averaging_spoken(s.averaging)));

@@ -60,11 +60,7 @@ VectorscopeView::VectorscopeView(models::LabSignal& signal, models::LabRefresh& 
   row->addWidget(canvas, 1);
 
   // The panel of measures beside the cloud, on the well colour.
-  auto* panel = new TokenBand(td::ColorToken::well);
-  panel->setFixedWidth(kPanelWidth);
-  auto* measures = new QVBoxLayout(panel);
-  measures->setContentsMargins(tw::to_margins(td::metrics::pad));
-  measures->setSpacing(12);
+  const auto [panel, measures] = well_panel(kPanelWidth, td::metrics::pad, 12);
   // Correlation and balance each above their gauge, then width, mid and side.
   for (const core::LabReadout& r : core::vectorscope_readouts(tonvel_bridge::StereoMeasurement{})) {
     readouts_.push_back(new tw::Readout(qt_text(r.caption), QString()));

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -39,13 +38,13 @@ bool is_waterfall_setting(const QString& key) {
   return models::is_any_setting(key, ts::kWfSize, ts::kWfSlices, ts::kWfLog, ts::kWfFloor, ts::kWfMap);
 }
 
-// A line of the read-out over the picture: caption type, white at 0.8.
+// A line of the read-out straight on the picture, in caption type.
 QLabel* waterfall_readout_line() {
   auto* line = new QLabel;
   line->setTextFormat(Qt::PlainText);
   line->setFont(tw::to_qfont(td::fonts::caption));
   QPalette palette = line->palette();
-  palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 204));
+  palette.setColor(QPalette::WindowText, tw::to_qcolor(td::overlay::textOnPicture));
   line->setPalette(palette);
   line->setAttribute(Qt::WA_TransparentForMouseEvents);
   return line;
@@ -66,18 +65,13 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
   column->setSpacing(0);
 
   auto* bar = new LabToolbar;
-  size_ = lab_picker(tr("FFT size"), 78);
-  for (const std::int64_t n : core::kWaterfallSizes) size_->addItem(QString::number(n), QVariant::fromValue<qlonglong>(n));
-  bar->add(new LabOption(tr("FFT"), size_));
+  size_ = add_fft_size_picker(*bar, core::kWaterfallSizes, 78);
   slices_ = lab_picker(tr("Slices"), 66);
   for (const std::int64_t n : core::kWaterfallSlices)
     slices_->addItem(QString::number(n), QVariant::fromValue<qlonglong>(n));
   bar->add(new LabOption(tr("Slices"), slices_));
-  log_ = new QCheckBox(tr("Log frequency"));
-  bar->add(log_);
-  floor_ = lab_picker(tr("Floor"), 84);
-  for (const double f : core::kWaterfallFloors) floor_->addItem(tr("%1 dB").arg(f), f);
-  bar->add(new LabOption(tr("Floor"), floor_));
+  log_ = add_log_frequency_check(*bar);
+  floor_ = add_floor_picker(*bar, core::kWaterfallFloors);
 
   auto* range_box = new QWidget;
   auto* range_row = new QHBoxLayout(range_box);
@@ -94,10 +88,7 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
   bar->add(new LabOption(tr("Amplitude range"), range_box));
   slice_ = new LabSlider(-1, 63, 110, tr("Selected slice"));
   bar->add(new LabOption(tr("Slice"), slice_));
-  map_ = lab_picker(tr("Colour map"), 150);
-  for (const core::ColorMap m : core::kColorMaps)
-    map_->addItem(qt_text(core::color_map_title(m)), qt_text(core::color_map_raw(m)));
-  bar->add(new LabOption(tr("Colours"), map_));
+  map_ = add_color_map_picker(*bar, 150);
   column->addWidget(bar);
 
   if (gl) {
@@ -144,9 +135,8 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
   store_choice(size_, store_, ts::kWfSize);
   store_choice(slices_, store_, ts::kWfSlices);
   store_choice(floor_, store_, ts::kWfFloor);
-  connect(map_, &QComboBox::activated, this,
-          [this](int index) { store_.write(ts::kWfMap, map_->itemData(index).toString()); });
-  connect(log_, &QCheckBox::toggled, this, [this](bool on) { store_.write(ts::kWfLog, on); });
+  store_choice(map_, store_, ts::kWfMap);
+  store_check(log_, store_, ts::kWfLog);
   connect(clip_low_slider_, &LabSlider::moved, this, [this](double v) {
     clip_low_ = v;
     show_clips();
@@ -197,14 +187,11 @@ core::WaterfallSettings WaterfallView::settings() const {
 
 void WaterfallView::sync_controls() {
   const core::WaterfallSettings s = settings();
-  mark_choice(size_, QVariant::fromValue<qlonglong>(s.size));
-  mark_choice(slices_, QVariant::fromValue<qlonglong>(s.slices));
+  mark_integer_choice(size_, s.size);
+  mark_integer_choice(slices_, s.slices);
   mark_choice(floor_, s.floor_db);
   mark_choice(map_, qt_text(s.map_raw));
-  {
-    const QSignalBlocker quiet(log_);
-    log_->setChecked(s.log_axis);
-  }
+  mark_check(log_, s.log_axis);
   slice_->set_range(-1, static_cast<double>(s.slices - 1));
   slice_->show_number(selected_);
   slice_->set_value_text(qt_text(core::waterfall_slice_accessible_value(selected_)));

@@ -68,11 +68,9 @@ QWidget* wave_editor_divider() {
   return line;
 }
 
-QPushButton* wave_editor_button(const QString& title, int point_size) {
+QPushButton* wave_editor_button(const QString& title, const td::FontSpec& font) {
   auto* b = new QPushButton(title);
-  QFont f = b->font();
-  f.setPixelSize(point_size);
-  b->setFont(f);
+  b->setFont(tw::to_qfont(font));
   return b;
 }
 
@@ -228,7 +226,7 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, const models::PreviewE
   no_selection_ = new TokenLabel(qt_text(core::wave_editor_text::kNoSelection), td::fonts::caption,
                                  td::ColorToken::textTertiary);
   selection_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::accent);
-  select_none_ = wave_editor_button(tr("Select None"), 10);
+  select_none_ = wave_editor_button(tr("Select None"), td::fonts::caption);
   zoom_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::textSecondary);
   message_ = new TokenLabel(QString(), td::fonts::caption, td::ColorToken::textSecondary);
   for (QWidget* w : std::initializer_list<QWidget*>{name_, facts_, no_selection_, selection_, select_none_})
@@ -239,23 +237,13 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, const models::PreviewE
   left_column->addWidget(info);
   row->addWidget(left, 1);
 
-  auto* list = new TokenBand(td::ColorToken::well);
-  list->setFixedWidth(kListWidth);
-  auto* list_column = new QVBoxLayout(list);
-  list_column->setContentsMargins(tw::to_margins(td::metrics::inset));
-  list_column->setSpacing(6);
+  const auto [list, list_column] = well_panel(kListWidth, td::metrics::inset, 6);
   list_column->addWidget(new TokenLabel(tr("Edit list").toUpper(), td::fonts::label, td::ColorToken::textSecondary));
   list_empty_ = new TokenLabel(tr("No edit. The view shows the source exactly."), td::fonts::caption,
                                td::ColorToken::textTertiary);
   list_empty_->setWordWrap(true);
   list_column->addWidget(list_empty_);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  // What it holds is read where it is; the area takes no keyboard focus.
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScrollArea* scroll = upright_scroll();
   auto* rows = new QWidget;
   rows->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
@@ -266,8 +254,8 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, const models::PreviewE
   scroll->setWidget(rows);
   list_column->addWidget(scroll, 1);
   auto* buttons = new QHBoxLayout;
-  undo_ = wave_editor_button(tr("Undo Last"), 11);
-  clear_ = wave_editor_button(tr("Clear"), 11);
+  undo_ = wave_editor_button(tr("Undo Last"), td::FontSpec{11});
+  clear_ = wave_editor_button(tr("Clear"), td::FontSpec{11});
   buttons->addWidget(undo_);
   buttons->addWidget(clear_);
   buttons->addStretch(1);

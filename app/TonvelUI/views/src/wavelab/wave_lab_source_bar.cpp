@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
@@ -205,18 +204,12 @@ void WaveLabSourceBar::sync() {
   static_cast<SourceButton*>(source_)->set_caption(qt_text(signal.title()));
   source_->setVisible(tool.shows_source);
   hold_->setVisible(tool.shows_source);
-  {
-    const QSignalBlocker quiet(hold_);
-    hold_->setChecked(signal.hold());
-  }
+  mark_check(hold_, signal.hold());
   if (const auto& path = signal.importing())
     importing_->set_text(tr("Importing %1\u2026").arg(qt_text(path->filename().string())));
   importing_->setVisible(signal.importing().has_value());
-  {
-    // A stored rate the picker does not offer marks nothing.
-    const QSignalBlocker quiet(rate_);
-    rate_->setCurrentIndex(rate_->findData(QVariant::fromValue<qlonglong>(workspace_.rate())));
-  }
+  // A stored rate the picker does not offer marks nothing.
+  mark_integer_choice(rate_, workspace_.rate());
   sync_position();
 }
 
@@ -251,7 +244,7 @@ void WaveLabSourceBar::sync_icons() {
 
 void WaveLabSourceBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::well, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::well, *this));
 }
 
 void WaveLabSourceBar::changeEvent(QEvent* event) {

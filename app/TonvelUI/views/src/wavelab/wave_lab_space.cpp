@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -45,14 +44,8 @@ class ToolRowDelegate final : public QStyledItemDelegate {
     const bool selected = option.state & QStyle::State_Selected;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF row = QRectF(option.rect).adjusted(6, 1, -6, -1);
-    if (selected) {
-      td::Rgba tint = td::color(td::ColorToken::accent, appearance);
-      tint.a *= 0.18;
-      QPainterPath shape;
-      shape.addRoundedRect(row, 5, 5);
-      p->fillPath(shape, tw::to_qcolor(tint));
-    }
+    const QRectF row = side_choice_row(option);
+    if (selected) paint_side_choice_tint(*p, option, row);
     const int tool = index.data(Qt::UserRole).toInt();
     const core::WaveLabToolRow& info = core::kWaveLabTools[static_cast<std::size_t>(tool)];
     const QRectF icon(row.left() + 8, row.center().y() - kToolIconSize / 2.0, kToolIconSize, kToolIconSize);
@@ -85,15 +78,8 @@ WaveLabSpace::WaveLabSpace(const WindowParts& parts, bool reduce_motion, QWidget
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
-  list_ = new QListWidget;
-  list_->setObjectName(QStringLiteral("wavelab-tools"));
-  list_->setAccessibleName(tr("Tools"));
-  list_->setFixedWidth(kListWidth);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_ = side_choice_list(QStringLiteral("wavelab-tools"), tr("Tools"), kListWidth);
   list_->setItemDelegate(new ToolRowDelegate(list_));
-  list_->viewport()->setAutoFillBackground(false);
-  list_->setAutoFillBackground(false);
   for (const core::WaveLabToolRow& tool : core::kWaveLabTools) {
     auto* item = new QListWidgetItem(tool_title(tool));
     item->setData(Qt::UserRole, static_cast<int>(tool.tool));
@@ -164,7 +150,7 @@ void WaveLabSpace::showEvent(QShowEvent* event) {
 
 void WaveLabSpace::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::canvas, tw::appearance_of(*this))));
+  p.fillRect(rect(), tw::token_color(td::ColorToken::canvas, *this));
 }
 
 void WaveLabSpace::changeEvent(QEvent* event) {

@@ -1,12 +1,20 @@
 #pragma once
 // Text and rules drawn with the design tokens, for the lab rows and panels:
 // a label whose colour is a token and follows the window's appearance, a
-// read-only text box likewise, and a hairline divider.
+// read-only text box likewise, a hairline divider, the frameless area a
+// panel's column scrolls in, the side panel on the well colour, and the
+// rounded fill of wells and swatches.
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <optional>
+
+class QColor;
+class QPainter;
+class QRectF;
+class QScrollArea;
+class QVBoxLayout;
 
 #include "tonvel_design/core/tokens.hpp"
 
@@ -90,5 +98,22 @@ class Hairline : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
+
+// A frameless area for a column that is read where it is: it scrolls
+// upright, its bar always shown, never across, and takes no keyboard focus.
+// `content`, when given, is what it holds.
+QScrollArea* upright_scroll(QWidget* content = nullptr);
+
+// A side panel of a tool, `width` points wide on the well colour, and the
+// column its contents go in: `margin` points around, `spacing` between.
+struct WellPanel {
+  TokenBand* panel;
+  QVBoxLayout* column;
+};
+WellPanel well_panel(int width, double margin, int spacing);
+
+// Fills `box` with `color`, its corners rounded by `radius` points; turns
+// the painter's antialiasing on.
+void fill_rounded(QPainter& p, const QRectF& box, double radius, const QColor& color);
 
 }  // namespace tonvel_ui::views

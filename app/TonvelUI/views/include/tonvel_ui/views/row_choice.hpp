@@ -15,14 +15,31 @@
 // force.
 //
 // The view keeps its model and selection model from the call on.
+//
+// The workspaces' side lists of choices (the wave lab's tools, the
+// instrument engines) are built and their chosen rows drawn alike here.
 
 #include <QModelIndex>
+#include <QRectF>
+#include <QString>
 #include <functional>
 
 class QAbstractItemView;
+class QListWidget;
+class QPainter;
+class QStyleOptionViewItem;
 
 namespace tonvel_ui::views {
 
 void on_row_chosen(QAbstractItemView& view, std::function<void(const QModelIndex& row)> chosen);
+
+// A side list: frameless, `width` points wide, one row at a time, its rows
+// drawn by the caller's delegate over the panel behind the list.
+QListWidget* side_choice_list(const QString& object_name, const QString& accessible_name, int width);
+// Where a side list's delegate draws a row: inside its cell, 6 points in at
+// either side and 1 point at the top and bottom.
+QRectF side_choice_row(const QStyleOptionViewItem& option);
+// The selected row's look: `row` on a rounded accent tint.
+void paint_side_choice_tint(QPainter& p, const QStyleOptionViewItem& option, const QRectF& row);
 
 }  // namespace tonvel_ui::views

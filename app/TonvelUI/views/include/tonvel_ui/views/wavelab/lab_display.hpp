@@ -1,17 +1,22 @@
 #pragma once
-// What the wave lab's live displays are built from: a slider over a real
-// range whose assistive value is a text, the display's body (its plot, or
-// the empty state in its place) and the strip of read-outs under a plot.
+// What the wave lab's live displays are built from: the pickers and check
+// boxes of their tool bars, a slider over a real range whose assistive value
+// is a text, the display's body (its plot, or the empty state in its place)
+// and the strip of read-outs under a plot.
 
 #include <QStackedWidget>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "tonvel_design/widgets/value_slider.hpp"
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/core/wavelab/lab_readout.hpp"
 
+class QAbstractButton;
+class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QVariant;
@@ -28,6 +33,7 @@ class SettingsStore;
 namespace tonvel_ui::views {
 
 class LabEmptyView;
+class LabToolbar;
 class TokenLabel;
 
 // A picker of a tool bar, `width` points wide, named for assistive
@@ -36,8 +42,29 @@ QComboBox* lab_picker(const QString& name, int width);
 // Marks the entry holding `value` without reporting it; none when the
 // picker does not offer it.
 void mark_choice(QComboBox* box, const QVariant& value);
+// The same for an entry holding a whole number.
+void mark_integer_choice(QComboBox* box, std::int64_t value);
+// Checks or clears `button` without reporting it.
+void mark_check(QAbstractButton* button, bool on);
 // The user's pick in `box` writes the number of its entry to `row`.
 void store_choice(QComboBox* box, models::SettingsStore& store, const core::NumberSetting& row);
+// The user's pick in `box` writes the text of its entry to `row`.
+void store_choice(QComboBox* box, models::SettingsStore& store, const core::TextSetting& row);
+// The user's toggles of `button` write to `row`.
+void store_check(QAbstractButton* button, models::SettingsStore& store, const core::FlagSetting& row);
+
+// The controls the analysers' tool bars have in common, each appended to
+// `bar` with its caption, so that every analyser names and fills them alike.
+// "FFT": the transform sizes `sizes`.
+QComboBox* add_fft_size_picker(LabToolbar& bar, std::span<const std::int64_t> sizes, int width);
+// "Window": every analysis window.
+QComboBox* add_fft_window_picker(LabToolbar& bar, int width);
+// "Floor": the levels `floors`, in decibels.
+QComboBox* add_floor_picker(LabToolbar& bar, std::span<const double> floors);
+// "Colours": every colour map, each entry holding the map's stored name.
+QComboBox* add_color_map_picker(LabToolbar& bar, int width);
+// "Log frequency".
+QCheckBox* add_log_frequency_check(LabToolbar& bar);
 
 // A slider over lo … hi (the slider's value is that real number, say the
 // logarithm of a span), `width` points wide, named for assistive
