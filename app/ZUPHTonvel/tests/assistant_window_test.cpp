@@ -154,9 +154,8 @@ class AssistantWindowTest : public QObject {
     std::ofstream(file) << before;
     Shell shell;
     shell.settings.values["assistantProvider"] = QStringLiteral("local");
-    DocumentWindow* w = shell.documents->open(file);
+    DocumentWindow* w = shell.open(file);
     QVERIFY(w);
-    Shell::settle(w);
     auto& project = w->root().model().project();
     const std::string main = project.main_path();
     QCOMPARE(main, std::string("src/main.tonvel"));

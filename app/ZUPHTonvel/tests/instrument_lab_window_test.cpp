@@ -53,8 +53,7 @@ using tonvel_ui::views::PatchEditorView;
 namespace {
 
 InstrumentLabSpace* open_instrument_lab(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::instrumentLab)), Qt::LeftButton);
-  return qobject_cast<InstrumentLabSpace*>(w->root().workspace());
+  return pick_workspace<InstrumentLabSpace>(w, Space::instrumentLab);
 }
 
 std::set<std::int64_t> sounding_notes(const InstrumentLabModel& lab) {
@@ -229,9 +228,8 @@ class InstrumentLabWindowTest : public QObject {
     const auto file = dir / "tune.tonvel";
     dir.write("tune.tonvel", "composition \"Tune\" {\n}\n");
     Shell shell;
-    DocumentWindow* w = shell.documents->open(file);
+    DocumentWindow* w = shell.open(file);
     QVERIFY(w != nullptr);
-    Shell::settle(w);
     const std::size_t session = shell.compilers.size();
     InstrumentLabSpace* space = open_instrument_lab(w);
     QVERIFY(space != nullptr);

@@ -39,10 +39,7 @@ namespace tw = tonvel_design::widgets;
 
 namespace {
 
-LibrarySpace* open_library(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(Space::library)), Qt::LeftButton);
-  return qobject_cast<LibrarySpace*>(w->root().workspace());
-}
+LibrarySpace* open_library(DocumentWindow* w) { return pick_workspace<LibrarySpace>(w, Space::library); }
 
 QTreeWidgetItem* library_row(LibrarySpace* space, const QString& id_prefix) {
   QTreeWidget* list = space->list();
@@ -210,9 +207,8 @@ class LibraryWindowTest : public QObject {
     const std::string song = "composition \"Song\" {\n    instrument lead: Lead {\n        play C4\n    }\n}\n";
     dir.write("song.tonvel", "instrument Lead {\n    model plucked_string\n}\n\n" + song);
     Shell shell;
-    DocumentWindow* w = shell.documents->open(dir / "song.tonvel");
+    DocumentWindow* w = shell.open(dir / "song.tonvel");
     QVERIFY(w != nullptr);
-    Shell::settle(w);
     LibrarySpace* space = open_library(w);
     const auto& project = w->root().model().project();
     const std::string before = project.text(project.main_path()).value();

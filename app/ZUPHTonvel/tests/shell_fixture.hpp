@@ -4,13 +4,16 @@
 // compiler sessions (one per window, kept for the test), a manual clock,
 // and the document controller over them.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "tonvel_ui/core/space.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/testing/fake_secret_store.hpp"
@@ -18,6 +21,7 @@
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/views/root_view.hpp"
 #include "tonvel_ui/views/ui_services.hpp"
+#include "tonvel_ui/views/window_toolbar.hpp"
 #include "zuph/document_controller.hpp"
 #include "zuph/document_window.hpp"
 
@@ -118,11 +122,27 @@ struct Shell {
     settle(w);
     return w;
   }
+  // The window of the document at `path`, shown and active, its first show
+  // handled; null when the document does not open.
+  DocumentWindow* open(const std::filesystem::path& path) {
+    DocumentWindow* w = documents->open(path);
+    if (w != nullptr) settle(w);
+    return w;
+  }
   static void settle(DocumentWindow* w) {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCoreApplication::processEvents();
   }
 };
+
+// The window's workspace `space`, opened with a click on its option in the
+// toolbar's workspace picker, as the user opens it; null when the workspace
+// shown then is not a `SpaceView`.
+template <typename SpaceView>
+SpaceView* pick_workspace(DocumentWindow* w, tonvel_ui::core::Space space) {
+  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(space)), Qt::LeftButton);
+  return qobject_cast<SpaceView*>(w->root().workspace());
+}
 
 }  // namespace zuph::testing

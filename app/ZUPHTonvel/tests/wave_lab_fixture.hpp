@@ -34,9 +34,7 @@ namespace zuph::testing {
 // The window's wave lab, opened with the toolbar's workspace picker; null
 // when the picker does not show it.
 inline tonvel_ui::views::WaveLabSpace* open_wave_lab(DocumentWindow* w) {
-  QTest::mouseClick(w->root().toolbar()->picker_option(static_cast<int>(tonvel_ui::core::Space::waveLab)),
-                    Qt::LeftButton);
-  return qobject_cast<tonvel_ui::views::WaveLabSpace*>(w->root().workspace());
+  return pick_workspace<tonvel_ui::views::WaveLabSpace>(w, tonvel_ui::core::Space::waveLab);
 }
 
 // The view of `tool` after a click on its row of the lab's tool list.

@@ -342,9 +342,8 @@ class WindowFocusTest : public QObject {
     const auto file = dir.path() / "first_light.tonvel";
     std::ofstream(file) << "composition \"First light\" {}\nplay qq\n";
     Shell shell;
-    DocumentWindow* w = shell.documents->open(file);
+    DocumentWindow* w = shell.open(file);
     QVERIFY(w);
-    Shell::settle(w);
     auto& model = w->root().model();
     QCOMPARE(model.project().main_path(), std::string("src/main.tonvel"));
     shell.compilers.back()->answer_compile(with_errors({error_in("first_light.tonvel", 35, 37)}));

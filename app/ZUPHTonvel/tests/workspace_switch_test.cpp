@@ -57,9 +57,8 @@ class WorkspaceSwitchTest : public QObject {
     const std::string canonical = "composition \"a\" {\n}\n";
     std::ofstream(file) << messy;
     Shell shell;
-    DocumentWindow* w = shell.documents->open(file);
+    DocumentWindow* w = shell.open(file);
     QVERIFY(w);
-    Shell::settle(w);
     auto& model = w->root().model();
     const std::string main = model.project().main_path();
     const auto text = [&] { return *model.project().text(main); };

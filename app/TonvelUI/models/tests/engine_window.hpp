@@ -1,7 +1,9 @@
 #pragma once
 // A window over the bridge's real audio host and engine with the null
 // output, and a clock moved by hand: for tests that compile and render
-// through the library.
+// through the library. Its heavy work runs on a thread pool, or on an
+// executor the test runs by hand (`Work` = ManualExecutor) where runs must
+// wait for it.
 
 #include <memory>
 
@@ -14,16 +16,19 @@
 
 namespace tonvel_ui::models::testing {
 
-struct EngineWindow {
+template <typename Work>
+struct EngineWindowOver {
   MemorySettings settings;
   AudioService service{std::make_unique<BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()),
                        settings};
   TonvelDocument document;
   ManualScheduler clock;
-  ThreadPoolExecutor executor;
+  Work executor;
   DocumentModel model{document, {service, clock, executor, library_compiler()}};
   PreviewExport& preview = model.preview_export();
   CompileCycle& cycle = model.compile_cycle();
 };
+
+using EngineWindow = EngineWindowOver<ThreadPoolExecutor>;
 
 }  // namespace tonvel_ui::models::testing

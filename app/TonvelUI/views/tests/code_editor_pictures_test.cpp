@@ -12,8 +12,8 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/code/gutter.hpp"
+#include "tonvel_ui/testing/picture_window.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/code/line_gutter.hpp"
 
@@ -68,12 +68,7 @@ class CodeEditorPicturesTest : public QObject {
     for (const auto& [ap, name] : {std::pair{design::Appearance::light, "code-editor-light.png"},
                                    std::pair{design::Appearance::dark, "code-editor-dark.png"}}) {
       models::ManualScheduler clock;
-      auto root = std::make_unique<QWidget>();
-      root->setAutoFillBackground(true);
-      root->setPalette(tonvel_design::widgets::palette_for(ap));
-      auto* row = new QHBoxLayout(root.get());
-      row->setContentsMargins(0, 0, 0, 0);
-      row->setSpacing(1);
+      auto [root, row] = tonvel_ui::testing::picture_window<QHBoxLayout>(ap, 1);
       std::vector<CodeEditor*> editors;
       for (const core::SyntaxTheme& theme : core::SyntaxTheme::all()) {
         auto* editor = new CodeEditor(clock);

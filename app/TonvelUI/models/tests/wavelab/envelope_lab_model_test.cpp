@@ -6,11 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine_window.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
-#include "tonvel_bridge/null_audio_output.hpp"
 #include "tonvel_ui/core/wavelab/envelope_lab.hpp"
-#include "tonvel_ui/models/audio_service.hpp"
-#include "tonvel_ui/models/bridge_audio_host.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
@@ -29,14 +27,7 @@ namespace envelope_text = core::envelope_lab_text;
 
 // A window over the real session and engine whose detached work waits for
 // the test.
-struct EnvelopeRig {
-  MemorySettings settings;
-  AudioService service{std::make_unique<BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()),
-                       settings};
-  TonvelDocument document;
-  ManualScheduler clock;
-  ManualExecutor executor;
-  DocumentModel model{document, {service, clock, executor, library_compiler()}};
+struct EnvelopeRig : EngineWindowOver<ManualExecutor> {
 
   // Compiles `text`, lets its preview render, and installs it.
   bool compile_and_preview(const std::string& text) {

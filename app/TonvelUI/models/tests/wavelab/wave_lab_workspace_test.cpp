@@ -3,11 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine_window.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
-#include "tonvel_bridge/null_audio_output.hpp"
-#include "tonvel_ui/models/audio_service.hpp"
-#include "tonvel_ui/models/bridge_audio_host.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/transport.hpp"
@@ -37,18 +35,6 @@ QString stored_setting(const MemorySettings& settings, const char* key) {
   const auto v = settings.value(QString::fromLatin1(key));
   return v ? v->toString() : QString();
 }
-
-// A window over the bridge's real audio host, engine and session with the
-// null output; the clock moves by hand.
-struct BridgeEngineWindow {
-  MemorySettings settings;
-  AudioService service{std::make_unique<BridgeAudioHost>(std::make_unique<tonvel_bridge::NullAudioOutput>()),
-                       settings};
-  TonvelDocument document;
-  ManualScheduler clock;
-  ThreadPoolExecutor executor;
-  DocumentModel model{document, {service, clock, executor, library_compiler()}};
-};
 
 }  // namespace
 
@@ -187,7 +173,7 @@ class LabSignalBridgeTest : public QObject {
   // any preview exists falls back to the preview and is overwritten; once
   // the preview has the stem, the stored text finds it.
   void aPlayingDocumentFillsTheTapAndItsPreviewTheStems() {
-    BridgeEngineWindow w;
+    EngineWindow w;
     WaveLabWorkspace workspace(w.model, w.settings, false);
     LabSignal& signal = workspace.signal();
     w.settings.set_value("waveLabSource", "stem:lead");

@@ -10,12 +10,12 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/envelope_lab.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/envelope_lab_fixture.hpp"
+#include "tonvel_ui/testing/picture_window.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/envelope_views.hpp"
@@ -26,7 +26,6 @@
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
 namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 namespace mt = tonvel_ui::models::testing;
 
 namespace {
@@ -115,8 +114,7 @@ class EnvelopeLabViewTest : public QObject {
       EnvelopeViewRig rig;
       QVERIFY(rig.preview());
       auto view = rig.make();
-      view->setAutoFillBackground(true);
-      view->setPalette(tw::palette_for(ap));
+      tonvel_ui::testing::dress_for_picture(*view, ap);
       view->resize(1100, 600);
       view->show();
       QVERIFY(QTest::qWaitForWindowExposed(view.get()));

@@ -14,11 +14,11 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/wavelab/filter_lab_model.hpp"
 #include "tonvel_ui/testing/manual_executor.hpp"
 #include "tonvel_ui/testing/manual_scheduler.hpp"
+#include "tonvel_ui/testing/picture_window.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/param_rows.hpp"
@@ -28,7 +28,6 @@
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
 namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 
@@ -219,8 +218,7 @@ class FilterLabViewTest : public QObject {
                                    std::pair{td::Appearance::dark, "filter-lab-dark.png"}}) {
       FilterViewRig rig(core::LabRegistry::shared(), false);
       FilterLabView& v = *rig.view;
-      v.setAutoFillBackground(true);
-      v.setPalette(tw::palette_for(ap));
+      tonvel_ui::testing::dress_for_picture(v, ap);
       v.resize(1280, 820);
       v.show();
       QVERIFY(QTest::qWaitForWindowExposed(&v));

@@ -14,11 +14,11 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "wave_lab_meters_picture.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/graph_loader.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/picture_window.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/wavelab/graph_engine_load_panel.hpp"
@@ -30,7 +30,6 @@ using models::testing::compile_with;
 using models::testing::compiled;
 using models::testing::TestWindow;
 namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 
@@ -204,8 +203,7 @@ class GraphInspectorViewTest : public QObject {
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "wave-lab-graph-light.png"},
                                    std::pair{td::Appearance::dark, "wave-lab-graph-dark.png"}}) {
       GraphRig rig;
-      rig.view->setAutoFillBackground(true);
-      rig.view->setPalette(tw::palette_for(ap));
+      tonvel_ui::testing::dress_for_picture(*rig.view, ap);
       rig.compile_answering(kGraphViewGraph);
       tonvel_bridge::EngineStatistics stats;
       stats.callbacks = 48213;

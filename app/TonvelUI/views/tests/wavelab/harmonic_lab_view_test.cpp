@@ -13,12 +13,12 @@
 #include "wave_lab_meters_picture.hpp"
 #include "wave_lab_rig.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"
 #include "tonvel_ui/core/wavelab/lab_empty.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/picture_window.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -39,7 +39,6 @@ using tonvel_ui::views::testing::fill_tap;
 using tonvel_ui::views::testing::LentWindowParts;
 using tonvel_ui::views::testing::WaveLabRig;
 namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 
@@ -164,8 +163,7 @@ class HarmonicLabViewTest : public QObject {
       LentWindowParts lent(playing.model, playing.undo);
       lent.settings.set_value("waveLabTool", "harmonics");
       auto space = std::make_unique<WaveLabSpace>(lent.parts, false);
-      space->setAutoFillBackground(true);
-      space->setPalette(tw::palette_for(ap));
+      tonvel_ui::testing::dress_for_picture(*space, ap);
       space->resize(1240, 640);
       space->show();
       QVERIFY(QTest::qWaitForWindowExposed(space.get()));

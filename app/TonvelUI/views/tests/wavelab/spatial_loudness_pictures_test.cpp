@@ -14,11 +14,11 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "wave_lab_meters_picture.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/loudness_history.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/picture_window.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/wavelab/loudness_history_view.hpp"
 #include "tonvel_ui/views/wavelab/spatial_lab_view.hpp"
@@ -29,7 +29,6 @@ using models::testing::compile_with;
 using models::testing::compiled;
 using models::testing::TestWindow;
 namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 
@@ -38,11 +37,7 @@ namespace {
 bool save_spatial_loudness_pictures(const QString& stem, const std::function<QWidget*()>& make) {
   for (const auto& [ap, suffix] : {std::pair{td::Appearance::light, "-light.png"},
                                    std::pair{td::Appearance::dark, "-dark.png"}}) {
-    auto root = std::make_unique<QWidget>();
-    root->setAutoFillBackground(true);
-    root->setPalette(tw::palette_for(ap));
-    auto* column = new QVBoxLayout(root.get());
-    column->setContentsMargins(0, 0, 0, 0);
+    auto [root, column] = tonvel_ui::testing::picture_window<QVBoxLayout>(ap, 0);
     column->addWidget(make());
     root->resize(1100, 560);
     root->show();

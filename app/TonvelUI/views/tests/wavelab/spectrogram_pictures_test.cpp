@@ -12,7 +12,6 @@
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_testing/temp_dir.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_picture.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
@@ -21,6 +20,7 @@
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/picture_window.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
@@ -36,7 +36,6 @@ using models::testing::compile_and_wait;
 using models::testing::wait_until;
 using tonvel_ui::views::testing::LentWindowParts;
 namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 
@@ -69,8 +68,7 @@ class SpectrogramPicturesTest : public QObject {
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "spectrogram-light.png"},
                                    std::pair{td::Appearance::dark, "spectrogram-dark.png"}}) {
       auto space = std::make_unique<WaveLabSpace>(lent.parts, false);
-      space->setPalette(tw::palette_for(ap));
-      space->setAutoFillBackground(true);
+      tonvel_ui::testing::dress_for_picture(*space, ap);
       space->resize(1300, 720);
       space->show();
       QVERIFY(QTest::qWaitForWindowExposed(space.get()));

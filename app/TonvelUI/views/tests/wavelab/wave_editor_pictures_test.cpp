@@ -12,10 +12,10 @@
 #include <numbers>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/models/wavelab/wave_editor_model.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
+#include "tonvel_ui/testing/picture_window.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/wavelab/wave_editor_view.hpp"
@@ -23,7 +23,6 @@
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
 namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 
@@ -68,12 +67,7 @@ class WaveEditorPicturesTest : public QObject {
                           {0, 1000, {50000, 70000}}};
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "wave-editor-light.png"},
                                    std::pair{td::Appearance::dark, "wave-editor-dark.png"}}) {
-      auto root = std::make_unique<QWidget>();
-      root->setAutoFillBackground(true);
-      root->setPalette(tw::palette_for(ap));
-      auto* column = new QVBoxLayout(root.get());
-      column->setContentsMargins(0, 0, 0, 0);
-      column->setSpacing(2);
+      auto [root, column] = tonvel_ui::testing::picture_window<QVBoxLayout>(ap, 2);
       std::vector<WaveEditorView*> editors;
       for (std::size_t i = 0; i < std::size(zooms); ++i) {
         auto* editor = new WaveEditorView(signal, window.model.preview_export(), ui);

@@ -16,8 +16,8 @@
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
-#include "tonvel_design/widgets/theme.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/testing/picture_window.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
@@ -78,12 +78,7 @@ class WaveLabPicturesTest : public QObject {
     TestWindow silent;
     for (const auto& [ap, name] : {std::pair{td::Appearance::light, "wave-lab-light.png"},
                                    std::pair{td::Appearance::dark, "wave-lab-dark.png"}}) {
-      auto root = std::make_unique<QWidget>();
-      root->setAutoFillBackground(true);
-      root->setPalette(tw::palette_for(ap));
-      auto* grid = new QGridLayout(root.get());
-      grid->setContentsMargins(0, 0, 0, 0);
-      grid->setSpacing(2);
+      auto [root, grid] = tonvel_ui::testing::picture_window<QGridLayout>(ap, 2);
       PictureSpace scope(playing, "scope", root.get());
       PictureSpace vector(playing, "vector", root.get());
       PictureSpace spectrum(playing, "spectrum", root.get());
