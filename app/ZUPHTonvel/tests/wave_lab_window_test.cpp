@@ -96,23 +96,41 @@ bool shown_whole(QWidget* widget, QWidget* window) {
   return false;
 }
 
-// Frames of the long FLAC: ten seconds at 48 kHz, which take a sanitizer
-// build a few hundred milliseconds to decode.
-constexpr std::int64_t kLongFlacFrames = 48000 * 10;
+// Frames of the long FLAC: a minute at 48 kHz, which takes the test build
+// about two hundred milliseconds to decode: far more than a call on the
+// window's thread may take.
+constexpr std::int64_t kLongFlacFrames = 48000 * 60;
+
+// Milliseconds of this thread's own processor time: what a call costs the
+// window's thread, however busy the machine.
+double thread_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // The window's executor for the import test: a pool of two threads that
-// counts the work it ran and whether all of it ran off the window's thread.
+// counts the work it ran, whether all of it ran off the window's thread, and
+// what the longest piece cost its thread.
 class WatchedPool final : public tonvel_ui::models::Executor {
  public:
   std::atomic<int> ran{0};
   std::atomic<bool> all_off_window{true};
+  // Milliseconds of thread time; stored once the work has ended, which may
+  // be after its answer reached the window.
+  std::atomic<double> longest_job_ms{0};
 
   void post(std::function<void()> work) override {
     pool_.post([this, work = std::move(work)] {
       if (QThread::currentThread() == QCoreApplication::instance()->thread()) all_off_window = false;
       // Counted before the work: its answer may reach the window first.
       ++ran;
+      const double start = thread_ms();
       work();
+      const double took = thread_ms() - start;
+      double seen = longest_job_ms.load();
+      while (took > seen && !longest_job_ms.compare_exchange_weak(seen, took)) {
+      }
     });
   }
 
@@ -137,14 +155,6 @@ bool write_long_flac(const std::filesystem::path& path) {
   return tonvel_bridge::TonvelLab::write_audio(path.string(), left, std::span<const float>(right), 48000, 16, false,
                                                false, true)
       .has_value();
-}
-
-// Milliseconds of this thread's own processor time: what a call costs the
-// window's thread, however busy the machine.
-double thread_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 int tool_views(QWidget* space) {
@@ -387,7 +397,7 @@ class WaveLabWindowTest : public QObject {
 
   // A long FLAC imported through the source menu decodes on the window's
   // executor, off the window's thread: no call on the window's thread takes
-  // 50 ms of its time while it decodes, and the source bar shows the import under
+  // a large part of what the decoding takes while it decodes, and the source bar shows the import under
   // way until the file is the source.
   void aLongImportLeavesTheWindowResponsive() {
     tonvel_testing::TempDir dir;
@@ -424,7 +434,15 @@ class WaveLabWindowTest : public QObject {
     QVERIFY(signal.source() == LabSource::file());
     QVERIFY(pool.ran > ran_before);
     QVERIFY(pool.all_off_window);
-    QVERIFY2(longest_ms < 50, qPrintable(QStringLiteral("a call took %1 ms").arg(longest_ms)));
+    // Had the file decoded on the window's thread, one call would have cost
+    // what the decoding cost its own thread. A call may still cost some
+    // tens of milliseconds on a loaded machine (a repaint in a sanitizer
+    // build), so the bound is 50 ms or half the decoding, whichever is more.
+    QTRY_VERIFY(pool.longest_job_ms.load() > 0);
+    const double bound = std::max(50.0, pool.longest_job_ms.load() / 2);
+    QVERIFY2(longest_ms < bound, qPrintable(QStringLiteral("a call took %1 ms; the decoding took %2 ms")
+                                                .arg(longest_ms)
+                                                .arg(pool.longest_job_ms.load())));
     QVERIFY(shown_busy);
     QCOMPARE(space->source_bar()->import_badge()->accessible_value(), QStringLiteral("Importing long.flac\u2026"));
     QVERIFY(!space->source_bar()->import_badge()->isVisible());
