@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QPlainTextEdit>
+#include <memory>
 
 #include "assistant_bench_app.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
@@ -13,6 +14,7 @@
 #include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
@@ -43,13 +45,14 @@ struct ChatBenchRig {
       views::make_documentation_model(window.model, settings, services);
   std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab =
       views::make_instrument_lab_workspace(window.model, settings, services);
+  std::unique_ptr<models::WaveLabVisit> wave_lab = std::make_unique<models::WaveLabVisit>(window.model, settings);
   std::unique_ptr<views::AssistantSpace> space;
   int sent = 0;
 
   ChatBenchRig() {
     settings.values[QStringLiteral("assistantProvider")] = QStringLiteral("local");
     space.reset(static_cast<views::AssistantSpace*>(views::make_workspace(
-        core::Space::assistant, {window.model, window.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab})));
+        core::Space::assistant, {window.model, window.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab, *wave_lab})));
     space->resize(1200, 800);
     space->show();
     settle();

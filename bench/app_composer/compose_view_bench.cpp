@@ -15,6 +15,7 @@
 #include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/scripted_provider.hpp"
@@ -45,7 +46,9 @@ struct ComposeBenchRig {
       tonvel_ui::views::make_documentation_model(w.model, settings, services);
   std::unique_ptr<tonvel_ui::models::InstrumentLabWorkspace> instrument_lab =
       tonvel_ui::views::make_instrument_lab_workspace(w.model, settings, services);
-  tonvel_ui::views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab};
+  std::unique_ptr<tonvel_ui::models::WaveLabVisit> wave_lab =
+      std::make_unique<tonvel_ui::models::WaveLabVisit>(w.model, settings);
+  tonvel_ui::views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab, *wave_lab};
   std::shared_ptr<tonvel_ui::models::testing::ScriptedProvider> provider =
       std::make_shared<tonvel_ui::models::testing::ScriptedProvider>();
   std::unique_ptr<QWidget> widget;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <memory>
 
 #include "tonvel_ui/core/lab_registry.hpp"
 #include "tonvel_ui/models/assistant/assistant_model.hpp"
@@ -15,6 +16,7 @@
 #include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
@@ -44,7 +46,8 @@ void BM_InspectorRebuiltForTheLargestEngine(benchmark::State& state) {
   const auto assistant = views::make_assistant_model(window.model, settings, ui, services);
   const auto documentation = views::make_documentation_model(window.model, settings, services);
   const auto instrument_lab = views::make_instrument_lab_workspace(window.model, settings, services);
-  const views::WindowParts parts{window.model, window.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab};
+  const auto wave_lab = std::make_unique<models::WaveLabVisit>(window.model, settings);
+  const views::WindowParts parts{window.model, window.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab, *wave_lab};
   views::InstrumentLabSpace space(parts, registry);
   space.resize(1400, 900);
   state.counters["params"] = static_cast<double>(largest->params.size());

@@ -25,6 +25,7 @@
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/tonvel_document.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/views/assistant/assistant_space.hpp"
 #include "tonvel_ui/views/documentation/documentation_space.hpp"
 #include "tonvel_ui/views/examples_menu.hpp"
@@ -89,9 +90,10 @@ DocumentWindow::DocumentWindow(std::unique_ptr<tonvel_ui::models::TonvelDocument
   assistant_ = tonvel_ui::views::make_assistant_model(model, services.settings, services.ui, *this);
   documentation_ = tonvel_ui::views::make_documentation_model(model, services.settings, *this);
   instrument_lab_ = tonvel_ui::views::make_instrument_lab_workspace(model, services.settings, *this);
+  wave_lab_ = std::make_unique<tonvel_ui::models::WaveLabVisit>(model, services.settings);
   root_ = std::make_unique<tonvel_ui::views::RootView>(
       tonvel_ui::views::WindowParts{model, undo_, *this, services.settings, services.hub, services.ui, *this,
-                                    *assistant_, *documentation_, *instrument_lab_},
+                                    *assistant_, *documentation_, *instrument_lab_, *wave_lab_},
       document_->open_warnings(), this);
   setCentralWidget(root_.get());
   build_menus();

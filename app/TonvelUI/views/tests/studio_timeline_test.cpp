@@ -37,6 +37,7 @@
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
 #include "tonvel_ui/views/assistant/assistant_space.hpp"
 #include "tonvel_ui/views/documentation/documentation_space.hpp"
@@ -119,6 +120,7 @@ struct FactoryStudio {
       views::make_documentation_model(window.model, settings, services);
   std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab =
       views::make_instrument_lab_workspace(window.model, settings, services);
+  std::unique_ptr<models::WaveLabVisit> wave_lab = std::make_unique<models::WaveLabVisit>(window.model, settings);
   std::unique_ptr<StudioSpace> space;
   bool compiled = false;
 
@@ -127,7 +129,7 @@ struct FactoryStudio {
     compiled = compile_and_wait(window.model);
     window.audio.lender().borrow(window.model.transport());
     space.reset(qobject_cast<StudioSpace*>(
-        make_workspace(core::Space::studio, {window.model, undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab})));
+        make_workspace(core::Space::studio, {window.model, undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab, *wave_lab})));
   }
   bool show(int width) {
     space->resize(width, 800);

@@ -35,6 +35,7 @@ namespace tonvel_ui::models {
 class AssistantModel;
 class DocumentationModel;
 class InstrumentLabWorkspace;
+class WaveLabVisit;
 class DocumentModel;
 class TonvelDocument;
 }
@@ -124,6 +125,7 @@ class DocumentWindow : public QMainWindow,
   std::unique_ptr<tonvel_ui::models::AssistantModel> assistant_;
   std::unique_ptr<tonvel_ui::models::DocumentationModel> documentation_;
   std::unique_ptr<tonvel_ui::models::InstrumentLabWorkspace> instrument_lab_;
+  std::unique_ptr<tonvel_ui::models::WaveLabVisit> wave_lab_;
   std::unique_ptr<tonvel_ui::views::RootView> root_;
   std::map<std::string_view, QAction*> actions_;
   bool closed_ = false;

@@ -88,6 +88,33 @@ void WaveLabWorkspace::stored_changed(const QString& key) {
   }
 }
 
+WaveLabVisit::WaveLabVisit(DocumentModel& model, SettingsStore& settings, QObject* parent)
+    : QObject(parent), model_(model), settings_(settings) {}
+
+// A workspace still here is a child: it goes with the visit's holder.
+WaveLabVisit::~WaveLabVisit() = default;
+
+WaveLabWorkspace* WaveLabVisit::workspace() const { return workspace_.data(); }
+
+WaveLabWorkspace& WaveLabVisit::start(bool reduce_motion) {
+  if (!workspace_) workspace_ = new WaveLabWorkspace(model_, settings_, reduce_motion, this);
+  return *workspace_;
+}
+
+void WaveLabVisit::reset() {
+  WaveLabWorkspace* ended = workspace_.data();
+  if (!ended) return;
+  workspace_.clear();
+  // Nothing that still arrives (a stored value, a new preview, a decoded
+  // import) reaches the ended workspace or, through it, the settings.
+  disconnect(&settings_, nullptr, ended, nullptr);
+  disconnect(&model_.preview_export(), nullptr, ended, nullptr);
+  ended->signal().blockSignals(true);
+  // The views over the workspace may be on their way out still (a view
+  // goes after the next visit's is made): the workspace goes after them.
+  ended->deleteLater();
+}
+
 }  // namespace tonvel_ui::models
 
 #include "tonvel_ui/models/wavelab/moc_wave_lab_workspace.cpp"

@@ -1,11 +1,18 @@
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine_window.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_design/testing/qt_test_registry.hpp"
+#include "tonvel_bridge/lab.hpp"
+#include "tonvel_project/testing/package_layout.hpp"
 #include "tonvel_ui/models/preview_export.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/transport.hpp"
@@ -34,6 +41,16 @@ tonvel_bridge::Timeline workspace_timeline() {
 QString stored_setting(const MemorySettings& settings, const char* key) {
   const auto v = settings.value(QString::fromLatin1(key));
   return v ? v->toString() : QString();
+}
+
+// A short mono file the decoder reads; an empty path when it cannot be
+// written.
+std::filesystem::path quiet_wave_in(const tonvel_project::testing::TempDir& dir) {
+  const std::vector<float> samples(4800, 0.25F);
+  const std::filesystem::path path = dir / "quiet.wav";
+  const auto written = tonvel_bridge::TonvelLab::write_audio(path.string(), samples, std::nullopt, 48000, 32, true,
+                                                            false, true);
+  return written ? path : std::filesystem::path();
 }
 
 }  // namespace
@@ -116,6 +133,57 @@ class WaveLabWorkspaceTest : public QObject {
     settings.set_value("waveLabTool", "vector");
     QCOMPARE(workspace.tool(), WaveLabTool::vector);
     QCOMPARE(changed.count(), 3);
+  }
+
+  // The window keeps the workspace of the visit under way: asked again
+  // within the visit it is the same one (its reduced motion as the visit
+  // began). A reset ends it at once: it follows no stored value, and an
+  // import still decoding is dropped (the stored source never becomes
+  // "file"); it goes once the event loop runs, after the views over it. The
+  // next visit starts fresh, on the master with nothing imported.
+  void aVisitsWorkspaceLastsUntilReset() {
+    const tonvel_project::testing::TempDir dir;
+    const std::filesystem::path file = quiet_wave_in(dir);
+    QVERIFY(!file.empty());
+    TestWindow w;
+    QVERIFY(compile_with(w, compiled(workspace_timeline())));
+    MemorySettings settings;
+    WaveLabVisit visit(w.model, settings);
+    QVERIFY(visit.workspace() == nullptr);
+    visit.reset();
+    WaveLabWorkspace& first = visit.start(false);
+    QCOMPARE(visit.workspace(), &first);
+    QCOMPARE(&visit.start(true), &first);
+    QVERIFY(!first.reduce_motion());
+    settings.set_value("waveLabSource", "track:7");
+    first.shown();
+    QVERIFY(first.signal().source() == LabSource::track(7));
+
+    first.signal().import_file(file);
+    QVERIFY(first.signal().importing());
+    const QPointer<WaveLabWorkspace> ended(&first);
+    QSignalSpy tools(&first, &WaveLabWorkspace::toolChanged);
+    visit.reset();
+    QVERIFY(visit.workspace() == nullptr);
+    QVERIFY(ended);
+    settings.set_value("waveLabTool", "scope");
+    QCOMPARE(tools.count(), 0);
+    // The decoded answer arrives while the ended workspace is still there.
+    w.executor.run_all();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QVERIFY(ended);
+    QCOMPARE(stored_setting(settings, "waveLabSource"), QStringLiteral("track:7"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!ended);
+
+    WaveLabWorkspace& second = visit.start(true);
+    QVERIFY(second.reduce_motion());
+    QVERIFY(second.signal().source() == LabSource::master());
+    QVERIFY(second.signal().file() == nullptr);
+    QVERIFY(!second.signal().importing());
+    QCOMPARE(second.tool(), WaveLabTool::scope);
+    visit.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // The period of the live displays: 1 / the stored rate, at least one a

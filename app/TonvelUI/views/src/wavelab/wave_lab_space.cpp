@@ -71,9 +71,11 @@ QString tool_title(const core::WaveLabToolRow& row) {
 }  // namespace
 
 WaveLabSpace::WaveLabSpace(const WindowParts& parts, bool reduce_motion, QWidget* parent)
-    : QWidget(parent),
-      parts_(parts),
-      workspace_(std::make_unique<models::WaveLabWorkspace>(parts.model, parts.settings, reduce_motion)) {
+    : QWidget(parent), parts_(parts) {
+  // Each visit starts fresh: on the master, with nothing imported.
+  parts.wave_lab.reset();
+  workspace_ = &parts.wave_lab.start(reduce_motion);
+
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -114,7 +116,7 @@ WaveLabSpace::WaveLabSpace(const WindowParts& parts, bool reduce_motion, QWidget
     // the list would hear.
     sync_list();
   });
-  connect(workspace_.get(), &models::WaveLabWorkspace::toolChanged, this, [this] {
+  connect(workspace_, &models::WaveLabWorkspace::toolChanged, this, [this] {
     sync_list();
     show_tool();
   });
@@ -125,8 +127,9 @@ WaveLabSpace::WaveLabSpace(const WindowParts& parts, bool reduce_motion, QWidget
 }
 
 WaveLabSpace::~WaveLabSpace() {
-  // The views read the workspace's signal: they go before it does.
-  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  // The visit ends with its view. A later visit has ended this workspace
+  // already.
+  if (parts_.wave_lab.workspace() == workspace_) parts_.wave_lab.reset();
 }
 
 void WaveLabSpace::show_tool() {

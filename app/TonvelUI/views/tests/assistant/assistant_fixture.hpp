@@ -20,6 +20,7 @@
 #include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/view_test_support.hpp"
@@ -77,6 +78,7 @@ struct AssistantRig {
   std::unique_ptr<models::DocumentationModel> documentation = make_documentation_model(window.model, settings, services);
   std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab =
       make_instrument_lab_workspace(window.model, settings, services);
+  std::unique_ptr<models::WaveLabVisit> wave_lab = std::make_unique<models::WaveLabVisit>(window.model, settings);
   std::unique_ptr<AssistantSpace> space;
 
   // The fakes answer from the event loop: let their last answers arrive
@@ -92,7 +94,7 @@ struct AssistantRig {
   // The workspace as the window makes it, shown.
   AssistantSpace* open() {
     QWidget* made = make_workspace(core::Space::assistant,
-                                   {window.model, window.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab});
+                                   {window.model, window.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab, *wave_lab});
     space.reset(qobject_cast<AssistantSpace*>(made));
     if (!space) return nullptr;
     space->resize(1200, 760);

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "tonvel_design/widgets/paint.hpp"
@@ -16,6 +17,7 @@
 #include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/pictures.hpp"
@@ -58,7 +60,8 @@ class ComposePicturesTest : public QObject {
       auto assistant = views::make_assistant_model(w.model, settings, ui, services);
       auto documentation = views::make_documentation_model(w.model, settings, services);
       auto instrument_lab = views::make_instrument_lab_workspace(w.model, settings, services);
-      views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab};
+      auto wave_lab = std::make_unique<models::WaveLabVisit>(w.model, settings);
+      views::WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab, *wave_lab};
       auto provider = std::make_shared<models::testing::ScriptedProvider>();
       std::unique_ptr<QWidget> widget(views::make_compose_view(
           parts, nullptr, {QStringLiteral("Local model \u00b7 default"), [provider] { return provider; }}));

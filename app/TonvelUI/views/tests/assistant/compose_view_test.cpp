@@ -27,6 +27,7 @@
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/sound_player.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/scripted_provider.hpp"
@@ -76,7 +77,8 @@ struct ComposeRig {
   std::unique_ptr<models::DocumentationModel> documentation = make_documentation_model(w.model, settings, services);
   std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab =
       make_instrument_lab_workspace(w.model, settings, services);
-  WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab};
+  std::unique_ptr<models::WaveLabVisit> wave_lab = std::make_unique<models::WaveLabVisit>(w.model, settings);
+  WindowParts parts{w.model, w.undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab, *wave_lab};
   std::shared_ptr<ScriptedProvider> provider = std::make_shared<ScriptedProvider>();
   std::vector<std::filesystem::path>& opened = services.opener.opened;
   std::unique_ptr<QWidget> widget;
@@ -414,7 +416,7 @@ class ComposeViewTest : public QObject {
     auto* output = new models::testing::SilentSoundOutput;
     services.output.reset(output);
     const WindowParts parts{rig.w.model, rig.w.undo, rig.commands, rig.settings, rig.hub, rig.ui, services,
-                            *rig.assistant, *rig.documentation, *rig.instrument_lab};
+                            *rig.assistant, *rig.documentation, *rig.instrument_lab, *rig.wave_lab};
     rig.widget.reset(make_compose_view(parts, nullptr, {QStringLiteral("Local model"), [p = rig.provider] { return p; }}));
     ComposeView& view = rig.view();
     view.show();

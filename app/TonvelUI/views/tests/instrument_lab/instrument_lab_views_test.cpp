@@ -23,6 +23,7 @@
 #include "tonvel_ui/models/notification_hub.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/undo_manager.hpp"
+#include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
 #include "tonvel_ui/testing/fake_window_services.hpp"
 #include "tonvel_ui/testing/model_test_support.hpp"
 #include "tonvel_ui/testing/picture_window.hpp"
@@ -72,7 +73,8 @@ struct LabWindow {
   std::unique_ptr<models::DocumentationModel> documentation = views::make_documentation_model(w.model, settings, services);
   std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab =
       views::make_instrument_lab_workspace(w.model, settings, services);
-  WindowParts parts{w.model, undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab};
+  std::unique_ptr<models::WaveLabVisit> wave_lab = std::make_unique<models::WaveLabVisit>(w.model, settings);
+  WindowParts parts{w.model, undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab, *wave_lab};
 
   InstrumentLabSpace* make(QWidget* parent) {
     QWidget* view = make_workspace(core::Space::instrumentLab, parts);

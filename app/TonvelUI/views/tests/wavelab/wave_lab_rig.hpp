@@ -37,13 +37,15 @@ struct LentWindowParts {
   std::unique_ptr<models::AssistantModel> assistant;
   std::unique_ptr<models::DocumentationModel> documentation;
   std::unique_ptr<models::InstrumentLabWorkspace> instrument_lab;
+  models::WaveLabVisit wave_lab;
   WindowParts parts;
 
   LentWindowParts(models::DocumentModel& model, models::UndoManager& undo)
       : assistant(make_assistant_model(model, settings, ui, services)),
         documentation(make_documentation_model(model, settings, services)),
         instrument_lab(make_instrument_lab_workspace(model, settings, services)),
-        parts{model, undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab} {}
+        wave_lab(model, settings),
+        parts{model, undo, commands, settings, hub, ui, services, *assistant, *documentation, *instrument_lab, wave_lab} {}
 };
 
 struct WaveLabRig {

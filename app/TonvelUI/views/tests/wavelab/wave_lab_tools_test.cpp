@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -26,11 +27,13 @@
 #include "tonvel_ui/views/wavelab/oscilloscope_view.hpp"
 #include "tonvel_ui/views/wavelab/spectrum_view.hpp"
 #include "tonvel_ui/views/wavelab/vectorscope_view.hpp"
+#include "tonvel_ui/views/wavelab/wave_lab_space.hpp"
 #include "tonvel_ui/views/wavelab/wave_lab_tools.hpp"
 #include "wave_lab_rig.hpp"
 
 using namespace tonvel_ui;
 using namespace tonvel_ui::views;
+using tonvel_ui::views::testing::LentWindowParts;
 using tonvel_ui::views::testing::WaveLabRig;
 using tonvel_ui::views::testing::fill_tap;
 using models::testing::compile_with;
@@ -69,6 +72,42 @@ class WaveLabToolsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The window keeps the workspace for one visit: each view starts a fresh
+  // one with its own reduced motion, the view that goes ends it, and a view
+  // that goes after the next visit began leaves the new workspace alone; its
+  // ended workspace no longer follows a tool picked elsewhere, and goes only
+  // after it.
+  void aVisitsWorkspaceEndsWithItsOwnViewOnly() {
+    models::testing::TestWindow w;
+    LentWindowParts lent(w.model, w.undo);
+    auto first = std::make_unique<WaveLabSpace>(lent.parts, false);
+    QCOMPARE(lent.wave_lab.workspace(), &first->workspace());
+    first.reset();
+    QVERIFY(lent.wave_lab.workspace() == nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    auto old = std::make_unique<WaveLabSpace>(lent.parts, false);
+    auto next = std::make_unique<WaveLabSpace>(lent.parts, true);
+    QVERIFY(&old->workspace() != &next->workspace());
+    QVERIFY(next->workspace().reduce_motion());
+    QCOMPARE(lent.wave_lab.workspace(), &next->workspace());
+    const QWidget* old_tool = old->tool_view();
+    const QWidget* next_tool = next->tool_view();
+    lent.settings.set_value("waveLabTool", "scope");
+    QCOMPARE(old->tool_view(), old_tool);
+    QVERIFY(next->tool_view() != next_tool);
+    QVERIFY(qobject_cast<OscilloscopeView*>(next->tool_view()) != nullptr);
+
+    old.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(lent.wave_lab.workspace(), &next->workspace());
+    lent.settings.set_value("waveLabTool", "vector");
+    QVERIFY(qobject_cast<VectorscopeView*>(next->tool_view()) != nullptr);
+    next.reset();
+    QVERIFY(lent.wave_lab.workspace() == nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
   // The table builds every tool's view, each named after its tool.
   void theTableBuildsEachToolsView() {
     LabRig rig;

@@ -12,6 +12,7 @@ class InstrumentLabWorkspace;
 class NotificationHub;
 class SettingsStore;
 class UndoManager;
+class WaveLabVisit;
 class WindowServices;
 }  // namespace tonvel_ui::models
 
@@ -43,6 +44,8 @@ struct WindowParts {
   models::DocumentationModel& documentation;
   // The instrument lab's state: the lab of the visit under way.
   models::InstrumentLabWorkspace& instrument_lab;
+  // The wave lab's state: the workspace of the visit under way.
+  models::WaveLabVisit& wave_lab;
 };
 
 }  // namespace tonvel_ui::views

@@ -12,6 +12,7 @@
 // starts on the master, and the stored text "file" leaves it there.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -73,6 +74,33 @@ class WaveLabWorkspace final : public QObject {
   LabRefresh* refresh_;
   core::WaveLabTool tool_;
   std::int64_t rate_;
+};
+
+// The wave lab's state in a document window: the workspace of the visit
+// under way. The window owns it and lends it to the wave lab's view, which
+// resets it as it is made and as it goes, so every visit starts fresh (on
+// the master, nothing imported) and decides its own reduced motion. A
+// workspace that ends hears no more of the settings, the preview or its
+// signal (an import still decoding is dropped) and is deleted once control
+// returns to the event loop, after the views over it. Main thread only.
+class WaveLabVisit final : public QObject {
+  Q_OBJECT
+
+ public:
+  WaveLabVisit(DocumentModel& model, SettingsStore& settings, QObject* parent = nullptr);
+  ~WaveLabVisit() override;
+
+  // The workspace of the visit under way; none between visits.
+  WaveLabWorkspace* workspace() const;
+  // The workspace of this visit, made now when there is none.
+  WaveLabWorkspace& start(bool reduce_motion);
+  // The visit ends with its workspace.
+  void reset();
+
+ private:
+  DocumentModel& model_;
+  SettingsStore& settings_;
+  QPointer<WaveLabWorkspace> workspace_;
 };
 
 }  // namespace tonvel_ui::models

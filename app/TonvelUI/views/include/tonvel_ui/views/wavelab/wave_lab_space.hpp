@@ -1,13 +1,13 @@
 #pragma once
 // The wave lab workspace of a document window: the list of its twelve
 // tools on the left ("wavelab-tools"), and on the right the source bar above
-// the selected tool's view. Every tool reads the one signal source the
-// workspace made for this visit; only the selected tool's view exists, built
-// anew from the tool table at every pick. The chosen tool, the source and
-// the refresh rate are stored settings, followed by every window.
+// the selected tool's view. Every tool reads the one signal source of the
+// workspace the window keeps for this visit: the view starts a fresh one as
+// it is made and ends it as it goes. Only the selected tool's view exists,
+// built anew from the tool table at every pick. The chosen tool, the source
+// and the refresh rate are stored settings, followed by every window.
 
 #include <QWidget>
-#include <memory>
 
 #include "tonvel_ui/views/window_parts.hpp"
 
@@ -47,7 +47,9 @@ class WaveLabSpace : public QWidget {
   void sync_list();
 
   WindowParts parts_;
-  std::unique_ptr<models::WaveLabWorkspace> workspace_;
+  // This visit's workspace, kept by the window. A later visit may have
+  // ended it; it is deleted only after this view.
+  models::WaveLabWorkspace* workspace_ = nullptr;
   QListWidget* list_;
   WaveLabSourceBar* bar_;
   QWidget* content_;
