@@ -6,11 +6,10 @@
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 
 namespace tonvel_ui::core {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

@@ -4,10 +4,9 @@
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

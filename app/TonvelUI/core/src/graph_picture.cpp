@@ -4,11 +4,11 @@
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
 namespace {
 
-namespace td = tonvel_design::core;
 using tonvel_bridge::Timeline;
 using td::ColorToken;
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "tonvel_ui/core/design_names.hpp"
+
 namespace tonvel_ui::core {
 
-namespace td = tonvel_design::core;
 using td::ColorToken;
 
 ColorToken value_color(JSONRow::Kind kind) {

@@ -4,11 +4,10 @@
 #include <map>
 
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
 namespace {
-
-namespace td = tonvel_design::core;
 
 // The bars' rounded ends, and the sliver a phase that took no time keeps.
 constexpr double kBarRadius = 3;

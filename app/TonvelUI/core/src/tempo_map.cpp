@@ -4,11 +4,10 @@
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
 namespace {
-
-namespace td = tonvel_design::core;
 
 // How near x × n must come to 1 for x to count as 1/n.
 constexpr double kFractionTolerance = 1e-9;

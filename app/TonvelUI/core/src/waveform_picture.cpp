@@ -6,10 +6,10 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
 
-namespace td = tonvel_design::core;
 using tonvel_base::saturating_cast;
 
 double WaveformAudio::duration() const {

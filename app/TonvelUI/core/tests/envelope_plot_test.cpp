@@ -6,12 +6,12 @@
 
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/envelope_readouts.hpp"
 
 namespace tonvel_ui::core {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 
 tonvel_bridge::EnvelopeMeasurement measured(std::vector<float> envelope, std::optional<double> peak = std::nullopt) {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "tonvel_design/testing/display_list_support.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::ColorToken;
 using td::test_support::ops_of;
 

@@ -5,11 +5,11 @@
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "picture_geometry.hpp"
 #include "studio_fixtures.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
 namespace {
 
-namespace td = tonvel_design::core;
 namespace fx = studio_fixtures;
 using namespace picture_geometry;
 using td::test_support::ops_of;

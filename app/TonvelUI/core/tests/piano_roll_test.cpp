@@ -3,6 +3,7 @@
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "picture_geometry.hpp"
 #include "studio_fixtures.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/studio/piano_roll_layout.hpp"
 #include "tonvel_ui/core/studio/piano_roll_picture.hpp"
 #include "tonvel_ui/core/studio/piano_roll_texts.hpp"
@@ -10,7 +11,6 @@
 namespace tonvel_ui::core {
 namespace {
 
-namespace td = tonvel_design::core;
 namespace fx = studio_fixtures;
 using namespace picture_geometry;
 using td::test_support::ops_of;

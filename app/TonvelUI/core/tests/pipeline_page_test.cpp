@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "tonvel_design/testing/display_list_support.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 using tonvel_bridge::CompileStats;
 using tonvel_bridge::DiagnosticSeverity;

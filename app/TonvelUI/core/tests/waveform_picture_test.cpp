@@ -9,11 +9,11 @@
 #include "tonvel_bridge/lab.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 
 // Audio in memory whose overview is computed here, bucket by bucket, and

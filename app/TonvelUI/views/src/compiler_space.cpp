@@ -14,6 +14,7 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/shared_setting.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/graph_diagram.hpp"
 #include "tonvel_ui/views/json_tree_view.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -24,8 +25,6 @@
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 using core::CompilerArtefact;
 
 namespace {

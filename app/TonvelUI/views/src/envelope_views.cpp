@@ -4,13 +4,11 @@
 
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/envelope_readouts.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

@@ -15,15 +15,13 @@
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/json_row_picture.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/row_choice.hpp"
 #include "tonvel_ui/views/symbol_widgets.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

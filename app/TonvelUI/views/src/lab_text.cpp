@@ -8,11 +8,9 @@
 #include <QVBoxLayout>
 
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 TokenLabel::TokenLabel(const QString& text, const td::FontSpec& font, td::ColorToken color, QWidget* parent)
     : QLabel(parent), full_text_(text), color_(color) {

@@ -12,12 +12,10 @@
 #include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/flow_rows.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

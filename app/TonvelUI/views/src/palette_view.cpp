@@ -10,13 +10,11 @@
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 namespace {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 constexpr int kWidth = 560;
 constexpr int kListHeight = 320;

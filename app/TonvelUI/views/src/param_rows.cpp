@@ -10,13 +10,12 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_choice.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/symbol_widgets.hpp"
@@ -23,8 +24,6 @@
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 using tonvel_bridge::DiagnosticSeverity;
 
 namespace {

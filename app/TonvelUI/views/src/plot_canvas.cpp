@@ -3,10 +3,9 @@
 #include <QPainter>
 
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 
 namespace tonvel_ui::views {
-
-namespace tw = tonvel_design::widgets;
 
 PlotCanvas::PlotCanvas(const QString& name, QWidget* parent) : QWidget(parent) { setAccessibleName(name); }
 

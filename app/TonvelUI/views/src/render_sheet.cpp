@@ -17,13 +17,11 @@
 #include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/views/check_binding.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 namespace {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 void fill(QComboBox* box, const std::vector<core::RenderChoice>& choices) {
   const QSignalBlocker quiet(box);

@@ -15,6 +15,7 @@
 #include "tonvel_ui/models/render_sheet_model.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/views/command_runner.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/master_strip.hpp"
 #include "tonvel_ui/views/palette_view.hpp"
@@ -28,9 +29,6 @@
 namespace tonvel_ui::views {
 
 namespace {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 bool names_palette_mode(const QString& mode) {
   return mode == QLatin1String("commands") || mode == QLatin1String("open") || mode == QLatin1String("search");

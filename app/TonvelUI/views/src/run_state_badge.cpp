@@ -3,13 +3,12 @@
 #include <QEvent>
 
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/status_texts.hpp"
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
 
 RunStateBadge::RunStateBadge(const models::CompileCycle& cycle, const models::DocumentProject& project,
                              QWidget* parent)

@@ -17,6 +17,7 @@
 #include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_ui/core/code/code_space_texts.hpp"
 #include "tonvel_ui/core/code/syntax_theme.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/midi_input.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
@@ -26,8 +27,6 @@
 namespace tonvel_ui::views {
 
 namespace {
-
-namespace td = tonvel_design::core;
 
 // The window's measures, points.
 constexpr int kMonitorSliderWidth = 180;

@@ -15,14 +15,12 @@
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 
 namespace tonvel_ui::views {
 
 namespace {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 // The bar's measures, points.
 constexpr int kStatusHeight = 24;

@@ -4,11 +4,9 @@
 
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 SymbolLabel::SymbolLabel(const char* symbol, td::ColorToken color, int size, QWidget* parent)
     : QLabel(parent), symbol_(symbol), color_(color), size_(size) {

@@ -11,13 +11,11 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/tempo_map.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

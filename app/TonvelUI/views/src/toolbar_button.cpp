@@ -6,12 +6,10 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/commands.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 ToolbarButton::ToolbarButton(std::string_view symbol, QWidget* parent) : QToolButton(parent), symbol_(symbol) {
   setAutoRaise(true);

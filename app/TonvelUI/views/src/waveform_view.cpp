@@ -1,8 +1,8 @@
 #include "tonvel_ui/views/waveform_view.hpp"
 
-namespace tonvel_ui::views {
+#include "tonvel_ui/core/design_names.hpp"
 
-namespace td = tonvel_design::core;
+namespace tonvel_ui::views {
 
 WaveformView::WaveformView(QWidget* parent)
     : PlotCanvas(QStringLiteral("Waveform"), parent), color_(td::dynamic_color(td::ColorToken::wave)) {

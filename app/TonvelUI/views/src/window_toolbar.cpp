@@ -11,6 +11,7 @@
 #include "tonvel_ui/core/space.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/views/command_runner.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/run_state_badge.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
@@ -19,9 +20,6 @@
 namespace tonvel_ui::views {
 
 namespace {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 // The toolbar's height and insets, points.
 constexpr int kToolbarHeight = 38;

@@ -1,11 +1,10 @@
 #include "tonvel_ui/core/assistant/message_text.hpp"
 
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/manual/markdown.hpp"
 #include "tonvel_ui/core/unicode_text.hpp"
 
 namespace tonvel_ui::core {
-
-namespace td = tonvel_design::core;
 
 bool is_web_target(std::string_view target) {
   return target.starts_with("http://") || target.starts_with("https://");

@@ -1,8 +1,8 @@
 #include "tonvel_ui/core/documentation/inline_text.hpp"
 
-namespace tonvel_ui::core {
+#include "tonvel_ui/core/design_names.hpp"
 
-namespace td = tonvel_design::core;
+namespace tonvel_ui::core {
 
 namespace {
 

@@ -6,11 +6,10 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_base/utf8.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/text_case.hpp"
 
 namespace tonvel_ui::core {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

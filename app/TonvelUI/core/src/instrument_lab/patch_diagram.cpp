@@ -5,10 +5,9 @@
 #include <map>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

@@ -2,11 +2,10 @@
 
 #include <system_error>
 
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_lab_texts.hpp"
 
 namespace tonvel_ui::core {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/studio/time_grid.hpp"
 #include "tonvel_ui/core/studio/timeline_layout.hpp"
 
 namespace tonvel_ui::core {
 
-namespace td = tonvel_design::core;
 using tonvel_bridge::TimelineTrack;
 using tonvel_base::saturating_cast;
 

@@ -7,11 +7,11 @@
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
 
 namespace tonvel_ui::core {
 
-namespace td = tonvel_design::core;
 namespace format = tonvel_design::core::format;
 using tonvel_bridge::StripID;
 using tonvel_bridge::StripKind;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tonvel_ui/core/design_names.hpp"
+
 namespace tonvel_ui::core {
 
-namespace td = tonvel_design::core;
 using M = PianoRollMetrics;
 
 namespace {

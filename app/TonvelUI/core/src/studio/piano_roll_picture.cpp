@@ -8,11 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/studio/time_grid.hpp"
 
 namespace tonvel_ui::core {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

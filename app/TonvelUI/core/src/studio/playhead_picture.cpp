@@ -1,8 +1,8 @@
 #include "tonvel_ui/core/studio/playhead_picture.hpp"
 
-namespace tonvel_ui::core {
+#include "tonvel_ui/core/design_names.hpp"
 
-namespace td = tonvel_design::core;
+namespace tonvel_ui::core {
 
 std::optional<double> Playhead::x(const TimeAxis& axis, double position, double width) {
   const double x = axis.x(position);

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/studio/time_grid.hpp"
 
 namespace tonvel_ui::core {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/instrument_lab/analysis_texts.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 
 namespace tonvel_ui::core {
 
-namespace td = tonvel_design::core;
 namespace format = tonvel_design::core::format;
 using tonvel_base::fixed_number_text;
 

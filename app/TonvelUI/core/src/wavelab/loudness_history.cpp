@@ -5,12 +5,11 @@
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 #include "tonvel_ui/core/studio/loudness_texts.hpp"
 
 namespace tonvel_ui::core {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

@@ -8,11 +8,10 @@
 #include "tonvel_base/pi.hpp"
 #include "tonvel_design/core/pan.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 
 namespace tonvel_ui::core {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

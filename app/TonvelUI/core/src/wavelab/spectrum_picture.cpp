@@ -7,6 +7,7 @@
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 #include "tonvel_ui/core/wavelab/log_axis.hpp"
 
@@ -14,7 +15,6 @@ namespace tonvel_ui::core {
 
 using tonvel_base::fixed_number_text;
 
-namespace td = tonvel_design::core;
 using tonvel_base::saturating_cast;
 
 namespace {

@@ -6,13 +6,12 @@
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 
 namespace tonvel_ui::core {
 
 using tonvel_base::fixed_number_text;
-
-namespace td = tonvel_design::core;
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
 
-namespace td = tonvel_design::core;
 using tonvel_base::saturating_cast;
 
 namespace {

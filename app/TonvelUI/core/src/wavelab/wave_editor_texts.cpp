@@ -6,12 +6,11 @@
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
 
 using tonvel_base::fixed_number_text;
-
-namespace td = tonvel_design::core;
 
 FrameRange wave_edit_target(const std::optional<FrameRange>& selection, std::int64_t frames) {
   return selection.value_or(FrameRange{0, std::max<std::int64_t>(frames, 0)});

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/documentation/code_text.hpp"
 #include "tonvel_ui/core/documentation/doc_launch_action.hpp"
 #include "tonvel_ui/core/documentation/doc_navigation.hpp"
@@ -19,7 +20,6 @@
 namespace tonvel_ui::core {
 namespace {
 
-namespace td = tonvel_design::core;
 using tonvel_bridge::SyntaxClass;
 
 // Four chapters A, B, C, D in two sections.

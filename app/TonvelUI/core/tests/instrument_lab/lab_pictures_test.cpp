@@ -8,13 +8,13 @@
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/format.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/instrument_lab/audition_keyboard.hpp"
 #include "tonvel_ui/core/instrument_lab/static_spectrum.hpp"
 
 namespace tonvel_ui::core {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 
 TEST(AuditionKeyboard, ComputerKeys) {

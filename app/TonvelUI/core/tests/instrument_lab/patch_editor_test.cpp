@@ -3,6 +3,7 @@
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "lab_fixtures.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_source.hpp"
 #include "tonvel_ui/core/instrument_lab/patch_diagram.hpp"
 #include "tonvel_ui/core/instrument_lab/patch_edits.hpp"
@@ -10,7 +11,6 @@
 namespace tonvel_ui::core {
 namespace {
 
-namespace td = tonvel_design::core;
 namespace labfx = lab_fixtures;
 using td::test_support::ops_of;
 

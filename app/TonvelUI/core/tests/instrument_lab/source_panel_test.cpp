@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "tonvel_testing/temp_dir.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
 namespace {
 
-namespace td = tonvel_design::core;
 using tonvel_bridge::DiagnosticSeverity;
 
 tonvel_bridge::TonvelDiagnostic panel_diagnostic(DiagnosticSeverity severity, std::optional<std::string> suggestion) {

@@ -9,13 +9,13 @@
 
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/wavelab/filter_lab.hpp"
 #include "tonvel_ui/core/wavelab/response_plot.hpp"
 
 namespace tonvel_ui::core::filter_lab_tests {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 
 TEST(FilterLabKey, NamesEverySettingThatChangesTheMeasurement) {

@@ -7,13 +7,13 @@
 
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/instrument_lab/analysis_texts.hpp"
 #include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"
 
 namespace tonvel_ui::core::harmonic_lab_tests {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 using tonvel_bridge::Harmonic;
 using tonvel_bridge::Measurement;

@@ -9,12 +9,12 @@
 
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/wavelab/loudness_history.hpp"
 
 namespace tonvel_ui::core::loudness_history_tests {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 using tonvel_bridge::EngineStatistics;
 

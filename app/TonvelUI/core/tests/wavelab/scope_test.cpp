@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tonvel_design/testing/display_list_support.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/wavelab/oscilloscope.hpp"
 #include "tonvel_ui/core/wavelab/vectorscope.hpp"
 #include "wavelab_fixtures.hpp"
@@ -13,7 +14,6 @@
 namespace tonvel_ui::core::scope_tests {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 
 TEST(Oscilloscope, SpanHasALeastNumberOfFrames) {

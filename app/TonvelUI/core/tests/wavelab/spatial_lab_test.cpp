@@ -8,12 +8,12 @@
 
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/wavelab/spatial_lab.hpp"
 
 namespace tonvel_ui::core::spatial_lab_tests {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 
 // What the plot draws inside its clip: the two curves, then the markers.

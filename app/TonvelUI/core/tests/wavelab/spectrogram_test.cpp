@@ -9,6 +9,7 @@
 
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_base/number_text.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/wavelab/color_map.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_axes.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_engine.hpp"
@@ -18,7 +19,6 @@
 namespace tonvel_ui::core::spectrogram_tests {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 using tonvel_bridge::FFTWindow;
 using wavelab_fixtures::MemoryAudio;

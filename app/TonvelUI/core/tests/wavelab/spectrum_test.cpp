@@ -7,6 +7,7 @@
 
 #include "tonvel_design/testing/display_list_support.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_picture.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_tick.hpp"
 #include "wavelab_fixtures.hpp"
@@ -14,7 +15,6 @@
 namespace tonvel_ui::core::spectrum_tests {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 
 TEST(SpectrumAccumulator, TheFirstWindowIsTheAverageAndTheHold) {

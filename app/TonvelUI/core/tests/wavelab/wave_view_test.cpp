@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tonvel_design/testing/display_list_support.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/wavelab/wave_editor_picture.hpp"
 #include "tonvel_ui/core/wavelab/wave_peaks.hpp"
 #include "tonvel_ui/core/wavelab/wave_viewport.hpp"
@@ -13,7 +14,6 @@
 namespace tonvel_ui::core::wave_view_tests {
 namespace {
 
-namespace td = tonvel_design::core;
 using td::test_support::ops_of;
 
 TEST(WavePeaks, BlocksOf256Frames) {

@@ -14,15 +14,13 @@
 #include "tonvel_ui/core/manual/manual_text.hpp"
 #include "tonvel_ui/models/assistant/assistant_keychain.hpp"
 #include "tonvel_ui/models/assistant/assistant_settings.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
 namespace {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 QString sheet_tr(const char* text) { return QCoreApplication::translate("AssistantSettingsSheet", text); }
 

@@ -45,6 +45,7 @@
 #include "tonvel_ui/views/assistant/message_bubble.hpp"
 #include "tonvel_ui/views/assistant/proposal_card.hpp"
 #include "tonvel_ui/views/check_binding.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
@@ -54,8 +55,6 @@ namespace tonvel_ui::views {
 
 namespace {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 using core::AssistantPanel;
 
 // Padding around the centred consent column.

@@ -28,6 +28,7 @@
 #include "tonvel_ui/models/window_services.hpp"
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_ui/views/assistant/compose_widgets.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/symbol_widgets.hpp"
@@ -35,9 +36,6 @@
 #include "tonvel_ui/views/waveform_view.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

@@ -10,15 +10,13 @@
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/assistant/assistant_panel.hpp"
 #include "tonvel_ui/models/assistant/assistant_keychain.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
 namespace {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 // Padding around the centred setup column.
 constexpr int kKeySetupPadding = 24;

@@ -8,6 +8,7 @@
 
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/assistant/message_text.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/documentation/doc_text_block.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -17,8 +18,6 @@ namespace tonvel_ui::views {
 
 namespace {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 using Role = core::AssistantMessage::Role;
 
 // The text's padding above and below inside the bubble.

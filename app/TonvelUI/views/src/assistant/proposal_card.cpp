@@ -16,6 +16,7 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
@@ -23,8 +24,6 @@ namespace tonvel_ui::views {
 
 namespace {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 using State = core::PatchProposal::State;
 
 QString card_tr(const char* text) { return QCoreApplication::translate("ProposalCard", text); }

@@ -28,6 +28,7 @@
 #include "tonvel_ui/views/code/code_slot.hpp"
 #include "tonvel_ui/views/code/console_view.hpp"
 #include "tonvel_ui/views/code/source_tab.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/symbol_widgets.hpp"
@@ -35,9 +36,6 @@
 namespace tonvel_ui::views {
 
 namespace {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 // The workspace's measures, points.
 constexpr int kPopoverPadding = 12;
@@ -48,7 +46,6 @@ constexpr int kFooterHeight = 22;
 constexpr int kFooterInset = 10;
 constexpr int kFooterSpacing = 12;
 constexpr int kTabStripHeight = 30;
-
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/views/code/diagnostic_row.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/symbol_widgets.hpp"
@@ -25,9 +26,6 @@
 namespace tonvel_ui::views {
 
 namespace {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 // The console's measures, points.
 constexpr int kConsoleHeaderHeight = 26;

@@ -12,14 +12,12 @@
 #include "tonvel_ui/core/code/console_texts.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/source_edits.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
 namespace {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 // The row's measures, points.
 constexpr int kRowInset = 10;

@@ -8,14 +8,12 @@
 #include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
 namespace {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 // The tab's measures, points.
 constexpr double kTabHeight = 30;

@@ -18,6 +18,7 @@
 #include "tonvel_ui/core/documentation/inline_text.hpp"
 #include "tonvel_ui/core/manual/doc_code_tag.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/documentation/code_block_view.hpp"
 #include "tonvel_ui/views/documentation/doc_text_block.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -25,8 +26,6 @@
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 using core::MarkdownBlock;
 
 namespace {

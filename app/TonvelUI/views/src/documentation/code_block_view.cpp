@@ -21,14 +21,12 @@
 #include "tonvel_ui/core/code/syntax_theme.hpp"
 #include "tonvel_ui/core/documentation/code_text.hpp"
 #include "tonvel_ui/models/manual/doc_runner.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/waveform_view.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

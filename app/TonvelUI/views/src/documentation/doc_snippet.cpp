@@ -8,11 +8,9 @@
 #include <cmath>
 
 #include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 DocSnippet::DocSnippet(const QString& text, const td::FontSpec& font, td::ColorToken color, int max_lines,
                        QWidget* parent)

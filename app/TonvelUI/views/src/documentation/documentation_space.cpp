@@ -27,6 +27,7 @@
 #include "tonvel_ui/core/documentation/docs_texts.hpp"
 #include "tonvel_ui/core/manual/manual_text.hpp"
 #include "tonvel_ui/models/document_model.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/documentation/chapter_view.hpp"
 #include "tonvel_ui/views/documentation/doc_snippet.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -36,9 +37,6 @@
 #include "tonvel_ui/views/ui_services.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/envelope_views.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
@@ -29,8 +30,6 @@
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 namespace at = core::analysis_text;
 
 static_assert(core::settings::kInstrumentLabAnalysis.fallback == core::kDefaultAnalysisTab);

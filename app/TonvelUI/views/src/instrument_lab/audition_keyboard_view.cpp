@@ -16,14 +16,13 @@
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/wavelab/lab_display.hpp"
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 using core::AuditionKeyboard;
 
 AuditionKeyboardArea::AuditionKeyboardArea(models::InstrumentLabModel& lab, QWidget* parent)

@@ -10,13 +10,11 @@
 #include "tonvel_ui/core/instrument_lab/ideal_string.hpp"
 #include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

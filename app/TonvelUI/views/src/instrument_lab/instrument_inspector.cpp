@@ -18,6 +18,7 @@
 #include "tonvel_ui/core/instrument_lab/parameter_groups.hpp"
 #include "tonvel_ui/core/lab_registry.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/instrument_lab/ideal_string_view.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_source_panel.hpp"
 #include "tonvel_ui/views/instrument_lab/list_field.hpp"
@@ -27,9 +28,6 @@
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

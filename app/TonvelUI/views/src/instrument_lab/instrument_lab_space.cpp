@@ -18,6 +18,7 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_workspace.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/instrument_lab/analysis_panel.hpp"
 #include "tonvel_ui/views/instrument_lab/audition_keyboard_view.hpp"
 #include "tonvel_ui/views/instrument_lab/instrument_inspector.hpp"
@@ -26,9 +27,6 @@
 #include "tonvel_ui/views/row_choice.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/symbol_widgets.hpp"
@@ -19,8 +20,6 @@
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 namespace spt = core::source_panel_text;
 
 namespace {

@@ -4,14 +4,13 @@
 #include <QLineEdit>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/instrument_lab/list_field.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/param_rows.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

@@ -18,14 +18,12 @@
 #include "tonvel_ui/core/instrument_lab/patch_edits.hpp"
 #include "tonvel_ui/core/instrument_lab/port_row.hpp"
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "tonvel_ui/core/library/library_insertion.hpp"
 #include "tonvel_ui/core/library/library_page_text.hpp"
 #include "tonvel_ui/models/library/library_model.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
@@ -26,8 +27,6 @@ namespace tonvel_ui::views {
 
 namespace {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 using Text = core::LibraryPageText;
 using td::ColorToken;
 

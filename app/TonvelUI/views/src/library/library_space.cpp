@@ -19,6 +19,7 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/library/library_page.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -28,8 +29,6 @@ namespace tonvel_ui::views {
 
 namespace {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 using td::ColorToken;
 
 constexpr int kSearchBarHeight = 34;

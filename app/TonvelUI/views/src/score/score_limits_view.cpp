@@ -2,12 +2,12 @@
 
 #include <QVBoxLayout>
 
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/score/score_workspace_texts.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
 namespace score = core::score;
 
 ScoreLimitsView::ScoreLimitsView(QWidget* parent) : QWidget(parent) {

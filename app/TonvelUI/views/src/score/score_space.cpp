@@ -19,6 +19,7 @@
 #include "tonvel_design/widgets/value_slider.hpp"
 #include "tonvel_ui/core/score/score_workspace_texts.hpp"
 #include "tonvel_ui/models/score/score_workspace.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/score/score_glyphs.hpp"
@@ -28,8 +29,6 @@
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 namespace score = core::score;
 
 namespace {

@@ -11,13 +11,12 @@
 #include "tonvel_ui/core/studio/loudness_texts.hpp"
 #include "tonvel_ui/models/engine_port.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 namespace panel_text = core::loudness_text;
 
 namespace {

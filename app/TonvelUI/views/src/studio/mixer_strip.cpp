@@ -20,14 +20,13 @@
 #include "tonvel_ui/core/studio/timeline_texts.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/views/check_binding.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/plain_tooltip.hpp"
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 namespace strip_text = core::mixer_text;
 
 namespace {

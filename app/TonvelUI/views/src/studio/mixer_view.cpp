@@ -16,6 +16,7 @@
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/studio/loudness_panel.hpp"
@@ -23,9 +24,6 @@
 #include "tonvel_ui/views/studio/studio_space.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

@@ -6,10 +6,9 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/studio/playhead_picture.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 
 namespace tonvel_ui::views {
-
-namespace tw = tonvel_design::widgets;
 
 PlayheadOverlay::PlayheadOverlay(models::Transport& transport, StudioAxis& axis, bool head, QWidget* parent)
     : QWidget(parent), transport_(transport), axis_(axis), head_(head) {

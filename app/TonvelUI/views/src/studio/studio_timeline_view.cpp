@@ -24,6 +24,7 @@
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/studio/lanes_canvas.hpp"
@@ -33,8 +34,6 @@
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 namespace text = core::timeline_text;
 
 namespace {

@@ -6,10 +6,9 @@
 
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/picture_shift.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 
 namespace tonvel_ui::views {
-
-namespace tw = tonvel_design::widgets;
 
 TimeCanvas::TimeCanvas(const QString& name, QWidget* parent) : PlotCanvas(name, parent) {}
 

@@ -17,13 +17,11 @@
 #include "tonvel_ui/models/source_edits.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
 #include "tonvel_ui/views/check_binding.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_ui/core/wavelab/envelope_lab.hpp"
 #include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/envelope_views.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
@@ -17,8 +18,6 @@
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 namespace envelope_text = core::envelope_lab_text;
 
 namespace {

@@ -20,6 +20,7 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/wavelab/response_plot.hpp"
 #include "tonvel_ui/models/wavelab/filter_lab_model.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/param_rows.hpp"
@@ -28,9 +29,6 @@
 #include "tonvel_ui/views/wavelab/lab_display.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

@@ -7,13 +7,11 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/wavelab/graph_engine_load.hpp"
 #include "tonvel_ui/models/transport.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

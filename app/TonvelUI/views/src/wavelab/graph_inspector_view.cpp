@@ -9,15 +9,13 @@
 #include "tonvel_ui/core/wavelab/graph_summary.hpp"
 #include "tonvel_ui/core/wavelab/wave_lab_tool.hpp"
 #include "tonvel_ui/models/wavelab/graph_loader.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/wavelab/graph_engine_load_panel.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "tonvel_ui/core/instrument_lab/analysis_texts.hpp"
 #include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
@@ -21,8 +22,6 @@ namespace tonvel_ui::views {
 
 namespace {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 namespace ht = core::harmonic_lab_text;
 
 constexpr int kHarmonicPanelWidth = 300;

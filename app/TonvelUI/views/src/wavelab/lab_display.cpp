@@ -15,15 +15,13 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/wavelab/color_map.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/wavelab/lab_empty_view.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 QComboBox* lab_picker(const QString& name, int width) {
   auto* box = new QComboBox;

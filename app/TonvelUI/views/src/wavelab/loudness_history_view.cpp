@@ -10,6 +10,7 @@
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/wavelab/loudness_history.hpp"
 #include "tonvel_ui/models/wavelab/loudness_history_model.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
@@ -18,8 +19,6 @@
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 namespace loudness = core::loudness_history_text;
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -14,8 +15,6 @@
 #include "tonvel_ui/views/wavelab/lab_display.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "tonvel_ui/models/compile_cycle.hpp"
 #include "tonvel_ui/models/document_project.hpp"
 #include "tonvel_ui/models/studio/studio_edits.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
@@ -18,8 +19,6 @@
 
 namespace tonvel_ui::views {
 
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 namespace spatial = core::spatial_text;
 
 SpatialLabView::SpatialLabView(const models::CompileCycle& cycle, const models::DocumentProject& project,

@@ -7,6 +7,7 @@
 
 #include "tonvel_bridge/analysis.hpp"
 #include "tonvel_design/core/tokens.hpp"
+#include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/wavelab/spectrum_picture.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
@@ -16,8 +17,6 @@
 #include "tonvel_ui/views/wavelab/lab_display.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
 
 namespace {
 

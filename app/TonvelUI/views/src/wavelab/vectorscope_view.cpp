@@ -12,6 +12,7 @@
 #include "tonvel_ui/core/wavelab/vectorscope.hpp"
 #include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
@@ -19,9 +20,6 @@
 #include "tonvel_ui/views/wavelab/lab_display.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 CorrelationBar::CorrelationBar(QWidget* parent) : QWidget(parent) { setFixedHeight(kHeight); }
 

@@ -19,6 +19,7 @@
 #include "tonvel_ui/models/transport.hpp"
 #include "tonvel_ui/models/wavelab/lab_refresh.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
@@ -26,9 +27,6 @@
 #include "tonvel_ui/views/wavelab/waterfall_gl_widget.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 

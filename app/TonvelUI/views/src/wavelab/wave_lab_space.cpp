@@ -14,6 +14,7 @@
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/models/document_model.hpp"
 #include "tonvel_ui/models/wavelab/wave_lab_workspace.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/row_choice.hpp"
@@ -22,9 +23,6 @@
 #include "tonvel_ui/views/wavelab/wave_lab_tools.hpp"
 
 namespace tonvel_ui::views {
-
-namespace td = tonvel_design::core;
-namespace tw = tonvel_design::widgets;
 
 namespace {
 
