@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 using namespace tonvel_design::core;
@@ -103,6 +104,23 @@ TEST(Tokens, FontsAndMetrics) {
   EXPECT_EQ(metrics::pad, 12);
   EXPECT_EQ(metrics::rulerHeight, 26);
   EXPECT_EQ(metrics::trackHeaderWidth, 188);
+}
+
+// Pictures were drawn with these sizes before the ramp named them: a step
+// that moved would redraw every view that uses it.
+TEST(Tokens, TheTypeRampKeepsItsSizesInOrder) {
+  const FontSpec ramp[] = {fonts::tiny, fonts::micro, fonts::caption, fonts::detail,
+                           fonts::body, fonts::title,  fonts::heading, fonts::display};
+  const double sizes[] = {8, 9, 10, 11, 12, 13, 15, 18};
+  for (std::size_t i = 0; i < std::size(ramp); ++i) {
+    EXPECT_EQ(ramp[i].size, sizes[i]) << i;
+    EXPECT_EQ(ramp[i].design, FontDesign::standard) << i;
+  }
+  EXPECT_EQ(fonts::detail, fonts::value);
+
+  const FontSpec heavier = fonts::weighted(fonts::code(10), FontWeight::semibold);
+  EXPECT_EQ(heavier, (FontSpec{10, FontWeight::semibold, FontDesign::monospaced}));
+  EXPECT_EQ(fonts::weighted(fonts::body, FontWeight::regular), fonts::body);
 }
 
 }  // namespace

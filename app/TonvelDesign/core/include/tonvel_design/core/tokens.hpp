@@ -67,14 +67,33 @@ struct FontSpec {
   bool operator==(const FontSpec&) const = default;
 };
 
+// The type ramp, smallest first. A text takes the style of its role; one that
+// must stand out among its neighbours (a selected row, a name over its
+// details) takes the same style heavier, through `weighted`.
 namespace fonts {
-inline constexpr FontSpec label{11, FontWeight::medium, FontDesign::standard};
+// The smallest labels: ports on a diagram, keys of a keyboard, section heads.
+inline constexpr FontSpec tiny{8, FontWeight::regular, FontDesign::standard};
+// Labels on axes and pictures, badges.
+inline constexpr FontSpec micro{9, FontWeight::regular, FontDesign::standard};
 inline constexpr FontSpec caption{10, FontWeight::regular, FontDesign::standard};
+inline constexpr FontSpec label{11, FontWeight::medium, FontDesign::standard};
 // Readouts: digits keep their width as numbers change (the UI face's digits
 // are tabular).
 inline constexpr FontSpec value{11, FontWeight::regular, FontDesign::standard};
+// Secondary text beside or below the body: notes, suggestions, list details.
+inline constexpr FontSpec detail{11, FontWeight::regular, FontDesign::standard};
+// Running text: messages, rows of lists, the console.
+inline constexpr FontSpec body{12, FontWeight::regular, FontDesign::standard};
 inline constexpr FontSpec title{13, FontWeight::semibold, FontDesign::standard};
+// The head of a page or a sheet.
+inline constexpr FontSpec heading{15, FontWeight::semibold, FontDesign::standard};
+// The title of a page that stands alone (a library item's page).
+inline constexpr FontSpec display{18, FontWeight::semibold, FontDesign::standard};
 constexpr FontSpec code(double size) { return {size, FontWeight::regular, FontDesign::monospaced}; }
+constexpr FontSpec weighted(FontSpec spec, FontWeight weight) {
+  spec.weight = weight;
+  return spec;
+}
 }  // namespace fonts
 
 namespace metrics {
