@@ -4,6 +4,7 @@
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
@@ -213,7 +214,7 @@ td::DisplayList node_box(const GraphNode& node, const std::string& title, const 
   const double inner = std::max(width - 2 * kTextInset, 0.0);
   td::TextOp title_op{{kTextInset, top, std::max(inner - kChannelsWidth, 0.0), kTitleLine},
                       title,
-                      {11, td::FontWeight::semibold, td::FontDesign::standard},
+                      td::fonts::weighted(td::fonts::label, td::FontWeight::semibold),
                       td::color(ColorToken::text, ap)};
   title_op.elide = true;
   list.push_back(std::move(title_op));

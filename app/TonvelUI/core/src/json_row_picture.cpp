@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/design_names.hpp"
 
 namespace tonvel_ui::core {
@@ -37,10 +38,10 @@ JSONRowPicture json_row_picture(const JSONRow& row, bool highlighted, bool has_s
                                     row.is_expanded ? "chevron.down" : "chevron.right",
                                     td::color(ColorToken::textSecondary, ap)});
   }
-  x += kChevronWidth + kSpacing;
+  x += kChevronWidth + td::metrics::gapSmall;
   td::TextOp key{{x, 0, key_width, height}, row.key, kFont, td::color(ColorToken::wave, ap)};
   out.list.push_back(std::move(key));
-  x += key_width + kSpacing;
+  x += key_width + td::metrics::gapSmall;
   double right = width - kInset;
   if (has_span) {
     const td::RectF button{right - kButton, (height - kButton) / 2, kButton, kButton};
@@ -52,7 +53,7 @@ JSONRowPicture json_row_picture(const JSONRow& row, bool highlighted, bool has_s
     right = button.x;
   }
   // At least the flexible space's 4 pt before the button.
-  td::TextOp value{{x, 0, std::max(right - kSpacing - x, 0.0), height}, row.value, kFont,
+  td::TextOp value{{x, 0, std::max(right - td::metrics::gapSmall - x, 0.0), height}, row.value, kFont,
                    td::color(value_color(row.kind), ap)};
   value.elide = true;
   out.list.push_back(std::move(value));

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
@@ -29,9 +30,8 @@ using core::CompilerArtefact;
 
 namespace {
 
-// The top bar: its height, side padding and the space between its items.
+// The top bar: its height and the space between its items.
 constexpr int kCompilerBarHeight = 34;
-constexpr int kBarPadding = 10;
 constexpr int kCompilerBarSpacing = 12;
 
 bool is_tree_page(CompilerArtefact a) {
@@ -52,7 +52,7 @@ CompilerSpace::CompilerSpace(models::DocumentModel& model, models::SharedSetting
   bar_->setFixedHeight(kCompilerBarHeight);
   bar_->setAutoFillBackground(false);
   auto* row = new QHBoxLayout(bar_);
-  row->setContentsMargins(kBarPadding, 0, kBarPadding, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(kCompilerBarSpacing);
 
   picker_ = new QWidget(bar_);

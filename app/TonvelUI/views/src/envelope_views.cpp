@@ -2,7 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/envelope_readouts.hpp"
 #include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -46,7 +48,7 @@ void EnvelopePlot::set_envelope(const tonvel_bridge::EnvelopeMeasurement& measur
 
 EnvelopeReadouts::EnvelopeReadouts(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout(this)) {
   column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(8);
+  column_->setSpacing(tw::to_px(td::metrics::gap));
   column_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 

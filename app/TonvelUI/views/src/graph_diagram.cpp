@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
@@ -15,9 +16,8 @@ namespace tonvel_ui::views {
 
 namespace {
 
-// The header row: its height, side padding and spacing.
+// The header row: its height and spacing.
 constexpr int kHeaderHeight = 26;
-constexpr int kHeaderPadding = 10;
 constexpr int kHeaderSpacing = 14;
 
 // The connections, under the boxes: the drawing the diagram's canvas shows.
@@ -84,7 +84,7 @@ GraphDiagram::GraphDiagram(core::GraphDocument graph, std::optional<tonvel_bridg
   auto* header = new QWidget(this);
   header->setFixedHeight(kHeaderHeight);
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(kHeaderPadding, 0, kHeaderPadding, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(kHeaderSpacing);
   summary_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::textSecondary, header);
   selection_ = new TokenLabel(QString(), td::fonts::caption, td::ColorToken::textTertiary, header);

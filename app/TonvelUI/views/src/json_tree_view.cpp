@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/json_row_picture.hpp"
 #include "tonvel_ui/views/design_names.hpp"
@@ -25,10 +26,8 @@ namespace tonvel_ui::views {
 
 namespace {
 
-// The search bar's height and insets, and the divider between its tools.
+// The search bar's height, and the divider between its tools.
 constexpr int kTreeBarHeight = 30;
-constexpr int kTreeBarInset = 10;
-constexpr int kTreeBarSpacing = 8;
 constexpr int kTreeDividerHeight = 14;
 constexpr int kTreeSymbolSize = 14;
 
@@ -166,8 +165,8 @@ JSONTreeView::JSONTreeView(std::shared_ptr<core::JSONTree> tree, RevealAction on
   auto* bar = new QWidget(this);
   bar->setFixedHeight(kTreeBarHeight);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(kTreeBarInset, 0, kTreeBarInset, 0);
-  row->setSpacing(kTreeBarSpacing);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
+  row->setSpacing(tw::to_px(td::metrics::gap));
   auto* glass = new SymbolLabel("magnifyingglass", td::ColorToken::textTertiary, kTreeSymbolSize, bar);
   glass->setAccessibleName(QString());
   row->addWidget(glass);

@@ -104,7 +104,7 @@ void MasterStrip::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), tw::to_qcolor(td::color(td::ColorToken::panel, look)));
   const QString line = message();
   if (line.isEmpty()) return;
-  p.setFont(tw::to_qfont({11, td::FontWeight::regular, td::FontDesign::standard}));
+  p.setFont(tw::to_qfont(td::fonts::detail));
   p.setPen(tw::to_qcolor(td::color(td::ColorToken::textTertiary, look)));
   p.drawText(rect(), Qt::AlignCenter, line);
 }

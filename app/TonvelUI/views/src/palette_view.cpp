@@ -44,7 +44,7 @@ class PaletteRowDelegate final : public QStyledItemDelegate {
     const int detail_width = detail.isEmpty() ? 0 : p->fontMetrics().horizontalAdvance(detail) + 12;
     p->setPen(tw::token_color(td::ColorToken::textTertiary, *owner_));
     p->drawText(inner, Qt::AlignRight | Qt::AlignVCenter, detail);
-    p->setFont(tw::to_qfont(mono_ ? td::fonts::code(13) : td::FontSpec{13, td::FontWeight::regular, td::FontDesign::standard}));
+    p->setFont(tw::to_qfont(mono_ ? td::fonts::code(13) : td::fonts::weighted(td::fonts::title, td::FontWeight::regular)));
     p->setPen(tw::token_color(td::ColorToken::text, *owner_));
     const QRect title = inner.adjusted(0, 0, -detail_width, 0);
     p->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
@@ -87,7 +87,7 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
   field_->setAccessibleName(qt_text(core::palette_placeholder(mode)));
   field_->setPlaceholderText(field_->accessibleName());
   field_->setFrame(false);
-  field_->setFont(tw::to_qfont(td::FontSpec{15, td::FontWeight::regular, td::FontDesign::standard}));
+  field_->setFont(tw::to_qfont(td::fonts::weighted(td::fonts::heading, td::FontWeight::regular)));
   field_->installEventFilter(this);
   row->addWidget(field_, 1);
   column->addWidget(header);
@@ -112,7 +112,7 @@ PaletteView::PaletteView(core::PaletteMode mode, Entries entries, QWidget* paren
   message_->setObjectName(QStringLiteral("palette-message"));
   message_->setTextFormat(Qt::PlainText);
   message_->setAlignment(Qt::AlignCenter);
-  message_->setFont(tw::to_qfont(td::FontSpec{12, td::FontWeight::regular, td::FontDesign::standard}));
+  message_->setFont(tw::to_qfont(td::fonts::body));
   message_->setGeometry(0, 0, kWidth, kListHeight);
 
   connect(field_, &QLineEdit::textChanged, this, [this] {

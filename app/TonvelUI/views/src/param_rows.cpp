@@ -10,7 +10,8 @@
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_choice.hpp"
-#include "tonvel_ui/core/design_names.hpp"
+#include "tonvel_design/widgets/paint.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 #include "tonvel_ui/views/toolbar_button.hpp"
@@ -23,14 +24,10 @@ namespace {
 constexpr std::string_view kResetSymbol = "arrow.uturn.backward";
 constexpr int kResetIconSize = 14;
 
-// The name column of both rows: semibold in the text colour when touched,
-// regular and secondary otherwise; cut in the middle when too long.
-td::FontSpec name_font(bool touched) {
-  return {11, touched ? td::FontWeight::semibold : td::FontWeight::regular, td::FontDesign::standard};
-}
-
+// The name column of both rows: in the text colour when touched, secondary
+// otherwise; cut in the middle when too long.
 TokenLabel* make_name_label(const core::LabParam& param, bool touched) {
-  auto* label = new TokenLabel(qt_text(param.name), name_font(touched),
+  auto* label = new TokenLabel(qt_text(param.name), param_name_font(touched),
                                touched ? td::ColorToken::text : td::ColorToken::textSecondary);
   label->set_elide(Qt::ElideMiddle);
   label->setFixedWidth(ParamSlider::kNameWidth);
@@ -38,7 +35,7 @@ TokenLabel* make_name_label(const core::LabParam& param, bool touched) {
 }
 
 void restyle_name(TokenLabel* label, bool touched) {
-  label->set_font_spec(name_font(touched));
+  label->set_font_spec(param_name_font(touched));
   label->set_token(touched ? td::ColorToken::text : td::ColorToken::textSecondary);
 }
 
@@ -68,6 +65,10 @@ void show_help(const QString& help, QLabel& name, QWidget& control) {
 
 }  // namespace
 
+td::FontSpec param_name_font(bool set) {
+  return td::fonts::weighted(td::fonts::detail, set ? td::FontWeight::semibold : td::FontWeight::regular);
+}
+
 ParamSliderControl::ParamSliderControl(core::LabParam param, QWidget* parent)
     : ValueSlider(Qt::Horizontal, parent), param_(std::move(param)) {
   setRange(0, kSteps);
@@ -94,7 +95,7 @@ ParamSlider::ParamSlider(core::LabParam param, double value, bool touched, std::
       reset_(new ToolbarButton(kResetSymbol)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  row->setSpacing(tw::to_px(td::metrics::gap));
   row->addWidget(name_, 0, Qt::AlignVCenter);
   slider_->setAccessibleName(qt_text(param_.name));
   row->addWidget(slider_, 1, Qt::AlignVCenter);
@@ -147,7 +148,7 @@ ParamChoice::ParamChoice(core::LabParam param, const QString& value, bool touche
       picker_(new QComboBox) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  row->setSpacing(tw::to_px(td::metrics::gap));
   row->addWidget(name_, 0, Qt::AlignVCenter);
   if (param_.choices) {
     for (const std::string& choice : *param_.choices) picker_->addItem(qt_text(choice));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_hidden.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
@@ -28,17 +29,15 @@ using tonvel_bridge::DiagnosticSeverity;
 
 namespace {
 
-// The page's padding and the space between its sections.
-constexpr int kPipelinePadding = 18;
+// The space between the page's sections.
 constexpr int kSectionSpacing = 18;
 // A phase row: the name's and time's columns, the description's width, the
-// bar's height, and the spaces between items and rows.
+// bar's height, and the space between items.
 constexpr int kNameWidth = 80;
 constexpr int kPipelineTimeWidth = 70;
 constexpr int kDescriptionWidth = 330;
 constexpr int kPipelineBarHeight = 12;
 constexpr int kItemSpacing = 10;
-constexpr int kRowSpacing = 8;
 // Counters: the least column width and the space between rows.
 constexpr int kCounterWidth = 150;
 constexpr int kCounterSpacing = 14;
@@ -49,11 +48,6 @@ constexpr int kPipelineSymbolSize = 12;
 constexpr int kCodeWidth = 60;
 constexpr int kCountWidth = 40;
 constexpr int kCodeRowHeight = 22;
-
-constexpr td::FontSpec kHeading{15, td::FontWeight::semibold, td::FontDesign::standard};
-constexpr td::FontSpec kSubheading{13, td::FontWeight::semibold, td::FontDesign::standard};
-constexpr td::FontSpec kPipelineFont{11, td::FontWeight::regular, td::FontDesign::standard};
-constexpr td::FontSpec kMessageFont{12, td::FontWeight::regular, td::FontDesign::standard};
 
 // Readouts in as many columns of at least 150 pt as the width holds.
 class AdaptiveGrid final : public QWidget {
@@ -101,7 +95,7 @@ class SymbolText final : public QWidget {
   SymbolText(const char* symbol, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(tw::to_px(td::metrics::gapSmall));
     icon_ = new SymbolLabel(symbol, td::ColorToken::textTertiary, kPipelineSymbolSize, this);
     text_ = new TokenLabel(QString(), td::fonts::value, td::ColorToken::textTertiary, this);
     row->addWidget(icon_);
@@ -152,7 +146,7 @@ void CodeGroupButton::paintEvent(QPaintEvent*) {
   p.setFont(tw::to_qfont(td::fonts::value));
   p.drawText(QRect(kCodeWidth, 0, kCountWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
              QStringLiteral("\u00D7 ") + QString::number(count_));
-  p.setFont(tw::to_qfont(kMessageFont));
+  p.setFont(tw::to_qfont(td::fonts::body));
   const QRect message(kCodeWidth + kCountWidth + 6, 0, std::max(r.width() - kCodeWidth - kCountWidth - 6, 0), r.height());
   p.drawText(message, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
              p.fontMetrics().elidedText(message_, Qt::ElideRight, message.width()));
@@ -176,13 +170,13 @@ PipelineView::PipelineView(const models::CompileCycle& cycle, const models::Docu
   auto* page = new QWidget;
   page->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(kPipelinePadding, kPipelinePadding, kPipelinePadding, kPipelinePadding);
+  column->setContentsMargins(tw::to_margins(td::metrics::padSheet));
   column->setSpacing(kSectionSpacing);
 
   // 1. The header.
   auto* header = new QHBoxLayout;
   header->setSpacing(kItemSpacing);
-  header->addWidget(new TokenLabel(tr("Last compilation"), kHeading, td::ColorToken::text, page));
+  header->addWidget(new TokenLabel(tr("Last compilation"), td::fonts::heading, td::ColorToken::text, page));
   badge_ = new tw::StatusBadge(QString(), td::color(td::ColorToken::textTertiary, td::Appearance::light), false, page);
   cache_badge_ = new tw::StatusBadge(tr("Cache hit"), td::color(td::ColorToken::wave, td::Appearance::light), false, page);
   header->addWidget(badge_);
@@ -193,14 +187,14 @@ PipelineView::PipelineView(const models::CompileCycle& cycle, const models::Docu
   // 2. The pipeline in one line.
   auto* pipeline = new TokenLabel(tr("source → tokens → AST → symbols and types → Musical IR → DSP IR → execution plan "
                                      "(interpreted by the runtime; no machine code is generated)"),
-                                  kPipelineFont, td::ColorToken::textSecondary, page);
+                                  td::fonts::detail, td::ColorToken::textSecondary, page);
   pipeline->setWordWrap(true);
   column->addWidget(pipeline);
 
   // 3. The phases and the total.
   auto* phases = new QGridLayout;
   phases->setHorizontalSpacing(kItemSpacing);
-  phases->setVerticalSpacing(kRowSpacing);
+  phases->setVerticalSpacing(tw::to_px(td::metrics::gap));
   const auto rows = core::phases(cycle_.stats());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int r = static_cast<int>(i);
@@ -262,7 +256,7 @@ PipelineView::PipelineView(const models::CompileCycle& cycle, const models::Docu
   column->addWidget(new Hairline(page));
   auto* summary = new QHBoxLayout;
   summary->setSpacing(kSummarySpacing);
-  summary->addWidget(new TokenLabel(tr("Diagnostics"), kSubheading, td::ColorToken::text, page));
+  summary->addWidget(new TokenLabel(tr("Diagnostics"), td::fonts::title, td::ColorToken::text, page));
   errors_ = new SymbolText("xmark.octagon.fill", page);
   warnings_ = new SymbolText("exclamationmark.triangle.fill", page);
   conflicts_ = new SymbolText("arrow.triangle.branch", page);

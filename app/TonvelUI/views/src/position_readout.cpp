@@ -18,10 +18,8 @@ namespace {
 // The readout's measures, points.
 constexpr int kReadoutHeight = 24;
 constexpr int kReadoutInset = 8;
-constexpr int kReadoutGap = 8;
 constexpr int kBarBeatWidth = 44;
 constexpr int kTimeWidth = 70;
-constexpr td::FontSpec kReadoutFont{13, td::FontWeight::medium, td::FontDesign::monospaced};
 
 }  // namespace
 
@@ -47,20 +45,20 @@ QString PositionReadout::accessible_value() const {
 }
 
 QSize PositionReadout::sizeHint() const {
-  return {kReadoutInset * 2 + kBarBeatWidth + kReadoutGap + kTimeWidth, kReadoutHeight};
+  return {kReadoutInset * 2 + kBarBeatWidth + tw::to_px(td::metrics::gap) + kTimeWidth, kReadoutHeight};
 }
 
 void PositionReadout::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const td::Appearance look = tw::appearance_of(*this);
   fill_rounded(p, QRectF(rect()), td::metrics::cornerSmall, tw::to_qcolor(td::color(td::ColorToken::well, look)));
-  p.setFont(tw::to_qfont(kReadoutFont));
+  p.setFont(tw::to_qfont(td::fonts::weighted(td::fonts::code(13), td::FontWeight::medium)));
   const int x0 = kReadoutInset;
   p.setPen(tw::to_qcolor(td::color(td::ColorToken::text, look)));
   p.drawText(QRect(x0, 0, kBarBeatWidth, height()), Qt::AlignRight | Qt::AlignVCenter, bar_beat_text());
   p.setPen(tw::to_qcolor(td::color(td::ColorToken::textSecondary, look)));
-  p.drawText(QRect(x0 + kBarBeatWidth + kReadoutGap, 0, kTimeWidth, height()), Qt::AlignRight | Qt::AlignVCenter,
-             time_text());
+  const int time_left = x0 + kBarBeatWidth + tw::to_px(td::metrics::gap);
+  p.drawText(QRect(time_left, 0, kTimeWidth, height()), Qt::AlignRight | Qt::AlignVCenter, time_text());
 }
 
 }  // namespace tonvel_ui::views

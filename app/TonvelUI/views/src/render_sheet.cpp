@@ -134,7 +134,7 @@ RenderSheet::RenderSheet(models::RenderSheetModel& model, RenderSheetServices se
   result_->setObjectName(QStringLiteral("render-result"));
   auto* result_column = new QVBoxLayout(result_);
   result_column->setContentsMargins(0, 0, 0, 0);
-  result_column->setSpacing(4);
+  result_column->setSpacing(tw::to_px(td::metrics::gapSmall));
   result_title_ = plain_label();
   result_line_ = plain_label();
   result_line_->setFont(tw::to_qfont(td::fonts::value));
@@ -150,7 +150,7 @@ RenderSheet::RenderSheet(models::RenderSheetModel& model, RenderSheetServices se
   failure_ = plain_label();
   failure_->setObjectName(QStringLiteral("render-failure"));
   failure_->setWordWrap(true);
-  failure_->setFont(tw::to_qfont(td::FontSpec{12, td::FontWeight::regular, td::FontDesign::standard}));
+  failure_->setFont(tw::to_qfont(td::fonts::body));
   colour(failure_, td::ColorToken::danger);
   column->addWidget(failure_);
 

@@ -37,10 +37,8 @@ constexpr int kWindowMargin = 16;
 constexpr int kMonitorTenths = 10;
 constexpr double kMonitorFloor = -60;
 
-constexpr td::FontSpec kCaptionFont{11, td::FontWeight::regular, td::FontDesign::standard};
-
 TokenLabel* settings_caption(const QString& text, QWidget* parent, td::ColorToken color = td::ColorToken::textSecondary) {
-  auto* label = new TokenLabel(text, kCaptionFont, color, parent);
+  auto* label = new TokenLabel(text, td::fonts::detail, color, parent);
   label->setWordWrap(true);
   return label;
 }

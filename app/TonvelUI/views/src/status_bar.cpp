@@ -24,9 +24,7 @@ namespace {
 
 // The bar's measures, points.
 constexpr int kStatusHeight = 24;
-constexpr int kStatusInset = 10;
 constexpr int kStatusSpacing = 14;
-constexpr int kMonitorSpacing = 4;
 constexpr int kSliderWidth = 90;
 constexpr int kGainWidth = 58;
 constexpr int kStatusIcon = 14;
@@ -57,8 +55,6 @@ class StatusSymbol : public QWidget {
   td::ColorToken token_;
 };
 
-constexpr td::FontSpec kStatusFont{11, td::FontWeight::regular, td::FontDesign::standard};
-
 // The monitor slider works in tenths of a dB; assistive technologies get
 // dB, and as text the gain as the label beside it shows it.
 class MonitorSlider final : public tw::ValueSlider {
@@ -75,7 +71,7 @@ class MonitorSlider final : public tw::ValueSlider {
 };
 
 QLabel* status_label(QWidget* parent, td::ColorToken token = td::ColorToken::textSecondary) {
-  return new TokenLabel(QString(), kStatusFont, token, parent);
+  return new TokenLabel(QString(), td::fonts::value, token, parent);
 }
 
 }  // namespace
@@ -86,11 +82,11 @@ StatusBar::StatusBar(const models::Transport& transport, const models::CompileCy
   setObjectName(QStringLiteral("status-bar"));
   setFixedHeight(kStatusHeight);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kStatusInset, 0, kStatusInset, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(kStatusSpacing);
 
   auto* output_group = new QHBoxLayout;
-  output_group->setSpacing(kMonitorSpacing);
+  output_group->setSpacing(tw::to_px(td::metrics::gapSmall));
   output_icon_ = new StatusSymbol("hifispeaker", td::ColorToken::textSecondary, this);
   output_ = status_label(this);
   output_->setObjectName(QStringLiteral("output-description"));
@@ -113,7 +109,7 @@ StatusBar::StatusBar(const models::Transport& transport, const models::CompileCy
   monitor->setToolTip(tr("Monitor level: what you hear, never what is rendered"));
   auto* monitor_row = new QHBoxLayout(monitor);
   monitor_row->setContentsMargins(0, 0, 0, 0);
-  monitor_row->setSpacing(kMonitorSpacing);
+  monitor_row->setSpacing(tw::to_px(td::metrics::gapSmall));
   monitor_icon_ = new StatusSymbol("speaker.wave.2", td::ColorToken::textSecondary, monitor);
   gain_ = status_label(monitor);
   gain_->setFixedWidth(kGainWidth);

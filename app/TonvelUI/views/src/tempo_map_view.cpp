@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/tempo_map.hpp"
@@ -19,10 +20,9 @@ namespace tonvel_ui::views {
 
 namespace {
 
-// Every table's least width, its padding, the gap above its divider and the
-// height of one row.
+// Every table's least width, the gap above its divider and the height of
+// one row. Its content keeps the inset from its edges.
 constexpr int kMinTableWidth = 220;
-constexpr int kPadding = 10;
 constexpr int kDividerGap = 4;
 constexpr int kRowHeight = 20;
 
@@ -65,9 +65,10 @@ class CellsDelegate final : public QStyledItemDelegate {
     p->save();
     p->setFont(tw::to_qfont(td::fonts::value));
     p->setPen(tw::to_qcolor(td::color(td::ColorToken::text, ap)));
-    const double share = (option.rect.width() - 2.0 * kPadding) / cells.size();
+    const double share = (option.rect.width() - 2.0 * td::metrics::inset) / cells.size();
     for (int i = 0; i < cells.size(); ++i) {
-      const QRectF box(option.rect.left() + kPadding + i * share, option.rect.top(), share, option.rect.height());
+      const QRectF box(option.rect.left() + td::metrics::inset + i * share, option.rect.top(), share,
+                       option.rect.height());
       const QString text = p->fontMetrics().elidedText(cells[i], Qt::ElideRight, static_cast<int>(box.width()) - 4);
       p->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
@@ -85,11 +86,11 @@ QWidget* table(const core::TempoTable& t, QWidget* parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* title = new TokenLabel(qt_text(t.title).toUpper(), td::fonts::label, td::ColorToken::textSecondary, box);
-  title->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  title->setContentsMargins(tw::to_margins(td::metrics::inset));
   column->addWidget(title);
   auto* headers = new QWidget(box);
   auto* header_row = new QHBoxLayout(headers);
-  header_row->setContentsMargins(kPadding, 0, kPadding, 0);
+  header_row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   header_row->setSpacing(0);
   for (std::string_view h : t.headers) {
     header_row->addWidget(new TokenLabel(qt_text(h), td::fonts::caption, td::ColorToken::textTertiary, headers), 1);
@@ -98,9 +99,8 @@ QWidget* table(const core::TempoTable& t, QWidget* parent) {
   column->addSpacing(kDividerGap);
   column->addWidget(new Hairline(box));
   if (t.rows.empty()) {
-    auto* none = new TokenLabel(QObject::tr("None"), {12, td::FontWeight::regular, td::FontDesign::standard},
-                                td::ColorToken::textTertiary, box);
-    none->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    auto* none = new TokenLabel(QObject::tr("None"), td::fonts::body, td::ColorToken::textTertiary, box);
+    none->setContentsMargins(tw::to_margins(td::metrics::inset));
     column->addWidget(none);
   }
   auto* list = new QListView(box);
@@ -115,7 +115,7 @@ QWidget* table(const core::TempoTable& t, QWidget* parent) {
   column->addWidget(list, 1);
   auto* note = new TokenLabel(qt_text(core::kTempoNote), td::fonts::caption, td::ColorToken::textTertiary, box);
   note->setWordWrap(true);
-  note->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  note->setContentsMargins(tw::to_margins(td::metrics::inset));
   column->addWidget(note);
   return box;
 }

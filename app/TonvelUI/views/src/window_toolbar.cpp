@@ -21,9 +21,8 @@ namespace tonvel_ui::views {
 
 namespace {
 
-// The toolbar's height and insets, points.
+// The toolbar's height, points.
 constexpr int kToolbarHeight = 38;
-constexpr int kToolbarInset = 10;
 
 }  // namespace
 
@@ -32,8 +31,8 @@ WindowToolbar::WindowToolbar(models::DocumentModel& model, CommandRunner& comman
   setObjectName(QStringLiteral("window-toolbar"));
   setFixedHeight(kToolbarHeight);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kToolbarInset, 0, kToolbarInset, 0);
-  row->setSpacing(static_cast<int>(td::metrics::gap));
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
+  row->setSpacing(tw::to_px(td::metrics::gap));
 
   picker_ = new QWidget(this);
   picker_->setObjectName(QStringLiteral("space-picker"));

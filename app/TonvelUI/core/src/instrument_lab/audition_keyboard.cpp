@@ -39,7 +39,6 @@ constexpr double kFocusWidth = 2;
 constexpr td::Rgba kWhiteKeyGrey{240, 240, 240, 1};
 constexpr td::Rgba kBlackKeyGrey{31, 31, 31, 1};
 constexpr td::Rgba kLabelGrey{89, 89, 89, 1};
-constexpr td::FontSpec kKeyLabelFont{9, td::FontWeight::regular, td::FontDesign::standard};
 // The C labels sit this far above the keys' bottom edge.
 constexpr double kLabelLift = 8;
 
@@ -95,7 +94,7 @@ td::DisplayList AuditionKeyboard::display(int octave, std::span<const std::int64
     list.push_back(td::AnchoredTextOp{{w * i + w / 2, height - kLabelLift},
                                       td::TextAnchor::centre,
                                       "C" + std::to_string(octave + i / 7),
-                                      kKeyLabelFont,
+                                      td::fonts::micro,
                                       kLabelGrey});
   }
   for (int k = 0; k < 2; ++k) {

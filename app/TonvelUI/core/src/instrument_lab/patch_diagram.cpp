@@ -14,9 +14,6 @@ namespace {
 constexpr double kWireWidth = 1.2;
 constexpr double kBoxCorner = 6;
 constexpr double kMinimumBend = 30;
-constexpr td::FontSpec kPortLabelFont{8, td::FontWeight::regular, td::FontDesign::standard};
-constexpr td::FontSpec kNodeNameFont{11, td::FontWeight::semibold, td::FontDesign::standard};
-constexpr td::FontSpec kNodeKindFont{9, td::FontWeight::regular, td::FontDesign::standard};
 // The two lines of a box, 1 point apart, centred as a pair.
 constexpr double kNameLineHeight = 13;
 constexpr double kKindLineHeight = 11;
@@ -112,7 +109,7 @@ td::DisplayList patch_diagram_display(const PatchGraph& graph, const PatchDiagra
     list.push_back(td::AnchoredTextOp{{target.x - 3, target.y + 13},
                                       td::TextAnchor::trailingMid,
                                       w.port,
-                                      kPortLabelFont,
+                                      td::fonts::tiny,
                                       td::color(td::ColorToken::textTertiary, appearance)});
   }
   for (std::size_t i = 0; i < graph.nodes.size() && i < diagram.boxes.size(); ++i) {
@@ -133,14 +130,14 @@ td::DisplayList patch_diagram_display(const PatchGraph& graph, const PatchDiagra
     const double inner = rect.w - 2 * kBoxTextInset;
     td::TextOp name{{rect.x + kBoxTextInset, top, inner, kNameLineHeight},
                     graph.source_name(index),
-                    kNodeNameFont,
+                    td::fonts::weighted(td::fonts::label, td::FontWeight::semibold),
                     td::color(td::ColorToken::text, appearance),
                     td::TextAlign::center};
     name.elide = true;
     list.push_back(std::move(name));
     td::TextOp kind{{rect.x + kBoxTextInset, top + kNameLineHeight + 1, inner, kKindLineHeight},
                     patch_node_kind_line(graph.nodes[i]),
-                    kNodeKindFont,
+                    td::fonts::micro,
                     td::color(td::ColorToken::textSecondary, appearance),
                     td::TextAlign::center};
     kind.elide = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/studio/time_grid.hpp"
 #include "tonvel_ui/core/studio/timeline_layout.hpp"
@@ -35,7 +36,6 @@ constexpr double kClipCorner = 3;
 // this far outside a strip are still listed, so the strip's edge pixels
 // come out as in a whole listing.
 constexpr double kStripMargin = 2;
-constexpr td::FontSpec kClipFont{9, td::FontWeight::regular, td::FontDesign::standard};
 
 struct Lane {
   std::size_t index;
@@ -200,7 +200,8 @@ class LanesPainter {
       outline.add_rounded_rect({x0, lane.top + kClipInset, std::fmax(right - x0, 2.0), lane.h - 2 * kClipInset},
                                kClipCorner);
       list_.push_back(td::PathStrokeOp{std::move(outline), lane.color, {}});
-      list_.push_back(td::AnchoredTextOp{{x0 + 4, lane.top + 10}, td::TextAnchor::leadingMid, clip.asset, kClipFont, label});
+      list_.push_back(
+          td::AnchoredTextOp{{x0 + 4, lane.top + 10}, td::TextAnchor::leadingMid, clip.asset, td::fonts::micro, label});
     }
   }
 

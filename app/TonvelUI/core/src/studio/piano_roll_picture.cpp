@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/studio/time_grid.hpp"
 
@@ -136,7 +137,7 @@ td::DisplayList keyboard_display(PitchRange range, double row_h, double width) {
       labels.push_back(td::AnchoredTextOp{{width - K::kLabelRightInset, y + row_h / 2},
                                           td::TextAnchor::trailingMid,
                                           octave_label(p),
-                                          K::kLabelFont,
+                                          td::fonts::weighted(td::fonts::tiny, td::FontWeight::medium),
                                           grey(K::kLabelLevel)});
   }
   td::DisplayList list;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/studio/time_grid.hpp"
 
@@ -21,8 +22,6 @@ constexpr double kLabelLead = 30;
 // Bar lines start below the numbers' band, beat ticks lower still.
 constexpr double kBarLineTop = 12;
 constexpr double kBeatTickTop = 19;
-constexpr td::FontSpec kBarFont{10, td::FontWeight::medium, td::FontDesign::standard};
-constexpr td::FontSpec kMarkerFont{9, td::FontWeight::semibold, td::FontDesign::standard};
 
 // Second ticks: every 0.1 s from 600 points per second, 0.5 s from 120,
 // 1 s from 60; none below.
@@ -72,8 +71,8 @@ td::DisplayList ruler_display(const tonvel_bridge::Timeline& timeline, std::opti
       const double x = axis.x(bar.at_sec);
       if (on_stride(bar.number, k)) {
         add_grid_line(bar_lines, x, kBarLineTop, h);
-        labels.push_back(
-            td::AnchoredTextOp{{x + 4, 7}, td::TextAnchor::leadingMid, std::to_string(bar.number), kBarFont, label_color});
+        labels.push_back(td::AnchoredTextOp{{x + 4, 7}, td::TextAnchor::leadingMid, std::to_string(bar.number),
+                                            td::fonts::weighted(td::fonts::caption, td::FontWeight::medium), label_color});
       }
       const double beats = static_cast<double>(bar.beats < 1 ? 1 : bar.beats);
       if (k == 1 && e * pps / beats > kLeastTickSpacing)
@@ -95,7 +94,8 @@ td::DisplayList ruler_display(const tonvel_bridge::Timeline& timeline, std::opti
     flag.line_to({x, h - 2});
     flag.close();
     list.push_back(td::PathFillOp{std::move(flag), bloom});
-    list.push_back(td::AnchoredTextOp{{x + 9, h - 6}, td::TextAnchor::leadingMid, marker.name, kMarkerFont, bloom});
+    list.push_back(td::AnchoredTextOp{{x + 9, h - 6}, td::TextAnchor::leadingMid, marker.name,
+                                      td::fonts::weighted(td::fonts::micro, td::FontWeight::semibold), bloom});
   }
 
   if (const double step = second_step(pps); step > 0) {

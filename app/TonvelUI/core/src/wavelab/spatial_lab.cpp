@@ -20,7 +20,6 @@ constexpr double kSpatialRangeDb = 30;
 constexpr double kSpatialCurveWidth = 1.4;
 constexpr double kSpatialNameTop = 8;
 constexpr double kSpatialNameRowHeight = 11;
-constexpr td::FontSpec kSpatialNameFont{9, td::FontWeight::semibold, td::FontDesign::standard};
 
 // The height of a level in dB as a fraction of the plot from its bottom.
 double spatial_level_fraction(double db) { return std::max(db, -kSpatialRangeDb) / kSpatialRangeDb + 1; }
@@ -77,7 +76,7 @@ void spatial_markers(td::DisplayList& list, std::span<const SpatialTrack> tracks
     list.push_back(td::AnchoredTextOp{{x + 3, r.y + kSpatialNameTop + row * kSpatialNameRowHeight},
                                       td::TextAnchor::leadingMid,
                                       track.name,
-                                      kSpatialNameFont,
+                                      td::fonts::weighted(td::fonts::micro, td::FontWeight::semibold),
                                       colour});
   }
 }

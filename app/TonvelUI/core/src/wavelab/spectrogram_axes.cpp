@@ -6,6 +6,7 @@
 
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/lab_math.hpp"
 #include "tonvel_ui/core/wavelab/log_axis.hpp"
@@ -69,7 +70,7 @@ void spectrogram_axes(td::DisplayList& list, const PlotArea& plot, const Spectro
   const double max_x = r.x + r.w;
   const double max_y = r.y + r.h;
   const td::Rgba ink = axes.for_export ? td::Rgba{0, 0, 0, 1.0} : td::color(td::ColorToken::textTertiary, appearance);
-  const td::FontSpec font{axes.for_export ? 11.0 : 9.0, td::FontWeight::regular, td::FontDesign::standard};
+  const td::FontSpec font = axes.for_export ? td::fonts::value : PlotArea::kLabelFont;
   td::Path strokes;
   std::vector<td::AnchoredTextOp> labels;
   const auto label = [&](td::PointF at, td::TextAnchor anchor, std::string text) {

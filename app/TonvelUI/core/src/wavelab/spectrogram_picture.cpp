@@ -6,6 +6,7 @@
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/wavelab/log_axis.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_axes.hpp"
@@ -24,8 +25,6 @@ constexpr double kSpectrogramLogLowHz = 30;
 constexpr double kHoverBoxReach = 330;
 constexpr td::Rgba kBlack{0, 0, 0, 1.0};
 constexpr td::Rgba kWhite{255, 255, 255, 1.0};
-constexpr td::FontSpec kCaptionFont{13, td::FontWeight::medium, td::FontDesign::standard};
-constexpr td::FontSpec kTimeTitleFont{12, td::FontWeight::regular, td::FontDesign::standard};
 
 std::string_view window_title(std::int32_t raw) {
   return tonvel_bridge::fft_window_info(fft_window_or_hann(raw)).title;
@@ -155,12 +154,12 @@ std::optional<td::DisplayList> spectrogram_export_display(const SpectrogramEngin
   list.push_back(td::AnchoredTextOp{{kExportPlot.x, 20},
                                     td::TextAnchor::leadingMid,
                                     spectrogram_caption(engine, settings, title),
-                                    kCaptionFont,
+                                    td::fonts::weighted(td::fonts::title, td::FontWeight::medium),
                                     kBlack});
   list.push_back(td::AnchoredTextOp{{kExportPlot.x + kExportPlot.w / 2, kExportHeight - 12},
                                     td::TextAnchor::centre,
                                     "time (s)",
-                                    kTimeTitleFont,
+                                    td::fonts::body,
                                     kBlack});
   return list;
 }

@@ -7,6 +7,7 @@
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 #include "tonvel_ui/core/wavelab/log_axis.hpp"
@@ -26,7 +27,6 @@ constexpr double kSpectrumLogLowHz = 20;
 constexpr double kMarkerDiameter = 5;
 constexpr std::size_t kLabelledPeaks = 3;
 constexpr std::size_t kReadoutPeaks = 4;
-constexpr td::FontSpec kPeakLabelFont{9, td::FontWeight::medium, td::FontDesign::standard};
 
 // A floor at or above 0 dB would fold the level axis over; the curves then
 // read it as -1 dB.
@@ -154,7 +154,7 @@ td::DisplayList spectrum_display(const SpectrumFrame& frame, const SpectrumSetti
       labels.push_back({{std::min(r.x + r.w - 90, at.x + 5), std::max(r.y + 8, at.y - 9)},
                         td::TextAnchor::leadingMid,
                         peak_name(peak),
-                        kPeakLabelFont,
+                        td::fonts::weighted(td::fonts::micro, td::FontWeight::medium),
                         td::color(td::ColorToken::text, appearance)});
   }
   if (!markers.centres.empty()) list.push_back(std::move(markers));

@@ -6,6 +6,7 @@
 #include "tonvel_base/number_text.hpp"
 #include "tonvel_base/saturate.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/design_names.hpp"
 #include "tonvel_ui/core/plot_area.hpp"
 
@@ -18,7 +19,6 @@ namespace {
 // Room around the square for its labels.
 constexpr double kSquareMargin = 24;
 constexpr double kPointSize = 1.2;
-constexpr td::FontSpec kAxisLabelFont{9, td::FontWeight::semibold, td::FontDesign::standard};
 // The engine reports silence as -200 dB; a floor just above it shows "-∞".
 constexpr double kRmsFloorDb = -199;
 
@@ -52,7 +52,8 @@ td::DisplayList vectorscope_display(std::span<const float> left, std::span<const
 
   const td::Rgba label_color = td::color(td::ColorToken::textTertiary, appearance);
   const auto label = [&](td::PointF at, const char* text) {
-    list.push_back(td::AnchoredTextOp{at, td::TextAnchor::centre, text, kAxisLabelFont, label_color});
+    list.push_back(td::AnchoredTextOp{at, td::TextAnchor::centre, text,
+                                      td::fonts::weighted(td::fonts::micro, td::FontWeight::semibold), label_color});
   };
   label({mid_x, sq.y + 8}, "M");
   label({sq.x + 10, sq.y + 10}, "L");

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/assistant/assistant_panel.hpp"
@@ -64,14 +65,14 @@ AssistantSettingsSheet::AssistantSettingsSheet(models::AssistantSettings& settin
   local_note_ = new TokenLabel(
       sheet_tr("A local server needs no key. Start an OpenAI-compatible server on this computer (for example a local "
                "model server) and give its address; requests to 127.0.0.1 never leave the machine."),
-      {11, td::FontWeight::regular}, td::ColorToken::textSecondary, this);
+      td::fonts::detail, td::ColorToken::textSecondary, this);
   local_note_->setWordWrap(true);
   form->addRow(local_note_);
   column->addLayout(form);
 
   auto* keys_note = new TokenLabel(
       sheet_tr("Keys are stored in the system keyring, never in a project, a preference file or a log."),
-      {11, td::FontWeight::regular}, td::ColorToken::textSecondary, this);
+      td::fonts::detail, td::ColorToken::textSecondary, this);
   keys_note->setWordWrap(true);
   column->addWidget(keys_note);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Save, this);

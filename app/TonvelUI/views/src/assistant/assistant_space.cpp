@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "tonvel_design/core/panels.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_tabs.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
@@ -89,8 +90,8 @@ QScrollArea* space_scroll(QWidget* content, const QString& name, QWidget* parent
   return area;
 }
 
-TokenLabel* space_note(const QString& text, double size, td::ColorToken color, QWidget* parent) {
-  auto* label = new TokenLabel(text, {size, td::FontWeight::regular}, color, parent);
+TokenLabel* space_note(const QString& text, const td::FontSpec& font, td::ColorToken color, QWidget* parent) {
+  auto* label = new TokenLabel(text, font, color, parent);
   label->setWordWrap(true);
   return label;
 }
@@ -121,7 +122,8 @@ QWidget* journal_row(const core::AssistantAction& action, const core::ShownSourc
   column->setContentsMargins(tw::to_margins(0, td::metrics::gapSmall));
   column->setSpacing(2);
   auto* top = new QHBoxLayout;
-  top->addWidget(new TokenLabel(qt_text(action.tool), {11, td::FontWeight::semibold, td::FontDesign::monospaced},
+  top->addWidget(new TokenLabel(qt_text(action.tool),
+                                td::fonts::weighted(td::fonts::code(11), td::FontWeight::semibold),
                                 action.failed ? td::ColorToken::danger : td::ColorToken::text, row));
   top->addStretch(1);
   const QDateTime when = QDateTime::fromMSecsSinceEpoch(
@@ -139,10 +141,10 @@ QWidget* journal_row(const core::AssistantAction& action, const core::ShownSourc
   QString spoken = qt_text(action.tool);
   if (core::journal_shows_input(action.input)) {
     const std::string input = core::journal_input_shown(action, names);
-    column->addWidget(clipped(input, {10, td::FontWeight::regular, td::FontDesign::monospaced}, 2));
+    column->addWidget(clipped(input, td::fonts::code(10), 2));
     spoken += QStringLiteral(", ") + qt_text(input);
   }
-  column->addWidget(clipped(action.result, {10, td::FontWeight::regular}, 3));
+  column->addWidget(clipped(action.result, td::fonts::caption, 3));
   spoken += QStringLiteral(", ") + qt_text(action.result);
   row->setAccessibleName(spoken);
   return row;
@@ -260,7 +262,7 @@ QWidget* AssistantSpace::make_header() {
   header->setFixedHeight(32);
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
-  row->setSpacing(8);
+  row->setSpacing(tw::to_px(td::metrics::gap));
   place_icon_ = new QLabel(header);
   row->addWidget(place_icon_);
   provider_title_ = new TokenLabel({}, td::fonts::label, td::ColorToken::textSecondary, header);
@@ -360,10 +362,10 @@ QWidget* AssistantSpace::make_consent_panel() {
   // Rich text only for the bold host; the host and the title are escaped.
   consent_text_->setTextFormat(Qt::RichText);
   consent_text_->setWordWrap(true);
-  consent_text_->setFont(tw::to_qfont({12, td::FontWeight::regular}));
+  consent_text_->setFont(tw::to_qfont(td::fonts::body));
   column->addWidget(consent_text_);
   auto* list = new QVBoxLayout;
-  list->setSpacing(4);
+  list->setSpacing(tw::to_px(td::metrics::gapSmall));
   const std::pair<const char*, const char*> sent[] = {
       {"text.bubble", "your messages"},
       {"doc.text", "the Tonvel source files of this project, when it reads them"},
@@ -372,10 +374,10 @@ QWidget* AssistantSpace::make_consent_panel() {
       {"number", "compiler diagnostics and measured numbers (levels, frequencies)"},
   };
   for (const auto& [symbol, text] : sent) {
-    list->addWidget(space_symbol_row(symbol, space_tr(text), {12, td::FontWeight::regular}, body));
+    list->addWidget(space_symbol_row(symbol, space_tr(text), td::fonts::body, body));
   }
   column->addLayout(list);
-  consent_note_ = space_note({}, 12, td::ColorToken::textSecondary, body);
+  consent_note_ = space_note({}, td::fonts::body, td::ColorToken::textSecondary, body);
   column->addWidget(consent_note_);
   auto* buttons = new QHBoxLayout;
   allow_ = new QPushButton(body);
@@ -405,7 +407,7 @@ QWidget* AssistantSpace::make_chat_panel() {
   chat_hint_ = space_note(space_tr("Ask about a diagnostic, for a variation of a passage, a new instrument, or what a "
                                    "measurement means. The assistant reads this project and compiles what it "
                                    "writes; it changes nothing unless you accept a proposal."),
-                          12, td::ColorToken::textSecondary, content);
+                          td::fonts::body, td::ColorToken::textSecondary, content);
   chat_hint_->setContentsMargins(0, tw::to_px(td::metrics::gap), 0, 0);
   chat_column_->insert_widget(-1, chat_hint_);
   working_row_ = new QWidget(content);
@@ -417,7 +419,7 @@ QWidget* AssistantSpace::make_chat_panel() {
   spinner->setTextVisible(false);
   spinner->setFixedSize(40, 6);
   working->addWidget(spinner);
-  working_text_ = new TokenLabel({}, {12, td::FontWeight::regular}, td::ColorToken::textSecondary, working_row_);
+  working_text_ = new TokenLabel({}, td::fonts::body, td::ColorToken::textSecondary, working_row_);
   working->addWidget(working_text_, 1);
   working_row_->setObjectName(QStringLiteral("working"));
   chat_column_->insert_widget(-1, working_row_);
@@ -433,7 +435,7 @@ QWidget* AssistantSpace::make_chat_panel() {
 
   auto* input_row = new QHBoxLayout;
   input_row->setContentsMargins(tw::to_margins(td::metrics::inset));
-  input_row->setSpacing(8);
+  input_row->setSpacing(tw::to_px(td::metrics::gap));
   input_ = new QPlainTextEdit(panel);
   input_->setObjectName(QStringLiteral("assistant-input"));
   input_->setPlaceholderText(space_tr("Message the assistant"));
@@ -473,10 +475,10 @@ QWidget* AssistantSpace::make_side() {
   proposals_box_ = new QWidget;
   proposals_column_ = new QVBoxLayout(proposals_box_);
   proposals_column_->setContentsMargins(tw::to_margins(td::metrics::gap));
-  proposals_column_->setSpacing(8);
+  proposals_column_->setSpacing(tw::to_px(td::metrics::gap));
   no_proposal_ = space_note(space_tr("No proposal. Edits suggested by the assistant appear here as diffs; nothing is "
                                      "applied until you accept."),
-                            11, td::ColorToken::textTertiary, proposals_box_);
+                            td::fonts::detail, td::ColorToken::textTertiary, proposals_box_);
   no_proposal_->setContentsMargins(tw::to_margins(td::metrics::gapSmall));
   proposals_column_->addWidget(no_proposal_);
   proposals_column_->addStretch(1);
@@ -491,8 +493,8 @@ QWidget* AssistantSpace::make_side() {
   journal_column_ = new QVBoxLayout(journal_box_);
   journal_column_->setContentsMargins(tw::to_margins(td::metrics::gap, td::metrics::gapSmall));
   journal_column_->setSpacing(0);
-  no_journal_ = space_note(space_tr("Every tool the assistant runs is listed here."), 11, td::ColorToken::textTertiary,
-                           journal_box_);
+  no_journal_ = space_note(space_tr("Every tool the assistant runs is listed here."), td::fonts::detail,
+                           td::ColorToken::textTertiary, journal_box_);
   no_journal_->setContentsMargins(tw::to_margins(td::metrics::gapSmall));
   journal_column_->addWidget(no_journal_);
   journal_column_->addStretch(1);

@@ -15,6 +15,7 @@
 
 #include "tonvel_bridge/sound_output.hpp"
 #include "tonvel_design/core/format.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/assistant/language_knowledge.hpp"
@@ -46,19 +47,15 @@ constexpr double kListenTail = 0.1;
 constexpr int kFormWidth = 820;
 constexpr int kFormPadding = 16;
 
-td::FontSpec system_font(double size, td::FontWeight weight = td::FontWeight::regular) {
-  return {size, weight, td::FontDesign::standard};
-}
-
 // A symbol beside a wrapping text, both in one colour.
-QWidget* symbol_line(const char* symbol, const QString& text, double size, td::ColorToken color, QWidget* parent,
-                     TokenLabel** label = nullptr) {
+QWidget* symbol_line(const char* symbol, const QString& text, const td::FontSpec& font, td::ColorToken color,
+                     QWidget* parent, TokenLabel** label = nullptr) {
   auto* line = new QWidget(parent);
   auto* row = new QHBoxLayout(line);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
-  row->addWidget(new SymbolLabel(symbol, color, static_cast<int>(size) + 1, line), 0, Qt::AlignTop);
-  auto* words = new TokenLabel(text, system_font(size), color, line);
+  row->addWidget(new SymbolLabel(symbol, color, static_cast<int>(font.size) + 1, line), 0, Qt::AlignTop);
+  auto* words = new TokenLabel(text, font, color, line);
   words->setWordWrap(true);
   row->addWidget(words, 1);
   line->setAccessibleName(text);
@@ -124,7 +121,7 @@ void ComposeView::build() {
   prompt_ = new QPlainTextEdit(form);
   prompt_->setObjectName(QStringLiteral("compose-prompt"));
   prompt_->setAccessibleName(compose_tr("Description of the piece"));
-  prompt_->setFont(tw::to_qfont(system_font(13)));
+  prompt_->setFont(tw::to_qfont(td::fonts::weighted(td::fonts::title, td::FontWeight::regular)));
   prompt_->setFrameShape(QFrame::NoFrame);
   prompt_->setTabChangesFocus(true);
   prompt_->viewport()->setAutoFillBackground(false);
@@ -140,7 +137,7 @@ void ComposeView::build() {
   examples_ = new QWidget(form);
   auto* examples = new QVBoxLayout(examples_);
   examples->setContentsMargins(0, 0, 0, 0);
-  examples->setSpacing(4);
+  examples->setSpacing(tw::to_px(td::metrics::gapSmall));
   examples->addWidget(new TokenLabel(compose_tr("For example"), td::fonts::caption, td::ColorToken::textTertiary,
                                      examples_));
   for (const char* example : kExamples) {
@@ -190,10 +187,11 @@ void ComposeView::build() {
                                   compose_tr("Part of the language description is missing from this build (%1); the "
                                              "model will know less.")
                                       .arg(paths.join(QStringLiteral(", "))),
-                                  11, td::ColorToken::warning, form));
+                                  td::fonts::detail, td::ColorToken::warning, form));
   }
 
-  failure_ = symbol_line("exclamationmark.octagon.fill", QString(), 12, td::ColorToken::danger, form, &failure_text_);
+  failure_ = symbol_line("exclamationmark.octagon.fill", QString(), td::fonts::body, td::ColorToken::danger, form,
+                         &failure_text_);
   column->addWidget(failure_);
 
   result_host_ = new QVBoxLayout();
@@ -256,14 +254,14 @@ void ComposeView::refresh_result() {
   column->addWidget(new Hairline(result_));
 
   auto* title_row = new QHBoxLayout();
-  title_row->addWidget(new TokenLabel(qt_text(piece.title), system_font(16, td::FontWeight::semibold),
+  title_row->addWidget(new TokenLabel(qt_text(piece.title), td::FontSpec{16, td::FontWeight::semibold},
                                       td::ColorToken::text, result_),
                        0, Qt::AlignBaseline);
   title_row->addStretch(1);
   auto* compiles = new QWidget(result_);
   auto* compiles_row = new QHBoxLayout(compiles);
   compiles_row->setContentsMargins(0, 0, 0, 0);
-  compiles_row->setSpacing(4);
+  compiles_row->setSpacing(tw::to_px(td::metrics::gapSmall));
   compiles_row->addWidget(new SymbolLabel("checkmark.circle.fill", td::ColorToken::ok, 12, compiles));
   compiles_row->addWidget(new TokenLabel(compose_tr("compiles"), td::fonts::label, td::ColorToken::ok, compiles));
   title_row->addWidget(compiles, 0, Qt::AlignBaseline);
@@ -300,7 +298,8 @@ void ComposeView::refresh_result() {
   const std::size_t warnings = std::min(piece.warnings.size(), kShownWarnings);
   for (std::size_t i = 0; i < warnings; ++i) {
     column->addWidget(
-        symbol_line("exclamationmark.triangle.fill", qt_text(piece.warnings[i]), 11, td::ColorToken::warning, result_));
+        symbol_line("exclamationmark.triangle.fill", qt_text(piece.warnings[i]), td::fonts::detail,
+                    td::ColorToken::warning, result_));
   }
 
   auto* actions = new QHBoxLayout();

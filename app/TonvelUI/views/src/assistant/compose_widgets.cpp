@@ -14,7 +14,6 @@ namespace tonvel_ui::views {
 namespace {
 
 constexpr double kWellRadius = 6;
-constexpr double kLinkFontSize = 12;
 
 }  // namespace
 
@@ -48,7 +47,7 @@ void ComposeWell::paintEvent(QPaintEvent*) {
 ComposeLink::ComposeLink(const QString& text, QWidget* parent) : QAbstractButton(parent) {
   setText(text);
   setAccessibleName(text);
-  setFont(tw::to_qfont({kLinkFontSize, td::FontWeight::regular, td::FontDesign::standard}));
+  setFont(tw::to_qfont(td::fonts::body));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);

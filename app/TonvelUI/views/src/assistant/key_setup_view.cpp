@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/core/assistant/assistant_panel.hpp"
@@ -59,7 +60,7 @@ KeySetupView::KeySetupView(core::AssistantProviderKind kind, models::SecretStore
              "plays. It needs an API key from %1; the key is stored in the system keyring and sent only to that "
              "provider.")
           .arg(title),
-      {12, td::FontWeight::regular}, td::ColorToken::textSecondary, body);
+      td::fonts::body, td::ColorToken::textSecondary, body);
   explanation->setWordWrap(true);
   column->addWidget(explanation);
 
@@ -77,7 +78,7 @@ KeySetupView::KeySetupView(core::AssistantProviderKind kind, models::SecretStore
     row->addWidget(save_);
     column->addLayout(row);
     failure_ = new TokenLabel(key_tr("The key could not be stored in the system keyring."),
-                              {11, td::FontWeight::regular}, td::ColorToken::danger, body);
+                              td::fonts::detail, td::ColorToken::danger, body);
     failure_->setVisible(false);
     column->addWidget(failure_);
     connect(field_, &QLineEdit::textChanged, this,

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
 #include "tonvel_ui/models/assistant/assistant_agent.hpp"
@@ -34,7 +35,7 @@ QWidget* card_label(const char* symbol, const QString& text, const td::FontSpec&
   auto* box = new QWidget(parent);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
+  row->setSpacing(tw::to_px(td::metrics::gapSmall));
   auto* icon = new QLabel(box);
   icon->setPixmap(tw::symbol_icon(symbol, tw::token_color(color, *parent))
                       .pixmap(static_cast<int>(font.size + 2)));
@@ -60,7 +61,8 @@ ProposalCard::ProposalCard(const core::PatchProposal& proposal, const std::vecto
   auto* header = new QHBoxLayout;
   header->setSpacing(6);
   const QString name = qt_text(names.shown_name(proposal.path));
-  header->addWidget(new TokenLabel(name, {12, td::FontWeight::semibold}, td::ColorToken::text, this));
+  header->addWidget(
+      new TokenLabel(name, td::fonts::weighted(td::fonts::body, td::FontWeight::semibold), td::ColorToken::text, this));
   header->addStretch(1);
   if (proposal.state == State::Accepted) {
     header->addWidget(card_label("checkmark.circle.fill", card_tr("Accepted"), td::fonts::caption,
@@ -74,20 +76,19 @@ ProposalCard::ProposalCard(const core::PatchProposal& proposal, const std::vecto
   }
   column->addLayout(header);
 
-  auto* summary = new TokenLabel(qt_text(proposal.summary), {11, td::FontWeight::regular},
-                                 td::ColorToken::textSecondary, this);
+  auto* summary = new TokenLabel(qt_text(proposal.summary), td::fonts::detail, td::ColorToken::textSecondary, this);
   summary->setWordWrap(true);
   column->addWidget(summary);
   if (!proposal.errors.empty()) {
     column->addWidget(card_label("exclamationmark.triangle.fill",
                                  card_tr("Does not compile: ") + qt_text(proposal.errors.front()),
-                                 {11, td::FontWeight::regular}, td::ColorToken::danger, this));
+                                 td::fonts::detail, td::ColorToken::danger, this));
   }
   const core::LineCounts counts = core::line_counts(proposal.old_text, proposal.new_text);
   column->addWidget(new TokenLabel(qt_text(counts.text()), td::fonts::caption, td::ColorToken::textSecondary, this));
   if (counts.shrinks()) {
     column->addWidget(card_label("exclamationmark.triangle.fill", card_tr(core::kShrinkWarning.data()),
-                                 {11, td::FontWeight::regular}, td::ColorToken::warning, this));
+                                 td::fonts::detail, td::ColorToken::warning, this));
   }
 
   diff_ = new QTextEdit(this);
@@ -110,7 +111,7 @@ ProposalCard::ProposalCard(const core::PatchProposal& proposal, const std::vecto
                             .arg(QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText)));
     reject_ = new QPushButton(card_tr("Reject"), this);
     for (QPushButton* b : {accept_, reject_}) {
-      b->setFont(tw::to_qfont({11, td::FontWeight::regular}));
+      b->setFont(tw::to_qfont(td::fonts::detail));
       buttons->addWidget(b);
     }
     buttons->addStretch(1);

@@ -38,12 +38,9 @@ namespace tonvel_ui::views {
 namespace {
 
 // The workspace's measures, points.
-constexpr int kPopoverPadding = 12;
-constexpr int kPopoverSpacing = 8;
 constexpr int kNameFieldWidth = 200;
 constexpr int kAddPadding = 8;
 constexpr int kFooterHeight = 22;
-constexpr int kFooterInset = 10;
 constexpr int kFooterSpacing = 12;
 constexpr int kTabStripHeight = 30;
 
@@ -54,8 +51,8 @@ NewModulePopover::NewModulePopover(models::SourceEdits& sources, QWidget* parent
   setObjectName(QStringLiteral("new-module"));
   setFrameShape(QFrame::StyledPanel);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kPopoverPadding, kPopoverPadding, kPopoverPadding, kPopoverPadding);
-  column->setSpacing(kPopoverSpacing);
+  column->setContentsMargins(tw::to_margins(td::metrics::pad));
+  column->setSpacing(tw::to_px(td::metrics::gap));
   column->addWidget(new TokenLabel(tr("New module"), td::fonts::title, td::ColorToken::text, this));
   name_ = new QLineEdit(this);
   name_->setObjectName(QStringLiteral("new-module-name"));
@@ -178,7 +175,7 @@ CodeSpace::CodeSpace(models::DocumentModel& model, models::SettingsStore& settin
   footer->setObjectName(QStringLiteral("code-footer"));
   footer->setFixedHeight(kFooterHeight);
   auto* footer_row = new QHBoxLayout(footer);
-  footer_row->setContentsMargins(kFooterInset, 0, kFooterInset, 0);
+  footer_row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   footer_row->setSpacing(kFooterSpacing);
   caret_ = new TokenLabel(qt_text(core::caret_text(1, 1)), td::fonts::value, td::ColorToken::textSecondary, footer);
   caret_->setObjectName(QStringLiteral("caret-position"));

@@ -29,15 +29,10 @@ namespace {
 
 // The console's measures, points.
 constexpr int kConsoleHeaderHeight = 26;
-constexpr int kConsoleHeaderInset = 10;
 constexpr int kConsoleHeaderSpacing = 10;
-constexpr int kConsoleSummarySpacing = 8;
 constexpr int kCountSymbol = 11;
 constexpr int kCountSpacing = 3;
-constexpr int kErrorPadding = 10;
 constexpr int kErrorSymbol = 13;
-
-constexpr td::FontSpec kConsoleText{12, td::FontWeight::regular, td::FontDesign::standard};
 
 // The pointer's clicks on a row's fix button belong to the button: the row
 // is not chosen by them.
@@ -148,11 +143,11 @@ ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidge
   auto* header = new TokenBand(td::ColorToken::well, this);
   header->setFixedHeight(kConsoleHeaderHeight);
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(kConsoleHeaderInset, 0, kConsoleHeaderInset, 0);
+  row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
   row->setSpacing(kConsoleHeaderSpacing);
   row->addWidget(new TokenLabel(tr("Console").toUpper(), td::fonts::label, td::ColorToken::textSecondary, header));
   auto* summary = new QHBoxLayout;
-  summary->setSpacing(kConsoleSummarySpacing);
+  summary->setSpacing(tw::to_px(td::metrics::gap));
   auto count = [&](const char* symbol, SymbolLabel*& icon, TokenLabel*& label, const char* name) {
     auto* pair = new QHBoxLayout;
     pair->setSpacing(kCountSpacing);
@@ -180,11 +175,11 @@ ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidge
   last_error_ = new QWidget(this);
   last_error_->setObjectName(QStringLiteral("console-last-error"));
   auto* error_row = new QHBoxLayout(last_error_);
-  error_row->setContentsMargins(kErrorPadding, kErrorPadding, kErrorPadding, kErrorPadding);
-  error_row->setSpacing(kConsoleSummarySpacing);
+  error_row->setContentsMargins(tw::to_margins(td::metrics::inset));
+  error_row->setSpacing(tw::to_px(td::metrics::gap));
   error_row->addWidget(new SymbolLabel("exclamationmark.octagon.fill", td::ColorToken::danger, kErrorSymbol, this),
                        0, Qt::AlignTop);
-  last_error_text_ = new TokenLabel(QString(), kConsoleText, td::ColorToken::danger, last_error_);
+  last_error_text_ = new TokenLabel(QString(), td::fonts::body, td::ColorToken::danger, last_error_);
   last_error_text_->setWordWrap(true);
   last_error_text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   error_row->addWidget(last_error_text_, 1);
@@ -207,7 +202,7 @@ ConsoleView::ConsoleView(models::DocumentModel& model, QWidget* parent) : QWidge
   column->addWidget(list_, 1);
   setTabOrder(list_, list_->fix_button());
 
-  empty_ = new TokenLabel(QString(), kConsoleText, td::ColorToken::textTertiary, this);
+  empty_ = new TokenLabel(QString(), td::fonts::body, td::ColorToken::textTertiary, this);
   empty_->setObjectName(QStringLiteral("console-empty"));
   empty_->setAlignment(Qt::AlignCenter);
   column->addWidget(empty_, 1);

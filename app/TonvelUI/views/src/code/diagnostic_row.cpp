@@ -19,18 +19,17 @@ namespace tonvel_ui::views {
 
 namespace {
 
-// The row's measures, points.
-constexpr int kRowInset = 10;
-constexpr int kDiagnosticSpacing = 8;
+// The row's measures, points; its content keeps the inset from the list's
+// edges and the gap between its items.
 constexpr int kRowPadding = 2;
 constexpr int kLineSpacing = 2;
 constexpr int kRowSymbol = 13;
 constexpr int kButtonPadding = 8;
 constexpr int kButtonHeight = 20;
 
-constexpr td::FontSpec kDiagnosticMessageFont{12, td::FontWeight::regular, td::FontDesign::standard};
-constexpr td::FontSpec kSuggestionFont{11, td::FontWeight::regular, td::FontDesign::standard};
-constexpr td::FontSpec kButtonFont{11, td::FontWeight::regular, td::FontDesign::standard};
+constexpr td::FontSpec kDiagnosticMessageFont = td::fonts::body;
+constexpr td::FontSpec kSuggestionFont = td::fonts::detail;
+constexpr td::FontSpec kButtonFont = td::fonts::detail;
 
 // The fonts, made once per thread of painting (the main thread).
 const QFont& row_font(const td::FontSpec& spec) {
@@ -130,9 +129,9 @@ QRect DiagnosticRow::fix_button_rect(const QRect& row, const QModelIndex& index)
   const auto* d = rows ? rows->diagnostic(index) : nullptr;
   if (!d || !offers_fix(*d)) return {};
   const QRect r = row.adjusted(0, kRowPadding, 0, -kRowPadding);
-  int right = r.right() - kRowInset;
-  right -= text_width(td::fonts::value, rows->location(index)) + kDiagnosticSpacing;
-  right -= text_width(td::fonts::value, qt_text(d->code)) + kDiagnosticSpacing;
+  int right = r.right() - tw::to_px(td::metrics::inset);
+  right -= text_width(td::fonts::value, rows->location(index)) + tw::to_px(td::metrics::gap);
+  right -= text_width(td::fonts::value, qt_text(d->code)) + tw::to_px(td::metrics::gap);
   const int width = text_width(kButtonFont, qt_text(d->fix->title)) + 2 * kButtonPadding;
   const int height = std::min(kButtonHeight, r.height());
   return {right - width + 1, r.top() + (r.height() - height) / 2, width, height};
@@ -161,10 +160,11 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     fill.setAlphaF(0.18f);
     painter->fillRect(option.rect, fill);
   }
-  const QRect r = option.rect.adjusted(kRowInset, kRowPadding, -kRowInset, -kRowPadding);
+  const int inset = tw::to_px(td::metrics::inset);
+  const QRect r = option.rect.adjusted(inset, kRowPadding, -inset, -kRowPadding);
   const int message_height = line_height(kDiagnosticMessageFont);
   const QRectF symbol(r.left(), r.top() + (message_height - kRowSymbol) / 2.0, kRowSymbol, kRowSymbol);
-  const int text_left = r.left() + kRowSymbol + kDiagnosticSpacing;
+  const int text_left = r.left() + kRowSymbol + tw::to_px(td::metrics::gap);
 
   if (const auto* c = rows->conflict(index)) {
     tw::paint_symbol(*painter, symbol, "arrow.triangle.branch", token_color(td::ColorToken::warning));
@@ -195,12 +195,12 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->setPen(token_color(td::ColorToken::textSecondary));
   painter->drawText(QRect(right - location_width + 1, first_line.top(), location_width, message_height),
                     Qt::AlignRight | Qt::AlignVCenter, location);
-  right -= location_width + kDiagnosticSpacing;
+  right -= location_width + tw::to_px(td::metrics::gap);
   const int code_width = text_width(td::fonts::value, code);
   painter->setPen(token_color(td::ColorToken::textTertiary));
   painter->drawText(QRect(right - code_width + 1, first_line.top(), code_width, message_height),
                     Qt::AlignRight | Qt::AlignVCenter, code);
-  right -= code_width + kDiagnosticSpacing;
+  right -= code_width + tw::to_px(td::metrics::gap);
   if (const QRect button = fix_button_rect(option.rect, index); !button.isEmpty()) {
     QStyleOptionButton b;
     b.rect = button;
@@ -211,7 +211,7 @@ void DiagnosticRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setFont(row_font(kButtonFont));
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_PushButton, &b, painter, widget);
-    right = button.left() - kDiagnosticSpacing;
+    right = button.left() - tw::to_px(td::metrics::gap);
   }
 
   const int text_width_left = std::max(0, right - text_left);

@@ -15,23 +15,22 @@ namespace tonvel_ui::views {
 
 namespace {
 
-// The tab's measures, points.
+// The tab's measures, points; its content keeps the inner padding from its
+// ends.
 constexpr double kTabHeight = 30;
-constexpr double kTabPadding = 12;
 constexpr double kTabSpacing = 5;
 constexpr double kTabSymbol = 12;
 constexpr double kBadgePadding = 4;
 constexpr double kBadgeHeight = 14;
 constexpr double kAccentBar = 2;
 
-constexpr td::FontSpec kTabFont{12, td::FontWeight::regular, td::FontDesign::standard};
-constexpr td::FontSpec kSelectedTabFont{12, td::FontWeight::semibold, td::FontDesign::standard};
-constexpr td::FontSpec kBadgeFont{9, td::FontWeight::bold, td::FontDesign::standard};
-
-QFont tab_font(bool selected) { return tw::to_qfont(selected ? kSelectedTabFont : kTabFont); }
+QFont tab_font(bool selected) {
+  return tw::to_qfont(selected ? td::fonts::weighted(td::fonts::body, td::FontWeight::semibold) : td::fonts::body);
+}
 
 double badge_width(const QString& count) {
-  return QFontMetricsF(tw::to_qfont(kBadgeFont)).horizontalAdvance(count) + 2 * kBadgePadding;
+  const QFont font = tw::to_qfont(td::fonts::weighted(td::fonts::micro, td::FontWeight::bold));
+  return QFontMetricsF(font).horizontalAdvance(count) + 2 * kBadgePadding;
 }
 
 }  // namespace
@@ -57,8 +56,8 @@ void SourceTabButton::set_tab(core::SourceTab tab) {
 }
 
 QSize SourceTabButton::sizeHint() const {
-  double width = kTabPadding + kTabSymbol + kTabSpacing +
-                 QFontMetricsF(tab_font(tab_.selected)).horizontalAdvance(text()) + kTabPadding;
+  double width = td::metrics::pad + kTabSymbol + kTabSpacing +
+                 QFontMetricsF(tab_font(tab_.selected)).horizontalAdvance(text()) + td::metrics::pad;
   if (tab_.errors > 0) width += kTabSpacing + badge_width(QString::number(tab_.errors));
   return {static_cast<int>(std::ceil(width)), static_cast<int>(kTabHeight)};
 }
@@ -81,7 +80,7 @@ void SourceTabButton::paintEvent(QPaintEvent*) {
     p.setPen(focus);
     p.drawRect(box.adjusted(1.5, 1.5, -1.5, -1.5));
   }
-  double x = kTabPadding;
+  double x = td::metrics::pad;
   const double mid = box.height() / 2;
   tw::paint_symbol(p, QRectF(x, mid - kTabSymbol / 2, kTabSymbol, kTabSymbol), tab_.symbol(),
                    color(selected ? td::ColorToken::accent : td::ColorToken::textTertiary));
@@ -98,7 +97,7 @@ void SourceTabButton::paintEvent(QPaintEvent*) {
     QPainterPath capsule;
     capsule.addRoundedRect(badge, kBadgeHeight / 2, kBadgeHeight / 2);
     p.fillPath(capsule, color(td::ColorToken::danger));
-    p.setFont(tw::to_qfont(kBadgeFont));
+    p.setFont(tw::to_qfont(td::fonts::weighted(td::fonts::micro, td::FontWeight::bold)));
     p.setPen(Qt::white);
     p.drawText(badge, Qt::AlignCenter, count);
   }

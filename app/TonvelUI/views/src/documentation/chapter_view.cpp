@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_role.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/documentation/docs_texts.hpp"
@@ -329,7 +330,7 @@ QWidget* ChapterView::list_view(const MarkdownBlock& block) {
     auto* row = new QWidget(box);
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(indent, 0, 0, 0);
-    l->setSpacing(8);
+    l->setSpacing(tw::to_px(td::metrics::gap));
     auto* m = new TokenLabel(qt_text(marker), {base + 1, td::FontWeight::regular}, td::ColorToken::textSecondary, row);
     m->setMinimumWidth(14);
     m->setAlignment(Qt::AlignRight | Qt::AlignTop);

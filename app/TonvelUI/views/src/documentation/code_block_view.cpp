@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "tonvel_bridge/library.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_role.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
@@ -144,7 +145,7 @@ CodeBlockView::CodeBlockView(int index, const std::string& info, const std::stri
   bar->setFixedHeight(30);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
-  row->setSpacing(8);
+  row->setSpacing(tw::to_px(td::metrics::gap));
   run_ = code_button(code_tr("Run"), "hammer", code_tr("Compile this example and show the result"), bar);
   listen_ = code_button(code_tr("Listen"), "play.fill", code_tr("Render this example and play it at the monitor level"),
                         bar);
@@ -262,7 +263,7 @@ void CodeBlockView::refresh_result() {
   auto* col = new QVBoxLayout(result_);
   const int inset = tw::to_px(td::metrics::inset);
   col->setContentsMargins(inset, 0, inset, tw::to_px(td::metrics::gap));
-  col->setSpacing(4);
+  col->setSpacing(tw::to_px(td::metrics::gapSmall));
   const bool good = r.ok || r.as_documented;
   auto* head = new QWidget(result_);
   auto* head_row = new QHBoxLayout(head);
@@ -275,7 +276,7 @@ void CodeBlockView::refresh_result() {
   symbol->setObjectName(QStringLiteral("docs-run-symbol"));
   symbol->setProperty("docsSymbol", QString::fromLatin1(symbol_name));
   head_row->addWidget(symbol);
-  auto* summary = new TokenLabel(qt_text(r.summary), {12, td::FontWeight::regular}, td::ColorToken::text, head);
+  auto* summary = new TokenLabel(qt_text(r.summary), td::fonts::body, td::ColorToken::text, head);
   summary->setWordWrap(true);
   head_row->addWidget(summary, 1);
   col->addWidget(head);
@@ -285,12 +286,11 @@ void CodeBlockView::refresh_result() {
                              std::to_string(d.line) + ": " + d.message;
     const td::ColorToken color =
         d.severity == tonvel_bridge::DiagnosticSeverity::Error ? td::ColorToken::danger : td::ColorToken::warning;
-    auto* text = new TokenLabel(qt_text(line), {11, td::FontWeight::regular, td::FontDesign::monospaced}, color, result_);
+    auto* text = new TokenLabel(qt_text(line), td::fonts::code(11), color, result_);
     text->setWordWrap(true);
     col->addWidget(text);
     if (d.suggestion) {
-      auto* hint = new TokenLabel(qt_text(*d.suggestion), {11, td::FontWeight::regular}, td::ColorToken::textSecondary,
-                                  result_);
+      auto* hint = new TokenLabel(qt_text(*d.suggestion), td::fonts::detail, td::ColorToken::textSecondary, result_);
       hint->setWordWrap(true);
       col->addWidget(hint);
     }

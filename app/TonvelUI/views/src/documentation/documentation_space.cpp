@@ -19,6 +19,7 @@
 #include <iterator>
 #include <utility>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_design/widgets/symbol_icon.hpp"
@@ -63,7 +64,7 @@ class ContentsRowDelegate final : public QStyledItemDelegate {
       QStyledItemDelegate::paint(p, option, index);
       return;
     }
-    const QFont font = tw::to_qfont(td::FontSpec{8, td::FontWeight::bold});
+    const QFont font = tw::to_qfont(td::fonts::weighted(td::fonts::tiny, td::FontWeight::bold));
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(badge) + 6;
     const int height = metrics.height();
@@ -223,14 +224,14 @@ void DocumentationSpace::build_sidebar(QWidget* sidebar) {
   contents_->setItemDelegate(new ContentsRowDelegate(contents_));
   sidebar_modes_->addWidget(contents_);
 
-  auto* indexing = new TokenLabel(docs_tr("Indexing the manual\u2026"), {12, td::FontWeight::regular},
+  auto* indexing = new TokenLabel(docs_tr("Indexing the manual\u2026"), td::fonts::body,
                                   td::ColorToken::textSecondary, sidebar_modes_);
   indexing->setObjectName(QStringLiteral("docs-indexing"));
   indexing->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   indexing->setContentsMargins(tw::to_margins(td::metrics::pad));
   sidebar_modes_->addWidget(indexing);
 
-  no_result_ = new TokenLabel({}, {12, td::FontWeight::regular}, td::ColorToken::textSecondary, sidebar_modes_);
+  no_result_ = new TokenLabel({}, td::fonts::body, td::ColorToken::textSecondary, sidebar_modes_);
   no_result_->setObjectName(QStringLiteral("docs-no-result"));
   no_result_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   no_result_->setWordWrap(true);
@@ -270,7 +271,7 @@ void DocumentationSpace::build_content(QWidget* content) {
   toolbar_->setFixedHeight(30);
   auto* row = new QHBoxLayout(toolbar_);
   row->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
-  row->setSpacing(4);
+  row->setSpacing(tw::to_px(td::metrics::gapSmall));
   back_ = docs_button("chevron.left", docs_tr("Back"), core::Command::manualBack, toolbar_);
   forward_ = docs_button("chevron.right", docs_tr("Forward"), core::Command::manualForward, toolbar_);
   previous_ = docs_button("arrow.up", docs_tr("Previous chapter"), core::Command::previousChapter, toolbar_);
@@ -348,7 +349,7 @@ void DocumentationSpace::fill_contents() {
   for (const core::ManualGroup& group : docs_.manual()->sections()) {
     auto* section = new QTreeWidgetItem(contents_, {qt_text(group.name)});
     section->setFlags(Qt::ItemIsEnabled);
-    section->setFont(0, tw::to_qfont(td::FontSpec{11, td::FontWeight::semibold}));
+    section->setFont(0, tw::to_qfont(td::fonts::weighted(td::fonts::label, td::FontWeight::semibold)));
     for (const core::ManualChapter& c : group.chapters) {
       auto* item = new QTreeWidgetItem(contents_, {qt_text(c.title)});
       item->setData(0, kChapterRole, qt_text(c.id));
@@ -357,7 +358,7 @@ void DocumentationSpace::fill_contents() {
         item->setData(0, kBadgeRole, badge);
         item->setData(0, Qt::AccessibleDescriptionRole, badge);
       }
-      item->setFont(0, tw::to_qfont(td::FontSpec{12, td::FontWeight::regular}));
+      item->setFont(0, tw::to_qfont(td::fonts::body));
     }
   }
 }
@@ -469,11 +470,12 @@ void DocumentationSpace::refresh_sidebar() {
     col->setSizeConstraint(QLayout::SetNoConstraint);
     col->setContentsMargins(tw::to_margins(td::metrics::gap, td::metrics::gapSmall));
     col->setSpacing(2);
-    auto* heading = new TokenLabel(qt_text(hit.heading), {12, td::FontWeight::semibold}, td::ColorToken::text, card);
+    auto* heading = new TokenLabel(qt_text(hit.heading), td::fonts::weighted(td::fonts::body, td::FontWeight::semibold),
+                                   td::ColorToken::text, card);
     heading->set_elide(Qt::ElideRight);
     col->addWidget(heading);
     col->addWidget(new TokenLabel(qt_text(hit.chapter_title), td::fonts::caption, td::ColorToken::accent, card));
-    auto* snippet = new DocSnippet(qt_text(hit.snippet), {11, td::FontWeight::regular}, td::ColorToken::textSecondary,
+    auto* snippet = new DocSnippet(qt_text(hit.snippet), td::fonts::detail, td::ColorToken::textSecondary,
                                    kSnippetLines, card);
     snippet->setObjectName(QStringLiteral("docs-snippet"));
     col->addWidget(snippet);

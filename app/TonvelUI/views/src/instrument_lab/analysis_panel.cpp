@@ -37,8 +37,6 @@ static_assert(core::settings::kInstrumentLabAnalysis.fallback == core::kDefaultA
 namespace {
 
 constexpr std::string_view kAnalysisSymbol = "waveform.badge.magnifyingglass";
-constexpr td::FontSpec kTableHeaderFont{10, td::FontWeight::semibold, td::FontDesign::monospaced};
-constexpr td::FontSpec kTableFont{10, td::FontWeight::regular, td::FontDesign::monospaced};
 
 QWidget* analysis_empty(std::string_view title, std::string_view message, std::string_view symbol = kAnalysisSymbol) {
   return new tw::EmptyState(qt_text(title), qt_text(message), qt_text(symbol));
@@ -210,9 +208,12 @@ QWidget* AnalysisPanel::make_harmonics() {
   auto* lines = new QVBoxLayout(table);
   lines->setContentsMargins(tw::to_margins(td::metrics::inset));
   lines->setSpacing(1);
-  lines->addWidget(new TokenLabel(qt_text(at::kHarmonicsHeader), kTableHeaderFont, td::ColorToken::textSecondary));
+  lines->addWidget(new TokenLabel(qt_text(at::kHarmonicsHeader),
+                                  td::fonts::weighted(td::fonts::code(10), td::FontWeight::semibold),
+                                  td::ColorToken::textSecondary));
   for (const auto& harmonic : measurement->harmonics) {
-    lines->addWidget(new TokenLabel(qt_text(core::harmonic_line(harmonic, f1)), kTableFont, td::ColorToken::text));
+    lines->addWidget(
+        new TokenLabel(qt_text(core::harmonic_line(harmonic, f1)), td::fonts::code(10), td::ColorToken::text));
   }
   lines->addStretch(1);
   row->addWidget(upright_scroll(table), 1);
@@ -220,7 +221,7 @@ QWidget* AnalysisPanel::make_harmonics() {
   readouts->setFixedWidth(250);
   auto* figures = new QVBoxLayout(readouts);
   figures->setContentsMargins(tw::to_margins(td::metrics::inset));
-  figures->setSpacing(8);
+  figures->setSpacing(tw::to_px(td::metrics::gap));
   for (const core::ReadoutText& readout : core::harmonics_readouts(*measurement, analysis->midi)) {
     figures->addWidget(new tw::Readout(qt_text(readout.caption), qt_text(readout.value)));
   }

@@ -124,7 +124,7 @@ AuditionKeyboardView::AuditionKeyboardView(models::InstrumentLabModel& lab, mode
   controls->setFixedWidth(kControlsWidth);
   auto* column = new QVBoxLayout(controls);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  column->setSpacing(tw::to_px(td::metrics::gapSmall));
   octave_ = new QSpinBox;
   octave_->setRange(AuditionKeyboard::kOctaveMin, AuditionKeyboard::kOctaveMax);
   octave_->setPrefix(tr("Octave "));

@@ -41,7 +41,7 @@ IdealStringView::IdealStringView(models::SettingsStore& settings, QWidget* paren
   for (std::size_t i = 0; i < kStringFields.size(); ++i) {
     const StringFieldRow& row = kStringFields[i];
     auto* pair = new QHBoxLayout;
-    pair->setSpacing(4);
+    pair->setSpacing(tw::to_px(td::metrics::gapSmall));
     const QString caption = tr(row.caption);
     pair->addWidget(new TokenLabel(caption, td::fonts::caption, td::ColorToken::textSecondary));
     auto* field = new QLineEdit;

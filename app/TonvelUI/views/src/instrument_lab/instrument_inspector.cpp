@@ -31,9 +31,6 @@ namespace tonvel_ui::views {
 
 namespace {
 
-constexpr td::FontSpec kDocFont{11, td::FontWeight::regular, td::FontDesign::standard};
-constexpr td::FontSpec kRowNameFont{11, td::FontWeight::regular, td::FontDesign::standard};
-
 TokenLabel* wrapped(const QString& text, const td::FontSpec& font, td::ColorToken color) {
   auto* label = new TokenLabel(text, font, color);
   label->setWordWrap(true);
@@ -53,7 +50,7 @@ InstrumentInspector::InstrumentInspector(models::InstrumentLabModel& lab, const 
   header->setFixedHeight(34);
   auto* bar = new QHBoxLayout(header);
   bar->setContentsMargins(tw::to_margins(td::metrics::inset, 0));
-  bar->setSpacing(8);
+  bar->setSpacing(tw::to_px(td::metrics::gap));
   name_ = new QLineEdit;
   name_->setPlaceholderText(tr("Name"));
   name_->setFixedWidth(150);
@@ -192,7 +189,7 @@ void InstrumentInspector::build_engine_part() {
   auto* about = new QVBoxLayout;
   about->setSpacing(3);
   about->addWidget(new TokenLabel(qt_text(engine->title), td::fonts::title, td::ColorToken::text));
-  about->addWidget(wrapped(qt_text(engine->doc), kDocFont, td::ColorToken::textSecondary));
+  about->addWidget(wrapped(qt_text(engine->doc), td::fonts::detail, td::ColorToken::textSecondary));
   about->addWidget(wrapped(qt_text(core::engine_method_line(*engine)), td::fonts::caption, td::ColorToken::textTertiary));
   about->addWidget(wrapped(qt_text(core::engine_range_line(*engine)), td::fonts::caption, td::ColorToken::textTertiary));
   preset_line_ = wrapped(QString(), td::fonts::caption, td::ColorToken::wave);
@@ -204,7 +201,7 @@ void InstrumentInspector::build_engine_part() {
   }
   for (const core::ParameterGroup& group : core::parameter_groups(*engine)) {
     auto* block = new QVBoxLayout;
-    block->setSpacing(4);
+    block->setSpacing(tw::to_px(td::metrics::gapSmall));
     block->addWidget(new TokenLabel(qt_text(group.name).toUpper(), td::fonts::label, td::ColorToken::textSecondary));
     for (const core::LabParam* param : group.params) {
       QWidget* row = make_row(param);
@@ -225,7 +222,7 @@ QWidget* InstrumentInspector::make_row(const core::LabParam* param) {
       row->setToolTip(qt_text(param->doc));
       auto* layout = new QHBoxLayout(row);
       layout->setContentsMargins(0, 0, 0, 0);
-      auto* label = new TokenLabel(qt_text(name), kRowNameFont, td::ColorToken::textTertiary);
+      auto* label = new TokenLabel(qt_text(name), td::fonts::detail, td::ColorToken::textTertiary);
       label->setFixedWidth(ParamSlider::kNameWidth);
       label->set_elide(Qt::ElideMiddle);
       layout->addWidget(label);

@@ -35,7 +35,6 @@ constexpr int kModelRole = Qt::UserRole;
 constexpr int kSubtitleRole = Qt::UserRole + 1;
 constexpr int kHeaderRowHeight = 24;
 constexpr int kEngineRowHeight = 36;
-constexpr td::FontSpec kEngineTitleFont{12, td::FontWeight::medium, td::FontDesign::standard};
 
 // A family header, or an engine's two lines (its title, then its model name
 // and presets) on a rounded accent tint when selected.
@@ -58,7 +57,7 @@ class EngineRowDelegate final : public QStyledItemDelegate {
     }
     if (option.state & QStyle::State_Selected) paint_side_choice_tint(*p, option, row);
     const QRectF text = row.adjusted(10, 3, -6, -3);
-    p->setFont(tw::to_qfont(kEngineTitleFont));
+    p->setFont(tw::to_qfont(td::fonts::weighted(td::fonts::body, td::FontWeight::medium)));
     p->setPen(tw::to_qcolor(td::color(td::ColorToken::text, appearance)));
     const int title_height = p->fontMetrics().height();
     p->drawText(QRectF(text.left(), text.top(), text.width(), title_height), Qt::AlignLeft | Qt::AlignTop,

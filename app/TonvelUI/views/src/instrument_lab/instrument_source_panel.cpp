@@ -24,8 +24,6 @@ namespace spt = core::source_panel_text;
 
 namespace {
 
-constexpr td::FontSpec kDiagnosticFont{11, td::FontWeight::regular, td::FontDesign::standard};
-
 // The definition on a rounded well, padded 8 points.
 class SourceWell final : public QWidget {
  public:
@@ -34,7 +32,7 @@ class SourceWell final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    fill_rounded(p, QRectF(rect()), 5, tw::token_color(td::ColorToken::well, *this));
+    fill_rounded(p, QRectF(rect()), td::metrics::cornerSmall, tw::token_color(td::ColorToken::well, *this));
   }
 };
 
@@ -44,7 +42,7 @@ QWidget* marked_row(const core::MarkedLine& line, const td::FontSpec& font, Toke
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
+  layout->setSpacing(tw::to_px(td::metrics::gapSmall));
   // The core's symbols are literals, so their text outlives the label.
   layout->addWidget(new SymbolLabel(line.symbol.data(), line.color, 12), 0, Qt::AlignTop);
   text = new TokenLabel(qt_text(line.text), font, line.color);
@@ -125,7 +123,7 @@ void InstrumentSourcePanel::show_diagnostics() {
   diagnostic_texts_.clear();
   for (const auto& diagnostic : lab_.diagnostics()) {
     TokenLabel* text = nullptr;
-    diagnostic_rows_->addWidget(marked_row(core::diagnostic_label(diagnostic), kDiagnosticFont, text));
+    diagnostic_rows_->addWidget(marked_row(core::diagnostic_label(diagnostic), td::fonts::detail, text));
     diagnostic_texts_.push_back(text);
   }
 }

@@ -4,21 +4,14 @@
 #include <QLineEdit>
 
 #include "tonvel_design/core/tokens.hpp"
-#include "tonvel_ui/core/design_names.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/instrument_lab/list_field.hpp"
+#include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/param_rows.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
 namespace tonvel_ui::views {
-
-namespace {
-
-td::FontSpec list_name_font(bool set) {
-  return {11, set ? td::FontWeight::semibold : td::FontWeight::regular, td::FontDesign::standard};
-}
-
-}  // namespace
 
 ListField::ListField(core::LabParam param, std::vector<double> values,
                      std::function<void(std::vector<double>)> on_commit, QWidget* parent)
@@ -26,8 +19,8 @@ ListField::ListField(core::LabParam param, std::vector<double> values,
   setToolTip(qt_text(param_.doc));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  name_ = new TokenLabel(qt_text(param_.name), list_name_font(!values_.empty()),
+  row->setSpacing(tw::to_px(td::metrics::gap));
+  name_ = new TokenLabel(qt_text(param_.name), param_name_font(!values_.empty()),
                          values_.empty() ? td::ColorToken::textSecondary : td::ColorToken::text);
   name_->set_elide(Qt::ElideMiddle);
   name_->setFixedWidth(ParamSlider::kNameWidth);
@@ -51,7 +44,7 @@ void ListField::set_values(std::vector<double> values) {
 
 void ListField::show_values() {
   field_->setText(qt_text(core::list_field_text(values_)));
-  name_->set_font_spec(list_name_font(!values_.empty()));
+  name_->set_font_spec(param_name_font(!values_.empty()));
   name_->set_token(values_.empty() ? td::ColorToken::textSecondary : td::ColorToken::text);
 }
 

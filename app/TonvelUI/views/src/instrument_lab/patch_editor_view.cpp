@@ -20,6 +20,7 @@
 #include "tonvel_ui/models/instrument_lab/instrument_lab_model.hpp"
 #include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
+#include "tonvel_ui/views/param_rows.hpp"
 #include "tonvel_ui/views/plot_canvas.hpp"
 #include "tonvel_ui/views/qt_text.hpp"
 
@@ -29,10 +30,6 @@ namespace {
 
 constexpr int kDiagramMinHeight = 150;
 constexpr int kDiagramMaxHeight = 260;
-
-td::FontSpec port_name_font(bool set) {
-  return {11, set ? td::FontWeight::semibold : td::FontWeight::regular, td::FontDesign::standard};
-}
 
 // A node's box over the diagram: drawn by the diagram's picture, it is the
 // button that selects the node and the node's accessible element.
@@ -69,9 +66,9 @@ PortRow::PortRow(const core::PatchGraph& graph, const core::PatchGraphNode& node
   setToolTip(qt_text(core::port_help(port)));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  row->setSpacing(tw::to_px(td::metrics::gap));
   const bool has_input = node.inputs.contains(port.name);
-  auto* name = new TokenLabel(qt_text(port.name), port_name_font(has_input), td::ColorToken::text);
+  auto* name = new TokenLabel(qt_text(port.name), param_name_font(has_input), td::ColorToken::text);
   name->setFixedWidth(70);
   row->addWidget(name);
 
@@ -118,7 +115,7 @@ PortRow::PortRow(const core::PatchGraph& graph, const core::PatchGraphNode& node
 PatchEditorView::PatchEditorView(models::InstrumentLabModel& lab, QWidget* parent) : QWidget(parent), lab_(lab) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  column->setSpacing(tw::to_px(td::metrics::gap));
 
   auto* header = new QHBoxLayout;
   header->addWidget(new TokenLabel(tr("Patch graph").toUpper(), td::fonts::label, td::ColorToken::textSecondary));

@@ -31,9 +31,6 @@ using Text = core::LibraryPageText;
 using td::ColorToken;
 
 constexpr int kLibraryPageSpacing = 14;
-constexpr int kPagePadding = 18;
-constexpr td::FontSpec kBodyFont{12};
-constexpr td::FontSpec kLibraryRowFont{11};
 constexpr td::FontSpec kRowNameFont = td::fonts::code(11);
 constexpr int kRowNameWidth = 170;
 constexpr int kPortNameWidth = 120;
@@ -53,11 +50,11 @@ TokenLabel* page_text(const QString& text, const td::FontSpec& font, ColorToken 
 }
 
 TokenLabel* body_text(const std::string& text, bool selectable = true) {
-  return page_text(qt_text(text), kBodyFont, ColorToken::text, selectable);
+  return page_text(qt_text(text), td::fonts::body, ColorToken::text, selectable);
 }
 
 TokenLabel* note_text(const QString& text, bool selectable = false) {
-  return page_text(text, kBodyFont, ColorToken::textSecondary, selectable);
+  return page_text(text, td::fonts::body, ColorToken::textSecondary, selectable);
 }
 
 // A section heading, in capitals, a little apart from what comes before.
@@ -132,11 +129,11 @@ QWidget* preset_rows(const std::vector<tonvel_bridge::PresetDescription>& preset
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
+  layout->setSpacing(tw::to_px(td::metrics::gapSmall));
   for (const auto& preset : presets) {
     QWidget* row = library_row_of({fixed_width(page_text(qt_text(preset.name), kRowNameFont, ColorToken::bloom, true),
                                        kRowNameWidth),
-                           page_text(qt_text(preset.doc), kLibraryRowFont, ColorToken::textSecondary, false)},
+                           page_text(qt_text(preset.doc), td::fonts::detail, ColorToken::textSecondary, false)},
                           0);
     row->setAccessibleName(qt_text(preset.name + ": " + preset.doc));
     layout->addWidget(row);
@@ -165,7 +162,7 @@ QWidget* parameter_rows(const std::vector<tonvel_bridge::ParamDescription>& para
     QWidget* row = library_row_of({fixed_width(page_text(qt_text(param.name), kRowNameFont, ColorToken::wave, true),
                                        kRowNameWidth),
                            fixed_width(page_text(qt_text(value), td::fonts::value, ColorToken::text, false), kValueWidth),
-                           page_text(doc, kLibraryRowFont, ColorToken::textSecondary, false)},
+                           page_text(doc, td::fonts::detail, ColorToken::textSecondary, false)},
                           4);
     row->setAccessibleName(qt_text(param.name + ", " + value) + QStringLiteral(", ") + doc);
     rows.push_back(row);
@@ -180,7 +177,7 @@ QWidget* port_rows(const std::vector<tonvel_bridge::PatchPortDescription>& ports
     QWidget* row = library_row_of(
         {fixed_width(page_text(qt_text(port.name), kRowNameFont, ColorToken::wave, false), kPortNameWidth),
          fixed_width(page_text(qt_text(range), td::fonts::value, ColorToken::text, false), kPortRangeWidth),
-         page_text(qt_text(port.doc), kLibraryRowFont, ColorToken::textSecondary, false)},
+         page_text(qt_text(port.doc), td::fonts::detail, ColorToken::textSecondary, false)},
         4);
     row->setAccessibleName(qt_text(port.name + ", " + range + ", " + port.doc));
     rows.push_back(row);
@@ -221,7 +218,7 @@ struct LibraryPanes {
     add(page_text(range, td::fonts::value, ColorToken::textSecondary, false));
     auto* show = new QPushButton(page_tr("Show the engine"));
     show->setObjectName(QStringLiteral("library-show-engine"));
-    show->setFont(tw::to_qfont(td::FontSpec{11}));
+    show->setFont(tw::to_qfont(td::fonts::detail));
     models::LibraryModel* m = &model;
     const std::string engine_model = engine->model;
     QObject::connect(show, &QPushButton::clicked, show, [m, engine_model] { m->show_engine(engine_model); });
@@ -296,7 +293,7 @@ struct LibraryPanes {
       layout->addWidget(page_text(page_tr("This example imports a module of its own folder. Opened alone, the "
                                           "import cannot be resolved: copy it into a project together with its "
                                           "module."),
-                                  kBodyFont, ColorToken::warning, false),
+                                  td::fonts::body, ColorToken::warning, false),
                         1);
       add(warning);
     }
@@ -317,7 +314,7 @@ struct LibraryPanes {
 LibraryPage::LibraryPage(const core::LibraryItem& item, models::LibraryModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
+  layout->setContentsMargins(tw::to_margins(td::metrics::padSheet));
   layout->setSpacing(kLibraryPageSpacing);
   layout->addWidget(header(item));
   message_ = page_text({}, td::fonts::value, ColorToken::textSecondary, false);
@@ -334,13 +331,12 @@ QWidget* LibraryPage::header(const core::LibraryItem& item) {
   layout->setContentsMargins(0, 0, 0, 0);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(3);
-  titles->addWidget(page_text(qt_text(item.title()), td::FontSpec{18, td::FontWeight::semibold}, ColorToken::text,
-                              true));
-  titles->addWidget(page_text(qt_text(item.subtitle()), kBodyFont, ColorToken::textSecondary, true));
+  titles->addWidget(page_text(qt_text(item.title()), td::fonts::display, ColorToken::text, true));
+  titles->addWidget(page_text(qt_text(item.subtitle()), td::fonts::body, ColorToken::textSecondary, true));
   layout->addLayout(titles, 1);
 
   auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  buttons->setSpacing(tw::to_px(td::metrics::gap));
   models::LibraryModel* model = &model_;
   const bool is_node = std::holds_alternative<tonvel_bridge::PatchNodeDescription>(item.payload);
   if (const auto* example = std::get_if<core::LibraryExample>(&item.payload)) {

@@ -69,7 +69,7 @@ class LibraryRowDelegate final : public QStyledItemDelegate {
       p->setPen(tw::token_color(ColorToken::textSecondary, *list_));
       p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignBottom, index.data(Qt::DisplayRole).toString());
     } else if (line == LibraryLine::noMatch) {
-      p->setFont(tw::to_qfont(td::FontSpec{12}));
+      p->setFont(tw::to_qfont(td::fonts::body));
       p->setPen(tw::token_color(ColorToken::textTertiary, *list_));
       p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
     } else {
@@ -87,7 +87,7 @@ class LibraryRowDelegate final : public QStyledItemDelegate {
       const int text_left = r.left() + 10 + 18 + 8;
       const QRect title(text_left, r.top() + 3, r.right() - text_left - 6, 17);
       const QRect subtitle(text_left, r.top() + 20, title.width(), 14);
-      QFont title_font = tw::to_qfont(td::FontSpec{12, td::FontWeight::medium});
+      QFont title_font = tw::to_qfont(td::fonts::weighted(td::fonts::body, td::FontWeight::medium));
       p->setFont(title_font);
       p->setPen(tw::token_color(ColorToken::text, *list_));
       p->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_choice.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
@@ -132,8 +133,7 @@ void ScoreSpace::build_bar(QWidget* bar) {
     rows->setSpacing(6);
     rows->addWidget(new TokenLabel(score::kWarningsHeading, td::fonts::title, td::ColorToken::text, column));
     for (const std::string& warning : workspace_->score()->warnings) {
-      auto* line = new TokenLabel(qt_text(score::bullet(warning)), {12, td::FontWeight::regular, td::FontDesign::standard},
-                                  td::ColorToken::text, column);
+      auto* line = new TokenLabel(qt_text(score::bullet(warning)), td::fonts::body, td::ColorToken::text, column);
       line->setWordWrap(true);
       rows->addWidget(line);
     }

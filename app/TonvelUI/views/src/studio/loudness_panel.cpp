@@ -21,8 +21,6 @@ namespace panel_text = core::loudness_text;
 
 namespace {
 
-constexpr int kLoudnessRowGap = 8;
-constexpr int kLoudnessInset = 10;
 constexpr double kLoudnessCorner = 5;
 
 TokenLabel* loudness_section_title(std::string_view title) {
@@ -52,12 +50,12 @@ LoudnessPanel::LoudnessPanel(const models::Transport& transport, models::AudioPo
   setObjectName(QStringLiteral("mixer-loudness"));
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kLoudnessInset, kLoudnessInset, kLoudnessInset, kLoudnessInset);
-  column->setSpacing(kLoudnessRowGap);
+  column->setContentsMargins(tw::to_margins(td::metrics::inset));
+  column->setSpacing(tw::to_px(td::metrics::gap));
 
   column->addWidget(loudness_section_title(panel_text::kLoudnessTitle));
   auto* loudness_rows = new QVBoxLayout;
-  loudness_rows->setSpacing(kLoudnessRowGap);
+  loudness_rows->setSpacing(tw::to_px(td::metrics::gap));
   for (const core::LoudnessRow& row : core::loudness_rows({})) {
     loudness_.push_back(new tw::Readout(qt_text(row.caption), {}));
     loudness_rows->addWidget(loudness_.back());
@@ -66,7 +64,7 @@ LoudnessPanel::LoudnessPanel(const models::Transport& transport, models::AudioPo
   column->addWidget(new Hairline);
   column->addWidget(loudness_section_title(panel_text::kEngineTitle));
   engine_rows_ = new QVBoxLayout;
-  engine_rows_->setSpacing(kLoudnessRowGap);
+  engine_rows_->setSpacing(tw::to_px(td::metrics::gap));
   column->addLayout(engine_rows_);
   auto* note = new TokenLabel(qt_text(panel_text::kNote), td::fonts::caption, td::ColorToken::textTertiary);
   note->setWordWrap(true);

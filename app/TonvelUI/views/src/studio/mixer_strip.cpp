@@ -41,7 +41,6 @@ constexpr int kEffectInset = 4;
 constexpr double kEffectCorner = 3;
 constexpr int kStripPanBlockHeight = 26;
 constexpr int kStripChipsHeight = 18;
-constexpr int kStripChipGap = 4;
 constexpr int kStripFaderRowMin = 44;
 constexpr int kStripMeterWidth = 14;
 constexpr int kStripOutputHeight = 16;
@@ -131,7 +130,7 @@ MixerStrip::MixerStrip(models::StudioEdits& edits, const core::StripValues& valu
   chips_row->setFixedHeight(kStripChipsHeight);
   auto* chips = new QHBoxLayout(chips_row);
   chips->setContentsMargins(0, 0, 0, 0);
-  chips->setSpacing(kStripChipGap);
+  chips->setSpacing(tw::to_px(td::metrics::gapSmall));
   mute_ = make_strip_chip(strip_text::kMuteText, td::ColorToken::warning, strip_text::kMuteHelp);
   solo_ = make_strip_chip(strip_text::kSoloText, td::ColorToken::wave, strip_text::kSoloHelp);
   chips->addWidget(mute_);

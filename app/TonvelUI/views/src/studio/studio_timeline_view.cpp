@@ -38,7 +38,6 @@ namespace text = core::timeline_text;
 
 namespace {
 
-constexpr int kTitleInset = 10;
 constexpr int kDivider = 1;
 
 }  // namespace
@@ -320,7 +319,8 @@ void StudioTimelineView::place() {
   const int ruler_h = static_cast<int>(core::TimelineLayout::kRulerHeight);
   const int lane_w = static_cast<int>(layout_.lane_width);
   const int viewport = static_cast<int>(layout_.viewport_height);
-  title_->setGeometry(kTitleInset, 0, std::max(header_w - 2 * kTitleInset, 0), ruler_h);
+  const int inset = tw::to_px(td::metrics::inset);
+  title_->setGeometry(inset, 0, std::max(header_w - 2 * inset, 0), ruler_h);
   ruler_->setGeometry(header_w, 0, lane_w, ruler_h);
   ruler_head_->setGeometry(0, 0, lane_w, ruler_h);
   column_->setGeometry(0, ruler_h + kDivider, header_w, viewport);

@@ -26,13 +26,10 @@ namespace tonvel_ui::views {
 namespace {
 
 constexpr int kColourBarWidth = 4;
-constexpr int kGap = 8;
 constexpr int kLineGap = 3;
-constexpr int kChipGap = 4;
 constexpr int kMeterWidth = 10;
 constexpr int kMeterInset = 6;
 constexpr double kSelectionTint = 0.14;
-constexpr td::FontSpec kNameFont{12, td::FontWeight::semibold, td::FontDesign::standard};
 
 models::StripID strip_of(const tonvel_bridge::TimelineTrack& track) {
   return models::StripID{tonvel_bridge::StripKind::track, static_cast<std::uint32_t>(track.id)};
@@ -42,7 +39,7 @@ models::StripID strip_of(const tonvel_bridge::TimelineTrack& track) {
 
 TrackHeader::TrackHeader(models::DocumentModel& model, const tonvel_bridge::TimelineTrack& track, QWidget* parent)
     : QWidget(parent), model_(model), track_(track) {
-  name_ = new TokenLabel({}, kNameFont, td::ColorToken::text);
+  name_ = new TokenLabel({}, td::fonts::weighted(td::fonts::body, td::FontWeight::semibold), td::ColorToken::text);
   name_->set_elide(Qt::ElideRight);
   subtitle_ = new TokenLabel({}, td::fonts::caption, td::ColorToken::textSecondary);
   subtitle_->set_elide(Qt::ElideRight);
@@ -59,7 +56,7 @@ TrackHeader::TrackHeader(models::DocumentModel& model, const tonvel_bridge::Time
 
   auto* chips = new QHBoxLayout;
   chips->setContentsMargins(0, 0, 0, 0);
-  chips->setSpacing(kChipGap);
+  chips->setSpacing(tw::to_px(td::metrics::gapSmall));
   chips->addWidget(mute_);
   chips->addWidget(solo_);
   chips->addWidget(gain_);
@@ -79,8 +76,9 @@ TrackHeader::TrackHeader(models::DocumentModel& model, const tonvel_bridge::Time
   meter_column->addWidget(meter_);
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kColourBarWidth + kGap, 0, kGap, 0);
-  row->setSpacing(kGap);
+  const int gap = tw::to_px(td::metrics::gap);
+  row->setContentsMargins(kColourBarWidth + gap, 0, gap, 0);
+  row->setSpacing(gap);
   row->addLayout(text, 1);
   row->addLayout(meter_column);
 

@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/wavelab/envelope_lab.hpp"
 #include "tonvel_ui/models/wavelab/envelope_lab_model.hpp"
 #include "tonvel_ui/views/design_names.hpp"
@@ -25,7 +27,6 @@ namespace {
 constexpr int kEnvelopeTrackWidth = 150;
 constexpr int kEnvelopeNoteWidth = 210;
 constexpr int kEnvelopeReadoutsWidth = 300;
-constexpr int kEnvelopeReadoutsPadding = 12;
 
 QComboBox* envelope_picker(int width) {
   auto* picker = new QComboBox;
@@ -83,8 +84,7 @@ EnvelopeLabView::EnvelopeLabView(models::EnvelopeLabModel::Parts parts, QWidget*
   row->addWidget(plot_, 1);
   auto* side = new TokenBand(td::ColorToken::well);
   auto* side_column = new QVBoxLayout(side);
-  side_column->setContentsMargins(kEnvelopeReadoutsPadding, kEnvelopeReadoutsPadding, kEnvelopeReadoutsPadding,
-                                  kEnvelopeReadoutsPadding);
+  side_column->setContentsMargins(tw::to_margins(td::metrics::pad));
   readouts_ = new EnvelopeReadouts;
   side_column->addWidget(readouts_);
   side_column->addStretch(1);

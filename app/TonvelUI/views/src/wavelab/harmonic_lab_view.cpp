@@ -8,6 +8,7 @@
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/instrument_lab/analysis_texts.hpp"
 #include "tonvel_ui/core/wavelab/harmonic_lab_picture.hpp"
 #include "tonvel_ui/models/wavelab/lab_signal.hpp"
@@ -25,9 +26,6 @@ namespace {
 namespace ht = core::harmonic_lab_text;
 
 constexpr int kHarmonicPanelWidth = 300;
-constexpr int kHarmonicPanelInset = 12;
-constexpr int kHarmonicPanelSpacing = 8;
-constexpr td::FontSpec kHarmonicLineFont{10, td::FontWeight::regular, td::FontDesign::monospaced};
 
 QString harmonic_text(std::string_view text) {
   return QCoreApplication::translate("HarmonicLab", std::string(text).c_str());
@@ -62,11 +60,7 @@ HarmonicLabView::HarmonicLabView(models::LabSignal& signal, models::Scheduler& s
   });
   row->addWidget(chart_, 1);
 
-  auto* panel = new TokenBand(td::ColorToken::well);
-  panel->setFixedWidth(kHarmonicPanelWidth);
-  auto* figures = new QVBoxLayout(panel);
-  figures->setContentsMargins(kHarmonicPanelInset, kHarmonicPanelInset, kHarmonicPanelInset, kHarmonicPanelInset);
-  figures->setSpacing(kHarmonicPanelSpacing);
+  const auto [panel, figures] = well_panel(kHarmonicPanelWidth, td::metrics::pad, tw::to_px(td::metrics::gap));
   // The captions are fixed; a result fills in the values.
   tonvel_bridge::Measurement blank;
   blank.fundamental_hz = 0;
@@ -145,7 +139,7 @@ void HarmonicLabView::show_result() {
   // One line per partial; labels are kept and reused from one result to the
   // next.
   while (line_labels_.size() < m->harmonics.size()) {
-    auto* label = new TokenLabel(QString(), kHarmonicLineFont, td::ColorToken::textSecondary);
+    auto* label = new TokenLabel(QString(), td::fonts::code(10), td::ColorToken::textSecondary);
     lines_->insertWidget(static_cast<int>(line_labels_.size()), label);
     line_labels_.push_back(label);
   }

@@ -77,7 +77,7 @@ LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Audi
     figures_[i] = new tw::Readout(tr(rows[i].caption.c_str()), QString());
     if (i < core::kLoudnessLegendRows) {
       auto* legend = new QHBoxLayout;
-      legend->setSpacing(8);
+      legend->setSpacing(tw::to_px(td::metrics::gap));
       legend->addWidget(new LoudnessSwatch(kLoudnessLegendColors[i]), 0, Qt::AlignVCenter);
       legend->addWidget(figures_[i], 1);
       figures->addLayout(legend);

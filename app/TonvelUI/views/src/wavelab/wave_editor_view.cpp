@@ -252,8 +252,8 @@ WaveEditorView::WaveEditorView(models::LabSignal& signal, const models::PreviewE
   scroll->setWidget(rows);
   list_column->addWidget(scroll, 1);
   auto* buttons = new QHBoxLayout;
-  undo_ = wave_editor_button(tr("Undo Last"), td::FontSpec{11});
-  clear_ = wave_editor_button(tr("Clear"), td::FontSpec{11});
+  undo_ = wave_editor_button(tr("Undo Last"), td::fonts::detail);
+  clear_ = wave_editor_button(tr("Clear"), td::fonts::detail);
   buttons->addWidget(undo_);
   buttons->addWidget(clear_);
   buttons->addStretch(1);

@@ -28,8 +28,6 @@ namespace {
 
 constexpr int kToolRowHeight = 28;
 constexpr int kToolIconSize = 16;
-constexpr td::FontSpec kRowFont{12, td::FontWeight::regular, td::FontDesign::standard};
-constexpr td::FontSpec kSelectedRowFont{12, td::FontWeight::medium, td::FontDesign::standard};
 
 // A row of the tool list: the tool's symbol in the accent colour and its
 // title; the selected row on a rounded accent tint.
@@ -48,7 +46,7 @@ class ToolRowDelegate final : public QStyledItemDelegate {
     const core::WaveLabToolRow& info = core::kWaveLabTools[static_cast<std::size_t>(tool)];
     const QRectF icon(row.left() + 8, row.center().y() - kToolIconSize / 2.0, kToolIconSize, kToolIconSize);
     tw::paint_symbol(*p, icon, info.symbol, tw::to_qcolor(td::color(td::ColorToken::accent, appearance)));
-    p->setFont(tw::to_qfont(selected ? kSelectedRowFont : kRowFont));
+    p->setFont(tw::to_qfont(selected ? td::fonts::weighted(td::fonts::body, td::FontWeight::medium) : td::fonts::body));
     p->setPen(tw::to_qcolor(td::color(td::ColorToken::text, appearance)));
     const QRectF text = row.adjusted(8 + kToolIconSize + 8, 0, -6, 0);
     p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,

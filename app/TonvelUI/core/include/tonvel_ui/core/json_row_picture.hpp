@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "tonvel_design/core/display_list.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_ui/core/json_tree.hpp"
 
 namespace tonvel_ui::core {
@@ -20,7 +21,6 @@ inline constexpr double kIndent = 14;      // per level
 inline constexpr double kChevronWidth = 12;
 inline constexpr double kChevronHeight = 14;
 inline constexpr double kChevronSymbol = 8;
-inline constexpr double kSpacing = 4;
 inline constexpr double kButton = 14;      // the "Show in the code" button
 inline constexpr double kButtonSymbol = 11;
 inline constexpr double kHighlightOpacity = 0.25;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tonvel_design/core/display_list.hpp"
+#include "tonvel_design/core/tokens.hpp"
 
 namespace tonvel_ui::core {
 
@@ -25,8 +26,7 @@ inline constexpr PlotInsets kFilterPlotInsets{46, 16, 8, 16};
 
 struct PlotArea {
   // The 9-point labels of the guides; the UI face's digits are tabular.
-  static constexpr tonvel_design::core::FontSpec kLabelFont{9, tonvel_design::core::FontWeight::regular,
-                                                            tonvel_design::core::FontDesign::standard};
+  static constexpr tonvel_design::core::FontSpec kLabelFont = tonvel_design::core::fonts::micro;
 
   // In the canvas's coordinates, y growing downwards.
   tonvel_design::core::RectF rect;

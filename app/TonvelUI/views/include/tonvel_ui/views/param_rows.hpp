@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/value_slider.hpp"
 #include "tonvel_ui/core/lab_param.hpp"
 
@@ -18,6 +19,10 @@ class QToolButton;
 namespace tonvel_ui::views {
 
 class TokenLabel;
+
+// The font of a parameter's or a port's name: semibold once the user set it,
+// regular while it keeps what the model or preset gives.
+tonvel_design::core::FontSpec param_name_font(bool set);
 
 // The slider of a row: 0…10000 steps over positions 0…1, one accessible
 // element named after the parameter whose value is the parameter's value

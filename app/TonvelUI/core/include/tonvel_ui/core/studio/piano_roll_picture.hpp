@@ -24,8 +24,6 @@ struct KeyboardPicture {
   static constexpr double kLabelRightInset = 4;
   // Octave labels show only on rows at least this high.
   static constexpr double kMinLabelRow = 7;
-  static constexpr tonvel_design::core::FontSpec kLabelFont{8, tonvel_design::core::FontWeight::medium,
-                                                            tonvel_design::core::FontDesign::standard};
 };
 
 // The name of the octave label of a C: "C4" for 60, "C-1" for 0.
