@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -143,6 +144,20 @@ WellPanel well_panel(int width, double margin, int spacing) {
   column->setContentsMargins(tw::to_margins(margin));
   column->setSpacing(spacing);
   return {panel, column};
+}
+
+QVBoxLayout* centred_column(QWidget* panel, int max_width, double margin, int spacing) {
+  auto* outer = new QHBoxLayout(panel);
+  outer->setContentsMargins(tw::to_margins(margin));
+  auto* body = new QWidget(panel);
+  body->setMaximumWidth(max_width);
+  outer->addStretch(1);
+  outer->addWidget(body, 100);
+  outer->addStretch(1);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  return column;
 }
 
 void fill_rounded(QPainter& p, const QRectF& box, double radius, const QColor& color) {

@@ -346,16 +346,8 @@ QWidget* AssistantSpace::make_off_panel() {
 
 QWidget* AssistantSpace::make_consent_panel() {
   auto* panel = new QWidget(panels_);
-  auto* outer = new QHBoxLayout(panel);
-  outer->setContentsMargins(kConsentPadding, kConsentPadding, kConsentPadding, kConsentPadding);
-  auto* body = new QWidget(panel);
-  body->setMaximumWidth(520);
-  outer->addStretch(1);
-  outer->addWidget(body, 100);
-  outer->addStretch(1);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = centred_column(panel, 520, kConsentPadding, 12);
+  QWidget* body = column->parentWidget();
   column->addStretch(1);
   column->addWidget(space_symbol_row("hand.raised.fill", space_tr("Before anything is sent"), td::fonts::title, body));
   consent_text_ = new QLabel(body);

@@ -33,16 +33,8 @@ QString key_kind_title(core::AssistantProviderKind kind) {
 KeySetupView::KeySetupView(core::AssistantProviderKind kind, models::SecretStore& secrets,
                            std::function<void()> on_saved, std::function<void()> open_settings, QWidget* parent)
     : QWidget(parent), kind_(kind), secrets_(secrets), on_saved_(std::move(on_saved)) {
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(kKeySetupPadding, kKeySetupPadding, kKeySetupPadding, kKeySetupPadding);
-  auto* body = new QWidget(this);
-  body->setMaximumWidth(560);
-  outer->addStretch(1);
-  outer->addWidget(body, 100);
-  outer->addStretch(1);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = centred_column(this, 560, kKeySetupPadding, 12);
+  QWidget* body = column->parentWidget();
 
   const QString title = key_kind_title(kind);
   auto* header = new QHBoxLayout;

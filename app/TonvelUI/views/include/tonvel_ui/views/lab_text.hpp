@@ -112,6 +112,11 @@ struct WellPanel {
 };
 WellPanel well_panel(int width, double margin, int spacing);
 
+// A column at most `max_width` points wide, centred across `panel` and
+// `margin` points inside its edges, `spacing` between its items: a sheet's
+// body that stays readable in a wide window.
+QVBoxLayout* centred_column(QWidget* panel, int max_width, double margin, int spacing);
+
 // Fills `box` with `color`, its corners rounded by `radius` points; turns
 // the painter's antialiasing on.
 void fill_rounded(QPainter& p, const QRectF& box, double radius, const QColor& color);
