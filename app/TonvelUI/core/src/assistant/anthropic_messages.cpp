@@ -140,10 +140,7 @@ std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::
   reply.stop = stop_kind(json_string_member(answer, "stop_reason").value_or(""), answer);
   // An answer with an out-of-range number cannot be sent back as it came.
   if (!document->has_out_of_range_numbers()) reply.raw = JSONValue::from(*content);
-  reply.input_tokens = usage_count(answer, "input_tokens");
-  reply.output_tokens = usage_count(answer, "output_tokens");
-  reply.model = json_string_member(answer, "model").value_or("");
-  bound_reply(reply, document->has_out_of_range_numbers());
+  finish_reply(reply, *document, "input_tokens", "output_tokens");
   return reply;
 }
 

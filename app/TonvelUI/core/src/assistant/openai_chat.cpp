@@ -126,7 +126,6 @@ std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::
   const std::optional<JsonValue> message = first ? json_member(*first, "message") : std::nullopt;
   if (!message || message->kind() != JsonKind::Object) return std::unexpected(AssistantError::malformed("no choices"));
 
-  const JsonValue answer = document->root();
   AssistantReply reply;
   if (const std::optional<JsonValue> calls = json_member(*message, "tool_calls"); is_list_of_objects(calls)) {
     for (JsonValue entry : calls->children()) {
@@ -136,10 +135,7 @@ std::expected<AssistantReply, AssistantError> parse(std::string_view body, std::
   const std::string reason = json_string_member(*first, "finish_reason").value_or("");
   reply.stop = reply.calls.empty() ? finish_kind(reason) : StopKind{StopKind::ToolUse{}};
   reply.text = json_string_member(*message, "content").value_or("");
-  reply.input_tokens = usage_count(answer, "prompt_tokens");
-  reply.output_tokens = usage_count(answer, "completion_tokens");
-  reply.model = json_string_member(answer, "model").value_or("");
-  bound_reply(reply, document->has_out_of_range_numbers());
+  finish_reply(reply, *document, "prompt_tokens", "completion_tokens");
   return reply;
 }
 

@@ -218,4 +218,13 @@ void bound_reply(AssistantReply& reply, bool out_of_range_numbers) {
   if (cut || out_of_range_numbers) reply.raw.reset();
 }
 
+void finish_reply(AssistantReply& reply, const AnswerDocument& document, std::string_view input_key,
+                  std::string_view output_key) {
+  const tonvel_base::JsonValue answer = document.root();
+  reply.input_tokens = usage_count(answer, input_key);
+  reply.output_tokens = usage_count(answer, output_key);
+  reply.model = json_string_member(answer, "model").value_or("");
+  bound_reply(reply, document.has_out_of_range_numbers());
+}
+
 }  // namespace tonvel_ui::core

@@ -65,6 +65,11 @@ inline constexpr std::string_view kAnswerCutNote = "\n\n[The answer was cut here
 // loses its `raw` content, so that what goes back to the provider is
 // rebuilt from the text and the calls as they were kept.
 void bound_reply(AssistantReply& reply, bool out_of_range_numbers);
+// Ends the reading of a reply: the tokens of its "usage", under the
+// provider's names for the counts in and out (0 for a count it lacks or
+// gives as no whole number), and its "model"; then bounds it.
+void finish_reply(AssistantReply& reply, const AnswerDocument& document, std::string_view input_key,
+                  std::string_view output_key);
 
 // The most characters of a text chosen by the server (a tool's name, an
 // error's type or message) that are repeated to the user or sent back.
