@@ -14,7 +14,6 @@
 #include "tonvel_design/widgets/indicators.hpp"
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/core/wavelab/color_map.hpp"
-#include "tonvel_ui/models/settings_store.hpp"
 #include "tonvel_ui/views/design_names.hpp"
 #include "tonvel_ui/views/lab_text.hpp"
 #include "tonvel_ui/views/lab_toolbar.hpp"
@@ -42,20 +41,6 @@ void mark_integer_choice(QComboBox* box, std::int64_t value) {
 void mark_check(QAbstractButton* button, bool on) {
   const QSignalBlocker quiet(button);
   button->setChecked(on);
-}
-
-void store_choice(QComboBox* box, models::SettingsStore& store, const core::NumberSetting& row) {
-  QObject::connect(box, &QComboBox::activated, box,
-                   [box, &store, &row](int index) { store.write(row, box->itemData(index).toDouble()); });
-}
-
-void store_choice(QComboBox* box, models::SettingsStore& store, const core::TextSetting& row) {
-  QObject::connect(box, &QComboBox::activated, box,
-                   [box, &store, &row](int index) { store.write(row, box->itemData(index).toString()); });
-}
-
-void store_check(QAbstractButton* button, models::SettingsStore& store, const core::FlagSetting& row) {
-  QObject::connect(button, &QAbstractButton::toggled, button, [&store, &row](bool on) { store.write(row, on); });
 }
 
 QComboBox* add_fft_size_picker(LabToolbar& bar, std::span<const std::int64_t> sizes, int width) {
@@ -143,9 +128,14 @@ void LabPlotStack::show_empty(bool silent) {
 
 bool LabPlotStack::showing_plot() const { return currentWidget() == plot_; }
 
-LabChartStack::LabChartStack(QWidget* chart, const QString& title, const QString& message, const QString& symbol,
-                             QWidget* parent)
-    : QStackedWidget(parent), chart_(chart), empty_(new tw::EmptyState(title, message, symbol)) {
+LabChartStack::LabChartStack(QWidget* canvas, QWidget* side, const QString& title, const QString& message,
+                             const QString& symbol, QWidget* parent)
+    : QStackedWidget(parent), chart_(new QWidget), empty_(new tw::EmptyState(title, message, symbol)) {
+  auto* row = new QHBoxLayout(chart_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(canvas, 1);
+  row->addWidget(side);
   addWidget(chart_);
   addWidget(empty_);
 }

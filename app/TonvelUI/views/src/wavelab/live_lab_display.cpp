@@ -10,7 +10,7 @@
 namespace tonvel_ui::views {
 
 LiveLabDisplay::LiveLabDisplay(models::LabSignal& signal, models::SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), signal_(signal), store_(settings), column_(new QVBoxLayout(this)) {
+    : QWidget(parent), signal_(signal), store_(settings), controls_(settings), column_(new QVBoxLayout(this)) {
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
 }

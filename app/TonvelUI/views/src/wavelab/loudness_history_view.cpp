@@ -59,17 +59,12 @@ LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Audi
   bar->add(reset_);
   column->addWidget(bar);
 
-  auto* body = new QWidget;
-  auto* row = new QHBoxLayout(body);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
   canvas_ = new PlotCanvas(tr(loudness::kCanvasName.data()));
   canvas_->set_painter([this](double w, double h, td::Appearance appearance) {
     const core::LoudnessHistory& history = model_->history();
     return core::loudness_chart_display(history.momentary, history.short_term, model_->latest().lufs_integrated, w,
                                         h, appearance);
   });
-  row->addWidget(canvas_, 1);
 
   const auto [panel, figures] = well_panel(kPanelWidth, td::metrics::pad, 10);
   const std::vector<core::LabReadout> rows = core::loudness_figures(model_->latest());
@@ -89,9 +84,8 @@ LoudnessHistoryView::LoudnessHistoryView(models::LabSignal& signal, models::Audi
   note->setWordWrap(true);
   figures->addWidget(note);
   figures->addStretch(1);
-  row->addWidget(panel);
 
-  stack_ = new LabChartStack(body, tr(loudness::kEmptyTitle.data()), tr(loudness::kEmptyMessage.data()),
+  stack_ = new LabChartStack(canvas_, panel, tr(loudness::kEmptyTitle.data()), tr(loudness::kEmptyMessage.data()),
                              qt_text(loudness::kEmptySymbol));
   column->addWidget(stack_, 1);
 

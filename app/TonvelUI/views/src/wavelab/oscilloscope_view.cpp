@@ -57,13 +57,13 @@ OscilloscopeView::OscilloscopeView(models::LabSignal& signal, models::LabRefresh
   gain_ = new LabSlider(0, kGainLogMax, 90, tr("Amplitude zoom"));
   gain_text_ = value_label();
   bar->add(new LabOption(tr("Amplitude"), with_value(gain_, gain_text_, 44)));
-  trigger_ = new QCheckBox(tr("Trigger \u2191"));
+  trigger_ = controls_.check(new QCheckBox(tr("Trigger \u2191")), ts::kScopeTrigger);
   trigger_->setToolTip(tr("Start the trace on a rising crossing of the trigger level"));
   bar->add(trigger_);
   level_ = new LabSlider(core::kScopeLevelMin, core::kScopeLevelMax, 80, tr("Trigger level"));
   level_text_ = value_label();
   bar->add(new LabOption(tr("Level"), with_value(level_, level_text_, 40)));
-  stereo_ = new QCheckBox(tr("Stereo"));
+  stereo_ = controls_.check(new QCheckBox(tr("Stereo")), ts::kScopeStereo);
   bar->add(stereo_);
 
   auto* canvas = new PlotCanvas(tr("Oscilloscope"));
@@ -75,12 +75,10 @@ OscilloscopeView::OscilloscopeView(models::LabSignal& signal, models::LabRefresh
   readouts_ = new LabReadoutRow(22);
   place(bar, canvas, readouts_);
 
-  // The controls write the settings; the view follows the store.
+  // The sliders write their settings; the view follows the store.
   connect(span_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeSpanMs, std::pow(10.0, x)); });
   connect(gain_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeGain, std::exp2(x)); });
   connect(level_, &LabSlider::moved, this, [this](double x) { store_.write(ts::kScopeLevel, x); });
-  store_check(trigger_, store_, ts::kScopeTrigger);
-  store_check(stereo_, store_, ts::kScopeStereo);
   follow(refresh, is_scope_setting);
 }
 
@@ -108,8 +106,7 @@ void OscilloscopeView::sync_controls() {
   level_->set_value_text(qt_text(core::scope_level_spoken(s.level)));
   level_text_->set_full_text(qt_text(core::scope_level_text(s.level)));
   level_->setEnabled(s.trigger);
-  mark_check(trigger_, s.trigger);
-  mark_check(stereo_, s.stereo);
+  controls_.mark_all();
 }
 
 void OscilloscopeView::refresh() {

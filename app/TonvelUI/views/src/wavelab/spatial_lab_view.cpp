@@ -1,6 +1,5 @@
 #include "tonvel_ui/views/wavelab/spatial_lab_view.hpp"
 
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -32,15 +31,10 @@ SpatialLabView::SpatialLabView(const models::CompileCycle& cycle, const models::
   bar->add(new TokenLabel(tr(spatial::kCaption.data()), td::fonts::caption, td::ColorToken::textTertiary));
   column->addWidget(bar);
 
-  auto* body = new QWidget;
-  auto* row = new QHBoxLayout(body);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
   canvas_ = new PlotCanvas(tr(spatial::kCanvasName.data()));
   canvas_->set_painter([this](double w, double h, td::Appearance appearance) {
     return core::spatial_lab_display(tracks_, w, h, appearance);
   });
-  row->addWidget(canvas_, 1);
 
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("spatial-tracks"));
@@ -59,9 +53,8 @@ SpatialLabView::SpatialLabView(const models::CompileCycle& cycle, const models::
   list_->addWidget(legend);
   list_->addStretch(1);
   scroll->setWidget(panel);
-  row->addWidget(scroll);
 
-  stack_ = new LabChartStack(body, tr(spatial::kEmptyTitle.data()), tr(spatial::kEmptyMessage.data()),
+  stack_ = new LabChartStack(canvas_, scroll, tr(spatial::kEmptyTitle.data()), tr(spatial::kEmptyMessage.data()),
                              qt_text(spatial::kEmptySymbol));
   column->addWidget(stack_, 1);
 

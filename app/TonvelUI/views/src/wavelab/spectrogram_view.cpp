@@ -66,21 +66,21 @@ QString write_failure_text(const tonvel_base::AtomicWriteError& error) {
 SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& refresh,
                                  models::SettingsStore& settings, UiServices& ui, const models::Transport& transport,
                                  const models::PreviewExport& preview, QWidget* parent)
-    : QWidget(parent), signal_(signal), store_(settings), ui_(ui), transport_(transport) {
+    : QWidget(parent), signal_(signal), store_(settings), controls_(settings), ui_(ui), transport_(transport) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   auto* bar = new LabToolbar;
-  size_ = add_fft_size_picker(*bar, core::kSpectrogramSizes, 78);
-  hop_ = lab_picker(tr("Hop"), 62);
+  size_ = controls_.choice(add_fft_size_picker(*bar, core::kSpectrogramSizes, 78), ts::kStftSize);
+  hop_ = controls_.choice(lab_picker(tr("Hop"), 62), ts::kStftOverlap);
   for (const std::int64_t n : core::kSpectrogramOverlaps)
     hop_->addItem(QStringLiteral("1/%1").arg(n), QVariant::fromValue<qlonglong>(n));
   bar->add(new LabOption(tr("Hop"), hop_));
-  window_ = add_fft_window_picker(*bar, 130);
-  log_ = add_log_frequency_check(*bar);
-  floor_ = add_floor_picker(*bar, core::kSpectrogramFloors);
-  map_ = add_color_map_picker(*bar, 190);
+  window_ = controls_.choice(add_fft_window_picker(*bar, 130), ts::kStftWindow);
+  log_ = controls_.check(add_log_frequency_check(*bar), ts::kStftLog);
+  floor_ = controls_.choice(add_floor_picker(*bar, core::kSpectrogramFloors), ts::kStftFloor);
+  map_ = controls_.choice(add_color_map_picker(*bar, 190), ts::kStftMap);
   whole_ = new QPushButton(tr("Analyse whole file"));
   bar->add(whole_);
   clear_ = new QPushButton(tr("Clear"));
@@ -116,13 +116,6 @@ SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& 
   row->addWidget(message_, 0, Qt::AlignVCenter);
   column->addWidget(status);
 
-  // The controls write the settings; the view follows the store.
-  store_choice(size_, store_, ts::kStftSize);
-  store_choice(hop_, store_, ts::kStftOverlap);
-  store_choice(window_, store_, ts::kStftWindow);
-  store_choice(floor_, store_, ts::kStftFloor);
-  store_choice(map_, store_, ts::kStftMap);
-  store_check(log_, store_, ts::kStftLog);
   connect(whole_, &QPushButton::clicked, this, [this] {
     if (whole_file_) {
       set_whole_file(false);
@@ -144,11 +137,11 @@ SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& 
   connect(csv_, &QPushButton::clicked, this, &SpectrogramView::export_csv);
   connect(&store_, &models::SettingsStore::valueChanged, this, [this](const QString& key) {
     if (resets_history(key)) {
-      sync_controls();
+      controls_.mark_all();
       auto_whole_file();
       this->refresh();
     } else if (repaints_only(key)) {
-      sync_controls();
+      controls_.mark_all();
       canvas_->update();
       show_hover();
     }
@@ -166,7 +159,7 @@ SpectrogramView::SpectrogramView(models::LabSignal& signal, models::LabRefresh& 
   connect(&refresh, &models::LabRefresh::tick, this, [this] {
     if (!whole_file_) this->refresh();
   });
-  sync_controls();
+  controls_.mark_all();
   auto_whole_file();
   this->refresh();
 }
@@ -182,16 +175,6 @@ core::SpectrogramSettings SpectrogramView::settings() const {
   s.floor_db = store_.read(ts::kStftFloor);
   s.map_raw = store_.read(ts::kStftMap).toStdString();
   return s;
-}
-
-void SpectrogramView::sync_controls() {
-  const core::SpectrogramSettings s = settings();
-  mark_integer_choice(size_, s.size);
-  mark_integer_choice(hop_, s.overlap);
-  mark_integer_choice(window_, s.window_raw);
-  mark_choice(floor_, s.floor_db);
-  mark_choice(map_, qt_text(core::color_map_raw(core::color_map_or_viridis(s.map_raw))));
-  mark_check(log_, s.log_axis);
 }
 
 void SpectrogramView::auto_whole_file() {

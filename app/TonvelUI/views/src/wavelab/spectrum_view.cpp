@@ -33,21 +33,21 @@ SpectrumView::SpectrumView(models::LabSignal& signal, models::LabRefresh& refres
                            QWidget* parent)
     : LiveLabDisplay(signal, settings, parent) {
   auto* bar = new LabToolbar;
-  size_ = add_fft_size_picker(*bar, tonvel_bridge::TonvelAnalysis::kFFTSizes, 84);
-  window_ = add_fft_window_picker(*bar, 140);
-  channel_ = lab_picker(tr("Channel"), 74);
+  size_ = controls_.choice(add_fft_size_picker(*bar, tonvel_bridge::TonvelAnalysis::kFFTSizes, 84), ts::kFftSize);
+  window_ = controls_.choice(add_fft_window_picker(*bar, 140), ts::kFftWindow);
+  channel_ = controls_.choice(lab_picker(tr("Channel"), 74), ts::kFftChannel);
   channel_->addItem(tr("L+R"), QVariant::fromValue<qlonglong>(0));
   channel_->addItem(tr("Left"), QVariant::fromValue<qlonglong>(1));
   channel_->addItem(tr("Right"), QVariant::fromValue<qlonglong>(2));
   bar->add(new LabOption(tr("Channel"), channel_));
-  log_ = add_log_frequency_check(*bar);
+  log_ = controls_.check(add_log_frequency_check(*bar), ts::kFftLog);
   averaging_ = new LabSlider(0, core::kSpectrumAveragingMax, 80, tr("Averaging"));
   bar->add(new LabOption(tr("Averaging"), averaging_));
-  hold_ = new QCheckBox(tr("Peak hold"));
+  hold_ = controls_.check(new QCheckBox(tr("Peak hold")), ts::kFftHold);
   bar->add(hold_);
   reset_ = new QPushButton(tr("Reset hold"));
   bar->add(reset_);
-  floor_ = add_floor_picker(*bar, core::kSpectrumFloors);
+  floor_ = controls_.choice(add_floor_picker(*bar, core::kSpectrumFloors), ts::kFftFloor);
 
   auto* canvas = new PlotCanvas(tr("Spectrum"));
   canvas->set_painter([this](double w, double h, td::Appearance appearance) {
@@ -57,13 +57,7 @@ SpectrumView::SpectrumView(models::LabSignal& signal, models::LabRefresh& refres
   readouts_ = new LabReadoutRow(20);
   place(bar, canvas, readouts_);
 
-  // The controls write the settings; the view follows the store.
-  store_choice(size_, store_, ts::kFftSize);
-  store_choice(window_, store_, ts::kFftWindow);
-  store_choice(channel_, store_, ts::kFftChannel);
-  store_choice(floor_, store_, ts::kFftFloor);
-  store_check(log_, store_, ts::kFftLog);
-  store_check(hold_, store_, ts::kFftHold);
+  // The slider writes its setting; the view follows the store.
   connect(averaging_, &LabSlider::moved, this, [this](double a) { store_.write(ts::kFftAverage, a); });
   connect(reset_, &QPushButton::clicked, this, [this] {
     accumulator_.reset_hold();
@@ -88,13 +82,8 @@ core::SpectrumSettings SpectrumView::settings() const {
 }
 
 void SpectrumView::sync_controls() {
+  controls_.mark_all();
   const core::SpectrumSettings s = settings();
-  mark_integer_choice(size_, s.size);
-  mark_integer_choice(window_, s.window_raw);
-  mark_integer_choice(channel_, s.channel);
-  mark_choice(floor_, s.floor_db);
-  mark_check(log_, s.log_axis);
-  mark_check(hold_, s.peak_hold);
   reset_->setEnabled(s.peak_hold);
   averaging_->show_number(s.averaging);
   averaging_->set_value_text(qt_text(core::spectrum_averaging_spoken(s.averaging)));

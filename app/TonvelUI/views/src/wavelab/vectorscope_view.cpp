@@ -38,7 +38,7 @@ VectorscopeView::VectorscopeView(models::LabSignal& signal, models::LabRefresh& 
                                  models::SettingsStore& settings, QWidget* parent)
     : LiveLabDisplay(signal, settings, parent) {
   auto* bar = new LabToolbar;
-  picker_ = lab_picker(tr("Window"), 130);
+  picker_ = controls_.choice(lab_picker(tr("Window"), 130), core::settings::kVectorFrames);
   for (const std::int64_t n : core::kVectorscopeFrames) {
     picker_->addItem(tr("%1 samples").arg(n), QVariant::fromValue<qlonglong>(n));
   }
@@ -76,8 +76,6 @@ VectorscopeView::VectorscopeView(models::LabSignal& signal, models::LabRefresh& 
   measures->addStretch(1);
   row->addWidget(panel);
   place(bar, plot, canvas);
-
-  store_choice(picker_, store_, core::settings::kVectorFrames);
   follow(refresh, [](const QString& key) { return models::is_setting(key, core::settings::kVectorFrames); });
 }
 
@@ -87,7 +85,7 @@ std::int64_t VectorscopeView::frames() const {
   return static_cast<std::int64_t>(store_.read(core::settings::kVectorFrames));
 }
 
-void VectorscopeView::sync_controls() { mark_choice(picker_, QVariant::fromValue<qlonglong>(frames())); }
+void VectorscopeView::sync_controls() { controls_.mark_all(); }
 
 void VectorscopeView::refresh() {
   const std::int64_t n = frames();

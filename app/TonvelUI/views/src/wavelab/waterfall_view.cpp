@@ -56,6 +56,7 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
       signal_(signal),
       refresh_(refresh),
       store_(settings),
+      controls_(settings),
       window_(window),
       engine_(std::make_unique<core::SpectrogramEngine>(core::kWaterfallLiveCapacity)) {
   auto* column = new QVBoxLayout(this);
@@ -63,13 +64,13 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
   column->setSpacing(0);
 
   auto* bar = new LabToolbar;
-  size_ = add_fft_size_picker(*bar, core::kWaterfallSizes, 78);
-  slices_ = lab_picker(tr("Slices"), 66);
+  size_ = controls_.choice(add_fft_size_picker(*bar, core::kWaterfallSizes, 78), ts::kWfSize);
+  slices_ = controls_.choice(lab_picker(tr("Slices"), 66), ts::kWfSlices);
   for (const std::int64_t n : core::kWaterfallSlices)
     slices_->addItem(QString::number(n), QVariant::fromValue<qlonglong>(n));
   bar->add(new LabOption(tr("Slices"), slices_));
-  log_ = add_log_frequency_check(*bar);
-  floor_ = add_floor_picker(*bar, core::kWaterfallFloors);
+  log_ = controls_.check(add_log_frequency_check(*bar), ts::kWfLog);
+  floor_ = controls_.choice(add_floor_picker(*bar, core::kWaterfallFloors), ts::kWfFloor);
 
   auto* range_box = new QWidget;
   auto* range_row = new QHBoxLayout(range_box);
@@ -86,7 +87,7 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
   bar->add(new LabOption(tr("Amplitude range"), range_box));
   slice_ = new LabSlider(-1, 63, 110, tr("Selected slice"));
   bar->add(new LabOption(tr("Slice"), slice_));
-  map_ = add_color_map_picker(*bar, 150);
+  map_ = controls_.choice(add_color_map_picker(*bar, 150), ts::kWfMap);
   column->addWidget(bar);
 
   if (gl) {
@@ -130,11 +131,6 @@ WaterfallView::WaterfallView(models::LabSignal& signal, models::LabRefresh& refr
     column->addWidget(no_gl_, 1);
   }
 
-  store_choice(size_, store_, ts::kWfSize);
-  store_choice(slices_, store_, ts::kWfSlices);
-  store_choice(floor_, store_, ts::kWfFloor);
-  store_choice(map_, store_, ts::kWfMap);
-  store_check(log_, store_, ts::kWfLog);
   connect(clip_low_slider_, &LabSlider::moved, this, [this](double v) {
     clip_low_ = v;
     show_clips();
@@ -184,12 +180,8 @@ core::WaterfallSettings WaterfallView::settings() const {
 }
 
 void WaterfallView::sync_controls() {
+  controls_.mark_all();
   const core::WaterfallSettings s = settings();
-  mark_integer_choice(size_, s.size);
-  mark_integer_choice(slices_, s.slices);
-  mark_choice(floor_, s.floor_db);
-  mark_choice(map_, qt_text(s.map_raw));
-  mark_check(log_, s.log_axis);
   slice_->set_range(-1, static_cast<double>(s.slices - 1));
   slice_->show_number(selected_);
   slice_->set_value_text(qt_text(core::waterfall_slice_accessible_value(selected_)));

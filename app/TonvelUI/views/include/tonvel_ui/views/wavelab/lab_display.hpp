@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "tonvel_design/widgets/value_slider.hpp"
-#include "tonvel_ui/core/settings_table.hpp"
 #include "tonvel_ui/core/wavelab/lab_readout.hpp"
 
 class QAbstractButton;
@@ -27,7 +26,6 @@ class Readout;
 }  // namespace tonvel_design::widgets
 namespace tonvel_ui::models {
 class LabSignal;
-class SettingsStore;
 }  // namespace tonvel_ui::models
 
 namespace tonvel_ui::views {
@@ -46,12 +44,6 @@ void mark_choice(QComboBox* box, const QVariant& value);
 void mark_integer_choice(QComboBox* box, std::int64_t value);
 // Checks or clears `button` without reporting it.
 void mark_check(QAbstractButton* button, bool on);
-// The user's pick in `box` writes the number of its entry to `row`.
-void store_choice(QComboBox* box, models::SettingsStore& store, const core::NumberSetting& row);
-// The user's pick in `box` writes the text of its entry to `row`.
-void store_choice(QComboBox* box, models::SettingsStore& store, const core::TextSetting& row);
-// The user's toggles of `button` write to `row`.
-void store_check(QAbstractButton* button, models::SettingsStore& store, const core::FlagSetting& row);
 
 // The controls the analysers' tool bars have in common, each appended to
 // `bar` with its caption, so that every analyser names and fills them alike.
@@ -127,8 +119,9 @@ class LabChartStack : public QStackedWidget {
   Q_OBJECT
 
  public:
-  // `chart` is reparented to the stack.
-  LabChartStack(QWidget* chart, const QString& title, const QString& message, const QString& symbol,
+  // The chart is `canvas`, taking the width `side` leaves it, with the
+  // panel `side` to its right; both are reparented to the stack.
+  LabChartStack(QWidget* canvas, QWidget* side, const QString& title, const QString& message, const QString& symbol,
                 QWidget* parent = nullptr);
 
   // The chart, or the empty state in its place.

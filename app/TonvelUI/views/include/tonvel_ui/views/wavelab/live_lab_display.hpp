@@ -2,10 +2,12 @@
 // What the wave lab's live displays (oscilloscope, spectrum, vectorscope)
 // share: a tool bar over a body that shows the plot or, in its place, the
 // lab's empty state; controls that write the stored settings while the view
-// follows the store, so that every window shows the same settings; and a
-// redraw at every tick of the live displays' clock.
+// follows the store (SettingControls), so that every window shows the same
+// settings; and a redraw at every tick of the live displays' clock.
 
 #include <QWidget>
+
+#include "tonvel_ui/views/wavelab/setting_controls.hpp"
 
 class QVBoxLayout;
 
@@ -56,6 +58,9 @@ class LiveLabDisplay : public QWidget {
 
   models::LabSignal& signal_;
   models::SettingsStore& store_;
+  // The tool bar's pickers and check boxes bound to their settings;
+  // sync_controls marks them with mark_all.
+  SettingControls controls_;
 
  private:
   QVBoxLayout* column_;

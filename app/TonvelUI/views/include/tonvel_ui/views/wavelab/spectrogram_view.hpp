@@ -15,6 +15,7 @@
 #include "tonvel_design/core/display_list.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_engine.hpp"
 #include "tonvel_ui/core/wavelab/spectrogram_picture.hpp"
+#include "tonvel_ui/views/wavelab/setting_controls.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -82,7 +83,6 @@ class SpectrogramView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void sync_controls();
   void sync_status();
   void set_whole_file(bool on);
   void set_export_message(const QString& text);
@@ -92,6 +92,7 @@ class SpectrogramView : public QWidget {
 
   models::LabSignal& signal_;
   models::SettingsStore& store_;
+  SettingControls controls_;
   UiServices& ui_;
   const models::Transport& transport_;
   core::SpectrogramEngine engine_{core::kSpectrogramCapacity};

@@ -19,6 +19,7 @@
 
 #include "tonvel_ui/core/wavelab/spectrogram_engine.hpp"
 #include "tonvel_ui/core/wavelab/waterfall_tool.hpp"
+#include "tonvel_ui/views/wavelab/setting_controls.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -96,6 +97,7 @@ class WaterfallView : public QWidget {
   models::LabSignal& signal_;
   models::LabRefresh& refresh_;
   models::SettingsStore& store_;
+  SettingControls controls_;
   Window window_;
   std::unique_ptr<core::SpectrogramEngine> engine_;
   double selected_ = -1;
