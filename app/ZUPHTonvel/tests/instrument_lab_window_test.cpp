@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 #include <set>
@@ -54,6 +56,21 @@ namespace {
 
 InstrumentLabSpace* open_instrument_lab(DocumentWindow* w) {
   return pick_workspace<InstrumentLabSpace>(w, Space::instrumentLab);
+}
+
+// The lab in a window of the size a new window takes.
+InstrumentLabSpace* open_instrument_lab_at_default_size(DocumentWindow* w) {
+  w->resize(DocumentWindow::kDefaultWidth, DocumentWindow::kDefaultHeight);
+  return open_instrument_lab(w);
+}
+
+// Picks the engine of `model` in the lab's browser, as the composer clicks it.
+void pick_engine(InstrumentLabSpace* space, const QString& model) {
+  QListWidget* browser = space->browser();
+  for (int i = 0; i < browser->count(); ++i) {
+    if (browser->item(i)->data(Qt::UserRole).toString() == model)
+      QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->visualItemRect(browser->item(i)).center());
+  }
 }
 
 std::set<std::int64_t> sounding_notes(const InstrumentLabModel& lab) {
@@ -104,6 +121,20 @@ bool patch_edits_enabled(PatchEditorView* editor, std::size_t node) {
   return true;
 }
 
+// Picks the patch engine and answers on the lab's session, `session` of
+// the shell's compilers: the plucked string's refresh, started as the lab
+// came on screen and stale by now, then the patch's own after the pause.
+// The patch editor, or none when a step failed.
+PatchEditorView* open_patch_editor(Shell& shell, InstrumentLabSpace* space, std::size_t session) {
+  pick_engine(space, QStringLiteral("patch"));
+  if (space->lab().draft().model != "patch") return nullptr;
+  auto* lab_session = shell.compilers.at(session);
+  if (!lab_session->answer_compile(tonvel_ui::models::testing::compiled())) return nullptr;
+  shell.clock.advance(tonvel_ui::core::kLabRefreshDelaySec);
+  if (!answer_patch_refresh(lab_session)) return nullptr;
+  return space->inspector()->patch_editor();
+}
+
 // The list field of a parameter among the inspector's rows.
 tonvel_ui::views::ListField* list_row(tonvel_ui::views::InstrumentInspector* inspector, const QString& name) {
   for (QWidget* row : inspector->rows()) {
@@ -135,11 +166,7 @@ class InstrumentLabWindowTest : public QObject {
     QListWidget* browser = space->browser();
     QCOMPARE(browser->objectName(), QStringLiteral("instrument-browser"));
     QCOMPARE(browser->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("plucked_string"));
-    for (int i = 0; i < browser->count(); ++i) {
-      if (browser->item(i)->data(Qt::UserRole).toString() == QStringLiteral("patch")) {
-        QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->visualItemRect(browser->item(i)).center());
-      }
-    }
+    pick_engine(space, QStringLiteral("patch"));
     QCOMPARE(lab.draft().model, std::string("patch"));
     QCOMPARE(shell.settings.value("instrumentLabModel")->toString(), QStringLiteral("patch"));
     QVERIFY(space->inspector()->patch_editor() != nullptr);
@@ -163,6 +190,56 @@ class InstrumentLabWindowTest : public QObject {
     QVERIFY(qobject_cast<InstrumentLabSpace*>(w->root().workspace()) == nullptr);
   }
 
+  // A selected node's inputs fit the inspector however narrow the composer
+  // drags it: the splitter stops where the inspector's column would need
+  // more, so nothing of the patch editor or the source panel (Source, the
+  // node's Remove, Open…) lies beyond the pane's right edge, where the
+  // upright scroll would hide it.
+  void aSelectedNodeFitsTheInspectorAtItsNarrowest() {
+    Shell shell;
+    DocumentWindow* w = shell.window();
+    const std::size_t first_session = shell.compilers.size();
+    InstrumentLabSpace* space = open_instrument_lab_at_default_size(w);
+    PatchEditorView* editor = space ? open_patch_editor(shell, space, first_session) : nullptr;
+    QVERIFY(editor != nullptr);
+    QVERIFY(patch_edits_enabled(editor, 2));
+    QVERIFY(!editor->port_rows().empty());
+    QVERIFY(editor->remove_button() != nullptr);
+
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = editor->parentWidget(); up != nullptr && scroll == nullptr; up = up->parentWidget())
+      scroll = qobject_cast<QScrollArea*>(up);
+    QVERIFY(scroll != nullptr);
+    auto* splitter = qobject_cast<QSplitter*>(space->inspector()->parentWidget());
+    QVERIFY(splitter != nullptr);
+    // Widest first (the analysis at its narrowest), then as narrow as the
+    // inspector goes.
+    const int room = splitter->width() - splitter->handleWidth();
+    int widest = 0;
+    for (const int width : {room - splitter->widget(1)->minimumWidth(), 0}) {
+      splitter->setSizes({width, room - width});
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+      if (width > 0) {
+        QCOMPARE(space->inspector()->width(), width);
+        widest = width;
+      } else {
+        QVERIFY(space->inspector()->width() >= tonvel_ui::views::InstrumentInspector::kMinimumWidth);
+        QVERIFY(space->inspector()->width() < widest);
+      }
+      const int shown = scroll->viewport()->width();
+      QVERIFY2(scroll->widget()->width() <= shown,
+               qPrintable(QStringLiteral("%1 pt of content in a %2 pt pane").arg(scroll->widget()->width()).arg(shown)));
+      const auto right_edge = [&](QWidget* child) {
+        return child->mapTo(scroll->viewport(), QPoint(child->width(), 0)).x();
+      };
+      QVERIFY(right_edge(editor->source_toggle()) <= shown);
+      QVERIFY(right_edge(editor->remove_button()) <= shown);
+      QVERIFY(right_edge(space->inspector()->source_panel()->open_button()) <= shown);
+      for (auto* row : editor->port_rows()) QVERIFY(right_edge(row->constant_field()) <= shown);
+    }
+  }
+
   // A lab that comes back is as editable as it was: the patch drafted on
   // the first visit is edited, then the window goes to the wave lab and
   // back by its keys, and the new lab's diagram and inputs act.
@@ -173,21 +250,9 @@ class InstrumentLabWindowTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::ControlModifier);
     auto* space = qobject_cast<InstrumentLabSpace*>(w->root().workspace());
     QVERIFY(space != nullptr);
-    QListWidget* browser = space->browser();
-    for (int i = 0; i < browser->count(); ++i) {
-      if (browser->item(i)->data(Qt::UserRole).toString() == QStringLiteral("patch")) {
-        QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->visualItemRect(browser->item(i)).center());
-      }
-    }
-    QCOMPARE(space->lab().draft().model, std::string("patch"));
-    auto* session = shell.compilers.at(first_session);
-    // The plucked string's refresh, started as the lab came on screen, is
-    // stale by now; the patch's own follows the pause.
-    QVERIFY(session->answer_compile(tonvel_ui::models::testing::compiled()));
-    shell.clock.advance(tonvel_ui::core::kLabRefreshDelaySec);
-    QVERIFY(answer_patch_refresh(session));
-    PatchEditorView* editor = space->inspector()->patch_editor();
+    PatchEditorView* editor = open_patch_editor(shell, space, first_session);
     QVERIFY(editor != nullptr);
+    auto* session = shell.compilers.at(first_session);
     QVERIFY(patch_edits_enabled(editor, 2));
 
     // An edit of the filter's cutoff, typed and committed with Return.
@@ -252,7 +317,7 @@ class InstrumentLabWindowTest : public QObject {
     Shell shell;
     DocumentWindow* w = shell.window();
     const std::size_t first_session = shell.compilers.size();
-    InstrumentLabSpace* space = open_instrument_lab(w);
+    InstrumentLabSpace* space = open_instrument_lab_at_default_size(w);
     QVERIFY(space != nullptr);
     InstrumentLabModel& lab = space->lab();
     tonvel_ui::views::AnalysisPanel* panel = space->analysis_panel();

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_ui/views/design_names.hpp"
@@ -126,8 +128,34 @@ void TokenBand::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), tw::token_color(color_, *this));
 }
 
+namespace {
+
+// Never scrolled across, the area is at least as wide as what it holds
+// needs beside its bar; narrower, the layout would cut the content's right
+// edge off where no scrolling reaches it. A change of what the content
+// needs goes on to the layout the area stands in.
+class UprightScroll final : public QScrollArea {
+ public:
+  QSize minimumSizeHint() const override {
+    QSize hint = QScrollArea::minimumSizeHint();
+    if (const QWidget* content = widget()) {
+      const int needed = content->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+      hint.setWidth(std::max(hint.width(), needed));
+    }
+    return hint;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
 QScrollArea* upright_scroll(QWidget* content) {
-  auto* scroll = new QScrollArea;
+  auto* scroll = new UprightScroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

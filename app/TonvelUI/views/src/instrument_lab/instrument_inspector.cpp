@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/accessible_choice.hpp"
@@ -41,7 +42,6 @@ TokenLabel* wrapped(const QString& text, const td::FontSpec& font, td::ColorToke
 
 InstrumentInspector::InstrumentInspector(models::InstrumentLabModel& lab, const WindowParts& parts, QWidget* parent)
     : QWidget(parent), lab_(lab), parts_(parts) {
-  setMinimumWidth(kMinimumWidth);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -129,6 +129,12 @@ InstrumentInspector::InstrumentInspector(models::InstrumentLabModel& lab, const 
   connect(&lab_, &models::InstrumentLabModel::draftsChanged, this, &InstrumentInspector::show_draft);
   connect(&lab_, &models::InstrumentLabModel::activeChanged, this, &InstrumentInspector::show_draft);
   show_draft();
+}
+
+QSize InstrumentInspector::minimumSizeHint() const {
+  QSize hint = QWidget::minimumSizeHint();
+  hint.setWidth(std::max(hint.width(), kMinimumWidth));
+  return hint;
 }
 
 void InstrumentInspector::store(const std::function<void(core::InstrumentDraft&)>& change) {

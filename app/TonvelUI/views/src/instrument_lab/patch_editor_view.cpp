@@ -106,10 +106,13 @@ PortRow::PortRow(const core::PatchGraph& graph, const core::PatchGraphNode& node
       set_(core::PatchInputValue::constant(*value));
   });
   row->addWidget(constant_);
+  // The unit and range take what the row has left, cut short when the pane
+  // is narrow (the row's tool tip and the label's accessible name keep them
+  // whole), so a selected node's inputs never make the pane wider than it is.
   auto* unit = new TokenLabel(qt_text(core::port_unit_text(port)), td::fonts::caption, td::ColorToken::textTertiary);
-  unit->setFixedWidth(150);
-  row->addWidget(unit);
-  row->addStretch(1);
+  unit->set_elide(Qt::ElideRight);
+  unit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(unit, 1);
 }
 
 PatchEditorView::PatchEditorView(models::InstrumentLabModel& lab, QWidget* parent) : QWidget(parent), lab_(lab) {
@@ -119,9 +122,11 @@ PatchEditorView::PatchEditorView(models::InstrumentLabModel& lab, QWidget* paren
 
   auto* header = new QHBoxLayout;
   header->addWidget(new TokenLabel(tr("Patch graph").toUpper(), td::fonts::label, td::ColorToken::textSecondary));
+  // The graph's summary yields to the buttons when the pane is narrow.
   summary_ = new TokenLabel(QString(), td::fonts::caption, td::ColorToken::textTertiary);
-  header->addWidget(summary_);
-  header->addStretch(1);
+  summary_->set_elide(Qt::ElideRight);
+  summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  header->addWidget(summary_, 1);
   add_ = new QToolButton;
   add_->setText(tr("Add Node"));
   add_->setPopupMode(QToolButton::InstantPopup);

@@ -101,7 +101,8 @@ class Hairline : public QWidget {
 
 // A frameless area for a column that is read where it is: it scrolls
 // upright, its bar always shown, never across, and takes no keyboard focus.
-// `content`, when given, is what it holds.
+// It asks its layout for the width its content needs. `content`, when
+// given, is what it holds.
 QScrollArea* upright_scroll(QWidget* content = nullptr);
 
 // A side panel of a tool, `width` points wide on the well colour, and the

@@ -46,6 +46,10 @@ class InstrumentInspector : public QWidget {
 
   InstrumentInspector(models::InstrumentLabModel& lab, const WindowParts& parts, QWidget* parent = nullptr);
 
+  // At least kMinimumWidth, and as wide as the engine's rows, the patch
+  // editor and the source panel need: the splitter stops there.
+  QSize minimumSizeHint() const override;
+
   QLineEdit* name_field() const { return name_; }
   // Slot A and slot B.
   QAbstractButton* slot_button(int slot) const { return slots_[slot]; }
