@@ -5,6 +5,8 @@
 // preset and reset rules.
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -134,6 +136,10 @@ class InstrumentLabViewsTest : public QObject {
       // Lit keys: C and E held on the plucked string.
       top->lab().note_on(60);
       top->lab().note_on(64);
+      // The selected node's rows show (a widget added to a shown layout
+      // shows from the event queue) and are laid out before the picture.
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       const QImage image = root->grab().toImage();
       QVERIFY(!image.isNull());
       QCOMPARE(image.pixelColor(2, 3), tw::to_qcolor(td::color(td::ColorToken::canvas, ap)));
