@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,13 +17,17 @@
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "tonvel_design/testing/qt_test_registry.hpp"
 #include "shell_fixture.hpp"
 #include "tonvel_bridge/lab.hpp"
+#include "tonvel_design/core/tokens.hpp"
 #include "tonvel_design/widgets/indicators.hpp"
+#include "tonvel_design/widgets/paint.hpp"
 #include "tonvel_testing/temp_dir.hpp"
 #include "tonvel_ui/core/instrument_lab/audition_keyboard.hpp"
 #include "tonvel_ui/core/instrument_lab/instrument_source.hpp"
@@ -135,6 +140,19 @@ PatchEditorView* open_patch_editor(Shell& shell, InstrumentLabSpace* space, std:
   return space->inspector()->patch_editor();
 }
 
+// The lab of the shell's window at the size a new window takes, with the
+// patch engine picked and its editor; no editor when a step failed.
+struct PatchLab {
+  InstrumentLabSpace* space = nullptr;
+  PatchEditorView* editor = nullptr;
+};
+PatchLab open_patch_lab(Shell& shell) {
+  DocumentWindow* w = shell.window();
+  const std::size_t first_session = shell.compilers.size();
+  InstrumentLabSpace* space = open_instrument_lab_at_default_size(w);
+  return {space, space ? open_patch_editor(shell, space, first_session) : nullptr};
+}
+
 // The list field of a parameter among the inspector's rows.
 tonvel_ui::views::ListField* list_row(tonvel_ui::views::InstrumentInspector* inspector, const QString& name) {
   for (QWidget* row : inspector->rows()) {
@@ -197,10 +215,7 @@ class InstrumentLabWindowTest : public QObject {
   // upright scroll would hide it.
   void aSelectedNodeFitsTheInspectorAtItsNarrowest() {
     Shell shell;
-    DocumentWindow* w = shell.window();
-    const std::size_t first_session = shell.compilers.size();
-    InstrumentLabSpace* space = open_instrument_lab_at_default_size(w);
-    PatchEditorView* editor = space ? open_patch_editor(shell, space, first_session) : nullptr;
+    const auto [space, editor] = open_patch_lab(shell);
     QVERIFY(editor != nullptr);
     QVERIFY(patch_edits_enabled(editor, 2));
     QVERIFY(!editor->port_rows().empty());
@@ -238,6 +253,37 @@ class InstrumentLabWindowTest : public QObject {
       QVERIFY(right_edge(space->inspector()->source_panel()->open_button()) <= shown);
       for (auto* row : editor->port_rows()) QVERIFY(right_edge(row->constant_field()) <= shown);
     }
+  }
+
+  // The keyboard reaches the diagram's node boxes in the inspector's Tab
+  // order, and Space on one selects its node, as a click does.
+  void aNodeIsSelectedFromTheKeyboard() {
+    Shell shell;
+    PatchEditorView* editor = open_patch_lab(shell).editor;
+    QVERIFY(editor != nullptr);
+    QVERIFY(!editor->selected());
+    // The boxes made for the graph show from the event queue.
+    QCoreApplication::processEvents();
+    const std::vector<QAbstractButton*>& boxes = editor->node_boxes();
+    editor->source_toggle()->setFocus();
+    QAbstractButton* reached = nullptr;
+    for (int press = 0; press < 12 && reached == nullptr; ++press) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      for (QAbstractButton* box : boxes)
+        if (box->hasFocus()) reached = box;
+    }
+    QVERIFY(reached != nullptr);
+    // The box shows that it has the focus: its ring in the accent colour.
+    const QColor accent = tonvel_design::widgets::token_color(tonvel_design::core::ColorToken::accent, *reached);
+    const QImage drawn = reached->grab().toImage();
+    bool ringed = false;
+    for (int y = 0; y < drawn.height() && !ringed; ++y)
+      for (int x = 0; x < drawn.width() && !ringed; ++x) ringed = drawn.pixelColor(x, y).rgb() == accent.rgb();
+    QVERIFY(ringed);
+    QTest::keyClick(reached, Qt::Key_Space);
+    const auto index = std::find(boxes.begin(), boxes.end(), reached) - boxes.begin();
+    QCOMPARE(editor->selected(), std::optional<std::int64_t>(index));
+    QVERIFY(!editor->port_rows().empty());
   }
 
   // A lab that comes back is as editable as it was: the patch drafted on

@@ -68,12 +68,7 @@ void GraphNodeBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   tw::replay(p, core::node_box(node_, title_.toStdString(), detail_.toStdString(), selected_, width(), height(),
                                tw::appearance_of(*this)));
-  if (hasFocus()) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(tw::token_color(td::ColorToken::accent, *this), 1, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 4, 4);
-  }
+  paint_focus_ring(p, *this, 4);
 }
 
 GraphDiagram::GraphDiagram(core::GraphDocument graph, std::optional<tonvel_bridge::Timeline> timeline, QWidget* parent)

@@ -188,6 +188,14 @@ QVBoxLayout* centred_column(QWidget* panel, int max_width, double margin, int sp
   return column;
 }
 
+void paint_focus_ring(QPainter& p, const QWidget& widget, double radius) {
+  if (!widget.hasFocus()) return;
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(tw::token_color(td::ColorToken::accent, widget), 1, Qt::DotLine));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(widget.rect()).adjusted(2.5, 2.5, -2.5, -2.5), radius, radius);
+}
+
 void fill_rounded(QPainter& p, const QRectF& box, double radius, const QColor& color) {
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;

@@ -38,7 +38,11 @@ class PatchNodeButton final : public QAbstractButton {
   using QAbstractButton::QAbstractButton;
 
  protected:
-  void paintEvent(QPaintEvent*) override {}
+  // The diagram draws the box; the button shows only where the keyboard is.
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    paint_focus_ring(p, *this, 4);
+  }
 };
 
 // A panel on the well colour in a rounded rectangle.

@@ -121,5 +121,9 @@ QVBoxLayout* centred_column(QWidget* panel, int max_width, double margin, int sp
 // Fills `box` with `color`, its corners rounded by `radius` points; turns
 // the painter's antialiasing on.
 void fill_rounded(QPainter& p, const QRectF& box, double radius, const QColor& color);
+// The keyboard focus on a control drawn as a picture (a node box): a dotted
+// accent ring 2.5 points inside `widget`'s edges, corners rounded by
+// `radius`. Draws nothing while the widget has no focus.
+void paint_focus_ring(QPainter& p, const QWidget& widget, double radius);
 
 }  // namespace tonvel_ui::views
