@@ -36,7 +36,7 @@ QWidget* strip(const QString& name, double peak_db, double rms_db, double hold_d
                double pan_value, bool muted, bool solo, core::Appearance ap) {
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(4, 4, 4, 4);
+  column->setContentsMargins(to_margins(core::metrics::gapSmall));
   column->setSpacing(6);
   auto* row = new QHBoxLayout;
   row->setSpacing(4);
@@ -71,7 +71,7 @@ QWidget* sheet(core::Appearance ap) {
   root->setAutoFillBackground(true);
   root->setPalette(palette_for(ap));
   auto* grid = new QGridLayout(root);
-  grid->setContentsMargins(12, 12, 12, 12);
+  grid->setContentsMargins(to_margins(core::metrics::pad));
   grid->setSpacing(12);
 
   auto* mixer = new Panel("Mixer", "slider.vertical.3");
@@ -90,7 +90,7 @@ QWidget* sheet(core::Appearance ap) {
   auto* info = new Panel("Inspector", "info.circle");
   auto* info_body = new QWidget;
   auto* readouts = new QVBoxLayout(info_body);
-  readouts->setContentsMargins(12, 10, 12, 10);
+  readouts->setContentsMargins(to_margins(core::metrics::pad, core::metrics::inset));
   readouts->addWidget(new Readout("Position", QString::fromStdString(core::format::time(75.25))));
   readouts->addWidget(new Readout("Pitch", QString::fromStdString(core::format::note_name(69.123))));
   readouts->addWidget(new Readout("Cutoff", QString::fromStdString(core::format::hertz(12345.6))));

@@ -52,7 +52,7 @@ core::LabParam row_param(const char* name, const char* unit, double min, double 
 QWidget* parameter_rows() {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(12, 8, 12, 8);
+  column->setContentsMargins(tw::to_margins(td::metrics::pad, td::metrics::gap));
   column->setSpacing(6);
   column->addWidget(new ParamSlider(row_param("cutoff", "hertz", 20, 20000, 1000), 2400, true, {}, {}));
   column->addWidget(new ParamSlider(row_param("decay", "seconds", 0.001, 10, 0.2), 0.35, false, {}, {}));
@@ -179,7 +179,7 @@ QWidget* sheet(td::Appearance ap, const std::shared_ptr<const tonvel_bridge::Dec
   root->setAutoFillBackground(true);
   root->setPalette(tw::palette_for(ap));
   auto* grid = new QGridLayout(root);
-  grid->setContentsMargins(12, 12, 12, 12);
+  grid->setContentsMargins(tw::to_margins(td::metrics::pad));
   grid->setSpacing(12);
 
   grid->addWidget(toolbar(), 0, 0, 1, 2);
@@ -210,7 +210,7 @@ QWidget* sheet(td::Appearance ap, const std::shared_ptr<const tonvel_bridge::Dec
   readouts->set_envelope(note, kNoteShape);
   auto* readout_box = new QWidget;
   auto* readout_column = new QVBoxLayout(readout_box);
-  readout_column->setContentsMargins(12, 8, 12, 8);
+  readout_column->setContentsMargins(tw::to_margins(td::metrics::pad, td::metrics::gap));
   readout_column->addWidget(readouts);
   auto* readout_panel = panel(QStringLiteral("Read-outs"), readout_box);
   readout_panel->setMinimumHeight(readout_box->sizeHint().height() + 36);
