@@ -19,7 +19,7 @@ namespace tonvel_bridge::lab_answer {
 std::optional<TonvelError> failure_of(json::JsonValue root);
 
 template <auto ReadRecord>
-auto decode(std::string_view text)
+[[nodiscard]] auto decode(std::string_view text)
     -> std::expected<typename decltype(ReadRecord(std::declval<json::JsonValue>()))::value_type, TonvelError> {
   auto document = tonvel_base::JsonDocument::parse(text);
   if (!document) return std::unexpected(TonvelError::decoding(document.error()));

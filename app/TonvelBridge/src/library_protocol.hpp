@@ -19,10 +19,10 @@ namespace tonvel_bridge::library_protocol {
 // call.
 inline constexpr std::size_t kHighlightCapacity = 4096;
 
-std::expected<void, TonvelError> check_abi(std::uint32_t found);
+[[nodiscard]] std::expected<void, TonvelError> check_abi(std::uint32_t found);
 
 // The source of an import answer, or the failure it reports.
-std::expected<std::string, TonvelError> imported_source(Answer answer);
+[[nodiscard]] std::expected<std::string, TonvelError> imported_source(Answer answer);
 
 // The tokens of `call(triples, capacity)` (the library's highlight: writes
 // at most `capacity` (start, length, class) triples and returns the full

@@ -25,7 +25,8 @@ class PacedThread {
   // Stops any run, then calls `step` on a new thread once per `period`
   // (the first at once); a step that returns false ends the run. A thread
   // that cannot be made is the system's description.
-  std::expected<void, std::string> start(std::chrono::duration<double> period, std::function<bool()> step);
+  [[nodiscard]] std::expected<void, std::string> start(std::chrono::duration<double> period,
+                                                      std::function<bool()> step);
   // Once this returns no step runs, nor will one until the next start.
   // Harmless when stopped.
   void stop();

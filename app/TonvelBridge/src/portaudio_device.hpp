@@ -37,8 +37,8 @@ class PortAudioDevice {
   bool supports_stereo_float(double sample_rate, Latency latency) const;
   // A stopped stream of the two channels at `sample_rate` whose device
   // thread calls `callback` with `user`; or why it could not be opened.
-  std::expected<PaStream*, std::string> open_stereo(double sample_rate, Latency latency, PaStreamCallback* callback,
-                                                    void* user) const;
+  [[nodiscard]] std::expected<PaStream*, std::string> open_stereo(double sample_rate, Latency latency,
+                                                                  PaStreamCallback* callback, void* user) const;
 
  private:
   std::optional<PaStreamParameters> stereo_parameters(Latency latency) const;

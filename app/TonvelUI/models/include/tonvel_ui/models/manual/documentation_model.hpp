@@ -63,7 +63,7 @@ class DocumentationModel final : public QObject {
   // is none; the reason when one is there but cannot be opened. On the
   // first opening of a visit the page is taken from the settings (the
   // launch chapter, else the last one), and the index build starts once.
-  std::expected<bool, std::string> open();
+  [[nodiscard]] std::expected<bool, std::string> open();
   // A new visit: the history goes, and the next open() takes the page from
   // the settings again. The manual and its index stay.
   void reset();
