@@ -147,8 +147,9 @@ DocumentationSpace::DocumentationSpace(Services services, QWidget* parent)
 }
 
 DocumentationSpace::~DocumentationSpace() {
-  // The chapter's runner stops and cleans up while the view is whole.
-  delete chapter_;
+  // The chapters' runners stop and clean up while the view is whole, a
+  // page that was left but not yet deleted included.
+  qDeleteAll(chapter_host_->findChildren<ChapterView*>(Qt::FindDirectChildrenOnly));
   chapter_ = nullptr;
 }
 
@@ -363,9 +364,19 @@ void DocumentationSpace::fill_contents() {
   }
 }
 
-void DocumentationSpace::show_chapter() {
-  delete chapter_;
+void DocumentationSpace::retire_chapter() {
+  if (!chapter_) return;
+  // A link in the page may be what asked for the next one, and its text
+  // view then still runs its click or key handling once this returns: the
+  // page is taken out and hidden now, and deleted back in the event loop.
+  chapter_host_->layout()->removeWidget(chapter_);
+  chapter_->hide();
+  chapter_->deleteLater();
   chapter_ = nullptr;
+}
+
+void DocumentationSpace::show_chapter() {
+  retire_chapter();
   const core::DocNavigation& nav = docs_.navigation();
   if (!docs_.manual() || !nav.current) return;
   const core::Manual& manual = *docs_.manual();

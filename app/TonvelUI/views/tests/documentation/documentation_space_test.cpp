@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -196,6 +197,21 @@ class DocumentationSpaceTest : public QObject {
     QVERIFY(again.search_field()->text().isEmpty());
   }
 
+  void aLinkFollowedFromTheKeyboardOutlivesItsKey() {
+    DocsRig rig;
+    auto& space = rig.make();
+    QVERIFY(QTest::qWaitForWindowExposed(&space));
+    DocTextBlock* block = docs_block_with(*space.chapter_view()->widget(), "the second chapter");
+    QVERIFY(block);
+    const QPointer<DocTextBlock> pressed = block;
+    block->setFocus();
+    QTest::keyClick(block, Qt::Key_Tab);  // to the text's first link
+    QTest::keyClick(block, Qt::Key_Return);
+    QCOMPARE(space.navigation().current, std::optional<std::string>("second"));
+    QVERIFY(pressed);
+    QTRY_VERIFY(!pressed);
+  }
+
   void linksNavigateOpenTheBrowserOrDoNothing() {
     DocsRig rig;
     auto& space = rig.make();
@@ -211,7 +227,15 @@ class DocumentationSpaceTest : public QObject {
     QCOMPARE(space.navigation().current, std::optional<std::string>("getting-started"));
     QVERIFY(space.navigation().back.empty());
 
+    // The text view whose link is clicked still runs its own code after the
+    // next page is asked for: it outlives the click, and the page it was in
+    // goes once the event loop runs.
+    const QPointer<DocTextBlock> clicked = docs_block_with(page, "the second chapter");
+    const QPointer<views::ChapterView> left = space.chapter_view();
     QVERIFY(docs_click_text(page, "the second chapter"));
+    QVERIFY(clicked);
+    QVERIFY(!left->isVisible());
+    QTRY_VERIFY(!left);
     QCOMPARE(space.navigation().current, std::optional<std::string>("second"));
     QCOMPARE(space.navigation().anchor, std::optional<std::string>("part-two"));
     auto* back = docs_button(space, "Back");
@@ -374,7 +398,7 @@ class DocumentationSpaceTest : public QObject {
     QVERIFY(std::filesystem::exists(scratch));
     // Another chapter: the old page goes and its runner cleans up.
     docs_button(space, "Next chapter")->click();
-    QVERIFY(!std::filesystem::exists(scratch));
+    QTRY_VERIFY(!std::filesystem::exists(scratch));
   }
 
   void theLaunchActionActsOnTheFirstTaggedExampleByItsPlace() {

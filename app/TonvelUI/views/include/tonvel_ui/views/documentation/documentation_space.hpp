@@ -93,6 +93,8 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
   void build_sidebar(QWidget* sidebar);
   void build_content(QWidget* content);
   void fill_contents();
+  // Leaves the page on show, if any.
+  void retire_chapter();
   void show_chapter();
   void refresh_sidebar();
   void fit_results();
