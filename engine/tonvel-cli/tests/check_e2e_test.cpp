@@ -194,12 +194,15 @@ TEST_F(Check, PipedIntoHeadEndsQuietly) {
 
 // Ctrl-C during a long compile (some eight million evaluation steps) ends
 // check as it ends render: exit 130, the interrupt's message and no report.
+// The signal goes as soon as the handler is in place: an optimised build
+// compiles the piece in a few hundred milliseconds, so a later signal could
+// find the check already done.
 TEST_F(Check, InterruptStopsIt) {
   write("busy.tonvel",
         "composition \"Busy\" {\n    for i in 0..2000 {\n        for j in 0..2000 {\n"
         "            let y = i * j + 1\n        }\n    }\n}\n");
   RunOptions options;
-  options.interrupt_after_ms = 1500;
+  options.interrupt_after_ms = 0;
   Ran ran = run({"check", "busy.tonvel"}, options);
   EXPECT_EQ(ran.code, 130) << ran.err;
   EXPECT_EQ(ran.err, "tonvel: interrupted\n");
