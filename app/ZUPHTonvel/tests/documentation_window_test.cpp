@@ -233,6 +233,7 @@ class DocumentationWindowTest : public QObject {
     QTextCursor cursor(intro->document());
     cursor.setPosition(static_cast<int>(intro->toPlainText().indexOf(QStringLiteral("M4001"))) + 1);
     QTest::mouseClick(intro->viewport(), Qt::LeftButton, {}, intro->cursorRect(cursor).center());
+    QCoreApplication::processEvents();  // a link is followed from the event loop
     QCOMPARE(space->navigation().anchor, std::optional<std::string>("m4001"));
     QCOMPARE(space->chapter_view(), page);  // the same page, scrolled
     shell.clock.advance(0.06);

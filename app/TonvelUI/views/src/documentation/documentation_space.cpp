@@ -147,9 +147,8 @@ DocumentationSpace::DocumentationSpace(Services services, QWidget* parent)
 }
 
 DocumentationSpace::~DocumentationSpace() {
-  // The chapters' runners stop and clean up while the view is whole, a
-  // page that was left but not yet deleted included.
-  qDeleteAll(chapter_host_->findChildren<ChapterView*>(Qt::FindDirectChildrenOnly));
+  // The chapter's runner stops and cleans up while the view is whole.
+  delete chapter_;
   chapter_ = nullptr;
 }
 
@@ -364,19 +363,9 @@ void DocumentationSpace::fill_contents() {
   }
 }
 
-void DocumentationSpace::retire_chapter() {
-  if (!chapter_) return;
-  // A link in the page may be what asked for the next one, and its text
-  // view then still runs its click or key handling once this returns: the
-  // page is taken out and hidden now, and deleted back in the event loop.
-  chapter_host_->layout()->removeWidget(chapter_);
-  chapter_->hide();
-  chapter_->deleteLater();
-  chapter_ = nullptr;
-}
-
 void DocumentationSpace::show_chapter() {
-  retire_chapter();
+  delete chapter_;
+  chapter_ = nullptr;
   const core::DocNavigation& nav = docs_.navigation();
   if (!docs_.manual() || !nav.current) return;
   const core::Manual& manual = *docs_.manual();
@@ -428,11 +417,18 @@ void DocumentationSpace::go_forward() {
 void DocumentationSpace::follow(const std::string& target) {
   if (!docs_.manual() || !chapter_) return;
   const core::DocFollow what = core::doc_follow(*docs_.manual(), chapter_->chapter(), target);
-  switch (what.kind) {
-    case core::DocFollow::Kind::navigate: go(what.target.chapter.id, what.target.anchor, true); return;
-    case core::DocFollow::Kind::open_web: ui_.open_web_address(qt_text(target)); return;
-    case core::DocFollow::Kind::ignore: return;
-  }
+  // Done once the text view whose link it is has finished with the click or
+  // key: going to another chapter deletes the page that view is in.
+  QMetaObject::invokeMethod(
+      this,
+      [this, what, target] {
+        switch (what.kind) {
+          case core::DocFollow::Kind::navigate: go(what.target.chapter.id, what.target.anchor, true); return;
+          case core::DocFollow::Kind::open_web: ui_.open_web_address(qt_text(target)); return;
+          case core::DocFollow::Kind::ignore: return;
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void DocumentationSpace::refresh_toolbar() {

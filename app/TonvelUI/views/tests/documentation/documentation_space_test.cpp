@@ -207,9 +207,9 @@ class DocumentationSpaceTest : public QObject {
     block->setFocus();
     QTest::keyClick(block, Qt::Key_Tab);  // to the text's first link
     QTest::keyClick(block, Qt::Key_Return);
-    QCOMPARE(space.navigation().current, std::optional<std::string>("second"));
     QVERIFY(pressed);
-    QTRY_VERIFY(!pressed);
+    QTRY_COMPARE(space.navigation().current, std::optional<std::string>("second"));
+    QVERIFY(!pressed);
   }
 
   void linksNavigateOpenTheBrowserOrDoNothing() {
@@ -218,25 +218,24 @@ class DocumentationSpaceTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&space));
     QWidget& page = *space.chapter_view()->widget();
     QVERIFY(docs_click_text(page, "the web"));
-    QCOMPARE(rig.ui.web_addresses, std::vector<QString>{"https://example.org/docs"});
+    QTRY_COMPARE(rig.ui.web_addresses, std::vector<QString>{"https://example.org/docs"});
     QVERIFY(docs_click_text(page, "mail"));
     QVERIFY(docs_click_text(page, "shouting"));
     // A forged address in the page is dropped too.
     emit docs_block_with(page, "shouting")->anchorClicked(QUrl("file:///etc/passwd"));
+    QCoreApplication::processEvents();
     QCOMPARE(rig.ui.web_addresses.size(), std::size_t(1));
     QCOMPARE(space.navigation().current, std::optional<std::string>("getting-started"));
     QVERIFY(space.navigation().back.empty());
 
     // The text view whose link is clicked still runs its own code after the
-    // next page is asked for: it outlives the click, and the page it was in
-    // goes once the event loop runs.
+    // next chapter is asked for: it outlives the click, and the page it was
+    // in goes once the event loop runs.
     const QPointer<DocTextBlock> clicked = docs_block_with(page, "the second chapter");
-    const QPointer<views::ChapterView> left = space.chapter_view();
     QVERIFY(docs_click_text(page, "the second chapter"));
     QVERIFY(clicked);
-    QVERIFY(!left->isVisible());
-    QTRY_VERIFY(!left);
-    QCOMPARE(space.navigation().current, std::optional<std::string>("second"));
+    QTRY_COMPARE(space.navigation().current, std::optional<std::string>("second"));
+    QVERIFY(!clicked);
     QCOMPARE(space.navigation().anchor, std::optional<std::string>("part-two"));
     auto* back = docs_button(space, "Back");
     auto* forward = docs_button(space, "Forward");
@@ -398,7 +397,7 @@ class DocumentationSpaceTest : public QObject {
     QVERIFY(std::filesystem::exists(scratch));
     // Another chapter: the old page goes and its runner cleans up.
     docs_button(space, "Next chapter")->click();
-    QTRY_VERIFY(!std::filesystem::exists(scratch));
+    QVERIFY(!std::filesystem::exists(scratch));
   }
 
   void theLaunchActionActsOnTheFirstTaggedExampleByItsPlace() {

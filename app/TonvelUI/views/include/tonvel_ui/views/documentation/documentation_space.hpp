@@ -71,7 +71,8 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
   void step(int offset);
   void go_back();
   void go_forward();
-  // What a clicked link in the chapter does.
+  // What a clicked link in the chapter does, worked out now and done from
+  // the event loop.
   void follow(const std::string& target);
   // The toolbar's keys: each presses its button while the button is shown
   // and enabled.
@@ -93,8 +94,6 @@ class DocumentationSpace : public QWidget, public WorkspaceCommands {
   void build_sidebar(QWidget* sidebar);
   void build_content(QWidget* content);
   void fill_contents();
-  // Leaves the page on show, if any.
-  void retire_chapter();
   void show_chapter();
   void refresh_sidebar();
   void fit_results();
