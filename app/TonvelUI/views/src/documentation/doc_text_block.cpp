@@ -121,26 +121,25 @@ void DocTextBlock::rebuild() {
   updateGeometry();
 }
 
-int DocTextBlock::natural_text_width() const {
-  // The editor holds its document to the width it lays it out at, whatever
-  // width is asked of the document itself, so the text measured there would
-  // read as wide as the widget happened to be: measure a copy.
-  const std::unique_ptr<QTextDocument> probe(document()->clone());
+std::unique_ptr<QTextDocument> DocTextBlock::measured_copy(qreal width) const {
+  // The editor holds its document to the width it last laid it out at,
+  // whatever width is asked of the document itself, so text measured there
+  // would read as wide, and as tall, as the widget happened to be: measure a
+  // copy.
+  std::unique_ptr<QTextDocument> probe(document()->clone());
   probe->setDocumentMargin(document()->documentMargin());
-  probe->setTextWidth(-1);
-  return static_cast<int>(std::ceil(probe->idealWidth()));
+  probe->setTextWidth(width);
+  return probe;
 }
+
+int DocTextBlock::natural_text_width() const { return static_cast<int>(std::ceil(measured_copy(-1)->idealWidth())); }
 
 int DocTextBlock::heightForWidth(int width) const {
   // Layouts ask again and again for the same widths; each answer costs a
   // layout of the text.
   if (width == cached_width_) return cached_height_;
-  QTextDocument* doc = document();
-  const qreal before = doc->textWidth();
-  doc->setTextWidth(width);
-  cached_height_ = static_cast<int>(std::ceil(doc->size().height()));
+  cached_height_ = static_cast<int>(std::ceil(measured_copy(width)->size().height()));
   cached_width_ = width;
-  doc->setTextWidth(before);
   return cached_height_;
 }
 

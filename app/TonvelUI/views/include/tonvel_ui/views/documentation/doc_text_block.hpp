@@ -7,6 +7,7 @@
 // never opened here.
 
 #include <QTextBrowser>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,8 @@ class DocTextBlock : public QTextBrowser {
 
  private:
   void rebuild();
+  // A copy of the text laid out at `width` (-1: unwrapped).
+  std::unique_ptr<QTextDocument> measured_copy(qreal width) const;
   // The width of the text unwrapped, for the size hint.
   int natural_text_width() const;
 
